@@ -1,0 +1,44 @@
+#include "platform/Process.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include "platform/Ansi.h"
+
+namespace tme {
+
+std::string FindProgram(const std::string& name) {
+    if (name.empty()) return {};
+    return PathToAnsi(QStandardPaths::findExecutable(AnsiToQString(name)));
+}
+
+ProcessResult ProcessRun(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir, int timeoutMs, std::string* output) {
+    ProcessResult r;
+    std::string exe = program;
+    if (program.find('/') == std::string::npos) exe = FindProgram(program);
+    if (exe.empty()) return r;
+
+    QStringList qargs;
+    for (const auto& a : args) qargs << AnsiToQString(a);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!output) p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardInputFile(QProcess::nullDevice());
+    if (!workDir.empty()) p.setWorkingDirectory(AnsiPath(workDir));
+    p.start(AnsiPath(exe), qargs);
+    if (!p.waitForStarted(-1)) return r;
+    r.started = true;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(-1);
+        return r;
+    }
+    if (output) *output = QStringToAnsi(QString::fromLocal8Bit(p.readAll()));
+    r.finished = p.exitStatus() == QProcess::NormalExit;
+    r.exitCode = r.finished ? p.exitCode() : -1;
+    return r;
+}
+
+} // namespace tme

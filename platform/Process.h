@@ -1,0 +1,26 @@
+#pragma once
+// Runs an outside program with an argument list (no shell, no command string)
+// and waits for it to end.
+#include <string>
+#include <vector>
+
+namespace tme {
+
+struct ProcessResult {
+    bool started = false;   // the program was found and started
+    bool finished = false;  // it ended by itself within the time allowed
+    int exitCode = -1;      // its exit status when it ended normally
+    bool ok() const { return started && finished && exitCode == 0; }
+};
+
+// The full path of a program found on the search path, or empty.
+std::string FindProgram(const std::string& name);
+
+// Runs program (a name found on the search path, or a path) with args in
+// workDir (empty: the current folder). timeoutMs < 0 waits without limit;
+// a program still running at the limit is killed.
+ProcessResult ProcessRun(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir = {}, int timeoutMs = -1,
+                         std::string* output = nullptr);
+
+} // namespace tme

@@ -1,0 +1,28 @@
+// Shared main of the test programs: a private user tree per run, an offscreen
+// application, then every test.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "platform/Folders.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    QTemporaryDir home;
+    if (!home.isValid()) return 2;
+    const std::string root = home.path().toStdString();
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    tme::SetPrivateTempRoot(root + "/tmp");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ThreadmoorEdt"));
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian 12), then configures and builds into build/.
+# Sourced by run.sh and test.sh.
+set -euo pipefail
+
+TM_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+TM_BUILD="${TM_BUILD:-$TM_ROOT/build}"
+
+tm_packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev libgl-dev
+  libfreeimage-dev zlib1g-dev libgtest-dev libbenchmark-dev 7zip gifsicle
+  python3 fonts-liberation fonts-dejavu-core)
+
+tm_install_missing() {
+  local missing=()
+  for p in "${tm_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+tm_build() {
+  local jobs
+  jobs="$(nproc 2>/dev/null || echo 2)"
+  cmake -S "$TM_ROOT" -B "$TM_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TM_CMAKE_ARGS:-} >/dev/null
+  cmake --build "$TM_BUILD" -j "$jobs"
+}
