@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "core/c_Lang.h"
 #include "platform/Ansi.h"
