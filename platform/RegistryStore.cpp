@@ -1,5 +1,7 @@
 #include "platform/RegistryStore.h"
 
+#include <charconv>
+
 #include <QByteArray>
 #include <QSettings>
 
@@ -21,13 +23,29 @@ QString GroupOf(const std::string& root, const std::string& keyPath) {
     return g;
 }
 
+// The entry that marks a key as existing; no value name maps onto it.
+const QString kKeyMark = QStringLiteral("@key");
+
 QString NameOf(const std::string& name) {
-    // An empty name is the key's default value.
+    // An empty name is the key's default value ("@"); names that start with
+    // "@" get one more, so that "@key" stays free for the key mark.
     QString n = AnsiToQString(name).toLower();
-    if (n.isEmpty()) n = QStringLiteral("@");
+    if (n.isEmpty() || n.startsWith(QLatin1Char('@'))) n.prepend(QLatin1Char('@'));
     n.replace(QLatin1Char('\\'), QLatin1Char('_'));
     n.replace(QLatin1Char('/'), QLatin1Char('_'));
     return n;
+}
+
+bool ParseNumber(const std::string& text, int32_t& out) {
+    const char* b = text.data();
+    const char* e = b + text.size();
+    const auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e;
+}
+
+int32_t Synced(QSettings& s) {
+    s.sync();
+    return s.status() == QSettings::NoError ? kRegOk : kRegAccessDenied;
 }
 
 } // namespace
@@ -52,21 +70,24 @@ int32_t RegistryRead(const std::string& root, const std::string& keyPath,
     const QByteArray raw = v.toByteArray();
     if (raw.isEmpty()) return kRegNotFound;
     const std::string payload(raw.constData() + 1, static_cast<size_t>(raw.size() - 1));
+    int32_t number = 0;
     switch (raw.at(0)) {
     case 'S':
         out.type = RegType::String;
         out.text = payload;
         break;
     case 'B':
+        if (!ParseNumber(payload, number)) return kRegInvalidData;
         out.type = RegType::Flag;
-        out.number = std::stoi(payload) != 0 ? -1 : 0;
+        out.number = number != 0 ? -1 : 0;
         break;
     case 'D':
+        if (!ParseNumber(payload, number)) return kRegInvalidData;
         out.type = RegType::Dword;
-        out.number = static_cast<int32_t>(std::stol(payload));
+        out.number = number;
         break;
     default:
-        return kRegNotFound;
+        return kRegInvalidData;
     }
     return kRegOk;
 }
@@ -81,9 +102,10 @@ int32_t RegistryWrite(const std::string& root, const std::string& keyPath,
         raw.append(value.text.data(), static_cast<qsizetype>(value.text.size()));
     else
         raw.append(QByteArray::number(value.type == RegType::Flag ? (value.number ? -1 : 0) : value.number));
-    s.setValue(GroupOf(root, keyPath) + QLatin1Char('/') + NameOf(name), raw);
-    s.sync();
-    return s.status() == QSettings::NoError ? kRegOk : 5;
+    const QString group = GroupOf(root, keyPath);
+    s.setValue(group + QLatin1Char('/') + kKeyMark, true);
+    s.setValue(group + QLatin1Char('/') + NameOf(name), raw);
+    return Synced(s);
 }
 
 int32_t RegistryDelete(const std::string& root, const std::string& keyPath,
@@ -94,8 +116,25 @@ int32_t RegistryDelete(const std::string& root, const std::string& keyPath,
     const QString key = GroupOf(root, keyPath) + QLatin1Char('/') + NameOf(name);
     if (!s.contains(key)) return kRegNotFound;
     s.remove(key);
-    s.sync();
-    return s.status() == QSettings::NoError ? kRegOk : 5;
+    return Synced(s);
+}
+
+int32_t RegistryKeyCreate(const std::string& root, const std::string& keyPath) {
+    const std::string file = RegistryStorePath();
+    if (file.empty()) return kRegNotFound;
+    QSettings s(AnsiPath(file), QSettings::IniFormat);
+    s.setValue(GroupOf(root, keyPath) + QLatin1Char('/') + kKeyMark, true);
+    return Synced(s);
+}
+
+int32_t RegistryKeyOpen(const std::string& root, const std::string& keyPath) {
+    const std::string file = RegistryStorePath();
+    if (file.empty()) return kRegNotFound;
+    const QString group = GroupOf(root, keyPath);
+    if (group == GroupOf(root, {})) return kRegOk;
+    QSettings s(AnsiPath(file), QSettings::IniFormat);
+    s.beginGroup(group);
+    return s.allKeys().isEmpty() ? kRegNotFound : kRegOk;
 }
 
 } // namespace tme
