@@ -139,7 +139,8 @@ std::string TrimChar(const std::string& text, bool emptyFlag) {
     s = s.substr(a, b - a);
     const size_t inner = s.find(mark);
     if (inner != std::string::npos) s.erase(inner);
-    return s;
+    // Blanks left in front of the NULs ("DMC  " of "DMC  <NUL><NUL>") go too.
+    return TrimBlanks(s);
 }
 
 int16_t SplitList(const std::string& text, const std::string& separator,
