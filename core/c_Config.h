@@ -160,9 +160,6 @@ inline int16_t CfgMkPdfSiz = 0;
 inline int16_t CfgMkPdfSty = 0;
 inline int16_t CfgMkPdfOpt = 0;
 
-// Number of print-scale codes of the print dialog (upper bound of PrintScl).
-constexpr int16_t kPrintScaleCodes = 15;
-
 // The desktop work area in twips: left, top, right, bottom.
 struct WorkAreaRect {
     int32_t Left = 0;
