@@ -296,7 +296,8 @@ std::vector<CodeName> ParseFile(const std::string& path) {
     SortList->Clear();
     std::string pending;  // the four digits of the pending id, "" before the first
     std::string gathered;
-    while (!FileEOF(fn)) {
+    const int64_t length = FileLOF(fn);
+    while (FileSeekPos(fn) <= length) {
         const std::string line = TrimBlanks(FileLineRead(fn));
         if (line.size() == 4 && IsHex(line[0]) && IsHex(line[1]) && IsHex(line[2]) && IsHex(line[3])) {
             if (!pending.empty()) SortList->AddItem(pending + gathered);

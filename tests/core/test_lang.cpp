@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -314,8 +315,12 @@ TEST_F(Lang, CacheWrittenWithStampAndReused) {
     LangLoad();
     const std::string stamp = LangFileStamp(Lng("Deutsch"));
     ASSERT_EQ(stamp.size(), 12u);
-    const QDateTime t = QDateTime::fromSecsSinceEpoch(1700000000).toLocalTime();
-    EXPECT_EQ(QString::fromStdString(stamp), t.toString(QStringLiteral("yyMMddHHmmss")));
+    const time_t when = 1700000000;
+    struct tm local {};
+    localtime_r(&when, &local);
+    char want12[16];
+    std::strftime(want12, sizeof want12, "%y%m%d%H%M%S", &local);
+    EXPECT_EQ(stamp, want12);
 
     const std::string want =
         CacheBytes(stamp, 3, {{0x0010, "\xD6" "ffnen\n"}, {0x0011, "Speichern && &Ende"}, {0x0FFF, "de"}});
