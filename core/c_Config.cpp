@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QRect>
+#include <QSaveFile>
 #include <QScreen>
 
 #include "core/b_Text.h"
@@ -21,6 +22,7 @@
 #include "core/c_Recent.h"
 #include "core/c_Shifts.h"
 #include "mainwindow/b_MainState.h"
+#include "platform/Ansi.h"
 #include "platform/FileLayer.h"
 #include "platform/Numeric.h"
 
@@ -731,6 +733,20 @@ void WriteKey(const Key& k, const MainPlacement& place, std::string& out) {
     }
 }
 
+// Writes the text to a temporary file beside the target and renames it over
+// the target only when every byte was written. Unbuffered, so that a short
+// write (a full disk, a file size limit) is seen at once and not lost in a
+// later flush.
+bool ReplaceFile(const std::string& path, const std::string& text) {
+    QSaveFile f(AnsiPath(path));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    if (f.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
 } // namespace
 
 void WorkAreaGet(WorkAreaRect& area) {
@@ -847,12 +863,7 @@ bool ConfigWrite() {
     out += "\r\n";
     out += kEndLine;
     out += "\r\n";
-    try {
-        FileWriteAll(out, ConfigFile);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
+    return ReplaceFile(ConfigFile, out);
 }
 
 void ConfigRepair() {
