@@ -44,84 +44,84 @@ constexpr const char* kBackupExt = "kxbpt";
 // picture and document lists. Each description is text 2143 with the literal
 // and the group number.
 constexpr FilterEntry kPictureBlock[] = {
-    {0x2143, "Windows bitmap (bmp, ico)", "2", 0, "bmp,ico"},
-    {0x2143, "Graphics Interchange Format (gif)", "2", 0, "gif"},
-    {0x2143, "Independent JPEG Group (jpg)", "2", 0, "jpg"},
-    {0x2143, "Portable bit/grey/pixelmap (pbm, pgm, ppm)", "2", 0, "pbm,pgm,ppm"},
-    {0x2143, "Kodak PhotoCD (pcd)", "2", 0, "pcd"},
-    {0x2143, "Zsoft Paintbrush (pcx)", "2", 0, "pcx"},
-    {0x2143, "Portable Network Graphics (png)", "2", 0, "png"},
-    {0x2143, "Adobe Photoshop (psd)", "2", 0, "psd"},
-    {0x2143, "Truevision Targa files (tga)", "2", 0, "tga"},
-    {0x2143, "Tagged Image File Format (tif)", "2", 0, "tif"},
+    {TextId(0x2143), "Windows bitmap (bmp, ico)", "2", 0, "bmp,ico"},
+    {TextId(0x2143), "Graphics Interchange Format (gif)", "2", 0, "gif"},
+    {TextId(0x2143), "Independent JPEG Group (jpg)", "2", 0, "jpg"},
+    {TextId(0x2143), "Portable bit/grey/pixelmap (pbm, pgm, ppm)", "2", 0, "pbm,pgm,ppm"},
+    {TextId(0x2143), "Kodak PhotoCD (pcd)", "2", 0, "pcd"},
+    {TextId(0x2143), "Zsoft Paintbrush (pcx)", "2", 0, "pcx"},
+    {TextId(0x2143), "Portable Network Graphics (png)", "2", 0, "png"},
+    {TextId(0x2143), "Adobe Photoshop (psd)", "2", 0, "psd"},
+    {TextId(0x2143), "Truevision Targa files (tga)", "2", 0, "tga"},
+    {TextId(0x2143), "Tagged Image File Format (tif)", "2", 0, "tif"},
 };
 
 // The main open list: entries 1..34; the picture block (35..44) and the text
 // entry (45) follow.
 constexpr FilterEntry kOpenList[] = {
-    {0x210E, nullptr, nullptr, 0,
+    {TextId(0x210E), nullptr, nullptr, 0,
      "kxpat,kxbpt,pat,cxs,stf,pat,xsd,phd,chart,motif,pt5,pt6,pt7,jgg,scc,krz,ptn,xsp,xsu,xsm,"
      "uxs,sth,spf"},
-    {0x210F, nullptr, nullptr, 0,
+    {TextId(0x210F), nullptr, nullptr, 0,
      "dst,emd,exp,jef,jef+,sew,ksm,pcd,pcm,pcq,pcs,vp3,pes,plt,psf,shv,stx,xxx,10o,thr"},
-    {0x2112, nullptr, nullptr, 0, "cmd,cqp,hqf,iqp,mqr,pat,qli,ssd,txt"},
-    {0x2113, nullptr, nullptr, 0, "cut,nit,pat,bpt"},
-    {0x210C, nullptr, nullptr, 0, "bmp,gif,ico,jpg,pbm,pcd,pcx,pgm,png,ppm,psd,tga,tif"},
-    {0x2110, nullptr, nullptr, 0, "zip,7z,rar,bz2"},
-    {0x2101, "2", nullptr, 0, "kxpat,kxbpt,uxs"},
-    {0x2102, "2", nullptr, 0, "pat"},
-    {0x2103, "2", nullptr, 0, "cxs"},
-    {0x2104, "2", nullptr, 0, "stf"},
-    {0x2107, "2", nullptr, 0, "pat,xsd"},
-    {0x2108, "2", nullptr, 0, "phd"},
-    {0x2105, "2", nullptr, 0, "chart"},
-    {0x2106, "2", nullptr, 0, "motif"},
-    {0x210A, "2", nullptr, 0, "pt5,pt6,pt7,jgg"},
-    {0x210B, "2", nullptr, 0, "scc"},
-    {0x2109, "2", nullptr, 0, "krz"},
-    {0x2114, "2", nullptr, 0, "ptn"},
-    {0x2115, "2", nullptr, 0, "sth"},
-    {0x2116, "2", nullptr, 0, "spf"},
-    {0x2141, "Tajima (dst)", "2", 0, "dst"},
-    {0x2141, "Elna/Singer (emd)", "2", 0, "emd"},
-    {0x2141, "Melco (exp)", "2", 0, "exp"},
-    {0x2141, "Janome (jef, jef+, sew)", "2", 0, "jef,jef+,sew"},
-    {0x2141, "Pfaff (ksm, pcd, pcm, pcq, pcs, vp3)", "2", 0, "ksm,pcd,pcm,pcq,pcs,vp3"},
-    {0x2141, "Brother (pes)", "2", 0, "pes"},
-    {0x2141, "Siruba (plt)", "2", 0, "plt"},
-    {0x2141, "Pulse (psf)", "2", 0, "psf"},
-    {0x2141, "Viking Designer (shv)", "2", 0, "shv"},
-    {0x2141, "Data-Stitch (stx)", "2", 0, "stx"},
-    {0x2141, "Singer (xxx)", "2", 0, "xxx"},
-    {0x2141, "Toyota (10o)", "2", 0, "10o"},
-    {0x2141, "Thredworks (thr)", "2", 0, "thr"},
-    {0x2142, "AutoCAD (dxf)", "2", 0, "dxf"},
+    {TextId(0x2112), nullptr, nullptr, 0, "cmd,cqp,hqf,iqp,mqr,pat,qli,ssd,txt"},
+    {TextId(0x2113), nullptr, nullptr, 0, "cut,nit,pat,bpt"},
+    {TextId(0x210C), nullptr, nullptr, 0, "bmp,gif,ico,jpg,pbm,pcd,pcx,pgm,png,ppm,psd,tga,tif"},
+    {TextId(0x2110), nullptr, nullptr, 0, "zip,7z,rar,bz2"},
+    {TextId(0x2101), "2", nullptr, 0, "kxpat,kxbpt,uxs"},
+    {TextId(0x2102), "2", nullptr, 0, "pat"},
+    {TextId(0x2103), "2", nullptr, 0, "cxs"},
+    {TextId(0x2104), "2", nullptr, 0, "stf"},
+    {TextId(0x2107), "2", nullptr, 0, "pat,xsd"},
+    {TextId(0x2108), "2", nullptr, 0, "phd"},
+    {TextId(0x2105), "2", nullptr, 0, "chart"},
+    {TextId(0x2106), "2", nullptr, 0, "motif"},
+    {TextId(0x210A), "2", nullptr, 0, "pt5,pt6,pt7,jgg"},
+    {TextId(0x210B), "2", nullptr, 0, "scc"},
+    {TextId(0x2109), "2", nullptr, 0, "krz"},
+    {TextId(0x2114), "2", nullptr, 0, "ptn"},
+    {TextId(0x2115), "2", nullptr, 0, "sth"},
+    {TextId(0x2116), "2", nullptr, 0, "spf"},
+    {TextId(0x2141), "Tajima (dst)", "2", 0, "dst"},
+    {TextId(0x2141), "Elna/Singer (emd)", "2", 0, "emd"},
+    {TextId(0x2141), "Melco (exp)", "2", 0, "exp"},
+    {TextId(0x2141), "Janome (jef, jef+, sew)", "2", 0, "jef,jef+,sew"},
+    {TextId(0x2141), "Pfaff (ksm, pcd, pcm, pcq, pcs, vp3)", "2", 0, "ksm,pcd,pcm,pcq,pcs,vp3"},
+    {TextId(0x2141), "Brother (pes)", "2", 0, "pes"},
+    {TextId(0x2141), "Siruba (plt)", "2", 0, "plt"},
+    {TextId(0x2141), "Pulse (psf)", "2", 0, "psf"},
+    {TextId(0x2141), "Viking Designer (shv)", "2", 0, "shv"},
+    {TextId(0x2141), "Data-Stitch (stx)", "2", 0, "stx"},
+    {TextId(0x2141), "Singer (xxx)", "2", 0, "xxx"},
+    {TextId(0x2141), "Toyota (10o)", "2", 0, "10o"},
+    {TextId(0x2141), "Thredworks (thr)", "2", 0, "thr"},
+    {TextId(0x2142), "AutoCAD (dxf)", "2", 0, "dxf"},
 };
-constexpr FilterEntry kOpenText = {0x2144, "(txt)", "2", 0, "txt"};
+constexpr FilterEntry kOpenText = {TextId(0x2144), "(txt)", "2", 0, "txt"};
 constexpr int kOpenCount = 45;
 // The first picture entry's name in the list of names (kind -2).
 constexpr const char* kFirstPictureName = "Windows bitmap(bmp, ico)";
 
-constexpr FilterEntry kOwnSave = {0x2101, "1", nullptr, 0, kOwnExt};
+constexpr FilterEntry kOwnSave = {TextId(0x2101), "1", nullptr, 0, kOwnExt};
 
 constexpr FilterEntry kCrossStitchForeign[] = {
-    {0x2121, "7", nullptr, 0, "pat"},
-    {0x2121, "7", nullptr, 0x2120, "pat"},
-    {0x2121, "9", nullptr, 0, "pat"},
-    {0x2121, "9", nullptr, 0x2120, "pat"},
-    {0x2123, "3", nullptr, 0, "xsd"},
-    {0x2124, "1", nullptr, 0, "phd"},
-    {0x2122, "2009", nullptr, 0, "chart"},
-    {0x2122, "2009", nullptr, 0x2120, "chart"},
-    {0x2125, "1.33", nullptr, 0, "xsp"},
-    {0x2126, "3", nullptr, 0, "scc"},
+    {TextId(0x2121), "7", nullptr, 0, "pat"},
+    {TextId(0x2121), "7", nullptr, TextId(0x2120), "pat"},
+    {TextId(0x2121), "9", nullptr, 0, "pat"},
+    {TextId(0x2121), "9", nullptr, TextId(0x2120), "pat"},
+    {TextId(0x2123), "3", nullptr, 0, "xsd"},
+    {TextId(0x2124), "1", nullptr, 0, "phd"},
+    {TextId(0x2122), "2009", nullptr, 0, "chart"},
+    {TextId(0x2122), "2009", nullptr, TextId(0x2120), "chart"},
+    {TextId(0x2125), "1.33", nullptr, 0, "xsp"},
+    {TextId(0x2126), "3", nullptr, 0, "scc"},
 };
 
 constexpr FilterEntry kEmbroideryForeign[] = {
-    {0x2141, "dst", "1", 0, "dst"}, {0x2141, "exp", "1", 0, "exp"},
-    {0x2141, "jef", "1", 0, "jef"}, {0x2141, "ksm", "1", 0, "ksm"},
-    {0x2141, "pcs", "1", 0, "pcs"}, {0x2141, "10o", "1", 0, "10o"},
-    {0x2142, "AutoCAD (dxf)", "1", 0, "dxf"},
+    {TextId(0x2141), "dst", "1", 0, "dst"}, {TextId(0x2141), "exp", "1", 0, "exp"},
+    {TextId(0x2141), "jef", "1", 0, "jef"}, {TextId(0x2141), "ksm", "1", 0, "ksm"},
+    {TextId(0x2141), "pcs", "1", 0, "pcs"}, {TextId(0x2141), "10o", "1", 0, "10o"},
+    {TextId(0x2142), "AutoCAD (dxf)", "1", 0, "dxf"},
 };
 
 constexpr FilterEntry kKnittingForeign[] = {
@@ -129,13 +129,13 @@ constexpr FilterEntry kKnittingForeign[] = {
     {0, "KnitPad (nit)", nullptr, 0, "nit"},
 };
 
-constexpr FilterEntry kPictures = {0x210C, nullptr, nullptr, 0,
+constexpr FilterEntry kPictures = {TextId(0x210C), nullptr, nullptr, 0,
                                    "bmp,gif,ico,jpg,png,psd,pcx,tif,tga"};
 
 constexpr FilterEntry kUsage[] = {
-    {0x19F1, nullptr, nullptr, 0, "csv"},
-    {0x19F2, nullptr, nullptr, 0, "csv"},
-    {0x19F3, nullptr, nullptr, 0, "txt"},
+    {TextId(0x19F1), nullptr, nullptr, 0, "csv"},
+    {TextId(0x19F2), nullptr, nullptr, 0, "csv"},
+    {TextId(0x19F3), nullptr, nullptr, 0, "txt"},
 };
 
 constexpr FilterEntry kPictureExport[] = {
@@ -162,7 +162,7 @@ constexpr FilterEntry kPaletteImport[] = {
     {0, "Cross Stitch Pro (rng)", nullptr, 0, "rng"},
 };
 
-constexpr FilterEntry kDocuments = {0x1094, nullptr, nullptr, 0,
+constexpr FilterEntry kDocuments = {TextId(0x1094), nullptr, nullptr, 0,
                                     "doc,odt,pdf,rtf,sxw,txt,wpd,wri"};
 
 std::string Arg(const char* s) { return s ? std::string(s) : std::string(); }
