@@ -65,8 +65,11 @@ void RecentAdd(int16_t list, const std::string& entry, bool removeOnly) {
 void RecentSet(int16_t list, const std::string& entry) {
     if (!ListValid(list) || entry.empty()) return;
     if (list == 0) {
+        // Two digits, 01 to 45: the filter index the folder was used with.
+        const bool digits = entry.size() >= 2 && entry[0] >= '0' && entry[0] <= '9' &&
+                            entry[1] >= '0' && entry[1] <= '9';
         const std::string prefix = entry.substr(0, 2);
-        if (prefix > "45" || prefix < "01") return;
+        if (!digits || prefix > "45" || prefix < "01") return;
     }
     const size_t base = ListBase(list);
     for (int e = 0; e < kRecentEntries; ++e) {
