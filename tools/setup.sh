@@ -8,7 +8,7 @@ TM_BUILD="${TM_BUILD:-$TM_ROOT/build}"
 
 tm_packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev libgl-dev
   libfreeimage-dev zlib1g-dev libgtest-dev libbenchmark-dev 7zip gifsicle
-  python3 fonts-liberation fonts-dejavu-core)
+  python3 python3-fonttools fonts-liberation fonts-dejavu-core xvfb xauth)
 
 tm_install_missing() {
   local missing=()
