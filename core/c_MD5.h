@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#include "core/c_Lang.h"
+
 namespace tme {
 
 // The stamp marker: the bytes "MD5" and 0x1A in the file.
@@ -26,7 +28,7 @@ constexpr std::array<int16_t, 4> kMd5StampRotation = {5, 11, 17, 23};
 // repaints. Nothing registered: no progress. Updates come at most once per
 // Md5ProgressIntervalMs.
 inline std::function<void(const std::string& caption)> Md5Progress;
-inline int16_t Md5ProgressText = 0x38F6;
+inline int16_t Md5ProgressText = TextId(0x38F6);
 inline int32_t Md5ProgressIntervalMs = 500;
 
 // One digest context: Reset, Update with the message bytes, then Finish.
