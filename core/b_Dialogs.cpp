@@ -1,42 +1,138 @@
 #include "core/b_Dialogs.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include <algorithm>
 
-#include "core/c_Lang.h"
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "core/UI_AskMe.h"
+#include "core/UI_FloatMsg.h"
+#include "core/UI_TellMe.h"
+#include "core/b_Controls.h"
+#include "pattern/b_HandlerWindows.h"
 #include "platform/Ansi.h"
+#include "platform/Numeric.h"
 
 namespace tme {
 
 namespace {
-QString MessageText(int16_t code, const std::string& t1, const std::string& t2) {
-    if (code == -100) return AnsiToQString(t1);
-    return AnsiToQString(LangText(code, t1, t2));
-}
+
 bool HaveScreen() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+constexpr int32_t kFullViewOutOfDate = 0x800;
+
 } // namespace
 
 int16_t AskMe(int16_t code, int16_t buttons, const std::string& text1, const std::string& text2) {
-    if (!HaveScreen()) return kAnswerRefuse;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("ThreadmoorEdt"), MessageText(code, text1, text2));
-    QPushButton* refuse = box.addButton(QMessageBox::No);
-    QPushButton* confirm = box.addButton(QMessageBox::Yes);
-    QPushButton* ignore = buttons == 2 ? box.addButton(QMessageBox::Ignore) : nullptr;
-    box.setDefaultButton(buttons == 1 ? confirm : buttons == 2 ? ignore : refuse);
-    box.exec();
-    if (box.clickedButton() == confirm) return kAnswerConfirm;
-    if (ignore && box.clickedButton() == ignore) return kAnswerIgnore;
-    return kAnswerRefuse;
+    DialogKind = code;
+    DialogButtons = buttons;
+    DialogTexts[0] = text1;
+    DialogTexts[1] = text2;
+    if (!HaveScreen()) {
+        DialogKind = kAnswerRefuse;
+        return DialogKind;
+    }
+    try {
+        UI_AskMe form;
+        form.Run();
+    } catch (...) {
+        // A dialog that cannot be created or shown is a refusal.
+        DialogKind = kAnswerRefuse;
+    }
+    return DialogKind;
 }
 
-void TellMe(int16_t code, const std::string& text, int32_t) {
-    if (!HaveScreen()) return;
-    QMessageBox box(QMessageBox::Information, QStringLiteral("ThreadmoorEdt"), MessageText(code, text, {}));
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box.exec();
+void TellMe(int16_t code, const std::string& text, int32_t leftAlign) {
+    DialogKind = code;
+    DialogTexts[0] = text;
+    DialogValues[0] = leftAlign;
+    if (!HaveScreen()) {
+        DialogKind = 0;
+        return;
+    }
+    UI_TellMe form;
+    form.Run();
 }
 
-void FloatMsgShow(int16_t, const std::string&, int16_t, int16_t) {}
+void FloatMsgShow(int16_t mode, const std::string& text, int16_t cursor, int16_t events) {
+    if (mode == 0) {
+        FloatMsgUnload();
+        // The full-view windows redraw what the message covered (the main
+        // timer hands the request on to every pattern window).
+        UpdateFlagsAll |= kFullViewOutOfDate;
+        return;
+    }
+    if (mode < 0 || mode > 2 || !HaveScreen()) return;
+    try {
+        UI_FloatMsg* form = nullptr;
+        if (mode == 1) {
+            DialogValues[0] = cursor;
+            const bool fresh = FloatMsgForm() == nullptr;
+            form = FloatMsgLoad();
+            if (fresh) form->PlaceOverMainForm();
+            form->show();
+            form->raise();
+            form->activateWindow();
+        } else {
+            form = FloatMsgLoad();
+        }
+        form->PlaceOverMainForm();
+        form->MessageSet(AnsiToQString(text));
+        form->Msg->repaint();
+        form->repaint();
+        if (events) QCoreApplication::processEvents();
+    } catch (...) {
+    }
+}
+
+MessageLayout MessageLayoutFor(MessageRow row, int32_t tw, int32_t th) {
+    MessageLayout l;
+    const int32_t minWidth = row == MessageRow::Question3 ? 4500 : 3000;
+    l.ClientW = std::max(CheckedAdd<int32_t>(tw, 1380), minWidth);
+    l.ClientH = row == MessageRow::Notice ? CheckedAdd<int32_t>(th, 1050)
+                                          : CheckedAdd<int32_t>(std::max(CheckedAdd<int32_t>(th, 150), 1020), 600);
+    // The window gets whole pixels; ClientWidth/ClientHeight read one more.
+    l.ReadW = TwipsX(PixelsX(l.ClientW) + 1);
+    l.ReadH = TwipsY(PixelsY(l.ClientH) + 1);
+    const double m = l.ReadW / 2.0;
+    const int32_t b = l.ReadH - 450;
+    l.TxtLeft = 1020;
+    l.TxtTop = CLng((b - th) / 2.0);
+    l.TxtWidth = tw + 300;
+    l.BtnTop = b;
+    switch (row) {
+    case MessageRow::Question2:
+        l.BtnLeft = {CLng(m - 1350), CLng(m + 150), CLng(m + 1650)};
+        break;
+    case MessageRow::Question3:
+        l.BtnLeft = {CLng(m - 1950), CLng(m - 600), CLng(m + 750)};
+        break;
+    case MessageRow::Notice:
+        l.BtnLeft = {CLng(m - 600), 0, 0};
+        break;
+    }
+    return l;
+}
+
+QPixmap BuiltInPicture(int kind) {
+    QPixmap pm(64, 64);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QColor ring = kind == 0 ? QColor(0x2A, 0x5D, 0xB0) : QColor(0xC0, 0x6A, 0x10);
+    const QColor fill = kind == 0 ? QColor(0x4F, 0x8D, 0xE8) : QColor(0xF2, 0xA0, 0x30);
+    p.setPen(QPen(ring, 3));
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(5.5, 5.5, 53, 53));
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPixelSize(40);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 2, 64, 62), Qt::AlignCenter, kind == 0 ? QStringLiteral("?") : QStringLiteral("!"));
+    return pm;
+}
 
 } // namespace tme

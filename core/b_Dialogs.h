@@ -1,21 +1,85 @@
 #pragma once
-// The three ways every subsystem talks to the user: a question, a notice and
-// the floating message shown while long work runs. Callers pass a message
-// code and up to two texts; code -100 shows the first text as it is.
+// The three ways every subsystem talks to the user: a question (AskMe), a
+// notice (TellMe) and the floating message shown while long work runs
+// (FloatMsgShow). Callers pass a message code and up to two texts; the dialog
+// turns the code into a sentence through its own table (UI_AskMe.h,
+// UI_TellMe.h); code -100 shows the first text as it is.
+//
+// Modal dialogs talk through the shared dialog variables below: the caller
+// sets them, shows the dialog modally and reads the answer from them
+// afterwards. One modal dialog is open at a time.
+#include <array>
 #include <cstdint>
 #include <string>
 
+#include <QPixmap>
+
 namespace tme {
+
+// Before a dialog opens: the message code (or dialog kind). After AskMe: the
+// answer. The notice leaves 0 in it.
+inline int16_t DialogKind = 0;
+// Buttons of the question and the button under the cursor: 0 Refuse and
+// Confirm (cursor on Refuse), 1 the same with the cursor on Confirm, 2 Refuse,
+// Confirm and Ignore (cursor on Ignore).
+inline int16_t DialogButtons = 0;
+// The texts a message takes as arguments.
+inline std::array<std::string, 2> DialogTexts{};
+// Index 0: the notice's left-align flag, the floating message's cursor flag;
+// the input dialogs use 0..3 in their own ways.
+inline std::array<int32_t, 6> DialogValues{};
+// Sizes, limits and answer of the size dialog.
+inline std::array<int16_t, 10> DialogInts{};
 
 // Answers of a question.
 constexpr int16_t kAnswerConfirm = -1;
 constexpr int16_t kAnswerRefuse = 0;
 constexpr int16_t kAnswerIgnore = -2;
 
-int16_t AskMe(int16_t code, int16_t buttons, const std::string& text1 = {},
-              const std::string& text2 = {});
+// The host of the maker's web site, named in the offer of a newer version.
+inline std::string MakerSiteHost = "www.threadmoor.example";
+
+// Asks a question and returns the answer: -1 Confirm, 0 Refuse, -2 Ignore.
+// Closing the dialog in any other way (Escape, the window's close box) is
+// Refuse; a dialog that cannot be shown gives Refuse too. The answer also
+// stays in DialogKind.
+int16_t AskMe(int16_t code, int16_t buttons, const std::string& text1 = {}, const std::string& text2 = {});
+
+// Shows a notice with one button; a non-zero leftAlign shows it flush left.
 void TellMe(int16_t code, const std::string& text = {}, int32_t leftAlign = 0);
-// Mode 1 shows, 2 changes the text, 0 removes the floating message.
+
+// Mode 1 shows the floating message with the text (the cursor flag puts the
+// mouse on it), mode 2 replaces its text, mode 0 removes it and asks the
+// full-view windows to redraw; other modes do nothing. A non-zero event flag
+// (modes 1 and 2) lets pending events run once before returning.
 void FloatMsgShow(int16_t mode, const std::string& text, int16_t cursor = 0, int16_t events = 0);
+
+// ---------------------------------------------------------------------------
+// What the two modal message dialogs share.
+
+// The layout rows of the message dialogs.
+enum class MessageRow { Question2, Question3, Notice };
+
+// Where the message dialogs put things (twips): the client size they ask for
+// and, after reading back the client size the window got, their label and
+// buttons.
+struct MessageLayout {
+    int32_t ClientW = 0, ClientH = 0;   // asked for
+    int32_t ReadW = 0, ReadH = 0;       // ClientWidth/ClientHeight read back
+    int32_t TxtLeft = 0, TxtTop = 0, TxtWidth = 0;
+    int32_t BtnTop = 0;
+    std::array<int32_t, 3> BtnLeft{};
+};
+
+// The layout for a message text of width tw and height th (twips). The client
+// size read back is one pixel more each way than the size the window gets.
+MessageLayout MessageLayoutFor(MessageRow row, int32_t tw, int32_t th);
+
+// Button size of the message dialogs (twips).
+constexpr int32_t kMsgButtonWidth = 1200;
+constexpr int32_t kMsgButtonHeight = 300;
+
+// The built-in 64 by 64 picture of a dialog: 0 question, 1 notice.
+QPixmap BuiltInPicture(int kind);
 
 } // namespace tme

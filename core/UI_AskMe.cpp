@@ -1,0 +1,198 @@
+#include "core/UI_AskMe.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/b_Controls.h"
+#include "core/b_Dialogs.h"
+#include "core/b_Text.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "core/c_Shifts.h"
+#include "mainwindow/b_MainState.h"
+#include "pattern/b_Skins.h"
+#include "platform/Ansi.h"
+
+namespace tme {
+
+namespace {
+
+constexpr int32_t kRunningVersion = 14700;
+
+// How a table entry passes the dialog texts: none, T0, «T0», «T0» and T1,
+// «T0» and «T1».
+enum class Args { None, T0, QT0, QT0T1, QT0QT1 };
+
+struct QuestionEntry {
+    int16_t Code;
+    int16_t Id;
+    Args With;
+};
+
+constexpr QuestionEntry kQuestions[] = {
+    {-1, TextId(0x300A), Args::QT0T1},  {0, TextId(0x3008), Args::QT0},    {1, TextId(0x3003), Args::None},
+    {2, TextId(0x3004), Args::None},    {3, TextId(0x3005), Args::None},   {4, TextId(0x3006), Args::None},
+    {5, TextId(0x3007), Args::None},    {6, TextId(0x3009), Args::T0},     {7, TextId(0x300B), Args::None},
+    {8, TextId(0x300C), Args::T0},      {9, TextId(0x300E), Args::T0},     {10, TextId(0x300F), Args::T0},
+    {11, TextId(0x3010), Args::None},   {12, TextId(0x3013), Args::QT0},   {13, TextId(0x3014), Args::QT0QT1},
+    {14, TextId(0x3015), Args::QT0},    {15, TextId(0x3016), Args::QT0},   {16, TextId(0x3017), Args::None},
+    {17, TextId(0x3018), Args::QT0},    {18, TextId(0x3019), Args::None},  {19, TextId(0x301A), Args::None},
+    {20, TextId(0x301B), Args::None},   {21, TextId(0x301C), Args::None},  {22, TextId(0x301D), Args::None},
+    {23, TextId(0x301E), Args::None},   {24, TextId(0x301F), Args::None},  {25, TextId(0x3020), Args::None},
+    {26, TextId(0x3021), Args::None},   {27, TextId(0x3022), Args::None},  {28, TextId(0x3023), Args::None},
+    {29, TextId(0x3024), Args::T0},
+};
+
+constexpr int16_t kTxtTitle = TextId(0x3000);
+constexpr int16_t kTxtRefuse = TextId(0x3001);
+constexpr int16_t kTxtConfirm = TextId(0x3002);
+constexpr int16_t kTxtIgnore = TextId(0x3011);
+constexpr int16_t kTxtUpdateOffer = TextId(0x300D);
+constexpr int16_t kTxtIgnoreHint = TextId(0x3012);
+constexpr int16_t kTxtLanguageCode = TextId(0x0FFF);
+constexpr int16_t kTxtFallbackCode = TextId(0x0FFC);
+
+constexpr Color kDesignBack = RGB(255, 192, 128);
+constexpr Color kDesignText = RGB(128, 0, 0);
+
+std::string Guillemets(const std::string& s) { return Quoted(s, true); }
+
+// Runs one step of the load; a failing step is skipped.
+template <typename F>
+void Step(F&& f) {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+UpdateNotice CurrentUpdateNotice() {
+    // The update check keeps no record yet: nothing newer is known.
+    return {};
+}
+
+std::array<std::string, 4> UpdateOfferArguments(const UpdateNotice& update) {
+    std::array<std::string, 4> a;
+    a[0] = VersionText(kRunningVersion, -1);
+    a[1] = StrReplace(".00", "", update.VersionText);
+    a[3] = Guillemets(update.SetupName);
+    bool english = false, french = false;
+    std::string code = LangText(kTxtLanguageCode);
+    if (code != "en" && code != "fr") code = LangText(kTxtFallbackCode);
+    if (code == "en") english = true;
+    else if (code == "fr") french = true;
+    else english = french = true;
+    a[2] = MakerSiteHost;
+    const std::string twoBreaks = LineBreak + LineBreak;
+    if (english) {
+        const std::string notes = TrimNewlines(update.NotesEn, false);
+        if (!notes.empty()) a[2] += twoBreaks + notes;
+    }
+    if (french) {
+        const std::string notes = TrimNewlines(update.NotesFr, false);
+        if (!notes.empty()) a[2] += twoBreaks + notes;
+    }
+    return a;
+}
+
+std::string AskMeMessage(int16_t code, const std::string& t0, const std::string& t1, const UpdateNotice& update) {
+    if (code == -100) return t0;
+    if (code == -2) {
+        const auto a = UpdateOfferArguments(update);
+        return LangText(kTxtUpdateOffer, a[0], a[1], a[2], a[3]);
+    }
+    if (code == 100) return LangText(TextId(0x3008), Guillemets(t0)) + LineFeed + LangText(kTxtIgnoreHint);
+    for (const QuestionEntry& e : kQuestions) {
+        if (e.Code != code) continue;
+        switch (e.With) {
+        case Args::None: return LangText(e.Id);
+        case Args::T0: return LangText(e.Id, t0);
+        case Args::QT0: return LangText(e.Id, Guillemets(t0));
+        case Args::QT0T1: return LangText(e.Id, Guillemets(t0), t1);
+        case Args::QT0QT1: return LangText(e.Id, Guillemets(t0), Guillemets(t1));
+        }
+    }
+    return {};
+}
+
+UI_AskMe::UI_AskMe() : ModalForm(true) {
+    // Design.
+    setWindowTitle(QStringLiteral("Confirm action"));
+    QFont formFont(QStringLiteral("Arial"));
+    formFont.setPointSizeF(9.75);
+    setFont(formFont);
+    SetBackColor(this, kDesignBack);
+    resize(PixelsX(4680), PixelsY(3090));
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->setPixmap(BuiltInPicture(0));
+    MoveTw(Image1, 60, 60, 960, 960);
+
+    Txt = new QLabel(QStringLiteral("message"), this);
+    Txt->setObjectName(QStringLiteral("Txt"));
+    Txt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Txt->setTextFormat(Qt::PlainText);
+    SetForeColor(Txt, kDesignText);
+    MoveTw(Txt, 930, 390, 825, 240);
+
+    QFont buttonFont(QStringLiteral("MS Sans Serif"));
+    buttonFont.setPointSizeF(8.25);
+    const char* const designCaptions[3] = {"Refuse", "Confirm", "Ignore"};
+    const int16_t tags[3] = {kTxtRefuse, kTxtConfirm, kTxtIgnore};
+    const int designLefts[3] = {180, 1500, 2820};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(QString::fromLatin1(designCaptions[i]), this);
+        b->setObjectName(QStringLiteral("Btn%1").arg(i));
+        b->setFont(buttonFont);
+        b->setAutoDefault(true);
+        SetTagId(b, tags[i]);
+        MoveTw(b, designLefts[i], 2580, kMsgButtonWidth, kMsgButtonHeight);
+        connect(b, &QPushButton::clicked, this, [this, i] { CloseWith(i); });
+        Btn[static_cast<size_t>(i)] = b;
+    }
+    Btn[2]->hide();
+    setTabOrder(Btn[0], Btn[1]);
+    setTabOrder(Btn[1], Btn[2]);
+
+    // Load.
+    setWindowTitle(AnsiToQString(LangText(kTxtTitle)));
+    FormSkinApply(this);
+    Step([&] { PictureLoad(Image1, SkinFolder() + "img-ask.png"); });
+    Step([&] {
+        Txt->setText(ScreenLines(AnsiToQString(AskMeMessage(DialogKind, DialogTexts[0], DialogTexts[1],
+                                                            CurrentUpdateNotice()))));
+    });
+    Step([&] {
+        const bool three = DialogButtons == 2;
+        const int32_t tw = TextWidthTw(font(), Txt->text());
+        const int32_t th = TextHeightTw(font(), Txt->text());
+        Layout = MessageLayoutFor(three ? MessageRow::Question3 : MessageRow::Question2, tw, th);
+        setFixedSize(PixelsX(Layout.ClientW), PixelsY(Layout.ClientH));
+        // The label is as high as its lines, so that no line is cut.
+        MoveTw(Txt, Layout.TxtLeft, Layout.TxtTop, Layout.TxtWidth, std::max(th, 240));
+        for (int i = 0; i < 3; ++i)
+            MoveTw(Btn[static_cast<size_t>(i)], Layout.BtnLeft[static_cast<size_t>(i)], Layout.BtnTop,
+                   kMsgButtonWidth, kMsgButtonHeight);
+        Btn[2]->setVisible(three);
+    });
+    Step([&] { FormBorderDraw(this); });
+    Step([&] { PlaceOverMainForm(); });
+    if (DialogButtons >= 0 && DialogButtons <= 2) Btn[static_cast<size_t>(DialogButtons)]->setDefault(true);
+}
+
+void UI_AskMe::WriteResults(int choice) {
+    static constexpr int16_t kAnswers[3] = {kAnswerRefuse, kAnswerConfirm, kAnswerIgnore};
+    DialogKind = choice >= 0 && choice <= 2 ? kAnswers[choice] : kAnswerRefuse;
+}
+
+void UI_AskMe::FormActivate() {
+    Step([] { SoundPlay(7); });
+    if (DialogButtons >= 0 && DialogButtons <= 2)
+        Step([&] { CursorToControl(Btn[static_cast<size_t>(DialogButtons)]); });
+}
+
+} // namespace tme

@@ -1,0 +1,51 @@
+#pragma once
+// The floating message: a small window without title bar, centred over the
+// main window and above the other windows, with a picture, a short text and
+// the hourglass pointer, shown while long work runs (FloatMsgShow in
+// core/b_Dialogs.h drives it). A click on it takes it away.
+#include <cstdint>
+
+#include <QWidget>
+
+class QLabel;
+
+namespace tme {
+
+class UI_FloatMsg : public QWidget {
+    Q_OBJECT
+public:
+    // The form's load: design, dressing and the skin picture.
+    UI_FloatMsg();
+    ~UI_FloatMsg() override;
+
+    QLabel* Image1 = nullptr;
+    QLabel* Msg = nullptr;
+
+    // Sets the text and centres it vertically as one block.
+    void MessageSet(const QString& text);
+    // Centres the window over the main window (outer sizes).
+    void PlaceOverMainForm();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    // When the window becomes the program's active window.
+    void FormActivate();
+    bool deactivated_ = false;
+};
+
+// The loaded floating message, nullptr when none is loaded.
+UI_FloatMsg* FloatMsgForm();
+// Loads the floating message when it is not loaded; returns it.
+UI_FloatMsg* FloatMsgLoad();
+// Unloads it (nothing happens when it is not loaded).
+void FloatMsgUnload();
+
+// Height (twips) of a text in the message label's font, wrapped within its
+// width.
+int32_t FloatMsgTextHeight(const UI_FloatMsg& form, const QString& text);
+
+} // namespace tme

@@ -1,0 +1,134 @@
+#include "core/UI_TellMe.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/b_Controls.h"
+#include "core/b_Dialogs.h"
+#include "core/b_Text.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "core/c_Recent.h"
+#include "pattern/b_Skins.h"
+#include "platform/Ansi.h"
+
+namespace tme {
+
+namespace {
+
+// How a table entry passes the dialog text: none, T0, «T0», T0 with the
+// program's folders shown by their display names, in guillemets.
+enum class Arg { None, T0, QT0, QFolderT0 };
+
+struct NoticeEntry {
+    int16_t Code;
+    int16_t Id;
+    Arg With;
+};
+
+constexpr NoticeEntry kNotices[] = {
+    {-40, TextId(0x3839), Arg::None}, {-30, TextId(0x383A), Arg::None},     {-9, TextId(0x3880), Arg::None},
+    {-8, TextId(0x38F9), Arg::None},  {-7, TextId(0x38F8), Arg::None},      {-6, TextId(0x38F7), Arg::None},
+    {-5, TextId(0x38F4), Arg::None},  {-4, TextId(0x38F3), Arg::None},      {-3, TextId(0x38F2), Arg::QT0},
+    {-2, TextId(0x38F1), Arg::QT0},   {-1, TextId(0x38F0), Arg::None},      {1, TextId(0x3802), Arg::QT0},
+    {2, TextId(0x3803), Arg::QFolderT0}, {3, TextId(0x3804), Arg::QFolderT0}, {4, TextId(0x3805), Arg::QFolderT0},
+    {5, TextId(0x3806), Arg::None},   {6, TextId(0x3807), Arg::T0},         {7, TextId(0x3808), Arg::T0},
+    {8, TextId(0x3809), Arg::T0},     {9, TextId(0x380A), Arg::None},       {10, TextId(0x380B), Arg::None},
+    {29, TextId(0x382F), Arg::None},  {30, TextId(0x3830), Arg::None},      {31, TextId(0x3831), Arg::None},
+    {32, TextId(0x3832), Arg::T0},    {33, TextId(0x3833), Arg::QT0},       {34, TextId(0x3834), Arg::QT0},
+    {35, TextId(0x3835), Arg::QT0},   {36, TextId(0x3836), Arg::QT0},       {37, TextId(0x3837), Arg::QT0},
+    {38, TextId(0x3838), Arg::None},  {40, TextId(0x383C), Arg::T0},        {41, TextId(0x383D), Arg::T0},
+    {42, TextId(0x383E), Arg::T0},
+};
+
+constexpr int16_t kTxtTitle = TextId(0x3800);
+constexpr int16_t kTxtAllRight = TextId(0x3801);
+
+constexpr Color kDesignBack = RGB(255, 192, 128);
+constexpr Color kDesignText = RGB(128, 0, 0);
+
+template <typename F>
+void Step(F&& f) {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+std::string TellMeMessage(int16_t code, const std::string& t0) {
+    if (code == -100) return t0;
+    for (const NoticeEntry& e : kNotices) {
+        if (e.Code != code) continue;
+        switch (e.With) {
+        case Arg::None: return LangText(e.Id);
+        case Arg::T0: return LangText(e.Id, t0);
+        case Arg::QT0: return LangText(e.Id, Quoted(t0, true));
+        case Arg::QFolderT0: return LangText(e.Id, Quoted(FolderDisplayName(t0, true), true));
+        }
+    }
+    return {};
+}
+
+UI_TellMe::UI_TellMe() : ModalForm(true) {
+    // Design.
+    setWindowTitle(QStringLiteral("Please note this"));
+    QFont formFont(QStringLiteral("Arial"));
+    formFont.setPointSizeF(9.75);
+    setFont(formFont);
+    SetBackColor(this, kDesignBack);
+    resize(PixelsX(4680), PixelsY(3090));
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->setPixmap(BuiltInPicture(1));
+    MoveTw(Image1, 60, 60, 960, 960);
+
+    Txt = new QLabel(QStringLiteral("message"), this);
+    Txt->setObjectName(QStringLiteral("Txt"));
+    Txt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Txt->setTextFormat(Qt::PlainText);
+    SetForeColor(Txt, kDesignText);
+    MoveTw(Txt, 930, 390, 825, 240);
+
+    QFont buttonFont(QStringLiteral("MS Sans Serif"));
+    buttonFont.setPointSizeF(8.25);
+    auto* ok = new QPushButton(QStringLiteral("All right"), this);
+    ok->setObjectName(QStringLiteral("Btn0"));
+    ok->setFont(buttonFont);
+    ok->setAutoDefault(true);
+    ok->setDefault(true);
+    SetTagId(ok, kTxtAllRight);
+    MoveTw(ok, 1650, 2580, kMsgButtonWidth, kMsgButtonHeight);
+    connect(ok, &QPushButton::clicked, this, [this] { CloseWith(0); });
+    Btn[0] = ok;
+
+    // Load.
+    setWindowTitle(AnsiToQString(LangText(kTxtTitle)));
+    FormSkinApply(this);
+    Step([&] { PictureLoad(Image1, SkinFolder() + "img-msg.png"); });
+    Step([&] { Txt->setText(ScreenLines(AnsiToQString(TellMeMessage(DialogKind, DialogTexts[0])))); });
+    if (DialogValues[0] != 0) Txt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Step([&] {
+        const int32_t tw = TextWidthTw(font(), Txt->text());
+        const int32_t th = TextHeightTw(font(), Txt->text());
+        Layout = MessageLayoutFor(MessageRow::Notice, tw, th);
+        setFixedSize(PixelsX(Layout.ClientW), PixelsY(Layout.ClientH));
+        // The label is as high as its lines, so that no line is cut.
+        MoveTw(Txt, Layout.TxtLeft, Layout.TxtTop, Layout.TxtWidth, std::max(th, 240));
+        MoveTw(Btn[0], Layout.BtnLeft[0], Layout.BtnTop, kMsgButtonWidth, kMsgButtonHeight);
+    });
+    Step([&] { FormBorderDraw(this); });
+    Step([&] { PlaceOverMainForm(); });
+}
+
+void UI_TellMe::WriteResults(int) { DialogKind = 0; }
+
+void UI_TellMe::FormActivate() {
+    Step([] { SoundPlay(7); });
+    Step([&] { CursorToControl(Btn[0]); });
+}
+
+} // namespace tme

@@ -1,0 +1,201 @@
+#include "core/b_Controls.h"
+
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStringList>
+#include <QThread>
+#include <QWidget>
+
+#include "mainwindow/b_MainState.h"
+#include "platform/Errors.h"
+#include "platform/Numeric.h"
+
+namespace tme {
+
+namespace {
+
+int ToPixels(double twips, float perPixel) {
+    return static_cast<int>(std::nearbyint(twips / static_cast<double>(perPixel)));
+}
+
+QRect OuterRect(const QWidget* w) { return w->isWindow() ? w->frameGeometry() : w->geometry(); }
+
+} // namespace
+
+int PixelsX(double twips) { return ToPixels(twips, TwipsPerPixelX); }
+int PixelsY(double twips) { return ToPixels(twips, TwipsPerPixelY); }
+int32_t TwipsX(double pixels) { return CLng(pixels * static_cast<double>(TwipsPerPixelX)); }
+int32_t TwipsY(double pixels) { return CLng(pixels * static_cast<double>(TwipsPerPixelY)); }
+
+int32_t LeftTw(const QWidget* w) { return TwipsX(OuterRect(w).x()); }
+int32_t TopTw(const QWidget* w) { return TwipsY(OuterRect(w).y()); }
+int32_t WidthTw(const QWidget* w) { return TwipsX(OuterRect(w).width()); }
+int32_t HeightTw(const QWidget* w) { return TwipsY(OuterRect(w).height()); }
+
+void MoveTw(QWidget* w, double left, double top, double width, double height) {
+    if (!w) return;
+    if (w->isWindow()) {
+        // Outer sizes: the frame keeps its size, the client area takes the rest.
+        const QRect outer = w->frameGeometry();
+        const int frameW = outer.width() - w->width();
+        const int frameH = outer.height() - w->height();
+        w->move(PixelsX(left), PixelsY(top));
+        const int cw = width >= 0 ? std::max(0, PixelsX(width) - frameW) : w->width();
+        const int ch = height >= 0 ? std::max(0, PixelsY(height) - frameH) : w->height();
+        if (cw != w->width() || ch != w->height()) w->resize(cw, ch);
+    } else {
+        w->setGeometry(PixelsX(left), PixelsY(top), width >= 0 ? std::max(0, PixelsX(width)) : w->width(),
+                       height >= 0 ? std::max(0, PixelsY(height)) : w->height());
+    }
+}
+
+QString ScreenLines(const QString& text) {
+    QString s = text;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QChar('\r'), QChar('\n'));
+    return s;
+}
+
+int32_t TextWidthTw(const QFont& font, const QString& text) {
+    const QFontMetrics fm(font);
+    int widest = 0;
+    for (const QString& line : ScreenLines(text).split(QChar('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return TwipsX(widest);
+}
+
+int32_t TextHeightTw(const QFont& font, const QString& text) {
+    const QFontMetrics fm(font);
+    const auto lines = ScreenLines(text).split(QChar('\n')).size();
+    return TwipsY(static_cast<double>(lines) * fm.lineSpacing());
+}
+
+void FormRefresh(QWidget* form) {
+    if (form) form->repaint();
+}
+
+void CtlSetFocus(QWidget* control) {
+    if (control && control->isEnabled() && control->focusPolicy() != Qt::NoFocus) control->setFocus();
+}
+
+void WorkAreaGet(std::array<int32_t, 4>& rect) {
+    rect = {0, 0, 0, 0};
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect a = screen->availableGeometry();
+    rect = {TwipsX(a.x()), TwipsY(a.y()), TwipsX(a.x() + a.width()), TwipsY(a.y() + a.height())};
+}
+
+int32_t ClientWidth(const QWidget* form, bool inTwips) {
+    const int32_t px = form->width() + 1;
+    return inTwips ? TwipsX(px) : px;
+}
+
+int32_t ClientHeight(const QWidget* form, bool inTwips) {
+    const int32_t px = form->height() + 1;
+    return inTwips ? TwipsY(px) : px;
+}
+
+bool IsWindowless(const QWidget* control) {
+    return qobject_cast<const QLabel*>(control) != nullptr || control->property("Windowless").toBool();
+}
+
+QPoint CursorPointFor(const QWidget* control, float x, float y) {
+    const auto half = [](float twips, float perPixel) {
+        return static_cast<int>(std::floor(twips / perPixel + 0.5f));
+    };
+    if (!IsWindowless(control) || control->isWindow()) {
+        if (x == -1.0f) x = static_cast<float>(WidthTw(control)) * 0.5f;
+        if (y == -1.0f) y = static_cast<float>(HeightTw(control)) * 0.5f;
+        return control->mapToGlobal(QPoint(half(x, TwipsPerPixelX), half(y, TwipsPerPixelY)));
+    }
+    // No coordinates of its own: the middle of the control in its container.
+    const float mx = static_cast<float>(LeftTw(control)) + static_cast<float>(WidthTw(control)) * 0.5f;
+    const float my = static_cast<float>(TopTw(control)) + static_cast<float>(HeightTw(control)) * 0.5f;
+    const QPoint p(half(mx, TwipsPerPixelX), half(my, TwipsPerPixelY));
+    const QWidget* container = control->parentWidget();
+    return container ? container->mapToGlobal(p) : p;
+}
+
+void CursorToControl(QWidget* control, float x, float y) {
+    if (!control) return;
+    if (control->isEnabled()) CtlSetFocus(control);
+    QCursor::setPos(CursorPointFor(control, x, y));
+}
+
+int32_t ListShowIndexTop(int32_t listIndex, int32_t topIndex, int32_t listCount, float height, float itemHeight) {
+    if (!(itemHeight > 0.0f)) RaiseError(ErrDivisionByZero, "division by zero");
+    const int16_t rows = Narrow16(static_cast<int64_t>(std::floor(height / itemHeight)));
+    if (listIndex >= listCount) return -1;
+    if (topIndex == listIndex - rows + 1 && listIndex >= rows - 1) return topIndex + 1;
+    if (listIndex == topIndex && topIndex >= 1) return topIndex - 1;
+    return -1;
+}
+
+void ListShowIndex(QListWidget* list, float itemHeight) {
+    if (!list) return;
+    QScrollBar* bar = list->verticalScrollBar();
+    const bool perItem = list->verticalScrollMode() == QAbstractItemView::ScrollPerItem;
+    int32_t top = perItem ? bar->value() : list->indexAt(QPoint(0, 0)).row();
+    if (top < 0) top = 0;
+    const int32_t next = ListShowIndexTop(list->currentRow(), top, list->count(),
+                                          static_cast<float>(HeightTw(list)), itemHeight);
+    if (next < 0 || next >= list->count()) return;
+    if (perItem) bar->setValue(next);
+    else list->scrollToItem(list->item(next), QAbstractItemView::PositionAtTop);
+}
+
+void ControlGlide(QWidget* form, float x0, float y0, float x1, float y1, float h1) {
+    const float dx = (x1 - x0) / 10.0f;
+    const float dy = (y1 - y0) / 10.0f;
+    float h = static_cast<float>(HeightTw(form));
+    const float dh = (h1 - h) / 10.0f;
+    for (int i = 1; i <= 10; ++i) {
+        x0 += dx;
+        y0 += dy;
+        h += dh;
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(h)) RaiseError(ErrOverflow, "overflow");
+        MoveTw(form, x0, y0, WidthTw(form), h);
+        QThread::msleep(1);
+        AnimationRunning = (i != 10);
+        QCoreApplication::processEvents();
+    }
+}
+
+bool MouseButtonDown() {
+    return (QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton)) != 0;
+}
+
+bool KeyIsDown(int32_t vk) {
+    switch (vk) {
+    case 1: return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
+    case 2: return (QGuiApplication::mouseButtons() & Qt::RightButton) != 0;
+    case 16: return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+    case 17: return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+    case 18: return (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0;
+    default: return false;
+    }
+}
+
+void NameTableSet(const std::string& name, bool mark) {
+    if (NameTable.empty()) NameTable.resize(1);
+    for (size_t i = 1; i < NameTable.size(); ++i) {
+        if (NameTable[i].Name == name) {
+            NameTable[i].Code = CheckedAdd<int16_t>(NameTable[i].Code, 1);
+            return;
+        }
+    }
+    NameTable.push_back(CodeName{1, mark ? name + '\x01' : name});
+}
+
+void TraceNote(bool) {}
+
+} // namespace tme
