@@ -1,0 +1,59 @@
+#pragma once
+// Palette-order keys, the size test of an imported pattern, the point lists
+// of outline shapes and the settings file's flag text.
+//
+// The keys are texts for the sorted list (case-insensitive order), in which
+// "!" and "^" sort before digits and letters and so act as separators.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Color.h"
+
+namespace tme {
+
+// Running number of order-2 keys without a second text; callers reset it
+// before a sort.
+inline int16_t PalOrderCounter = 0;
+
+// The sort key of a palette entry, thread or stock item (a: its number or
+// name, b: a second text, colour and value) for the order CfgPalOrder:
+// 0 value then text, 1 natural order of the text, 2 second text, 3..7 by
+// lightness, saturation or hue, 8 and 9 by value up and down. Never fails:
+// any arithmetic error gives a.
+std::string PalOrderKey(const std::string& a, const std::string& b, Color colour, float value);
+
+// The natural key of a text: a leading run of digits right-aligned in 20
+// places and what follows padded to 8, with "!" as the pad.
+std::string PalOrderNaturalKey(const std::string& s);
+
+// True when the live pattern's size is usable (1..4000 cells each way, or
+// any positive size for embroidery and quilting patterns); a fabric count
+// below 1 becomes 14 on the way.
+bool PatternSizeValid();
+
+// A point of an outline shape, in screen pixels.
+struct ShapePoint {
+    int32_t X = 0;
+    int32_t Y = 0;
+    bool operator==(const ShapePoint&) const = default;
+};
+
+// Reads a point list from the open text file fn at its position: the count,
+// then x and y of each point (numbers separated by commas or line breaks),
+// each scaled, shifted, divided by the twips per pixel and rounded; closes
+// the outline with a copy of the first point when the last differs from it
+// in both x and y. A count of 0 gives the single point (0, 0). A malformed
+// number is ErrTypeMismatch, a read past the end ErrInputPastEnd, a negative
+// count ErrInvalidArgument; the list is then unchanged.
+void ShapePointsLoad(int16_t fn, std::vector<ShapePoint>& points, float offX, float offY, float scaleX,
+                     float scaleY);
+
+// Moves every point by (dx, dy); ErrOverflow beyond 32 bits (the points are
+// then unchanged).
+void PointsOffset(std::vector<ShapePoint>& points, int16_t dx, int16_t dy);
+
+// "YES" for a non-zero flag, else "NO".
+std::string YesNoText(int16_t flag);
+
+} // namespace tme
