@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QScreen>
 
+#include "core/b_Controls.h"
 #include "core/b_Text.h"
 #include "core/c_FileDialogs.h"
 #include "core/c_Files.h"
@@ -495,14 +496,14 @@ void ReadWindowSz(const std::string& value) {
     }
     CfgWindowHeight = Round32(ValueNumber(rest));
 
-    WorkAreaRect area;
+    std::array<int32_t, 4> area{};  // left, top, right, bottom
     WorkAreaGet(area);
     CfgWindowWidth = ClampValue(CfgWindowWidth, kMinWindowWidth, ScreenWidthTwips());
     CfgWindowHeight = ClampValue(CfgWindowHeight, kMinWindowHeight, ScreenHeightTwips());
     CfgWindowLeft = static_cast<int32_t>(
-        ClampValue<int64_t>(CfgWindowLeft, area.Left, int64_t{area.Right} - CfgWindowWidth));
+        ClampValue<int64_t>(CfgWindowLeft, area[0], int64_t{area[2]} - CfgWindowWidth));
     CfgWindowTop = static_cast<int32_t>(
-        ClampValue<int64_t>(CfgWindowTop, area.Top, int64_t{area.Bottom} - CfgWindowHeight));
+        ClampValue<int64_t>(CfgWindowTop, area[1], int64_t{area[3]} - CfgWindowHeight));
 }
 
 // width;height;row 1;...;row h. A line with fewer than two items, a size
@@ -749,18 +750,6 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
 
 } // namespace
 
-void WorkAreaGet(WorkAreaRect& area) {
-    area = WorkAreaRect{};
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect r = screen->availableGeometry();
-    area.Left = Round32(static_cast<double>(r.left()) * TwipsPerPixelX);
-    area.Top = Round32(static_cast<double>(r.top()) * TwipsPerPixelY);
-    area.Right = Round32(static_cast<double>(r.left() + r.width()) * TwipsPerPixelX);
-    area.Bottom = Round32(static_cast<double>(r.top() + r.height()) * TwipsPerPixelY);
-}
-
 void ConfigDefaults() {
     for (const Key& k : Keys()) {
         switch (k.enc) {
@@ -804,12 +793,14 @@ void ConfigDefaults() {
     CfgFolderPT = SystemFolder(39, false);
     CfgFolderXP.clear();
 
-    WorkAreaRect area;
+    // Centred between the work area's left edge and its right edge less the
+    // width (the right and bottom edges, not the width and height, are used).
+    std::array<int32_t, 4> area{};
     WorkAreaGet(area);
     CfgWindowWidth = kMinWindowWidth;
     CfgWindowHeight = kMinWindowHeight;
-    CfgWindowLeft = Round32(area.Left + (static_cast<double>(area.Right) - kMinWindowWidth) / 2.0);
-    CfgWindowTop = Round32(area.Top + (static_cast<double>(area.Bottom) - kMinWindowHeight) / 2.0);
+    CfgWindowLeft = Round32(area[0] + (static_cast<double>(area[2]) - kMinWindowWidth) / 2.0);
+    CfgWindowTop = Round32(area[1] + (static_cast<double>(area[3]) - kMinWindowHeight) / 2.0);
 }
 
 void ConfigRead() {

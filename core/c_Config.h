@@ -160,18 +160,6 @@ inline int16_t CfgMkPdfSiz = 0;
 inline int16_t CfgMkPdfSty = 0;
 inline int16_t CfgMkPdfOpt = 0;
 
-// The desktop work area in twips: left, top, right, bottom.
-struct WorkAreaRect {
-    int32_t Left = 0;
-    int32_t Top = 0;
-    int32_t Right = 0;
-    int32_t Bottom = 0;
-};
-
-// The available geometry of the primary screen, in twips; zeros when no
-// screen can be asked.
-void WorkAreaGet(WorkAreaRect& area);
-
 // The state and placement of the main window that the settings writer
 // stores. The main window installs MainPlacementGet; while it is not set the
 // stored settings (CfgMaximize, CfgWindow...) are written as they are.

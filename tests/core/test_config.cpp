@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <QScreen>
 
 #include "TestSupport.h"
+#include "core/b_Controls.h"
 #include "core/c_Config.h"
 #include "core/c_Recent.h"
 #include "core/c_Shifts.h"
@@ -72,10 +74,14 @@ protected:
     tmtest::TempDir dir;
 };
 
-WorkAreaRect Area() {
-    WorkAreaRect a;
+struct Rect {
+    int32_t Left, Top, Right, Bottom;
+};
+
+Rect Area() {
+    std::array<int32_t, 4> a{};
     WorkAreaGet(a);
-    return a;
+    return {a[0], a[1], a[2], a[3]};
 }
 
 int32_t ScreenTwipsWide() {
@@ -93,7 +99,7 @@ TEST_F(ConfigTest, NoFileKeepsDefaultsAndFirstWriteIsComplete) {
     EXPECT_EQ(CfgPatDefCP[3], "");
     EXPECT_EQ(CfgBehavior, 303);
     EXPECT_EQ(CfgWindowWidth, 12000);
-    const WorkAreaRect a = Area();
+    const Rect a = Area();
     EXPECT_EQ(CfgWindowLeft, std::lrint(a.Left + (a.Right - 12000) / 2.0));
     EXPECT_EQ(CfgWindowTop, std::lrint(a.Top + (a.Bottom - 9000) / 2.0));
 
@@ -227,7 +233,7 @@ TEST_F(ConfigTest, FlagsTextsAndLineForms) {
 }
 
 TEST_F(ConfigTest, WindowPlacementIsKeptOnTheScreen) {
-    const WorkAreaRect a = Area();
+    const Rect a = Area();
     ASSERT_GT(a.Right, 0) << "no screen";
     ReadLines({"WindowSz=\"0;0;100;100\""});
     EXPECT_EQ(CfgWindowWidth, 12000);
