@@ -63,7 +63,11 @@ inline std::array<std::vector<int16_t>, 3> FlossKeyIndex;
 // The maker tables by table number 4..12 (FlossTables[n][1..FlossCounts[n]]).
 constexpr int16_t kFlossTableFirst = 4;
 constexpr int16_t kFlossTableLast = 12;
-inline std::array<std::vector<FlossEntry>, kFlossTableLast + 1> FlossTables;
+inline std::array<std::vector<FlossEntry>, kFlossTableLast + 1> FlossTables = [] {
+    std::array<std::vector<FlossEntry>, kFlossTableLast + 1> tables;
+    for (auto& t : tables) t.resize(1);
+    return tables;
+}();
 inline std::array<int16_t, kFlossTableLast + 1> FlossCounts{};
 
 // The DMC table: records 1..FlossDmcCount. FlossDmcIndex[1][p] is the record
