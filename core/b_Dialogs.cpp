@@ -73,7 +73,6 @@ void FloatMsgShow(int16_t mode, const std::string& text, int16_t cursor, int16_t
             form = FloatMsgLoad();
             if (fresh) form->PlaceOverMainForm();
             form->show();
-            form->raise();
             form->activateWindow();
         } else {
             form = FloatMsgLoad();
