@@ -422,6 +422,7 @@ bool PointInRect(int16_t x, int16_t y, const RectL& rect);
 struct RunRecord {
     int16_t Start = 0;
     int16_t End = 0;
+    bool operator==(const RunRecord&) const = default;
 };
 // The runs of the last collection: runs 1..n, element 0 no run.
 inline std::vector<RunRecord> RunList{RunRecord{}};
