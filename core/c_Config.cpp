@@ -16,6 +16,7 @@
 #include <QScreen>
 
 #include "core/b_Controls.h"
+#include "core/b_PaletteKeys.h"
 #include "core/b_Text.h"
 #include "core/c_FileDialogs.h"
 #include "core/c_Files.h"
@@ -454,8 +455,6 @@ int16_t OpenFilterCount() { return Round16(ValueNumber(FileFilter(-2, false, 0))
 int32_t Round32(double v) { return CLng(std::clamp(v, -2147483648.0, 2147483647.0)); }
 int16_t Clamp16(int32_t v, int32_t lo, int32_t hi) { return static_cast<int16_t>(ClampValue(v, lo, hi)); }
 
-std::string YesNo(int16_t v) { return v != 0 ? "YES" : "NO"; }
-
 // A text value as it may stand on one line: CR and LF removed, cut so the
 // whole line fits the reader's line length.
 std::string LineValue(const std::string& key, std::string value, bool quoted) {
@@ -659,10 +658,10 @@ void WriteKey(const Key& k, const MainPlacement& place, std::string& out) {
         break;
     case Enc::Flag:
     case Enc::StcRuler:
-        line(k.name, YesNo(*k.i));
+        line(k.name, YesNoText(*k.i));
         break;
     case Enc::Maximize:
-        line(k.name, YesNo(place.Maximized ? -1 : 0));
+        line(k.name, YesNoText(place.Maximized ? -1 : 0));
         break;
     case Enc::Int:
     case Enc::Height:
