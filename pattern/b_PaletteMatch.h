@@ -72,7 +72,7 @@ inline bool MatchPaletteReady = false;
 // The bead pen that replaces a cross-stitch pen: the nearest bead of maker
 // list 1 MHB, 2 PON, 3 DEL, 4 SJ1 with the old first thread as its second
 // thread. An index outside 1..4, a missing list or a list without colours
-// give the pen back unchanged.
+// give the pen back unchanged; a damaged list is a RuntimeError.
 PalEnt BeadPenMatch(const PalEnt& pen, int16_t index);
 
 // Colour -1 builds the match palette (from the palette file at path, or from
@@ -84,7 +84,7 @@ PalEnt PaletteNearestPen(int32_t colour, const std::string& path);
 
 // The entry of the current maker list (setting PalDeflt) nearest to the
 // colour, as a one-thread pen. A missing list or one without colours gives
-// an empty pen.
+// an empty pen; a damaged list is a RuntimeError.
 PalEnt PaletteDefaultNearest(Color colour);
 
 // The rounded square root of the matching distance.

@@ -312,9 +312,9 @@ inline std::function<void(int16_t objectIndex)> PatternNewSetupUndo;
 // Sets up the live pattern of a new pattern (objectIndex 0), or changes the
 // size, fabric counts and fabric pen of the live copy of an existing object.
 // kind 0 cross stitch, 1 knitting, 2 latch hook, 3 quilting; other kinds, and
-// sizes below 1, are ErrInvalidArgument before anything changes. A palette
-// file that is missing or damaged is a RuntimeError; the live pattern is
-// then reset and sized but has no palette, and the caller discards it.
+// sizes below 1, are ErrInvalidArgument before anything changes. The palette
+// file is read first: a missing or damaged one (or one of more than 999
+// pens) is a RuntimeError that leaves the live pattern as it was.
 void PatternNewSetup(int16_t width, int16_t height, int16_t fabricX, int16_t fabricY,
                      const PalEnt& fabricPen, const std::string& paletteName, int16_t objectIndex,
                      bool saveDefaults, int16_t kind);
