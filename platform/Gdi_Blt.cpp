@@ -1,0 +1,351 @@
+// Block copies: BitBlt, PatBlt and StretchBlt with every raster operation.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/Gdi.h"
+#include "platform/Gdi_Internal.h"
+
+namespace tme {
+
+using namespace gdi;
+
+namespace {
+
+// Source values of n pixels at (xs, ys) in the destination's terms
+// (monochrome to colour and colour to monochrome by the GDI rules).
+void SourceRow(const Dc& src, const Dc& dst, int xs, int ys, int n, uint32_t* out) {
+    ReadRow(*src.bitmap, xs, ys, n, out);
+    const bool srcMono = KindOf(*src.bitmap) == Kind::Mono;
+    const bool dstMono = KindOf(*dst.bitmap) == Kind::Mono;
+    if (srcMono && !dstMono) {
+        const uint32_t one = Rgb24(dst.bkColor), zero = Rgb24(dst.textColor);
+        for (int i = 0; i < n; ++i) out[i] = out[i] ? one : zero;
+    } else if (!srcMono && dstMono) {
+        const uint32_t key = Rgb24(src.bkColor);
+        for (int i = 0; i < n; ++i) out[i] = out[i] == key ? 0xFFFFFFu : 0u;
+    }
+}
+
+// Combines n values of the source (destination terms; unused when the code
+// does not read the source) with the destination row at (x, y).
+void CombineRow(Dc& dst, int x, int y, int n, const uint32_t* s, uint8_t code,
+                std::vector<uint32_t>& d) {
+    QImage& im = *dst.bitmap;
+    if (code == 0xCC) {  // SRCCOPY
+        WriteRow(im, x, y, n, s);
+        return;
+    }
+    d.resize(static_cast<size_t>(n));
+    if (RopUsesDest(code)) ReadRow(im, x, y, n, d.data());
+    const bool usesPattern = RopUsesPattern(code);
+    const bool solidPattern = dst.brush.style != BS_HATCHED;
+    const uint32_t p0 = usesPattern && solidPattern ? PatternValue(dst, dst.brush, x, y) : 0;
+    uint32_t* dd = d.data();
+    switch (code) {
+    case 0xEE: for (int i = 0; i < n; ++i) dd[i] = s[i] | dd[i]; break;            // SRCPAINT
+    case 0x88: for (int i = 0; i < n; ++i) dd[i] = s[i] & dd[i]; break;            // SRCAND
+    case 0x66: for (int i = 0; i < n; ++i) dd[i] = s[i] ^ dd[i]; break;            // SRCINVERT
+    case 0x44: for (int i = 0; i < n; ++i) dd[i] = s[i] & ~dd[i] & 0xFFFFFFu; break;  // SRCERASE
+    case 0x33: for (int i = 0; i < n; ++i) dd[i] = ~s[i] & 0xFFFFFFu; break;        // NOTSRCCOPY
+    case 0x11: for (int i = 0; i < n; ++i) dd[i] = ~(s[i] | dd[i]) & 0xFFFFFFu; break;  // NOTSRCERASE
+    case 0xBB: for (int i = 0; i < n; ++i) dd[i] = (~s[i] | dd[i]) & 0xFFFFFFu; break;  // MERGEPAINT
+    case 0x55: for (int i = 0; i < n; ++i) dd[i] = ~dd[i] & 0xFFFFFFu; break;       // DSTINVERT
+    case 0x00: std::fill(dd, dd + n, 0u); break;                                    // BLACKNESS
+    case 0xFF: std::fill(dd, dd + n, 0xFFFFFFu); break;                             // WHITENESS
+    case 0xAA: return;                                                              // destination
+    default:
+        for (int i = 0; i < n; ++i) {
+            const uint32_t p =
+                !usesPattern ? 0 : solidPattern ? p0 : PatternValue(dst, dst.brush, x + i, y);
+            dd[i] = Rop3(code, p, s ? s[i] : 0u, dd[i]);
+        }
+        break;
+    }
+    WriteRow(im, x, y, n, dd);
+}
+
+// The clipped block: offsets [ox0, ox1) x [oy0, oy1) inside the w x h block.
+struct Clip {
+    int ox0, oy0, ox1, oy1;
+    bool Empty() const { return ox0 >= ox1 || oy0 >= oy1; }
+};
+
+Clip ClipBlock(int x, int y, int w, int h, int dw, int dh) {
+    Clip c{0, 0, w, h};
+    c.ox0 = std::max(c.ox0, -x);
+    c.oy0 = std::max(c.oy0, -y);
+    c.ox1 = std::min(c.ox1, dw - x);
+    c.oy1 = std::min(c.oy1, dh - y);
+    return c;
+}
+
+} // namespace
+
+bool BitBlt(Dc& dst, int x, int y, int w, int h, const Dc* src, int xs, int ys, uint32_t rop) {
+    if (!dst.HasBitmap() || w < 0 || h < 0) return false;
+    const uint8_t code = static_cast<uint8_t>((rop >> 16) & 0xFF);
+    const bool usesSource = RopUsesSource(code);
+    if (usesSource && (src == nullptr || !src->HasBitmap())) return false;
+    if (w == 0 || h == 0) return true;
+
+    QImage& dimg = *dst.bitmap;
+    dimg.bits();  // detach from any shared copy before reading the source
+    Clip c = ClipBlock(x, y, w, h, dimg.width(), dimg.height());
+    if (usesSource) {
+        const Clip s = ClipBlock(xs, ys, w, h, src->bitmap->width(), src->bitmap->height());
+        c.ox0 = std::max(c.ox0, s.ox0);
+        c.oy0 = std::max(c.oy0, s.oy0);
+        c.ox1 = std::min(c.ox1, s.ox1);
+        c.oy1 = std::min(c.oy1, s.oy1);
+    }
+    if (c.Empty()) return true;
+    const int n = c.ox1 - c.ox0;
+    const int rows = c.oy1 - c.oy0;
+    std::vector<uint32_t> work;
+
+    if (!usesSource) {
+        for (int r = c.oy0; r < c.oy1; ++r) CombineRow(dst, x + c.ox0, y + r, n, nullptr, code, work);
+        Changed(dst);
+        return true;
+    }
+
+    const QImage& simg = *src->bitmap;
+    const bool same = &simg == &dimg;
+
+    // Plain copy between colour surfaces: straight row moves, in the order
+    // that an overlapping copy onto itself needs.
+    if (code == 0xCC && KindOf(simg) == Kind::Colour && KindOf(dimg) == Kind::Colour &&
+        (same || simg.format() == QImage::Format_RGB32)) {
+        const bool upward = same && ys + c.oy0 < y + c.oy0;
+        for (int k = 0; k < rows; ++k) {
+            const int r = upward ? c.oy1 - 1 - k : c.oy0 + k;
+            const uchar* from = simg.constScanLine(ys + r) + static_cast<size_t>(xs + c.ox0) * 4;
+            uchar* to = dimg.scanLine(y + r) + static_cast<size_t>(x + c.ox0) * 4;
+            std::memmove(to, from, static_cast<size_t>(n) * 4);
+        }
+        Changed(dst);
+        return true;
+    }
+
+    std::vector<uint32_t> row(static_cast<size_t>(n));
+    if (same) {
+        // The whole source is read first.
+        std::vector<uint32_t> block(static_cast<size_t>(n) * static_cast<size_t>(rows));
+        for (int k = 0; k < rows; ++k)
+            SourceRow(*src, dst, xs + c.ox0, ys + c.oy0 + k, n, block.data() + static_cast<size_t>(k) * n);
+        for (int k = 0; k < rows; ++k)
+            CombineRow(dst, x + c.ox0, y + c.oy0 + k, n, block.data() + static_cast<size_t>(k) * n,
+                       code, work);
+    } else {
+        for (int k = 0; k < rows; ++k) {
+            SourceRow(*src, dst, xs + c.ox0, ys + c.oy0 + k, n, row.data());
+            CombineRow(dst, x + c.ox0, y + c.oy0 + k, n, row.data(), code, work);
+        }
+    }
+    Changed(dst);
+    return true;
+}
+
+bool BitBlt(Dc& dst, int x, int y, int w, int h, const Dc& src, int xs, int ys, uint32_t rop) {
+    return BitBlt(dst, x, y, w, h, &src, xs, ys, rop);
+}
+
+bool PatBlt(Dc& dst, int x, int y, int w, int h, uint32_t rop) {
+    const uint8_t code = static_cast<uint8_t>((rop >> 16) & 0xFF);
+    if (RopUsesSource(code)) return false;
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    return BitBlt(dst, x, y, w, h, nullptr, 0, 0, rop);
+}
+
+// ---------------------------------------------------------------------------
+// StretchBlt
+
+namespace {
+
+struct Tap {
+    int src;      // source index along the axis (relative to the source rectangle)
+    int weight;
+};
+
+// Taps of each destination index along one axis: d destination pixels from s
+// source pixels, by mode (nearest, AND/OR groups, area weights).
+std::vector<std::vector<Tap>> AxisTaps(int d, int s, int mode, bool mirror) {
+    std::vector<std::vector<Tap>> taps(static_cast<size_t>(d));
+    const int64_t D = d, S = s;
+    const bool group = (mode == BLACKONWHITE || mode == WHITEONBLACK) && s > d;
+    if (mode == HALFTONE) {
+        for (int i = 0; i < d; ++i) {
+            const int64_t a = i * S, b = (i + 1) * S;  // in units of 1/d source pixel
+            const int j0 = static_cast<int>(a / D), j1 = static_cast<int>((b - 1) / D);
+            for (int j = j0; j <= j1 && j < s; ++j) {
+                const int64_t lo = std::max(a, j * D), hi = std::min(b, (j + 1) * D);
+                if (hi > lo) taps[static_cast<size_t>(i)].push_back(Tap{j, static_cast<int>(hi - lo)});
+            }
+        }
+    } else if (group) {
+        for (int j = 0; j < s; ++j) {
+            const int i = static_cast<int>(((2 * j + 1) * D) / (2 * S));
+            taps[static_cast<size_t>(std::min(i, d - 1))].push_back(Tap{j, 1});
+        }
+    } else {
+        for (int i = 0; i < d; ++i)
+            taps[static_cast<size_t>(i)].push_back(Tap{static_cast<int>(((2 * i + 1) * S) / (2 * D)), 1});
+    }
+    if (mirror) std::reverse(taps.begin(), taps.end());
+    return taps;
+}
+
+// A stretched value on its way: channel sums (area average) or a combined
+// value, with the weight that went in (0: nothing).
+struct Acc {
+    uint64_t r = 0, g = 0, b = 0;
+    uint32_t v = 0;
+    uint64_t weight = 0;
+};
+
+} // namespace
+
+bool StretchBlt(Dc& dst, int x, int y, int w, int h, const Dc& src, int xs, int ys, int ws,
+                int hs, uint32_t rop) {
+    if (!dst.HasBitmap() || !src.HasBitmap()) return false;
+    if (w == 0 || h == 0 || ws == 0 || hs == 0) return false;
+    if (w == ws && h == hs && w > 0 && h > 0) return BitBlt(dst, x, y, w, h, &src, xs, ys, rop);
+    const bool mirrorX = (w < 0) != (ws < 0);
+    const bool mirrorY = (h < 0) != (hs < 0);
+    if (w < 0) { x += w; w = -w; }
+    if (h < 0) { y += h; h = -h; }
+    if (ws < 0) { xs += ws; ws = -ws; }
+    if (hs < 0) { ys += hs; hs = -hs; }
+
+    const uint8_t code = static_cast<uint8_t>((rop >> 16) & 0xFF);
+    QImage& dimg = *dst.bitmap;
+    dimg.bits();
+    if (!RopUsesSource(code)) return BitBlt(dst, x, y, w, h, nullptr, 0, 0, rop);
+
+    const int mode = dst.stretchMode;
+    const bool average = mode == HALFTONE;
+    const bool andMode = mode == BLACKONWHITE;
+    const bool orMode = mode == WHITEONBLACK;
+    const auto tx = AxisTaps(w, ws, mode, mirrorX);
+    const auto ty = AxisTaps(h, hs, mode, mirrorY);
+
+    const Clip c = ClipBlock(x, y, w, h, dimg.width(), dimg.height());
+    if (c.Empty()) return true;
+    const int cols = c.ox1 - c.ox0;
+    const QImage& simg = src.bitmap ? *src.bitmap : dimg;
+    const int sw = simg.width(), sh = simg.height();
+
+    // Source rows needed, read and stretched across (all before any write).
+    int rowLo = hs, rowHi = -1;
+    for (int k = c.oy0; k < c.oy1; ++k)
+        for (const Tap& t : ty[static_cast<size_t>(k)]) {
+            rowLo = std::min(rowLo, t.src);
+            rowHi = std::max(rowHi, t.src);
+        }
+    if (rowHi < rowLo) return true;
+    const int nRows = rowHi - rowLo + 1;
+    std::vector<Acc> across(static_cast<size_t>(nRows) * static_cast<size_t>(cols));
+    int colLo = ws, colHi = -1;
+    for (int i = c.ox0; i < c.ox1; ++i)
+        for (const Tap& t : tx[static_cast<size_t>(i)]) {
+            colLo = std::min(colLo, t.src);
+            colHi = std::max(colHi, t.src);
+        }
+    const int ax0 = std::max(xs + colLo, 0);
+    const int ax1 = std::min(xs + colHi + 1, sw);
+    std::vector<uint32_t> srow(static_cast<size_t>(std::max(ax1 - ax0, 1)));
+    for (int rr = 0; rr < nRows; ++rr) {
+        const int sy = ys + rowLo + rr;
+        if (sy < 0 || sy >= sh || ax1 <= ax0) continue;
+        SourceRow(src, dst, ax0, sy, ax1 - ax0, srow.data());
+        Acc* out = across.data() + static_cast<size_t>(rr) * cols;
+        for (int i = 0; i < cols; ++i) {
+            Acc a;
+            a.v = andMode ? 0xFFFFFFu : 0u;
+            for (const Tap& t : tx[static_cast<size_t>(c.ox0 + i)]) {
+                const int sx = xs + t.src;
+                if (sx < ax0 || sx >= ax1) continue;
+                const uint32_t v = srow[static_cast<size_t>(sx - ax0)];
+                if (average) {
+                    a.r += static_cast<uint64_t>((v >> 16) & 0xFF) * t.weight;
+                    a.g += static_cast<uint64_t>((v >> 8) & 0xFF) * t.weight;
+                    a.b += static_cast<uint64_t>(v & 0xFF) * t.weight;
+                } else if (andMode) {
+                    a.v &= v;
+                } else if (orMode) {
+                    a.v |= v;
+                } else {
+                    a.v = v;
+                }
+                a.weight += static_cast<uint64_t>(t.weight);
+            }
+            out[i] = a;
+        }
+    }
+
+    // Down the rows, then onto the destination by runs of covered pixels.
+    const bool dstMono = KindOf(dimg) == Kind::Mono;
+    std::vector<uint32_t> vals(static_cast<size_t>(cols));
+    std::vector<char> valid(static_cast<size_t>(cols));
+    std::vector<uint32_t> work;
+    for (int k = c.oy0; k < c.oy1; ++k) {
+        for (int i = 0; i < cols; ++i) {
+            Acc a;
+            a.v = andMode ? 0xFFFFFFu : 0u;
+            for (const Tap& t : ty[static_cast<size_t>(k)]) {
+                const int sy = ys + t.src;
+                if (sy < 0 || sy >= sh) continue;
+                const Acc& h1 = across[static_cast<size_t>(t.src - rowLo) * cols + i];
+                if (h1.weight == 0) continue;
+                if (average) {
+                    a.r += h1.r * static_cast<uint64_t>(t.weight);
+                    a.g += h1.g * static_cast<uint64_t>(t.weight);
+                    a.b += h1.b * static_cast<uint64_t>(t.weight);
+                    a.weight += h1.weight * static_cast<uint64_t>(t.weight);
+                } else {
+                    if (andMode) a.v &= h1.v;
+                    else if (orMode) a.v |= h1.v;
+                    else a.v = h1.v;
+                    a.weight += 1;
+                }
+            }
+            valid[static_cast<size_t>(i)] = a.weight != 0;
+            if (a.weight == 0) continue;
+            uint32_t v;
+            if (average) {
+                const uint64_t half = a.weight / 2;
+                v = static_cast<uint32_t>(((a.r + half) / a.weight) << 16) |
+                    static_cast<uint32_t>(((a.g + half) / a.weight) << 8) |
+                    static_cast<uint32_t>((a.b + half) / a.weight);
+                if (dstMono)
+                    v = ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF) >= 383 ? 0xFFFFFFu : 0u;
+            } else {
+                v = a.v;
+            }
+            vals[static_cast<size_t>(i)] = v;
+        }
+        int i = 0;
+        while (i < cols) {
+            if (!valid[static_cast<size_t>(i)]) {
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j < cols && valid[static_cast<size_t>(j)]) ++j;
+            CombineRow(dst, x + c.ox0 + i, y + k, j - i, vals.data() + i, code, work);
+            i = j;
+        }
+    }
+    Changed(dst);
+    return true;
+}
+
+} // namespace tme

@@ -1,0 +1,653 @@
+// Lines and figures: coverage masks, spans of ellipses, rounded rectangles and
+// polygons, and the GDI figure operations built on them.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "platform/Gdi.h"
+#include "platform/Gdi_Internal.h"
+
+namespace tme {
+
+using namespace gdi;
+
+namespace gdi {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// Floor of a / b for b > 0.
+inline int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && (a < 0)) --q;
+    return q;
+}
+
+inline double Reduce(double a) {
+    double r = std::fmod(a, kTwoPi);
+    if (r < 0) r += kTwoPi;
+    return r;
+}
+
+} // namespace
+
+void Coverage::Reset(int left, int top, int width, int height) {
+    x0 = left;
+    y0 = top;
+    w = std::max(width, 0);
+    h = std::max(height, 0);
+    cells.assign(static_cast<size_t>(w) * static_cast<size_t>(h), kNone);
+}
+
+Spans EllipseSpans(int l, int t, int r, int b) {
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    const int W = r - l, H = b - t;
+    Spans spans;
+    if (W <= 0 || H <= 0) return spans;
+    spans.resize(static_cast<size_t>(H));
+    const double a = (W - 1) / 2.0, bb = (H - 1) / 2.0;
+    const double minHalf = (W % 2 == 0) ? 0.5 : 0.0;
+    for (int k = 0; k < H; ++k) {
+        const double dy = std::fabs(k - bb);
+        const double inner = std::max(dy - 0.5, 0.0);
+        double hw;
+        if (bb <= 0.0) {
+            hw = a;
+        } else {
+            const double q = inner / bb;
+            hw = q >= 1.0 ? 0.0 : a * std::sqrt(1.0 - q * q);
+        }
+        const double m = std::max(hw, minHalf);
+        if (W % 2 == 1) {
+            const int cx = l + (W - 1) / 2;
+            const int cnt = std::min(static_cast<int>(std::floor(m + 1e-9)), (W - 1) / 2);
+            spans[static_cast<size_t>(k)] = {cx - cnt, cx + cnt};
+        } else {
+            const int c = l + W / 2 - 1;
+            const int p = std::min(static_cast<int>(std::floor(m + 0.5 + 1e-9)), W / 2);
+            spans[static_cast<size_t>(k)] = {c + 1 - p, c + p};
+        }
+    }
+    return spans;
+}
+
+Spans RoundRectSpans(int l, int t, int r, int b, int ew, int eh) {
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    const int W = r - l, H = b - t;
+    Spans spans;
+    if (W <= 0 || H <= 0) return spans;
+    ew = std::min(std::abs(ew), W);
+    eh = std::min(std::abs(eh), H);
+    spans.assign(static_cast<size_t>(H), {l, r - 1});
+    if (ew < 2 || eh < 2) return spans;
+    const Spans corner = EllipseSpans(0, 0, ew, eh);
+    for (int k = 0; k < H; ++k) {
+        const int kk = std::min(k, H - 1 - k);
+        if (kk >= (eh + 1) / 2) continue;
+        const int inset = corner[static_cast<size_t>(kk)].first;
+        spans[static_cast<size_t>(k)] = {l + inset, r - 1 - inset};
+    }
+    return spans;
+}
+
+std::vector<Spans> PolygonSpans(const QPoint* points, int count, int fillMode, int* top) {
+    std::vector<Spans> rows;
+    *top = 0;
+    if (count < 2 || points == nullptr) return rows;
+    int ymin = points[0].y(), ymax = points[0].y();
+    for (int i = 1; i < count; ++i) {
+        ymin = std::min(ymin, points[i].y());
+        ymax = std::max(ymax, points[i].y());
+    }
+    *top = ymin;
+    if (ymax <= ymin) return rows;
+    rows.resize(static_cast<size_t>(ymax - ymin));
+    struct Crossing {
+        double x;
+        int64_t ceilX;
+        int dir;
+    };
+    std::vector<Crossing> xs;
+    for (int y = ymin; y < ymax; ++y) {
+        xs.clear();
+        for (int i = 0; i < count; ++i) {
+            const QPoint p = points[i];
+            const QPoint q = points[(i + 1) % count];
+            if (p.y() == q.y()) continue;
+            const bool down = p.y() < q.y();
+            const QPoint a = down ? p : q, b = down ? q : p;
+            if (y < a.y() || y >= b.y()) continue;
+            const int64_t den = b.y() - a.y();
+            const int64_t num = static_cast<int64_t>(a.x()) * den +
+                                static_cast<int64_t>(y - a.y()) * (b.x() - a.x());
+            xs.push_back(Crossing{static_cast<double>(num) / static_cast<double>(den),
+                                  -FloorDiv(-num, den), down ? 1 : -1});
+        }
+        std::sort(xs.begin(), xs.end(), [](const Crossing& u, const Crossing& v) { return u.x < v.x; });
+        Spans& row = rows[static_cast<size_t>(y - ymin)];
+        if (fillMode == WINDING) {
+            int wind = 0;
+            for (size_t i = 0; i + 1 < xs.size(); ++i) {
+                wind += xs[i].dir;
+                if (wind != 0) {
+                    const int x0 = static_cast<int>(xs[i].ceilX), x1 = static_cast<int>(xs[i + 1].ceilX) - 1;
+                    if (x0 <= x1) row.push_back({x0, x1});
+                }
+            }
+        } else {
+            for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+                const int x0 = static_cast<int>(xs[i].ceilX), x1 = static_cast<int>(xs[i + 1].ceilX) - 1;
+                if (x0 <= x1) row.push_back({x0, x1});
+            }
+        }
+        // Merge touching spans so each pixel appears once.
+        if (row.size() > 1) {
+            std::sort(row.begin(), row.end());
+            Spans merged;
+            for (const auto& s : row) {
+                if (!merged.empty() && s.first <= merged.back().second + 1)
+                    merged.back().second = std::max(merged.back().second, s.second);
+                else
+                    merged.push_back(s);
+            }
+            row.swap(merged);
+        }
+    }
+    return rows;
+}
+
+void CoverageFromSpans(Coverage& cov, int top, const Spans& spans, int margin, const Dc* clipTo) {
+    int xmin = 0, xmax = -1;
+    bool any = false;
+    for (const auto& s : spans) {
+        if (s.first > s.second) continue;
+        if (!any) {
+            xmin = s.first;
+            xmax = s.second;
+            any = true;
+        } else {
+            xmin = std::min(xmin, s.first);
+            xmax = std::max(xmax, s.second);
+        }
+    }
+    if (!any) {
+        cov.Reset(0, 0, 0, 0);
+        return;
+    }
+    int x0 = xmin - margin, y0 = top - margin;
+    int x1 = xmax + margin, y1 = top + static_cast<int>(spans.size()) - 1 + margin;
+    if (clipTo != nullptr) {
+        // Cells beyond this reach cannot touch the surface; the edge the cut
+        // makes lies outside it.
+        const int reach = 2 * margin + 1;
+        x0 = std::max(x0, -reach);
+        y0 = std::max(y0, -reach);
+        x1 = std::min(x1, clipTo->Width() - 1 + reach);
+        y1 = std::min(y1, clipTo->Height() - 1 + reach);
+        if (x1 < x0 || y1 < y0) {
+            cov.Reset(0, 0, 0, 0);
+            return;
+        }
+    }
+    cov.Reset(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    for (size_t k = 0; k < spans.size(); ++k) {
+        const int y = top + static_cast<int>(k);
+        if (y < y0 || y > y1) continue;
+        const auto& s = spans[k];
+        for (int x = std::max(s.first, x0); x <= std::min(s.second, x1); ++x) cov.Set(x, y, kFill);
+    }
+}
+
+void CoverageDot(Coverage& cov, int x, int y, int width, uint8_t value) {
+    if (width <= 1) {
+        cov.Set(x, y, value);
+        return;
+    }
+    const double off = (width - 1) / 2.0;
+    const double r2 = (width / 2.0) * (width / 2.0) + 1e-9;
+    const int base = (width - 1) / 2;
+    for (int j = 0; j < width; ++j)
+        for (int i = 0; i < width; ++i) {
+            const double dx = i - off, dy = j - off;
+            if (dx * dx + dy * dy <= r2) cov.Set(x - base + i, y - base + j, value);
+        }
+}
+
+namespace {
+
+// Cells holding the filled shape whose 4-neighbours are not all in it.
+std::vector<std::pair<int, int>> BoundaryCells(const Coverage& cov) {
+    std::vector<std::pair<int, int>> out;
+    const auto in = [&](int x, int y) {
+        const uint8_t v = cov.Get(x, y);
+        return v == kFill || v == kPen;
+    };
+    for (int y = cov.y0; y < cov.y0 + cov.h; ++y)
+        for (int x = cov.x0; x < cov.x0 + cov.w; ++x) {
+            if (cov.Get(x, y) != kFill) continue;
+            if (!in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1))
+                out.emplace_back(x, y);
+        }
+    return out;
+}
+
+// Gives a 1-pixel styled outline its dashes, walking it by angle about the
+// centre (the figures styled this way are convex).
+void StyleOutlineByAngle(Coverage& cov, const Pen& pen, double cx, double cy) {
+    const std::vector<int>& pattern = DashPattern(pen.style);
+    if (pattern.empty()) return;
+    std::vector<std::pair<double, std::pair<int, int>>> cells;
+    for (int y = cov.y0; y < cov.y0 + cov.h; ++y)
+        for (int x = cov.x0; x < cov.x0 + cov.w; ++x)
+            if (cov.Get(x, y) == kPen)
+                cells.push_back({Reduce(std::atan2(-(y - cy), x - cx)), {x, y}});
+    std::sort(cells.begin(), cells.end());
+    const int total = std::accumulate(pattern.begin(), pattern.end(), 0);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        int pos = static_cast<int>(i % static_cast<size_t>(total));
+        size_t k = 0;
+        while (pos >= pattern[k]) {
+            pos -= pattern[k];
+            ++k;
+        }
+        if (k % 2 == 1) cov.Set(cells[i].second.first, cells[i].second.second, kGap);
+    }
+}
+
+} // namespace
+
+void CoverageOutline(Coverage& cov, const Pen& pen) {
+    if (pen.style == PS_NULL) return;
+    const int w = PenWidth(pen);
+    if (pen.style == PS_INSIDEFRAME && w > 1) {
+        for (int layer = 0; layer < w; ++layer) {
+            const auto ring = BoundaryCells(cov);
+            if (ring.empty()) break;
+            for (const auto& c : ring) cov.Set(c.first, c.second, kPen);
+        }
+        return;
+    }
+    const auto ring = BoundaryCells(cov);
+    for (const auto& c : ring) CoverageDot(cov, c.first, c.second, w, kPen);
+}
+
+void CoverageLine(Coverage& cov, int x0, int y0, int x1, int y1, const Pen& pen,
+                  bool includeLast, int* phase) {
+    if (pen.style == PS_NULL) return;
+    const int w = PenWidth(pen);
+    if (w > 1) {
+        LinePixels(x0, y0, x1, y1, true, [&](int x, int y) { CoverageDot(cov, x, y, w, kPen); });
+        return;
+    }
+    const std::vector<int>& pattern = DashPattern(pen.style);
+    if (pattern.empty() || !PenIsStyled(pen)) {
+        LinePixels(x0, y0, x1, y1, includeLast, [&](int x, int y) { cov.Set(x, y, kPen); });
+        return;
+    }
+    const int total = std::accumulate(pattern.begin(), pattern.end(), 0);
+    int local = 0;
+    int& ph = phase ? *phase : local;
+    LinePixels(x0, y0, x1, y1, includeLast, [&](int x, int y) {
+        int pos = ph % total;
+        size_t k = 0;
+        while (pos >= pattern[k]) {
+            pos -= pattern[k];
+            ++k;
+        }
+        ++ph;
+        if (k % 2 == 0) cov.Set(x, y, kPen);
+        else if (cov.Get(x, y) != kPen) cov.Set(x, y, kGap);
+    });
+}
+
+void PaintCoverage(Dc& dc, const Coverage& cov, const Pen& pen, const Brush& brush) {
+    if (!dc.HasBitmap() || cov.w <= 0 || cov.h <= 0) return;
+    const QImage& im = *dc.bitmap;
+    const uint32_t penValue = DeviceValue(im, pen.color);
+    const uint32_t backValue = DeviceValue(im, dc.bkColor);
+    for (int y = cov.y0; y < cov.y0 + cov.h; ++y) {
+        if (y < 0 || y >= im.height()) continue;
+        const uint8_t* row = cov.cells.data() + static_cast<size_t>(y - cov.y0) * cov.w;
+        int i = 0;
+        while (i < cov.w) {
+            const uint8_t v = row[i];
+            int j = i + 1;
+            while (j < cov.w && row[j] == v) ++j;
+            const int xa = cov.x0 + i, xb = cov.x0 + j;
+            switch (v) {
+            case kFill: PaintBrushSpan(dc, brush, y, xa, xb, dc.rop2); break;
+            case kPen: PaintSpan(dc, y, xa, xb, penValue, dc.rop2); break;
+            case kGap:
+                if (dc.bkMode == OPAQUE) PaintSpan(dc, y, xa, xb, backValue, dc.rop2);
+                break;
+            default: break;
+            }
+            i = j;
+        }
+    }
+}
+
+bool ArcByAngles(Dc& dc, int l, int t, int r, int b, double start, double end, ArcKind kind,
+                 bool fullWhenEqual) {
+    if (!dc.HasBitmap()) return false;
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    const bool nullPen = dc.pen.style == PS_NULL;
+    if (nullPen && kind == ArcKind::Arc) return true;
+    if (nullPen) {
+        --r;
+        --b;
+    }
+    const Spans spans = EllipseSpans(l, t, r, b);
+    if (spans.empty()) return true;
+    const int margin = PenWidth(dc.pen) / 2 + 1;
+    Coverage cov;
+    CoverageFromSpans(cov, t, spans, margin, &dc);
+    const double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0;
+    const double s = Reduce(start);
+    double span = Reduce(end - start);
+    const bool full = span < 1e-12 && fullWhenEqual;
+    const auto inRange = [&](int x, int y) {
+        if (full) return true;
+        if (x == cx && y == cy) return true;
+        const double th = Reduce(std::atan2(-(y - cy), x - cx));
+        return Reduce(th - s) <= span + 1e-9;
+    };
+
+    if (kind == ArcKind::Arc) {
+        std::vector<std::pair<int, int>> ring = BoundaryCells(cov);
+        std::fill(cov.cells.begin(), cov.cells.end(), kNone);
+        const int w = PenWidth(dc.pen);
+        for (const auto& c : ring)
+            if (inRange(c.first, c.second)) CoverageDot(cov, c.first, c.second, w, kPen);
+    } else {
+        // The sector (pie) or segment (chord) as the filled shape.
+        double ax = 0, ay = 0, bx = 0, by = 0;
+        if (kind == ArcKind::Chord && !full) {
+            const double ra = std::max((r - l - 1) / 2.0, 0.5), rb = std::max((b - t - 1) / 2.0, 0.5);
+            const auto onEllipse = [&](double th, double& px, double& py) {
+                const double c = std::cos(th), sn = std::sin(th);
+                const double k = 1.0 / std::sqrt(c * c / (ra * ra) + sn * sn / (rb * rb));
+                px = k * c;
+                py = k * sn;  // y up
+            };
+            onEllipse(s, ax, ay);
+            onEllipse(s + span, bx, by);
+        }
+        for (int y = cov.y0; y < cov.y0 + cov.h; ++y)
+            for (int x = cov.x0; x < cov.x0 + cov.w; ++x) {
+                if (cov.Get(x, y) != kFill) continue;
+                bool keep;
+                if (kind == ArcKind::Pie || full) {
+                    keep = inRange(x, y);
+                } else {
+                    const double px = x - cx, py = -(y - cy);
+                    const double cross = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+                    keep = cross <= 1e-9;
+                }
+                if (!keep) cov.Set(x, y, kNone);
+            }
+        if (!nullPen) CoverageOutline(cov, dc.pen);
+    }
+    if (PenIsStyled(dc.pen)) StyleOutlineByAngle(cov, dc.pen, cx, cy);
+    PaintCoverage(dc, cov, dc.pen, kind == ArcKind::Arc ? NullBrush() : dc.brush);
+    Changed(dc);
+    return true;
+}
+
+} // namespace gdi
+
+// ---------------------------------------------------------------------------
+// Lines
+
+bool MoveToEx(Dc& dc, int x, int y, QPoint* previous) {
+    if (previous) *previous = dc.position;
+    dc.position = QPoint(x, y);
+    return true;
+}
+
+namespace {
+
+// Paints a polyline (closed or open) through the points in the pen.
+bool PaintLines(Dc& dc, const QPoint* points, int count, bool closed) {
+    if (!dc.HasBitmap() || count < 2) return false;
+    if (dc.pen.style == PS_NULL) return true;
+    const int w = PenWidth(dc.pen);
+    int xmin = points[0].x(), xmax = xmin, ymin = points[0].y(), ymax = ymin;
+    for (int i = 1; i < count; ++i) {
+        xmin = std::min(xmin, points[i].x());
+        xmax = std::max(xmax, points[i].x());
+        ymin = std::min(ymin, points[i].y());
+        ymax = std::max(ymax, points[i].y());
+    }
+    // Clip the work area to the surface (with room for the pen).
+    const int m = w / 2 + 1;
+    const int cx0 = std::max(xmin - m, -m), cy0 = std::max(ymin - m, -m);
+    const int cx1 = std::min(xmax + m, dc.Width() + m), cy1 = std::min(ymax + m, dc.Height() + m);
+    if (cx1 < cx0 || cy1 < cy0) return true;
+    Coverage cov;
+    cov.Reset(cx0, cy0, cx1 - cx0 + 1, cy1 - cy0 + 1);
+    int phase = 0;
+    const int segments = closed ? count : count - 1;
+    for (int i = 0; i < segments; ++i) {
+        const QPoint a = points[i], b = points[(i + 1) % count];
+        CoverageLine(cov, a.x(), a.y(), b.x(), b.y(), dc.pen, false, &phase);
+    }
+    PaintCoverage(dc, cov, dc.pen, NullBrush());
+    Changed(dc);
+    return true;
+}
+
+} // namespace
+
+bool LineTo(Dc& dc, int x, int y) {
+    if (!dc.HasBitmap()) {
+        dc.position = QPoint(x, y);
+        return false;
+    }
+    const QPoint from = dc.position;
+    dc.position = QPoint(x, y);
+    if (dc.pen.style == PS_NULL) return true;
+    if (PenWidth(dc.pen) == 1 && !PenIsStyled(dc.pen)) {
+        const uint32_t v = DeviceValue(*dc.bitmap, dc.pen.color);
+        LinePixels(from.x(), from.y(), x, y, false,
+                   [&](int px, int py) { PaintPixel(dc, px, py, v, dc.rop2); });
+        Changed(dc);
+        return true;
+    }
+    const QPoint pts[2] = {from, QPoint(x, y)};
+    return PaintLines(dc, pts, 2, false);
+}
+
+bool Polyline(Dc& dc, const QPoint* points, int count) {
+    if (count >= 1) dc.position = points[count - 1];
+    return PaintLines(dc, points, count, false);
+}
+
+bool Polyline(Dc& dc, const std::vector<QPoint>& points) {
+    return Polyline(dc, points.data(), static_cast<int>(points.size()));
+}
+
+// ---------------------------------------------------------------------------
+// Figures
+
+bool Rectangle(Dc& dc, int l, int t, int r, int b) {
+    if (!dc.HasBitmap()) return false;
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    const Pen& pen = dc.pen;
+    if (pen.style == PS_NULL) {
+        for (int y = t; y < b - 1; ++y) PaintBrushSpan(dc, dc.brush, y, l, r - 1, dc.rop2);
+        Changed(dc);
+        return true;
+    }
+    if (r - l <= 0 || b - t <= 0) return true;
+    const uint32_t penValue = DeviceValue(*dc.bitmap, pen.color);
+    const int w = PenWidth(pen);
+
+    if (PenIsStyled(pen)) {
+        // Outline walked clockwise from the top-left corner, dashes running on.
+        const std::vector<int>& pattern = DashPattern(pen.style);
+        const int total = std::accumulate(pattern.begin(), pattern.end(), 0);
+        const uint32_t backValue = DeviceValue(*dc.bitmap, dc.bkColor);
+        int ph = 0;
+        const auto dot = [&](int x, int y) {
+            int pos = ph % total;
+            size_t k = 0;
+            while (pos >= pattern[k]) {
+                pos -= pattern[k];
+                ++k;
+            }
+            ++ph;
+            if (k % 2 == 0) PaintPixel(dc, x, y, penValue, dc.rop2);
+            else if (dc.bkMode == OPAQUE) PaintPixel(dc, x, y, backValue, dc.rop2);
+        };
+        if (r - l == 1 || b - t == 1) {
+            for (int y = t; y < b; ++y)
+                for (int x = l; x < r; ++x) dot(x, y);
+        } else {
+            for (int x = l; x < r; ++x) dot(x, t);
+            for (int y = t + 1; y < b; ++y) dot(r - 1, y);
+            for (int x = r - 2; x >= l; --x) dot(x, b - 1);
+            for (int y = b - 2; y > t; --y) dot(l, y);
+        }
+        for (int y = t + 1; y < b - 1; ++y) PaintBrushSpan(dc, dc.brush, y, l + 1, r - 1, dc.rop2);
+        Changed(dc);
+        return true;
+    }
+
+    // Pen bands across each edge: centred on the edge, or inside the frame.
+    int a, c;
+    if (pen.style == PS_INSIDEFRAME) {
+        a = 0;
+        c = w - 1;
+    } else {
+        a = (w - 1) / 2;
+        c = w - 1 - a;
+    }
+    const int ox0 = l - a, ox1 = (r - 1) + a;          // outer, inclusive
+    const int oy0 = t - a, oy1 = (b - 1) + a;
+    const int ix0 = l + c + 1, ix1 = (r - 1) - c - 1;  // inner, inclusive
+    const int iy0 = t + c + 1, iy1 = (b - 1) - c - 1;
+    for (int y = oy0; y <= oy1; ++y) {
+        if (y < iy0 || y > iy1 || ix0 > ix1) {
+            PaintSpan(dc, y, ox0, ox1 + 1, penValue, dc.rop2);
+        } else {
+            PaintSpan(dc, y, ox0, ix0, penValue, dc.rop2);
+            PaintBrushSpan(dc, dc.brush, y, ix0, ix1 + 1, dc.rop2);
+            PaintSpan(dc, y, ix1 + 1, ox1 + 1, penValue, dc.rop2);
+        }
+    }
+    Changed(dc);
+    return true;
+}
+
+namespace {
+
+bool FigureFromSpans(Dc& dc, int top, const Spans& spans, double cx, double cy) {
+    if (spans.empty()) return true;
+    Coverage cov;
+    CoverageFromSpans(cov, top, spans, PenWidth(dc.pen) / 2 + 1, &dc);
+    CoverageOutline(cov, dc.pen);
+    if (PenIsStyled(dc.pen)) StyleOutlineByAngle(cov, dc.pen, cx, cy);
+    PaintCoverage(dc, cov, dc.pen, dc.brush);
+    Changed(dc);
+    return true;
+}
+
+} // namespace
+
+bool Ellipse(Dc& dc, int l, int t, int r, int b) {
+    if (!dc.HasBitmap()) return false;
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    if (dc.pen.style == PS_NULL) {
+        --r;
+        --b;
+    }
+    return FigureFromSpans(dc, t, EllipseSpans(l, t, r, b), (l + r - 1) / 2.0, (t + b - 1) / 2.0);
+}
+
+bool RoundRect(Dc& dc, int l, int t, int r, int b, int ellipseWidth, int ellipseHeight) {
+    if (!dc.HasBitmap()) return false;
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    if (dc.pen.style == PS_NULL) {
+        --r;
+        --b;
+    }
+    return FigureFromSpans(dc, t, RoundRectSpans(l, t, r, b, ellipseWidth, ellipseHeight),
+                           (l + r - 1) / 2.0, (t + b - 1) / 2.0);
+}
+
+bool Polygon(Dc& dc, const QPoint* points, int count) {
+    if (!dc.HasBitmap() || points == nullptr || count < 2) return false;
+    int top = 0;
+    const std::vector<Spans> rows = PolygonSpans(points, count, dc.polyFillMode, &top);
+    int xmin = points[0].x(), xmax = xmin, ymin = points[0].y(), ymax = ymin;
+    for (int i = 1; i < count; ++i) {
+        xmin = std::min(xmin, points[i].x());
+        xmax = std::max(xmax, points[i].x());
+        ymin = std::min(ymin, points[i].y());
+        ymax = std::max(ymax, points[i].y());
+    }
+    const int m = PenWidth(dc.pen) / 2 + 1;
+    const int cx0 = std::max(xmin - m, -m), cy0 = std::max(ymin - m, -m);
+    const int cx1 = std::min(xmax + m, dc.Width() + m), cy1 = std::min(ymax + m, dc.Height() + m);
+    if (cx1 < cx0 || cy1 < cy0) return true;
+    Coverage cov;
+    cov.Reset(cx0, cy0, cx1 - cx0 + 1, cy1 - cy0 + 1);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const int y = top + static_cast<int>(k);
+        if (y < cy0 || y > cy1) continue;
+        for (const auto& s : rows[k])
+            for (int x = std::max(s.first, cx0); x <= std::min(s.second, cx1); ++x)
+                cov.Set(x, y, kFill);
+    }
+    int phase = 0;
+    for (int i = 0; i < count; ++i) {
+        const QPoint a = points[i], b = points[(i + 1) % count];
+        CoverageLine(cov, a.x(), a.y(), b.x(), b.y(), dc.pen, false, &phase);
+    }
+    PaintCoverage(dc, cov, dc.pen, dc.brush);
+    Changed(dc);
+    return true;
+}
+
+bool Polygon(Dc& dc, const std::vector<QPoint>& points) {
+    return Polygon(dc, points.data(), static_cast<int>(points.size()));
+}
+
+namespace {
+
+double RayAngle(int l, int t, int r, int b, int x, int y) {
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    const double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0;
+    if (x == cx && y == cy) return 0.0;
+    return std::atan2(-(y - cy), x - cx);
+}
+
+bool ArcFamily(Dc& dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye, ArcKind kind) {
+    return ArcByAngles(dc, l, t, r, b, RayAngle(l, t, r, b, xs, ys), RayAngle(l, t, r, b, xe, ye),
+                       kind, true);
+}
+
+} // namespace
+
+bool Arc(Dc& dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    return ArcFamily(dc, l, t, r, b, xs, ys, xe, ye, ArcKind::Arc);
+}
+bool Pie(Dc& dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    return ArcFamily(dc, l, t, r, b, xs, ys, xe, ye, ArcKind::Pie);
+}
+bool Chord(Dc& dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    return ArcFamily(dc, l, t, r, b, xs, ys, xe, ye, ArcKind::Chord);
+}
+
+} // namespace tme

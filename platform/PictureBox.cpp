@@ -1,0 +1,566 @@
+// Picture boxes: the drawing surface and its widget.
+#include "platform/PictureBox.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "mainwindow/b_MainState.h"
+#include "platform/Ansi.h"
+#include "platform/Errors.h"
+#include "platform/Gdi_Internal.h"
+#include "platform/Numeric.h"
+
+namespace tme {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// Twips per pixel rounded to a whole number (at least 1).
+int RoundedTpp(float tpp) {
+    const double r = std::nearbyint(static_cast<double>(tpp));
+    return r < 1.0 ? 1 : static_cast<int>(r);
+}
+
+// Pixels of a size in twips: round(twips) \ round(twips per pixel).
+int PixelsOfTwips(float twips, float tpp) {
+    if (!(twips > 0.0f)) return 0;
+    const double t = std::nearbyint(static_cast<double>(twips));
+    const double p = std::floor(t / RoundedTpp(tpp));
+    return p > 1.0e6 ? 1000000 : static_cast<int>(p);
+}
+
+int ClampToInt(double v) {
+    if (!std::isfinite(v)) return 0;
+    const double r = std::nearbyint(v);
+    if (r > 1.0e9) return 1000000000;
+    if (r < -1.0e9) return -1000000000;
+    return static_cast<int>(r);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            lines.emplace_back();
+        } else {
+            lines.back().push_back(c);
+        }
+    }
+    return lines;
+}
+
+bool FontsUsable() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// DrawSurface
+
+DrawSurface::DrawSurface() {
+    font_ = MakeFont("Arial", fontSize_);
+    image_ = QImage(1, 1, QImage::Format_RGB32);
+    image_.fill(ColorToQRgb(TranslateColor(backColor_)));
+    dc_.bitmap = &image_;
+    SyncDc();
+}
+
+DrawSurface::~DrawSurface() = default;
+
+float DrawSurface::Width() const {
+    return static_cast<float>(PixelWidth() * RoundedTpp(TwipsPerPixelX));
+}
+
+float DrawSurface::Height() const {
+    return static_cast<float>(PixelHeight() * RoundedTpp(TwipsPerPixelY));
+}
+
+void DrawSurface::SetWidth(float twips) { SetPixelSize(PixelsOfTwips(twips, TwipsPerPixelX), PixelHeight()); }
+void DrawSurface::SetHeight(float twips) { SetPixelSize(PixelWidth(), PixelsOfTwips(twips, TwipsPerPixelY)); }
+void DrawSurface::SetSize(float widthTwips, float heightTwips) {
+    SetPixelSize(PixelsOfTwips(widthTwips, TwipsPerPixelX), PixelsOfTwips(heightTwips, TwipsPerPixelY));
+}
+
+void DrawSurface::SetPixelSize(int w, int h) {
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    if (w == PixelWidth() && h == PixelHeight()) return;
+    QImage next;
+    if (w > 0 && h > 0) {
+        next = QImage(w, h, QImage::Format_RGB32);
+        if (!next.isNull()) {
+            next.fill(ColorToQRgb(TranslateColor(backColor_)));
+            QPainter p(&next);
+            if (!picture_.isNull()) p.drawImage(0, 0, picture_);
+            if (!image_.isNull()) {
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.drawImage(0, 0, image_);
+            }
+        }
+    }
+    image_ = next;
+    dc_.bitmap = &image_;
+    SurfaceResized();
+    Changed();
+}
+
+double DrawSurface::UnitTwipsX(int16_t mode) const {
+    switch (mode) {
+    case vbPoints: return 20.0;
+    case vbPixels: return RoundedTpp(TwipsPerPixelX);
+    case vbCharacters: return 120.0;
+    case vbInches: return 1440.0;
+    case vbMillimeters: return 1440.0 / 25.4;
+    case vbCentimeters: return 1440.0 / 2.54;
+    default: return 1.0;
+    }
+}
+
+double DrawSurface::UnitTwipsY(int16_t mode) const {
+    switch (mode) {
+    case vbPixels: return RoundedTpp(TwipsPerPixelY);
+    case vbCharacters: return 240.0;
+    default: return UnitTwipsX(mode);
+    }
+}
+
+int DrawSurface::PxX(float v) const {
+    return ClampToInt(v * UnitTwipsX(scaleMode_) / RoundedTpp(TwipsPerPixelX));
+}
+
+int DrawSurface::PxY(float v) const {
+    return ClampToInt(v * UnitTwipsY(scaleMode_) / RoundedTpp(TwipsPerPixelY));
+}
+
+void DrawSurface::SetScaleMode(int16_t mode) {
+    if (mode < vbUser || mode > vbCentimeters) RaiseError(ErrInvalidArgument, "invalid scale mode");
+    scaleMode_ = mode;
+}
+
+float DrawSurface::ScaleWidth() const {
+    return static_cast<float>(PixelWidth() * RoundedTpp(TwipsPerPixelX) / UnitTwipsX(scaleMode_));
+}
+
+float DrawSurface::ScaleHeight() const {
+    return static_cast<float>(PixelHeight() * RoundedTpp(TwipsPerPixelY) / UnitTwipsY(scaleMode_));
+}
+
+float DrawSurface::ScaleX(float value, int16_t from, int16_t to) const {
+    return static_cast<float>(value * UnitTwipsX(from) / UnitTwipsX(to));
+}
+
+float DrawSurface::ScaleY(float value, int16_t from, int16_t to) const {
+    return static_cast<float>(value * UnitTwipsY(from) / UnitTwipsY(to));
+}
+
+void DrawSurface::SetBackColor(Color c) {
+    backColor_ = c;
+    SyncDc();
+    Cls();
+}
+
+void DrawSurface::SetForeColor(Color c) {
+    foreColor_ = c;
+    SyncDc();
+}
+
+void DrawSurface::SetFillColor(Color c) {
+    fillColor_ = c;
+    SyncDc();
+}
+
+void DrawSurface::SetFillStyle(int16_t style) {
+    if (style < vbFSSolid || style > vbDiagonalCross) RaiseError(ErrInvalidArgument, "invalid fill style");
+    fillStyle_ = style;
+    SyncDc();
+}
+
+void DrawSurface::SetDrawWidth(int16_t width) {
+    if (width < 1) RaiseError(ErrInvalidArgument, "invalid draw width");
+    drawWidth_ = width;
+    SyncDc();
+}
+
+void DrawSurface::SetDrawStyle(int16_t style) {
+    if (style < PS_SOLID || style > PS_INSIDEFRAME) RaiseError(ErrInvalidArgument, "invalid draw style");
+    drawStyle_ = style;
+    SyncDc();
+}
+
+void DrawSurface::SetDrawMode(int16_t mode) {
+    if (mode < R2_BLACK || mode > R2_WHITE) RaiseError(ErrInvalidArgument, "invalid draw mode");
+    drawMode_ = mode;
+    SyncDc();
+}
+
+void DrawSurface::SetFontTransparent(bool on) {
+    fontTransparent_ = on;
+    SyncDc();
+}
+
+void DrawSurface::SetAutoSize(bool on) {
+    autoSize_ = on;
+    if (on && !picture_.isNull()) SetPixelSize(picture_.width(), picture_.height());
+}
+
+std::string DrawSurface::FontName() const { return QStringToAnsi(font_.family()); }
+
+void DrawSurface::SetFontName(const std::string& name) {
+    font_.setFamily(AnsiToQString(name));
+    SyncDc();
+}
+
+void DrawSurface::SetFontSize(float points) {
+    if (!(points > 0.0f) || points > 2160.0f) RaiseError(ErrInvalidArgument, "invalid font size");
+    fontSize_ = points;
+    const QFont sized = MakeFont("", points);
+    font_.setPixelSize(sized.pixelSize());
+    SyncDc();
+}
+
+void DrawSurface::SetFontBold(bool on) {
+    font_.setBold(on);
+    SyncDc();
+}
+
+void DrawSurface::SetFontItalic(bool on) {
+    font_.setItalic(on);
+    SyncDc();
+}
+
+void DrawSurface::SetFontUnderline(bool on) {
+    font_.setUnderline(on);
+    SyncDc();
+}
+
+void DrawSurface::SetFontStrikethru(bool on) {
+    font_.setStrikeOut(on);
+    SyncDc();
+}
+
+void DrawSurface::SetFont(const QFont& font) {
+    font_ = font;
+    font_.setStyleStrategy(QFont::NoAntialias);
+    if (font_.pixelSize() > 0)
+        fontSize_ = static_cast<float>(font_.pixelSize() * RoundedTpp(TwipsPerPixelY) / 20.0);
+    else if (font_.pointSizeF() > 0)
+        fontSize_ = static_cast<float>(font_.pointSizeF());
+    SyncDc();
+}
+
+void DrawSurface::SyncDc() {
+    dc_.bitmap = &image_;
+    dc_.pen = CreatePen(drawStyle_, drawWidth_, TranslateColor(foreColor_));
+    switch (fillStyle_) {
+    case vbFSSolid: dc_.brush = CreateSolidBrush(TranslateColor(fillColor_)); break;
+    case vbFSTransparent: dc_.brush = NullBrush(); break;
+    case vbHorizontalLine: dc_.brush = CreateHatchBrush(HS_HORIZONTAL, TranslateColor(fillColor_)); break;
+    case vbVerticalLine: dc_.brush = CreateHatchBrush(HS_VERTICAL, TranslateColor(fillColor_)); break;
+    case vbUpwardDiagonal: dc_.brush = CreateHatchBrush(HS_BDIAGONAL, TranslateColor(fillColor_)); break;
+    case vbDownwardDiagonal: dc_.brush = CreateHatchBrush(HS_FDIAGONAL, TranslateColor(fillColor_)); break;
+    case vbCross: dc_.brush = CreateHatchBrush(HS_CROSS, TranslateColor(fillColor_)); break;
+    default: dc_.brush = CreateHatchBrush(HS_DIAGCROSS, TranslateColor(fillColor_)); break;
+    }
+    dc_.rop2 = drawMode_;
+    dc_.bkColor = TranslateColor(backColor_);
+    dc_.textColor = TranslateColor(foreColor_);
+    dc_.bkMode = fontTransparent_ ? TRANSPARENT : OPAQUE;
+    dc_.font = font_;
+}
+
+void DrawSurface::Changed() {
+    if (dc_.widget) dc_.widget->update();
+}
+
+void DrawSurface::RepaintBackground() {
+    if (image_.isNull()) return;
+    image_.fill(ColorToQRgb(TranslateColor(backColor_)));
+    if (!picture_.isNull()) {
+        QPainter p(&image_);
+        p.drawImage(0, 0, picture_);
+    }
+    Changed();
+}
+
+void DrawSurface::Cls() {
+    RepaintBackground();
+    currentX_ = 0.0f;
+    currentY_ = 0.0f;
+}
+
+Dc& DrawSurface::hDC() {
+    dc_.bitmap = &image_;
+    return dc_;
+}
+
+void DrawSurface::Line(float x1, float y1, float x2, float y2, std::optional<Color> color) {
+    SyncDc();
+    if (color) dc_.pen.color = TranslateColor(*color);
+    MoveToEx(dc_, PxX(x1), PxY(y1));
+    tme::LineTo(dc_, PxX(x2), PxY(y2));
+    currentX_ = x2;
+    currentY_ = y2;
+    SyncDc();
+}
+
+void DrawSurface::LineTo(float x2, float y2, std::optional<Color> color) {
+    Line(currentX_, currentY_, x2, y2, color);
+}
+
+void DrawSurface::Box(float x1, float y1, float x2, float y2, std::optional<Color> color,
+                      bool filled) {
+    SyncDc();
+    const Color c = color ? TranslateColor(*color) : TranslateColor(foreColor_);
+    dc_.pen.color = c;
+    if (filled) {
+        dc_.brush = CreateSolidBrush(c);
+        if (dc_.pen.style != PS_NULL && dc_.pen.style != PS_INSIDEFRAME) dc_.pen.style = PS_SOLID;
+    }
+    int l = PxX(x1), t = PxY(y1), r = PxX(x2), b = PxY(y2);
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    if (dc_.pen.style == PS_NULL && filled) {
+        // A transparent border still leaves the filled box whole.
+        for (int y = t; y <= b; ++y) gdi::PaintBrushSpan(dc_, dc_.brush, y, l, r + 1, dc_.rop2);
+        gdi::Changed(dc_);
+    } else {
+        Rectangle(dc_, l, t, r + 1, b + 1);
+    }
+    currentX_ = x2;
+    currentY_ = y2;
+    SyncDc();
+}
+
+void DrawSurface::Circle(float x, float y, float radius, std::optional<Color> color,
+                         std::optional<float> start, std::optional<float> end,
+                         std::optional<float> aspect) {
+    const auto badAngle = [](std::optional<float> a) {
+        return a && (!std::isfinite(*a) || std::fabs(*a) > kTwoPi + 1e-6);
+    };
+    if (badAngle(start) || badAngle(end)) RaiseError(ErrInvalidArgument, "invalid arc angle");
+    const float asp = aspect.value_or(1.0f);
+    if (!std::isfinite(asp) || !std::isfinite(radius)) RaiseError(ErrInvalidArgument, "invalid circle");
+    SyncDc();
+    if (color) dc_.pen.color = TranslateColor(*color);
+    const int cx = PxX(x), cy = PxY(y);
+    const double rpx = std::fabs(radius) * UnitTwipsX(scaleMode_) / RoundedTpp(TwipsPerPixelX);
+    double rxd, ryd;
+    if (std::fabs(asp) < 1.0f) {
+        rxd = rpx;
+        ryd = rpx * std::fabs(asp);
+    } else {
+        ryd = rpx;
+        rxd = asp != 0.0f ? rpx / std::fabs(asp) : rpx;
+    }
+    const int rx = ClampToInt(rxd), ry = ClampToInt(ryd);
+    const int l = cx - rx, t = cy - ry, r = cx + rx + 1, b = cy + ry + 1;
+    if (!start && !end) {
+        Ellipse(dc_, l, t, r, b);
+    } else {
+        const double s = start.value_or(0.0f), e = end.value_or(static_cast<float>(kTwoPi));
+        const bool radiusS = s < 0.0 || (s == 0.0 && std::signbit(s));
+        const bool radiusE = e < 0.0 || (e == 0.0 && std::signbit(e));
+        const double as = std::fabs(s), ae = std::fabs(e);
+        if (radiusS && radiusE) {
+            gdi::ArcByAngles(dc_, l, t, r, b, as, ae, gdi::ArcKind::Pie, true);
+        } else {
+            gdi::ArcByAngles(dc_, l, t, r, b, as, ae, gdi::ArcKind::Arc, true);
+            for (int k = 0; k < 2; ++k) {
+                const bool draw = k == 0 ? radiusS : radiusE;
+                if (!draw) continue;
+                const double a = k == 0 ? as : ae;
+                const int ex = ClampToInt(cx + rx * std::cos(a));
+                const int ey = ClampToInt(cy - ry * std::sin(a));
+                MoveToEx(dc_, cx, cy);
+                tme::LineTo(dc_, ex, ey);
+            }
+        }
+    }
+    currentX_ = x;
+    currentY_ = y;
+    SyncDc();
+}
+
+void DrawSurface::PSet(float x, float y, std::optional<Color> color) {
+    SyncDc();
+    const Color c = color ? TranslateColor(*color) : TranslateColor(foreColor_);
+    const int px = PxX(x), py = PxY(y);
+    if (!image_.isNull()) {
+        const uint32_t v = gdi::DeviceValue(image_, c);
+        if (drawWidth_ <= 1) {
+            gdi::PaintPixel(dc_, px, py, v, dc_.rop2);
+        } else {
+            gdi::Coverage cov;
+            cov.Reset(px - drawWidth_, py - drawWidth_, 2 * drawWidth_ + 1, 2 * drawWidth_ + 1);
+            gdi::CoverageDot(cov, px, py, drawWidth_, gdi::kPen);
+            Pen pen = dc_.pen;
+            pen.color = c;
+            gdi::PaintCoverage(dc_, cov, pen, NullBrush());
+        }
+        gdi::Changed(dc_);
+    }
+    currentX_ = x;
+    currentY_ = y;
+}
+
+Color DrawSurface::Point(float x, float y) const { return GetPixel(dc_, PxX(x), PxY(y)); }
+
+void DrawSurface::Print(const std::string& text, bool newline) {
+    SyncDc();
+    const std::vector<std::string> lines = SplitLines(text);
+    const double unitX = UnitTwipsX(scaleMode_), unitY = UnitTwipsY(scaleMode_);
+    const int tppX = RoundedTpp(TwipsPerPixelX), tppY = RoundedTpp(TwipsPerPixelY);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QSize extent = GetTextExtentPoint32(dc_, lines[i]);
+        TextOut(dc_, PxX(currentX_), PxY(currentY_), lines[i]);
+        const bool last = i + 1 == lines.size();
+        if (last && !newline) {
+            currentX_ += static_cast<float>(extent.width() * tppX / unitX);
+        } else {
+            currentX_ = 0.0f;
+            currentY_ += static_cast<float>(extent.height() * tppY / unitY);
+        }
+    }
+}
+
+float DrawSurface::TextWidth(const std::string& text) const {
+    if (!FontsUsable()) return 0.0f;
+    int widest = 0;
+    for (const std::string& line : SplitLines(text))
+        widest = std::max(widest, GetTextExtentPoint32(dc_, line).width());
+    return static_cast<float>(widest * RoundedTpp(TwipsPerPixelX) / UnitTwipsX(scaleMode_));
+}
+
+float DrawSurface::TextHeight(const std::string& text) const {
+    if (!FontsUsable()) return 0.0f;
+    const int lines = static_cast<int>(SplitLines(text).size());
+    const int h = GetTextExtentPoint32(dc_, std::string()).height();
+    return static_cast<float>(lines * h * RoundedTpp(TwipsPerPixelY) / UnitTwipsY(scaleMode_));
+}
+
+void DrawSurface::SetPicture(const QImage& picture) {
+    picture_ = picture;
+    if (autoSize_ && !picture_.isNull()) SetPixelSize(picture_.width(), picture_.height());
+    RepaintBackground();
+}
+
+void DrawSurface::ClearPicture() {
+    picture_ = QImage();
+    RepaintBackground();
+}
+
+void DrawSurface::PictureFromImage() { picture_ = image_; }
+
+// ---------------------------------------------------------------------------
+// PictureBox
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    SetShownBy(this);
+    resizing_ = true;
+    resize(PixelWidth(), PixelHeight());
+    resizing_ = false;
+}
+
+PictureBox::~PictureBox() = default;
+
+float PictureBox::Left() const { return static_cast<float>(x() * RoundedTpp(TwipsPerPixelX)); }
+float PictureBox::Top() const { return static_cast<float>(y() * RoundedTpp(TwipsPerPixelY)); }
+
+void PictureBox::SetLeft(float twips) {
+    move(ClampToInt(twips / RoundedTpp(TwipsPerPixelX)), y());
+}
+
+void PictureBox::SetTop(float twips) {
+    move(x(), ClampToInt(twips / RoundedTpp(TwipsPerPixelY)));
+}
+
+void PictureBox::Move(float left, float top, float width, float height) {
+    move(ClampToInt(left / RoundedTpp(TwipsPerPixelX)), ClampToInt(top / RoundedTpp(TwipsPerPixelY)));
+    if (width >= 0.0f && height >= 0.0f) SetSize(width, height);
+    else if (width >= 0.0f) SetWidth(width);
+    else if (height >= 0.0f) SetHeight(height);
+}
+
+void PictureBox::Refresh() {
+    if (isVisible()) repaint();
+}
+
+QSize PictureBox::sizeHint() const { return QSize(PixelWidth(), PixelHeight()); }
+
+void PictureBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgb(ColorToQRgb(TranslateColor(BackColor()))));
+    if (!Image().isNull()) p.drawImage(0, 0, Image());
+}
+
+void PictureBox::SurfaceResized() {
+    if (resizing_) return;
+    resizing_ = true;
+    resize(PixelWidth(), PixelHeight());
+    resizing_ = false;
+    emit Resize();
+}
+
+void PictureBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (resizing_) return;
+    if (width() != PixelWidth() || height() != PixelHeight()) {
+        resizing_ = true;
+        SetPixelSize(width(), height());
+        resizing_ = false;
+        emit Resize();
+    }
+}
+
+void PictureBox::MouseArgs(QMouseEvent* event, int16_t& button, int16_t& shift, float& x,
+                           float& y) const {
+    const Qt::MouseButtons b = event->type() == QEvent::MouseMove ? event->buttons()
+                                                                  : Qt::MouseButtons(event->button());
+    button = static_cast<int16_t>(((b & Qt::LeftButton) ? 1 : 0) | ((b & Qt::RightButton) ? 2 : 0) |
+                                  ((b & Qt::MiddleButton) ? 4 : 0));
+    const Qt::KeyboardModifiers m = event->modifiers();
+    shift = static_cast<int16_t>(((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) |
+                                 ((m & Qt::AltModifier) ? 4 : 0));
+    const QPointF p = event->position();
+    x = ScaleX(static_cast<float>(p.x()), vbPixels, ScaleMode());
+    y = ScaleY(static_cast<float>(p.y()), vbPixels, ScaleMode());
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* event) {
+    int16_t button, shift;
+    float x, y;
+    MouseArgs(event, button, shift, x, y);
+    pressed_ = true;
+    emit MouseDown(button, shift, x, y);
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* event) {
+    int16_t button, shift;
+    float x, y;
+    MouseArgs(event, button, shift, x, y);
+    emit MouseMove(button, shift, x, y);
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
+    int16_t button, shift;
+    float x, y;
+    MouseArgs(event, button, shift, x, y);
+    emit MouseUp(button, shift, x, y);
+    if (pressed_ && rect().contains(event->position().toPoint())) emit Click();
+    pressed_ = false;
+}
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent*) { emit DblClick(); }
+
+} // namespace tme

@@ -1,0 +1,252 @@
+#pragma once
+// Picture boxes: drawing surfaces with a persistent image.
+//
+// DrawSurface is the drawing side, plain C++ that tests drive without a
+// window: a persistent image (the Image, QImage::Format_RGB32) sized in twips,
+// a kept picture (the Picture) that Cls paints back, and the drawing
+// properties and methods of a picture box:
+//   - size: Width/Height in twips; the image has (round(twips) \ round(twips
+//     per pixel)) pixels each way (TwipsPerPixelX/Y of mainwindow/b_MainState.h);
+//     growing keeps what was drawn, the new part shows the back colour;
+//   - ScaleMode: 1 twips (the default), 3 pixels, also 2 points, 4 characters,
+//     5 inches, 6 millimetres, 7 centimetres; drawing coordinates and
+//     CurrentX/Y are in this unit and round to the nearest pixel;
+//   - BackColor (setting it clears, like Cls), ForeColor, FillColor and
+//     FillStyle (0 solid, 1 transparent, 2..7 hatches), DrawWidth (pixels),
+//     DrawStyle (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot,
+//     5 transparent, 6 inside solid), DrawMode (1..16, the R2_* mix modes),
+//     FontTransparent, the font;
+//   - Line (last pixel left out), Box (the "B" and "BF" forms, both corners
+//     included), Circle (with aspect and arcs), PSet, Point, Print (text top
+//     at CurrentY), TextWidth/TextHeight, Cls;
+//   - hDC: the device context of the image, for the GDI operations of
+//     platform/Gdi.h. Its pen, brush, mix mode, colours and font follow the
+//     properties (set again after each property change and each method).
+// Everything is drawn into the image; a PictureBox's paint event only shows
+// it. Colours are tme::Color.
+//
+// PictureBox is the widget: a DrawSurface whose image is what the widget
+// shows, with the mouse events of a picture box as signals (coordinates in
+// the scale unit). Hidden work pictures are PictureBoxes that are never shown.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+
+#include "platform/Color.h"
+#include "platform/Gdi.h"
+
+namespace tme {
+
+// Scale modes.
+constexpr int16_t vbUser = 0;
+constexpr int16_t vbTwips = 1;
+constexpr int16_t vbPoints = 2;
+constexpr int16_t vbPixels = 3;
+constexpr int16_t vbCharacters = 4;
+constexpr int16_t vbInches = 5;
+constexpr int16_t vbMillimeters = 6;
+constexpr int16_t vbCentimeters = 7;
+
+// Fill styles.
+constexpr int16_t vbFSSolid = 0;
+constexpr int16_t vbFSTransparent = 1;
+constexpr int16_t vbHorizontalLine = 2;
+constexpr int16_t vbVerticalLine = 3;
+constexpr int16_t vbUpwardDiagonal = 4;
+constexpr int16_t vbDownwardDiagonal = 5;
+constexpr int16_t vbCross = 6;
+constexpr int16_t vbDiagonalCross = 7;
+
+class DrawSurface {
+public:
+    DrawSurface();
+    virtual ~DrawSurface();
+    DrawSurface(const DrawSurface&) = delete;
+    DrawSurface& operator=(const DrawSurface&) = delete;
+
+    // Size in twips (read back as whole pixels times the rounded twips per
+    // pixel) and in pixels.
+    float Width() const;
+    float Height() const;
+    void SetWidth(float twips);
+    void SetHeight(float twips);
+    void SetSize(float widthTwips, float heightTwips);
+    int PixelWidth() const { return image_.isNull() ? 0 : image_.width(); }
+    int PixelHeight() const { return image_.isNull() ? 0 : image_.height(); }
+    void SetPixelSize(int w, int h);
+
+    int16_t ScaleMode() const { return scaleMode_; }
+    void SetScaleMode(int16_t mode);
+    float ScaleWidth() const;
+    float ScaleHeight() const;
+    // A length converted between scale modes (as a picture box's ScaleX/ScaleY).
+    float ScaleX(float value, int16_t from, int16_t to) const;
+    float ScaleY(float value, int16_t from, int16_t to) const;
+
+    Color BackColor() const { return backColor_; }
+    void SetBackColor(Color c);
+    Color ForeColor() const { return foreColor_; }
+    void SetForeColor(Color c);
+    Color FillColor() const { return fillColor_; }
+    void SetFillColor(Color c);
+    int16_t FillStyle() const { return fillStyle_; }
+    void SetFillStyle(int16_t style);
+    int16_t DrawWidth() const { return drawWidth_; }
+    void SetDrawWidth(int16_t width);
+    int16_t DrawStyle() const { return drawStyle_; }
+    void SetDrawStyle(int16_t style);
+    int16_t DrawMode() const { return drawMode_; }
+    void SetDrawMode(int16_t mode);
+    bool FontTransparent() const { return fontTransparent_; }
+    void SetFontTransparent(bool on);
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool on);
+
+    float CurrentX() const { return currentX_; }
+    float CurrentY() const { return currentY_; }
+    void SetCurrentX(float x) { currentX_ = x; }
+    void SetCurrentY(float y) { currentY_ = y; }
+
+    // Font (names are Windows-1252 text; size in points).
+    std::string FontName() const;
+    void SetFontName(const std::string& name);
+    float FontSize() const { return fontSize_; }
+    void SetFontSize(float points);
+    bool FontBold() const { return font_.bold(); }
+    void SetFontBold(bool on);
+    bool FontItalic() const { return font_.italic(); }
+    void SetFontItalic(bool on);
+    bool FontUnderline() const { return font_.underline(); }
+    void SetFontUnderline(bool on);
+    bool FontStrikethru() const { return font_.strikeOut(); }
+    void SetFontStrikethru(bool on);
+    const QFont& Font() const { return font_; }
+    void SetFont(const QFont& font);
+
+    // Drawing. A colour left out means ForeColor. Coordinates in the scale unit.
+    void Cls();
+    void Line(float x1, float y1, float x2, float y2, std::optional<Color> color = std::nullopt);
+    // A line from (CurrentX, CurrentY).
+    void LineTo(float x2, float y2, std::optional<Color> color = std::nullopt);
+    // The box with both corners included; filled with the colour ("BF") or
+    // with FillColor/FillStyle ("B").
+    void Box(float x1, float y1, float x2, float y2, std::optional<Color> color = std::nullopt,
+             bool filled = false);
+    // Circle or ellipse about (x, y); radius in the horizontal scale unit, along
+    // the longer axis (aspect = vertical / horizontal). With start or end
+    // (radians, -2 pi..2 pi, counter-clockwise from the right) an arc; a
+    // negative angle draws the radius to that end, both negative a sector
+    // filled with FillColor/FillStyle. An angle beyond 2 pi is an
+    // invalid-argument error.
+    void Circle(float x, float y, float radius, std::optional<Color> color = std::nullopt,
+                std::optional<float> start = std::nullopt, std::optional<float> end = std::nullopt,
+                std::optional<float> aspect = std::nullopt);
+    void PSet(float x, float y, std::optional<Color> color = std::nullopt);
+    // The colour of the pixel, CLR_INVALID outside the image.
+    Color Point(float x, float y) const;
+    // Prints the text (Windows-1252; line breaks CR LF, CR or LF start new
+    // lines at the left edge) with its top at CurrentY from CurrentX. With
+    // newline (Print "text") CurrentX goes back to 0 and CurrentY down a line;
+    // without it (Print "text";) CurrentX moves past the text.
+    void Print(const std::string& text, bool newline = true);
+    float TextWidth(const std::string& text) const;
+    float TextHeight(const std::string& text) const;
+
+    // The device context of the image.
+    Dc& hDC();
+    // The image; after writing pixels into ImageRef call Refresh.
+    const QImage& Image() const { return image_; }
+    QImage& ImageRef() { return image_; }
+    // The kept picture (null when none). Setting it repaints the image: the
+    // back colour with the picture at the top left (AutoSize sizes the box to
+    // it first). PictureFromImage keeps the image as the picture.
+    const QImage& Picture() const { return picture_; }
+    bool HasPicture() const { return !picture_.isNull(); }
+    void SetPicture(const QImage& picture);
+    void ClearPicture();
+    void PictureFromImage();
+
+    // Shows the image now (widgets repaint; plain surfaces do nothing).
+    virtual void Refresh() {}
+
+protected:
+    // Called after the image changed size.
+    virtual void SurfaceResized() {}
+    // The widget that shows the image (repainted after each GDI operation).
+    void SetShownBy(QWidget* widget) { dc_.widget = widget; }
+
+private:
+    double UnitTwipsX(int16_t mode) const;
+    double UnitTwipsY(int16_t mode) const;
+    int PxX(float v) const;
+    int PxY(float v) const;
+    void SyncDc();
+    void RepaintBackground();
+    void Changed();
+
+    QImage image_;
+    QImage picture_;
+    Dc dc_;
+    int16_t scaleMode_ = vbTwips;
+    Color backColor_{0x8000000F};
+    Color foreColor_{0x80000012};
+    Color fillColor_{0};
+    int16_t fillStyle_ = vbFSTransparent;
+    int16_t drawWidth_ = 1;
+    int16_t drawStyle_ = 0;
+    int16_t drawMode_ = 13;
+    bool fontTransparent_ = true;
+    bool autoSize_ = false;
+    float currentX_ = 0.0f;
+    float currentY_ = 0.0f;
+    QFont font_;
+    float fontSize_ = 8.25f;
+};
+
+class PictureBox : public QWidget, public DrawSurface {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+    ~PictureBox() override;
+
+    // Position in the parent, in twips.
+    float Left() const;
+    float Top() const;
+    void SetLeft(float twips);
+    void SetTop(float twips);
+    // Moves and, with a width or height of 0 or more, sizes the box (twips).
+    void Move(float left, float top, float width = -1.0f, float height = -1.0f);
+
+    void Refresh() override;
+    QSize sizeHint() const override;
+
+signals:
+    // Button: 1 left, 2 right, 4 middle; shift: 1 Shift, 2 Ctrl, 4 Alt;
+    // x and y in the scale unit.
+    void MouseDown(int16_t button, int16_t shift, float x, float y);
+    void MouseMove(int16_t button, int16_t shift, float x, float y);
+    void MouseUp(int16_t button, int16_t shift, float x, float y);
+    void Click();
+    void DblClick();
+    void Resize();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void SurfaceResized() override;
+
+private:
+    void MouseArgs(QMouseEvent* event, int16_t& button, int16_t& shift, float& x, float& y) const;
+    bool resizing_ = false;
+    bool pressed_ = false;
+};
+
+} // namespace tme
