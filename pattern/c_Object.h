@@ -1,0 +1,702 @@
+#pragma once
+// The pattern object: one complete, self-contained snapshot of a pattern.
+//
+// Every pattern window owns one as its document; floating selections, pasted
+// areas, placed charms, text and shapes, library items, the clipboard and
+// working copies are pattern objects too, each in its own slot of the object
+// table. The pattern being edited lives in the live pattern (module variables
+// of b_PatternDefinition and the few parts kept below); ClassSetData makes an
+// object the live pattern and ClassGetData copies the live pattern back.
+//
+// The class has one header (this file) and one source file per family of
+// operations:
+//   c_Object.cpp              data model, creation and end, small getters
+//   c_Object_Data.cpp         making a pattern current and taking it back
+//   c_Object_Content.cpp      writing the content format
+//   c_Object_ContentLoad.cpp  reading the content format (every version)
+//   c_Object_Attach.cpp       attached files and embedded symbol fonts
+//   c_Object_Host.cpp         bindings to the host form, links to the tables
+//   c_Object_Check.cpp        content check, clean-up, reorder and merge
+//   c_Object_Props.cpp        properties, view settings and predicates
+// Families added later keep to the same scheme: a section in this header and
+// their own c_Object_<Family>.cpp.
+//
+// Conventions: counts are the index of the last element; record lists hold
+// their records at 1..count with a spare element 0 (an empty list is the one
+// spare element). Pens and cell records run from 0 (pen 0 the fabric, record
+// 0 the empty cell). Flags stored in files are int16_t -1/0.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "pattern/b_PatternDefinition.h"
+#include "platform/Color.h"
+
+namespace tme {
+
+class c_Object;
+class ListLike;
+
+// ===========================================================================
+// Records of the pattern object
+
+// A guide marker: kind 0 none, 1 horizontal, 2 vertical; the row or column
+// it marks; two bytes of its look and a two-character label.
+struct Marker {
+    uint8_t Kind = 0;
+    float Position = 0.0f;
+    uint8_t ByteA = 0;
+    uint8_t ByteB = 0;
+    std::array<char, 2> Label{};
+
+    bool operator==(const Marker&) const = default;
+};
+constexpr int kMarkerCount = 64;
+
+// One drawing element of a charm, button, text or shape definition. In files
+// 24 packed bytes: Kind, X1, Y1, X2, Y2, ColorIndex, Style, Flags, Number,
+// PicBits, PicBits2.
+struct CharmElement {
+    uint8_t Kind = 0;
+    float X1 = 0.0f;
+    float Y1 = 0.0f;
+    float X2 = 0.0f;
+    float Y2 = 0.0f;
+    uint8_t ColorIndex = 0;
+    uint8_t Style = 0;
+    uint8_t Flags = 0;
+    int16_t Number = 0;
+    uint8_t PicBits = 0;
+    uint8_t PicBits2 = 0;
+
+    bool operator==(const CharmElement&) const = default;
+};
+constexpr int32_t kCharmElementFileBytes = 24;
+
+// A point of a charm's outline.
+struct OutlinePoint {
+    int32_t X = 0;
+    int32_t Y = 0;
+    bool operator==(const OutlinePoint&) const = default;
+};
+
+// The repeat settings of an object and the size and stitch counts of its
+// motif; 28 bytes in files. Item numbers are those of ClassRepeat.
+struct RepeatSet {
+    uint8_t CopiesX = 0;        // item 1
+    uint8_t MirrorMode = 0;     // item 10
+    uint8_t CopiesY = 0;        // item 3
+    uint8_t Reserved1 = 0;
+    int16_t GapX = 0;           // item 2
+    int16_t GapY = 0;           // item 4
+    int16_t MotifWidth = 0;     // item 5
+    int16_t MotifHeight = 0;    // item 6
+    int32_t MotifBackStitches = 0;   // item 7
+    int32_t MotifKnots = 0;          // item 8
+    int32_t MotifBeads = 0;          // item 9
+    std::array<uint8_t, 4> Reserved2{};
+
+    bool operator==(const RepeatSet&) const = default;
+};
+constexpr int32_t kRepeatSetBytes = 28;
+
+// The path block of a window's quilting editor, as the content carries it:
+// the points of the path, and with points the reference size and stitch
+// length.
+struct QuiltPathBlock {
+    int16_t Lead = 10000;                 // the block's leading integer
+    std::vector<PathPoint> Points;        // 0-based
+    float RefWidth = 0.0f;
+    float RefHeight = 0.0f;
+    float StitchLength = 0.0f;
+
+    bool operator==(const QuiltPathBlock&) const = default;
+};
+
+// The charm definition as the live pattern holds it (the object holds the
+// same fields as its own members).
+struct CharmDefinition {
+    std::vector<CharmElement> CharmElements{CharmElement{}};   // 1..count
+    int16_t CharmElementCount = 0;
+    std::array<int32_t, 16> CharmColors{};
+    std::string CharmText;
+    std::string CharmFile;
+    uint8_t Origin = 0;
+    float CharmExtentX = 0.0f;
+    float CharmExtentY = 0.0f;
+    std::vector<OutlinePoint> CharmOutline{OutlinePoint{}};     // 0..n
+    int16_t CharmMask = 0;
+    uint8_t CharmStyle = 0;
+    std::string CharmName;
+    std::array<float, 3> PicZoom{1.0f, 0.0f, 0.0f};
+    std::array<int32_t, 4> CharmGradient{0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF};
+    int16_t CharmFlags = 0;
+};
+
+// ===========================================================================
+// Parts of the live pattern kept with the pattern object (the rest lives in
+// b_PatternDefinition). Only the object's copy operations touch them; no
+// reset does.
+
+inline RepeatSet PatRepeat;            // the live repeat block
+inline CharmDefinition PatCharm;       // the live charm definition
+inline int16_t EmbRunFlag = 0;         // the flag travelling with EmbRuns
+
+// The live selection: one byte per cell (1..PatWidth, 1..PatHeight) of the
+// live pattern, non-zero = selected. Outside the grid (or while the grid is
+// not sized) nothing is selected.
+class ByteGrid {
+public:
+    void Redim(int32_t width, int32_t height);
+    void Clear() { width_ = height_ = 0; cells_.clear(); }
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    uint8_t Get(int32_t x, int32_t y) const {
+        if (x < 1 || y < 1 || x > width_ || y > height_) return 0;
+        return cells_[static_cast<size_t>(y - 1) * static_cast<size_t>(width_) + static_cast<size_t>(x - 1)];
+    }
+    void Set(int32_t x, int32_t y, uint8_t v);
+private:
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    std::vector<uint8_t> cells_;
+};
+inline ByteGrid CellSelMask;
+
+// ===========================================================================
+// Content format: results of the reader
+
+constexpr int32_t kContentVersion = 10047;
+constexpr int32_t kContentVersionFirst = 10000;   // 10000: the grid as raw integers
+inline const std::string kContentSignature = "Threadmoor editor";
+
+// Limits the reader holds a file to (beyond the counts the bytes can hold).
+constexpr int32_t kContentCellsMax = 4096 * 4096;      // cells of one grid
+constexpr int32_t kContentPlacementsMax = 32767;
+constexpr int64_t kContentFileMax = int64_t(1) << 31;  // bytes read from one file
+
+inline int32_t FileVersion = 0;        // version of the last header read
+inline int64_t ContentEndPos = 0;      // 1-based position after the content just read
+inline bool ContentLoadFailed = false;
+inline int32_t LogoCounter = 0;        // numbers the logo pictures read ("MyLogo<n>.bmp")
+inline int32_t CharmFileCounter = 0;   // numbers the charm pictures read ("TmpCha<n>.<ext>")
+
+// ===========================================================================
+// What the object reads and writes of its window and of its object-table
+// record. The window and object modules link these in through ObjectHost;
+// an object without links belongs to no window and keeps its table record
+// in OwnRecord.
+
+// The view settings of a pattern window that the content stores.
+struct ContentView {
+    std::string CutoutShape;
+    std::string UnderlayFile;                 // full path; empty: no underlay
+    uint8_t UnderlayMode = 0;
+    std::array<int16_t, 4> UnderlayPlace{};   // items 1..4 at 0..3
+    uint8_t UnderlayLevel = 0;
+    std::string OutlineFile;
+    Color OutlineColor1{0x404040};
+    Color OutlineColor2{0x404040};
+    uint8_t OutlineSize = 10;
+    uint8_t OutlineStyle = 0;
+    uint8_t MatNumber = 0;
+    std::string FrameShape;
+    int16_t LogoNumber = 0;
+    uint8_t MarkerFlag1 = 0;
+    uint8_t MarkerFlag2 = 0;
+    uint8_t GlyphWidth = 0;
+    uint8_t GlyphHeight = 0;
+    uint8_t GlyphSpacing = 0;
+    int16_t CurrentTool = 0;
+    int16_t CurrentPen = 0;
+    uint8_t PatternFamily = 0;                // 0 cross stitch, 1 knitting, 2 latch hook
+
+    bool operator==(const ContentView&) const = default;
+};
+
+// The window record as the object sees it.
+struct ObjectWindowRecord {
+    int16_t WinNumber = 0;
+    int16_t DocumentObject = 0;     // object-table slot of the window's document
+    std::string FilePath;
+    bool HasQuiltEditor = false;
+    int16_t PathEditActive = 0;
+    ContentView View;
+};
+
+// The object's record in the object table as the content stores it.
+struct ObjectTableRecord {
+    int16_t PosX = 0;
+    int16_t PosY = 0;
+    int16_t SizeW = 0;
+    int16_t SizeH = 0;
+    std::string Name;
+    std::array<std::string, 3> Texts;
+    uint8_t Kind = 0;      // 0 a pattern piece, 1 a charm object
+    uint8_t Locked = 0;    // the record's third byte (1 locked)
+    uint8_t Layer = 0;     // 0 top, 1 bottom, 2 middle
+
+    bool operator==(const ObjectTableRecord&) const = default;
+};
+
+// The crop rectangle of ClassGetData: x1, y1, x2, y2 in cells; x1 = 0: none.
+using AreaRectValue = std::array<int32_t, 4>;
+
+struct ObjectHostLinks {
+    // Window table.
+    std::function<bool(int16_t window, ObjectWindowRecord& out)> WindowRead;
+    std::function<void(int16_t window, const ContentView& view)> WindowViewWrite;
+    // The window's quilting editor: QuiltSave fills the block and returns true
+    // when the window has an editor; QuiltLoad hands a block read from a file
+    // to the window (creating its editor when it has none); QuiltControls
+    // pushes (true) or pops the path editor's own bindings.
+    std::function<bool(int16_t window, QuiltPathBlock& out)> QuiltSave;
+    std::function<void(int16_t window, const QuiltPathBlock& block)> QuiltLoad;
+    std::function<void(int16_t window, bool push)> QuiltControls;
+    // Object table.
+    std::function<bool(int16_t slot, ObjectTableRecord& out)> RecordRead;
+    std::function<void(int16_t slot, const ObjectTableRecord& record)> RecordWrite;
+    std::function<c_Object*(int16_t slot)> ObjectAt;
+    std::function<void(std::vector<CharmPlace>& placements, int32_t count)> OrderByLayer;
+    std::function<AreaRectValue()> AreaRect;
+    // The selection tests of the live pattern's back stitches and points
+    // (ClassSetData with the selection-only flag).
+    std::function<bool(const BSRecord& record)> LineInSelection;
+    std::function<bool(const PointRecord& record, bool penFlag)> PointInSelection;
+    // The main window's view settings: how cells are shown (3 the
+    // black-and-white symbol view) and whether symbols are drawn in Arial.
+    std::function<int16_t()> CellViewMode;
+    std::function<bool()> PlainSymbolFont;
+};
+inline ObjectHostLinks ObjectHost;
+
+// What the object table hands to a new object.
+struct ObjectCreateInfo {
+    int16_t OwnerWindow = 0;
+    int16_t ObjectId = 0;
+    bool Empty = true;                 // no snapshot of the live pattern
+    AreaRectValue Area{0, 0, 0, 0};    // crop of the snapshot
+};
+
+// A list control that ClassContentAttach fills (mode 5).
+class AttachmentListTarget {
+public:
+    virtual ~AttachmentListTarget() = default;
+    virtual void Clear() = 0;
+    virtual void AddItem(const std::string& text, int32_t itemData) = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual void SelectIndex(int32_t index) = 0;
+};
+
+// Starts a program with one file argument without waiting (mode 6 of
+// ClassContentAttach). Empty: a detached start of the program.
+inline std::function<bool(const std::string& program, const std::string& file)> AttachmentLauncher;
+
+// A reference to a control of the host form; null when nothing is bound or
+// the control is gone.
+using ControlRef = QPointer<QWidget>;
+
+// ===========================================================================
+// Reading and writing content bytes
+
+// A read cursor over content bytes held in memory. Every read checks the
+// bytes left first: a read past the end, a negative length or a length
+// beyond the bytes left is RuntimeError ErrInputPastEnd, and nothing is
+// allocated for it.
+class ContentReader {
+public:
+    explicit ContentReader(const std::string& data, size_t pos = 0) : data_(data), pos_(pos) {}
+    size_t Pos() const { return pos_; }
+    void Seek(size_t pos);
+    size_t Left() const { return data_.size() - pos_; }
+    // Fails unless n bytes are left.
+    void Need(uint64_t n) const;
+    uint8_t U8();
+    int16_t I16();
+    int32_t I32();
+    float F32();
+    std::string Bytes(size_t n);
+    std::string S2();    // 16-bit length, then the bytes
+    std::string S4();    // 32-bit length, then the bytes
+private:
+    const std::string& data_;
+    size_t pos_;
+};
+
+// An append-only little-endian byte buffer for content being written.
+class ContentWriter {
+public:
+    std::string& Data() { return data_; }
+    void U8(uint8_t v) { data_.push_back(static_cast<char>(v)); }
+    void I16(int16_t v);
+    void I32(int32_t v);
+    void F32(float v);
+    void Bytes(const std::string& b) { data_.append(b); }
+    // A text over 32767 bytes is ErrOverflow.
+    void S2(const std::string& text);
+    // Bytes over 2^31 - 1 are ErrOverflow.
+    void S4(const std::string& bytes);
+private:
+    std::string data_;
+};
+
+// A file carried in content: its name and all its bytes.
+struct ContentFile {
+    std::string Name;
+    std::string Bytes;
+};
+
+// ===========================================================================
+// The pattern object
+
+class c_Object {
+public:
+    // -----------------------------------------------------------------------
+    // Creation and end (c_Object.cpp)
+
+    // An empty object of no window.
+    c_Object();
+    // Created by the object table: OwnerWindow and ObjectId from info; unless
+    // info.Empty, a snapshot of the live pattern (cropped to info.Area).
+    explicit c_Object(const ObjectCreateInfo& info);
+    // Deletes the object's undo spill files ("Undo-<id, 3 hex digits>-*.tmp"
+    // in FolderTemp), ignoring every error.
+    ~c_Object();
+    c_Object(const c_Object&) = delete;
+    c_Object& operator=(const c_Object&) = delete;
+
+    // -----------------------------------------------------------------------
+    // Identity
+
+    int16_t OwnerWindow = 0;
+    int16_t ObjectId = 0;
+    int16_t SelObject = 0;
+    int16_t EditObject = 0;
+    // The table record of an object that no object table holds.
+    ObjectTableRecord OwnRecord;
+
+    // -----------------------------------------------------------------------
+    // Pattern geometry
+
+    int16_t Width = 0;
+    int16_t Height = 0;
+    int16_t FabricX = 14;
+    int16_t FabricY = 14;
+    float Zoom = 1.5f;
+    int16_t SourceFlag = 0;
+
+    // -----------------------------------------------------------------------
+    // Palette
+
+    std::vector<PalEnt> Pens{PalEnt{}};              // 0..PenCount
+    int16_t PenCount = 0;
+    std::vector<int16_t> PenPositions{0};            // 1..PenCount; {0} when empty
+    std::vector<std::array<int16_t, 11>> SortIds{std::array<int16_t, 11>{}};
+    std::vector<int32_t> PenUsage{0};                // per cell record
+    std::vector<int16_t> PenMap{0};
+    int16_t HighPen = 0;
+    std::vector<PalEnt> HighlightList{PalEnt{}};
+
+    // -----------------------------------------------------------------------
+    // Cells and stitches
+
+    CellGridArray CellGrid;
+    std::vector<CellRecord> CellRecords{CellRecord{}};   // 0..n
+    std::vector<BSRecord> BackStitches{BSRecord{}};
+    int32_t BackStitchCount = 0;
+    std::vector<PointRecord> PointRecords{PointRecord{}};
+    int32_t PointCount = 0;
+    std::vector<PointRecord> Beads{PointRecord{}};
+    int32_t BeadCount = 0;
+    std::vector<PointRecord> EmbStitches{PointRecord{}};
+    int32_t EmbStitchCount = 0;
+    int32_t EmbStitchMarked = 0;        // the second counter of the stitches
+    std::vector<PathPoint> EmbRuns{PathPoint{}};
+    int32_t EmbRunCount = 0;
+    int32_t EmbRunMarked = 0;           // the second counter of the runs
+    int16_t EmbRunFlag = 0;
+    std::vector<BSRecord> LineRecords{BSRecord{}};
+    int32_t LineRecordCount = 0;
+
+    // -----------------------------------------------------------------------
+    // Placements and repeat
+
+    std::vector<CharmPlace> CharmPlacements{CharmPlace{}};
+    int32_t CharmPlaceCount = 0;
+    RepeatSet Repeat;
+
+    // -----------------------------------------------------------------------
+    // Charm definition
+
+    std::vector<CharmElement> CharmElements{CharmElement{}};
+    int16_t CharmElementCount = 0;
+    std::array<int32_t, 16> CharmColors{};
+    std::string CharmText;
+    std::string CharmFile;
+    uint8_t Origin = 0;
+    float CharmExtentX = 0.0f;
+    float CharmExtentY = 0.0f;
+    std::vector<OutlinePoint> CharmOutline{OutlinePoint{}};
+    int16_t CharmMask = 0;
+    uint8_t CharmStyle = 0;
+    std::string CharmName;
+    std::array<float, 3> PicZoom{1.0f, 0.0f, 0.0f};
+    std::array<int32_t, 4> CharmGradient{0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF};
+    int16_t CharmFlags = 0;
+    int16_t PicDpi = 0;
+    std::array<float, 4> CharmBounds{};       // min x, max x, min y, max y
+
+    // -----------------------------------------------------------------------
+    // Information texts
+
+    std::string Title;
+    std::string Author;
+    std::string Copyright;
+    std::string Notes;
+    std::string Keywords;
+    std::string Website;
+    std::string Company;
+    std::string CoverText;
+    std::string EMail;
+    int16_t Cover = 0;          // cover-page option bits; 16: the notes are the cover text
+
+    // -----------------------------------------------------------------------
+    // View and editing state
+
+    std::array<Marker, kMarkerCount> Markers{};
+    std::array<double, 2> FrameCorner{};
+    std::array<int32_t, 4> UsedArea{};
+    int16_t ObjectTool = 0;
+    int32_t LoadTime = 0;
+    int32_t ViewOutline = -1;
+    std::vector<int32_t> KeyPositions{0};
+    int16_t HotItem = 0;
+    int16_t Working = 0;
+    std::array<int16_t, 2> SlowDraw{};
+    std::vector<std::array<int32_t, 2>> SlowRows{std::array<int32_t, 2>{}};   // 1..n
+    int32_t SlowValue = 0;
+    float SymAxis = -1.0f;
+    int16_t SymSel = 0;
+
+    // -----------------------------------------------------------------------
+    // Attachments
+
+    std::vector<std::string> Attachments{std::string()};   // 1..AttachmentCount: full paths
+    int16_t AttachmentCount = 0;
+
+    // -----------------------------------------------------------------------
+    // Small getters (c_Object.cpp)
+
+    Color ClassGetFabCol() const;
+    // 1 Title, 2 Author, 3 Copyright, 4 Company, 5 Website; others: no value.
+    bool ClassGetInfo(int16_t item, std::string& text) const;
+    // Flags: 1 wrap in the text of the pattern kind, 2 double "&" before the
+    // wrapping, 4 double "&" after it.
+    std::string ClassGetTitle(uint8_t flags) const;
+    void ClassSetTitle(const std::string& title);
+    void ClassResetToolbar();
+    // Element 0 or 1 of FrameCorner rounded half to even; other indexes are
+    // ErrSubscript.
+    int16_t ClassGetFrameCorner(int16_t index) const;
+
+    // -----------------------------------------------------------------------
+    // Making a pattern current and taking it back (c_Object_Data.cpp)
+
+    // Makes the object the live pattern: with pensOnly the pens and pen
+    // positions only; mode bits 1 no cells, 2 no back stitches, 4 no knots,
+    // 8 no beads, 16 no machine stitches and runs, 32 the window's current
+    // pen only, 64 the selection only, 128 no placements.
+    void ClassSetData(int16_t pensOnly, uint8_t mode);
+    // Copies the live pattern into the object, cropped to the area set in
+    // the object table (ObjectHost.AreaRect) when there is one.
+    void ClassGetData();
+    // The same with an explicit crop (area[0] = 0: none).
+    void ClassGetData(const AreaRectValue& area);
+
+    // -----------------------------------------------------------------------
+    // Pattern content: writing (c_Object_Content.cpp)
+
+    // Writes the content: noHeader false a whole content that replaces the
+    // file; true a block without header appended at its end. viewMode 0 the
+    // window's view record and all sections; 1 and 2 no view settings and no
+    // tail sections (1 also no beads); 3 as 2 with the glyph settings.
+    // File errors are RuntimeError; a failed whole write leaves the old file.
+    void ClassContentSave(const std::string& fileName, int16_t noHeader, int16_t viewMode);
+
+    // -----------------------------------------------------------------------
+    // Pattern content: reading (c_Object_ContentLoad.cpp)
+
+    // Reads content into the object. applyView 1: the view record read goes
+    // into the window record. offset 0: from the start with a header; else
+    // the 1-based position of a block (with a header when readHeader).
+    // blockLength bounds the cell grid of a block (0: no bound). headerOnly:
+    // stop after the information texts and the cover. A failure sets
+    // ContentLoadFailed and changes nothing (object, window, table record,
+    // files); success sets FileVersion (with a header) and ContentEndPos.
+    void ClassContentLoad(const std::string& fileName, int16_t applyView, int64_t offset,
+                          int16_t readHeader, int64_t blockLength, int16_t headerOnly);
+
+    // -----------------------------------------------------------------------
+    // Attachments (c_Object_Attach.cpp)
+
+    // mode 0 read from file fn at its position, 1 write into fn at its
+    // position, 2 add path, 3 remove index, 4 nothing, 5 fill list, 6 open
+    // index with the program associated with its type. Errors are ignored
+    // (mode 0 leaves the attachments as they were when the records are
+    // damaged).
+    void ClassContentAttach(int16_t mode, int16_t fn, const std::string& path, int16_t index,
+                            AttachmentListTarget* list);
+    // The object's attachment folder: FolderTemp/Attachments/<ObjectId>.
+    std::string AttachmentFolder() const;
+    // The attachment records at the reader (Integer n, then n times S2 name
+    // and S4 bytes), checked; fails (RuntimeError) on damaged records.
+    static std::vector<ContentFile> AttachmentsParse(ContentReader& reader);
+    // Empties the attachment folder and writes the files into it (names made
+    // plain base names); the attachments become their paths. False when a
+    // file could not be written.
+    bool AttachmentsExtract(const std::vector<ContentFile>& files);
+    // Mode 1 without its error handling: file errors reach the caller.
+    void AttachmentsWrite(int16_t fn);
+
+    // -----------------------------------------------------------------------
+    // Binding to the host form (c_Object_Host.cpp)
+
+    void ClassGetStructure();
+    void ClassDefShapes(QWidget* shp0, QWidget* shp1, QWidget* shp2, QWidget* shp2a, QWidget* shp2b,
+                        QWidget* ruler0, QWidget* ruler1, QWidget* shp3, QWidget* shp4, QWidget* shp5,
+                        QWidget* axis0, QWidget* axis1, QWidget* axis2, QWidget* axis3, QWidget* mat,
+                        QWidget* seqFrm, QWidget* seqSrs, QWidget* objBar);
+    // Binds the canvas group (what DrawGrid does with bit 0 of its flags).
+    void BindCanvas(QWidget* view, QWidget* objectBox, QWidget* scrollH, QWidget* scrollV,
+                    QWidget* display, QWidget* underlay);
+    // Saves the bindings of level 0 into the next level / restores the
+    // current level; a level outside 0..2 is ErrSubscript and changes nothing.
+    void ClassPushControls();
+    void ClassPopControls();
+
+    std::array<ControlRef, 3> ViewPicture;
+    std::array<ControlRef, 3> ObjectBox;
+    std::array<ControlRef, 3> DisplayPicture;
+    std::array<ControlRef, 3> UnderlayBox;
+    std::array<ControlRef, 3> ScrollH;
+    std::array<ControlRef, 3> ScrollV;
+    std::array<ControlRef, 3> Ruler1;
+    std::array<ControlRef, 3> Ruler2;
+    std::array<ControlRef, 6> PointerLines;
+    std::array<ControlRef, 18> HandleShapes;
+    std::array<ControlRef, 6> AxisLines1;
+    std::array<ControlRef, 6> AxisLines2;
+    std::array<ControlRef, 3> MatPicture;
+    std::array<float, 3> ZoomX{};
+    std::array<float, 3> ZoomY{};
+    std::array<ControlRef, 3> SequencePicture;
+    std::array<ControlRef, 3> SlowIndicator;
+    std::array<ControlRef, 3> ObjectToolbar;
+    int16_t ControlsPushed = 0;
+
+    // Links to the window and object tables (through ObjectHost).
+    bool WindowRecordRead(ObjectWindowRecord& out) const;
+    void WindowViewWrite(const ContentView& view) const;
+    ObjectTableRecord TableRecordRead() const;
+    void TableRecordWrite(const ObjectTableRecord& record);
+    static c_Object* ObjectAtSlot(int16_t slot);
+
+    // -----------------------------------------------------------------------
+    // Content check, clean-up, reorder and merge (c_Object_Check.cpp)
+
+    void ClassContentCheck();
+    // full -1: merges equal cell records and drops unused ones; any other
+    // value refreshes the pens' display and contrast colours only.
+    void ClassContentCleanup(int16_t full);
+    void ClassContentReorder();
+
+    // -----------------------------------------------------------------------
+    // Charm definitions (c_Object_Check.cpp holds the bounds for the content
+    // check)
+
+    // Widens CharmBounds by element index (1..CharmElementCount, else
+    // ErrSubscript).
+    void CharmElementBounds(int16_t index);
+
+    // -----------------------------------------------------------------------
+    // Properties and view settings (c_Object_Props.cpp)
+
+    void ClassLoadTime(int32_t milliseconds);
+    uint8_t ClassOrigin() const;
+    void ClassOrigin(uint8_t value);
+    int32_t ClassRepeat(int16_t item) const;
+    // A value that does not fit the item is ErrOverflow; other items ignored.
+    void ClassRepeat(int16_t item, int32_t value);
+    int16_t ClassHigh() const;
+    void ClassHigh(int16_t value);
+    int16_t ClassCover() const;
+    void ClassCover(int16_t value);
+    float ClassPicZoom(int16_t item) const;          // item 0..2, else ErrSubscript
+    void ClassPicZoom(int16_t item, float value);
+    int16_t ClassPicDpi() const;
+    int32_t ClassKeyPos(int16_t item) const;         // outside KeyPositions: ErrSubscript
+    int16_t ClassGetSortID(int16_t pen, int16_t key) const;
+    int16_t ClassSize(int16_t item) const;
+    float ClassAspectRatio() const;
+    int32_t ClassWorkspace(int16_t item) const;
+    // item 0 cell colour, 1 shade, 2 symbol colour (Color values in
+    // colour); 3 symbol code (number); 4 symbol font (text). False: no value.
+    struct PenDisplayValue {
+        bool HasValue = false;
+        int32_t Number = 0;
+        std::string Text;
+    };
+    PenDisplayValue ClassPenColor(int16_t pen, int16_t item) const;
+    int32_t ClassGetRepeat(int16_t item) const;
+
+    // -----------------------------------------------------------------------
+    // Predicates (c_Object_Props.cpp)
+
+    int16_t ClassIsTyp(int16_t code) const;
+    int16_t ClassHasATT(int16_t mode) const;
+    int16_t ClassHasCS(int16_t includePlaced) const;
+    int16_t ClassHasBS(int16_t includePlaced) const;
+    int16_t ClassHasBD(int16_t includePlaced) const;
+    int16_t ClassIsBis(int16_t code) const;
+    int16_t ClassIsSrc(int16_t clear);
+    int16_t ClassIsSpeSavable() const;
+    int16_t ClassIsSpe1stPen() const;
+    int16_t ClassIsMotSavable() const;
+    int16_t ClassIsObjMakable() const;
+    int16_t ClassIsChaEditable(int16_t item, int16_t elementType, int16_t startIndex) const;
+    int16_t ClassIsCopyable() const;
+    int16_t ClassIsWorking() const;
+    int16_t ClassIsSlow() const;
+    // rows: 1..n with at least columns 0, 1 and 4 (row 0 unused).
+    void ClassSlowRedraw(int16_t mode, int16_t step, const std::vector<std::array<int32_t, 5>>& rows,
+                         int32_t value);
+    void ClassSetSymSel(int16_t value);
+
+    // The stitch kinds that use a pen in this object itself: 1 cells,
+    // 2 back stitches, 4 French knots, 8 beads, 16 machine stitches.
+    uint8_t PenStitchKinds(int16_t pen) const;
+    // The same for pens 0..PenCount in one pass.
+    std::vector<uint8_t> PenStitchKindsAll() const;
+
+private:
+    // c_Object.cpp
+    void InitFromInfo(const ObjectCreateInfo& info);
+    // c_Object_Props.cpp
+    bool LineKind50Exists() const;
+    bool LineKind1Exists() const;
+};
+
+// The display name of a name "{C}"/"{P}"-tidied as the writer stores it.
+std::string ObjectNameTidy(const std::string& name);
+
+// The plain base name of a name read from a file (either separator), or ""
+// when nothing safe is left ("", ".", "..", control characters).
+std::string ContentSafeBaseName(const std::string& name);
+
+} // namespace tme
