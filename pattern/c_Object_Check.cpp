@@ -1,0 +1,152 @@
+// Keeping an object's content consistent around loading and saving: the
+// content check, the clean-up of pen colours and cell records, and the layer
+// order of the placed objects.
+#include "pattern/c_Object.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/b_Colors.h"
+#include "platform/Errors.h"
+
+namespace tme {
+
+namespace {
+
+struct CellRecordHash {
+    size_t operator()(const CellRecord& r) const {
+        uint64_t k = static_cast<uint16_t>(r.PenTL);
+        k = (k << 16) | static_cast<uint16_t>(r.PenTR);
+        k = (k << 16) | static_cast<uint16_t>(r.PenBL);
+        k = (k << 16) | static_cast<uint16_t>(r.PenBR);
+        k ^= static_cast<uint64_t>(r.Marks) * 0x9E3779B97F4A7C15ull;
+        return std::hash<uint64_t>()(k);
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+void c_Object::ClassContentCheck() {
+    ObjectWindowRecord win;
+    const bool hasWindow = WindowRecordRead(win);
+    if (hasWindow && win.DocumentObject == ObjectId && ObjectId != 0) {
+        PenDefaultsFill(Pens[0], false);
+        ClassSetData(-1, 0);
+        for (int32_t i = 1; i <= CharmPlaceCount && static_cast<size_t>(i) < CharmPlacements.size(); ++i) {
+            c_Object* placed = ObjectAtSlot(CharmPlacements[static_cast<size_t>(i)].Slot);
+            if (placed && placed != this) placed->ClassContentCheck();
+        }
+        return;
+    }
+    const ObjectTableRecord record = TableRecordRead();
+    if (record.Kind == 1) {
+        CharmBounds = {10000.0f, -10000.0f, 10000.0f, -10000.0f};
+        for (int16_t i = 1; i <= CharmElementCount; ++i) CharmElementBounds(i);
+        CharmExtentX = CharmBounds[1] - CharmBounds[0];
+        CharmExtentY = CharmBounds[3] - CharmBounds[2];
+        if (CharmExtentX == 0.0f) CharmExtentX = 0.01f;
+        if (CharmExtentY == 0.0f) CharmExtentY = 0.01f;
+        Origin = static_cast<uint8_t>(2 * (Height % 2 == 0 ? 1 : 0) + (Width % 2 == 0 ? 1 : 0));
+    }
+    // Kind 0 (a floating or library piece) links its pens to the pens of its
+    // window's pattern through the palette family's pen lookup.
+}
+
+void c_Object::CharmElementBounds(int16_t index) {
+    if (index < 1 || index > CharmElementCount || static_cast<size_t>(index) >= CharmElements.size())
+        RaiseError(ErrSubscript, "charm element index");
+    const CharmElement& e = CharmElements[static_cast<size_t>(index)];
+    float& minX = CharmBounds[0];
+    float& maxX = CharmBounds[1];
+    float& minY = CharmBounds[2];
+    float& maxY = CharmBounds[3];
+    const int k = e.Kind;
+    if ((k >= 1 && k <= 4) || (k >= 9 && k <= 11) || k == 13) {
+        minX = std::min(minX, e.X1 - e.X2);
+        maxX = std::max(maxX, e.X1 + e.X2);
+        minY = std::min(minY, e.Y1 - e.Y2);
+        maxY = std::max(maxY, e.Y1 + e.Y2);
+    } else if (k == 5 || k == 8 || (k >= 50 && k <= 60)) {
+        minX = std::min({minX, e.X1, e.X2});
+        maxX = std::max({maxX, e.X1, e.X2});
+        minY = std::min({minY, e.Y1, e.Y2});
+        maxY = std::max({maxY, e.Y1, e.Y2});
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void c_Object::ClassContentCleanup(int16_t full) {
+    for (int32_t i = 1; i <= PenCount && static_cast<size_t>(i) < Pens.size(); ++i) {
+        PalEnt& p = Pens[static_cast<size_t>(i)];
+        p.Colors[0] = PenColor(p);
+        p.Colors[-1] = ContrastColor(p.Colors[0]);
+    }
+    if (full != -1) return;
+    const int32_t n = static_cast<int32_t>(CellRecords.size()) - 1;
+    if (n < 2) return;
+
+    // Every cell must name a record before anything is renumbered.
+    const bool hasGrid = !CellGrid.IsSingle();
+    const std::vector<int16_t>& cells = CellGrid.Cells();
+    if (hasGrid)
+        for (int16_t v : cells)
+            if (v < 0 || v > n) RaiseError(ErrSubscript, "cell names no cell record");
+
+    // 1. and 2. Each record maps to the first record equal to it.
+    std::vector<int16_t> map(static_cast<size_t>(n) + 1);
+    std::unordered_map<CellRecord, int16_t, CellRecordHash> first;
+    first.reserve(static_cast<size_t>(n) * 2);
+    for (int32_t i = 0; i <= n; ++i) {
+        const auto [it, added] = first.emplace(CellRecords[static_cast<size_t>(i)], static_cast<int16_t>(i));
+        map[static_cast<size_t>(i)] = it->second;
+    }
+
+    // 3. and 4. Renumber the cells and count the cells of each record.
+    PenUsage.assign(static_cast<size_t>(n) + 1, 0);
+    if (hasGrid) {
+        for (int32_t y = 1; y <= CellGrid.Height(); ++y)
+            for (int32_t x = 1; x <= CellGrid.Width(); ++x) {
+                int16_t& c = CellGrid(x, y);
+                c = map[static_cast<size_t>(c)];
+                ++PenUsage[static_cast<size_t>(c)];
+            }
+    }
+
+    // 5. to 7. Keep the records in use, in their order.
+    std::vector<CellRecord> kept(1, CellRecord{});
+    kept.reserve(static_cast<size_t>(n) + 1);
+    map[0] = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        if (PenUsage[static_cast<size_t>(i)] != 0) {
+            kept.push_back(CellRecords[static_cast<size_t>(i)]);
+            map[static_cast<size_t>(i)] = static_cast<int16_t>(kept.size() - 1);
+        } else {
+            map[static_cast<size_t>(i)] = 0;
+        }
+    }
+    std::vector<int32_t> usage(kept.size(), 0);
+    usage[0] = PenUsage[0];
+    for (int32_t i = 1; i <= n; ++i)
+        if (PenUsage[static_cast<size_t>(i)] != 0) usage[static_cast<size_t>(map[static_cast<size_t>(i)])] = PenUsage[static_cast<size_t>(i)];
+    CellRecords = std::move(kept);
+    PenUsage = std::move(usage);
+    if (hasGrid) {
+        for (int32_t y = 1; y <= CellGrid.Height(); ++y)
+            for (int32_t x = 1; x <= CellGrid.Width(); ++x) {
+                int16_t& c = CellGrid(x, y);
+                c = map[static_cast<size_t>(c)];
+            }
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void c_Object::ClassContentReorder() {
+    if (CharmPlaceCount == 0 || !ObjectHost.OrderByLayer) return;
+    ObjectHost.OrderByLayer(CharmPlacements, CharmPlaceCount);
+}
+
+} // namespace tme
