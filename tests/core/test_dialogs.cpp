@@ -60,6 +60,7 @@ const std::map<int, std::string> kTexts = {
     {0x3801, "All right"},
     {0x3802, "Cannot read %1."},
     {0x3803, "The file %1 is damaged."},
+    {0x3804, "The pattern %1 could not be saved."},
     {0x3807, "The format %1 cannot hold this pattern."},
     {0x38F2, "Cannot open %1."},
 };
