@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "core/UI_InpPtr.h"
 #include "core/UI_InpSiz.h"
 #include "core/UI_Input.h"
+#include "core/UI_Report.h"
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/b_FormDressing.h"
@@ -37,6 +39,7 @@ namespace {
 const std::map<int, std::string> kTexts = {
     {0x200E, "Cancel"}, {0x3400, "Size"},      {0x3401, "Width"},  {0x3402, "Height"},
     {0x3403, "Keep aspect ratio"}, {0x360E, "Cancel"}, {0x360F, "Accept"}, {0x3801, "All right"},
+    {0x3200, "Usage report"}, {0x3230, "Close"},
 };
 
 void LoadTexts() {
@@ -366,4 +369,50 @@ TEST_F(InputDialogs, PointerBarKeepsItsWidthWithoutOne) {
     });
     EXPECT_EQ(InputPointer(0, 0, 0, 0, 1), 1);
     EXPECT_EQ(width, PixelsX(3960));
+}
+
+// ---------------------------------------------------------------------------
+// The report window
+
+TEST(ReportWindow, Layout) {
+    struct Case {
+        int32_t w, h, txtW, txtH, btnLeft, btnTop;
+    } cases[] = {{5400, 5400, 5400, 4800, 2100, 4950}, {9000, 6600, 9000, 6000, 3900, 6150}, {100, 300, 100, 0, -550, -150}};
+    for (const auto& c : cases) {
+        const ReportLayout l = ReportLayoutFor(c.w, c.h);
+        EXPECT_EQ(l.TxtWidth, c.txtW);
+        EXPECT_EQ(l.TxtHeight, c.txtH);
+        EXPECT_EQ(l.BtnLeft, c.btnLeft);
+        EXPECT_EQ(l.BtnTop, c.btnTop);
+    }
+}
+
+TEST_F(InputDialogs, ReportWindowSizesHidesAndShowsAgain) {
+    EXPECT_EQ(ReportCaption("Roses"), "Roses - [Usage report]");
+    UI_Report report;
+    report.setWindowTitle(AnsiToQString(ReportCaption("Roses")));
+    report.SetReport("Pen\tThread\tStitches\r\n1\tDMC 310\t1200\r\n");
+    EXPECT_EQ(report.Btn[0]->text(), QStringLiteral("Close"));
+    EXPECT_EQ(report.Txt->toPlainText(), QStringLiteral("Pen\tThread\tStitches\n1\tDMC 310\t1200\n"));
+    report.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(BusyCounter, 3);  // not modal: the busy counter is not touched
+    for (const QSize asked : {QSize(700, 500), QSize(200, 100), QSize(361, 900)}) {
+        report.resize(asked);
+        QCoreApplication::processEvents();
+        const QRect outer = report.frameGeometry();
+        EXPECT_GE(outer.width(), PixelsX(kReportMinSize)) << asked.width();
+        EXPECT_GE(outer.height(), PixelsY(kReportMinSize)) << asked.height();
+        // The button stays centred 450 twips above the bottom.
+        const QRect b = report.Btn[0]->geometry();
+        EXPECT_NEAR(b.center().x(), report.width() / 2.0, 1.5);
+        EXPECT_EQ(b.y(), PixelsY(TwipsY(report.height()) - 450));
+        EXPECT_EQ(report.Txt->geometry(), QRect(0, 0, report.width(), PixelsY(TwipsY(report.height()) - 600)));
+    }
+    EXPECT_EQ(QApplication::focusWidget(), report.Btn[0]);
+    report.Btn[0]->click();
+    EXPECT_FALSE(report.isVisible());  // hidden, not unloaded
+    report.show();
+    EXPECT_TRUE(report.isVisible());
+    EXPECT_EQ(report.Txt->toPlainText().left(3), QStringLiteral("Pen"));
 }

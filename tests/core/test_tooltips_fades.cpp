@@ -1,0 +1,489 @@
+// The tooltip helper (its settings and its tip window driven by hover
+// events), the hint balloon (placement, growth, time-out on the monotonic
+// clock, clicks) and the window fades.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "TestSupport.h"
+#include "core/UI_Tooltip.h"
+#include "core/b_Controls.h"
+#include "core/b_Dialogs.h"
+#include "core/b_FormDressing.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
+#include "core/c_ToolTip.h"
+#include "core/c_WinTrans.h"
+#include "mainwindow/b_MainState.h"
+#include "pattern/b_Skins.h"
+#include "platform/Ansi.h"
+
+using namespace tme;
+
+namespace {
+
+void Hover(QWidget* w) {
+    QEnterEvent enter(QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), w->mapToGlobal(QPointF(2, 2)));
+    QCoreApplication::sendEvent(w, &enter);
+}
+
+void Leave(QWidget* w) {
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(w, &leave);
+}
+
+void Flush() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Tooltip helper
+
+TEST(ToolTip, NothingHappensWithoutATipWindow) {
+    c_ToolTip tips;
+    QPushButton b;
+    EXPECT_EQ(tips.hWnd(), nullptr);
+    EXPECT_FALSE(tips.AddTool(&b, "text"));
+    EXPECT_FALSE(tips.RemoveTool(&b));
+    EXPECT_EQ(tips.ToolCount(), 0);
+    EXPECT_EQ(tips.ToolText(&b), "");
+    EXPECT_EQ(tips.MaxTipWidth(), 0);
+    EXPECT_EQ(tips.DelayTime(kTipDelayInitial), 0);
+    tips.SetMargin(0, 5);
+    EXPECT_EQ(tips.Margin(0), 0);
+}
+
+TEST(ToolTip, ToolsAndTheirTexts) {
+    QWidget form;
+    QPushButton a(&form), b(&form);
+    c_ToolTip tips;
+    ASSERT_TRUE(tips.Create(&form));
+    QWidget* first = tips.hWnd();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(tips.Create(&form));
+    EXPECT_EQ(tips.hWnd(), first);  // a second Create keeps the window
+    EXPECT_EQ(tips.ToolTipHandle(), first);
+
+    EXPECT_TRUE(tips.AddTool(&a, "short"));
+    EXPECT_FALSE(tips.AddTool(&a, "again"));  // registered once
+    EXPECT_EQ(tips.ToolCount(), 1);
+    EXPECT_EQ(tips.ToolText(&a), "short");
+    EXPECT_EQ(tips.LongestText(), 6);
+    EXPECT_TRUE(tips.AddTool(&b, ""));
+    EXPECT_EQ(tips.ToolCount(), 2);
+    EXPECT_EQ(tips.ToolText(&b), "");
+
+    const std::string longer = "a much longer text, with \xE9 and more";
+    tips.SetToolText(&b, longer);
+    EXPECT_EQ(tips.LongestText(), static_cast<int32_t>(longer.size()) + 1);
+    EXPECT_EQ(tips.ToolText(&b), longer);  // read back whole
+    QPushButton stranger;
+    tips.SetToolText(&stranger, "nothing");
+    EXPECT_EQ(tips.ToolText(&stranger), "");
+    EXPECT_EQ(tips.ToolCount(), 2);
+
+    EXPECT_TRUE(tips.RemoveTool(&a));
+    EXPECT_FALSE(tips.RemoveTool(&a));
+    EXPECT_EQ(tips.ToolCount(), 1);
+    {
+        QPushButton gone(&form);
+        EXPECT_TRUE(tips.AddTool(&gone, "soon gone"));
+        EXPECT_EQ(tips.ToolCount(), 2);
+    }
+    EXPECT_EQ(tips.ToolCount(), 1);  // a destroyed control is no tool any more
+}
+
+TEST(ToolTip, Settings) {
+    QWidget form;
+    c_ToolTip tips;
+    tips.Create(&form);
+    EXPECT_EQ(tips.MaxTipWidth(), 65535);
+    tips.SetMaxTipWidth(300);
+    EXPECT_EQ(tips.MaxTipWidth(), 300);
+    tips.SetMaxTipWidth(0);
+    EXPECT_EQ(tips.MaxTipWidth(), 65535);
+
+    tips.SetMargin(1, 7);
+    tips.SetMargin(4, 9);  // no such side: the rectangle stays
+    EXPECT_EQ(tips.Margin(1), 7);
+    EXPECT_EQ(tips.Margin(4), 0);
+    for (int side : {0, 2, 3}) EXPECT_EQ(tips.Margin(side), 0);
+
+    EXPECT_EQ(tips.DelayTime(kTipDelayInitial), 500);
+    EXPECT_EQ(tips.DelayTime(kTipDelayAutoPop), 5000);
+    EXPECT_EQ(tips.DelayTime(kTipDelayReshow), 100);
+    tips.SetDelayTime(kTipDelayAutomatic, 400);
+    EXPECT_EQ(tips.DelayTime(kTipDelayInitial), 400);
+    EXPECT_EQ(tips.DelayTime(kTipDelayAutoPop), 4000);
+    EXPECT_EQ(tips.DelayTime(kTipDelayReshow), 80);
+    EXPECT_EQ(tips.DelayTime(kTipDelayAutomatic), 400);
+    tips.SetDelayTime(4 + kTipDelayAutoPop, 1234);  // the kind is taken AND 3
+    EXPECT_EQ(tips.DelayTime(kTipDelayAutoPop), 1234);
+    tips.SetDelayTime(kTipDelayAutomatic, -1);
+    EXPECT_EQ(tips.DelayTime(kTipDelayAutoPop), 5000);
+
+    tips.SetBackColor(RGB(1, 2, 3));
+    tips.SetForeColor(RGB(200, 100, 50));
+    EXPECT_EQ(tips.BackColor(), RGB(1, 2, 3));
+    EXPECT_EQ(tips.ForeColor(), RGB(200, 100, 50));
+}
+
+TEST(ToolTip, HoverShowsAndHidesTheTip) {
+    QWidget form;
+    form.resize(300, 200);
+    QPushButton a(QStringLiteral("A"), &form), b(QStringLiteral("B"), &form), quiet(&form);
+    b.move(100, 0);
+    quiet.move(0, 100);
+    form.show();
+    c_ToolTip tips;
+    tips.Create(&form);
+    tips.AddTool(&a, "Tip of A");
+    tips.AddTool(&b, "first line\r\nsecond line, which is rather long");
+    tips.AddTool(&quiet, "");
+    tips.SetDelayTime(kTipDelayInitial, 20);
+    tips.SetDelayTime(kTipDelayAutoPop, 150);
+    tips.SetDelayTime(kTipDelayReshow, 10);
+    tips.SetBackColor(RGB(255, 255, 0));
+    tips.SetForeColor(RGB(0, 0, 255));
+    auto* tip = qobject_cast<QLabel*>(tips.hWnd());
+    ASSERT_NE(tip, nullptr);
+
+    Hover(&a);
+    EXPECT_FALSE(tip->isVisible());  // not before the initial delay
+    QTest::qWait(60);
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->text(), QStringLiteral("Tip of A"));
+    EXPECT_EQ(tip->palette().color(QPalette::Window), QColor(255, 255, 0));
+    EXPECT_EQ(tip->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QTest::qWait(250);
+    EXPECT_FALSE(tip->isVisible()) << "auto-pop";
+
+    Hover(&a);
+    QTest::qWait(60);
+    EXPECT_TRUE(tip->isVisible());
+    Leave(&a);
+    EXPECT_FALSE(tip->isVisible());
+
+    // No maximum width: one line; with one, the text wraps and breaks lines.
+    Hover(&b);
+    QTest::qWait(60);
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->text(), QStringLiteral("first line second line, which is rather long"));
+    const int oneLine = tip->height();
+    Leave(&b);
+    tips.SetMaxTipWidth(120);
+    Hover(&b);
+    QTest::qWait(60);
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_GT(tip->height(), oneLine);
+    EXPECT_LE(tip->width(), 120 + 20);
+    Leave(&b);
+
+    Hover(&quiet);  // an empty text shows no tip
+    QTest::qWait(60);
+    EXPECT_FALSE(tip->isVisible());
+}
+
+TEST(ToolTip, TheEndOfTheHelperEndsTheTipWindow) {
+    QWidget form;
+    QPointer<QWidget> tip;
+    {
+        c_ToolTip tips;
+        tips.Create(&form);
+        tip = tips.hWnd();
+        ASSERT_FALSE(tip.isNull());
+    }
+    EXPECT_TRUE(tip.isNull());
+    // And a form that goes first takes its tip window along without harm.
+    auto* owner = new QWidget;
+    c_ToolTip tips;
+    tips.Create(owner);
+    delete owner;
+    EXPECT_EQ(tips.hWnd(), nullptr);
+    EXPECT_EQ(tips.ToolCount(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Hint balloon
+
+TEST(Balloon, AnchorsAndTop) {
+    BalloonFrame m;
+    m.Left = 1500;
+    m.Top = 750;
+    m.Width = 15000;
+    m.FrameWidth = 60;
+    m.BarsHeight = 900;
+    m.Panels = {3000, 2000, 2500, 3500, 2200, 1800};
+    m.UpPanelHeight = 600;
+    struct Case {
+        int16_t k;
+        float x;
+        bool right;
+    } cases[] = {{0, 1680, false},    {-1, 1680, false},   {3, 1680, false},   {4, 4680, false},
+                 {5, 3680, false},    {6, 3680, false},    {7, 4180, false},   {8, 5180, false},
+                 {9, 14120, true},    {10, 12320, true},   {11, 16320, true},  {12, 1680, false}};
+    for (const auto& c : cases) {
+        const BalloonAnchor a = BalloonAnchorFor(c.k, m);
+        EXPECT_FLOAT_EQ(a.X, c.x) << c.k;
+        EXPECT_EQ(a.RightAnchored, c.right) << c.k;
+    }
+    EXPECT_FLOAT_EQ(BalloonTopFor(m), 1770);
+    m.PatternWindowsOpen = true;
+    EXPECT_FLOAT_EQ(BalloonTopFor(m), 2370);
+
+    const BalloonAnchor right{16320, true};
+    const BalloonRect firstStep = BalloonStepRect(20, 4000, 2000, right);
+    EXPECT_FLOAT_EQ(firstStep.Width, 200);
+    EXPECT_FLOAT_EQ(firstStep.Height, 100);
+    EXPECT_FLOAT_EQ(firstStep.Left, 16120);
+    const BalloonRect last = BalloonStepRect(1, 4000, 2000, right);
+    EXPECT_FLOAT_EQ(last.Width, 4000);
+    EXPECT_FLOAT_EQ(last.Left, 12320);
+    EXPECT_FLOAT_EQ(BalloonStepRect(1, 4000, 2000, BalloonAnchor{100, false}).Left, 100);
+
+    const QRegion r = BalloonRegion(40, 20);
+    EXPECT_FALSE(r.contains(QPoint(0, 0)));
+    EXPECT_FALSE(r.contains(QPoint(39, 19)));
+    EXPECT_TRUE(r.contains(QPoint(20, 10)));
+    EXPECT_TRUE(r.contains(QPoint(0, 10)));
+    EXPECT_TRUE(r.contains(QPoint(39, 10)));
+    EXPECT_TRUE(BalloonRegion(0, 5).isEmpty());
+    EXPECT_EQ(BalloonTextId(-1), 0x6FFF);
+    EXPECT_EQ(BalloonTextId(11), 0x700B);
+}
+
+class BalloonForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TwipsPerPixelX = TwipsPerPixelY = 15.0f;
+        CfgSkinTyp = 0;
+        SkinColorsSet();
+        CfgPopHelp = -1;
+        LangTable.assign(1, CodeName{});
+        LangTable.push_back(CodeName{TextId(0x7000), "Click here to switch these hints off."});
+        LangTable.push_back(CodeName{TextId(0x7004), "The specialty stitches panel."});
+        LangTable.push_back(CodeName{TextId(0x700B), "The symbols panel\r\nlists the symbols of the pens."});
+        LangCount = 3;
+    }
+    void TearDown() override {
+        TooltipUnload();
+        Flush();
+        MainForm = nullptr;
+        LangTable.assign(1, CodeName{});
+        LangCount = 0;
+        CfgPopHelp = -1;
+    }
+};
+
+TEST_F(BalloonForm, GrowsLeftwardsAndClosesTenSecondsAfterFullSize) {
+    QMainWindow main;
+    main.setMenuBar(new QMenuBar);
+    main.menuBar()->addMenu(QStringLiteral("File"));
+    main.setGeometry(100, 80, 800, 600);
+    main.show();
+    MainForm = &main;
+    DialogKind = 11;
+    QPointer<UI_Tooltip> b = TooltipLoad();
+    b->Tim->stop();  // the test drives the ticks
+    EXPECT_EQ(b->Lbl[0]->text(), QStringLiteral("The symbols panel\nlists the symbols of the pens."));
+    EXPECT_EQ(b->Lbl[1]->text(), QStringLiteral("Click here to switch these hints off."));
+    EXPECT_TRUE(b->Anchor().RightAnchored);
+    const float anchorX = b->Anchor().X;
+    EXPECT_FLOAT_EQ(anchorX, (main.frameGeometry().right() + 1) * 15.0f -
+                                 (main.geometry().x() - main.frameGeometry().x()) * 15.0f - 120);
+    EXPECT_FLOAT_EQ(b->TopTw(), main.frameGeometry().y() * 15.0f + 120 +
+                                    (main.geometry().y() - main.frameGeometry().y() + main.menuBar()->height()) * 15.0f);
+    EXPECT_FALSE(b->Lbl[0]->isVisible());
+    EXPECT_FALSE(b->Cl->isVisible());
+    EXPECT_EQ(b->palette().color(QPalette::Window), QColor::fromRgb(ColorToQRgb(SkinColors[4])));
+
+    const int64_t t0 = 86'399'000;  // one second before midnight
+    int lastWidth = 0;
+    for (int i = 0; i < 20; ++i) {
+        b->Tick(t0 + i * 10);
+        EXPECT_GT(b->width(), lastWidth);
+        lastWidth = b->width();
+        // The right edge stays at the anchor.
+        EXPECT_NEAR(TwipsX(b->x() + b->width()), anchorX, 16.0f);
+        EXPECT_FALSE(AnimationRunning);
+    }
+    EXPECT_EQ(b->GrowthStep(), -1);
+    EXPECT_NEAR(b->width(), PixelsX(b->FullWidth()), 1);
+    EXPECT_TRUE(b->Lbl[0]->isVisible());
+    EXPECT_TRUE(b->Lbl[1]->isVisible());
+    ASSERT_TRUE(b->Cl->isVisible());
+    EXPECT_EQ(b->Cl->x(), PixelsX(TwipsX(b->width()) - 285));
+    EXPECT_FALSE(b->mask().contains(QPoint(0, 0)));
+    const int64_t full = t0 + 190;
+    b->Tick(full + 9'999);
+    EXPECT_FALSE(b->Closed());
+    b->Tick(full + 10'000);  // after midnight on the wall clock; the monotonic one goes on
+    EXPECT_TRUE(b->Closed());
+    Flush();
+    EXPECT_TRUE(b.isNull());
+    EXPECT_TRUE(TooltipForm.isNull());
+}
+
+TEST_F(BalloonForm, WithoutAMainWindowItSitsAtTheLeftOfTheScreen) {
+    DialogKind = 4;
+    QPointer<UI_Tooltip> b = TooltipLoad();
+    b->Tim->stop();
+    const BalloonFrame screen = BalloonFrameOfMain();
+    EXPECT_FALSE(b->Anchor().RightAnchored);
+    EXPECT_FLOAT_EQ(b->Anchor().X, screen.Left + 120);
+    EXPECT_EQ(b->x(), PixelsX(screen.Left + 120));
+}
+
+TEST_F(BalloonForm, ClicksClose) {
+    for (int where = 0; where < 4; ++where) {
+        DialogKind = 4;
+        QPointer<UI_Tooltip> b = TooltipLoad();
+        b->Tim->stop();
+        for (int i = 0; i < 20; ++i) b->Tick(i * 10);
+        QWidget* target = where == 0 ? static_cast<QWidget*>(b->Cl)
+                          : where == 1 ? static_cast<QWidget*>(b->Lbl[0])
+                          : where == 2 ? static_cast<QWidget*>(b.data())
+                                       : static_cast<QWidget*>(b->Lbl[1]);
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_TRUE(b.isNull() || b->Closed()) << where;
+        EXPECT_EQ(CfgPopHelp, where == 3 ? 0 : -1) << where;  // only the last line switches hints off
+        Flush();
+        EXPECT_TRUE(b.isNull());
+    }
+}
+
+TEST_F(BalloonForm, OneAtATimeAndTheRealTimer) {
+    DialogKind = 4;
+    QPointer<UI_Tooltip> first = TooltipLoad();
+    DialogKind = 11;
+    QPointer<UI_Tooltip> second = TooltipLoad();
+    Flush();
+    EXPECT_TRUE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(TooltipForm.data(), second.data());
+    EXPECT_EQ(second->Tim->interval(), 10);
+    QTest::qWait(600);  // twenty ticks of 10 ms (and whatever the machine adds)
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(second->GrowthStep(), -1);
+    second->close();  // closed some other way: the timer stops
+    Flush();
+    EXPECT_TRUE(second.isNull());
+}
+
+// ---------------------------------------------------------------------------
+// Window fades
+
+class Fades : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FadeAlpha = 0;
+        FadeState = 0;
+        LayeredChecked = 0;
+        LayeredOk = 0;
+    }
+    void TearDown() override { SetUp(); }
+    // Translucency as a windowing platform has it.
+    static void Layered(bool ok) {
+        LayeredChecked = -1;
+        LayeredOk = ok ? -1 : 0;
+    }
+};
+
+TEST_F(Fades, FadeInFromNinety) {
+    Layered(true);
+    QWidget w;
+    w.show();
+    std::vector<int> applied;
+    WinFadeInStep(&w, 90);
+    applied.push_back(qRound(w.windowOpacity() * 255));
+    EXPECT_EQ(FadeState, 1);
+    int ticks = 0;
+    while (FadeState != 0 && ticks < 50) {
+        WinFadeTick(&w);
+        ++ticks;
+        if (FadeState != 0) applied.push_back(qRound(w.windowOpacity() * 255));
+    }
+    EXPECT_EQ(ticks, 11);
+    const std::vector<int> expected{90, 105, 120, 135, 150, 165, 180, 195, 210, 225, 240};
+    EXPECT_EQ(applied, expected);
+    EXPECT_DOUBLE_EQ(w.windowOpacity(), 1.0);  // 255 applied, then opaque
+    EXPECT_FALSE(w.property("Layered").toBool());
+    EXPECT_EQ(FadeAlpha, 270);
+    WinFadeTick(&w);  // idle: nothing
+    EXPECT_EQ(FadeAlpha, 270);
+}
+
+TEST_F(Fades, FadeOutFrom255) {
+    Layered(true);
+    QWidget w;
+    w.show();
+    FadeAlpha = 255;
+    std::vector<int> applied;
+    WinFadeOutStep(&w);
+    applied.push_back(qRound(w.windowOpacity() * 255));
+    while (FadeAlpha >= kFadeOutFloor) {
+        WinFadeTick(&w);
+        applied.push_back(qRound(w.windowOpacity() * 255));
+    }
+    const std::vector<int> expected{255, 240, 225, 210, 195, 180, 165, 150, 135, 120, 105, 90};
+    EXPECT_EQ(applied, expected);
+    EXPECT_TRUE(w.property("Layered").toBool());
+    EXPECT_EQ(FadeState, 2);  // left set: the program is closing
+    WinFadeTick(&w);
+    EXPECT_EQ(qRound(w.windowOpacity() * 255), 90);
+    // A fade-out asked for below the floor ends it.
+    WinFadeOutStep(&w);
+    EXPECT_EQ(FadeState, 0);
+    // From above 255 it restarts at 255.
+    FadeAlpha = 300;
+    WinFadeOutStep(&w);
+    EXPECT_EQ(qRound(w.windowOpacity() * 255), 255);
+}
+
+TEST_F(Fades, WithoutTranslucencyTheCounterStillRuns) {
+    // The offscreen platform has no translucent windows.
+    EXPECT_FALSE(WinLayeredSupported());
+    EXPECT_EQ(LayeredChecked, -1);
+    QWidget w;
+    w.show();
+    EXPECT_FALSE(WinSetAlpha(&w, 100));
+    EXPECT_FALSE(WinSetOpaque(&w));
+    FadeAlpha = 255;
+    WinFadeOutStep(&w);
+    int ticks = 0;
+    while (FadeAlpha > kFadeOutFloor && ticks < 100) {
+        WinFadeTick(&w);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 10);  // the exit still waits about ten ticks
+    EXPECT_DOUBLE_EQ(w.windowOpacity(), 1.0);
+    EXPECT_EQ(WinFadeInStep(&w, 250), 265);
+    EXPECT_EQ(FadeState, 0);
+}
+
+TEST_F(Fades, TopVisibleParent) {
+    Layered(true);
+    QWidget top;
+    auto* middle = new QWidget(&top);
+    auto* inner = new QWidget(middle);
+    top.show();
+    EXPECT_EQ(WinTopVisibleParent(inner), &top);
+    middle->hide();
+    EXPECT_EQ(WinTopVisibleParent(inner), inner);
+    EXPECT_EQ(WinTopVisibleParent(nullptr), nullptr);
+    middle->show();
+    EXPECT_TRUE(WinSetAlpha(inner, 128));
+    EXPECT_EQ(qRound(top.windowOpacity() * 255), 128);
+    EXPECT_TRUE(WinSetOpaque(inner));
+    EXPECT_DOUBLE_EQ(top.windowOpacity(), 1.0);
+}
