@@ -17,6 +17,7 @@
 #include "mainwindow/b_MainState.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
+#include "platform/PictureBox.h"
 
 namespace tme {
 
@@ -151,6 +152,15 @@ void ListShowIndex(QListWidget* list, float itemHeight) {
     if (next < 0 || next >= list->count()) return;
     if (perItem) bar->setValue(next);
     else list->scrollToItem(list->item(next), QAbstractItemView::PositionAtTop);
+}
+
+void PictureClear(DrawSurface& picture) {
+    picture.SetWidth(TwipsPerPixelX);
+    picture.SetHeight(TwipsPerPixelY);
+    picture.ClearPicture();
+    picture.SetFontBold(false);
+    picture.SetFontItalic(false);
+    picture.SetFontUnderline(false);
 }
 
 void ControlGlide(QWidget* form, float x0, float y0, float x1, float y1, float h1) {

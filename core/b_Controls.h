@@ -24,6 +24,8 @@ class QWidget;
 
 namespace tme {
 
+class DrawSurface;
+
 // Set while an animation lets events run; the main timer keeps still.
 inline bool AnimationRunning = false;
 
@@ -89,6 +91,10 @@ int32_t ListShowIndexTop(int32_t listIndex, int32_t topIndex, int32_t listCount,
                          float itemHeight);
 // The same on a list box (its height in twips, itemHeight in twips).
 void ListShowIndex(QListWidget* list, float itemHeight);
+
+// Shrinks a picture box to one pixel each way, drops its picture and switches
+// off its bold, italic and underline styles. Errors reach the caller.
+void PictureClear(DrawSurface& picture);
 
 // Moves a form in ten equal steps from (x0, y0) to (x1, y1) while its outer
 // height goes to h1 (twips), letting events run after every step;

@@ -31,6 +31,7 @@
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
+#include "platform/PictureBox.h"
 #include "platform/Process.h"
 
 using namespace tme;
@@ -313,6 +314,26 @@ TEST_F(Forms, ListKeepsARowOfRoom) {
     list.verticalScrollBar()->setValue(0);
     ListShowIndex(&list, static_cast<float>(row * 15));
     EXPECT_EQ(list.verticalScrollBar()->value(), 1);
+}
+
+TEST_F(Forms, PictureClearShrinksToOnePixel) {
+    PictureBox box;
+    box.SetSize(1500, 900);
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    box.SetPicture(picture);
+    box.SetFontBold(true);
+    box.SetFontItalic(true);
+    box.SetFontUnderline(true);
+    box.SetFontStrikethru(true);
+    PictureClear(box);
+    EXPECT_EQ(box.PixelWidth(), 1);
+    EXPECT_EQ(box.PixelHeight(), 1);
+    EXPECT_FALSE(box.HasPicture());
+    EXPECT_FALSE(box.FontBold());
+    EXPECT_FALSE(box.FontItalic());
+    EXPECT_FALSE(box.FontUnderline());
+    EXPECT_TRUE(box.FontStrikethru());  // not one of the three
 }
 
 TEST_F(Forms, NameTableCountsNames) {
