@@ -87,6 +87,9 @@ std::string CharmPictureField(const std::string& charmFile) {
     std::string ext = FilePart(9, charmFile);
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    // The field holds three characters: the long forms take their short ones.
+    if (ext == "jpeg") ext = "jpg";
+    else if (ext == "tiff") ext = "tif";
     if (ext.size() > 3) ext.resize(3);
     while (ext.size() < 3) ext.push_back('_');
     return "|" + ext + bytes;
