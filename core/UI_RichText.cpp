@@ -128,6 +128,8 @@ UI_RichText::UI_RichText(QWidget* parent) : QWidget(parent, Qt::Window) {
     RTF->setOpenLinks(false);
     RTF->setOpenExternalLinks(false);
     RTF->setFrameShape(QFrame::NoFrame);
+    RTF->document()->setDocumentMargin(8);
+    RTF->document()->setModified(false);
     connect(RTF, &QTextBrowser::anchorClicked, this,
             [](const QUrl& url) { WebPageOpen(QStringToAnsi(url.toString())); });
     Tim = new QTimer(this);

@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QTextOption>
 #include <QUrl>
 
 #include "mainwindow/b_MainState.h"
@@ -833,6 +834,10 @@ QTextCharFormat CharFormatOf(const RtfDocument& rtf, const RtfRun& run) {
 
 void RtfToDocument(const RtfDocument& rtf, QTextDocument& doc) {
     doc.clear();
+    // Default tab stops every half inch.
+    QTextOption option = doc.defaultTextOption();
+    option.setTabStopDistance(Pixels(720));
+    doc.setDefaultTextOption(option);
     QTextCursor cursor(&doc);
     cursor.beginEditBlock();
     for (size_t i = 0; i < rtf.Pictures.size(); ++i) {
@@ -856,6 +861,10 @@ void RtfToDocument(const RtfDocument& rtf, QTextDocument& doc) {
         b.setTextIndent(Pixels(para.Format.FirstIndent));
         b.setTopMargin(Pixels(para.Format.SpaceBefore));
         b.setBottomMargin(Pixels(para.Format.SpaceAfter));
+        // A hanging first line tabs to the left indent (positions count from
+        // the frame's left edge).
+        if (para.Format.FirstIndent < 0 && para.Format.LeftIndent > 0)
+            b.setTabPositions({QTextOption::Tab(Pixels(para.Format.LeftIndent), QTextOption::LeftTab)});
         if (i == 0)
             cursor.setBlockFormat(b);
         else

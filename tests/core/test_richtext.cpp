@@ -289,6 +289,9 @@ TEST(Rtf, FillsATextDocument) {
     const QTextBlock body = first.next();
     EXPECT_DOUBLE_EQ(body.blockFormat().leftMargin(), 360 / 15.0);
     EXPECT_DOUBLE_EQ(body.blockFormat().textIndent(), -180 / 15.0);
+    ASSERT_EQ(body.blockFormat().tabPositions().size(), 1);  // the hanging line tabs to the indent
+    EXPECT_DOUBLE_EQ(body.blockFormat().tabPositions()[0].position, 360 / 15.0);
+    EXPECT_DOUBLE_EQ(doc.defaultTextOption().tabStopDistance(), 720 / 15.0);
     bool sawLink = false, sawImage = false;
     for (auto it = body.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
