@@ -117,7 +117,7 @@ std::string AskMeMessage(int16_t code, const std::string& t0, const std::string&
     return {};
 }
 
-UI_AskMe::UI_AskMe() : ModalForm(true) {
+UI_AskMe::UI_AskMe() : ModalForm(true), buttons_(DialogButtons) {
     // Design.
     setWindowTitle(QStringLiteral("Confirm action"));
     QFont formFont(QStringLiteral("Arial"));
@@ -167,7 +167,7 @@ UI_AskMe::UI_AskMe() : ModalForm(true) {
                                                             CurrentUpdateNotice()))));
     });
     Step([&] {
-        const bool three = DialogButtons == 2;
+        const bool three = buttons_ == 2;
         const int32_t tw = TextWidthTw(font(), Txt->text());
         const int32_t th = TextHeightTw(font(), Txt->text());
         Layout = MessageLayoutFor(three ? MessageRow::Question3 : MessageRow::Question2, tw, th);
@@ -181,7 +181,7 @@ UI_AskMe::UI_AskMe() : ModalForm(true) {
     });
     Step([&] { FormBorderDraw(this); });
     Step([&] { PlaceOverMainForm(); });
-    if (DialogButtons >= 0 && DialogButtons <= 2) Btn[static_cast<size_t>(DialogButtons)]->setDefault(true);
+    if (buttons_ >= 0 && buttons_ <= 2) Btn[static_cast<size_t>(buttons_)]->setDefault(true);
 }
 
 void UI_AskMe::WriteResults(int choice) {
@@ -191,8 +191,7 @@ void UI_AskMe::WriteResults(int choice) {
 
 void UI_AskMe::FormActivate() {
     Step([] { SoundPlay(7); });
-    if (DialogButtons >= 0 && DialogButtons <= 2)
-        Step([&] { CursorToControl(Btn[static_cast<size_t>(DialogButtons)]); });
+    if (buttons_ >= 0 && buttons_ <= 2) Step([&] { CursorToControl(Btn[static_cast<size_t>(buttons_)]); });
 }
 
 } // namespace tme

@@ -52,6 +52,9 @@ public:
 protected:
     void WriteResults(int choice) override;
     void FormActivate() override;
+
+private:
+    int16_t buttons_ = 0;  // DialogButtons as the form loaded
 };
 
 } // namespace tme
