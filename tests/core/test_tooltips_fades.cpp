@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -144,53 +145,57 @@ TEST(ToolTip, HoverShowsAndHidesTheTip) {
     QPushButton a(QStringLiteral("A"), &form), b(QStringLiteral("B"), &form), quiet(&form);
     b.move(100, 0);
     quiet.move(0, 100);
+    // Away from the pointer, so that only the test's own events hover.
+    form.move(300, 300);
+    QCursor::setPos(1, 1);
     form.show();
     c_ToolTip tips;
     tips.Create(&form);
     tips.AddTool(&a, "Tip of A");
     tips.AddTool(&b, "first line\r\nsecond line, which is rather long");
     tips.AddTool(&quiet, "");
-    tips.SetDelayTime(kTipDelayInitial, 20);
-    tips.SetDelayTime(kTipDelayAutoPop, 150);
+    tips.SetDelayTime(kTipDelayInitial, 200);
+    tips.SetDelayTime(kTipDelayAutoPop, 300);
     tips.SetDelayTime(kTipDelayReshow, 10);
     tips.SetBackColor(RGB(255, 255, 0));
     tips.SetForeColor(RGB(0, 0, 255));
     auto* tip = qobject_cast<QLabel*>(tips.hWnd());
     ASSERT_NE(tip, nullptr);
+    const auto shown = [tip] { return tip->isVisible(); };
+    const auto gone = [tip] { return !tip->isVisible(); };
 
     Hover(&a);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(tip->isVisible());  // not before the initial delay
-    QTest::qWait(60);
-    ASSERT_TRUE(tip->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor(shown, 5000));
     EXPECT_EQ(tip->text(), QStringLiteral("Tip of A"));
     EXPECT_EQ(tip->palette().color(QPalette::Window), QColor(255, 255, 0));
     EXPECT_EQ(tip->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    QTest::qWait(250);
-    EXPECT_FALSE(tip->isVisible()) << "auto-pop";
+    EXPECT_TRUE(QTest::qWaitFor(gone, 5000)) << "auto-pop";
 
     Hover(&a);
-    QTest::qWait(60);
-    EXPECT_TRUE(tip->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor(shown, 5000));
     Leave(&a);
     EXPECT_FALSE(tip->isVisible());
 
     // No maximum width: one line; with one, the text wraps and breaks lines.
+    tips.SetDelayTime(kTipDelayAutoPop, 60000);
     Hover(&b);
-    QTest::qWait(60);
-    ASSERT_TRUE(tip->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor(shown, 5000));
     EXPECT_EQ(tip->text(), QStringLiteral("first line second line, which is rather long"));
     const int oneLine = tip->height();
     Leave(&b);
     tips.SetMaxTipWidth(120);
     Hover(&b);
-    QTest::qWait(60);
-    ASSERT_TRUE(tip->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor(shown, 5000));
+    EXPECT_EQ(tip->text(), QStringLiteral("first line\nsecond line, which is rather long"));
     EXPECT_GT(tip->height(), oneLine);
     EXPECT_LE(tip->width(), 120 + 20);
     Leave(&b);
 
+    tips.SetDelayTime(kTipDelayInitial, 0);
     Hover(&quiet);  // an empty text shows no tip
-    QTest::qWait(60);
+    QTest::qWait(100);
     EXPECT_FALSE(tip->isVisible());
 }
 
