@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -562,14 +563,13 @@ TEST_F(ViewerForm, IgnoreKeepsTheViewerOpenAndLeavesNoWorkFile) {
 }
 
 TEST_F(ViewerForm, AFailedSaveKeepsTheTextOnScreen) {
-    const std::string folder = dir_.file("locked");
-    QDir().mkpath(QString::fromStdString(folder));
-    const std::string path = folder + "/file.txt";
+    const std::string path = dir_.file("file.txt");
     WriteFile(path, "original");
     QPointer<UI_RichText> v = OpenText(path);
     QTest::keyClicks(v->RTF, QStringLiteral("changed "));
-    QFile::setPermissions(QString::fromStdString(folder), QFile::ReadOwner | QFile::ExeOwner);
-    QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner);
+    // The file's place is taken by a folder: nothing can be written there.
+    QFile::remove(QString::fromStdString(path));
+    QDir().mkpath(QString::fromStdString(path));
     QuestionWatch q;
     q.button = 1;
     bool told = false;
@@ -579,20 +579,16 @@ TEST_F(ViewerForm, AFailedSaveKeepsTheTextOnScreen) {
     });
     v->close();
     Flush();
-    QFile::setPermissions(QString::fromStdString(folder),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (geteuid() == 0) {
-        // root writes anyway: the save went through.
-        EXPECT_TRUE(v.isNull());
-        return;
-    }
+    EXPECT_EQ(q.asked, 1);
     EXPECT_TRUE(told);
     ASSERT_FALSE(v.isNull());
     EXPECT_TRUE(v->RTF->toPlainText().startsWith(QStringLiteral("changed ")));
-    EXPECT_EQ(ReadFile(path), "original");
+    EXPECT_TRUE(ViewerPathListed(path));
+    EXPECT_EQ(BusyCounter, 0);
     v->RTF->document()->setModified(false);
     v->close();
     Flush();
+    EXPECT_TRUE(v.isNull());
 }
 
 TEST_F(ViewerForm, TwoViewersEachKeepTheirPath) {
