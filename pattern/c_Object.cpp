@@ -101,11 +101,11 @@ std::string c_Object::ClassGetTitle(uint8_t flags) const {
     }
     if (flags & 2) title = StrReplace("&", "&&", title);
     if (flags & 1) {
-        int16_t id = 0x4000;
-        if (ClassIsTyp(0)) id = 0x400E;
-        else if (ClassIsTyp(3)) id = 0x4051;
-        else if (ClassIsTyp(4)) id = 0x4057;
-        else if (ClassIsTyp(5)) id = 0x4058;
+        int16_t id = TextId(0x4000);
+        if (ClassIsTyp(0)) id = TextId(0x400E);
+        else if (ClassIsTyp(3)) id = TextId(0x4051);
+        else if (ClassIsTyp(4)) id = TextId(0x4057);
+        else if (ClassIsTyp(5)) id = TextId(0x4058);
         title = LangText(id, title);
     }
     if (flags & 4) title = StrReplace("&", "&&", title);
