@@ -49,19 +49,21 @@ Spans EllipseSpans(int l, int t, int r, int b) {
     Spans spans;
     if (W <= 0 || H <= 0) return spans;
     spans.resize(static_cast<size_t>(H));
+    // A pixel centre at (dx, dy) from the centre is in when the ideal curve
+    // through the outermost pixel centres (half-axes a, bb) reaches it within
+    // its row band (|dy| less half a pixel) or within its column band (|dx|
+    // less half a pixel). The two rules mirror each other, so a circle stays
+    // symmetric about its diagonals, every row and column keeps its middle
+    // pixels, and the middle rows and columns touch the bounding box.
     const double a = (W - 1) / 2.0, bb = (H - 1) / 2.0;
-    const double minHalf = (W % 2 == 0) ? 0.5 : 0.0;
+    const auto q = [](double v, double r) { return r <= 0.0 ? (v <= 0.0 ? 0.0 : 2.0) : (v / r) * (v / r); };
     for (int k = 0; k < H; ++k) {
         const double dy = std::fabs(k - bb);
-        const double inner = std::max(dy - 0.5, 0.0);
-        double hw;
-        if (bb <= 0.0) {
-            hw = a;
-        } else {
-            const double q = inner / bb;
-            hw = q >= 1.0 ? 0.0 : a * std::sqrt(1.0 - q * q);
-        }
-        const double m = std::max(hw, minHalf);
+        double m = 0.0;
+        const double tRow = q(std::max(dy - 0.5, 0.0), bb);
+        if (tRow <= 1.0) m = std::max(m, a * std::sqrt(1.0 - tRow));
+        const double tCol = q(dy, bb);
+        if (tCol <= 1.0 + 1e-12) m = std::max(m, 0.5 + a * std::sqrt(std::max(0.0, 1.0 - tCol)));
         if (W % 2 == 1) {
             const int cx = l + (W - 1) / 2;
             const int cnt = std::min(static_cast<int>(std::floor(m + 1e-9)), (W - 1) / 2);

@@ -28,6 +28,8 @@
 // PictureBox is the widget: a DrawSurface whose image is what the widget
 // shows, with the mouse events of a picture box as signals (coordinates in
 // the scale unit). Hidden work pictures are PictureBoxes that are never shown.
+// Size a box with SetWidth/SetHeight/SetSize/Move; a resize of the widget by
+// the toolkit (a layout, QWidget::resize while shown) resizes the image too.
 #include <cstdint>
 #include <optional>
 #include <string>

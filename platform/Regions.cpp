@@ -14,12 +14,20 @@ using namespace gdi;
 namespace {
 
 // A region of one span list per row (rows from top), spans sorted by x.
+// Runs of rows with the same spans become one band of rectangles, so a
+// rectangle-shaped polygon is one rectangle.
 QRegion FromRows(int top, const std::vector<Spans>& rows) {
     std::vector<QRect> rects;
-    for (size_t k = 0; k < rows.size(); ++k)
+    size_t k = 0;
+    while (k < rows.size()) {
+        size_t end = k + 1;
+        while (end < rows.size() && rows[end] == rows[k]) ++end;
+        const int height = static_cast<int>(end - k);
         for (const auto& s : rows[k])
             if (s.first <= s.second)
-                rects.emplace_back(s.first, top + static_cast<int>(k), s.second - s.first + 1, 1);
+                rects.emplace_back(s.first, top + static_cast<int>(k), s.second - s.first + 1, height);
+        k = end;
+    }
     QRegion region;
     if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
     return region;

@@ -1,0 +1,322 @@
+// Block copies of the drawing layer: raster operations, overlapping copies,
+// clipping, colour/monochrome conversion, stretch modes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/Gdi.h"
+
+using namespace tme;
+
+namespace {
+
+// A colour bitmap whose every pixel differs in all three channels.
+QImage Pattern(int w, int h) {
+    QImage im = CreateBitmap(w, h, 1, 32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            im.setPixel(x, y, ColorToQRgb(RGB(static_cast<uint8_t>(x * 7 + 1), static_cast<uint8_t>(y * 11 + 2),
+                                              static_cast<uint8_t>(x * 3 + y * 5 + 3))));
+    return im;
+}
+
+QImage Filled(int w, int h, Color c) {
+    QImage im = CreateBitmap(w, h, 1, 32);
+    im.fill(ColorToQRgb(c));
+    return im;
+}
+
+Color At(const QImage& im, int x, int y) { return ColorFromQRgb(im.pixel(x, y)); }
+
+std::string Describe(Color c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%06X", c.value);
+    return buf;
+}
+
+} // namespace
+
+// Pattern F0, source CC, destination AA in the red channel make the result
+// the operation's own index byte; green (all 0) and blue (all FF) show bits 0
+// and 7 of it, so channels that mix or swap are caught.
+TEST(GdiBlt, EveryRasterOperationFollowsItsTruthTable) {
+    for (int code = 0; code < 256; ++code) {
+        MemoryDc dst(3, 2), src(3, 2);
+        src.own.fill(ColorToQRgb(RGB(0xCC, 0x00, 0xFF)));
+        dst.own.fill(ColorToQRgb(RGB(0xAA, 0x00, 0xFF)));
+        SelectObject(dst, CreateSolidBrush(RGB(0xF0, 0x00, 0xFF)));
+        const uint32_t rop = static_cast<uint32_t>(code) << 16;
+        ASSERT_TRUE(BitBlt(dst, 0, 0, 3, 2, src, 0, 0, rop));
+        const uint8_t g = (code & 1) ? 0xFF : 0x00;
+        const uint8_t b = (code & 0x80) ? 0xFF : 0x00;
+        EXPECT_EQ(Describe(At(dst.own, 2, 1)), Describe(RGB(static_cast<uint8_t>(code), g, b)))
+            << "rop index " << code;
+    }
+}
+
+TEST(GdiBlt, NamedOperationsOnColours) {
+    const Color s = RGB(0x12, 0xF0, 0x0F), d = RGB(0x35, 0x0F, 0xFF);
+    struct Case { uint32_t rop; uint32_t expect; } cases[] = {
+        {SRCCOPY, s.value},
+        {SRCAND, s.value & d.value},
+        {SRCPAINT, s.value | d.value},
+        {SRCINVERT, s.value ^ d.value},
+        {NOTSRCCOPY, ~s.value & 0xFFFFFF},
+        {MERGEPAINT, (~s.value | d.value) & 0xFFFFFF},
+        {DSTINVERT, ~d.value & 0xFFFFFF},
+        {BLACKNESS, 0},
+        {WHITENESS, 0xFFFFFF},
+    };
+    for (const auto& c : cases) {
+        MemoryDc dst(2, 2), src(2, 2);
+        src.own.fill(ColorToQRgb(s));
+        dst.own.fill(ColorToQRgb(d));
+        ASSERT_TRUE(BitBlt(dst, 0, 0, 2, 2, src, 0, 0, c.rop));
+        EXPECT_EQ(Describe(At(dst.own, 1, 1)), Describe(Color(c.expect))) << std::hex << c.rop;
+        EXPECT_EQ(qAlpha(dst.own.pixel(1, 1)), 255);
+    }
+    // Operations without a source need none.
+    MemoryDc dst(2, 2);
+    dst.own.fill(ColorToQRgb(d));
+    EXPECT_TRUE(BitBlt(dst, 0, 0, 2, 2, nullptr, 0, 0, DSTINVERT));
+    EXPECT_EQ(At(dst.own, 0, 0), Color(~d.value & 0xFFFFFF));
+    EXPECT_FALSE(BitBlt(dst, 0, 0, 2, 2, nullptr, 0, 0, SRCCOPY));
+}
+
+// A copy onto itself behaves as if the whole source were read first, in
+// every direction and for the generic path as well as the plain copy.
+TEST(GdiBlt, OverlappingCopiesOntoItself) {
+    struct Case { int x, y, xs, ys; } moves[] = {
+        {3, 2, 0, 0}, {0, 0, 3, 2}, {4, 0, 0, 0}, {0, 0, 4, 0}, {0, 3, 0, 0}, {0, 0, 0, 3},
+        {2, 0, 0, 3}, {0, 3, 2, 0}};
+    for (uint32_t rop : {SRCCOPY, SRCINVERT}) {
+        for (const auto& m : moves) {
+            const QImage original = Pattern(12, 10);
+            MemoryDc dc(12, 10);
+            dc.own = original;
+            dc.bitmap = &dc.own;
+            ASSERT_TRUE(BitBlt(dc, m.x, m.y, 7, 6, dc, m.xs, m.ys, rop));
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 12; ++x) {
+                    const bool inBlock = x >= m.x && x < m.x + 7 && y >= m.y && y < m.y + 6;
+                    uint32_t want = original.pixel(x, y) & 0xFFFFFF;
+                    if (inBlock) {
+                        const uint32_t s = original.pixel(x - m.x + m.xs, y - m.y + m.ys) & 0xFFFFFF;
+                        want = rop == SRCCOPY ? s : (s ^ want);
+                    }
+                    ASSERT_EQ(dc.own.pixel(x, y) & 0xFFFFFF, want)
+                        << "move " << m.x << "," << m.y << " from " << m.xs << "," << m.ys << " at " << x
+                        << "," << y;
+                }
+        }
+    }
+}
+
+// The block is clipped to both surfaces; a source position outside the
+// source leaves those destination pixels alone.
+TEST(GdiBlt, ClipsToBothSurfacesAtNegativePositions) {
+    const QImage source = Pattern(5, 5);
+    MemoryDc src(5, 5);
+    src.own = source;
+    src.bitmap = &src.own;
+    const Color grey = RGB(0x40, 0x50, 0x60);
+
+    MemoryDc dst(6, 6);
+    dst.own.fill(ColorToQRgb(grey));
+    ASSERT_TRUE(BitBlt(dst, -2, -3, 5, 5, src, 0, 0, SRCCOPY));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool copied = x < 3 && y < 2;
+            const Color want = copied ? ColorFromQRgb(source.pixel(x + 2, y + 3)) : grey;
+            EXPECT_EQ(At(dst.own, x, y), want) << x << "," << y;
+        }
+
+    dst.own.fill(ColorToQRgb(grey));
+    ASSERT_TRUE(BitBlt(dst, 1, 1, 4, 4, src, -2, 3, SRCCOPY));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            // Source columns -2..1 and rows 3..6: only columns 0..1, rows 3..4 exist.
+            const bool copied = x >= 3 && x <= 4 && y >= 1 && y <= 2;
+            const Color want = copied ? ColorFromQRgb(source.pixel(x - 3, y + 2)) : grey;
+            EXPECT_EQ(At(dst.own, x, y), want) << x << "," << y;
+        }
+
+    // Entirely outside: nothing happens, and that is no failure.
+    dst.own.fill(ColorToQRgb(grey));
+    EXPECT_TRUE(BitBlt(dst, -10, -10, 5, 5, src, 0, 0, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dst, 0, 0, 5, 5, src, 9, 9, SRCCOPY));
+    EXPECT_EQ(At(dst.own, 0, 0), grey);
+}
+
+// Colour to monochrome: the source's background colour becomes 1 (white);
+// monochrome to colour: 1 becomes the destination's background colour, 0 its
+// text colour.
+TEST(GdiBlt, MonochromeConversionsFollowTheBackgroundAndTextColours) {
+    const Color key = RGB(255, 0, 255), other = RGB(255, 0, 254);
+    MemoryDc src(2, 1);
+    src.own.setPixel(0, 0, ColorToQRgb(key));
+    src.own.setPixel(1, 0, ColorToQRgb(other));
+    MemoryDc mono(2, 1, true);
+    SetBkColor(src, key);
+    ASSERT_TRUE(BitBlt(mono, 0, 0, 2, 1, src, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(mono, 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(mono, 1, 0), RGB(0, 0, 0));
+
+    MemoryDc colour(2, 1);
+    SetBkColor(colour, RGB(10, 20, 30));
+    SetTextColor(colour, RGB(200, 100, 50));
+    ASSERT_TRUE(BitBlt(colour, 0, 0, 2, 1, mono, 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(colour, 0, 0), RGB(10, 20, 30));
+    EXPECT_EQ(GetPixel(colour, 1, 0), RGB(200, 100, 50));
+
+    // Monochrome to monochrome keeps the bits (inverted here).
+    MemoryDc mono2(2, 1, true);
+    ASSERT_TRUE(BitBlt(mono2, 0, 0, 2, 1, mono, 0, 0, NOTSRCCOPY));
+    EXPECT_EQ(GetPixel(mono2, 0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(mono2, 1, 0), RGB(255, 255, 255));
+    EXPECT_TRUE(mono2.IsMono());
+    EXPECT_FALSE(colour.IsMono());
+}
+
+// The two-pass transparent copy of the picture masks: memory contexts, a
+// monochrome mask, MERGEPAINT, NOTSRCCOPY and SRCAND. Key-coloured source
+// pixels leave the destination as it was; the others are copied.
+TEST(GdiBlt, TwoPassMaskedCopyLeavesOutTheKeyColour) {
+    const int w = 4, h = 3;
+    const Color key = RGB(255, 0, 255);
+    const QImage pattern = Pattern(w, h);
+    MemoryDc source(w, h);
+    source.own = pattern;
+    source.bitmap = &source.own;
+    source.own.setPixel(1, 1, ColorToQRgb(key));
+    source.own.setPixel(3, 0, ColorToQRgb(key));
+    const QImage before = Pattern(w + 2, h + 2).copy(2, 2, w, h);
+    MemoryDc dest(w, h);
+    dest.own = before;
+    dest.bitmap = &dest.own;
+
+    MemoryDc mask(w, h, true);
+    MemoryDc work(w, h);
+    SetBkColor(mask, RGB(255, 255, 255));
+    SetTextColor(mask, RGB(0, 0, 0));
+    SetBkColor(work, RGB(255, 255, 255));
+    SetTextColor(work, RGB(0, 0, 0));
+    SetBkColor(dest, RGB(255, 255, 255));
+    SetTextColor(dest, RGB(0, 0, 0));
+    const Color old = SetBkColor(source, key);
+    BitBlt(mask, 0, 0, w, h, source, 0, 0, SRCCOPY);
+    SetBkColor(source, old);
+    BitBlt(work, 0, 0, w, h, mask, 0, 0, SRCCOPY);
+    BitBlt(dest, 0, 0, w, h, work, 0, 0, MERGEPAINT);
+    BitBlt(mask, 0, 0, w, h, mask, 0, 0, NOTSRCCOPY);
+    BitBlt(work, 0, 0, w, h, source, 0, 0, SRCCOPY);
+    BitBlt(work, 0, 0, w, h, mask, 0, 0, MERGEPAINT);
+    BitBlt(dest, 0, 0, w, h, work, 0, 0, SRCAND);
+
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool keyed = (x == 1 && y == 1) || (x == 3 && y == 0);
+            const QRgb want = keyed ? before.pixel(x, y) : source.own.pixel(x, y);
+            EXPECT_EQ(dest.own.pixel(x, y), want) << x << "," << y;
+        }
+}
+
+// A lone black pixel shrunk to a quarter: kept by BLACKONWHITE, averaged by
+// HALFTONE, dropped by nearest sampling and by WHITEONBLACK.
+TEST(GdiBlt, StretchModesOnALoneBlackPixel) {
+    struct Case { int mode; uint8_t at; bool others; } cases[] = {
+        {BLACKONWHITE, 0, true}, {HALFTONE, 239, true}, {COLORONCOLOR, 255, true}, {WHITEONBLACK, 255, true}};
+    for (const auto& c : cases) {
+        MemoryDc src(8, 8), dst(2, 2);
+        src.own.fill(ColorToQRgb(RGB(255, 255, 255)));
+        src.own.setPixel(3, 5, ColorToQRgb(RGB(0, 0, 0)));
+        dst.own.fill(ColorToQRgb(RGB(1, 2, 3)));
+        EXPECT_NE(SetStretchBltMode(dst, c.mode), 0);
+        ASSERT_TRUE(StretchBlt(dst, 0, 0, 2, 2, src, 0, 0, 8, 8, SRCCOPY));
+        EXPECT_EQ(At(dst.own, 0, 1), RGB(c.at, c.at, c.at)) << "mode " << c.mode;
+        EXPECT_EQ(At(dst.own, 0, 0), RGB(255, 255, 255)) << "mode " << c.mode;
+        EXPECT_EQ(At(dst.own, 1, 0), RGB(255, 255, 255)) << "mode " << c.mode;
+        EXPECT_EQ(At(dst.own, 1, 1), RGB(255, 255, 255)) << "mode " << c.mode;
+    }
+    MemoryDc dc(1, 1);
+    EXPECT_EQ(SetStretchBltMode(dc, 9), 0);
+    EXPECT_EQ(GetStretchBltMode(dc), BLACKONWHITE);
+}
+
+TEST(GdiBlt, StretchEnlargesMirrorsAndClips) {
+    MemoryDc src(2, 2);
+    const Color a = RGB(10, 20, 30), b = RGB(40, 50, 60), c = RGB(70, 80, 90), d = RGB(100, 110, 120);
+    src.own.setPixel(0, 0, ColorToQRgb(a));
+    src.own.setPixel(1, 0, ColorToQRgb(b));
+    src.own.setPixel(0, 1, ColorToQRgb(c));
+    src.own.setPixel(1, 1, ColorToQRgb(d));
+
+    MemoryDc dst(4, 4);
+    SetStretchBltMode(dst, COLORONCOLOR);
+    ASSERT_TRUE(StretchBlt(dst, 0, 0, 4, 4, src, 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(At(dst.own, 1, 1), a);
+    EXPECT_EQ(At(dst.own, 2, 1), b);
+    EXPECT_EQ(At(dst.own, 1, 2), c);
+    EXPECT_EQ(At(dst.own, 3, 3), d);
+
+    // Negative destination width: mirrored left to right into x 0..3.
+    ASSERT_TRUE(StretchBlt(dst, 4, 0, -4, 4, src, 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(At(dst.own, 0, 0), b);
+    EXPECT_EQ(At(dst.own, 3, 0), a);
+    EXPECT_EQ(At(dst.own, 0, 3), d);
+
+    // Partly off the destination: the visible part is right.
+    dst.own.fill(0xFF000000u);
+    ASSERT_TRUE(StretchBlt(dst, -2, -2, 4, 4, src, 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(At(dst.own, 0, 0), d);
+    EXPECT_EQ(At(dst.own, 2, 2), RGB(0, 0, 0));
+
+    // Source rectangle partly outside the source: those target pixels stay.
+    dst.own.fill(0xFF000000u);
+    ASSERT_TRUE(StretchBlt(dst, 0, 0, 4, 4, src, 1, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(At(dst.own, 0, 0), b);
+    EXPECT_EQ(At(dst.own, 3, 0), RGB(0, 0, 0));
+}
+
+// Stretching within one surface onto a larger area reads the source first.
+TEST(GdiBlt, StretchOntoItself) {
+    const QImage original = Pattern(8, 8);
+    MemoryDc dc(8, 8);
+    dc.own = original;
+    dc.bitmap = &dc.own;
+    SetStretchBltMode(dc, COLORONCOLOR);
+    ASSERT_TRUE(StretchBlt(dc, 0, 0, 8, 8, dc, 0, 0, 4, 4, SRCCOPY));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(dc.own.pixel(x, y), original.pixel(x / 2, y / 2)) << x << "," << y;
+}
+
+// Area averages checked by an independent decoder of the pictures.
+TEST(GdiBlt, HalftoneMatchesAnIndependentAreaAverage) {
+    tmtest::TempDir dir;
+    struct Case { int sw, sh, dw, dh; } cases[] = {{13, 11, 5, 4}, {3, 3, 7, 5}, {10, 6, 10, 3}};
+    int n = 0;
+    for (const auto& c : cases) {
+        QImage srcImage = CreateBitmap(c.sw, c.sh, 1, 32);
+        uint32_t seed = 12345u + static_cast<uint32_t>(n);
+        for (int y = 0; y < c.sh; ++y)
+            for (int x = 0; x < c.sw; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                srcImage.setPixel(x, y, 0xFF000000u | (seed >> 8));
+            }
+        MemoryDc src(c.sw, c.sh), dst(c.dw, c.dh);
+        src.own = srcImage;
+        src.bitmap = &src.own;
+        SetStretchBltMode(dst, HALFTONE);
+        ASSERT_TRUE(StretchBlt(dst, 0, 0, c.dw, c.dh, src, 0, 0, c.sw, c.sh, SRCCOPY));
+        const std::string a = dir.file("src" + std::to_string(n) + ".ppm");
+        const std::string b = dir.file("dst" + std::to_string(n) + ".ppm");
+        ASSERT_TRUE(src.own.save(QString::fromStdString(a), "PPM"));
+        ASSERT_TRUE(dst.own.save(QString::fromStdString(b), "PPM"));
+        std::string out;
+        EXPECT_TRUE(tmtest::RunPython("gdi_check.py", {"halftone", a, b}, &out)) << out;
+        ++n;
+    }
+}

@@ -1,0 +1,299 @@
+// Picture boxes: sizes in twips, the image and the picture, the drawing
+// methods, and the widget showing exactly its image.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <QPixmap>
+
+#include "TestSupport.h"
+#include "mainwindow/b_MainState.h"
+#include "platform/Errors.h"
+#include "platform/Gdi.h"
+#include "platform/PictureBox.h"
+
+using namespace tme;
+
+namespace {
+
+const Color kBack = RGB(0xE0, 0xD0, 0xC0);
+const Color kFore = RGB(0x10, 0x30, 0x50);
+const Color kFillC = RGB(0x70, 0xF0, 0x08);
+
+class PictureBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TwipsPerPixelX = 15.0f;
+        TwipsPerPixelY = 15.0f;
+        box.SetSize(40 * 15, 30 * 15);
+        box.SetBackColor(kBack);
+        box.SetForeColor(kFore);
+    }
+    Color At(int x, int y) const { return ColorFromQRgb(box.Image().pixel(x, y)); }
+    int CountNot(Color c) const {
+        int n = 0;
+        for (int y = 0; y < box.PixelHeight(); ++y)
+            for (int x = 0; x < box.PixelWidth(); ++x) n += At(x, y) != c;
+        return n;
+    }
+    PictureBox box;
+};
+
+} // namespace
+
+TEST_F(PictureBoxTest, SizeInTwipsGivesWholePixels) {
+    box.SetWidth(1510);
+    box.SetHeight(749);
+    EXPECT_EQ(box.PixelWidth(), 100);  // 1510 \ 15
+    EXPECT_EQ(box.PixelHeight(), 49);
+    EXPECT_EQ(box.Width(), 1500.0f);
+    EXPECT_EQ(box.Image().format(), QImage::Format_RGB32);
+    EXPECT_EQ(box.width(), 100);  // the widget follows
+    EXPECT_EQ(box.ScaleWidth(), 1500.0f);
+    box.SetScaleMode(vbPixels);
+    EXPECT_EQ(box.ScaleWidth(), 100.0f);
+    EXPECT_EQ(box.ScaleHeight(), 49.0f);
+    EXPECT_FLOAT_EQ(box.ScaleX(1, vbInches, vbPixels), 96.0f);
+    box.SetWidth(-5);
+    EXPECT_EQ(box.PixelWidth(), 0);
+    EXPECT_EQ(box.Point(0, 0), CLR_INVALID);
+    box.Line(0, 0, 10, 10);  // drawing on an empty box does nothing
+    EXPECT_THROW(box.SetScaleMode(9), RuntimeError);
+}
+
+TEST_F(PictureBoxTest, BackColorClearsAndGrowingKeepsTheImage) {
+    EXPECT_EQ(CountNot(kBack), 0);
+    box.SetScaleMode(vbPixels);
+    box.PSet(3, 4, kFore);
+    box.SetCurrentX(7);
+    box.SetPixelSize(50, 35);
+    EXPECT_EQ(At(3, 4), kFore);
+    EXPECT_EQ(At(45, 33), kBack);
+    box.SetPixelSize(2, 2);
+    box.SetPixelSize(5, 5);
+    EXPECT_EQ(At(4, 4), kBack);
+    box.SetBackColor(RGB(1, 2, 3));
+    EXPECT_EQ(CountNot(RGB(1, 2, 3)), 0);
+    EXPECT_EQ(box.CurrentX(), 0.0f);
+}
+
+TEST_F(PictureBoxTest, BoxIncludesBothCornersAndLineLeavesOutItsEnd) {
+    box.SetScaleMode(vbPixels);
+    box.Box(2, 3, 11, 12);
+    EXPECT_EQ(At(2, 3), kFore);
+    EXPECT_EQ(At(11, 12), kFore);
+    EXPECT_EQ(At(11, 3), kFore);
+    EXPECT_EQ(At(12, 12), kBack);
+    EXPECT_EQ(At(6, 6), kBack);  // FillStyle transparent
+    EXPECT_EQ(CountNot(kBack), 4 * 9);
+    EXPECT_EQ(box.CurrentX(), 11.0f);
+
+    box.Cls();
+    box.Box(11, 12, 2, 3, kFillC, true);
+    EXPECT_EQ(CountNot(kBack), 10 * 10);
+    EXPECT_EQ(At(6, 6), kFillC);
+
+    box.Cls();
+    box.SetFillStyle(vbFSSolid);
+    box.SetFillColor(kFillC);
+    box.Box(2, 3, 11, 12);
+    EXPECT_EQ(At(2, 3), kFore);
+    EXPECT_EQ(At(6, 6), kFillC);
+
+    box.Cls();
+    box.Line(1, 1, 6, 1);
+    EXPECT_EQ(At(5, 1), kFore);
+    EXPECT_EQ(At(6, 1), kBack);
+    box.LineTo(6, 5, kFillC);
+    EXPECT_EQ(At(6, 1), kFillC);
+    EXPECT_EQ(At(6, 5), kBack);
+    EXPECT_EQ(box.CurrentY(), 5.0f);
+}
+
+TEST_F(PictureBoxTest, TwipsCoordinatesRoundToPixels) {
+    box.Line(30, 45, 150, 45);  // pixels 2..9 of row 3
+    EXPECT_EQ(At(2, 3), kFore);
+    EXPECT_EQ(At(9, 3), kFore);
+    EXPECT_EQ(At(10, 3), kBack);
+    box.Cls();
+    box.Box(0, 0, 15 * 39, 15 * 29);
+    EXPECT_EQ(At(39, 29), kFore);
+    EXPECT_EQ(At(0, 29), kFore);
+}
+
+TEST_F(PictureBoxTest, CirclesWithAspectArcsAndSectors) {
+    box.SetScaleMode(vbPixels);
+    box.Circle(15, 12, 6);
+    int x0 = 99, x1 = -1, y0 = 99, y1 = -1;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (At(x, y) != kBack) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    EXPECT_EQ(x0, 9);
+    EXPECT_EQ(x1, 21);
+    EXPECT_EQ(y0, 6);
+    EXPECT_EQ(y1, 18);
+    EXPECT_EQ(At(15, 12), kBack);  // transparent fill
+    EXPECT_EQ(box.CurrentX(), 15.0f);
+
+    // Aspect 0.5: half as high; aspect 2: the radius is the height.
+    box.Cls();
+    box.Circle(20, 15, 10, std::nullopt, std::nullopt, std::nullopt, 0.5f);
+    EXPECT_EQ(At(10, 15), kFore);
+    EXPECT_EQ(At(20, 10), kFore);
+    EXPECT_EQ(At(20, 9), kBack);
+    box.Cls();
+    box.Circle(20, 15, 10, std::nullopt, std::nullopt, std::nullopt, 2.0f);
+    EXPECT_EQ(At(20, 5), kFore);
+    EXPECT_EQ(At(15, 15), kFore);
+    EXPECT_EQ(At(14, 15), kBack);
+
+    // A filled sector from 0 to a quarter turn (both angles negative).
+    box.Cls();
+    box.SetFillStyle(vbFSSolid);
+    box.SetFillColor(kFillC);
+    const float q = static_cast<float>(M_PI / 2);
+    box.Circle(20, 15, 10, std::nullopt, -0.0001f, -q);
+    EXPECT_EQ(At(24, 11), kFillC);
+    EXPECT_EQ(At(16, 11), kBack);
+    EXPECT_EQ(At(24, 19), kBack);
+    // An arc alone: no fill, no radius.
+    box.Cls();
+    box.Circle(20, 15, 10, std::nullopt, 0.0f, q);
+    EXPECT_EQ(At(30, 15), kFore);
+    EXPECT_EQ(At(20, 5), kFore);
+    EXPECT_EQ(At(10, 15), kBack);
+    EXPECT_EQ(At(24, 11), kBack);
+    EXPECT_THROW(box.Circle(20, 15, 10, std::nullopt, 7.0f, 1.0f), RuntimeError);
+}
+
+TEST_F(PictureBoxTest, XorDrawModeTwiceRestores) {
+    box.SetScaleMode(vbPixels);
+    box.Box(3, 3, 30, 20, kFillC, true);
+    box.Print("Ab");
+    const QImage before = box.Image().copy();
+    box.SetDrawMode(R2_XORPEN);
+    box.SetDrawWidth(3);
+    box.SetFillStyle(vbDiagonalCross);
+    box.SetFillColor(RGB(0x40, 0x40, 0x40));
+    for (int pass = 0; pass < 2; ++pass) {
+        box.Box(5, 5, 25, 18, RGB(255, 255, 255));
+        box.Line(0, 29, 39, 0, RGB(255, 255, 255));
+        box.Circle(20, 15, 8, RGB(0xFF, 0xC0, 0x00));
+        box.PSet(2, 2, RGB(255, 255, 255));
+        if (pass == 0) {
+            EXPECT_NE(box.Image(), before);
+        }
+    }
+    EXPECT_EQ(box.Image(), before);
+    box.SetDrawMode(R2_COPYPEN);
+    EXPECT_THROW(box.SetDrawMode(0), RuntimeError);
+    EXPECT_THROW(box.SetDrawWidth(0), RuntimeError);
+}
+
+TEST_F(PictureBoxTest, PrintPutsTheTextTopAtCurrentYAndMovesDown) {
+    box.SetSize(300 * 15, 80 * 15);
+    box.SetScaleMode(vbPixels);
+    box.SetFontName("Arial");
+    box.SetFontSize(10);
+    const float h = box.TextHeight("Xy");
+    const float w = box.TextWidth("Xy");
+    ASSERT_GT(h, 8.0f);
+    ASSERT_GT(w, 8.0f);
+    EXPECT_FLOAT_EQ(box.TextHeight("a\r\nb"), 2 * h);
+    EXPECT_GT(box.TextWidth("Xy\r\nWWWWWW"), w);
+    box.SetCurrentX(10);
+    box.SetCurrentY(20);
+    box.Print("Xy", false);
+    EXPECT_FLOAT_EQ(box.CurrentX(), 10 + w);
+    EXPECT_FLOAT_EQ(box.CurrentY(), 20);
+    box.Print("!");
+    EXPECT_FLOAT_EQ(box.CurrentX(), 0);
+    EXPECT_FLOAT_EQ(box.CurrentY(), 20 + h);
+    int top = 999;
+    for (int y = 0; y < box.PixelHeight(); ++y)
+        for (int x = 0; x < box.PixelWidth(); ++x)
+            if (At(x, y) != kBack) top = std::min(top, y);
+    EXPECT_GE(top, 20);
+    EXPECT_LT(top, 20 + static_cast<int>(h));
+    // In twips the same text measures 15 times as much.
+    box.SetScaleMode(vbTwips);
+    EXPECT_FLOAT_EQ(box.TextWidth("Xy"), 15 * w);
+    EXPECT_EQ(box.FontName(), "Arial");
+    EXPECT_FLOAT_EQ(box.FontSize(), 10.0f);
+}
+
+TEST_F(PictureBoxTest, ClsPaintsThePictureBack) {
+    box.SetScaleMode(vbPixels);
+    box.Box(1, 1, 5, 5, kFillC, true);
+    box.PictureFromImage();
+    EXPECT_TRUE(box.HasPicture());
+    box.Line(0, 20, 39, 20);
+    box.Cls();
+    EXPECT_EQ(At(3, 3), kFillC);
+    EXPECT_EQ(At(10, 20), kBack);
+    // The picture is a copy, not the image: drawing leaves it alone.
+    box.PSet(3, 3, kFore);
+    EXPECT_EQ(ColorFromQRgb(box.Picture().pixel(3, 3)), kFillC);
+    box.ClearPicture();
+    EXPECT_FALSE(box.HasPicture());
+    EXPECT_EQ(At(3, 3), kBack);
+
+    // AutoSize takes the picture's size.
+    QImage pic(7, 5, QImage::Format_RGB32);
+    pic.fill(ColorToQRgb(kFore));
+    box.SetAutoSize(true);
+    box.SetPicture(pic);
+    EXPECT_EQ(box.PixelWidth(), 7);
+    EXPECT_EQ(box.PixelHeight(), 5);
+    EXPECT_EQ(At(6, 4), kFore);
+}
+
+// The device context follows the properties: GDI figures on it fill with
+// FillColor and outline with ForeColor, in the draw mode.
+TEST_F(PictureBoxTest, DeviceContextFollowsTheProperties) {
+    box.SetFillStyle(vbFSSolid);
+    box.SetFillColor(kFillC);
+    const QPoint tri[3] = {{2, 2}, {30, 2}, {2, 25}};
+    ASSERT_TRUE(Polygon(box.hDC(), tri, 3));
+    EXPECT_EQ(At(2, 2), kFore);
+    EXPECT_EQ(At(6, 6), kFillC);
+    box.SetDrawMode(R2_NOT);
+    Rectangle(box.hDC(), 0, 0, 40, 30);
+    EXPECT_EQ(At(6, 6), Color(~kFillC.value & 0xFFFFFF));
+    box.SetDrawMode(R2_COPYPEN);
+    // A line with its own colour leaves the pen as ForeColor afterwards.
+    box.Line(0, 0, 150, 0, kFillC);
+    EXPECT_EQ(box.hDC().pen.color, kFore);
+    // BitBlt between boxes.
+    PictureBox other;
+    other.SetSize(10 * 15, 10 * 15);
+    other.SetBackColor(RGB(9, 8, 7));
+    ASSERT_TRUE(BitBlt(box.hDC(), 35, 25, 10, 10, other.hDC(), 0, 0, SRCCOPY));
+    EXPECT_EQ(At(39, 29), RGB(9, 8, 7));
+    EXPECT_EQ(At(34, 29), Color(~kBack.value & 0xFFFFFF));
+}
+
+// The widget shows its image, nothing else.
+TEST_F(PictureBoxTest, TheWidgetShowsTheImage) {
+    box.SetScaleMode(vbPixels);
+    box.Circle(20, 15, 9, RGB(200, 0, 0));
+    box.Print("Hi");
+    const QImage shown = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), box.Image().size());
+    EXPECT_EQ(shown, box.Image());
+    // Resizing the shown widget resizes the image.
+    box.show();
+    box.resize(60, 20);
+    EXPECT_EQ(box.PixelWidth(), 60);
+    EXPECT_EQ(box.PixelHeight(), 20);
+    box.Move(150, 300, 600, 450);
+    EXPECT_EQ(box.x(), 10);
+    EXPECT_EQ(box.y(), 20);
+    EXPECT_EQ(box.Left(), 150.0f);
+    EXPECT_EQ(box.PixelWidth(), 40);
+}
