@@ -316,15 +316,32 @@ public:
     void Seek(size_t pos);
     size_t Left() const { return data_.size() - pos_; }
     // Fails unless n bytes are left.
-    void Need(uint64_t n) const;
-    uint8_t U8();
-    int16_t I16();
-    int32_t I32();
+    void Need(uint64_t n) const {
+        if (n > Left()) Fail();
+    }
+    uint8_t U8() {
+        Need(1);
+        return static_cast<uint8_t>(data_[pos_++]);
+    }
+    int16_t I16() {
+        Need(2);
+        const auto* b = reinterpret_cast<const unsigned char*>(data_.data() + pos_);
+        pos_ += 2;
+        return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
+    }
+    int32_t I32() {
+        Need(4);
+        const auto* b = reinterpret_cast<const unsigned char*>(data_.data() + pos_);
+        pos_ += 4;
+        return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+                                    (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
+    }
     float F32();
     std::string Bytes(size_t n);
     std::string S2();    // 16-bit length, then the bytes
     std::string S4();    // 32-bit length, then the bytes
 private:
+    [[noreturn]] static void Fail();
     const std::string& data_;
     size_t pos_;
 };
@@ -334,8 +351,17 @@ class ContentWriter {
 public:
     std::string& Data() { return data_; }
     void U8(uint8_t v) { data_.push_back(static_cast<char>(v)); }
-    void I16(int16_t v);
-    void I32(int32_t v);
+    void I16(int16_t v) {
+        const uint16_t u = static_cast<uint16_t>(v);
+        const char b[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+        data_.append(b, 2);
+    }
+    void I32(int32_t v) {
+        const uint32_t u = static_cast<uint32_t>(v);
+        const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                           static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
+        data_.append(b, 4);
+    }
     void F32(float v);
     void Bytes(const std::string& b) { data_.append(b); }
     // A text over 32767 bytes is ErrOverflow.
@@ -345,6 +371,11 @@ public:
 private:
     std::string data_;
 };
+
+// The cells of a grid for bulk work, x fastest (the grid's own storage).
+inline std::vector<int16_t>& GridCells(CellGridArray& grid) {
+    return const_cast<std::vector<int16_t>&>(grid.Cells());
+}
 
 // A file carried in content: its name and all its bytes.
 struct ContentFile {

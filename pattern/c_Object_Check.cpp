@@ -107,12 +107,10 @@ void c_Object::ClassContentCleanup(int16_t full) {
     // 3. and 4. Renumber the cells and count the cells of each record.
     PenUsage.assign(static_cast<size_t>(n) + 1, 0);
     if (hasGrid) {
-        for (int32_t y = 1; y <= CellGrid.Height(); ++y)
-            for (int32_t x = 1; x <= CellGrid.Width(); ++x) {
-                int16_t& c = CellGrid(x, y);
-                c = map[static_cast<size_t>(c)];
-                ++PenUsage[static_cast<size_t>(c)];
-            }
+        for (int16_t& c : GridCells(CellGrid)) {
+            c = map[static_cast<size_t>(c)];
+            ++PenUsage[static_cast<size_t>(c)];
+        }
     }
 
     // 5. to 7. Keep the records in use, in their order.
@@ -133,13 +131,8 @@ void c_Object::ClassContentCleanup(int16_t full) {
         if (PenUsage[static_cast<size_t>(i)] != 0) usage[static_cast<size_t>(map[static_cast<size_t>(i)])] = PenUsage[static_cast<size_t>(i)];
     CellRecords = std::move(kept);
     PenUsage = std::move(usage);
-    if (hasGrid) {
-        for (int32_t y = 1; y <= CellGrid.Height(); ++y)
-            for (int32_t x = 1; x <= CellGrid.Width(); ++x) {
-                int16_t& c = CellGrid(x, y);
-                c = map[static_cast<size_t>(c)];
-            }
-    }
+    if (hasGrid)
+        for (int16_t& c : GridCells(CellGrid)) c = map[static_cast<size_t>(c)];
 }
 
 // ---------------------------------------------------------------------------

@@ -33,17 +33,6 @@ namespace tme {
 // ---------------------------------------------------------------------------
 // The byte buffer
 
-void ContentWriter::I16(int16_t v) {
-    const uint16_t u = static_cast<uint16_t>(v);
-    data_.push_back(static_cast<char>(u & 0xFF));
-    data_.push_back(static_cast<char>(u >> 8));
-}
-
-void ContentWriter::I32(int32_t v) {
-    const uint32_t u = static_cast<uint32_t>(v);
-    for (int k = 0; k < 4; ++k) data_.push_back(static_cast<char>((u >> (8 * k)) & 0xFF));
-}
-
 void ContentWriter::F32(float v) {
     uint32_t u = 0;
     std::memcpy(&u, &v, 4);

@@ -31,33 +31,11 @@ namespace tme {
 // ---------------------------------------------------------------------------
 // The read cursor
 
-void ContentReader::Need(uint64_t n) const {
-    if (n > Left()) RaiseError(ErrInputPastEnd, "content ends early");
-}
+void ContentReader::Fail() { RaiseError(ErrInputPastEnd, "content ends early"); }
 
 void ContentReader::Seek(size_t pos) {
     if (pos > data_.size()) RaiseError(ErrInputPastEnd, "position beyond the content");
     pos_ = pos;
-}
-
-uint8_t ContentReader::U8() {
-    Need(1);
-    return static_cast<uint8_t>(data_[pos_++]);
-}
-
-int16_t ContentReader::I16() {
-    Need(2);
-    const auto* b = reinterpret_cast<const unsigned char*>(data_.data() + pos_);
-    pos_ += 2;
-    return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
-}
-
-int32_t ContentReader::I32() {
-    Need(4);
-    const auto* b = reinterpret_cast<const unsigned char*>(data_.data() + pos_);
-    pos_ += 4;
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                                (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
 }
 
 float ContentReader::F32() {
@@ -552,7 +530,7 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
                 const size_t end = r.Pos();
                 r.Seek(start);
                 s.grid.Redim(s.width, s.height);
-                std::vector<int16_t>& grid = const_cast<std::vector<int16_t>&>(s.grid.Cells());
+                std::vector<int16_t>& grid = GridCells(s.grid);
                 size_t at = 0;
                 const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
                 for (size_t p = start; p < end;) {
