@@ -12,7 +12,6 @@
 
 #include <QGuiApplication>
 #include <QRect>
-#include <QSaveFile>
 #include <QScreen>
 
 #include "core/b_Controls.h"
@@ -25,6 +24,7 @@
 #include "core/c_Shifts.h"
 #include "mainwindow/b_MainState.h"
 #include "platform/Ansi.h"
+#include "platform/SafeFile.h"
 #include "platform/FileLayer.h"
 #include "platform/Numeric.h"
 
@@ -733,18 +733,9 @@ void WriteKey(const Key& k, const MainPlacement& place, std::string& out) {
     }
 }
 
-// Writes the text to a temporary file beside the target and renames it over
-// the target only when every byte was written. Unbuffered, so that a short
-// write (a full disk, a file size limit) is seen at once and not lost in a
-// later flush.
+// Replaces the settings file safely: the old file stays when a write fails.
 bool ReplaceFile(const std::string& path, const std::string& text) {
-    QSaveFile f(AnsiPath(path));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    if (f.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return ReplaceFileContents(path, text) == 0;
 }
 
 } // namespace

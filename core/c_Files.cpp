@@ -9,13 +9,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
 #include "core/b_Dialogs.h"
 #include "core/b_Text.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "platform/Ansi.h"
+#include "platform/SafeFile.h"
 #include "platform/Errors.h"
 #include "platform/FileLayer.h"
 #include "platform/Numeric.h"
@@ -290,17 +290,16 @@ std::string FileReadAll(const std::string& fileName) {
 
 void FileWriteAll(const std::string& text, const std::string& fileName) {
     if (fileName.empty()) RaiseError(ErrFileNotFound, "no file name");
-    QSaveFile f(AnsiPath(fileName));
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (f.error() == QFileDevice::PermissionsError)
-            RaiseError(ErrPermissionDenied, "permission denied: " + fileName);
+    switch (ReplaceFileContents(fileName, text)) {
+    case 0:
+        return;
+    case ErrPermissionDenied:
+        RaiseError(ErrPermissionDenied, "permission denied: " + fileName);
+    case ErrPathFileAccess:
         RaiseError(ErrPathFileAccess, "cannot write: " + fileName);
-    }
-    if (f.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        f.cancelWriting();
+    default:
         RaiseError(ErrDeviceIO, "write failed: " + fileName);
     }
-    if (!f.commit()) RaiseError(ErrDeviceIO, "cannot replace: " + fileName);
 }
 
 void ImportFileOpen() {

@@ -8,7 +8,7 @@
 #include <exception>
 #include <vector>
 
-#include <QSaveFile>
+#include "platform/SafeFile.h"
 
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
@@ -140,17 +140,14 @@ void WriteStamp(const std::string& path, const std::string& sourcePath) {
         }
         const int64_t keep = stamped ? length - 16 : length;
 
-        QSaveFile out(AnsiPath(path));
-        if (!out.open(QIODevice::WriteOnly)) return;
+        SafeFileWriter out(path);
+        if (out.Open() != 0) return;
         std::vector<char> chunk(static_cast<size_t>(std::min<int64_t>(keep, kChunk)));
         FileSeek(fn, 1);
         for (int64_t done = 0; done < keep;) {
             const size_t n = static_cast<size_t>(std::min<int64_t>(keep - done, kChunk));
             FileGetRaw(fn, chunk.data(), n);
-            if (out.write(chunk.data(), static_cast<qint64>(n)) != static_cast<qint64>(n)) {
-                out.cancelWriting();
-                return;
-            }
+            if (!out.Write(chunk.data(), n)) return;
             done += static_cast<int64_t>(n);
         }
         uint8_t tail[20];
@@ -163,12 +160,8 @@ void WriteStamp(const std::string& path, const std::string& sourcePath) {
             StoreLe32(tail + tailSize, static_cast<uint32_t>(g));
             tailSize += 4;
         }
-        if (out.write(reinterpret_cast<const char*>(tail), static_cast<qint64>(tailSize)) !=
-            static_cast<qint64>(tailSize)) {
-            out.cancelWriting();
-            return;
-        }
-        out.commit();
+        if (!out.Write(tail, tailSize)) return;
+        out.Commit();
     } catch (const std::exception&) {
     }
 }

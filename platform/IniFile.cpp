@@ -5,7 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/SafeFile.h"
 
 #include "platform/Ansi.h"
 
@@ -239,13 +239,7 @@ int32_t IniWriteText(const std::string& path, const std::string& section,
         out += line;
         out += doc.eol;
     }
-    QSaveFile f(AnsiPath(path));
-    if (!f.open(QIODevice::WriteOnly)) return kIniAccessDenied;
-    if (f.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size())) {
-        f.cancelWriting();
-        return kIniAccessDenied;
-    }
-    return f.commit() ? kIniOk : kIniAccessDenied;
+    return ReplaceFileContents(path, out) == 0 ? kIniOk : kIniAccessDenied;
 }
 
 } // namespace tme

@@ -5,9 +5,19 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
 
 #include "platform/Process.h"
 
@@ -41,6 +51,72 @@ inline std::string ReadFile(const std::string& path) {
     const QByteArray b = f.readAll();
     return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
+
+// While alive, no file may grow beyond `bytes`: a full disk, as a write
+// sees it (SIGXFSZ is ignored, so the write just comes back short).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit small = old_;
+        small.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    bool ok() const { return ok_; }
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+// Closes the modal dialogs that open while it is alive (Escape, as a user
+// would), and keeps the label texts of each: a test that reaches a question
+// or a notice never waits for a person. Safe to outlive: its timer stops
+// with it.
+class ModalCloser {
+public:
+    struct Seen {
+        QString title;
+        QStringList labels;
+    };
+    explicit ModalCloser(int maxDialogs = 100) : state_(std::make_shared<State>()) {
+        state_->left = maxDialogs;
+        timer_.setInterval(5);
+        auto state = state_;
+        QObject::connect(&timer_, &QTimer::timeout, [state] {
+            QWidget* w = QApplication::activeModalWidget();
+            auto* dlg = qobject_cast<QDialog*>(w);
+            if (!dlg || !dlg->isVisible() || state->left <= 0) return;
+            Seen seen{dlg->windowTitle(), {}};
+            for (QLabel* l : dlg->findChildren<QLabel*>())
+                if (!l->text().isEmpty()) seen.labels << l->text();
+            state->seen.push_back(seen);
+            --state->left;
+            dlg->reject();
+        });
+        timer_.start();
+    }
+    const std::vector<Seen>& seen() const { return state_->seen; }
+    bool any() const { return !state_->seen.empty(); }
+    // All label texts of every closed dialog, joined.
+    QString text() const {
+        QStringList all;
+        for (const auto& s : state_->seen) all << s.labels;
+        return all.join(QLatin1Char('\n'));
+    }
+private:
+    struct State {
+        std::vector<Seen> seen;
+        int left = 0;
+    };
+    std::shared_ptr<State> state_;
+    QTimer timer_;
+};
 
 // Runs a python3 script of tests/tools with arguments; its output in *out.
 inline bool RunPython(const std::string& script, const std::vector<std::string>& args,

@@ -550,16 +550,9 @@ TEST_F(ConfigTest, FailedWriteLeavesTheOldFile) {
 
     // A full disk: no file may grow beyond a few bytes.
     {
-        struct rlimit old {};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = 64;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool ok = ConfigWrite();
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-        EXPECT_FALSE(ok);
+        tmtest::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(ConfigWrite());
     }
     EXPECT_EQ(tmtest::ReadFile(ConfigFile), before);
 

@@ -433,15 +433,12 @@ TEST(FileFields, FailedWriteAllKeepsTheOldFile) {
     const std::string path = dir.file("keep.txt");
     tmtest::WriteFile(path, "old content");
     // Files may not grow beyond 1 KiB while the big write runs.
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int32_t err = ErrorOf([&] { FileWriteAll(std::string(100000, 'n'), path); });
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    int32_t err = 0;
+    {
+        tmtest::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.ok());
+        err = ErrorOf([&] { FileWriteAll(std::string(100000, 'n'), path); });
+    }
     EXPECT_NE(err, 0);
     EXPECT_EQ(tmtest::ReadFile(path), "old content");
     EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden),

@@ -44,29 +44,6 @@ public:
 
 void MakeFolder(const std::string& path) { QDir().mkpath(QString::fromStdString(path)); }
 
-// Closes the first message box that appears and keeps its text.
-class NoticeCatcher {
-public:
-    NoticeCatcher() { Poll(); }
-    bool seen = false;
-    QString text;
-private:
-    void Poll() {
-        QTimer::singleShot(10, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                    seen = true;
-                    text = box->text();
-                    box->done(0);
-                    return;
-                }
-            }
-            if (++tries_ < 300) Poll();
-        });
-    }
-    int tries_ = 0;
-};
-
 } // namespace
 
 TEST(Paths, AddBackslash) {
@@ -313,24 +290,24 @@ TEST(Paths, WebPageOpenUsesTheOpenerOrShowsTheAddress) {
         return openerResult;
     };
     {
-        NoticeCatcher notice;
+        tmtest::ModalCloser notice;
         WebPageOpen("https://example.org/page");
         EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/page"});
         QCoreApplication::processEvents();
-        EXPECT_FALSE(notice.seen);
+        EXPECT_FALSE(notice.any());
     }
     {
-        NoticeCatcher notice;
+        tmtest::ModalCloser notice;
         WebPageOpen("file:///etc/passwd");  // refused: never reaches the opener
         EXPECT_EQ(opened.size(), 1u);
-        EXPECT_TRUE(notice.seen);
+        EXPECT_TRUE(notice.any());
     }
     {
         openerResult = false;               // the browser could not be started
-        NoticeCatcher notice;
+        tmtest::ModalCloser notice;
         WebPageOpen("http://example.org/");
         EXPECT_EQ(opened.size(), 2u);
-        EXPECT_TRUE(notice.seen);
+        EXPECT_TRUE(notice.any());
     }
     WebPageOpener = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "platform/Numeric.h"
 #include "platform/Process.h"
 #include "platform/RegistryStore.h"
+#include "platform/SafeFile.h"
 
 using namespace tme;
 
@@ -188,4 +189,24 @@ TEST(RegistryStore, ValuesRoundTripAndCaseIsIgnored) {
     EXPECT_EQ(RegistryDelete("HKCU", "A\\B", "Counter"), kRegOk);
     EXPECT_EQ(RegistryDelete("HKCU", "A\\B", "Counter"), kRegNotFound);
     SetRegistryStorePath({});
+}
+
+TEST(SafeFile, ShortWriteKeepsTheOldFileAndLeavesNoTemporary) {
+    tmtest::TempDir dir;
+    const std::string p = dir.file("target.bin");
+    tmtest::WriteFile(p, "old");
+    {
+        tmtest::FileSizeLimit limit(16);
+        ASSERT_TRUE(limit.ok());
+        SafeFileWriter w(p);
+        ASSERT_EQ(w.Open(), 0);
+        EXPECT_TRUE(w.Write(std::string(10, 'a')));   // fits
+        EXPECT_FALSE(w.Write(std::string(10, 'b')));  // crosses the limit
+        EXPECT_FALSE(w.Commit());
+    }
+    EXPECT_EQ(tmtest::ReadFile(p), "old");
+    EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(ReplaceFileContents(p, "new"), 0);
+    EXPECT_EQ(tmtest::ReadFile(p), "new");
+    EXPECT_NE(ReplaceFileContents(dir.file("no/such/folder/x"), "x"), 0);
 }

@@ -1,0 +1,39 @@
+#pragma once
+// Replacing a file safely: the new content goes to a temporary file in the
+// same folder, which is renamed over the target only when every byte was
+// written. Writes are unbuffered so that a short write (a full disk, a file
+// size limit) is seen at once, never lost in a later flush; a failed write
+// leaves the old file as it was.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class QSaveFile;
+
+namespace tme {
+
+class SafeFileWriter {
+public:
+    explicit SafeFileWriter(const std::string& path);
+    ~SafeFileWriter();  // cancels an uncommitted write
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    // 0 when open, else the error code (permission denied, path/file access).
+    int32_t Open();
+    bool Write(const void* data, size_t n);
+    bool Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
+    // Renames the temporary file over the target; false when anything failed.
+    bool Commit();
+    void Cancel();
+
+private:
+    std::unique_ptr<QSaveFile> file_;
+    bool failed_ = false;
+};
+
+// The whole content in one go: 0 on success, else an error code
+// (ErrPermissionDenied, ErrPathFileAccess, ErrDeviceIO).
+int32_t ReplaceFileContents(const std::string& path, const std::string& bytes);
+
+} // namespace tme
