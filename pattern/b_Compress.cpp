@@ -72,17 +72,25 @@ std::string ReasonLine(const std::string& output) {
     return lastError.empty() ? last : lastError;
 }
 
-// Runs the archiver in the temporary folder with the arguments and, when
-// password is not empty, the password. 7zz takes the password only as a
-// switch value here: the process layer gives the archiver no input stream
-// through which it could be passed instead.
+// Runs the archiver in the temporary folder with the arguments. The password
+// goes to the archiver's input, never onto its command line, where other
+// users could read it: when packing with a password, "-p" without a value
+// makes the archiver ask for it (twice); when unpacking, the archiver asks
+// only for an archive that has one.
 int16_t ArchiverRun(const std::string& archiver, std::vector<std::string> args,
                     const std::string& password, const std::vector<std::string>& names) {
-    if (!password.empty()) args.push_back("-p" + password);
+    const bool packing = !args.empty() && args.front() == "a";
+    std::string input;
+    if (packing && !password.empty()) {
+        args.push_back("-p");
+        input = password + "\n" + password + "\n";
+    } else if (!packing) {
+        input = password + "\n";
+    }
     args.push_back("--");
     args.insert(args.end(), names.begin(), names.end());
     std::string output;
-    const ProcessResult r = ProcessRun(archiver, args, FolderTemp, -1, &output);
+    const ProcessResult r = ProcessRun(archiver, args, FolderTemp, -1, &output, &input);
     if (!r.started) return Fail(kCompressNoArchiver, ArchiverProgram + ": cannot be started");
     if (!r.ok()) {
         std::string detail = ArchiverProgram + ": " +

@@ -14,7 +14,8 @@ std::string FindProgram(const std::string& name) {
 }
 
 ProcessResult ProcessRun(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workDir, int timeoutMs, std::string* output) {
+                         const std::string& workDir, int timeoutMs, std::string* output,
+                         const std::string* input) {
     ProcessResult r;
     std::string exe = program;
     if (program.find('/') == std::string::npos) exe = FindProgram(program);
@@ -25,11 +26,15 @@ ProcessResult ProcessRun(const std::string& program, const std::vector<std::stri
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     if (!output) p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardInputFile(QProcess::nullDevice());
+    if (!input) p.setStandardInputFile(QProcess::nullDevice());
     if (!workDir.empty()) p.setWorkingDirectory(AnsiPath(workDir));
     p.start(AnsiPath(exe), qargs);
     if (!p.waitForStarted(-1)) return r;
     r.started = true;
+    if (input) {
+        p.write(input->data(), static_cast<qint64>(input->size()));
+        p.closeWriteChannel();
+    }
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished(-1);

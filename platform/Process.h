@@ -18,9 +18,12 @@ std::string FindProgram(const std::string& name);
 
 // Runs program (a name found on the search path, or a path) with args in
 // workDir (empty: the current folder). timeoutMs < 0 waits without limit;
-// a program still running at the limit is killed.
+// a program still running at the limit is killed. The program's output goes
+// to *output when given; its input is *input when given (then closed), else
+// empty. Passing a secret on the input keeps it off the command line, which
+// other users can read.
 ProcessResult ProcessRun(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workDir = {}, int timeoutMs = -1,
-                         std::string* output = nullptr);
+                         std::string* output = nullptr, const std::string* input = nullptr);
 
 } // namespace tme

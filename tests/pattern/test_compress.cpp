@@ -356,3 +356,31 @@ TEST_F(Compress, MissingFilesAndTheContentKill) {
     EXPECT_FALSE(Exists(Work("Content.tmp")));
     EXPECT_EQ(ReadFile(target), "keep me");
 }
+
+TEST_F(Compress, ThePasswordNeverStandsOnTheCommandLine) {
+    const std::string real = FindProgram("7zz");
+    if (real.empty()) GTEST_SKIP() << "7zz is not installed";
+    // An archiver that notes its arguments, then lets the real one work.
+    const std::string bin = dir_.file("bin");
+    QDir().mkpath(QString::fromStdString(bin));
+    const std::string argsFile = dir_.file("args.txt");
+    const std::string exe = bin + "/noting7z";
+    WriteFile(exe, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + argsFile + "'\nexec '" + real + "' \"$@\"\n");
+    QFile::setPermissions(QString::fromStdString(exe), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+    ArchiverProgram = "noting7z";
+    CfgEncrypt = -1;
+    CfgArchivePassword = "s3cret-Word";
+
+    const std::string path = Design("secret.kxpat");
+    const std::string original = PatternBytes();
+    WriteFile(path, original);
+    ASSERT_EQ(PatternCompressSave(path), kCompressOk) << CompressDetail;
+    const std::string content = PatternCompressLoad(path);
+    ASSERT_FALSE(content.empty()) << CompressDetail;
+    EXPECT_EQ(ReadFile(content), original);
+    ContentTmpKill();
+    const std::string args = ReadFile(argsFile);
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ(args.find("s3cret"), std::string::npos) << args;
+}
