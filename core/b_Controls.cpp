@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -14,7 +15,11 @@
 #include <QThread>
 #include <QWidget>
 
+#include "core/b_Misc.h"
+#include "core/c_Config.h"
 #include "mainwindow/b_MainState.h"
+#include "pattern/b_Skins.h"
+#include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"
@@ -161,6 +166,65 @@ void PictureClear(DrawSurface& picture) {
     picture.SetFontBold(false);
     picture.SetFontItalic(false);
     picture.SetFontUnderline(false);
+}
+
+void CharGridDraw(DrawSurface& picture, const std::array<bool, 256>& used, const std::string& fontName,
+                  int16_t selected) {
+    // Every failing step sets the font to the symbol font setting and goes on.
+    const auto step = [&](auto&& f) {
+        try {
+            f();
+        } catch (...) {
+            try {
+                picture.SetFontName(CfgSymbFont);
+            } catch (...) {
+            }
+        }
+    };
+    step([&] {
+        if (!QFontDatabase::hasFamily(AnsiToQString(fontName))) RaiseError(ErrInvalidArgument, "no such font");
+        picture.SetFontName(fontName);
+        picture.SetFontSize(18.0f);
+        picture.SetFontBold(false);
+        picture.SetFontItalic(false);
+        picture.SetFontStrikethru(false);
+        picture.SetFontUnderline(false);
+    });
+    step([&] { picture.ClearPicture(); });
+    int code = 32;
+    float y = 0.0f;
+    for (int row = 1; row <= 32; ++row) {
+        float x = 0.0f;
+        for (int column = 1; column <= 7; ++column) {
+            step([&] {
+                if (used[static_cast<size_t>(code)]) picture.Box(x, y, x + 510.0f, y + 510.0f, SkinColors[3], true);
+            });
+            step([&] {
+                RECT r;
+                r.left = (column - 1) * 36;
+                r.top = (row - 1) * 36;
+                r.right = r.left + 34;
+                r.bottom = r.top + 34;
+                Border3DDraw(&picture, picture, r, 3);
+            });
+            step([&] {
+                if (code != selected) return;
+                picture.SetDrawWidth(2);
+                picture.Box(x + 15.0f, y + 15.0f, x + 15.0f + 495.0f, y + 15.0f + 495.0f, RGB(255, 0, 0));
+                picture.SetDrawWidth(1);
+            });
+            step([&] {
+                const std::string ch(1, static_cast<char>(code));
+                picture.SetCurrentX(x + (510.0f - picture.TextWidth(ch)) * 0.5f);
+                picture.SetCurrentY(y + (510.0f - picture.TextHeight(ch)) * 0.5f);
+                picture.Print(ch, false);
+            });
+            ++code;
+            x += 540.0f;
+        }
+        y += 540.0f;
+    }
+    step([&] { picture.PictureFromImage(); });
 }
 
 void ControlGlide(QWidget* form, float x0, float y0, float x1, float y1, float h1) {

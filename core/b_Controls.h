@@ -96,6 +96,15 @@ void ListShowIndex(QListWidget* list, float itemHeight);
 // off its bold, italic and underline styles. Errors reach the caller.
 void PictureClear(DrawSurface& picture);
 
+// Draws the characters 32..255 of a symbol font as a grid of 7 columns and
+// 32 rows of 36-pixel cells (twips steps of 540 at 15 twips per pixel) into
+// the picture box, size 18: cells of used codes filled with SkinColors[3],
+// each cell in a sunken 3-D border, the selected code framed in red. The
+// drawing becomes the box's picture. A font that cannot be set gives way to
+// the setting SymbFont.
+void CharGridDraw(DrawSurface& picture, const std::array<bool, 256>& used, const std::string& fontName,
+                  int16_t selected);
+
 // Moves a form in ten equal steps from (x0, y0) to (x1, y1) while its outer
 // height goes to h1 (twips), letting events run after every step;
 // AnimationRunning is set during steps 1..9.

@@ -336,6 +336,40 @@ TEST_F(Forms, PictureClearShrinksToOnePixel) {
     EXPECT_TRUE(box.FontStrikethru());  // not one of the three
 }
 
+TEST_F(Forms, CharGridOfASymbolFont) {
+    CfgSkinTyp = 0;
+    SkinColorsSet();
+    PictureBox grid;
+    grid.SetBackColor(Color(0xFFFFFF));
+    grid.SetForeColor(Color(0x000000));
+    grid.SetSize(7 * 540, 32 * 540);
+    std::array<bool, 256> used{};
+    used[33] = true;
+    CharGridDraw(grid, used, "DejaVu Sans", 40);
+    EXPECT_EQ(grid.FontName(), "DejaVu Sans");
+    EXPECT_EQ(grid.FontSize(), 18.0f);
+    ASSERT_TRUE(grid.HasPicture());
+    const QImage& img = grid.Image();
+    // Code 33 (row 1, column 2) is used: its cell is filled.
+    EXPECT_EQ(ColorFromQRgb(img.pixel(39, 31)), SkinColors[3]);
+    EXPECT_EQ(ColorFromQRgb(img.pixel(3, 31)), Color(0xFFFFFF));
+    // Code 40 (row 2, column 2) is selected: a red frame inside its border.
+    EXPECT_EQ(ColorFromQRgb(img.pixel(37, 55)), RGB(255, 0, 0));
+    EXPECT_EQ(ColorFromQRgb(img.pixel(3, 55)), Color(0xFFFFFF));
+    // Every cell has its sunken border; the last one (code 255) too.
+    EXPECT_NE(ColorFromQRgb(img.pixel(6 * 36, 31 * 36 + 10)), Color(0xFFFFFF));
+    // A glyph is printed in the middle of the cell of "W" (87: row 9, column 7).
+    bool ink = false;
+    for (int y = 8 * 36 + 6; y < 8 * 36 + 30; ++y)
+        for (int x = 6 * 36 + 6; x < 6 * 36 + 30; ++x) ink |= ColorFromQRgb(img.pixel(x, y)) == Color(0);
+    EXPECT_TRUE(ink);
+
+    if (const char* dir = std::getenv("TM_SCREENSHOTS")) img.save(QString::fromLocal8Bit(dir) + "/chargrid.png");
+    // A font that cannot be set gives way to the symbol font setting.
+    CharGridDraw(grid, used, "No Such Font 12345", 0);
+    EXPECT_EQ(grid.FontName(), CfgSymbFont);
+}
+
 TEST_F(Forms, NameTableCountsNames) {
     NameTable.assign(1, CodeName{});
     NameTableSet("DMC 310", false);
