@@ -265,6 +265,9 @@ struct ObjectHostLinks {
     std::function<c_Object*(int16_t slot)> ObjectAt;
     std::function<void(std::vector<CharmPlace>& placements, int32_t count)> OrderByLayer;
     std::function<AreaRectValue()> AreaRect;
+    // Takes the content of the object at sourceSlot into the object at
+    // targetSlot at the source's position (the object table's transfer).
+    std::function<void(int16_t sourceSlot, int16_t targetSlot)> Transfer;
     // The selection tests of the live pattern's back stitches and points
     // (ClassSetData with the selection-only flag).
     std::function<bool(const BSRecord& record)> LineInSelection;
@@ -516,6 +519,11 @@ public:
     int16_t SymSel = 0;
 
     // -----------------------------------------------------------------------
+    // Undo state read by this family (the undo family keeps its stacks)
+
+    int16_t UndoSuspended = 0;   // -1: nothing is recorded
+
+    // -----------------------------------------------------------------------
     // Attachments
 
     std::vector<std::string> Attachments{std::string()};   // 1..AttachmentCount: full paths
@@ -646,6 +654,11 @@ public:
     // value refreshes the pens' display and contrast colours only.
     void ClassContentCleanup(int16_t full);
     void ClassContentReorder();
+    // save true: keeps the whole object in FolderTemp/"SaveAs.tmp" and stamps
+    // every placed object into the pattern; false: reads the kept content
+    // back (a failed read leaves the merged content and sets
+    // ContentLoadFailed). Both end by making the object current.
+    void ClassContentMerge(bool save);
 
     // -----------------------------------------------------------------------
     // Charm definitions (c_Object_Check.cpp holds the bounds for the content
@@ -685,6 +698,9 @@ public:
     };
     PenDisplayValue ClassPenColor(int16_t pen, int16_t item) const;
     int32_t ClassGetRepeat(int16_t item) const;
+    // True when the object has one pen whose thread kind equals that of the
+    // live pattern's pen at the window's current pen.
+    int16_t ClassSingleCol() const;
 
     // -----------------------------------------------------------------------
     // Predicates (c_Object_Props.cpp)

@@ -7,6 +7,8 @@
 #include <unordered_map>
 
 #include "core/b_Colors.h"
+#include "core/c_Paths.h"
+#include "mainwindow/b_MainState.h"
 #include "platform/Errors.h"
 
 namespace tme {
@@ -140,6 +142,28 @@ void c_Object::ClassContentCleanup(int16_t full) {
 void c_Object::ClassContentReorder() {
     if (CharmPlaceCount == 0 || !ObjectHost.OrderByLayer) return;
     ObjectHost.OrderByLayer(CharmPlacements, CharmPlaceCount);
+}
+
+// ---------------------------------------------------------------------------
+
+void c_Object::ClassContentMerge(bool save) {
+    const std::string kept = AddBackslash(FolderTemp) + "SaveAs.tmp";
+    if (save) {
+        ClassContentSave(kept, 0, ClassIsTyp(3) ? 3 : 0);
+        UndoSuspended = -1;
+        try {
+            for (int32_t i = 1; i <= CharmPlaceCount && static_cast<size_t>(i) < CharmPlacements.size(); ++i)
+                if (ObjectHost.Transfer) ObjectHost.Transfer(CharmPlacements[static_cast<size_t>(i)].Slot, ObjectId);
+        } catch (...) {
+            UndoSuspended = 0;
+            throw;
+        }
+        UndoSuspended = 0;
+    } else {
+        ClassContentLoad(kept, 1, 0, 0, 0, 0);
+        // The palette order is rebuilt by the palette family's sort.
+    }
+    ClassSetData(0, 0);
 }
 
 } // namespace tme

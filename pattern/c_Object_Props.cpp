@@ -165,6 +165,15 @@ int32_t c_Object::ClassGetRepeat(int16_t item) const {
     return 0;
 }
 
+int16_t c_Object::ClassSingleCol() const {
+    if (PenCount != 1 || Pens.size() < 2) return kFalse;
+    ObjectWindowRecord win;
+    if (!WindowRecordRead(win)) return kFalse;
+    const int16_t pen = win.View.CurrentPen;
+    if (pen < 0 || pen > tme::PenCount || static_cast<size_t>(pen) >= tme::Pens.size()) return kFalse;
+    return Flag(Pens[1].Kind[1] == tme::Pens[static_cast<size_t>(pen)].Kind[1]);
+}
+
 // ---------------------------------------------------------------------------
 // Stitch kinds of the pens
 

@@ -128,6 +128,39 @@ TEST_F(ObjectCheckTest, ReorderHandsThePlacementsToTheLayerOrder) {
     EXPECT_EQ(o.CharmPlacements[1].Slot, 6);
 }
 
+TEST_F(ObjectCheckTest, MergeKeepsTheRealPatternAndRestoresIt) {
+    c_Object doc, charm;
+    FillSample(doc);
+    Attach(doc, 1, 1);
+    Attach(charm, 1, 2, false);
+    doc.CharmPlaceCount = 1;
+    doc.CharmPlacements = {CharmPlace{}, CharmPlace{2, 1, 1, 1, 1, 0}};
+    std::vector<std::pair<int16_t, int16_t>> transfers;
+    ObjectHost.Transfer = [&](int16_t from, int16_t to) {
+        transfers.emplace_back(from, to);
+        EXPECT_EQ(tables_.objects[to]->UndoSuspended, -1);
+        tables_.objects[to]->CellGrid(1, 1) = 2;   // the stamped charm
+    };
+    const CellGridArray before = doc.CellGrid;
+    doc.ClassContentMerge(true);
+    EXPECT_EQ(transfers, (std::vector<std::pair<int16_t, int16_t>>{{2, 1}}));
+    EXPECT_EQ(doc.UndoSuspended, 0);
+    EXPECT_TRUE(FileExists(temp_.file("SaveAs.tmp")));
+    EXPECT_EQ(tme::CellGrid(1, 1), 2);   // made current merged
+    doc.ClassContentMerge(false);
+    ASSERT_FALSE(ContentLoadFailed);
+    EXPECT_EQ(doc.CellGrid, before);
+    EXPECT_EQ(tme::CellGrid, before);
+    EXPECT_EQ(doc.CharmPlaceCount, 1);
+
+    // The kept file is gone: the merged content stays and the failure shows.
+    doc.ClassContentMerge(true);
+    QFile::remove(QString::fromStdString(temp_.file("SaveAs.tmp")));
+    doc.ClassContentMerge(false);
+    EXPECT_TRUE(ContentLoadFailed);
+    EXPECT_EQ(doc.CellGrid(1, 1), 2);
+}
+
 // ---------------------------------------------------------------------------
 // Bindings
 

@@ -150,6 +150,23 @@ TEST_F(ObjectPropsTest, PenDisplayValuesInEachView) {
     }
 }
 
+TEST_F(ObjectPropsTest, SingleColourAgainstTheCurrentPensKind) {
+    c_Object o;
+    Attach(o, 1, 1);
+    tables_.windows[1].View.CurrentPen = 2;
+    tme::PenCount = 2;
+    tme::Pens.assign(3, PalEnt{});
+    tme::Pens[2].Kind[1] = 1;   // a bead
+    o.PenCount = 1;
+    o.Pens.assign(2, PalEnt{});
+    EXPECT_EQ(o.ClassSingleCol(), 0);
+    o.Pens[1].Kind[1] = 1;
+    EXPECT_EQ(o.ClassSingleCol(), -1);
+    o.PenCount = 2;
+    o.Pens.assign(3, PalEnt{});
+    EXPECT_EQ(o.ClassSingleCol(), 0);
+}
+
 TEST_F(ObjectPropsTest, RepeatValuesOfTheFloatingObject) {
     c_Object o, motif;
     Attach(o, 1, 1);
