@@ -35,6 +35,7 @@ namespace {
 // The built-in cipher settings, as they stand before anything changes them.
 const std::string kCryptKeyDefault = CfgCryptKey;
 const int16_t kCryptOffsetDefault = CfgCryptOffset;
+const std::string kArchivePasswordDefault = CfgArchivePassword;
 
 constexpr int32_t kProgramVersion = 14700;
 constexpr int16_t kPrintScaleCodes = 15;   // print-scale codes of the print dialog
@@ -69,6 +70,7 @@ enum class Enc {
     RecFld,      // recent folders
     Recent,      // recent files
     CryptKey,    // cipher key: only when set apart from its default
+    Secret,      // a text kept enciphered, only when set apart from its default
     CryptOfs,    // cipher offset: likewise
 };
 
@@ -211,6 +213,10 @@ std::vector<Key> BuildKeys() {
         o.hi = 255;
         o.def = kCryptOffsetDefault;
         k.push_back(o);
+        Key a{"$ArcPass", Enc::Secret};
+        a.t = &CfgArchivePassword;
+        a.defText = kArchivePasswordDefault;
+        k.push_back(a);
     }
     special("RecFld#", Enc::RecFld);
     special("Recent#", Enc::Recent);
@@ -595,6 +601,13 @@ void Apply(const Key& k, const std::string& raw, const std::string& value) {
     case Enc::CryptKey:
         if (!value.empty()) *k.t = value;
         break;
+    case Enc::Secret:
+        try {
+            if (!value.empty()) *k.t = CryptString(value, CfgCryptOffset, CfgCryptKey, 1);
+        } catch (const RuntimeError&) {
+            // not a text this program enciphered: keep the default
+        }
+        break;
     case Enc::Raw:
         *k.t = raw;
         break;
@@ -684,6 +697,9 @@ void WriteKey(const Key& k, const MainPlacement& place, std::string& out) {
     case Enc::CryptKey:
         if (*k.t != k.defText) textLine(k.name, *k.t);
         break;
+    case Enc::Secret:
+        if (*k.t != k.defText) textLine(k.name, CryptString(*k.t, CfgCryptOffset, CfgCryptKey, 2));
+        break;
     case Enc::Raw:
         textLine(k.name, *k.t, false);
         break;
@@ -760,6 +776,7 @@ void ConfigDefaults() {
         case Enc::Text:
         case Enc::Raw:
         case Enc::CryptKey:
+        case Enc::Secret:
             *k.t = k.defText;
             break;
         case Enc::Tenths:

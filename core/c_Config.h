@@ -23,6 +23,12 @@ inline int16_t CfgDebugON = 0;
 inline int16_t CfgPopHelp = -1;
 inline int16_t CfgFromZip = 0;
 inline int16_t CfgEncrypt = 0;
+// The archive password of compressed pattern files. When CfgEncrypt is on,
+// saved archives are protected with it; reading always offers it to the
+// archiver, which ignores it for an archive without one. Files protected
+// with one password can only be read with the same password. Written to the
+// settings file (enciphered) only when it differs from this default.
+inline std::string CfgArchivePassword = "kx7-Threadmoor-Pattern-Archive";
 inline int16_t CfgSkinTyp = 4;
 inline int16_t CfgStandPal = 0;
 inline int16_t CfgStartDlg = 1;

@@ -27,14 +27,9 @@
 #include <cstdint>
 #include <string>
 
-namespace tme {
+#include "core/c_Config.h"
 
-// The archive password. When CfgEncrypt is on, saved archives are protected
-// with it; reading always offers it to the archiver, which ignores it for an
-// archive without one. Files protected with one password can only be read
-// with the same password. A setting with a built-in default; an empty
-// password protects nothing.
-inline std::string CfgArchivePassword = "kx7-Threadmoor-Pattern-Archive";
+namespace tme {
 
 // The archiver's program name, looked up on the search path.
 inline std::string ArchiverProgram = "7zz";

@@ -134,6 +134,18 @@ TEST_F(ConfigTest, NoFileKeepsDefaultsAndFirstWriteIsComplete) {
     EXPECT_EQ(WrittenValue("RecFld#1"), "<absent>");
     EXPECT_EQ(WrittenValue("$CryptKey"), "<absent>");
     EXPECT_EQ(WrittenValue("$CryptOfs"), "<absent>");
+    EXPECT_EQ(WrittenValue("$ArcPass"), "<absent>");
+}
+
+TEST_F(ConfigTest, TheArchivePasswordIsKeptEnciphered) {
+    CfgArchivePassword = "my own archive words";
+    ASSERT_TRUE(ConfigWrite());
+    const std::string written = WrittenValue("$ArcPass");
+    EXPECT_EQ(written.find("archive"), std::string::npos) << written;
+    ConfigDefaults();
+    EXPECT_NE(CfgArchivePassword, "my own archive words");
+    ConfigRead();
+    EXPECT_EQ(CfgArchivePassword, "my own archive words");
 }
 
 TEST_F(ConfigTest, NumbersAreRoundedAndLimitedToTheKeyBounds) {
@@ -407,7 +419,7 @@ TEST_F(ConfigTest, EverySettingSurvivesWriteAndRead) {
         F("$StandPal", CfgStandPal), I("$StartDlg", CfgStartDlg, 9), I("$CursrSet", CfgCursrSet, 1),
         F("$EmbdFnt", CfgEmbdFnt), F("$LngCmpl", CfgLngCmpl), F("$TinyGUI", CfgTinyGUI),
         F("$TxtEdit", CfgTxtEdit), T("$CryptKey", CfgCryptKey, "Zq7#Tm$wZ2p!X"),
-        I("$CryptOfs", CfgCryptOffset, 5),
+        I("$CryptOfs", CfgCryptOffset, 5), T("$ArcPass", CfgArchivePassword, "another pass: word"),
         T("RecFld#1", RecentList[0], "07" + dir.file("F1")), T("RecFld#2", RecentList[1], "45" + dir.file("F2")),
         T("Recent#1", RecentList[8], dir.file("a.kxpat")), T("Recent#2", RecentList[9], dir.file("b.kxpat")),
         I("Bufferiz", CfgBufferiz, -7), T("Language", CfgLanguage, "Fran\xE7" "ais"),
