@@ -128,6 +128,25 @@ bool BitBlt(Dc& dst, int x, int y, int w, int h, const Dc* src, int xs, int ys, 
         return true;
     }
 
+    // Common operations between two different colour surfaces: straight on
+    // the rows.
+    if (!same && KindOf(simg) == Kind::Colour && KindOf(dimg) == Kind::Colour &&
+        (code == 0x88 || code == 0xEE || code == 0x66 || code == 0x33 || code == 0xBB)) {
+        for (int k = c.oy0; k < c.oy1; ++k) {
+            const uint32_t* sp = reinterpret_cast<const uint32_t*>(simg.constScanLine(ys + k)) + xs + c.ox0;
+            uint32_t* dp = reinterpret_cast<uint32_t*>(dimg.scanLine(y + k)) + x + c.ox0;
+            switch (code) {
+            case 0x88: for (int i = 0; i < n; ++i) dp[i] = (sp[i] & dp[i]) | 0xFF000000u; break;
+            case 0xEE: for (int i = 0; i < n; ++i) dp[i] = sp[i] | dp[i] | 0xFF000000u; break;
+            case 0x66: for (int i = 0; i < n; ++i) dp[i] = ((sp[i] ^ dp[i]) & 0xFFFFFFu) | 0xFF000000u; break;
+            case 0x33: for (int i = 0; i < n; ++i) dp[i] = ~sp[i] | 0xFF000000u; break;
+            default: for (int i = 0; i < n; ++i) dp[i] = ~sp[i] | dp[i] | 0xFF000000u; break;
+            }
+        }
+        Changed(dst);
+        return true;
+    }
+
     std::vector<uint32_t> row(static_cast<size_t>(n));
     if (same) {
         // The whole source is read first.
@@ -240,19 +259,21 @@ bool StretchBlt(Dc& dst, int x, int y, int w, int h, const Dc& src, int xs, int 
     const Clip c = ClipBlock(x, y, w, h, dimg.width(), dimg.height());
     if (c.Empty()) return true;
     const int cols = c.ox1 - c.ox0;
-    const QImage& simg = src.bitmap ? *src.bitmap : dimg;
+
+    // A copy onto the same surface reads from a snapshot of the source.
+    Dc snapshot;
+    QImage copy;
+    const Dc* from = &src;
+    if (src.bitmap == dst.bitmap) {
+        copy = dimg.copy();
+        snapshot = src;
+        snapshot.bitmap = &copy;
+        from = &snapshot;
+    }
+    const QImage& simg = *from->bitmap;
     const int sw = simg.width(), sh = simg.height();
 
-    // Source rows needed, read and stretched across (all before any write).
-    int rowLo = hs, rowHi = -1;
-    for (int k = c.oy0; k < c.oy1; ++k)
-        for (const Tap& t : ty[static_cast<size_t>(k)]) {
-            rowLo = std::min(rowLo, t.src);
-            rowHi = std::max(rowHi, t.src);
-        }
-    if (rowHi < rowLo) return true;
-    const int nRows = rowHi - rowLo + 1;
-    std::vector<Acc> across(static_cast<size_t>(nRows) * static_cast<size_t>(cols));
+    // Source columns that the visible targets need.
     int colLo = ws, colHi = -1;
     for (int i = c.ox0; i < c.ox1; ++i)
         for (const Tap& t : tx[static_cast<size_t>(i)]) {
@@ -261,23 +282,73 @@ bool StretchBlt(Dc& dst, int x, int y, int w, int h, const Dc& src, int xs, int 
         }
     const int ax0 = std::max(xs + colLo, 0);
     const int ax1 = std::min(xs + colHi + 1, sw);
-    std::vector<uint32_t> srow(static_cast<size_t>(std::max(ax1 - ax0, 1)));
-    for (int rr = 0; rr < nRows; ++rr) {
-        const int sy = ys + rowLo + rr;
-        if (sy < 0 || sy >= sh || ax1 <= ax0) continue;
-        SourceRow(src, dst, ax0, sy, ax1 - ax0, srow.data());
-        Acc* out = across.data() + static_cast<size_t>(rr) * cols;
+    if (ax1 <= ax0) return true;
+    std::vector<uint32_t> srow(static_cast<size_t>(ax1 - ax0));
+    std::vector<uint32_t> work;
+
+    const bool singleX = std::all_of(tx.begin(), tx.end(), [](const auto& v) { return v.size() == 1; });
+    const bool singleY = std::all_of(ty.begin(), ty.end(), [](const auto& v) { return v.size() == 1; });
+    if (singleX && singleY) {
+        // Nearest pixels: one source pixel per target pixel.
+        std::vector<uint32_t> vals(static_cast<size_t>(cols));
+        int lastRow = -1;
+        for (int k = c.oy0; k < c.oy1; ++k) {
+            const int sy = ys + ty[static_cast<size_t>(k)][0].src;
+            if (sy < 0 || sy >= sh) continue;
+            if (sy != lastRow) {
+                SourceRow(*from, dst, ax0, sy, ax1 - ax0, srow.data());
+                lastRow = sy;
+            }
+            int i = 0;
+            while (i < cols) {
+                int j = i;
+                while (j < cols) {
+                    const int sx = xs + tx[static_cast<size_t>(c.ox0 + j)][0].src;
+                    if (sx < ax0 || sx >= ax1) break;
+                    vals[static_cast<size_t>(j)] = srow[static_cast<size_t>(sx - ax0)];
+                    ++j;
+                }
+                if (j > i) CombineRow(dst, x + c.ox0 + i, y + k, j - i, vals.data() + i, code, work);
+                i = std::max(j, i + 1);
+                while (i < cols) {
+                    const int sx = xs + tx[static_cast<size_t>(c.ox0 + i)][0].src;
+                    if (sx >= ax0 && sx < ax1) break;
+                    ++i;
+                }
+            }
+        }
+        Changed(dst);
+        return true;
+    }
+
+    // Row by row: the source rows of a target row are stretched across (the
+    // last two kept, for rows that two target rows share) and combined down.
+    const bool dstMono = KindOf(dimg) == Kind::Mono;
+    struct Across {
+        int row = -1;
+        std::vector<Acc> acc;
+    };
+    Across cache[2];
+    int next = 0;
+    const auto across = [&](int sy) -> const std::vector<Acc>& {
+        for (const Across& a : cache)
+            if (a.row == sy) return a.acc;
+        Across& slot = cache[next];
+        next ^= 1;
+        slot.row = sy;
+        slot.acc.assign(static_cast<size_t>(cols), Acc{});
+        SourceRow(*from, dst, ax0, sy, ax1 - ax0, srow.data());
         for (int i = 0; i < cols; ++i) {
-            Acc a;
+            Acc& a = slot.acc[static_cast<size_t>(i)];
             a.v = andMode ? 0xFFFFFFu : 0u;
             for (const Tap& t : tx[static_cast<size_t>(c.ox0 + i)]) {
                 const int sx = xs + t.src;
                 if (sx < ax0 || sx >= ax1) continue;
                 const uint32_t v = srow[static_cast<size_t>(sx - ax0)];
                 if (average) {
-                    a.r += static_cast<uint64_t>((v >> 16) & 0xFF) * t.weight;
-                    a.g += static_cast<uint64_t>((v >> 8) & 0xFF) * t.weight;
-                    a.b += static_cast<uint64_t>(v & 0xFF) * t.weight;
+                    a.r += static_cast<uint64_t>((v >> 16) & 0xFF) * static_cast<uint64_t>(t.weight);
+                    a.g += static_cast<uint64_t>((v >> 8) & 0xFF) * static_cast<uint64_t>(t.weight);
+                    a.b += static_cast<uint64_t>(v & 0xFF) * static_cast<uint64_t>(t.weight);
                 } else if (andMode) {
                     a.v &= v;
                 } else if (orMode) {
@@ -287,36 +358,42 @@ bool StretchBlt(Dc& dst, int x, int y, int w, int h, const Dc& src, int xs, int 
                 }
                 a.weight += static_cast<uint64_t>(t.weight);
             }
-            out[i] = a;
         }
-    }
+        return slot.acc;
+    };
 
-    // Down the rows, then onto the destination by runs of covered pixels.
-    const bool dstMono = KindOf(dimg) == Kind::Mono;
+    std::vector<Acc> down(static_cast<size_t>(cols));
     std::vector<uint32_t> vals(static_cast<size_t>(cols));
     std::vector<char> valid(static_cast<size_t>(cols));
-    std::vector<uint32_t> work;
     for (int k = c.oy0; k < c.oy1; ++k) {
-        for (int i = 0; i < cols; ++i) {
-            Acc a;
+        for (Acc& a : down) {
+            a = Acc{};
             a.v = andMode ? 0xFFFFFFu : 0u;
-            for (const Tap& t : ty[static_cast<size_t>(k)]) {
-                const int sy = ys + t.src;
-                if (sy < 0 || sy >= sh) continue;
-                const Acc& h1 = across[static_cast<size_t>(t.src - rowLo) * cols + i];
-                if (h1.weight == 0) continue;
+        }
+        for (const Tap& t : ty[static_cast<size_t>(k)]) {
+            const int sy = ys + t.src;
+            if (sy < 0 || sy >= sh) continue;
+            const std::vector<Acc>& h1 = across(sy);
+            const uint64_t wy = static_cast<uint64_t>(t.weight);
+            for (int i = 0; i < cols; ++i) {
+                const Acc& hx = h1[static_cast<size_t>(i)];
+                if (hx.weight == 0) continue;
+                Acc& a = down[static_cast<size_t>(i)];
                 if (average) {
-                    a.r += h1.r * static_cast<uint64_t>(t.weight);
-                    a.g += h1.g * static_cast<uint64_t>(t.weight);
-                    a.b += h1.b * static_cast<uint64_t>(t.weight);
-                    a.weight += h1.weight * static_cast<uint64_t>(t.weight);
+                    a.r += hx.r * wy;
+                    a.g += hx.g * wy;
+                    a.b += hx.b * wy;
+                    a.weight += hx.weight * wy;
                 } else {
-                    if (andMode) a.v &= h1.v;
-                    else if (orMode) a.v |= h1.v;
-                    else a.v = h1.v;
+                    if (andMode) a.v &= hx.v;
+                    else if (orMode) a.v |= hx.v;
+                    else a.v = hx.v;
                     a.weight += 1;
                 }
             }
+        }
+        for (int i = 0; i < cols; ++i) {
+            const Acc& a = down[static_cast<size_t>(i)];
             valid[static_cast<size_t>(i)] = a.weight != 0;
             if (a.weight == 0) continue;
             uint32_t v;
