@@ -1,0 +1,279 @@
+// The picture library behind one small interface: files in and out, flips,
+// rotation, colour mapping and conversions to and from window pictures.
+#include "render/FreeImageWrap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <QFile>
+
+#include <FreeImage.h>
+
+#include "platform/Ansi.h"
+#include "platform/Errors.h"
+#include "platform/SafeFile.h"
+
+namespace tme {
+
+namespace {
+
+QByteArray EncodedPath(const std::string& fileName) { return QFile::encodeName(AnsiPath(fileName)); }
+
+int PaletteBits(int entries) {
+    if (entries <= 2) return 1;
+    if (entries <= 16) return 4;
+    return 8;
+}
+
+// Owner of a library bitmap for the length of a scope.
+struct DibHolder {
+    FIBITMAP* dib = nullptr;
+    explicit DibHolder(FIBITMAP* d = nullptr) : dib(d) {}
+    ~DibHolder() {
+        if (dib) FreeImage_Unload(dib);
+    }
+    DibHolder(const DibHolder&) = delete;
+    DibHolder& operator=(const DibHolder&) = delete;
+    void Reset(FIBITMAP* d) {
+        if (dib && dib != d) FreeImage_Unload(dib);
+        dib = d;
+    }
+    FIBITMAP* Release() {
+        FIBITMAP* d = dib;
+        dib = nullptr;
+        return d;
+    }
+};
+
+bool IsPalettised(FIBITMAP* dib) {
+    const unsigned bpp = FreeImage_GetBPP(dib);
+    return FreeImage_GetImageType(dib) == FIT_BITMAP && (bpp == 1 || bpp == 4 || bpp == 8) &&
+           FreeImage_GetPalette(dib) != nullptr;
+}
+
+} // namespace
+
+FIBITMAP* PictureToImage(const QImage& picture) {
+    if (picture.isNull()) return nullptr;
+    const int w = picture.width(), h = picture.height();
+    QImage src = picture;
+    if (src.format() == QImage::Format_Mono || src.format() == QImage::Format_MonoLSB)
+        src = src.convertToFormat(QImage::Format_Indexed8);
+    if (src.format() == QImage::Format_Indexed8) {
+        const QList<QRgb> table = src.colorTable();
+        const int entries = std::max<int>(1, static_cast<int>(table.size()));
+        const int bpp = PaletteBits(entries);
+        FIBITMAP* dib = FreeImage_Allocate(w, h, bpp);
+        if (!dib) return nullptr;
+        ::RGBQUAD* pal = FreeImage_GetPalette(dib);
+        const int palSize = 1 << bpp;
+        for (int i = 0; i < palSize; ++i) {
+            const QRgb c = i < table.size() ? table[i] : 0u;
+            pal[i].rgbRed = static_cast<BYTE>(qRed(c));
+            pal[i].rgbGreen = static_cast<BYTE>(qGreen(c));
+            pal[i].rgbBlue = static_cast<BYTE>(qBlue(c));
+            pal[i].rgbReserved = 0;
+        }
+        for (int y = 0; y < h; ++y) {
+            const uchar* in = src.constScanLine(y);
+            BYTE* out = FreeImage_GetScanLine(dib, h - 1 - y);
+            const unsigned pitch = FreeImage_GetPitch(dib);
+            std::memset(out, 0, pitch);
+            for (int x = 0; x < w; ++x) {
+                const unsigned v = std::min<unsigned>(in[x], static_cast<unsigned>(palSize - 1));
+                if (bpp == 8) {
+                    out[x] = static_cast<BYTE>(v);
+                } else if (bpp == 4) {
+                    out[x / 2] |= static_cast<BYTE>((x % 2) == 0 ? (v << 4) : v);
+                } else if (v) {
+                    out[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+                }
+            }
+        }
+        return dib;
+    }
+    if (src.format() != QImage::Format_RGB32 && src.format() != QImage::Format_ARGB32)
+        src = src.convertToFormat(QImage::Format_RGB32);
+    FIBITMAP* dib = FreeImage_Allocate(w, h, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    if (!dib) return nullptr;
+    for (int y = 0; y < h; ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        BYTE* out = FreeImage_GetScanLine(dib, h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            out[4 * x + FI_RGBA_RED] = static_cast<BYTE>(qRed(in[x]));
+            out[4 * x + FI_RGBA_GREEN] = static_cast<BYTE>(qGreen(in[x]));
+            out[4 * x + FI_RGBA_BLUE] = static_cast<BYTE>(qBlue(in[x]));
+            out[4 * x + FI_RGBA_ALPHA] = 0xFF;
+        }
+    }
+    return dib;
+}
+
+QImage ImageToPicture(FIBITMAP* bitmap) {
+    if (!bitmap || !FreeImage_HasPixels(bitmap)) return {};
+    const int w = static_cast<int>(FreeImage_GetWidth(bitmap));
+    const int h = static_cast<int>(FreeImage_GetHeight(bitmap));
+    if (w <= 0 || h <= 0) return {};
+    if (IsPalettised(bitmap)) {
+        const unsigned bpp = FreeImage_GetBPP(bitmap);
+        const unsigned entries = std::max(1u, std::min(FreeImage_GetColorsUsed(bitmap), 1u << bpp));
+        QImage out(w, h, QImage::Format_Indexed8);
+        if (out.isNull()) return {};
+        const ::RGBQUAD* pal = FreeImage_GetPalette(bitmap);
+        QList<QRgb> table;
+        table.reserve(static_cast<int>(entries));
+        for (unsigned i = 0; i < entries; ++i) table.push_back(qRgb(pal[i].rgbRed, pal[i].rgbGreen, pal[i].rgbBlue));
+        out.setColorTable(table);
+        for (int y = 0; y < h; ++y) {
+            const BYTE* in = FreeImage_GetScanLine(bitmap, h - 1 - y);
+            uchar* o = out.scanLine(y);
+            for (int x = 0; x < w; ++x) {
+                unsigned v;
+                if (bpp == 8) v = in[x];
+                else if (bpp == 4) v = (x % 2) == 0 ? (in[x / 2] >> 4) : (in[x / 2] & 0x0F);
+                else v = (in[x / 8] >> (7 - x % 8)) & 1u;
+                o[x] = static_cast<uchar>(std::min(v, entries - 1));
+            }
+        }
+        return out;
+    }
+    DibHolder conv;
+    FIBITMAP* dib = bitmap;
+    if (FreeImage_GetImageType(bitmap) != FIT_BITMAP || (FreeImage_GetBPP(bitmap) != 24 && FreeImage_GetBPP(bitmap) != 32)) {
+        conv.Reset(FreeImage_ConvertTo32Bits(bitmap));
+        if (!conv.dib) return {};
+        dib = conv.dib;
+    }
+    const unsigned bytes = FreeImage_GetBPP(dib) / 8;
+    QImage out(w, h, QImage::Format_RGB32);
+    if (out.isNull()) return {};
+    for (int y = 0; y < h; ++y) {
+        const BYTE* in = FreeImage_GetScanLine(dib, h - 1 - y);
+        QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const BYTE* p = in + static_cast<size_t>(x) * bytes;
+            o[x] = qRgb(p[FI_RGBA_RED], p[FI_RGBA_GREEN], p[FI_RGBA_BLUE]);
+        }
+    }
+    return out;
+}
+
+void PictureBitmapFree(FIBITMAP* bitmap) {
+    if (bitmap) FreeImage_Unload(bitmap);
+}
+
+QImage PictureLoadAny(const std::string& fileName, int flags, int width, int height, int /*options*/) {
+    if (fileName.empty()) return {};
+    const QByteArray path = EncodedPath(fileName);
+    if (!QFile::exists(QString::fromLocal8Bit(path))) return {};
+    FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.constData(), 0);
+    if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(path.constData());
+    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return {};
+    DibHolder dib(FreeImage_Load(fif, path.constData(), flags));
+    if (!dib.dib) return {};
+    if (width > 0 && height > 0 &&
+        (static_cast<int>(FreeImage_GetWidth(dib.dib)) != width ||
+         static_cast<int>(FreeImage_GetHeight(dib.dib)) != height)) {
+        DibHolder colour(FreeImage_ConvertTo32Bits(dib.dib));
+        if (!colour.dib) return {};
+        DibHolder scaled(FreeImage_Rescale(colour.dib, width, height, FILTER_BILINEAR));
+        if (!scaled.dib) return {};
+        return ImageToPicture(scaled.dib);
+    }
+    return ImageToPicture(dib.dib);
+}
+
+void PictureSaveAny(const QImage& picture, const std::string& fileName, int format, int options) {
+    if (picture.isNull()) RaiseError(ErrInvalidArgument, "no picture to save");
+    const QByteArray path = EncodedPath(fileName);
+    FREE_IMAGE_FORMAT fif =
+        format < 0 ? FreeImage_GetFIFFromFilename(path.constData()) : static_cast<FREE_IMAGE_FORMAT>(format);
+    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(fif) ||
+        !FreeImage_FIFSupportsExportType(fif, FIT_BITMAP))
+        RaiseError(ErrInvalidArgument, "the picture format cannot be written");
+    DibHolder dib(PictureToImage(picture));
+    if (!dib.dib) RaiseError(ErrInvalidArgument, "the picture cannot be converted");
+    if (!FreeImage_FIFSupportsExportBPP(fif, static_cast<int>(FreeImage_GetBPP(dib.dib)))) {
+        DibHolder rgb(FreeImage_ConvertTo24Bits(dib.dib));
+        if (!rgb.dib) RaiseError(ErrInvalidArgument, "the picture cannot be converted");
+        if (FreeImage_FIFSupportsExportBPP(fif, 24)) {
+            dib.Reset(rgb.Release());
+        } else if (FreeImage_FIFSupportsExportBPP(fif, 8)) {
+            FIBITMAP* q = FreeImage_ColorQuantize(rgb.dib, FIQ_WUQUANT);
+            if (!q) RaiseError(ErrInvalidArgument, "the picture cannot be converted");
+            dib.Reset(q);
+        } else {
+            RaiseError(ErrInvalidArgument, "the picture format cannot be written");
+        }
+    }
+    FIMEMORY* mem = FreeImage_OpenMemory(nullptr, 0);
+    if (!mem) RaiseError(ErrOutOfMemory, "out of memory");
+    const BOOL saved = FreeImage_SaveToMemory(fif, dib.dib, mem, options);
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    std::string bytes;
+    if (saved && FreeImage_AcquireMemory(mem, &data, &size) && data)
+        bytes.assign(reinterpret_cast<const char*>(data), size);
+    FreeImage_CloseMemory(mem);
+    if (!saved || bytes.empty()) RaiseError(ErrDeviceIO, "the picture could not be written");
+    const int32_t rc = ReplaceFileContents(fileName, bytes);
+    if (rc != 0) RaiseError(rc, "the picture file could not be written");
+}
+
+QImage PictureFlipHorizontal(const QImage& picture) {
+    DibHolder dib(PictureToImage(picture));
+    if (!dib.dib || !FreeImage_FlipHorizontal(dib.dib)) return {};
+    return ImageToPicture(dib.dib);
+}
+
+QImage PictureFlipVertical(const QImage& picture) {
+    DibHolder dib(PictureToImage(picture));
+    if (!dib.dib || !FreeImage_FlipVertical(dib.dib)) return {};
+    return ImageToPicture(dib.dib);
+}
+
+QImage PictureRotateAngle(const QImage& picture, double angle, Color background) {
+    DibHolder dib(PictureToImage(picture.convertToFormat(QImage::Format_RGB32)));
+    if (!dib.dib) return {};
+    ::RGBQUAD back{};
+    back.rgbRed = background.Red();
+    back.rgbGreen = background.Green();
+    back.rgbBlue = background.Blue();
+    back.rgbReserved = 0xFF;
+    DibHolder turned(FreeImage_Rotate(dib.dib, angle, &back));
+    if (!turned.dib) return {};
+    return ImageToPicture(turned.dib);
+}
+
+unsigned PictureApplyColorMapping(QImage& picture, const RGBQUAD* source, const RGBQUAD* target,
+                                  unsigned count) {
+    if (picture.isNull() || count == 0) return 0;
+    const bool indexed = picture.format() == QImage::Format_Indexed8;
+    const int entries = indexed ? static_cast<int>(picture.colorTable().size()) : 0;
+    DibHolder dib(PictureToImage(picture));
+    if (!dib.dib) return 0;
+    std::vector<::RGBQUAD> src(count), dst(count);
+    for (unsigned i = 0; i < count; ++i) {
+        src[i].rgbBlue = source[i].rgbBlue;
+        src[i].rgbGreen = source[i].rgbGreen;
+        src[i].rgbRed = source[i].rgbRed;
+        src[i].rgbReserved = source[i].rgbReserved;
+        dst[i].rgbBlue = target[i].rgbBlue;
+        dst[i].rgbGreen = target[i].rgbGreen;
+        dst[i].rgbRed = target[i].rgbRed;
+        dst[i].rgbReserved = target[i].rgbReserved;
+    }
+    const unsigned changed = FreeImage_ApplyColorMapping(dib.dib, src.data(), dst.data(), count, TRUE, FALSE);
+    QImage mapped = ImageToPicture(dib.dib);
+    if (mapped.isNull()) return 0;
+    if (indexed && mapped.format() == QImage::Format_Indexed8 && mapped.colorTable().size() > entries) {
+        QList<QRgb> table = mapped.colorTable();
+        table.resize(entries);
+        mapped.setColorTable(table);
+    }
+    picture = mapped;
+    return changed;
+}
+
+} // namespace tme

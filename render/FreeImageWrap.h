@@ -1,0 +1,62 @@
+#pragma once
+// The thin wrapper over the picture library: load a picture file of any
+// format it reads, save one, flip and rotate pictures, recolour them through
+// its colour mapping, and convert between a window picture (QImage) and a
+// library bitmap.
+//
+// Window pictures come in two kinds here: colour pictures (Format_RGB32) and
+// pictures with a colour table (Format_Indexed8, whose table may hold fewer
+// than 256 entries: a 4-bit file keeps its 16). Converting keeps size, bit
+// depth (1, 4 and 8 bits stay palettised, everything else becomes 32-bit
+// colour) and the colour table.
+//
+// Paths are Windows-1252 texts as the rest of the program holds them. No
+// operation throws except PictureSaveAny; failures give a null picture.
+#include <cstdint>
+#include <string>
+
+#include <QImage>
+
+#include "platform/Gdi.h"
+
+struct FIBITMAP;
+
+namespace tme {
+
+// A library bitmap owned by the caller (freed by PictureBitmapFree).
+FIBITMAP* PictureToImage(const QImage& picture);
+// The window picture of a library bitmap; the bitmap stays the caller's.
+QImage ImageToPicture(FIBITMAP* bitmap);
+void PictureBitmapFree(FIBITMAP* bitmap);
+
+// The picture of a file in any format the library reads (by its contents,
+// else by its extension), scaled to width x height pixels when both are
+// above 0; a null picture when the file is missing or unreadable.
+QImage PictureLoadAny(const std::string& fileName, int flags = 0, int width = 0, int height = 0,
+                      int options = 0);
+
+// Writes the picture to the file; format -1 chooses it from the extension
+// (bmp, gif, jpg, png, tif ...). A null picture, a format the library cannot
+// write or a failed write is a RuntimeError (ErrInvalidArgument, or
+// ErrDeviceIO for the write); the file is written beside and renamed over
+// the target only when complete.
+void PictureSaveAny(const QImage& picture, const std::string& fileName, int format = -1,
+                    int options = 0);
+
+// A new picture mirrored left-right or top-bottom (null when the picture
+// cannot be converted).
+QImage PictureFlipHorizontal(const QImage& picture);
+QImage PictureFlipVertical(const QImage& picture);
+
+// The picture turned by the angle (degrees, counter-clockwise) into its
+// bounding box, the corners in the background colour (colour pictures).
+QImage PictureRotateAngle(const QImage& picture, double angle, Color background = Color(0));
+
+// Every colour-table entry (or, for a picture without a table, every pixel)
+// equal to source colour j takes target colour j, the first matching j
+// winning; alpha is ignored. Returns the number of entries or pixels
+// changed; the picture is replaced by the mapped one.
+unsigned PictureApplyColorMapping(QImage& picture, const RGBQUAD* source, const RGBQUAD* target,
+                                  unsigned count);
+
+} // namespace tme
