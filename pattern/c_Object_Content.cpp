@@ -154,7 +154,7 @@ void PutRepeat(ContentWriter& w, const RepeatSet& r) {
 // The cell grid, row by row with x fastest, as runs of equal values.
 void PutGridRuns(ContentWriter& w, const CellGridArray& grid, int32_t width, int32_t height, bool intRuns) {
     if (width < 1 || height < 1) return;
-    const bool hasCells = !grid.IsSingle() && grid.Width() == width && grid.Height() == height;
+    const bool hasCells = !grid.IsSingle();   // checked to match width and height
     const std::vector<int16_t>& cells = grid.Cells();
     const size_t total = static_cast<size_t>(width) * static_cast<size_t>(height);
     const int32_t limit = intRuns ? 32767 : 255;
@@ -224,6 +224,8 @@ void c_Object::ClassContentSave(const std::string& fileName, int16_t noHeader, i
     checkCount(EmbRunCount, EmbRuns.size());
     checkCount(LineRecordCount, LineRecords.size());
     checkCount(CharmElementCount, CharmElements.size());
+    if (!CellGrid.IsSingle() && (CellGrid.Width() != Width || CellGrid.Height() != Height))
+        RaiseError(ErrSubscript, "cell grid of another size than the pattern");
 
     ObjectWindowRecord win;
     const bool hasWindow = WindowRecordRead(win);

@@ -197,6 +197,7 @@ struct Stage {
     int16_t cover = 0;
 
     bool viewRead = false;
+    bool hasWindow = false;
     ContentView view;
     std::array<Marker, kMarkerCount> markers{};
     bool markersRead = false;
@@ -303,7 +304,7 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
             if (headerOnly == 0) {
                 // View record, into a copy of the window's.
                 ObjectWindowRecord win;
-                WindowRecordRead(win);
+                s.hasWindow = WindowRecordRead(win);
                 ContentView& view = s.view;
                 view = win.View;
                 s.viewRead = true;
@@ -729,7 +730,9 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
 
     // -----------------------------------------------------------------------
     // Commit: first the files the content carries, then the object.
-    const bool view = s.viewRead && applyView == 1;
+    // The view record goes to the window only with applyView 1 and a window
+    // to take it; only then are its pictures written.
+    const bool view = s.viewRead && applyView == 1 && s.hasWindow;
     std::string underlayPath;
     std::string charmPicturePath;
     if (view && s.underlayData) {
@@ -772,6 +775,8 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
     if (s.headerRead) {
         FileVersion = s.version;
         CharmPlaceCount = s.placeCount;
+        if (CharmPlacements.size() < static_cast<size_t>(CharmPlaceCount) + 1)
+            CharmPlacements.resize(static_cast<size_t>(CharmPlaceCount) + 1);
         Zoom = s.zoom;
         if (s.textsRead) {
             Title = s.texts[0];

@@ -88,6 +88,8 @@ void c_Object::ClassSetData(int16_t pensOnly, uint8_t mode) {
     CheckList(EmbRuns, EmbRunCount);
     CheckList(LineRecords, LineRecordCount);
     CheckList(CharmPlacements, CharmPlaceCount);
+    if (!CellGrid.IsSingle() && (CellGrid.Width() != Width || CellGrid.Height() != Height))
+        RaiseError(ErrSubscript, "cell grid of another size than the pattern");
 
     // 1. Pens and pen positions.
     tme::Pens.assign(Pens.begin(), Pens.begin() + PenCount + 1);
