@@ -1,0 +1,184 @@
+// Symbols and pen numbers centred in cells, quarters, swatches and key boxes.
+#include "render/b_CellSymbols.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include "core/b_Colors.h"
+#include "core/c_Config.h"
+#include "pattern/b_PatternDefinition.h"
+#include "platform/Ansi.h"
+#include "platform/Gdi.h"
+#include "platform/PictureBox.h"
+
+namespace tme {
+
+namespace {
+
+const std::string kArial = "Arial";
+
+bool FontsUsable() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// Whether a font family is installed; remembered until the next stale mark.
+std::map<std::string, bool>& KnownFonts() {
+    static std::map<std::string, bool> known;
+    return known;
+}
+
+bool FontInstalled(const std::string& name) {
+    if (name == kArial) return true;   // always answered (by a metric-compatible font)
+    auto& known = KnownFonts();
+    auto it = known.find(name);
+    if (it != known.end()) return it->second;
+    const bool has = FontsUsable() && QFontDatabase::hasFamily(AnsiToQString(name));
+    known.emplace(name, has);
+    return has;
+}
+
+QChar SymbolChar(unsigned code) { return QChar(static_cast<char16_t>(0xF000u + (code & 0xFFu))); }
+
+// Paints the text with the top of its cell at (px, py) pixels in the colour:
+// the glyphs without antialiasing, exact pixels.
+void PaintText(DrawSurface& surface, int px, int py, const QString& text, Color color) {
+    QImage& image = surface.ImageRef();
+    if (image.isNull() || text.isEmpty()) return;
+    QFont font = surface.Font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics fm(font);
+    const int ascent = fm.ascent();
+    const QRect ink = fm.boundingRect(text).translated(0, ascent);
+    const QRect cell(0, 0, std::max(fm.horizontalAdvance(text), 1), std::max(fm.height(), 1));
+    const QRect area = ink.united(cell).adjusted(-1, -1, 1, 1);
+    QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QPointF(-area.left(), -area.top() + ascent), text);
+    }
+    const QRgb ink24 = ColorToQRgb(color);
+    for (int my = 0; my < mask.height(); ++my) {
+        const int y = py + area.top() + my;
+        if (y < 0 || y >= image.height()) continue;
+        const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(my));
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int mx = 0; mx < mask.width(); ++mx) {
+            const int x = px + area.left() + mx;
+            if (x < 0 || x >= image.width()) continue;
+            if (qAlpha(line[mx]) >= 128) out[x] = ink24;
+        }
+    }
+}
+
+} // namespace
+
+SymbolText CellSymbolText(const std::string& fontName, int16_t code) {
+    SymbolText out;
+    std::string font = fontName;
+    if (code == 0) {
+        if (CfgDispStyl != 3) return out;
+        code = 65;
+        font = kArial;
+    }
+    if (PenNumbersShown()) {
+        if (code < 1 || code >= 10000) return out;
+        const int digits = static_cast<int>(std::floor(std::log10(static_cast<double>(code)))) + 1;
+        out.Text = QString::number(code);
+        out.Factor = kPenNumberFactors[digits];
+        out.Font = kArial;
+        return out;
+    }
+    // The code's two bytes as they are stored (a first character from 128 up
+    // makes the 16-bit value negative).
+    const unsigned bits = static_cast<uint16_t>(code);
+    if ((bits >> 8) != 0) {
+        out.Text = QString(SymbolChar(bits >> 8)) + SymbolChar(bits & 0xFFu);
+        out.Factor = kSymbolFactorTwo;
+    } else {
+        out.Text = QString(SymbolChar(bits));
+        out.Factor = kSymbolFactorOne;
+    }
+    out.Font = font;
+    if (font == kArial) {
+        // Arial has no private-use symbols: the code's own characters.
+        QString plain;
+        for (QChar ch : out.Text) plain += QChar(AnsiToUnicode(static_cast<unsigned char>(ch.unicode() & 0xFF)));
+        out.Text = plain;
+    } else if (!FontInstalled(font)) {
+        out.Text = QStringLiteral("?");
+        out.Font = kArial;
+    }
+    return out;
+}
+
+void CellSymbolDraw(DrawSurface& surface, float x, float y, float w, float h, const std::string& fontName,
+                    int16_t code, Color textColor, int32_t penColor) {
+    try {
+        if (SymbolFontStale != 0) KnownFonts().clear();
+        std::string font = fontName;
+        if (code == 0) {
+            if (CfgDispStyl != 3) return;
+            code = 65;
+            font = kArial;
+        }
+        const int16_t mode = surface.ScaleMode();
+        if (w < 75.0f || h < 75.0f) {
+            if (CfgDispStyl != 3) return;
+            int level;
+            if (penColor == -1) {
+                level = std::min<int>(std::max<int>(code, 0), 255);
+            } else {
+                ColorSplit(Color::FromLong(penColor));
+                level = ColorComponent(3, ColorR, ColorG, ColorB);
+            }
+            const uint8_t l = static_cast<uint8_t>(level);
+            const int left = static_cast<int>(std::nearbyint(surface.ScaleX(x, mode, vbPixels)));
+            const int top = static_cast<int>(std::nearbyint(surface.ScaleY(y, mode, vbPixels)));
+            const int right = static_cast<int>(std::nearbyint(surface.ScaleX(x + w, mode, vbPixels)));
+            const int bottom = static_cast<int>(std::nearbyint(surface.ScaleY(y + h, mode, vbPixels)));
+            RECT r{left, top, right, bottom};
+            FillRect(surface.hDC(), r, CreateSolidBrush(RGB(l, l, l)));
+            surface.Refresh();
+            return;
+        }
+        const SymbolText text = CellSymbolText(font, code);
+        if (text.Text.isEmpty()) return;
+        const float size = std::min(w, h) * text.Factor;
+        if (surface.FontName() != text.Font || size != SymbolFontSize || SymbolFontStale != 0) {
+            surface.SetFontName(text.Font);
+            surface.SetFontSize(size);
+            surface.SetFontBold(false);
+            surface.SetFontItalic(false);
+            surface.SetFontUnderline(false);
+            surface.SetFontStrikethru(false);
+            SymbolFontStale = 0;
+            SymbolFontSize = size;
+        }
+        if (surface.ForeColor() != textColor) surface.SetForeColor(textColor);
+        if (!FontsUsable()) return;
+        const QFontMetrics fm(surface.Font());
+        const float tw = surface.ScaleX(static_cast<float>(fm.horizontalAdvance(text.Text)), vbPixels, mode);
+        const float th = surface.ScaleY(static_cast<float>(fm.height()), vbPixels, mode);
+        const float left = x + (w - tw) * 0.5f;
+        const float top = y + (h - th) * 0.5f;
+        surface.SetCurrentX(left);
+        surface.SetCurrentY(top);
+        PaintText(surface, static_cast<int>(std::nearbyint(surface.ScaleX(left, mode, vbPixels))),
+                  static_cast<int>(std::nearbyint(surface.ScaleY(top, mode, vbPixels))), text.Text,
+                  surface.ForeColor());
+        surface.Refresh();
+    } catch (const std::exception&) {
+        // what was drawn stays
+    }
+}
+
+} // namespace tme

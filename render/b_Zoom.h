@@ -1,0 +1,102 @@
+#pragma once
+// Zoom and cell sizes of a pattern view.
+//
+// A pattern object's magnification (c_Object::Zoom) moves through the fixed
+// steps of ZoomSteps; the cell size rule turns a magnification into twips
+// per cell (c_Object::ZoomX/ZoomY, entry 0 the current one) with whole-pixel
+// cells. Picture objects have their own picture-zoom steps.
+//
+// These are the zoom operations of the pattern object, written as free
+// functions on it. What they need of the window and of the undo stack comes
+// through ZoomHost; a link left empty is skipped.
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "render/b_ViewContext.h"
+
+namespace tme {
+
+class c_Object;
+
+// The 29 magnifications, by zoom step id 0..28.
+inline constexpr std::array<double, 29> ZoomSteps = {
+    0.1, 0.15, 0.2, 0.3, 0.4, 0.5, 0.66, 0.75, 1, 1.25, 1.5, 1.75, 2, 2.5, 3,
+    3.5, 4, 4.5, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr int16_t kZoomStepLast = 28;
+
+// The 20 picture-zoom factors 1 / v as float: v = 1, 1.1 ... 2, 2.2 ... 3,
+// 3.25 ... 4 (step 0 full size, step 19 a quarter).
+float PicZoomStep(int16_t k);
+
+// What the zoom steps reach outside the object.
+struct ZoomLinks {
+    // Pushes the undo entry of a zoom change (code 3999 or 4000).
+    std::function<void(c_Object& object, int16_t code)> UndoSave;
+    // The window of the object keeps the cell at the view's centre for the
+    // next layout (CentreX/CentreY from ViewCentreCell); also resets the
+    // drag state when the interaction mode asks for it.
+    std::function<void(c_Object& object)> KeepCentre;
+    // ChangeGrid: hides what the previous view state showed, then lays out
+    // and repaints the view with the new cell sizes.
+    std::function<void(c_Object& object)> RequestHidePrev;
+    std::function<void(c_Object& object)> DrawGrid;
+};
+inline ZoomLinks ZoomHost;
+
+// ZoomSteps(id) as float; an id outside 0..28 is ErrSubscript.
+float ClassGetZoomRatio(int16_t id);
+
+// The step id of a magnification (0 takes the object's Zoom). Approximate:
+// the step within 0.01, else the largest step below it, else 0. Exact: the
+// step equal to it as float, else 0.
+int16_t ClassGetZoomID(const c_Object& object, float z, int16_t approximate);
+
+// The cell size rule: twips per cell across and down for magnification z
+// (times 10 for an embroidery kind; snapped to whole pixels, at least one,
+// unless an embroidery cell is below one pixel). A fabric count of 0 is
+// ErrDivisionByZero.
+void ZoomCellSize(const c_Object& object, float z, float& w, float& h);
+
+// The cell at the centre of `visible` cells after `origin`: CInt(origin +
+// visible x 0.5), halves to even.
+int16_t ViewCentreCell(int16_t origin, int16_t visible);
+
+// One zoom step: direction 1 in, 0 out, -1 to the magnification z. Steps that
+// give the current whole-pixel cell size are skipped within the limits (ids
+// 2..23 cross stitch and knitting, 0..23 latch hook, 0..28 embroidery).
+// undoKind -1 records the zoom with the view centre (3999), 0 the zoom alone
+// (4000). changed tells whether Zoom moved; the cell sizes are left to
+// ChangeGrid.
+void ClassZoomStep(c_Object& object, int16_t direction, float z, int16_t undoKind, int16_t& changed);
+
+// The space a view has for zoom to fit.
+struct ZoomFitArea {
+    float ClientWidth = 0.0f;     // twips, of the form that holds the view
+    float ClientHeight = 0.0f;
+    bool WholeViewActive = false; // the whole-pattern window (the key beside it)
+    float KeyWidth = 0.0f;        // twips
+};
+
+// Zoom to fit: the step whose cells fit the pattern into the area (rounded
+// down to whole pixels). With undo the change is recorded and the view
+// changes its grid. A pattern size of 0 is ErrDivisionByZero.
+void ClassSetZoom(c_Object& object, int16_t withUndo, const ZoomFitArea& area);
+
+// Applies a changed zoom to the view (through ZoomHost).
+void ChangeGrid(c_Object& object, int16_t hidePrevious);
+
+// The cell sizes of a picture rendered from the object for the requested
+// size s (twips): at most Int(TwipsPerPixelX x sqrt(8000000 / records)), and
+// on screen renders the picture stays within about 2000 pixels each way.
+// cellSize receives (s, FabricX x s / FabricY), snapped to whole pixels when
+// render.SnapPixels is set.
+void GridSetSizes(const c_Object& object, float s, const RenderFlags& render,
+                  std::array<float, 2>& cellSize);
+
+// Picture-zoom steps: -20..-1 step (-code - 1); 0 one step larger; 1 one step
+// smaller; 2 the current step as a float; 3 code 2 of the lifted object;
+// others 0. Only computes.
+float ClassGetZoomPic(const c_Object& object, int16_t code);
+
+} // namespace tme
