@@ -1,0 +1,259 @@
+// The cell layer of a view: a tile sheet of the used cell records, composed
+// onto the view cell by cell with a mask and a colour transfer.
+#include "render/b_CellStitches.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/b_Controls.h"
+#include "core/b_Text.h"
+#include "core/c_Config.h"
+#include "mainwindow/b_MainState.h"
+#include "pattern/c_Object.h"
+#include "platform/Gdi.h"
+#include "platform/Numeric.h"
+#include "platform/PictureBox.h"
+#include "render/b_CellTiles.h"
+#include "render/b_TextureTiles.h"
+#include "render/b_TintTables.h"
+#include "render/b_ViewColors.h"
+
+namespace tme {
+
+namespace {
+
+enum class Area { Whole, RegionOwn, RegionOther, Borrowed, Own, Other };
+
+// The cells one drawing places: (cell value, target column, target row).
+struct CellWalk {
+    const c_Object& o;
+    const CellLayerView& v;
+    const RenderFlags& r;
+    Area area;
+    int32_t p, q;
+
+    int16_t ObjectCell(int32_t x, int32_t y) const {
+        return o.CellGrid.InBounds(x, y) ? o.CellGrid(x, y) : int16_t(0);
+    }
+
+    template <typename F>
+    void Each(F&& fn) const {
+        const int32_t W = o.Width, H = o.Height;
+        switch (area) {
+        case Area::Whole:
+            for (int32_t y = 1; y <= H; ++y)
+                for (int32_t x = 1; x <= W; ++x) fn(ObjectCell(x, y), p + x - 1, q + y - 1);
+            break;
+        case Area::RegionOwn:
+            for (int32_t y = 1; y <= r.CellsY; ++y)
+                for (int32_t x = 1; x <= r.CellsX; ++x)
+                    fn(ObjectCell(r.OriginX + x, r.OriginY + y), x - 1, y - 1);
+            break;
+        case Area::RegionOther:
+            for (int32_t y = 1; y <= H; ++y) {
+                if (!Between(q + y - r.OriginY, 1, r.CellsY)) continue;
+                for (int32_t x = 1; x <= W; ++x)
+                    if (Between(p + x - r.OriginX, 1, r.CellsX))
+                        fn(ObjectCell(x, y), x - r.OriginX + p - 1, y - r.OriginY + q - 1);
+            }
+            break;
+        case Area::Borrowed:
+            for (int32_t y = 1; y <= H; ++y)
+                for (int32_t x = 1; x <= W; ++x) fn(ObjectCell(x, y), x - 1, y - 1);
+            break;
+        case Area::Own:
+            for (int32_t y = 1; y <= v.VisibleRows; ++y)
+                for (int32_t x = 1; x <= v.VisibleCols; ++x) fn(ObjectCell(v.OriginX + x, v.OriginY + y), x - 1, y - 1);
+            break;
+        case Area::Other: {
+            const int32_t pp = p - v.OriginX, qq = q - v.OriginY;
+            const int32_t x0 = std::max<int32_t>(1, 1 - pp), x1 = std::min<int32_t>(v.VisibleCols - pp, W);
+            const int32_t y0 = std::max<int32_t>(1, 1 - qq), y1 = std::min<int32_t>(v.VisibleRows - qq, H);
+            for (int32_t y = y0; y <= y1; ++y)
+                for (int32_t x = x0; x <= x1; ++x) fn(ObjectCell(x, y), x + pp - 1, y + qq - 1);
+            break;
+        }
+        }
+    }
+};
+
+// Pixel rows [y0, y1) of the sheet filled with the colour over its width.
+void FillRows(DrawSurface& sheet, int y0, int y1, Color c) {
+    const RECT rc{0, y0, sheet.PixelWidth(), y1};
+    FillRect(sheet.hDC(), rc, CreateSolidBrush(c));
+}
+
+} // namespace
+
+DrawSurface& CellSheetShared() {
+    if (CellSheetBuffer) return *CellSheetBuffer;
+    static std::unique_ptr<DrawSurface> own;
+    if (!own) own = std::make_unique<DrawSurface>();
+    return *own;
+}
+
+void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBox, float zoomX, float zoomY,
+                    int16_t gridGap, int16_t placeX, int16_t placeY, const CellLayerView& view,
+                    const RenderFlags& render, PixelMaskGrid* pixelMask) {
+    CellLayerLastStats = CellLayerStats{};
+    // 1. Placement.
+    const int32_t p = placeX != 0 ? placeX - 1 : 0;
+    const int32_t q = placeY != 0 ? placeY - 1 : 0;
+    const bool own = object.ObjectId == view.PatternObject;
+
+    // 2. A placed or floating object's pixel mask, made anew.
+    if (!own && render.ForPrint == 0 && render.Active == 0 && pixelMask) {
+        const int32_t w = CLng(viewBox.Width()) / CLng(TwipsPerPixelX);
+        const int32_t h = CLng(viewBox.Height()) / CLng(TwipsPerPixelY);
+        pixelMask->Reset(w, h);
+    }
+
+    // 3. The work box.
+    const bool borrowed = workBox == nullptr;
+    if (borrowed) workBox = &CellSheetShared();
+    DrawSurface& sheet = *workBox;
+
+    // 4, 5. View colours; embroidery and quilting have no cell stitches.
+    const bool emb = object.ClassIsTyp(0) != 0;
+    if (CfgDispStyl > 0 || (Between(CfgDspEmb3D, 2, 3) && emb))
+        DrawGetViewColors(object, CfgDispStyl, borrowed ? int16_t(-1) : int16_t(0), view, render);
+    if (emb) return;
+    if (!(zoomX > 0.0f) || !(zoomY > 0.0f)) return;
+
+    // Which cells are drawn.
+    Area area;
+    if (render.Active != 0 && render.CellsX == 0) area = Area::Whole;
+    else if (render.Active != 0) area = own ? Area::RegionOwn : Area::RegionOther;
+    else if (borrowed) area = Area::Borrowed;
+    else if (own) area = Area::Own;
+    else area = Area::Other;
+    const CellWalk walk{object, view, render, area, p, q};
+
+    // The records the drawn cells use, numbered in record order.
+    const size_t records = object.CellRecords.size();
+    std::vector<int32_t> slot(records, -1);
+    size_t usedCount = 0;
+    walk.Each([&](int16_t c, int32_t, int32_t) {
+        if (c <= 0 || static_cast<size_t>(c) >= records) return;
+        if (slot[static_cast<size_t>(c)] < 0) slot[static_cast<size_t>(c)] = 0, ++usedCount;
+    });
+    {
+        int32_t next = 0;
+        for (size_t k = 0; k < records; ++k)
+            if (slot[k] >= 0) slot[k] = next++;
+    }
+
+    // 6. Tiles per sheet row (about 2000 pixels), and how many rows fit the cap.
+    const float cw = zoomX / TwipsPerPixelX, ch = zoomY / TwipsPerPixelY;
+    const int32_t n = std::max<int32_t>(1, CLng(TwipsPerPixelX * 2000.0f / zoomX));
+    const int64_t sheetWpx = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(n * cw)) + 1);
+    const int64_t pairHpx = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(2.0f * ch)) + 1);
+    const int64_t rowsFit = std::max<int64_t>(1, static_cast<int64_t>(CellSheetMaxBytes) / (4 * sheetWpx * pairHpx));
+    const int64_t perBatch = std::max<int64_t>(1, std::min<int64_t>(rowsFit * n, static_cast<int64_t>(usedCount)));
+    const int32_t batches = usedCount == 0 ? 0 : static_cast<int32_t>((static_cast<int64_t>(usedCount) + perBatch - 1) / perBatch);
+    const int32_t rowsMax = static_cast<int32_t>((perBatch - 1) / n);   // last tile row of a full batch
+
+    // 8. Cell geometry.
+    StitchGeometrySet(zoomX, zoomY, static_cast<int16_t>(gridGap != 0 && render.Active == 0 ? -1 : 0));
+
+    // 10. Kind: 0 cross stitch, 2 knitting, 3 latch hook.
+    const int16_t kind = object.ClassIsTyp(-1);
+    const bool realistic = CfgDispStyl == 4 && view.PictureSource == 0;
+    const int16_t symbols = render.Active != 0 ? render.PictureSymbols : view.ShowSymbols;
+
+    // 14, 15. Block size and the pixel positions of columns and rows.
+    const int32_t g = (gridGap != 0 && render.NoGrid == 0) ? 1 : 0;
+    const bool region = area == Area::RegionOwn || area == Area::RegionOther;
+    const int32_t bw = region ? CLng(cw - static_cast<float>(g)) : static_cast<int32_t>(std::floor(cw - static_cast<float>(g) + 0.5f));
+    const int32_t bh = region ? CLng(ch - static_cast<float>(g)) : static_cast<int32_t>(std::floor(ch - static_cast<float>(g) + 0.5f));
+    int64_t N = std::max<int64_t>({static_cast<int64_t>(object.Width) + std::abs(p),
+                                   static_cast<int64_t>(object.Height) + std::abs(q), static_cast<int64_t>(n),
+                                   2 * static_cast<int64_t>(rowsMax) + 2, view.VisibleCols, view.VisibleRows,
+                                   static_cast<int64_t>(render.CellsX), static_cast<int64_t>(render.CellsY)});
+    std::vector<int32_t> PX(static_cast<size_t>(N) + 1), PY(static_cast<size_t>(N) + 1);
+    for (int64_t i = 0; i <= N; ++i) {
+        PX[static_cast<size_t>(i)] = CLng(static_cast<float>(i) * cw + static_cast<float>(g));
+        PY[static_cast<size_t>(i)] = CLng(static_cast<float>(i) * ch + static_cast<float>(g));
+    }
+
+    bool stitchesRan = false;
+    bool firstRealistic = true;
+    bool texturesUsable = true;
+    Dc& viewDc = viewBox.hDC();
+    for (int32_t batch = 0; batch < batches; ++batch) {
+        const int64_t first = static_cast<int64_t>(batch) * perBatch;
+        const int64_t count = std::min<int64_t>(perBatch, static_cast<int64_t>(usedCount) - first);
+        const int32_t rows = static_cast<int32_t>((count - 1) / n);
+
+        // 7. The sheet: black colour rows, white mask rows.
+        sheet.ClearPicture();
+        sheet.SetSize(static_cast<float>(n) * zoomX, 2.0f * zoomY * static_cast<float>(rows + 1));
+        sheet.SetBackColor(Color(0));
+        for (int32_t t = 1; t <= rows + 1; ++t) {
+            const float top = static_cast<float>(2 * t - 1) * zoomY;
+            const int y0 = static_cast<int>(std::nearbyint(top / TwipsPerPixelY));
+            const int y1 = static_cast<int>(std::nearbyint((top + zoomY - TwipsPerPixelY) / TwipsPerPixelY));
+            FillRows(sheet, y0, y1 + 1, Color(0xFFFFFF));
+        }
+        CellLayerLastStats.SheetPeakBytes =
+            std::max<size_t>(CellLayerLastStats.SheetPeakBytes, static_cast<size_t>(sheet.Image().sizeInBytes()));
+        ++CellLayerLastStats.Batches;
+
+        // 11. The tiles of this batch's records.
+        for (size_t k = 0; k < records; ++k) {
+            const int64_t s = slot[k];
+            if (s < first || s >= first + count) continue;
+            const int32_t local = static_cast<int32_t>(s - first);
+            const int16_t a = static_cast<int16_t>(local % n);
+            const int16_t b = static_cast<int16_t>(2 * (local / n));
+            const CellRecord& rec = object.CellRecords[k];
+            bool drawn = false;
+            if (realistic && texturesUsable) {
+                drawn = StitchesDraw(sheet, view.ColorChoice, symbols, static_cast<int16_t>(a + 1),
+                                     static_cast<int16_t>(b + 2), zoomX, zoomY, rec, object.Pens,
+                                     firstRealistic ? int16_t(-1) : int16_t(0), view.CraftKind);
+                firstRealistic = false;
+                if (drawn) stitchesRan = true;
+                else texturesUsable = false;   // no texture: the block tiles instead
+            }
+            if (!drawn) {
+                int16_t cut = 0;
+                if (kind == 3 && rec.PenTL > 0 && static_cast<size_t>(rec.PenTL) < object.Pens.size())
+                    cut = object.Pens[static_cast<size_t>(rec.PenTL)].LHCut;
+                StitchMaskDraw(sheet, static_cast<int16_t>(a + 1), static_cast<int16_t>(b + 2), zoomX, zoomY, rec,
+                               gridGap, kind, cut);
+                StitchColorDraw(sheet, view.ColorChoice, symbols, static_cast<int16_t>(a + 1),
+                                static_cast<int16_t>(b + 1), zoomX, zoomY, object.Pens, rec, gridGap, 0, kind, cut);
+            }
+            ++CellLayerLastStats.TilesDrawn;
+        }
+
+        // 13. The sheet's drawing is kept as its picture.
+        sheet.PictureFromImage();
+
+        // 16, 17. Every drawn cell of this batch: mask AND, colour OR.
+        const Dc& sheetDc = sheet.hDC();
+        walk.Each([&](int16_t c, int32_t i, int32_t j) {
+            if (c <= 0 || static_cast<size_t>(c) >= records) return;
+            const int64_t s = slot[static_cast<size_t>(c)];
+            if (s < first || s >= first + count) return;
+            if (i < 0 || j < 0 || i > N || j > N) return;
+            const int32_t local = static_cast<int32_t>(s - first);
+            const int32_t a = local % n, b = 2 * (local / n);
+            const int x = PX[static_cast<size_t>(i)], y = PY[static_cast<size_t>(j)];
+            BitBlt(viewDc, x, y, bw, bh, &sheetDc, PX[static_cast<size_t>(a)], PY[static_cast<size_t>(b + 1)], SRCAND);
+            BitBlt(viewDc, x, y, bw, bh, &sheetDc, PX[static_cast<size_t>(a)], PY[static_cast<size_t>(b)], SRCPAINT);
+            ++CellLayerLastStats.CellsPlaced;
+        });
+    }
+
+    // 12. Release the stitch pictures and the tint tables.
+    if (realistic) StitchPicturesRelease();
+    if (stitchesRan) TintTablesClear();
+    // 18. The work box gives its memory back.
+    PictureClear(sheet);
+    viewBox.Refresh();
+}
+
+} // namespace tme

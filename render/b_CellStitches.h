@@ -1,0 +1,67 @@
+#pragma once
+// The cell stitches of a pattern object drawn onto a view (under the
+// overlay): every distinct cell record that the drawn cells use is drawn once
+// into a tile sheet as a colour tile with its mask tile below, then every cell
+// is copied from the sheet with two block transfers (mask AND, colour OR), so
+// the parts of a cell without stitches let the base layer show through.
+//
+// The sheet holds only the records the drawn cells use, in rows of about
+// 2000 pixels, and never more than CellSheetMaxBytes: when the tiles of all
+// used records would not fit, they are drawn and placed in batches that do.
+//
+// This is the pattern object's DrawUnderItems, written as a free function on
+// the object with the window's values and the drawing situation passed in.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "render/b_ViewContext.h"
+
+namespace tme {
+
+class c_Object;
+class DrawSurface;
+
+// One byte per pixel of an object's drawing (0 = the object catches the mouse
+// there), bounds (0..W, 0..H).
+struct PixelMaskGrid {
+    int32_t W = -1;
+    int32_t H = -1;
+    std::vector<uint8_t> Bytes;
+    void Reset(int32_t w, int32_t h) {
+        W = w;
+        H = h;
+        Bytes.assign(static_cast<size_t>(w + 1) * static_cast<size_t>(h + 1), 0);
+    }
+};
+
+// The memory the tile sheet may take (bytes of its image).
+inline size_t CellSheetMaxBytes = size_t(32) * 1024 * 1024;
+
+// The sheet borrowed when the caller gives no work box; the main window may
+// point it at its shared work box, else a hidden box of this module serves.
+inline DrawSurface* CellSheetBuffer = nullptr;
+DrawSurface& CellSheetShared();
+
+// What the last DrawUnderItems did (for tests and measurements).
+struct CellLayerStats {
+    size_t SheetPeakBytes = 0;   // largest image the sheet had
+    int32_t Batches = 0;         // sheet fillings
+    int32_t TilesDrawn = 0;      // records drawn into the sheet
+    int64_t CellsPlaced = 0;     // cells copied onto the view
+};
+inline CellLayerStats CellLayerLastStats;
+
+// Draws the object's cell stitches onto viewBox at zoomX x zoomY twips per
+// cell. workBox null borrows CellSheetShared() (and is set to it); the object
+// then draws all its cells from (0, 0). gridGap leaves a one-pixel gap at the
+// top and left of every cell for the grid. placeX, placeY: the 1-based
+// pattern cell of the object's first cell for a placed object, 0 otherwise.
+// pixelMask, when given, is made anew (all 0, the view's size in pixels) for
+// an object that is not the window's own while drawing on screen.
+// Embroidery and quilting patterns only get their view colours prepared.
+void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBox, float zoomX, float zoomY,
+                    int16_t gridGap, int16_t placeX, int16_t placeY, const CellLayerView& view,
+                    const RenderFlags& render, PixelMaskGrid* pixelMask = nullptr);
+
+} // namespace tme
