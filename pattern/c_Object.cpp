@@ -19,7 +19,7 @@ namespace tme {
 // ---------------------------------------------------------------------------
 // The live selection grid
 
-void ByteGrid::Redim(int32_t width, int32_t height) {
+void CellMaskGrid::Redim(int32_t width, int32_t height) {
     if (width < 1 || height < 1) {
         Clear();
         return;
@@ -29,7 +29,7 @@ void ByteGrid::Redim(int32_t width, int32_t height) {
     height_ = height;
 }
 
-void ByteGrid::Set(int32_t x, int32_t y, uint8_t v) {
+void CellMaskGrid::Set(int32_t x, int32_t y, uint8_t v) {
     if (x < 1 || y < 1 || x > width_ || y > height_) RaiseError(ErrSubscript, "cell outside the selection grid");
     cells_[static_cast<size_t>(y - 1) * static_cast<size_t>(width_) + static_cast<size_t>(x - 1)] = v;
 }

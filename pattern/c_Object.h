@@ -151,7 +151,7 @@ inline int16_t EmbRunFlag = 0;         // the flag travelling with EmbRuns
 // The live selection: one byte per cell (1..PatWidth, 1..PatHeight) of the
 // live pattern, non-zero = selected. Outside the grid (or while the grid is
 // not sized) nothing is selected.
-class ByteGrid {
+class CellMaskGrid {
 public:
     void Redim(int32_t width, int32_t height);
     void Clear() { width_ = height_ = 0; cells_.clear(); }
@@ -167,7 +167,7 @@ private:
     int32_t height_ = 0;
     std::vector<uint8_t> cells_;
 };
-inline ByteGrid CellSelMask;
+inline CellMaskGrid CellSelMask;
 
 // ===========================================================================
 // Content format: results of the reader
