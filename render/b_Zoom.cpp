@@ -40,6 +40,8 @@ int16_t ClassGetZoomID(const c_Object& object, float z, int16_t approximate) {
     if (z == 0.0f) z = object.Zoom;
     int16_t id = 0;
     if (approximate != 0) {
+        // Above every step the largest step is the one below it.
+        id = kZoomStepLast;
         for (int16_t k = kZoomStepLast; k >= 0; --k) {
             const double step = ZoomSteps[static_cast<size_t>(k)];
             if (std::fabs(static_cast<double>(z) - step) <= 0.01) {
