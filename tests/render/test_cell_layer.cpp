@@ -1,0 +1,620 @@
+// Cell symbols, cell tiles, texture tiles and the cell layer of a view. The
+// composed views are compared with a plain drawing of each cell made here,
+// quarter by quarter, without tiles.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "RenderTestSupport.h"
+#include "TestSupport.h"
+#include "core/b_Colors.h"
+#include "core/c_Config.h"
+#include "core/c_GradFill.h"
+#include "pattern/c_Object.h"
+#include "render/b_CellStitches.h"
+#include "render/b_CellSymbols.h"
+#include "render/b_CellTiles.h"
+#include "render/b_TextureTiles.h"
+
+using namespace tme;
+using rtest::At;
+using rtest::Hex6;
+using rtest::Size;
+
+namespace {
+
+const Color kBack = RGB(0x3A, 0x5C, 0x7E);   // view background: channels all differ
+const Color kPen1 = RGB(0xC8, 0x14, 0x28);
+const Color kPen2 = RGB(0x1E, 0x96, 0x32);
+const Color kPen3 = RGB(0x0A, 0x28, 0xDC);
+
+// Settings the drawing reads, restored after each test.
+class CellLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        style_ = CfgDispStyl;
+        byCol_ = CfgDspByCol;
+        behavior_ = CfgBehavior;
+        program_ = FolderProgram;
+        cap_ = CellSheetMaxBytes;
+        CfgDispStyl = 0;
+        CfgDspByCol = 0;
+        SymbolFontStale = -1;
+    }
+    void TearDown() override {
+        CfgDispStyl = style_;
+        CfgDspByCol = byCol_;
+        CfgBehavior = behavior_;
+        FolderProgram = program_;
+        CellSheetMaxBytes = cap_;
+        ObjectHost = {};
+    }
+    rtest::Tpp15 tpp_;
+    int16_t style_ = 0, byCol_ = 0, behavior_ = 0;
+    std::string program_;
+    size_t cap_ = 0;
+};
+
+// A pattern of w x h cells with three pens; records added by Rec.
+struct Pattern {
+    c_Object o;
+    Pattern(int w, int h) {
+        o.Width = static_cast<int16_t>(w);
+        o.Height = static_cast<int16_t>(h);
+        o.CellGrid.Redim(w, h);
+        o.Pens.resize(4);
+        o.PenCount = 3;
+        const Color colours[4] = {RGB(250, 250, 240), kPen1, kPen2, kPen3};
+        for (int p = 0; p < 4; ++p) {
+            PalEnt& pen = o.Pens[static_cast<size_t>(p)];
+            for (int i = -1; i <= 4; ++i) pen.Colors[i] = colours[p];
+            pen.Colors[-1] = Color(0xFFFFFF);
+            pen.Symbol = static_cast<int16_t>(64 + p);
+            pen.SymbolFont = "Arial";
+        }
+        o.ObjectId = 1;
+    }
+    int16_t Rec(int16_t tl, int16_t tr, int16_t bl, int16_t br, uint8_t marks = 0) {
+        return CellRecordIntern(o.CellRecords, CellRecord{tl, tr, bl, br, marks});
+    }
+    void Set(int x, int y, int16_t rec) { o.CellGrid(x, y) = rec; }
+};
+
+// The reference: a flat-style cell of c pixels drawn quarter by quarter.
+void ReferenceCell(QImage& im, int left, int top, int c, bool gap, const CellRecord& r,
+                   const std::vector<PalEnt>& pens) {
+    const int g1 = gap ? 15 * c : 15 * c - 15;                 // right/bottom edge in twips
+    const int mid = static_cast<int>(std::nearbyint((g1 / 2) / 15.0));
+    const int lo = gap ? 1 : 0, hi = gap ? c : c - 1;
+    const int16_t quarter[4] = {r.PenTL, r.PenTR, r.PenBL, r.PenBR};
+    for (int q = 0; q < 4; ++q) {
+        if (quarter[q] == 0) continue;
+        const int x0 = (q % 2 == 0) ? lo : mid, x1 = (q % 2 == 0) ? mid : hi;
+        const int y0 = (q < 2) ? lo : mid, y1 = (q < 2) ? mid : hi;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (left + x >= 0 && top + y >= 0 && left + x < im.width() && top + y < im.height())
+                    im.setPixel(left + x, top + y, ColorToQRgb(pens[static_cast<size_t>(quarter[q])].Colors[0]));
+    }
+}
+
+// Pixels where two images differ, as "x,y" texts (the first few).
+std::vector<std::string> Differences(const QImage& a, const QImage& b, size_t most = 5) {
+    std::vector<std::string> out;
+    for (int y = 0; y < a.height() && out.size() < most; ++y)
+        for (int x = 0; x < a.width() && out.size() < most; ++x)
+            if ((a.pixel(x, y) & 0xFFFFFFu) != (b.pixel(x, y) & 0xFFFFFFu))
+                out.push_back(std::to_string(x) + "," + std::to_string(y) + " " + Hex6(ColorFromQRgb(a.pixel(x, y))) +
+                              " vs " + Hex6(ColorFromQRgb(b.pixel(x, y))));
+    return out;
+}
+
+// A pattern of 8 x 6 cells with full crosses, half stitches, mixed quarters
+// and empty cells.
+void Sample(Pattern& p) {
+    const int16_t full1 = p.Rec(1, 1, 1, 1);
+    const int16_t half2 = p.Rec(2, 0, 0, 2);
+    const int16_t mixed = p.Rec(1, 2, 3, 0);
+    const int16_t only3 = p.Rec(0, 0, 0, 3);
+    const int16_t trBl = p.Rec(0, 3, 1, 0);
+    const int16_t recs[5] = {full1, half2, mixed, only3, trBl};
+    for (int y = 1; y <= 6; ++y)
+        for (int x = 1; x <= 8; ++x)
+            if ((x + 2 * y) % 7 != 0) p.Set(x, y, recs[(x * 3 + y) % 5]);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Cell symbols
+
+TEST_F(CellLayerTest, SymbolSizesByTextAndStyle) {
+    DrawSurface s;
+    Size(s, 40, 40, Color(0xFFFFFF));
+    const auto ink = [&] {
+        int n = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) n += At(s, x, y) != Color(0xFFFFFF);
+        return n;
+    };
+    for (int16_t style : {0, 1, 2, 4}) {
+        CfgDispStyl = style;
+        CellSymbolDraw(s, 0, 0, 600, 600, "Arial", 0, Color(0), -1);
+        EXPECT_EQ(ink(), 0) << style;
+    }
+    CfgDispStyl = 3;
+    SymbolFontStale = -1;
+    CellSymbolDraw(s, 0, 0, 600, 600, "SomeFont", 0, RGB(0x10, 0x20, 0x30), -1);
+    EXPECT_EQ(s.FontName(), "Arial");
+    EXPECT_FLOAT_EQ(SymbolFontSize, 600 * 0.045f);
+    EXPECT_GT(ink(), 10);
+    EXPECT_EQ(Hex6(s.ForeColor()), Hex6(RGB(0x10, 0x20, 0x30)));
+    EXPECT_EQ(CellSymbolText("Arial", 0).Text, QStringLiteral("A"));
+
+    // Two characters, high byte first, at 0.035.
+    CfgDispStyl = 0;
+    const SymbolText two = CellSymbolText("Arial", 0x4142);
+    EXPECT_EQ(two.Text, QStringLiteral("AB"));
+    EXPECT_FLOAT_EQ(two.Factor, 0.035f);
+    const SymbolText one = CellSymbolText("NoSuchSymbolFont 4711", 0x41);
+    EXPECT_EQ(one.Text, QStringLiteral("?"));
+    EXPECT_EQ(one.Font, "Arial");
+    // A first character from 128 up keeps both characters.
+    const SymbolText high = CellSymbolText("Arial", static_cast<int16_t>(0xE941));
+    EXPECT_EQ(high.Text.size(), 2);
+
+    // Pen numbers: each at its own size.
+    CfgDispStyl = 3;
+    CfgDspByCol = -1;
+    for (auto [code, factor] : std::vector<std::pair<int16_t, float>>{{7, 0.045f}, {42, 0.035f}, {365, 0.025f},
+                                                                       {1234, 0.02f}}) {
+        CellSymbolDraw(s, 0, 0, 600, 600, "Whatever", code, Color(0), -1);
+        EXPECT_FLOAT_EQ(SymbolFontSize, 600 * factor) << code;
+        EXPECT_EQ(s.FontName(), "Arial");
+        EXPECT_EQ(CellSymbolText("x", code).Text, QString::number(code));
+    }
+    EXPECT_TRUE(CellSymbolText("x", 10000).Text.isEmpty());
+}
+
+TEST_F(CellLayerTest, SymbolCentredAndSmallBoxesFilledInBlackSymbols) {
+    CfgDispStyl = 0;
+    DrawSurface s;
+    Size(s, 40, 40, Color(0xFFFFFF));
+    CellSymbolDraw(s, 150, 150, 450, 450, "Arial", 'H', Color(0), -1);   // box 10..40 pixels
+    int minX = 99, maxX = -1, minY = 99, maxY = -1;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (At(s, x, y) == Color(0)) {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+    ASSERT_GE(maxX, 0);
+    EXPECT_NEAR((minX + maxX) / 2.0, 25.0, 2.5);
+    EXPECT_NEAR((minY + maxY) / 2.0, 25.0, 3.5);
+    EXPECT_GE(minX, 10);
+    EXPECT_LT(maxX, 40);
+
+    // 60 twips: no text; in black symbols a grey of the pen's luma.
+    DrawSurface t;
+    Size(t, 10, 10, Color(0xFFFFFF));
+    CellSymbolDraw(t, 0, 0, 60, 60, "Arial", 'H', Color(0), RGB(0, 255, 0).ToLong());
+    EXPECT_EQ(Hex6(At(t, 1, 1)), "FFFFFF");
+    CfgDispStyl = 3;
+    CellSymbolDraw(t, 0, 0, 60, 60, "Arial", 'H', Color(0), RGB(0, 255, 0).ToLong());
+    EXPECT_EQ(Hex6(At(t, 1, 1)), Hex6(RGB(180, 180, 180)));
+    EXPECT_EQ(Hex6(At(t, 3, 3)), Hex6(RGB(180, 180, 180)));
+    EXPECT_EQ(Hex6(At(t, 4, 4)), "FFFFFF");   // 60 twips are four pixels
+    CellSymbolDraw(t, 75, 75, 60, 60, "Arial", 300, Color(0), -1);   // no pen colour: the code, held to 255
+    EXPECT_EQ(Hex6(At(t, 6, 6)), "FFFFFF");
+}
+
+// ---------------------------------------------------------------------------
+// Tile geometry and texture parts
+
+TEST(CellTiles, GeometryOfATenPixelCell) {
+    rtest::Tpp15 tpp;
+    CellTileGeometrySet(150.0f, 150.0f, 0);
+    const auto& g = QuarterGeometry;
+    EXPECT_FLOAT_EQ(g[0], 0.0f);
+    EXPECT_FLOAT_EQ(g[1], 135.0f);
+    EXPECT_FLOAT_EQ(g[2], 67.0f);
+    EXPECT_FLOAT_EQ(g[3], 67.0f);
+    EXPECT_FLOAT_EQ(g[5], 135.0f);
+    EXPECT_FLOAT_EQ(g[6], 67.0f);
+    EXPECT_FLOAT_EQ(g[8], 33.0f);
+    EXPECT_FLOAT_EQ(g[10], 33.0f);
+    EXPECT_FLOAT_EQ(g[9], 101.0f);
+    CellTileGeometrySet(150.0f, 150.0f, -1);
+    EXPECT_FLOAT_EQ(g[0], 15.0f);
+    EXPECT_FLOAT_EQ(g[1], 150.0f);
+    EXPECT_FLOAT_EQ(g[2], 75.0f);
+    EXPECT_FLOAT_EQ(g[8], 45.0f);
+    // Latch-hook cuts: a tenth of the height.
+    CellTileGeometrySet(150.0f, 200.0f, 0);
+    EXPECT_FLOAT_EQ(CutOffsets[5], 20.0f);
+    EXPECT_FLOAT_EQ(CutOffsets[18 + 5], 20.0f);
+    EXPECT_FLOAT_EQ(CutOffsets[6 + 3], 20.0f);
+    EXPECT_FLOAT_EQ(CutOffsets[12 + 2], 20.0f);
+    EXPECT_FLOAT_EQ(CutOffsets[0], 0.0f);
+    EXPECT_FLOAT_EQ(CutOffsets[12 + 5], 0.0f);
+}
+
+TEST(TextureTiles, FramesChosenForEachRecord) {
+    const auto frames = [](const CellRecord& r) {
+        std::vector<std::vector<int>> out;
+        for (const StitchPart& p : StitchPartsOf(r)) out.push_back({p.Frame, p.Dx, p.Dy, p.Pen});
+        return out;
+    };
+    using V = std::vector<std::vector<int>>;
+    EXPECT_EQ(frames({4, 4, 4, 4, 0}), (V{{252, 0, 0, 4}, {210, 0, 0, 4}}));
+    EXPECT_EQ(frames({0, 5, 5, 0, 2}), (V{{126, 0, 0, 5}, {0, 21, 0, 5}}));   // TR selected
+    EXPECT_EQ(frames({6, 0, 0, 0, 0}), (V{{42, 0, 0, 6}}));
+    EXPECT_EQ(frames({0, 0, 0, 6, 0}), (V{{168, 0, 0, 6}}));
+    EXPECT_EQ(frames({1, 2, 3, 4, 15}), (V{{0, 0, 21, 3}, {0, 21, 0, 2}, {0, 21, 21, 4}, {0, 0, 0, 1}}));
+    EXPECT_EQ(frames({7, 0, 0, 7, 1}), (V{{168, 0, 0, 7}, {0, 0, 0, 7}}));   // TL selected: no whole leg
+}
+
+// ---------------------------------------------------------------------------
+// The cell layer against the reference drawing
+
+TEST_F(CellLayerTest, OwnViewMatchesThePlainDrawingWithAndWithoutGap) {
+    Pattern p(8, 6);
+    Sample(p);
+    for (int16_t gap : {0, -1}) {
+        CellLayerView view;
+        view.PatternObject = 1;
+        view.OriginX = 2;
+        view.OriginY = 1;
+        view.VisibleCols = 5;
+        view.VisibleRows = 4;
+        DrawSurface shown, work;
+        Size(shown, 5 * 10, 4 * 10, kBack);
+        QImage ref = shown.Image().copy();
+        DrawSurface* workPtr = &work;
+        DrawUnderItems(p.o, shown, workPtr, 150.0f, 150.0f, gap, 0, 0, view, RenderFlags{});
+        for (int y = 1; y <= 4; ++y)
+            for (int x = 1; x <= 5; ++x) {
+                const int16_t c = p.o.CellGrid(2 + x, 1 + y);
+                if (c) ReferenceCell(ref, (x - 1) * 10, (y - 1) * 10, 10, gap != 0, p.o.CellRecords[static_cast<size_t>(c)], p.o.Pens);
+            }
+        EXPECT_EQ(Differences(shown.Image(), ref), std::vector<std::string>{}) << "gap " << gap;
+        EXPECT_EQ(work.PixelWidth(), 1);   // the work box is given back
+        EXPECT_FALSE(work.HasPicture());
+        EXPECT_EQ(CellLayerLastStats.Batches, 1);
+        // Only the records of the visible cells got tiles.
+        std::set<int16_t> used;
+        for (int y = 1; y <= 4; ++y)
+            for (int x = 1; x <= 5; ++x)
+                if (p.o.CellGrid(2 + x, 1 + y)) used.insert(p.o.CellGrid(2 + x, 1 + y));
+        EXPECT_EQ(CellLayerLastStats.TilesDrawn, static_cast<int32_t>(used.size()));
+    }
+}
+
+TEST_F(CellLayerTest, BatchesUnderATinyCapDrawTheSame) {
+    Pattern p(8, 6);
+    Sample(p);
+    CellLayerView view;
+    view.PatternObject = 1;
+    view.VisibleCols = 8;
+    view.VisibleRows = 6;
+    DrawSurface a, b;
+    Size(a, 80, 60, kBack);
+    Size(b, 80, 60, kBack);
+    DrawSurface work;
+    DrawSurface* w = &work;
+    DrawUnderItems(p.o, a, w, 150.0f, 150.0f, -1, 0, 0, view, RenderFlags{});
+    EXPECT_EQ(CellLayerLastStats.Batches, 1);
+    CellSheetMaxBytes = 1;   // one tile row per batch
+    DrawUnderItems(p.o, b, w, 150.0f, 150.0f, -1, 0, 0, view, RenderFlags{});
+    EXPECT_EQ(CellLayerLastStats.Batches, 1);   // five records fit one row of about 2000 pixels
+    // At a zoom of 700 pixels per cell a row holds three tiles: two batches.
+    Pattern big(8, 6);
+    Sample(big);
+    CellLayerView bigView = view;
+    DrawSurface bigShown, bigRef;
+    Size(bigShown, 3 * 700, 2 * 700, kBack);
+    bigView.VisibleCols = 3;
+    bigView.VisibleRows = 2;
+    DrawUnderItems(big.o, bigShown, w, 10500.0f, 10500.0f, 0, 0, 0, bigView, RenderFlags{});
+    EXPECT_GE(CellLayerLastStats.Batches, 2);
+    QImage ref(bigShown.Image().size(), QImage::Format_RGB32);
+    ref.fill(ColorToQRgb(kBack));
+    for (int y = 1; y <= 2; ++y)
+        for (int x = 1; x <= 3; ++x)
+            if (const int16_t cell = big.o.CellGrid(x, y))
+                ReferenceCell(ref, (x - 1) * 700, (y - 1) * 700, 700, false, big.o.CellRecords[static_cast<size_t>(cell)], big.o.Pens);
+    EXPECT_EQ(Differences(bigShown.Image(), ref), std::vector<std::string>{});
+    EXPECT_EQ(Differences(a.Image(), b.Image()), std::vector<std::string>{});
+}
+
+TEST_F(CellLayerTest, TwentyThousandRecordsAtTheLargestZoomStayUnderTheCap) {
+    // 200 x 100 cells, every cell its own record (records may repeat a
+    // content: each index still gets its tile), all visible at zoom 10 on
+    // fabric 14 (69-pixel cells): one sheet for all would take about 760 MB.
+    Pattern p(200, 100);
+    p.o.CellRecords.reserve(20001);
+    for (int y = 1; y <= 100; ++y)
+        for (int x = 1; x <= 200; ++x) {
+            const int k = (y - 1) * 200 + (x - 1);
+            const CellRecord r{static_cast<int16_t>(1 + k % 3), static_cast<int16_t>(k % 4),
+                               static_cast<int16_t>((k / 4) % 4), static_cast<int16_t>(1 + (k / 16) % 3), 0};
+            p.o.CellRecords.push_back(r);
+            p.Set(x, y, static_cast<int16_t>(p.o.CellRecords.size() - 1));
+        }
+    ASSERT_EQ(p.o.CellRecords.size(), 20001u);
+    CellLayerView view;
+    view.PatternObject = 1;
+    view.VisibleCols = 200;
+    view.VisibleRows = 100;
+    DrawSurface shown, work;
+    Size(shown, 4 * 69, 3 * 69, kBack);   // a small window onto the first cells
+    DrawSurface* w = &work;
+    const float zoom = 1035.0f;
+    DrawUnderItems(p.o, shown, w, zoom, zoom, 0, 0, 0, view, RenderFlags{});
+    EXPECT_EQ(CellLayerLastStats.TilesDrawn, 20000);
+    EXPECT_LE(CellLayerLastStats.SheetPeakBytes, CellSheetMaxBytes);
+    EXPECT_GT(CellLayerLastStats.Batches, 10);
+    QImage ref(shown.Image().size(), QImage::Format_RGB32);
+    ref.fill(ColorToQRgb(kBack));
+    for (int y = 1; y <= 3; ++y)
+        for (int x = 1; x <= 4; ++x)
+            ReferenceCell(ref, (x - 1) * 69, (y - 1) * 69, 69, false,
+                          p.o.CellRecords[static_cast<size_t>(p.o.CellGrid(x, y))], p.o.Pens);
+    EXPECT_EQ(Differences(shown.Image(), ref), std::vector<std::string>{});
+}
+
+TEST_F(CellLayerTest, PlacedObjectClippedAtTheViewEdges) {
+        Pattern placed(4, 3);
+    placed.o.ObjectId = 7;
+    const int16_t r1 = placed.Rec(3, 3, 3, 3), r2 = placed.Rec(1, 0, 0, 2);
+    for (int y = 1; y <= 3; ++y)
+        for (int x = 1; x <= 4; ++x) placed.Set(x, y, (x + y) % 2 ? r1 : r2);
+    CellLayerView view;
+    view.PatternObject = 1;
+    view.OriginX = 2;
+    view.OriginY = 1;
+    view.VisibleCols = 3;
+    view.VisibleRows = 3;
+    struct Place {
+        int16_t x, y;
+    };
+    for (Place at : {Place{2, 1}, Place{4, 3}, Place{5, 2}, Place{1, 5}, Place{9, 9}}) {
+        DrawSurface shown, work;
+        Size(shown, 30, 30, kBack);
+        DrawSurface* w = &work;
+        PixelMaskGrid mask;
+        DrawUnderItems(placed.o, shown, w, 150.0f, 150.0f, -1, at.x, at.y, view, RenderFlags{}, &mask);
+        EXPECT_EQ(mask.W, 30);   // bounds 0..30 of the view's pixels, all 0
+        EXPECT_EQ(mask.H, 30);
+        EXPECT_EQ(mask.Bytes, std::vector<uint8_t>(31 * 31, 0));
+        QImage ref(30, 30, QImage::Format_RGB32);
+        ref.fill(ColorToQRgb(kBack));
+        for (int y = 1; y <= 3; ++y)
+            for (int x = 1; x <= 4; ++x) {
+                const int col = at.x - 1 + x - view.OriginX, row = at.y - 1 + y - view.OriginY;   // 1-based view cell
+                if (col < 1 || row < 1 || col > 3 || row > 3) continue;
+                ReferenceCell(ref, (col - 1) * 10, (row - 1) * 10, 10, true,
+                              placed.o.CellRecords[static_cast<size_t>(placed.o.CellGrid(x, y))], placed.o.Pens);
+            }
+        EXPECT_EQ(Differences(shown.Image(), ref), std::vector<std::string>{}) << at.x << "," << at.y;
+    }
+}
+
+TEST_F(CellLayerTest, RenderedRegionsBorrowedBoxAndEmbroidery) {
+    Pattern p(8, 6);
+    Sample(p);
+    CellLayerView view;
+    view.PatternObject = 1;
+    RenderFlags render;
+    render.Active = -1;
+    render.OriginX = 3;
+    render.OriginY = 2;
+    render.CellsX = 4;
+    render.CellsY = 3;
+    DrawSurface shown, work;
+    Size(shown, 40, 30, kBack);
+    DrawSurface* w = &work;
+    DrawUnderItems(p.o, shown, w, 150.0f, 150.0f, 0, 0, 0, view, render);
+    QImage ref(40, 30, QImage::Format_RGB32);
+    ref.fill(ColorToQRgb(kBack));
+    for (int y = 1; y <= 3; ++y)
+        for (int x = 1; x <= 4; ++x)
+            if (const int16_t c = p.o.CellGrid(3 + x, 2 + y))
+                ReferenceCell(ref, (x - 1) * 10, (y - 1) * 10, 10, false, p.o.CellRecords[static_cast<size_t>(c)], p.o.Pens);
+    EXPECT_EQ(Differences(shown.Image(), ref), std::vector<std::string>{});
+
+    // The whole pattern while rendering, and a floating object in the
+    // borrowed box: every cell from (0, 0).
+    for (bool borrowed : {false, true}) {
+        RenderFlags whole;
+        whole.Active = borrowed ? 0 : -1;
+        DrawSurface all;
+        Size(all, 80, 60, kBack);
+        DrawSurface* box = borrowed ? nullptr : &work;
+        p.o.ObjectId = borrowed ? 9 : 1;
+        DrawUnderItems(p.o, all, box, 150.0f, 150.0f, 0, 0, 0, view, whole);
+        QImage full(80, 60, QImage::Format_RGB32);
+        full.fill(ColorToQRgb(kBack));
+        for (int y = 1; y <= 6; ++y)
+            for (int x = 1; x <= 8; ++x)
+                if (const int16_t c = p.o.CellGrid(x, y))
+                    ReferenceCell(full, (x - 1) * 10, (y - 1) * 10, 10, false, p.o.CellRecords[static_cast<size_t>(c)], p.o.Pens);
+        EXPECT_EQ(Differences(all.Image(), full), std::vector<std::string>{}) << borrowed;
+        if (borrowed) {
+            EXPECT_EQ(box, &CellSheetShared());
+            EXPECT_EQ(CellSheetShared().PixelWidth(), 1);
+        }
+    }
+    p.o.ObjectId = 1;
+
+    // Embroidery: no cell stitches at all.
+    p.o.EmbStitches.resize(2);
+    p.o.EmbStitchCount = 1;
+    DrawSurface emb;
+    Size(emb, 80, 60, kBack);
+    DrawUnderItems(p.o, emb, w, 150.0f, 150.0f, 0, 0, 0, view, render);
+    for (int y = 0; y < 60; y += 3)
+        for (int x = 0; x < 80; x += 3) ASSERT_EQ(At(emb, x, y), kBack);
+}
+
+TEST_F(CellLayerTest, ShadedStylesCoverTheFlatCellsAndSelectedQuartersShowTheirCross) {
+    Pattern p(8, 6);
+    Sample(p);
+    const int16_t onlyTR = p.Rec(0, 2, 0, 0);
+    p.Set(1, 1, onlyTR);
+    const int16_t selected = p.Rec(1, 1, 1, 1, 1);   // top-left quarter selected
+    p.Set(2, 1, selected);
+    CellLayerView view;
+    view.PatternObject = 1;
+    view.VisibleCols = 8;
+    view.VisibleRows = 6;
+    const auto draw = [&](int16_t style) {
+        CfgDispStyl = style;
+        auto s = std::make_unique<DrawSurface>();
+        Size(*s, 80, 60, kBack);
+        DrawSurface work;
+        DrawSurface* w = &work;
+        DrawUnderItems(p.o, *s, w, 150.0f, 150.0f, -1, 0, 0, view, RenderFlags{});
+        return s;
+    };
+    const auto flat = draw(4);   // the texture style without textures' files draws flat
+    const auto boxes = draw(0);
+    for (int16_t style : {1, 2}) {
+        const auto shaded = draw(style);
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 80; ++x)
+                ASSERT_EQ(At(*shaded, x, y) == kBack, At(*flat, x, y) == kBack) << style << " at " << x << "," << y;
+    }
+    // The lone top-right quarter: only the right half of the top half.
+    EXPECT_EQ(At(*flat, 7, 2), kPen2);
+    EXPECT_EQ(At(*flat, 2, 2), kBack);
+    EXPECT_EQ(At(*flat, 7, 7), kBack);
+    // "Boxes" lets the background through the selected quarter's dotted cross.
+    int through = 0, pen = 0;
+    for (int x = 11; x < 15; ++x) {
+        const Color c = At(*boxes, x, 3);   // the centre row of the top-left quarter
+        through += c == kBack;
+        pen += c == kPen1;
+    }
+    EXPECT_GT(through, 0);
+    EXPECT_GT(pen, 0);
+    // Elsewhere the mask keeps the quarter and the colour tile dots the cross in black.
+    int dark = 0;
+    pen = 0;
+    for (int x = 11; x < 15; ++x) {
+        const Color c = At(*flat, x, 3);
+        dark += c == Color(0);
+        pen += c == kPen1;
+        EXPECT_NE(c, kBack);
+    }
+    EXPECT_GT(dark, 0);
+    EXPECT_GT(pen, 0);
+}
+
+TEST_F(CellLayerTest, KnittingAndLatchHookUseTheTopLeftPen) {
+    Pattern p(2, 1);
+    p.o.Pens[1].LHCut = 5;
+    const int16_t r = p.Rec(1, 2, 3, 2);
+    p.Set(1, 1, r);
+    p.Set(2, 1, p.Rec(0, 2, 2, 2));   // no top-left pen: nothing
+    CellLayerView view;
+    view.PatternObject = 1;
+    view.VisibleCols = 2;
+    view.VisibleRows = 1;
+    for (uint8_t family : {1, 2}) {
+        ObjectHost.WindowRead = [family](int16_t, ObjectWindowRecord& out) {
+            out = ObjectWindowRecord{};
+            out.View.PatternFamily = family;
+            return true;
+        };
+        p.o.OwnerWindow = 1;
+        DrawSurface s, work;
+        Size(s, 40, 20, kBack);
+        DrawSurface* w = &work;
+        DrawUnderItems(p.o, s, w, 300.0f, 300.0f, 0, 0, 0, view, RenderFlags{});   // 20-pixel cells
+        EXPECT_EQ(At(s, 2, 10), kPen1) << int(family);
+        EXPECT_EQ(At(s, 15, 10), kPen1) << int(family);   // right half: still the top-left pen
+        for (int x = 20; x < 40; ++x) EXPECT_EQ(At(s, x, 10), kBack);
+        if (family == 1) {
+            EXPECT_EQ(At(s, 2, 0), kPen1);
+            EXPECT_EQ(At(s, 15, 18), kPen1);
+        } else {
+            // Cut 5: the left leg shorter at the top, the right one at the bottom (2 pixels).
+            EXPECT_EQ(At(s, 2, 1), kBack);
+            EXPECT_EQ(At(s, 2, 2), kPen1);
+            EXPECT_EQ(At(s, 2, 18), kPen1);
+            EXPECT_EQ(At(s, 15, 1), kPen1);
+            EXPECT_EQ(At(s, 15, 17), kBack);
+        }
+    }
+}
+
+TEST_F(CellLayerTest, BlackSymbolsAndSymbolPlacement) {
+    Pattern p(2, 1);
+    p.Set(1, 1, p.Rec(1, 1, 1, 1));
+    p.Set(2, 1, p.Rec(1, 1, 1, 1, 1));
+    CellLayerView view;
+    view.PatternObject = 1;
+    view.VisibleCols = 1;
+    view.VisibleRows = 1;
+    CfgDispStyl = 3;
+    DrawSurface s, work;
+    Size(s, 40, 40, kBack);
+    DrawSurface* w = &work;
+    DrawUnderItems(p.o, s, w, 600.0f, 600.0f, 0, 0, 0, view, RenderFlags{});
+    int white = 0, black = 0;
+    for (int y = 0; y < 39; ++y)
+        for (int x = 0; x < 39; ++x) {
+            const Color c = At(s, x, y);
+            white += c == Color(0xFFFFFF);
+            black += c == Color(0);
+            ASSERT_TRUE(c == Color(0xFFFFFF) || c == Color(0)) << x << "," << y;
+        }
+    EXPECT_GT(white, 1000);
+    EXPECT_GT(black, 10);
+    EXPECT_FLOAT_EQ(SymbolFontSize, 600 * 0.045f);   // one symbol for the whole cell
+
+    view.OriginX = 1;   // the cell with a selected quarter: four quarter symbols
+    DrawUnderItems(p.o, s, w, 600.0f, 600.0f, 0, 0, 0, view, RenderFlags{});
+    EXPECT_FLOAT_EQ(SymbolFontSize, 300 * 0.045f);
+}
+
+TEST_F(CellLayerTest, TexturedCellsFromTheStitchPictures) {
+    FolderProgram = std::string(TM_SOURCE_DIR) + "/resources";
+    CfgDispStyl = 4;
+    CfgDispTsxC = 3;
+    Pattern p(3, 1);
+    p.Set(1, 1, p.Rec(1, 1, 1, 1));
+    p.Set(3, 1, p.Rec(0, 0, 0, 2));
+    CellLayerView view;
+    view.PatternObject = 1;
+    view.VisibleCols = 3;
+    view.VisibleRows = 1;
+    DrawSurface s, work;
+    Size(s, 96, 32, kBack);
+    DrawSurface* w = &work;
+    DrawUnderItems(p.o, s, w, 480.0f, 480.0f, 0, 0, 0, view, RenderFlags{});   // 32-pixel cells
+    // The cross covers both diagonals and is tinted toward red; its corners
+    // between the legs show the background; the empty cell stays as it was.
+    const Color centre = At(s, 16, 16);
+    EXPECT_NE(centre, kBack);
+    EXPECT_GT(centre.Red(), centre.Blue());
+    EXPECT_EQ(At(s, 16, 1), kBack);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 32; x < 64; ++x) ASSERT_EQ(At(s, x, y), kBack);
+    const Color leg = At(s, 88, 24);   // the bottom-right quarter of pen 2 toward green
+    EXPECT_GT(leg.Green(), leg.Red());
+    EXPECT_EQ(At(s, 70, 6), kBack);
+    EXPECT_EQ(StitchPictureBox(0).PixelWidth(), 1);   // the stitch pictures are released
+
+    // Without texture files the block tiles are drawn.
+    tmtest::TempDir empty;
+    FolderProgram = empty.path();
+    DrawSurface f;
+    Size(f, 96, 32, kBack);
+    DrawUnderItems(p.o, f, w, 480.0f, 480.0f, 0, 0, 0, view, RenderFlags{});
+    EXPECT_EQ(At(f, 5, 5), kPen1);
+    EXPECT_EQ(At(f, 88, 24), kPen2);
+}
