@@ -10,7 +10,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -46,10 +45,7 @@ bool SafeNameChar(unsigned char c) {
 
 void DefaultSoundPlayer(const std::string& wavPath, int16_t) {
     if (!FileExists(wavPath)) return;
-    const std::string player = FindProgram("aplay");
-    if (player.empty()) return;
-    QProcess::startDetached(AnsiPath(player),
-                            {QStringLiteral("-q"), QStringLiteral("--"), AnsiPath(wavPath)});
+    ProcessStart("aplay", {"-q", "--", wavPath});
 }
 
 bool DefaultWebPageOpener(const std::string& address) {

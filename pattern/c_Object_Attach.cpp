@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include "platform/Process.h"
 
 #include "core/c_FileDialogs.h"
 #include "core/c_Files.h"
@@ -177,7 +177,7 @@ void c_Object::ClassContentAttach(int16_t mode, int16_t fn, const std::string& p
             if (AttachmentLauncher) {
                 AttachmentLauncher(program, file);
             } else {
-                QProcess::startDetached(AnsiPath(program), QStringList{AnsiPath(file)});
+                ProcessStart(program, {file});
             }
             return;
         }

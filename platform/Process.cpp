@@ -46,4 +46,21 @@ ProcessResult ProcessRun(const std::string& program, const std::vector<std::stri
     return r;
 }
 
+bool ProcessStart(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& workDir) {
+    std::string exe = program;
+    if (program.find('/') == std::string::npos) exe = FindProgram(program);
+    if (exe.empty()) return false;
+    QStringList qargs;
+    for (const auto& a : args) qargs << AnsiToQString(a);
+    QProcess p;
+    p.setProgram(AnsiPath(exe));
+    p.setArguments(qargs);
+    if (!workDir.empty()) p.setWorkingDirectory(AnsiPath(workDir));
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    return p.startDetached();
+}
+
 } // namespace tme

@@ -26,4 +26,9 @@ ProcessResult ProcessRun(const std::string& program, const std::vector<std::stri
                          const std::string& workDir = {}, int timeoutMs = -1,
                          std::string* output = nullptr, const std::string* input = nullptr);
 
+// Starts program with args and does not wait for it (a player, a viewer).
+// False when it cannot be found or started.
+bool ProcessStart(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& workDir = {});
+
 } // namespace tme

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <QThread>
+
 #include "TestSupport.h"
 #include "platform/Ansi.h"
 #include "platform/Color.h"
@@ -209,4 +211,13 @@ TEST(SafeFile, ShortWriteKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(ReplaceFileContents(p, "new"), 0);
     EXPECT_EQ(tmtest::ReadFile(p), "new");
     EXPECT_NE(ReplaceFileContents(dir.file("no/such/folder/x"), "x"), 0);
+}
+
+TEST(Process, StartsWithoutWaiting) {
+    tmtest::TempDir dir;
+    const std::string mark = dir.file("started");
+    EXPECT_TRUE(ProcessStart("touch", {"--", mark}));
+    for (int i = 0; i < 200 && !QFile::exists(QString::fromStdString(mark)); ++i) QThread::msleep(10);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(mark)));
+    EXPECT_FALSE(ProcessStart("no-such-program-here", {}));
 }
