@@ -104,7 +104,7 @@ bool GradientFill(Dc& dc, const TRIVERTEX* vertices, uint32_t vertexCount,
         if (den == 0) continue;
         const QPoint pts[3] = {QPoint(a.x, a.y), QPoint(b.x, b.y), QPoint(c.x, c.y)};
         int top = 0;
-        const std::vector<Spans> rows = PolygonSpans(pts, 3, ALTERNATE, &top);
+        const std::vector<Spans> rows = PolygonSpans(pts, 3, ALTERNATE, &top, SurfaceRows(dc, 0));
         for (size_t k = 0; k < rows.size(); ++k) {
             const int y = top + static_cast<int>(k);
             if (y < 0 || y >= im.height()) continue;

@@ -2,7 +2,9 @@
 // Shared workings of the drawing layer (platform/Gdi*.cpp only): pixel access
 // by surface kind, the raster operations, span painting with pen and brush,
 // and coverage masks from which figures are painted once per pixel.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -88,38 +90,52 @@ const std::vector<int>& DashPattern(int style);
 bool PenIsStyled(const Pen& pen);
 inline int PenWidth(const Pen& pen) { return pen.width < 1 ? 1 : pen.width; }
 
-// Pixels of a line from (x0, y0) to (x1, y1), with or without the last one.
+// An inclusive box of pixels.
+struct ClipBox {
+    int64_t x0, y0, x1, y1;
+    bool Holds(int64_t x, int64_t y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+// Number of pixels of a line from (x0, y0) to (x1, y1), with or without the
+// last one.
+inline int64_t LineLength(int x0, int y0, int x1, int y1, bool includeLast) {
+    const int64_t dx = std::abs(static_cast<int64_t>(x1) - x0), dy = std::abs(static_cast<int64_t>(y1) - y0);
+    return (dx > dy ? dx : dy) + (includeLast ? 1 : 0);
+}
+
+// The pixels of that line in order, f(x, y, i) with i counted from the first
+// pixel; with a box, only the pixels inside it, and no more steps than the box
+// is long (a line of any length costs what shows of it).
 template <typename F>
-void LinePixels(int x0, int y0, int x1, int y1, bool includeLast, F&& f) {
-    const int dx = x1 > x0 ? x1 - x0 : x0 - x1;
-    const int dy = y1 > y0 ? y1 - y0 : y0 - y1;
-    const int sx = x0 < x1 ? 1 : -1;
-    const int sy = y0 < y1 ? 1 : -1;
-    const int steps = dx > dy ? dx : dy;
-    const int count = includeLast ? steps + 1 : steps;
-    int x = x0, y = y0;
-    if (dx >= dy) {
-        int err = 2 * dy - dx;
-        for (int i = 0; i < count; ++i) {
-            f(x, y);
-            if (err > 0) {
-                y += sy;
-                err -= 2 * dx;
-            }
-            err += 2 * dy;
-            x += sx;
+void LinePixels(int x0, int y0, int x1, int y1, bool includeLast, F&& f, const ClipBox* clip = nullptr) {
+    const int64_t dx = std::abs(static_cast<int64_t>(x1) - x0), dy = std::abs(static_cast<int64_t>(y1) - y0);
+    const int64_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    int64_t i0 = 0, i1 = major + (includeLast ? 1 : 0) - 1;
+    if (clip != nullptr) {
+        // The steps whose major coordinate lies in the box.
+        const int64_t m0 = xMajor ? x0 : y0, s = xMajor ? sx : sy;
+        const int64_t lo = xMajor ? clip->x0 : clip->y0, hi = xMajor ? clip->x1 : clip->y1;
+        i0 = std::max(i0, s > 0 ? lo - m0 : m0 - hi);
+        i1 = std::min(i1, s > 0 ? hi - m0 : m0 - lo);
+    }
+    if (i0 > i1) return;
+    // Minor steps taken before pixel i: floor((2 i minor + major - 1) / (2 major)).
+    int64_t n = major == 0 ? 0
+                           : static_cast<int64_t>((static_cast<__int128>(2) * i0 * minor + major - 1) /
+                                                  (static_cast<__int128>(2) * major));
+    __int128 err = static_cast<__int128>(2) * minor - major + static_cast<__int128>(2) * i0 * minor -
+                   static_cast<__int128>(2) * major * n;
+    for (int64_t i = i0; i <= i1; ++i) {
+        const int64_t px = xMajor ? x0 + sx * i : x0 + sx * n;
+        const int64_t py = xMajor ? y0 + sy * n : y0 + sy * i;
+        if (clip == nullptr || clip->Holds(px, py)) f(static_cast<int>(px), static_cast<int>(py), i);
+        if (err > 0) {
+            ++n;
+            err -= static_cast<__int128>(2) * major;
         }
-    } else {
-        int err = 2 * dx - dy;
-        for (int i = 0; i < count; ++i) {
-            f(x, y);
-            if (err > 0) {
-                x += sx;
-                err -= 2 * dy;
-            }
-            err += 2 * dx;
-            y += sy;
-        }
+        err += static_cast<__int128>(2) * minor;
     }
 }
 
@@ -144,12 +160,23 @@ struct Coverage {
 // Row spans (inclusive x ranges) of a filled shape; first > second is empty.
 using Spans = std::vector<std::pair<int, int>>;
 
-// Spans of the ellipse in (l, t)-(r, b), one per row from t to b - 1.
-Spans EllipseSpans(int l, int t, int r, int b);
-// Spans of the rectangle with rounded corners.
-Spans RoundRectSpans(int l, int t, int r, int b, int ew, int eh);
-// Spans of a polygon by fill mode; rows from *top (set) onwards.
-std::vector<Spans> PolygonSpans(const QPoint* points, int count, int fillMode, int* top);
+// The rows a figure is worked out for (the rest cannot show), so that a
+// figure of any size costs no more than the surface it lands on.
+struct RowWindow {
+    int from = -(1 << 20);
+    int to = 1 << 20;
+};
+// The surface's rows with reach rows to spare on either side.
+RowWindow SurfaceRows(const Dc& dc, int reach);
+
+// Spans of the ellipse in (l, t)-(r, b), one per row from *top on (rows
+// inside the window only).
+Spans EllipseSpans(int l, int t, int r, int b, int* top, RowWindow rows = {});
+// Spans of the rectangle with rounded corners (corner ellipse ew x eh).
+Spans RoundRectSpans(int l, int t, int r, int b, int ew, int eh, int* top, RowWindow rows = {});
+// Spans of a polygon by fill mode; rows from *top on.
+std::vector<Spans> PolygonSpans(const QPoint* points, int count, int fillMode, int* top,
+                                RowWindow rows = {});
 
 // Coverage of spans (rows from top) with margin pixels on each side; with a
 // surface given, only the part that can reach the surface is kept.

@@ -42,62 +42,88 @@ void Coverage::Reset(int left, int top, int width, int height) {
     cells.assign(static_cast<size_t>(w) * static_cast<size_t>(h), kNone);
 }
 
-Spans EllipseSpans(int l, int t, int r, int b) {
-    if (l > r) std::swap(l, r);
-    if (t > b) std::swap(t, b);
-    const int W = r - l, H = b - t;
-    Spans spans;
-    if (W <= 0 || H <= 0) return spans;
-    spans.resize(static_cast<size_t>(H));
-    // A pixel centre at (dx, dy) from the centre is in when the ideal curve
-    // through the outermost pixel centres (half-axes a, bb) reaches it within
-    // its row band (|dy| less half a pixel) or within its column band (|dx|
-    // less half a pixel). The two rules mirror each other, so a circle stays
-    // symmetric about its diagonals, every row and column keeps its middle
-    // pixels, and the middle rows and columns touch the bounding box.
+RowWindow SurfaceRows(const Dc& dc, int reach) { return RowWindow{-reach, dc.Height() - 1 + reach}; }
+
+namespace {
+
+// Inclusive x offsets from the left edge of row k of the ellipse that fills
+// a W x H box.
+//
+// A pixel centre at (dx, dy) from the centre is in when the ideal curve
+// through the outermost pixel centres (half-axes a, bb) reaches it within its
+// row band (|dy| less half a pixel) or within its column band (|dx| less half
+// a pixel). The two rules mirror each other, so a circle stays symmetric about
+// its diagonals, every row and column keeps its middle pixels, and the middle
+// rows and columns touch the bounding box.
+std::pair<int64_t, int64_t> EllipseRow(int64_t W, int64_t H, int64_t k) {
     const double a = (W - 1) / 2.0, bb = (H - 1) / 2.0;
     const auto q = [](double v, double r) { return r <= 0.0 ? (v <= 0.0 ? 0.0 : 2.0) : (v / r) * (v / r); };
-    for (int k = 0; k < H; ++k) {
-        const double dy = std::fabs(k - bb);
-        double m = 0.0;
-        const double tRow = q(std::max(dy - 0.5, 0.0), bb);
-        if (tRow <= 1.0) m = std::max(m, a * std::sqrt(1.0 - tRow));
-        const double tCol = q(dy, bb);
-        if (tCol <= 1.0 + 1e-12) m = std::max(m, 0.5 + a * std::sqrt(std::max(0.0, 1.0 - tCol)));
-        if (W % 2 == 1) {
-            const int cx = l + (W - 1) / 2;
-            const int cnt = std::min(static_cast<int>(std::floor(m + 1e-9)), (W - 1) / 2);
-            spans[static_cast<size_t>(k)] = {cx - cnt, cx + cnt};
-        } else {
-            const int c = l + W / 2 - 1;
-            const int p = std::min(static_cast<int>(std::floor(m + 0.5 + 1e-9)), W / 2);
-            spans[static_cast<size_t>(k)] = {c + 1 - p, c + p};
-        }
+    const double dy = std::fabs(static_cast<double>(k) - bb);
+    double m = 0.0;
+    const double tRow = q(std::max(dy - 0.5, 0.0), bb);
+    if (tRow <= 1.0) m = std::max(m, a * std::sqrt(1.0 - tRow));
+    const double tCol = q(dy, bb);
+    if (tCol <= 1.0 + 1e-12) m = std::max(m, 0.5 + a * std::sqrt(std::max(0.0, 1.0 - tCol)));
+    if (W % 2 == 1) {
+        const int64_t cx = (W - 1) / 2;
+        const int64_t cnt = std::min(static_cast<int64_t>(std::floor(m + 1e-9)), (W - 1) / 2);
+        return {cx - cnt, cx + cnt};
     }
-    return spans;
+    const int64_t c = W / 2 - 1;
+    const int64_t p = std::min(static_cast<int64_t>(std::floor(m + 0.5 + 1e-9)), W / 2);
+    return {c + 1 - p, c + p};
 }
 
-Spans RoundRectSpans(int l, int t, int r, int b, int ew, int eh) {
+// The rows of a box from t (H rows) that fall in the window: [k0, k1].
+bool RowRange(int t, int64_t H, RowWindow rows, int64_t& k0, int64_t& k1) {
+    k0 = std::max<int64_t>(0, static_cast<int64_t>(rows.from) - t);
+    k1 = std::min<int64_t>(H - 1, static_cast<int64_t>(rows.to) - t);
+    return k0 <= k1;
+}
+
+} // namespace
+
+Spans EllipseSpans(int l, int t, int r, int b, int* top, RowWindow rows) {
     if (l > r) std::swap(l, r);
     if (t > b) std::swap(t, b);
-    const int W = r - l, H = b - t;
+    *top = t;
+    const int64_t W = static_cast<int64_t>(r) - l, H = static_cast<int64_t>(b) - t;
     Spans spans;
-    if (W <= 0 || H <= 0) return spans;
-    ew = std::min(std::abs(ew), W);
-    eh = std::min(std::abs(eh), H);
-    spans.assign(static_cast<size_t>(H), {l, r - 1});
-    if (ew < 2 || eh < 2) return spans;
-    const Spans corner = EllipseSpans(0, 0, ew, eh);
-    for (int k = 0; k < H; ++k) {
-        const int kk = std::min(k, H - 1 - k);
-        if (kk >= (eh + 1) / 2) continue;
-        const int inset = corner[static_cast<size_t>(kk)].first;
-        spans[static_cast<size_t>(k)] = {l + inset, r - 1 - inset};
+    int64_t k0, k1;
+    if (W <= 0 || H <= 0 || !RowRange(t, H, rows, k0, k1)) return spans;
+    *top = static_cast<int>(t + k0);
+    spans.reserve(static_cast<size_t>(k1 - k0 + 1));
+    for (int64_t k = k0; k <= k1; ++k) {
+        const auto e = EllipseRow(W, H, k);
+        spans.emplace_back(static_cast<int>(l + e.first), static_cast<int>(l + e.second));
     }
     return spans;
 }
 
-std::vector<Spans> PolygonSpans(const QPoint* points, int count, int fillMode, int* top) {
+Spans RoundRectSpans(int l, int t, int r, int b, int ew, int eh, int* top, RowWindow rows) {
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    *top = t;
+    const int64_t W = static_cast<int64_t>(r) - l, H = static_cast<int64_t>(b) - t;
+    Spans spans;
+    int64_t k0, k1;
+    if (W <= 0 || H <= 0 || !RowRange(t, H, rows, k0, k1)) return spans;
+    *top = static_cast<int>(t + k0);
+    const int64_t cw = std::min<int64_t>(std::abs(static_cast<int64_t>(ew)), W);
+    const int64_t ch = std::min<int64_t>(std::abs(static_cast<int64_t>(eh)), H);
+    const bool rounded = cw >= 2 && ch >= 2;
+    spans.reserve(static_cast<size_t>(k1 - k0 + 1));
+    for (int64_t k = k0; k <= k1; ++k) {
+        int64_t inset = 0;
+        const int64_t kk = std::min(k, H - 1 - k);
+        if (rounded && kk < (ch + 1) / 2) inset = EllipseRow(cw, ch, kk).first;
+        spans.emplace_back(static_cast<int>(l + inset), static_cast<int>(r - 1 - inset));
+    }
+    return spans;
+}
+
+std::vector<Spans> PolygonSpans(const QPoint* points, int count, int fillMode, int* top,
+                                RowWindow window) {
     std::vector<Spans> rows;
     *top = 0;
     if (count < 2 || points == nullptr) return rows;
@@ -106,6 +132,9 @@ std::vector<Spans> PolygonSpans(const QPoint* points, int count, int fillMode, i
         ymin = std::min(ymin, points[i].y());
         ymax = std::max(ymax, points[i].y());
     }
+    // Rows ymin..ymax-1, within the window.
+    ymin = std::max(ymin, window.from);
+    ymax = std::min<int64_t>(ymax, static_cast<int64_t>(window.to) + 1);
     *top = ymin;
     if (ymax <= ymin) return rows;
     rows.resize(static_cast<size_t>(ymax - ymin));
@@ -282,29 +311,33 @@ void CoverageLine(Coverage& cov, int x0, int y0, int x1, int y1, const Pen& pen,
                   bool includeLast, int* phase) {
     if (pen.style == PS_NULL) return;
     const int w = PenWidth(pen);
+    const ClipBox box{static_cast<int64_t>(cov.x0) - w, static_cast<int64_t>(cov.y0) - w,
+                      static_cast<int64_t>(cov.x0) + cov.w - 1 + w, static_cast<int64_t>(cov.y0) + cov.h - 1 + w};
     if (w > 1) {
-        LinePixels(x0, y0, x1, y1, true, [&](int x, int y) { CoverageDot(cov, x, y, w, kPen); });
+        LinePixels(x0, y0, x1, y1, true, [&](int x, int y, int64_t) { CoverageDot(cov, x, y, w, kPen); }, &box);
         return;
     }
     const std::vector<int>& pattern = DashPattern(pen.style);
     if (pattern.empty() || !PenIsStyled(pen)) {
-        LinePixels(x0, y0, x1, y1, includeLast, [&](int x, int y) { cov.Set(x, y, kPen); });
+        LinePixels(x0, y0, x1, y1, includeLast, [&](int x, int y, int64_t) { cov.Set(x, y, kPen); }, &box);
         return;
     }
     const int total = std::accumulate(pattern.begin(), pattern.end(), 0);
-    int local = 0;
-    int& ph = phase ? *phase : local;
-    LinePixels(x0, y0, x1, y1, includeLast, [&](int x, int y) {
-        int pos = ph % total;
-        size_t k = 0;
-        while (pos >= pattern[k]) {
-            pos -= pattern[k];
-            ++k;
-        }
-        ++ph;
-        if (k % 2 == 0) cov.Set(x, y, kPen);
-        else if (cov.Get(x, y) != kPen) cov.Set(x, y, kGap);
-    });
+    const int64_t base = phase ? *phase : 0;
+    LinePixels(
+        x0, y0, x1, y1, includeLast,
+        [&](int x, int y, int64_t i) {
+            int pos = static_cast<int>((base + i) % total);
+            size_t k = 0;
+            while (pos >= pattern[k]) {
+                pos -= pattern[k];
+                ++k;
+            }
+            if (k % 2 == 0) cov.Set(x, y, kPen);
+            else if (cov.Get(x, y) != kPen) cov.Set(x, y, kGap);
+        },
+        &box);
+    if (phase) *phase = static_cast<int>((base + LineLength(x0, y0, x1, y1, includeLast)) % total);
 }
 
 void PaintCoverage(Dc& dc, const Coverage& cov, const Pen& pen, const Brush& brush) {
@@ -345,11 +378,12 @@ bool ArcByAngles(Dc& dc, int l, int t, int r, int b, double start, double end, A
         --r;
         --b;
     }
-    const Spans spans = EllipseSpans(l, t, r, b);
-    if (spans.empty()) return true;
     const int margin = PenWidth(dc.pen) / 2 + 1;
+    int top = t;
+    const Spans spans = EllipseSpans(l, t, r, b, &top, SurfaceRows(dc, 2 * margin + 1));
+    if (spans.empty()) return true;
     Coverage cov;
-    CoverageFromSpans(cov, t, spans, margin, &dc);
+    CoverageFromSpans(cov, top, spans, margin, &dc);
     const double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0;
     const double s = Reduce(start);
     double span = Reduce(end - start);
@@ -457,8 +491,10 @@ bool LineTo(Dc& dc, int x, int y) {
     if (dc.pen.style == PS_NULL) return true;
     if (PenWidth(dc.pen) == 1 && !PenIsStyled(dc.pen)) {
         const uint32_t v = DeviceValue(*dc.bitmap, dc.pen.color);
-        LinePixels(from.x(), from.y(), x, y, false,
-                   [&](int px, int py) { PaintPixel(dc, px, py, v, dc.rop2); });
+        const ClipBox box{0, 0, dc.Width() - 1, dc.Height() - 1};
+        LinePixels(
+            from.x(), from.y(), x, y, false, [&](int px, int py, int64_t) { PaintPixel(dc, px, py, v, dc.rop2); },
+            &box);
         Changed(dc);
         return true;
     }
@@ -572,7 +608,9 @@ bool Ellipse(Dc& dc, int l, int t, int r, int b) {
         --r;
         --b;
     }
-    return FigureFromSpans(dc, t, EllipseSpans(l, t, r, b), (l + r - 1) / 2.0, (t + b - 1) / 2.0);
+    int top = t;
+    const Spans spans = EllipseSpans(l, t, r, b, &top, SurfaceRows(dc, PenWidth(dc.pen) + 3));
+    return FigureFromSpans(dc, top, spans, (l + r - 1) / 2.0, (t + b - 1) / 2.0);
 }
 
 bool RoundRect(Dc& dc, int l, int t, int r, int b, int ellipseWidth, int ellipseHeight) {
@@ -583,14 +621,17 @@ bool RoundRect(Dc& dc, int l, int t, int r, int b, int ellipseWidth, int ellipse
         --r;
         --b;
     }
-    return FigureFromSpans(dc, t, RoundRectSpans(l, t, r, b, ellipseWidth, ellipseHeight),
-                           (l + r - 1) / 2.0, (t + b - 1) / 2.0);
+    int top = t;
+    const Spans spans = RoundRectSpans(l, t, r, b, ellipseWidth, ellipseHeight, &top,
+                                       SurfaceRows(dc, PenWidth(dc.pen) + 3));
+    return FigureFromSpans(dc, top, spans, (l + r - 1) / 2.0, (t + b - 1) / 2.0);
 }
 
 bool Polygon(Dc& dc, const QPoint* points, int count) {
     if (!dc.HasBitmap() || points == nullptr || count < 2) return false;
     int top = 0;
-    const std::vector<Spans> rows = PolygonSpans(points, count, dc.polyFillMode, &top);
+    const std::vector<Spans> rows =
+        PolygonSpans(points, count, dc.polyFillMode, &top, SurfaceRows(dc, PenWidth(dc.pen) + 3));
     int xmin = points[0].x(), xmax = xmin, ymin = points[0].y(), ymax = ymin;
     for (int i = 1; i < count; ++i) {
         xmin = std::min(xmin, points[i].x());

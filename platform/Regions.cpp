@@ -13,6 +13,9 @@ using namespace gdi;
 
 namespace {
 
+// Rows a region can reach.
+constexpr RowWindow kRegionRows{-(1 << 16), 1 << 16};
+
 // A region of one span list per row (rows from top), spans sorted by x.
 // Runs of rows with the same spans become one band of rectangles, so a
 // rectangle-shaped polygon is one rectangle.
@@ -50,18 +53,22 @@ QRegion CreateRectRgn(int l, int t, int r, int b) {
 }
 
 QRegion CreateEllipticRgn(int l, int t, int r, int b) {
-    return FromSpans(std::min(t, b), EllipseSpans(l, t, r, b));
+    int top = 0;
+    const Spans spans = EllipseSpans(l, t, r, b, &top, kRegionRows);
+    return FromSpans(top, spans);
 }
 
 QRegion CreateRoundRectRgn(int l, int t, int r, int b, int ellipseWidth, int ellipseHeight) {
-    return FromSpans(std::min(t, b), RoundRectSpans(l, t, r, b, ellipseWidth, ellipseHeight));
+    int top = 0;
+    const Spans spans = RoundRectSpans(l, t, r, b, ellipseWidth, ellipseHeight, &top, kRegionRows);
+    return FromSpans(top, spans);
 }
 
 QRegion CreatePolygonRgn(const QPoint* points, int count, int fillMode) {
     if (points == nullptr || count < 3) return QRegion();
     int top = 0;
     const std::vector<Spans> rows =
-        PolygonSpans(points, count, fillMode == WINDING ? WINDING : ALTERNATE, &top);
+        PolygonSpans(points, count, fillMode == WINDING ? WINDING : ALTERNATE, &top, kRegionRows);
     return FromRows(top, rows);
 }
 

@@ -2,8 +2,8 @@
 // Regions as QRegion, made with the pixel rules of the drawing layer: a
 // rectangle, ellipse, rounded rectangle or polygon region holds exactly the
 // pixels its filled figure would paint (right and bottom edges left out), so
-// PtInRegion agrees with what Polygon or Ellipse draws. Window shapes are
-// widget masks.
+// PtInRegion agrees with what Polygon or Ellipse draws. Regions reach rows
+// -65536..65536 (rows beyond are left out). Window shapes are widget masks.
 #include <cstdint>
 #include <vector>
 

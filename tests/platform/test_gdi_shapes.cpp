@@ -403,3 +403,56 @@ TEST(GdiShapes, WindowShapesAreMasks) {
     EXPECT_FALSE(w.mask().contains(QPoint(0, 0)));
     EXPECT_FALSE(SetWindowRgn(nullptr, shape, false));
 }
+
+// Figures far larger than the surface cost no more than the surface and
+// paint what shows of them.
+TEST(GdiShapes, HugeFiguresPaintOnlyWhatShows) {
+    Sheet e;
+    ASSERT_TRUE(Ellipse(e.dc, -1000000, -1000000, 1000040, 1000030));
+    Sheet p;
+    const QPoint tri[3] = {{-100000000, -100000000}, {100000000, -100000000}, {0, 100000000}};
+    ASSERT_TRUE(Polygon(p.dc, tri, 3));
+    Sheet r;
+    ASSERT_TRUE(RoundRect(r.dc, -2000000000, -2000000000, 2000000000, 2000000000, 8, 8));
+    for (const Sheet* s : {&e, &p, &r})
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) ASSERT_EQ(s->At(x, y), kFill) << x << "," << y;
+    // Only the edge of a huge circle crosses the surface.
+    Sheet c;
+    ASSERT_TRUE(Ellipse(c.dc, 20 - 1000000, 5, 20 + 1000001, 5 + 2000001));
+    EXPECT_EQ(c.At(20, 5), kInk);
+    EXPECT_EQ(c.At(20, 6), kFill);
+    EXPECT_EQ(c.At(20, 4), kPaper);
+    const QRegion big = CreateEllipticRgn(-100000000, -100000000, 100000000, 100000000);
+    EXPECT_TRUE(PtInRegion(big, 0, 0));
+}
+
+// A line that starts or ends far off the surface draws exactly the pixels
+// the whole line has there: compared with the same line on a surface big
+// enough to hold it.
+TEST(GdiShapes, ClippedLinesMatchTheWholeLine) {
+    const int off = 300;
+    uint32_t seed = 99;
+    const auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range)) - range / 2;
+    };
+    const std::vector<Pen> pens{CreatePen(PS_SOLID, 1, kInk), CreatePen(PS_DASHDOT, 1, kInk),
+                                CreatePen(PS_SOLID, 3, kInk)};
+    for (int n = 0; n < 60; ++n) {
+        const QPoint a(next(500) + 20, next(500) + 15), b(next(500) + 20, next(500) + 15);
+        for (const Pen& pen : pens) {
+            Sheet small;
+            MemoryDc big(40 + 2 * off, 30 + 2 * off);
+            big.own.fill(ColorToQRgb(kPaper));
+            SelectObject(small.dc, pen);
+            SelectObject(big, pen);
+            MoveToEx(small.dc, a.x(), a.y());
+            LineTo(small.dc, b.x(), b.y());
+            MoveToEx(big, a.x() + off, a.y() + off);
+            LineTo(big, b.x() + off, b.y() + off);
+            ASSERT_EQ(small.dc.own, big.own.copy(off, off, 40, 30))
+                << a.x() << "," << a.y() << " to " << b.x() << "," << b.y() << " style " << pen.style;
+        }
+    }
+}
