@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include <QFile>
@@ -249,8 +250,28 @@ QImage PictureRotateAngle(const QImage& picture, double angle, Color background)
 unsigned PictureApplyColorMapping(QImage& picture, const RGBQUAD* source, const RGBQUAD* target,
                                   unsigned count) {
     if (picture.isNull() || count == 0) return 0;
-    const bool indexed = picture.format() == QImage::Format_Indexed8;
-    const int entries = indexed ? static_cast<int>(picture.colorTable().size()) : 0;
+    if (picture.format() == QImage::Format_Indexed8) {
+        // A picture with a colour table: only the table changes (as the
+        // library does it for palettised bitmaps), so it is done in place.
+        QList<QRgb> table = picture.colorTable();
+        // The first source entry of each colour decides.
+        std::unordered_map<uint32_t, unsigned> first;
+        first.reserve(count);
+        for (unsigned j = 0; j < count; ++j)
+            first.emplace((static_cast<uint32_t>(source[j].rgbRed) << 16) |
+                              (static_cast<uint32_t>(source[j].rgbGreen) << 8) | source[j].rgbBlue,
+                          j);
+        unsigned changed = 0;
+        for (QRgb& entry : table) {
+            const auto it = first.find(entry & 0xFFFFFFu);
+            if (it == first.end()) continue;
+            const RGBQUAD& t = target[it->second];
+            entry = qRgb(t.rgbRed, t.rgbGreen, t.rgbBlue);
+            ++changed;
+        }
+        picture.setColorTable(table);
+        return changed;
+    }
     DibHolder dib(PictureToImage(picture));
     if (!dib.dib) return 0;
     std::vector<::RGBQUAD> src(count), dst(count);
@@ -267,11 +288,6 @@ unsigned PictureApplyColorMapping(QImage& picture, const RGBQUAD* source, const 
     const unsigned changed = FreeImage_ApplyColorMapping(dib.dib, src.data(), dst.data(), count, TRUE, FALSE);
     QImage mapped = ImageToPicture(dib.dib);
     if (mapped.isNull()) return 0;
-    if (indexed && mapped.format() == QImage::Format_Indexed8 && mapped.colorTable().size() > entries) {
-        QList<QRgb> table = mapped.colorTable();
-        table.resize(entries);
-        mapped.setColorTable(table);
-    }
     picture = mapped;
     return changed;
 }

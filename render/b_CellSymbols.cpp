@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
+#include <vector>
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -43,17 +45,41 @@ bool FontInstalled(const std::string& name) {
 
 QChar SymbolChar(unsigned code) { return QChar(static_cast<char16_t>(0xF000u + (code & 0xFFu))); }
 
-// Paints the text with the top of its cell at (px, py) pixels in the colour:
-// the glyphs without antialiasing, exact pixels.
-void PaintText(DrawSurface& surface, int px, int py, const QString& text, Color color) {
-    QImage& image = surface.ImageRef();
-    if (image.isNull() || text.isEmpty()) return;
-    QFont font = surface.Font();
+// A text rendered in a font: its glyph mask (the pixels to paint, relative
+// to the top-left corner of its cell), advance and cell height. Symbols
+// repeat from cell to cell, so each is rendered once per drawing.
+struct Glyphs {
+    int Advance = 0;
+    int Height = 0;
+    int Left = 0;                  // mask origin relative to the cell
+    int Top = 0;
+    int Width = 0;
+    int Rows = 0;
+    std::vector<uint8_t> Mask;     // Width x Rows, 1 = ink
+};
+
+using GlyphKey = std::tuple<QString, int, bool, bool, QString>;
+
+std::map<GlyphKey, Glyphs>& GlyphCache() {
+    static std::map<GlyphKey, Glyphs> cache;
+    return cache;
+}
+
+const Glyphs& GlyphsOf(const QFont& surfaceFont, const QString& text) {
+    QFont font = surfaceFont;
     font.setStyleStrategy(QFont::NoAntialias);
+    auto& cache = GlyphCache();
+    const GlyphKey key{font.family(), font.pixelSize(), font.bold(), font.italic(), text};
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    if (cache.size() > 4096) cache.clear();
+    Glyphs g;
     const QFontMetrics fm(font);
     const int ascent = fm.ascent();
+    g.Advance = fm.horizontalAdvance(text);
+    g.Height = fm.height();
     const QRect ink = fm.boundingRect(text).translated(0, ascent);
-    const QRect cell(0, 0, std::max(fm.horizontalAdvance(text), 1), std::max(fm.height(), 1));
+    const QRect cell(0, 0, std::max(g.Advance, 1), std::max(g.Height, 1));
     const QRect area = ink.united(cell).adjusted(-1, -1, 1, 1);
     QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
     mask.fill(0);
@@ -65,16 +91,35 @@ void PaintText(DrawSurface& surface, int px, int py, const QString& text, Color 
         p.setPen(Qt::white);
         p.drawText(QPointF(-area.left(), -area.top() + ascent), text);
     }
+    g.Left = area.left();
+    g.Top = area.top();
+    g.Width = mask.width();
+    g.Rows = mask.height();
+    g.Mask.assign(static_cast<size_t>(g.Width) * static_cast<size_t>(g.Rows), 0);
+    for (int y = 0; y < g.Rows; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        for (int x = 0; x < g.Width; ++x)
+            g.Mask[static_cast<size_t>(y) * static_cast<size_t>(g.Width) + static_cast<size_t>(x)] =
+                qAlpha(line[x]) >= 128 ? 1 : 0;
+    }
+    return cache.emplace(key, std::move(g)).first->second;
+}
+
+// Paints the glyphs with the top of their cell at (px, py) pixels in the
+// colour: no antialiasing, exact pixels.
+void PaintText(DrawSurface& surface, int px, int py, const Glyphs& g, Color color) {
+    QImage& image = surface.ImageRef();
+    if (image.isNull() || g.Mask.empty()) return;
     const QRgb ink24 = ColorToQRgb(color);
-    for (int my = 0; my < mask.height(); ++my) {
-        const int y = py + area.top() + my;
+    for (int my = 0; my < g.Rows; ++my) {
+        const int y = py + g.Top + my;
         if (y < 0 || y >= image.height()) continue;
-        const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(my));
+        const uint8_t* m = g.Mask.data() + static_cast<size_t>(my) * static_cast<size_t>(g.Width);
         QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int mx = 0; mx < mask.width(); ++mx) {
-            const int x = px + area.left() + mx;
-            if (x < 0 || x >= image.width()) continue;
-            if (qAlpha(line[mx]) >= 128) out[x] = ink24;
+        for (int mx = 0; mx < g.Width; ++mx) {
+            if (!m[mx]) continue;
+            const int x = px + g.Left + mx;
+            if (x >= 0 && x < image.width()) out[x] = ink24;
         }
     }
 }
@@ -123,7 +168,10 @@ SymbolText CellSymbolText(const std::string& fontName, int16_t code) {
 void CellSymbolDraw(DrawSurface& surface, float x, float y, float w, float h, const std::string& fontName,
                     int16_t code, Color textColor, int32_t penColor) {
     try {
-        if (SymbolFontStale != 0) KnownFonts().clear();
+        if (SymbolFontStale != 0) {
+            KnownFonts().clear();
+            GlyphCache().clear();
+        }
         std::string font = fontName;
         if (code == 0) {
             if (CfgDispStyl != 3) return;
@@ -165,15 +213,15 @@ void CellSymbolDraw(DrawSurface& surface, float x, float y, float w, float h, co
         }
         if (surface.ForeColor() != textColor) surface.SetForeColor(textColor);
         if (!FontsUsable()) return;
-        const QFontMetrics fm(surface.Font());
-        const float tw = surface.ScaleX(static_cast<float>(fm.horizontalAdvance(text.Text)), vbPixels, mode);
-        const float th = surface.ScaleY(static_cast<float>(fm.height()), vbPixels, mode);
+        const Glyphs& glyphs = GlyphsOf(surface.Font(), text.Text);
+        const float tw = surface.ScaleX(static_cast<float>(glyphs.Advance), vbPixels, mode);
+        const float th = surface.ScaleY(static_cast<float>(glyphs.Height), vbPixels, mode);
         const float left = x + (w - tw) * 0.5f;
         const float top = y + (h - th) * 0.5f;
         surface.SetCurrentX(left);
         surface.SetCurrentY(top);
         PaintText(surface, static_cast<int>(std::nearbyint(surface.ScaleX(left, mode, vbPixels))),
-                  static_cast<int>(std::nearbyint(surface.ScaleY(top, mode, vbPixels))), text.Text,
+                  static_cast<int>(std::nearbyint(surface.ScaleY(top, mode, vbPixels))), glyphs,
                   surface.ForeColor());
         surface.Refresh();
     } catch (const std::exception&) {

@@ -1,6 +1,7 @@
 // Cell records drawn from tinted stitch pictures into the tile sheet.
 #include "render/b_TextureTiles.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/b_Controls.h"
@@ -21,6 +22,72 @@ namespace {
 
 // A usable texture is loaded in StitchPictureBox(0).
 bool TextureReady = false;
+// The tinted texture's frames are tinted on demand: each frame holds the
+// tint of one pen (-1 none yet). A frame's tint is the texture's colour
+// table mapped through the pen's tint table exactly as PictureApplyTint maps
+// the whole picture (entry i takes the shade of the first grey-palette entry
+// of its colour), so only the 42 x 42 pixels drawn are recoloured.
+std::array<int16_t, 7> FramePen{-1, -1, -1, -1, -1, -1, -1};
+// For each colour-table entry of the texture, the first entry of the grey
+// palette with its colour (256 when none).
+std::array<int, 256> FirstGrey{};
+// The tinted colour tables built so far in this drawing, by pen.
+std::vector<std::vector<QRgb>>& PenTables() {
+    static std::vector<std::vector<QRgb>> tables;
+    return tables;
+}
+
+void TintStateReset(const QImage& texture) {
+    FramePen.fill(-1);
+    PenTables().clear();
+    const QList<QRgb> table = texture.colorTable();
+    for (int i = 0; i < 256; ++i) {
+        FirstGrey[static_cast<size_t>(i)] = 256;
+        if (i >= table.size()) continue;
+        for (int j = 0; j < 256 && static_cast<size_t>(j) < GreyPalette.size(); ++j) {
+            const RGBQUAD& g = GreyPalette[static_cast<size_t>(j)];
+            if (qRgb(g.rgbRed, g.rgbGreen, g.rgbBlue) == (table[i] | 0xFF000000u)) {
+                FirstGrey[static_cast<size_t>(i)] = j;
+                break;
+            }
+        }
+    }
+}
+
+const std::vector<QRgb>& PenTable(int16_t pen) {
+    auto& tables = PenTables();
+    if (tables.size() <= static_cast<size_t>(pen)) tables.resize(static_cast<size_t>(pen) + 1);
+    std::vector<QRgb>& t = tables[static_cast<size_t>(pen)];
+    if (t.empty()) {
+        t.assign(256, qRgb(0, 0, 0));
+        const size_t base = static_cast<size_t>(pen - 1) * 256;
+        for (int i = 0; i < 256; ++i) {
+            const int j = FirstGrey[static_cast<size_t>(i)];
+            if (j < 256 && base + static_cast<size_t>(j) < PenTints.size()) {
+                const RGBQUAD& q = PenTints[base + static_cast<size_t>(j)];
+                t[static_cast<size_t>(i)] = qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+            }
+        }
+    }
+    return t;
+}
+
+// Frame f of the tinted texture shows pen p.
+void TintFrame(const DrawSurface& texture, DrawSurface& tinted, int frameX, int16_t pen) {
+    const size_t f = static_cast<size_t>(frameX / kStitchFrame);
+    if (f >= FramePen.size() || FramePen[f] == pen) return;
+    const std::vector<QRgb>& table = PenTable(pen);
+    const QImage& src = texture.Picture();
+    QImage& out = tinted.ImageRef();
+    const int w = std::min({kStitchFrame, src.width() - frameX, out.width() - frameX});
+    const int h = std::min({kStitchFrame, src.height(), out.height()});
+    for (int y = 0; y < h; ++y) {
+        const uchar* in = src.constScanLine(y) + frameX;
+        QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y)) + frameX;
+        for (int x = 0; x < w; ++x) o[x] = table[in[x]];
+    }
+    FramePen[f] = pen;
+}
 
 std::array<std::unique_ptr<DrawSurface>, 4>& OwnBoxes() {
     static std::array<std::unique_ptr<DrawSurface>, 4> boxes;
@@ -71,6 +138,8 @@ DrawSurface& StitchPictureBox(int index) {
 void StitchPicturesRelease() {
     for (int i = 0; i < 4; ++i) PictureClear(StitchPictureBox(i));
     TextureReady = false;
+    FramePen.fill(-1);
+    PenTables().clear();
 }
 
 std::string StitchTextureFile(uint8_t kindByte) {
@@ -125,19 +194,16 @@ bool StitchesDraw(DrawSurface& sheet, int16_t colorSet, int16_t showSymbols, int
         colourBuf.SetPixelSize(kStitchFrame, kStitchFrame);
         tinted.SetPixelSize(texture.PixelWidth(), texture.PixelHeight());
         TintTablesBuild(texture, pens, colorSet);
+        ClearTo(tinted, Color(0));
+        TintStateReset(texture.Picture());
     }
     if (!TextureReady) return false;
 
     ClearTo(maskBuf, Color(0xFFFFFF));
     ClearTo(colourBuf, Color(0));
-    // (the tinted texture is rewritten whole by the first part's tint)
-    int16_t lastTinted = -1;
     for (const StitchPart& part : StitchPartsOf(record)) {
         if (part.Pen <= 0 || static_cast<size_t>(part.Pen) >= pens.size()) continue;
-        if (part.Pen != lastTinted) {
-            PictureApplyTint(texture, tinted, part.Pen);
-            lastTinted = part.Pen;
-        }
+        TintFrame(texture, tinted, part.Frame, part.Pen);
         BitBlt(maskBuf.hDC(), part.Dx, part.Dy, kStitchFrame, kStitchFrame, texture.hDC(), part.Frame, kStitchFrame,
                SRCAND);
         BitBlt(colourBuf.hDC(), part.Dx, part.Dy, kStitchFrame, kStitchFrame, texture.hDC(), part.Frame,

@@ -101,14 +101,17 @@ void TintTablesBuild(const DrawSurface& box, const std::vector<PalEnt>& pens, in
 
 void PictureApplyTint(const DrawSurface& source, DrawSurface& target, int16_t pen) {
     try {
-        target.SetPicture(source.Picture());
-        if (GreyPalette.size() < 257 || pen < 1) return;
+        const bool ready = GreyPalette.size() >= 257 && pen >= 1 &&
+                           static_cast<size_t>(pen - 1) * 256 + 256 <= PenTints.size();
+        if (!ready) {
+            target.SetPicture(source.Picture());   // the untinted copy is what it reaches
+            return;
+        }
         const size_t first = static_cast<size_t>(pen - 1) * 256;
-        if (first + 256 > PenTints.size()) return;
         std::vector<RGBQUAD> list(257);
         std::copy(PenTints.begin() + static_cast<std::ptrdiff_t>(first),
                   PenTints.begin() + static_cast<std::ptrdiff_t>(first + 256), list.begin());
-        QImage picture = target.Picture();
+        QImage picture = source.Picture();
         PictureApplyColorMapping(picture, GreyPalette.data(), list.data(), 257);
         target.SetPicture(picture);
     } catch (const std::exception&) {

@@ -17,6 +17,7 @@
 #include "render/b_CellSymbols.h"
 #include "render/b_CellTiles.h"
 #include "render/b_TextureTiles.h"
+#include "render/b_TintTables.h"
 
 using namespace tme;
 using rtest::At;
@@ -617,4 +618,32 @@ TEST_F(CellLayerTest, TexturedCellsFromTheStitchPictures) {
     DrawUnderItems(p.o, f, w, 480.0f, 480.0f, 0, 0, 0, view, RenderFlags{});
     EXPECT_EQ(At(f, 5, 5), kPen1);
     EXPECT_EQ(At(f, 88, 24), kPen2);
+}
+
+TEST_F(CellLayerTest, TexturedTileIsTheTintedFrameUnderItsMask) {
+    FolderProgram = std::string(TM_SOURCE_DIR) + "/resources";
+    CfgDispStyl = 4;
+    CfgDispTsxC = 7;
+    Pattern p(1, 1);
+    DrawSurface sheet;
+    Size(sheet, 42, 84, Color(0));
+    QImage& im = sheet.ImageRef();
+    for (int y = 42; y < 84; ++y)
+        for (int x = 0; x < 42; ++x) im.setPixel(x, y, ColorToQRgb(Color(0xFFFFFF)));   // the white mask row
+    const CellRecord onlyBR{0, 0, 0, 2, 0};
+    ASSERT_TRUE(StitchesDraw(sheet, 0, 0, 1, 2, 630.0f, 630.0f, onlyBR, p.o.Pens, -1, 0));   // 42-pixel tiles
+    // The whole texture tinted for pen 2, independently of the frame-wise tint.
+    DrawSurface whole;
+    whole.SetPixelSize(StitchPictureBox(0).PixelWidth(), StitchPictureBox(0).PixelHeight());
+    PictureApplyTint(StitchPictureBox(0), whole, 2);
+    const QImage& texture = StitchPictureBox(0).Picture();
+    for (int y = 0; y < 42; ++y)
+        for (int x = 0; x < 42; ++x) {
+            const bool covered = texture.pixelIndex(168 + x, 42 + y) == 0;   // black in the frame's mask
+            EXPECT_EQ(Hex6(At(StitchPictureBox(1), 168 + x, y)), Hex6(At(whole, 168 + x, y)));
+            EXPECT_EQ(Hex6(At(sheet, x, y)), Hex6(covered ? At(whole, 168 + x, y) : Color(0))) << x << "," << y;
+            EXPECT_EQ(Hex6(At(sheet, x, 42 + y)), covered ? "000000" : "FFFFFF") << x << "," << y;
+        }
+    StitchPicturesRelease();
+    TintTablesClear();
 }

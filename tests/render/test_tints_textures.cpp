@@ -231,6 +231,14 @@ TEST(FreeImageWrapper, SaveLoadFlipAndMapping) {
     EXPECT_EQ(idx.colorTable()[2] & 0xFFFFFFu, 0x123456u);
     EXPECT_EQ(idx.colorTable()[1] & 0xFFFFFFu, 0x040506u);
     EXPECT_EQ(idx.pixelIndex(0, 0), 2);
+
+    // A colour picture: the pixels themselves, through the library.
+    QImage rgb(2, 1, QImage::Format_RGB32);
+    rgb.setPixel(0, 0, qRgb(1, 2, 3));
+    rgb.setPixel(1, 0, qRgb(3, 2, 1));
+    EXPECT_EQ(PictureApplyColorMapping(rgb, from, to, 2), 1u);
+    EXPECT_EQ(rgb.pixel(0, 0) & 0xFFFFFFu, 0x123456u);
+    EXPECT_EQ(rgb.pixel(1, 0) & 0xFFFFFFu, 0x030201u);
 }
 
 // ---------------------------------------------------------------------------
