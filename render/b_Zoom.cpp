@@ -128,6 +128,35 @@ void ClassSetZoom(c_Object& object, int16_t withUndo, const ZoomFitArea& area) {
     if (withUndo != 0) ChangeGrid(object, -1);
 }
 
+bool ZoomMenuCommand(c_Object& object, int16_t command) {
+    int16_t changed = 0;
+    const auto focus = [&] {
+        if (ZoomHost.FocusView) ZoomHost.FocusView(object);
+    };
+    if (command >= 496 && command <= 499) {
+        const int16_t direction = (command == 496 || command == 498) ? 1 : 0;
+        const int16_t undoKind = command <= 497 ? -1 : 0;
+        ClassZoomStep(object, direction, 0.0f, undoKind, changed);
+        if (changed != 0) {
+            ChangeGrid(object, -1);
+            if (command != 496) focus();
+        } else if (ZoomHost.CentreRequestClear) {
+            ZoomHost.CentreRequestClear();
+        }
+        return true;
+    }
+    if (command >= 500 && command <= 500 + kZoomStepLast) {
+        ClassZoomStep(object, -1, ClassGetZoomRatio(static_cast<int16_t>(command - 500)), 0, changed);
+        if (changed != 0) ChangeGrid(object, -1);
+        return true;
+    }
+    if (command == 550 || command == 551) {
+        ClassSetZoom(object, -1, ZoomHost.FitArea ? ZoomHost.FitArea(object) : ZoomFitArea{});
+        return true;
+    }
+    return false;
+}
+
 void ChangeGrid(c_Object& object, int16_t hidePrevious) {
     if (hidePrevious != 0 && ZoomHost.RequestHidePrev) ZoomHost.RequestHidePrev(object);
     if (ZoomHost.DrawGrid) ZoomHost.DrawGrid(object);

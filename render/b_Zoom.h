@@ -41,6 +41,11 @@ struct ZoomLinks {
     // and repaints the view with the new cell sizes.
     std::function<void(c_Object& object)> RequestHidePrev;
     std::function<void(c_Object& object)> DrawGrid;
+    // The zoom commands: the view gets the focus; the requested view centre
+    // is dropped (RequestedCentreX/Y = 0); the space for zoom to fit.
+    std::function<void(c_Object& object)> FocusView;
+    std::function<void()> CentreRequestClear;
+    std::function<struct ZoomFitArea(c_Object& object)> FitArea;
 };
 inline ZoomLinks ZoomHost;
 
@@ -82,6 +87,13 @@ struct ZoomFitArea {
 // down to whole pixels). With undo the change is recorded and the view
 // changes its grid. A pattern size of 0 is ErrDivisionByZero.
 void ClassSetZoom(c_Object& object, int16_t withUndo, const ZoomFitArea& area);
+
+// The zoom commands of the object's command dispatcher: 496 in with the view
+// centre, 497 out with the view centre, 498 in, 499 out, 500..528 step
+// (command - 500), 550 and 551 zoom to fit. Changes the grid when the zoom
+// changed; 496..499 drop the requested view centre when it did not. False
+// for any other command.
+bool ZoomMenuCommand(c_Object& object, int16_t command);
 
 // Applies a changed zoom to the view (through ZoomHost).
 void ChangeGrid(c_Object& object, int16_t hidePrevious);

@@ -198,6 +198,40 @@ TEST_F(ZoomTest, ZoomToFit) {
     EXPECT_EQ(ErrorOf([&] { ClassSetZoom(o_, 0, area); }), ErrDivisionByZero);
 }
 
+TEST_F(ZoomTest, MenuCommands) {
+    int focus = 0, cleared = 0;
+    ZoomHost.FocusView = [&](c_Object&) { ++focus; };
+    ZoomHost.CentreRequestClear = [&] { ++cleared; };
+    o_.Zoom = 1.5f;
+    CellsOfZoom();
+    EXPECT_TRUE(ZoomMenuCommand(o_, 496));
+    EXPECT_FLOAT_EQ(o_.Zoom, 1.75f);
+    EXPECT_EQ(undo_.back(), 3999);
+    EXPECT_EQ(focus, 0);
+    CellsOfZoom();
+    EXPECT_TRUE(ZoomMenuCommand(o_, 499));
+    EXPECT_FLOAT_EQ(o_.Zoom, 1.5f);
+    EXPECT_EQ(undo_.back(), 4000);
+    EXPECT_EQ(focus, 1);
+    EXPECT_TRUE(ZoomMenuCommand(o_, 510));   // step 10: 1.5, no change
+    EXPECT_EQ(grid_.size(), 4u);
+    EXPECT_TRUE(ZoomMenuCommand(o_, 523));
+    EXPECT_FLOAT_EQ(o_.Zoom, 10.0f);
+    CellsOfZoom();
+    EXPECT_TRUE(ZoomMenuCommand(o_, 498));   // at the top: no change, the centre request dropped
+    EXPECT_EQ(cleared, 1);
+    ZoomHost.FitArea = [](c_Object&) {
+        ZoomFitArea a;
+        a.ClientWidth = 9000.0f;
+        a.ClientHeight = 6000.0f;
+        return a;
+    };
+    EXPECT_TRUE(ZoomMenuCommand(o_, 551));
+    EXPECT_FLOAT_EQ(o_.Zoom, 0.66f);
+    EXPECT_FALSE(ZoomMenuCommand(o_, 529));
+    EXPECT_FALSE(ZoomMenuCommand(o_, 495));
+}
+
 TEST_F(ZoomTest, RenderedCellSizes) {
     o_.CellRecords.resize(20);
     RenderFlags render;
