@@ -731,6 +731,119 @@ public:
     // The same for pens 0..PenCount in one pass.
     std::vector<uint8_t> PenStitchKindsAll() const;
 
+    // =======================================================================
+    // --- Undo ---
+    // Typed undo stacks with their spill files, the whole-content snapshots,
+    // recording and playback (c_Object_Undo.cpp), and the entries of every
+    // operation code (c_Object_UndoEntries.cpp).
+
+    // The files of one object's undo history. Every store takes a tag that
+    // is unique for the life of the program (process id and a running
+    // number), so no two objects ever share or delete each other's files,
+    // whatever their ids. The store removes its files when it ends.
+    class UndoStore {
+    public:
+        UndoStore();
+        ~UndoStore();
+        UndoStore(const UndoStore&) = delete;
+        UndoStore& operator=(const UndoStore&) = delete;
+        // Deletes every file of this store in the folders it has used;
+        // errors are ignored.
+        void RemoveFiles();
+        std::string Tag;                        // "p<pid>n<number>"
+        std::vector<std::string> Folders;       // temporary folders named so far
+        // The stacks: positions 1..n hold the in-memory chunk, 0 no value.
+        std::vector<int16_t> Ints{0};           // type 2
+        std::vector<int32_t> Longs{0};          // type 3
+        std::vector<float> Singles{0.0f};       // type 4
+        std::vector<int16_t> Ints2{0};          // type 5 (work stack)
+        std::vector<std::string> Strings{std::string()};   // type 8
+        std::vector<uint8_t> Bytes{0};          // type 17
+    };
+    UndoStore UndoData;
+
+    // Rows for the type codes 2..17 at [type - 2]: [0] values per chunk,
+    // [1] values in the in-memory chunk, [2] chunks spilled to files.
+    // Starts with the chunk sizes of UndoInitChunks, so that every object
+    // has them before anything is pushed.
+    static std::array<std::array<int16_t, 3>, 16> UndoChunkTable();
+    std::array<std::array<int16_t, 3>, 16> UndoCounters = UndoChunkTable();
+    int16_t UndoWorkMode = 0;      // non-zero: 16-bit values go to the work stack (type 5)
+    int32_t UndoEntryCount = 0;    // entries recorded and not yet undone
+    int16_t UndoLastCode = 0;      // code of the entry on top
+    int16_t UndoFileCount = 0;     // snapshot files in use
+
+    // Sets the chunk sizes (8192, 4096, 4096, 8192, 1024, 16384 values for
+    // the types 2, 3, 4, 5, 8, 17). Called at creation, before any push.
+    void UndoInitChunks();
+    // Push and pop by kind. A failed spill write or reload is a RuntimeError
+    // and leaves the stack as it was. Popping an empty stack is
+    // ErrInvalidArgument; a text of 32768 bytes or more is ErrOverflow; in
+    // work mode only 16-bit values are allowed (else ErrInvalidArgument).
+    void UndoPush(int16_t value);
+    void UndoPush(int32_t value);
+    void UndoPush(float value);
+    void UndoPush(const std::string& value);
+    void UndoPush(uint8_t value);
+    void UndoPop(int16_t& target);
+    void UndoPop(int32_t& target);
+    void UndoPop(float& target);
+    void UndoPop(std::string& target);
+    void UndoPop(uint8_t& target);
+    // The full path of the file of a chunk index and a type code (0 the
+    // snapshots, 100 + i those of placement i):
+    // FolderTemp/Undo-<tag>-<type>-<index, 4 hex digits>.tmp.
+    std::string UndoTempName(int32_t index, int16_t type);
+    // Discards the whole undo history (files, stacks, counts) and clears
+    // flag 64 of the window; the chunk sizes and UndoLastCode stay.
+    void ClassUndoReset();
+
+    // Records the entry of code with the values its code names (the others
+    // are ignored), immediately before the change.
+    void UndoSave(int16_t code, int16_t a1 = 0, int16_t a2 = 0, int16_t a3 = 0, int16_t a4 = 0,
+                  int16_t a5 = 0, int16_t a6 = 0, int16_t a7 = 0, int16_t a8 = 0, uint8_t b = 0,
+                  int32_t l = 0, const std::string& s = std::string());
+    // Takes back the most recent step.
+    void UndoLoad(int16_t index = 0);
+
+    // The services of the view and palette modules that playback calls;
+    // each is skipped while empty.
+    static inline std::function<void(c_Object&)> UndoRedraw;              // Redraw(0, 0)
+    static inline std::function<void(c_Object&)> UndoColorSort;
+    static inline std::function<void(c_Object&)> UndoObjectHide;          // ObjectDisplay(0)
+    static inline std::function<void(c_Object&, int16_t pen, bool redraw)> UndoHighlight;
+    static inline std::function<bool(c_Object&)> UndoChainActive;
+    static inline std::function<void(c_Object&)> UndoLeaveChain;          // LeaveChainMode(True)
+    // Moves the chain back to a point given in half cells (entry 201).
+    static inline std::function<void(c_Object&, int16_t x1, int16_t y1)> UndoChainBack;
+    static inline std::function<void(c_Object&, const std::string& file)> UndoUnderlayReload;
+    // The cell that a wheel zoom keeps in place (entry 3999).
+    static inline std::function<void(int32_t& x, int32_t& y)> UndoZoomAnchorGet;
+    static inline std::function<void(int32_t x, int32_t y)> UndoZoomAnchorSet;
+
+    // The chain position of a point in half cells: cell column and row and
+    // the position code within the cell (entry 201's chain step).
+    static std::array<int16_t, 3> UndoChainCell(int16_t x1, int16_t y1);
+
+    // What the last UndoLoad did (read by tests and the window).
+    int32_t UndoRedrawCount = 0;
+
+private:
+    // c_Object_Undo.cpp
+    void UndoSpill(int16_t type);
+    void UndoReload(int16_t type);
+    std::array<int16_t, 3>& UndoRow(int16_t type) { return UndoCounters[static_cast<size_t>(type - 2)]; }
+    // c_Object_UndoEntries.cpp: pushes the values of code / restores them.
+    void UndoPushValues(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5,
+                        int16_t a6, int16_t a7, int16_t a8, uint8_t b, int32_t l, const std::string& s);
+    struct UndoPlayState;
+    // false: a code without values of its own (the common end only).
+    bool UndoRestore(int16_t code, UndoPlayState& st);
+    void UndoSnapshotSave(int16_t code);
+    void UndoSnapshotLoad(int16_t code, UndoPlayState& st);
+public:
+    // --- end of Undo ---
+
 private:
     // c_Object.cpp
     void InitFromInfo(const ObjectCreateInfo& info);

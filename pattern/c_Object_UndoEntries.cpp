@@ -1,0 +1,785 @@
+// The pattern object: recording and playback of undo entries, and what each
+// operation code saves and restores.
+#include "pattern/c_Object.h"
+
+#include <QFile>
+
+#include "core/b_Colors.h"
+#include "mainwindow/b_MainState.h"
+#include "pattern/b_HandlerWindows.h"
+#include "platform/Ansi.h"
+#include "platform/Errors.h"
+#include "render/b_Zoom.h"
+
+namespace tme {
+
+struct c_Object::UndoPlayState {
+    int32_t Steps = 1;
+    int16_t Rule = 0;            // follow-up rule 0..7
+    bool FinalNeeded = false;    // the one redraw after the loop
+    bool MakeCurrent = false;
+    bool Embroidery = false;
+    int16_t LastCode = 0;
+    bool TakeBelow = false;      // the entry undoes the one below itself
+};
+
+namespace {
+
+bool IsGroupHeader(int16_t code) {
+    return code == 1001 || code == 1002 || code == 1003 || code == 4007 || code == 4008 || code == 4010 ||
+           code == 4011;
+}
+
+WindowSlot* SlotOf(int16_t window) {
+    if (window < 1 || window > kWindowSlotMax) return nullptr;
+    return &WindowTable[window];
+}
+
+// A whole pen as text, so that an entry gives it back exactly.
+std::string PenToText(const PalEnt& p) {
+    ContentWriter w;
+    for (int k = 1; k <= 4; ++k) {
+        w.U8(p.Kind[k]);
+        w.S2(p.MakerCode[k]);
+        w.S2(p.MakerAlt[k]);
+        w.U8(p.MakerByte[k]);
+        w.S2(p.MakerName[k]);
+        w.S2(p.FlossNo[k]);
+        w.S2(p.FlossName[k]);
+        w.U8(p.Strands[k]);
+    }
+    w.U8(p.MakerFlagA);
+    w.U8(p.MakerFlagB);
+    for (int k = -1; k <= 4; ++k) w.I32(static_cast<int32_t>(p.Colors[k].value));
+    w.U8(p.Wish);
+    for (int k = 1; k <= 7; ++k) w.U8(p.KindStrands[k]);
+    w.I16(p.Symbol);
+    w.U8(p.LHCut);
+    w.U8(p.LHSpare);
+    w.S2(p.SymbolFont);
+    w.U8(p.BSStyle);
+    w.U8(p.BSExtra);
+    w.U8(p.UsedBy);
+    return w.Data();
+}
+
+PalEnt PenFromText(const std::string& text) {
+    ContentReader r(text);
+    PalEnt p;
+    for (int k = 1; k <= 4; ++k) {
+        p.Kind[k] = r.U8();
+        p.MakerCode[k] = r.S2();
+        p.MakerAlt[k] = r.S2();
+        p.MakerByte[k] = r.U8();
+        p.MakerName[k] = r.S2();
+        p.FlossNo[k] = r.S2();
+        p.FlossName[k] = r.S2();
+        p.Strands[k] = r.U8();
+    }
+    p.MakerFlagA = r.U8();
+    p.MakerFlagB = r.U8();
+    for (int k = -1; k <= 4; ++k) p.Colors[k] = Color(static_cast<uint32_t>(r.I32()));
+    p.Wish = r.U8();
+    for (int k = 1; k <= 7; ++k) p.KindStrands[k] = r.U8();
+    p.Symbol = r.I16();
+    p.LHCut = r.U8();
+    p.LHSpare = r.U8();
+    p.SymbolFont = r.S2();
+    p.BSStyle = r.U8();
+    p.BSExtra = r.U8();
+    p.UsedBy = r.U8();
+    return p;
+}
+
+void PenDerivedColours(PalEnt& p) {
+    p.Colors[0] = PenColor(p);
+    p.Colors[-1] = ContrastColor(p.Colors[0]);
+}
+
+} // namespace
+
+std::array<int16_t, 3> c_Object::UndoChainCell(int16_t x1, int16_t y1) {
+    return {static_cast<int16_t>(x1 / 2 + 1), static_cast<int16_t>(y1 / 2 + 1),
+            static_cast<int16_t>((y1 % 2) * 3 + (x1 % 2))};
+}
+
+// ---------------------------------------------------------------------------
+// Recording
+
+void c_Object::UndoSave(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5, int16_t a6,
+                        int16_t a7, int16_t a8, uint8_t b, int32_t l, const std::string& s) {
+    if (UndoSuspended != 0) return;
+    UndoPushValues(code, a1, a2, a3, a4, a5, a6, a7, a8, b, l, s);
+    UndoPush(UndoLastCode);
+    UndoPush(code);
+    UndoLastCode = code;
+    ++UndoEntryCount;
+    WindowFlagsSet(OwnerWindow, 64, false);
+    if (code != 3999 && code != 4000) WindowFlagsSet(OwnerWindow, 128, false);
+}
+
+void c_Object::UndoPushValues(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5,
+                              int16_t a6, int16_t a7, int16_t a8, uint8_t b, int32_t l, const std::string& s) {
+    WindowSlot* win = SlotOf(OwnerWindow);
+    switch (code) {
+    case 10:
+        UndoPush(win ? win->CurPen : int16_t(0));
+        UndoPush(win ? win->Tool : int16_t(0));
+        break;
+    case 11:
+        UndoPush(win ? win->Symmetry : uint8_t(0));
+        UndoPush(win ? win->SymAxisX : 0.0f);
+        UndoPush(win ? win->SymAxisY : 0.0f);
+        break;
+    case 12:
+    case 13: {
+        ObjectWindowRecord rec;
+        WindowRecordRead(rec);
+        UndoPush(code == 12 ? rec.View.UnderlayLevel : rec.View.OutlineStyle);
+        break;
+    }
+    case 20:
+    case 21: UndoSnapshotSave(code); break;
+    case 100:
+        UndoPush(a1);
+        UndoPush(a2);
+        UndoPush(a5);
+        UndoPush(a6);
+        UndoPush(a7);
+        UndoPush(a8);
+        UndoPush(b);
+        break;
+    case 201:
+    case 202:
+    case 501:
+    case 502:
+        UndoPush(a1);
+        UndoPush(a2);
+        UndoPush(a3);
+        UndoPush(a4);
+        UndoPush(a5);
+        UndoPush(a6);
+        break;
+    case 203:
+    case 206:
+        UndoPush(a1);
+        UndoPush(l);
+        break;
+    case 204:
+    case 503:
+        UndoPush(a1);
+        UndoPush(a2);
+        UndoPush(a3);
+        UndoPush(a4);
+        UndoPush(l);
+        break;
+    case 205:
+    case 207:
+    case 4006:
+        UndoPush(a1);
+        UndoPush(a2);
+        break;
+    case 301:
+    case 302:
+    case 401:
+    case 402:
+        UndoPush(a1);
+        UndoPush(a2);
+        UndoPush(a5);
+        break;
+    case 504:
+        UndoPush(a5);
+        UndoPush(l);
+        break;
+    case 1001:
+    case 1002:
+    case 1003:
+    case 4007:
+    case 4008:
+    case 4010:
+    case 4011: UndoPush(l); break;
+    case 3998:
+        UndoPush(win ? win->ViewScroll[0] : int16_t(0));
+        UndoPush(win ? win->ViewScroll[1] : int16_t(0));
+        break;
+    case 3999: {
+        int32_t ax = 0, ay = 0;
+        if (UndoZoomAnchorGet) UndoZoomAnchorGet(ax, ay);
+        UndoPush(Zoom);
+        UndoPush(ax);
+        UndoPush(ay);
+        break;
+    }
+    case 4000: UndoPush(Zoom); break;
+    case 4001: {
+        const PalEnt& p = Pens.at(static_cast<size_t>(a1));
+        UndoPush(p.MakerCode[1]);
+        UndoPush(p.MakerName[1]);
+        UndoPush(p.FlossNo[1]);
+        UndoPush(p.FlossName[1]);
+        UndoPush(static_cast<int32_t>(p.Colors[1].value));
+        UndoPush(p.SymbolFont);
+        UndoPush(p.Symbol);
+        UndoPush(a1);
+        break;
+    }
+    case 4002:
+        UndoPush(win ? win->CurPen : int16_t(0));
+        UndoPush(win ? win->Tool : int16_t(0));
+        UndoPush(PenCount);
+        break;
+    case 4003:
+    case 4005: {
+        // The whole pen as it was before the thread was written or removed,
+        // so that undo gives back the blend exactly.
+        const int16_t pen = code == 4003 ? a1 : a2;
+        UndoPush(PenToText(Pens.at(static_cast<size_t>(pen))));
+        UndoPush(pen);
+        break;
+    }
+    case 4004:
+        UndoPush(a1);
+        UndoPush(a2);
+        UndoPush(a3);
+        break;
+    case 4009:
+        UndoPush(a1);
+        UndoPush(a2);
+        UndoPush(s);
+        break;
+    default: break;   // 0, 1 and codes without values of their own
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Playback
+
+void c_Object::UndoLoad(int16_t /*index*/) {
+    if (UndoEntryCount == 0) return;
+    UndoPlayState st;
+    UndoRedrawCount = 0;
+    auto redraw = [&] {
+        ++UndoRedrawCount;
+        if (UndoRedraw) UndoRedraw(*this);
+    };
+    for (;;) {
+        int16_t code = 0, prev = 0;
+        UndoPop(code);
+        UndoPop(prev);
+        UndoLastCode = prev;
+        st.LastCode = code;
+        if (code == 0) {
+            --UndoEntryCount;
+            if (UndoEntryCount > 0) continue;
+        } else if (IsGroupHeader(code)) {
+            int32_t n = 0;
+            UndoPop(n);
+            st.Steps = n;
+            switch (code) {
+            case 4007: st.Rule = 6; st.FinalNeeded = true; break;
+            case 4008: st.Rule = 7; st.FinalNeeded = true; break;
+            case 4010:
+            case 4011: st.Rule = 0; st.FinalNeeded = false; break;
+            default: st.Rule = 1; st.FinalNeeded = true; break;
+            }
+            --UndoEntryCount;
+            if (UndoEntryCount > 0 && st.Steps > 0) continue;
+        } else {
+            st.TakeBelow = false;
+            UndoRestore(code, st);
+            --UndoEntryCount;
+            if (st.TakeBelow && UndoEntryCount > 0) continue;
+            if (!st.TakeBelow) --st.Steps;
+            // A count larger than the entries left ends with the history.
+            if (st.Steps > 0 && UndoEntryCount > 0) continue;
+        }
+        // After the loop.
+        WindowSlot* win = SlotOf(OwnerWindow);
+        if ((!win || win->Tool != 6) && UndoChainActive && UndoChainActive(*this)) {
+            if (UndoLeaveChain) UndoLeaveChain(*this);
+            st.FinalNeeded = true;
+        }
+        if (st.FinalNeeded) {
+            redraw();
+            st.FinalNeeded = false;
+        }
+        if (st.MakeCurrent) {
+            ClassSetData(0, 0);
+            st.MakeCurrent = false;
+        }
+        bool more = false;
+        if (UndoEntryCount > 0) {
+            const int16_t top = UndoLastCode;
+            switch (st.Rule) {
+            case 1: more = top == 1011 || top == 1012; break;
+            case 2: more = top == 10; break;
+            case 3: more = top == 1002 || top == 3000; break;
+            case 4: more = top == 2011 || top == 20; break;
+            case 5: more = top == 4006; break;
+            default: break;
+            }
+        }
+        if (st.Rule == 7) ClassSetData(-1, 0);
+        if (more) {
+            st.Rule = 0;
+            st.Steps = 1;
+            continue;
+        }
+        break;
+    }
+    if (UndoColorSort) UndoColorSort(*this);
+    if (st.LastCode == 20 || st.LastCode == 21) WindowFlagsSet(OwnerWindow, 3, false);
+    if ((st.Rule == 7 || st.Embroidery) && ClassIsTyp(0) != 0) WindowFlagsSet(OwnerWindow, 67108864, false);
+    WindowFlagsSet(OwnerWindow, 128, false);
+    if (UndoEntryCount != 0) WindowFlagsSet(OwnerWindow, 64, false);
+    else if (OwnerWindow != 0) WindowFlagsClear(OwnerWindow, 64);
+}
+
+bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
+    WindowSlot* win = SlotOf(OwnerWindow);
+    auto redraw = [&] {
+        ++UndoRedrawCount;
+        if (UndoRedraw) UndoRedraw(*this);
+    };
+    // Redraws when single: only while the final redraw is not asked for.
+    auto redrawSingle = [&] {
+        if (!st.FinalNeeded) redraw();
+    };
+    // Redraws as the last entry of the call.
+    auto redrawLast = [&] {
+        if (st.Steps == 1) {
+            st.FinalNeeded = false;
+            redraw();
+        }
+    };
+    auto stitch = [&](std::vector<BSRecord>& v, int32_t count, int32_t l) -> BSRecord& {
+        if (l < 1 || l > count || static_cast<size_t>(l) >= v.size()) RaiseError(ErrSubscript, "undo record number");
+        return v[static_cast<size_t>(l)];
+    };
+    auto pen = [&](int16_t p) -> PalEnt& {
+        if (p < 0 || p > PenCount || static_cast<size_t>(p) >= Pens.size()) RaiseError(ErrSubscript, "undo pen");
+        return Pens[static_cast<size_t>(p)];
+    };
+    switch (code) {
+    case 1:
+        if (win) win->Qeditor.reset();
+        st.FinalNeeded = false;
+        return true;
+    case 10: {
+        const int16_t t = win ? win->Tool : int16_t(0);
+        int16_t tool = 0, cur = 0;
+        UndoPop(tool);
+        UndoPop(cur);
+        if (win) {
+            win->Tool = tool;
+            win->CurPen = cur;
+        }
+        if (t >= 9 && t <= 12 && UndoObjectHide) UndoObjectHide(*this);
+        WindowFlagsSet(OwnerWindow, 3, false);
+        if (win && win->HighPen != 0) {
+            if (UndoHighlight) UndoHighlight(*this, 0, false);
+            win->HighPen = 0;
+            if (UndoHighlight) UndoHighlight(*this, cur, true);
+        }
+        if (st.Rule == 0) st.Rule = 5;
+        return true;
+    }
+    case 11: {
+        float ay = 0, ax = 0;
+        uint8_t mode = 0;
+        UndoPop(ay);
+        UndoPop(ax);
+        UndoPop(mode);
+        if (win) {
+            win->SymAxisY = ay;
+            win->SymAxisX = ax;
+            win->Symmetry = mode;
+        }
+        st.FinalNeeded = false;
+        redraw();
+        return true;
+    }
+    case 12:
+    case 13: {
+        uint8_t v = 0;
+        UndoPop(v);
+        ObjectWindowRecord rec;
+        if (WindowRecordRead(rec)) {
+            (code == 12 ? rec.View.UnderlayLevel : rec.View.OutlineStyle) = v;
+            WindowViewWrite(rec.View);
+        }
+        st.FinalNeeded = false;
+        redraw();
+        return true;
+    }
+    case 20:
+    case 21: UndoSnapshotLoad(code, st); return true;
+    case 100: {
+        CellRecord r;
+        int16_t x = 0, y = 0;
+        UndoPop(r.Marks);
+        UndoPop(r.PenBR);
+        UndoPop(r.PenBL);
+        UndoPop(r.PenTR);
+        UndoPop(r.PenTL);
+        UndoPop(y);
+        UndoPop(x);
+        CellRecordFindAdd(x, y, CellGrid, CellRecords, r);
+        redrawSingle();
+        return true;
+    }
+    case 201:
+    case 202:
+    case 501:
+    case 502: {
+        int16_t v[6];
+        for (int i = 5; i >= 0; --i) UndoPop(v[i]);
+        if (code == 201) {
+            BSRecordRemovePen(v[0], v[1], v[2], v[3], BackStitches, BackStitchCount, v[4]);
+            if (UndoChainActive && UndoChainActive(*this) && UndoChainBack) UndoChainBack(*this, v[0], v[1]);
+        } else if (code == 202) {
+            BSRecordAdd(v[0] / 2.0f + 1.0f, v[1] / 2.0f + 1.0f, v[2] / 2.0f + 1.0f, v[3] / 2.0f + 1.0f, BackStitches,
+                        BackStitchCount, v[4], static_cast<uint8_t>(v[5]));
+        } else if (code == 501) {
+            BSRecordRemove(v[0], v[1], v[2], v[3], LineRecords, LineRecordCount);
+        } else {
+            BSRecordAddInt(v[0], v[1], v[2], v[3], LineRecords, LineRecordCount, v[4], static_cast<uint8_t>(v[5]));
+        }
+        redrawSingle();
+        return true;
+    }
+    case 203:
+    case 206: {
+        int32_t l = 0;
+        int16_t a1 = 0;
+        UndoPop(l);
+        UndoPop(a1);
+        BSRecord& r = stitch(BackStitches, BackStitchCount, l);
+        if (code == 203) r.Pen = a1;
+        else r.Style = static_cast<uint8_t>(a1);
+        redrawSingle();
+        return true;
+    }
+    case 204:
+    case 503: {
+        int32_t l = 0;
+        int16_t v[4];
+        UndoPop(l);
+        for (int i = 3; i >= 0; --i) UndoPop(v[i]);
+        BSRecord& r = code == 204 ? stitch(BackStitches, BackStitchCount, l) : stitch(LineRecords, LineRecordCount, l);
+        r.X1 = v[0];
+        r.Y1 = v[1];
+        r.X2 = v[2];
+        r.Y2 = v[3];
+        if (code == 204) {
+            redrawSingle();
+        } else {
+            st.FinalNeeded = false;
+            redraw();
+        }
+        return true;
+    }
+    case 205:
+    case 207: {
+        int16_t p = 0, old = 0;
+        UndoPop(old);
+        UndoPop(p);
+        PalEnt& e = pen(p);
+        if (code == 205) {
+            // The pen's back stitches of its present style go back with it.
+            const uint8_t now = e.BSStyle;
+            for (int32_t i = 1; i <= BackStitchCount; ++i) {
+                BSRecord& r = BackStitches[static_cast<size_t>(i)];
+                if (r.Pen == p && (r.Style & 7) == (now & 7))
+                    r.Style = static_cast<uint8_t>((r.Style & 248) + (old & 7));
+            }
+            e.BSStyle = static_cast<uint8_t>(old);
+        } else {
+            e.LHCut = static_cast<uint8_t>(old);
+        }
+        st.FinalNeeded = false;
+        redraw();
+        WindowFlagsSet(OwnerWindow, 1, false);
+        return true;
+    }
+    case 301:
+    case 302:
+    case 401:
+    case 402: {
+        int16_t x = 0, y = 0, p = 0;
+        UndoPop(p);
+        UndoPop(y);
+        UndoPop(x);
+        auto& list = code < 400 ? PointRecords : Beads;
+        auto& count = code < 400 ? PointCount : BeadCount;
+        if (code == 301 || code == 401) StitchPointRemove(x, y, list, count, p);
+        else PointRecordAdd(x / 2.0f + 1.0f, y / 2.0f + 1.0f, list, count, p);
+        redrawSingle();
+        return true;
+    }
+    case 504: {
+        int32_t l = 0;
+        int16_t a5 = 0;
+        UndoPop(l);
+        UndoPop(a5);
+        stitch(LineRecords, LineRecordCount, l).Pen = a5;
+        redrawSingle();
+        return true;
+    }
+    case 3998: {
+        int16_t y = 0, x = 0;
+        UndoPop(y);
+        UndoPop(x);
+        if (win) {
+            win->ViewScroll[1] = y;
+            win->ViewScroll[0] = x;
+        }
+        // A run of scroll entries gives back the position before the first.
+        if (UndoLastCode == 3998 && UndoEntryCount > 1) {
+            st.TakeBelow = true;
+            return true;
+        }
+        ChangeGrid(*this, 0);
+        if ((UndoLastCode == 1013 || UndoLastCode == 2013) && UndoEntryCount > 1) st.TakeBelow = true;
+        return true;
+    }
+    case 3999: {
+        int32_t ay = 0, ax = 0;
+        float z = 0;
+        UndoPop(ay);
+        UndoPop(ax);
+        UndoPop(z);
+        while (UndoLastCode == 3999 && UndoEntryCount > 1) {
+            int16_t c = 0, prev = 0;
+            UndoPop(c);
+            UndoPop(prev);
+            UndoLastCode = prev;
+            --UndoEntryCount;
+            UndoPop(ay);
+            UndoPop(ax);
+            UndoPop(z);
+        }
+        Zoom = z;
+        if (UndoZoomAnchorSet) UndoZoomAnchorSet(ax, ay);
+        ChangeGrid(*this, -1);
+        st.FinalNeeded = false;
+        redraw();
+        return true;
+    }
+    case 4000: {
+        UndoPop(Zoom);
+        ChangeGrid(*this, -1);
+        st.FinalNeeded = false;
+        redraw();
+        return true;
+    }
+    case 4001: {
+        int16_t p = 0, sym = 0;
+        int32_t colour = 0;
+        std::string font, name, number, makerName, makerCode;
+        UndoPop(p);
+        UndoPop(sym);
+        UndoPop(font);
+        UndoPop(colour);
+        UndoPop(name);
+        UndoPop(number);
+        UndoPop(makerName);
+        UndoPop(makerCode);
+        PalEnt& e = pen(p);
+        e.MakerCode[1] = makerCode;
+        e.MakerName[1] = makerName;
+        e.FlossNo[1] = number;
+        e.FlossName[1] = name;
+        e.Colors[1] = Color(static_cast<uint32_t>(colour));
+        PenDerivedColours(e);
+        e.SymbolFont = font;
+        e.Symbol = sym;
+        WindowFlagsSet(OwnerWindow, 1, false);
+        redrawLast();
+        return true;
+    }
+    case 4002: {
+        int16_t count = 0, tool = 0, cur = 0;
+        UndoPop(count);
+        UndoPop(tool);
+        UndoPop(cur);
+        if (win) {
+            win->Tool = tool;
+            win->CurPen = cur;
+        }
+        if (count >= 0 && count < PenCount) {
+            PenCount = count;
+            Pens.resize(static_cast<size_t>(count) + 1);
+            if (PenPositions.size() > static_cast<size_t>(count) + 1)
+                PenPositions.resize(std::max<size_t>(1, static_cast<size_t>(count) + 1));
+        }
+        WindowFlagsSet(OwnerWindow, 3, false);
+        return true;
+    }
+    case 4003:
+    case 4005: {
+        int16_t p = 0;
+        std::string text;
+        UndoPop(p);
+        UndoPop(text);
+        pen(p) = PenFromText(text);
+        WindowFlagsSet(OwnerWindow, 3, false);
+        redrawLast();
+        return true;
+    }
+    case 4004: {
+        int16_t p = 0, strands = 0, k = 0;
+        UndoPop(p);
+        UndoPop(strands);
+        UndoPop(k);
+        if (k < 1 || k > 4) RaiseError(ErrSubscript, "undo thread position");
+        PalEnt& e = pen(p);
+        e.Strands[k] = static_cast<uint8_t>(strands);
+        PenDerivedColours(e);
+        WindowFlagsSet(OwnerWindow, 3, false);
+        redrawLast();
+        return true;
+    }
+    case 4006: {
+        int16_t p = 0, bits = 0;
+        UndoPop(bits);
+        UndoPop(p);
+        pen(p).Wish = static_cast<uint8_t>(bits);
+        st.FinalNeeded = false;
+        redraw();
+        WindowFlagsSet(OwnerWindow, 3, false);
+        return true;
+    }
+    case 4009: {
+        int16_t p = 0, sym = 0;
+        std::string font;
+        UndoPop(font);
+        UndoPop(sym);
+        UndoPop(p);
+        PalEnt& e = pen(p);
+        e.Symbol = sym;
+        e.SymbolFont = font;
+        WindowFlagsSet(OwnerWindow, 1, false);
+        redrawLast();
+        return true;
+    }
+    default: return false;   // no row: the common end only
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Whole-content snapshots (entries 20 and 21)
+
+void c_Object::UndoSnapshotSave(int16_t code) {
+    if (UndoFileCount == 32767) RaiseError(ErrOverflow, "too many undo snapshots");
+    const int16_t number = static_cast<int16_t>(UndoFileCount + 1);
+    const int16_t viewMode = code == 21 && ClassIsTyp(3) != 0 ? 3 : 0;
+    ClassContentSave(UndoTempName(number, 0), 0, viewMode);
+    UndoFileCount = number;
+    if (code == 20) {
+        for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
+            const CharmPlace& c = CharmPlacements.at(static_cast<size_t>(i));
+            UndoPush(c.X);
+            UndoPush(c.Y);
+            UndoPush(c.Width);
+            UndoPush(c.Height);
+        }
+        ObjectWindowRecord rec;
+        WindowRecordRead(rec);
+        const ContentView& v = rec.View;
+        const WindowSlot* win = SlotOf(OwnerWindow);
+        UndoPush(v.UnderlayFile);
+        UndoPush(v.CutoutShape);
+        UndoPush(v.UnderlayMode);
+        for (int16_t p : v.UnderlayPlace) UndoPush(p);
+        UndoPush(v.UnderlayLevel);
+        UndoPush(v.FrameShape);
+        UndoPush(win ? win->FrameNoShadow : uint8_t(0));
+        UndoPush(v.OutlineFile);
+        UndoPush(static_cast<int32_t>(v.OutlineColor1.value));
+        UndoPush(static_cast<int32_t>(v.OutlineColor2.value));
+        UndoPush(v.OutlineSize);
+        UndoPush(v.OutlineStyle);
+        UndoPush(v.MatNumber);
+        UndoPush(v.GlyphWidth);
+        UndoPush(v.GlyphHeight);
+        UndoPush(v.GlyphSpacing);
+    } else {
+        UndoPush(CharmPlaceCount);
+        for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
+            c_Object* placed = ObjectAtSlot(CharmPlacements.at(static_cast<size_t>(i)).Slot);
+            if (placed) placed->ClassContentSave(UndoTempName(number, static_cast<int16_t>(100 + i)), 0, 0);
+        }
+    }
+}
+
+void c_Object::UndoSnapshotLoad(int16_t code, UndoPlayState& st) {
+    const std::string file = UndoTempName(UndoFileCount, 0);
+    ClassContentLoad(file, 1, 0, 0, 0, 0);
+    if (ContentLoadFailed) RaiseError(ErrFileNotFound, "undo snapshot unreadable: " + file);
+    if (code == 20) {
+        ObjectWindowRecord rec;
+        const bool hasWindow = WindowRecordRead(rec);
+        ContentView& v = rec.View;
+        WindowSlot* win = SlotOf(OwnerWindow);
+        int32_t c1 = 0, c2 = 0;
+        uint8_t noShadow = 0;
+        UndoPop(v.GlyphSpacing);
+        UndoPop(v.GlyphHeight);
+        UndoPop(v.GlyphWidth);
+        UndoPop(v.MatNumber);
+        UndoPop(v.OutlineStyle);
+        UndoPop(v.OutlineSize);
+        UndoPop(c2);
+        UndoPop(c1);
+        UndoPop(v.OutlineFile);
+        UndoPop(noShadow);
+        UndoPop(v.FrameShape);
+        UndoPop(v.UnderlayLevel);
+        for (int i = 3; i >= 0; --i) UndoPop(v.UnderlayPlace[static_cast<size_t>(i)]);
+        UndoPop(v.UnderlayMode);
+        UndoPop(v.CutoutShape);
+        UndoPop(v.UnderlayFile);
+        v.OutlineColor1 = Color(static_cast<uint32_t>(c1));
+        v.OutlineColor2 = Color(static_cast<uint32_t>(c2));
+        if (hasWindow) WindowViewWrite(v);
+        if (win) win->FrameNoShadow = noShadow;
+        if (!v.UnderlayFile.empty() && UndoUnderlayReload) UndoUnderlayReload(*this, v.UnderlayFile);
+        for (int32_t i = CharmPlaceCount; i >= 1; --i) {
+            CharmPlace& c = CharmPlacements.at(static_cast<size_t>(i));
+            UndoPop(c.Height);
+            UndoPop(c.Width);
+            UndoPop(c.Y);
+            UndoPop(c.X);
+            if (ObjectHost.RecordRead && ObjectHost.RecordWrite) {
+                ObjectTableRecord r;
+                if (ObjectHost.RecordRead(c.Slot, r)) {
+                    r.PosX = c.X;
+                    r.PosY = c.Y;
+                    r.SizeW = c.Width;
+                    r.SizeH = c.Height;
+                    ObjectHost.RecordWrite(c.Slot, r);
+                }
+            }
+        }
+    } else {
+        int32_t count = 0;
+        UndoPop(count);
+        for (int32_t i = 1; i <= count; ++i) {
+            const std::string placedFile = UndoTempName(UndoFileCount, static_cast<int16_t>(100 + i));
+            if (i <= CharmPlaceCount) {
+                c_Object* placed = ObjectAtSlot(CharmPlacements.at(static_cast<size_t>(i)).Slot);
+                if (placed) placed->ClassContentLoad(placedFile, 0, 0, 0, 0, 0);
+            }
+            QFile::remove(AnsiPath(placedFile));
+        }
+        st.Embroidery = true;
+    }
+    if (UndoColorSort) UndoColorSort(*this);
+    ChangeGrid(*this, -1);
+    QFile::remove(AnsiPath(file));
+    UndoFileCount = static_cast<int16_t>(UndoFileCount - 1);
+    st.MakeCurrent = true;
+}
+
+} // namespace tme
