@@ -66,7 +66,8 @@ void GradTableBuild(int16_t n, Color c1, Color c2) {
 }
 
 Color GradTableGet(int16_t n, int16_t k) {
-    if (n < 0 || static_cast<size_t>(n) >= GradColors.size() || k < 0 || k > 1) return Color(0);
+    if (n < 0 || static_cast<size_t>(n) >= GradColors.size() || k < 0 || k > 1)
+        RaiseError(ErrSubscript, "gradient table index out of range");
     return GradColors[static_cast<size_t>(n)][static_cast<size_t>(k)];
 }
 

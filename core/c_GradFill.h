@@ -40,7 +40,8 @@ inline std::array<TRIVERTEX, 3> GradVertex{};
 // toward black or white when the two are nearly as bright), entries above n
 // are dropped and GradCount becomes n. A negative n changes nothing.
 void GradTableBuild(int16_t n, Color c1, Color c2);
-// Colour k (0 or 1) of entry n; black for an entry or k that does not exist.
+// Colour k (0 or 1) of entry n (0..GradCount); another index is a
+// subscript error.
 Color GradTableGet(int16_t n, int16_t k);
 // The vertex colour of a colour; a system colour is resolved first and the
 // caller's colour receives the resolved value.

@@ -6,6 +6,7 @@
 #include "core/b_Colors.h"
 #include "core/c_GradFill.h"
 #include "mainwindow/b_MainState.h"
+#include "platform/Errors.h"
 #include "platform/PictureBox.h"
 
 using namespace tme;
@@ -64,7 +65,9 @@ TEST_F(GradFillTest, TableBuildsInOrderAndKeepsVisibleContrast) {
     GradTableBuild(3, kLight, kDark);
     GradTableBuild(2, kDark, kLight);
     EXPECT_EQ(GradCount, 2);
-    EXPECT_EQ(GradTableGet(3, 0), Color(0));
+    EXPECT_THROW(GradTableGet(3, 0), RuntimeError);
+    EXPECT_THROW(GradTableGet(1, 2), RuntimeError);
+    EXPECT_EQ(GradTableGet(0, 1), Color(0));
     EXPECT_EQ(GradTableGet(1, 1), kWhite);
     // A system colour is resolved, and so is the caller's variable.
     Color sys(0x80000000u | COLOR_BTNSHADOW);
