@@ -200,9 +200,9 @@ int16_t ObjectCreate(int16_t owner, const std::string& name, int16_t parent, int
                      int16_t h, uint8_t kind, uint8_t layer) {
     if (!ObjectHost.ObjectAt) ObjectHostLink();
     int16_t slot = 0;
-    for (int16_t s = 1; s <= LoopEnd(); ++s) {
+    for (int32_t s = 1; s <= LoopEnd(); ++s) {
         if (ObjectTable[s].InUse != -1) {
-            slot = s;
+            slot = static_cast<int16_t>(s);
             break;
         }
     }
@@ -265,9 +265,9 @@ void FreeOne(int16_t slot) {
 void ObjectFree(int16_t slot, bool withChildren) {
     ObjectTable[slot];   // the slot must lie in the table
     if (withChildren) {
-        for (int16_t s = LoopEnd(); s >= 1; --s) {
+        for (int32_t s = LoopEnd(); s >= 1; --s) {
             const ObjectSlot& r = ObjectTable[s];
-            if (r.Parent == slot && r.InUse != 0) FreeOne(s);
+            if (r.Parent == slot && r.InUse != 0) FreeOne(static_cast<int16_t>(s));
         }
     }
     FreeOne(slot);

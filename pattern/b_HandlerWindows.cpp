@@ -107,9 +107,9 @@ float WindowClock() {
 
 int16_t WindowSlotNew(int16_t tool) {
     int16_t slot = 0;
-    for (int16_t s = 1; s <= LoopEnd(); ++s) {
+    for (int32_t s = 1; s <= LoopEnd(); ++s) {
         if (WindowTable[s].InUse == 0) {
-            slot = s;
+            slot = static_cast<int16_t>(s);
             break;
         }
     }
@@ -146,9 +146,9 @@ void WindowSlotClear(int16_t slot) {
     w.Tool = 0;
     w.Symmetry = 0;
     int16_t highest = 0;
-    for (int16_t s = kWindowSlotMax; s >= 1; --s) {
+    for (int32_t s = kWindowSlotMax; s >= 1; --s) {
         if (WindowTable[s].InUse != 0) {
-            highest = s;
+            highest = static_cast<int16_t>(s);
             break;
         }
     }
@@ -181,14 +181,14 @@ void GlobalFlagsClear(int32_t flags) { UpdateFlagsAll &= ~flags; }
 
 int16_t WindowCount() {
     int16_t n = 0;
-    for (int16_t s = 1; s <= LoopEnd(); ++s)
+    for (int32_t s = 1; s <= LoopEnd(); ++s)
         if (WindowTable[s].InUse != 0) ++n;
     return n;
 }
 
 int16_t WindowFirst() {
-    for (int16_t s = 1; s <= LoopEnd(); ++s)
-        if (WindowTable[s].InUse != 0) return s;
+    for (int32_t s = 1; s <= LoopEnd(); ++s)
+        if (WindowTable[s].InUse != 0) return static_cast<int16_t>(s);
     return 0;
 }
 
@@ -196,7 +196,8 @@ void WindowsFlagIf(int16_t mode, int32_t flagsA, int32_t flagsB) {
     if (WindowCount() == 0) return;
     const int16_t m = static_cast<int16_t>(mode & 127);
     if (m < 1 || m > 3) return;
-    for (int16_t s = 1; s <= LoopEnd(); ++s) {
+    for (int32_t k = 1; k <= LoopEnd(); ++k) {
+        const auto s = static_cast<int16_t>(k);
         if (WindowTable[s].InUse == 0) continue;
         const std::shared_ptr<c_Object> object = ObjectOfWindowIfAny(s);
         if (!object) continue;
@@ -218,8 +219,8 @@ void WindowsFlagIf(int16_t mode, int32_t flagsA, int32_t flagsB) {
 }
 
 void WindowsFlagAll() {
-    for (int16_t s = 1; s <= LoopEnd(); ++s)
-        if (WindowTable[s].InUse != 0) WindowFlagsSet(s, kWinFlagFullViewButton, false);
+    for (int32_t s = 1; s <= LoopEnd(); ++s)
+        if (WindowTable[s].InUse != 0) WindowFlagsSet(static_cast<int16_t>(s), kWinFlagFullViewButton, false);
 }
 
 // ---------------------------------------------------------------------------

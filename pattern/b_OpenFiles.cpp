@@ -108,7 +108,7 @@ int16_t FileIsOpen(const std::string& path) {
     const std::string name = kind == kFolderKindOther ? std::string() : FilePart(1, path);
     bool open = false;
     // Every slot: a window in a slot above a closed one still counts.
-    for (int16_t s = 1; s <= kWindowSlotMax && !open; ++s) {
+    for (int32_t s = 1; s <= kWindowSlotMax && !open; ++s) {
         const WindowSlot& w = WindowTable[s];
         if (w.InUse == 0 || w.FolderKind != kind) continue;
         if (kind == kFolderKindOther) open = w.FileName == path;

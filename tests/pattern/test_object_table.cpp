@@ -104,6 +104,19 @@ TEST_F(ObjectTableTest, SlotsAreReusedAndTheTableOnlyGrows) {
     EXPECT_EQ(ErrorOf([] { ObjectFree(-3, false); }), ErrSubscript);
 }
 
+TEST_F(ObjectTableTest, AtMost32767Slots) {
+    Create("first");
+    ObjectTable.Grow(32767);
+    ObjectTableCount = 32767;
+    for (int32_t s = 1; s <= 32767; ++s) ObjectTable[s].InUse = -1;
+    const ObjectSlot& first = ObjectTable[1];
+    EXPECT_EQ(ErrorOf([] { Create("one too many"); }), ErrOverflow);
+    EXPECT_EQ(ObjectTableCount, 32767);
+    EXPECT_EQ(first.Name, "first");   // records stay where they are
+    ObjectTable[20000].InUse = 0;
+    EXPECT_EQ(Create("reused"), 20000);
+}
+
 TEST_F(ObjectTableTest, RecordOfANewObjectAndItsSnapshot) {
     LivePattern(5, 4);
     const int16_t win = WindowSlotNew(0);
