@@ -431,3 +431,24 @@ TEST_F(UndoTest, ChainCellOfAHalfCellPoint) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UndoTest, AFailedSpillOrReloadLeavesTheStackAsItWas) {
+    c_Object o;
+    for (int i = 1; i <= 8192; ++i) o.UndoPush(static_cast<int16_t>(i));
+    const std::string good = FolderTemp;
+    FolderTemp = work_.path() + "/missing/folder";
+    EXPECT_THROW(o.UndoPush(static_cast<int16_t>(9)), RuntimeError);
+    EXPECT_EQ(o.UndoCounters[0][1], 8192);
+    EXPECT_EQ(o.UndoCounters[0][2], 0);
+    FolderTemp = good;
+    o.UndoPush(static_cast<int16_t>(8193));   // now it spills
+    ASSERT_TRUE(QFile::remove(AnsiPath(o.UndoTempName(1, 2))));
+    int16_t v = 0;
+    EXPECT_THROW(o.UndoPop(v), RuntimeError);
+    EXPECT_EQ(o.UndoCounters[0][1], 1);       // the top value is still there
+    EXPECT_EQ(o.UndoCounters[0][2], 1);
+}
+
+} // namespace
