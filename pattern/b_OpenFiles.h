@@ -13,8 +13,6 @@
 
 namespace tme {
 
-// The Recover folder under the user's documents (set at start-up).
-inline std::string FolderRecover;
 
 // The open dialog's folder and filter saved by OpenFolderSet(true, ...).
 inline std::string SavedFolderIN;
