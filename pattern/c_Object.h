@@ -386,6 +386,72 @@ struct ContentFile {
     std::string Bytes;
 };
 
+// --- Pens and palette ---
+// Program-wide state of the pen and palette operations of the pattern object
+// (c_Object_Color.cpp, c_Object_PalOrder.cpp, c_Object_Usage.cpp).
+
+// What a pattern uses of one pen (filled by ClassGetUsage).
+struct UsageRec {
+    int16_t UsedFlag = 0;          // -1 when anything counted uses the pen
+    int32_t QuarterCount = 0;      // quarter stitches (a full cross counts 4)
+    int32_t BackStitchNum = 0;
+    int32_t KnotNum = 0;
+    int32_t BeadNum = 0;
+    int32_t EmbNum = 0;            // machine stitches (pen 1 also the run points)
+    int16_t ObjectsUsing = 0;      // placed objects that use the pen
+    float CrossLength = 0.0f;      // thread lengths in cells
+    float BackLength = 0.0f;
+    float KnotLength = 0.0f;
+    float BeadLength = 0.0f;
+    float EmbLength = 0.0f;        // millimetres (runs: run distance x 0.1)
+};
+// Rows 0..PenCount of the object last counted with own pen 0.
+inline std::vector<UsageRec> UsageTable{UsageRec{}};
+
+inline int16_t PenChangeDone = 0;       // -1: the last ColorAddSubEntry/ColorChange changed the pen
+inline PalEnt PenTransfer;              // a pen carried from one object to another (pen -2)
+inline int16_t PalStripFirst = 0;       // scroll offset of the palette strip
+inline int16_t PalStripOrder = 0;       // order 0..10 the palette strip shows
+
+// Duplicate colours: kept between the calls of one command.
+inline std::vector<std::array<std::string, 2>> DupKeys{{}};   // per pen: grouping key, depth -2 key
+inline std::vector<int16_t> DupTaken{0};                      // per pen: -1 once in a group
+inline std::vector<int16_t> DupList{0};                       // 0: the pen asked about, 1..n its duplicates
+inline int16_t DupAllSame = 0;
+inline std::vector<int16_t> DupMap{0};                        // per pen: the pen it becomes
+
+// The pen under the point of the last ClassFindPenInfo.
+inline int16_t InfoPen = 0;
+inline PalEnt InfoPenRecord;
+inline int16_t InfoObject = 0;
+
+// What the pen operations read and write of a window.
+struct PenWindowState {
+    int16_t CurrentPen = 0;
+    int16_t CurrentTool = 0;
+    int16_t DropPen = 0;           // the pen another pen was dropped on in the strip
+    int16_t HighlightedPen = 0;    // 0: none
+    int16_t ShownColor = 0;        // which Colors entry (-1..4) the view shows
+    int16_t DocumentObject = 0;    // object-table slot of the window's document
+    int16_t ViewLeft = 0, ViewTop = 0, ViewWidth = 0, ViewHeight = 0;   // visible cells
+};
+// Links to the window table, the view and the undo recorder. A window
+// without a Read link keeps its state in PenWindowStates (0..64).
+struct PenEditLinks {
+    std::function<bool(int16_t window, PenWindowState& out)> Read;
+    std::function<void(int16_t window, const PenWindowState& state)> Write;
+    std::function<void(int16_t window, int32_t flags)> FlagsSet;
+    std::function<void(c_Object& object)> Redraw;
+    // Records one undo entry of the object (code 4001 ... as the operations
+    // name them); unset: nothing is recorded.
+    std::function<void(c_Object& object, int16_t code)> UndoSave;
+    // Whether a back stitch counts twice its length in cells; unset: no.
+    std::function<bool(const BSRecord& stitch)> BackStitchDivisible;
+};
+inline PenEditLinks PenEditHost;
+inline std::array<PenWindowState, 65> PenWindowStates{};
+// --- end of Pens and palette ---
+
 // ===========================================================================
 // The pattern object
 
@@ -843,6 +909,66 @@ private:
     void UndoSnapshotLoad(int16_t code, UndoPlayState& st);
 public:
     // --- end of Undo ---
+
+    // --- Pens and palette ---
+    // Adding, changing and removing pens (c_Object_Color.cpp). A pen of -1
+    // is the owner window's current pen. Flags are -1/0.
+    void ColorAdd(uint8_t kind, const std::string& makerCode, const std::string& makerName,
+                  const std::string& number, const std::string& name, Color colour, uint8_t toolBits,
+                  int16_t undo);
+    void ColorAddSubEntry(uint8_t kind, const std::string& makerCode, const std::string& makerName,
+                          const std::string& number, const std::string& name, Color colour, int16_t pen,
+                          int16_t position, int16_t undo, uint8_t strands);
+    void ColorChangeTwo(int16_t mode, int16_t first, int16_t second, int16_t redraw, int16_t undo);
+    void ColorChange(const std::string& makerCode, const std::string& makerName, const std::string& number,
+                     const std::string& name, Color colour, int16_t pen, int16_t redraw, int16_t undo);
+    void ColorChangeSymbol(const std::string& font, int16_t code, int16_t pen, int16_t redraw, int16_t undo);
+    void ColorChangeWish(uint8_t bits, int16_t pen, int16_t redraw, int16_t undo);
+    void ColorChangeBSStyle(uint8_t style, int16_t pen, int16_t redraw, int16_t undo);
+    void ColorChangeLHCut(uint8_t cut, int16_t pen, int16_t redraw, int16_t undo);
+    void ColorRemove(int16_t all, int16_t undo, int16_t redraw);
+    void ColorRemoveUnusedChild();
+    void ColorRemoveSubEntry(int16_t position, int16_t pen, int16_t undo);
+    void ColorChangeSubEntry(int16_t position, uint8_t strands, int16_t pen, int16_t undo);
+    // Duplicate colours.
+    int16_t ColorFindDup(int16_t pen, int16_t strict, int16_t rebuild);
+    void ColorMapDup(int16_t interactive);
+    void ColorMapDupChild(int16_t from, int16_t to);
+    // Normalise, highlight, locate, reduce, best fabric colour.
+    void ColorNormalize();
+    void ColorHighlight(int16_t pen, int16_t redraw, int32_t colour, int16_t style);
+    int16_t ColorLocate(const std::string& key, int16_t depth, int16_t firstPen) const;
+    // wanted below 1, or a pattern without the picture-conversion form, is
+    // refused (false) with nothing changed.
+    bool ColorReduce(int16_t wanted);
+    Color ColorBestBack();
+    // While a highlight is shown: lift true puts the true thread colours back
+    // into Pens (for saving and snapshots), false shows the faded ones again.
+    void ColorHighlightLift(bool lift);
+    bool ColorHighlightShown() const { return HighlightShownPen != 0; }
+    // Palette order and strip positions (c_Object_PalOrder.cpp).
+    void ColorSort();
+    int16_t ColorPosFromPen(int16_t pen) const;
+    int16_t ColorPenFromPos(int16_t position) const;
+    // Pen information and pen merge.
+    std::string ClassFindPenInfo(float x, float y, int16_t offset);
+    void PensMerge(int16_t redraw);
+    // Thread usage (c_Object_Usage.cpp).
+    void ClassGetUsage(int16_t ownPen, int16_t patternPen);
+    uint8_t ClassGetPalUsed(int16_t pen, int16_t deep);
+    // The owner window's pen state (PenEditHost or PenWindowStates).
+    PenWindowState PenWindowGet() const;
+    void PenWindowPut(const PenWindowState& state) const;
+    // The highlight file: FolderTemp/"Palette-<ObjectId, 3 hex digits>.tmp".
+    std::string HighlightFile() const;
+    int16_t HighlightShownPen = 0;                      // pen this object shows highlighted
+    std::vector<std::array<Color, 6>> HighlightFaded;   // faded colours kept while lifted
+private:
+    // Rewrites pen references after a removal (map indexed by old pen; pens
+    // whose UsageTable flag is 0 lose their stitches).
+    void ColorRenumber(const std::vector<int16_t>& map);
+public:
+    // --- end of Pens and palette ---
 
 private:
     // c_Object.cpp

@@ -1,0 +1,231 @@
+// Pattern object: the palette orders and strip positions, what lies under a
+// point of the view, and taking the live pattern's pens into the object.
+#include <algorithm>
+#include <cmath>
+
+#include "core/b_PaletteKeys.h"
+#include "core/b_Text.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
+#include "mainwindow/b_MainState.h"
+#include "pattern/c_Object.h"
+#include "platform/Numeric.h"
+
+namespace tme {
+
+namespace {
+
+constexpr int kUserOrder = 10;
+
+// True when positions 1..count hold every pen 1..count exactly once.
+bool IsPenPermutation(const std::vector<int16_t>& positions, int16_t count) {
+    if (positions.size() != static_cast<size_t>(count) + 1) return false;
+    std::vector<bool> seen(static_cast<size_t>(count) + 1, false);
+    for (int16_t p = 1; p <= count; ++p) {
+        const int16_t pen = positions[static_cast<size_t>(p)];
+        if (pen < 1 || pen > count || seen[static_cast<size_t>(pen)]) return false;
+        seen[static_cast<size_t>(pen)] = true;
+    }
+    return true;
+}
+
+int ShownOrder() { return std::clamp<int>(PalStripOrder, 0, kUserOrder); }
+
+float TotalLength(const UsageRec& u) {
+    return u.CrossLength + u.BackLength + u.KnotLength + u.BeadLength + u.EmbLength;
+}
+
+} // namespace
+
+void c_Object::ColorSort() {
+    if (PenCount <= 0) return;
+    const size_t rows = static_cast<size_t>(PenCount) + 1;
+    SortIds.assign(rows, std::array<int16_t, 11>{});
+    ClassGetUsage(0, 0);
+    const int16_t savedOrder = CfgPalOrder;
+    struct Restore {
+        int16_t saved;
+        ~Restore() {
+            CfgPalOrder = saved;
+            SortList->Clear();
+        }
+    } restore{savedOrder};
+    for (int16_t p = 1; p <= PenCount; ++p) SortIds[static_cast<size_t>(p)][0] = p;
+    for (int16_t o = 1; o <= 9; ++o) {
+        CfgPalOrder = o;
+        SortList->Clear();
+        PalOrderCounter = 0;
+        for (int16_t i = 1; i <= PenCount; ++i) {
+            const PalEnt& pen = Pens[static_cast<size_t>(i)];
+            const float length =
+                (o >= 8 && static_cast<size_t>(i) < UsageTable.size()) ? TotalLength(UsageTable[static_cast<size_t>(i)]) : 0.0f;
+            SortList->AddItem(PalOrderKey(pen.FlossNo[1], pen.FlossName[1], pen.Colors[1], length), i);
+        }
+        for (int16_t p = 1; p <= PenCount; ++p)
+            SortIds[static_cast<size_t>(p)][static_cast<size_t>(o)] = static_cast<int16_t>(SortList->ItemData(p - 1));
+    }
+    if (IsPenPermutation(PenPositions, PenCount)) {
+        for (int16_t p = 1; p <= PenCount; ++p)
+            SortIds[static_cast<size_t>(p)][kUserOrder] = PenPositions[static_cast<size_t>(p)];
+    } else {
+        int o = ShownOrder();
+        if (SortIds[1][static_cast<size_t>(o)] == 0) o = 0;
+        PenPositions.assign(rows, 0);
+        for (int16_t p = 1; p <= PenCount; ++p) {
+            const int16_t pen = SortIds[static_cast<size_t>(p)][static_cast<size_t>(o)];
+            SortIds[static_cast<size_t>(p)][kUserOrder] = pen;
+            PenPositions[static_cast<size_t>(p)] = pen;
+        }
+    }
+}
+
+int16_t c_Object::ColorPosFromPen(int16_t pen) const {
+    if (pen == 0) return 0;
+    const size_t o = static_cast<size_t>(ShownOrder());
+    for (int16_t p = 1; p <= PenCount && static_cast<size_t>(p) < SortIds.size(); ++p)
+        if (SortIds[static_cast<size_t>(p)][o] == pen) return p;
+    return 0;
+}
+
+int16_t c_Object::ColorPenFromPos(int16_t position) const {
+    const int32_t last = static_cast<int32_t>(SortIds.size()) - 1;
+    if (last < 1) return 0;
+    const int32_t p = std::clamp<int32_t>(position, 1, last);
+    return SortIds[static_cast<size_t>(p)][static_cast<size_t>(ShownOrder())];
+}
+
+// ---------------------------------------------------------------------------
+// Pen information
+
+std::string c_Object::ClassFindPenInfo(float x, float y, int16_t offset) {
+    const PenWindowState w = PenWindowGet();
+    if (w.ViewWidth <= 0 || w.ViewHeight <= 0) return {};
+    const float fx = static_cast<float>(w.ViewWidth) * x + static_cast<float>(w.ViewLeft) + 1.0f;
+    const float fy = static_cast<float>(w.ViewHeight) * y + static_cast<float>(w.ViewTop) + 1.0f;
+    const double cxd = std::floor(fx), cyd = std::floor(fy);
+    if (!(cxd >= 1 && cxd <= Width && cyd >= 1 && cyd <= Height)) return {};
+    const int32_t cx = static_cast<int32_t>(cxd), cy = static_cast<int32_t>(cyd);
+
+    for (int32_t k = CharmPlaceCount; k >= 1; --k) {
+        if (static_cast<size_t>(k) >= CharmPlacements.size()) continue;
+        const CharmPlace& place = CharmPlacements[static_cast<size_t>(k)];
+        c_Object* p = ObjectAtSlot(place.Slot);
+        if (!p || p == this) continue;
+        const std::string text =
+            p->ClassFindPenInfo(x - static_cast<float>(place.X - 1) / static_cast<float>(w.ViewWidth),
+                                y - static_cast<float>(place.Y - 1) / static_cast<float>(w.ViewHeight), 1);
+        if (!text.empty()) return text;
+    }
+
+    int16_t pen = 0;
+    if (int32_t i = EmbStitchAtPoint(fx * 10.0f, fy * 10.0f, EmbStitches, EmbStitchCount); i > 0)
+        pen = EmbStitches[static_cast<size_t>(i)].Pen;
+    const int16_t hx = CInt((fx - 1.0f) * 2.0f), hy = CInt((fy - 1.0f) * 2.0f);
+    if (pen == 0)
+        if (int32_t i = PointRecordFind(hx, hy, Beads, BeadCount, false); i > 0) pen = Beads[static_cast<size_t>(i)].Pen;
+    if (pen == 0)
+        if (int32_t i = PointRecordFind(hx, hy, PointRecords, PointCount, false); i > 0)
+            pen = PointRecords[static_cast<size_t>(i)].Pen;
+    if (pen == 0) {
+        static const std::vector<ArcRecord> noArcs{ArcRecord{}};
+        if (int32_t i = BackStitchAtPoint((fx - 1.0f) * 2.0f, (fy - 1.0f) * 2.0f, BackStitches, BackStitchCount, noArcs);
+            i > 0)
+            pen = BackStitches[static_cast<size_t>(i)].Pen;
+    }
+    if (pen == 0 && !CellGrid.IsSingle() && CellGrid.InBounds(cx, cy)) {
+        const int16_t rec = CellGrid(cx, cy);
+        if (rec >= 0 && static_cast<size_t>(rec) < CellRecords.size()) {
+            const CellRecord& c = CellRecords[static_cast<size_t>(rec)];
+            const int q = (static_cast<int>(std::floor(2.0f * fy)) % 2) * 2 + static_cast<int>(std::floor(2.0f * fx)) % 2;
+            pen = q == 0 ? c.PenTL : q == 1 ? c.PenTR : q == 2 ? c.PenBL : c.PenBR;
+        }
+    }
+    if (pen < 0 || pen > PenCount) pen = 0;   // a damaged reference reads as the fabric
+
+    const bool embroidery = EmbStitchCount > 0 || EmbRunCount > 0;
+    const int16_t unit = static_cast<int16_t>(CfgDspUnits & 1);
+    const ObjectTableRecord table = TableRecordRead();
+    const int16_t shown = static_cast<int16_t>(std::clamp<int>(w.ShownColor, -1, 4));
+
+    if (pen != 0) {
+        const PalEnt& rec = (HighlightShownPen != 0 && static_cast<size_t>(pen) < HighlightList.size())
+                                ? HighlightList[static_cast<size_t>(pen)]
+                                : Pens[static_cast<size_t>(pen)];
+        const bool numbers = PenNumbersShown();
+        std::string text = (numbers ? std::string("Arial") : rec.SymbolFont) + ";" +
+                           std::to_string(numbers ? pen : rec.Symbol) + "\t" +
+                           std::to_string(rec.Colors[shown].ToLong()) + "\t";
+        std::string col, row;
+        if (!embroidery) {
+            col = std::to_string(int32_t(table.PosX) + cx - offset);
+            row = std::to_string(int32_t(table.PosY) + cy - offset);
+        } else {
+            col = UnitsText((float(table.PosX) + fx - offset) - Width * 0.5f - 1.0f, unit, false);
+            row = UnitsText((float(table.PosY) + fy - offset) - Height * 0.5f - 1.0f, unit, false);
+        }
+        std::string threads = rec.MakerName[1] + " " + rec.FlossNo[1] + " " + rec.FlossName[1];
+        for (int t = 2; t <= 4 && !rec.MakerCode[t].empty(); ++t) {
+            threads += " + ";
+            if (rec.MakerCode[t] != rec.MakerCode[t - 1]) threads += rec.MakerName[t] + " ";
+            threads += rec.FlossNo[t] + " " + rec.FlossName[t];
+        }
+        text += LangText(0x4008, col, row, threads);
+        InfoPen = pen;
+        InfoPenRecord = Pens[static_cast<size_t>(pen)];
+        InfoObject = ObjectId;
+        return text;
+    }
+    if (offset != 0) return {};
+    const PalEnt& fabric = Pens[0];
+    std::string fabricText = TrimChar(fabric.MakerName[1] + " " + fabric.FlossNo[1] + " " + fabric.FlossName[1], false);
+    if (fabricText.empty()) fabricText = LangText(0x400B);
+    const Color fabricColour = ClassIsTyp(0) ? EmbBackColor(1000, 1000) : fabric.Colors[1];
+    std::string col, row;
+    if (!embroidery) {
+        col = std::to_string(cx);
+        row = std::to_string(cy);
+    } else {
+        col = UnitsText(fx - Width * 0.5f, unit, true);
+        row = UnitsText(fy - Height * 0.5f, unit, true);
+    }
+    InfoPen = 0;
+    InfoPenRecord = PalEnt{};
+    InfoObject = 0;
+    return "\t" + std::to_string(fabricColour.ToLong()) + "\t" + LangText(0x4008, col, row, fabricText);
+}
+
+// ---------------------------------------------------------------------------
+// Pen merge
+
+void c_Object::PensMerge(int16_t redraw) {
+    std::vector<std::string> keys(static_cast<size_t>(PenCount) + 1);
+    for (int16_t j = 1; j <= PenCount; ++j) keys[static_cast<size_t>(j)] = PenKey(Pens[static_cast<size_t>(j)], -1);
+    const int16_t liveCount = tme::PenCount;
+    PenMap.assign(static_cast<size_t>(std::max<int16_t>(liveCount, 0)) + 1, 0);
+    bool appended = false;
+    for (int16_t i = 1; i <= liveCount && static_cast<size_t>(i) < tme::Pens.size(); ++i) {
+        if (static_cast<size_t>(i) >= UsageTable.size() || UsageTable[static_cast<size_t>(i)].UsedFlag == 0) continue;
+        const PalEnt& live = tme::Pens[static_cast<size_t>(i)];
+        const std::string key = PenKey(live, -1);
+        int16_t found = 0;
+        for (int16_t j = 1; j <= PenCount && found == 0; ++j)
+            if (keys[static_cast<size_t>(j)] == key) found = j;
+        if (found == 0) {
+            const int16_t n = CheckedAdd<int16_t>(PenCount, 1);
+            Pens.resize(static_cast<size_t>(PenCount) + 1);
+            Pens.push_back(live);
+            keys.push_back(key);
+            PenCount = n;
+            found = n;
+            appended = true;
+        }
+        PenMap[static_cast<size_t>(i)] = found;
+    }
+    if (appended) {
+        ColorSort();
+        ClassSetData(-1, 0);
+        if (redraw != 0 && PenEditHost.FlagsSet) PenEditHost.FlagsSet(OwnerWindow, 0x10001);
+    }
+}
+
+} // namespace tme

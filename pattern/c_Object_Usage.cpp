@@ -1,0 +1,181 @@
+// Pattern object: what a pattern uses of each pen (counts and thread
+// lengths into UsageTable) and which stitch kinds use a pen.
+#include <cmath>
+
+#include "pattern/c_Object.h"
+
+namespace tme {
+
+namespace {
+
+constexpr double kCrossPerQuarter = 0.25 * (1.4142135623730951 + 1.0) * 2.0;
+constexpr double kKnotLength = 6.189;
+constexpr double kBeadLength = (1.4142135623730951 + 1.0) * 2.0;
+
+bool StitchDivisible(const BSRecord& b) {
+    return PenEditHost.BackStitchDivisible ? PenEditHost.BackStitchDivisible(b) : false;
+}
+
+c_Object* Placed(const c_Object& o, int32_t placement) {
+    if (placement < 1 || static_cast<size_t>(placement) >= o.CharmPlacements.size()) return nullptr;
+    c_Object* p = c_Object::ObjectAtSlot(o.CharmPlacements[static_cast<size_t>(placement)].Slot);
+    return p == &o ? nullptr : p;
+}
+
+} // namespace
+
+void c_Object::ClassGetUsage(int16_t ownPen, int16_t patternPen) {
+    const int16_t j = ownPen;
+    // Rows are added into row patternPen of a table counted before; a row
+    // that table lacks has nothing to add to.
+    if (j > 0 && (patternPen < 0 || static_cast<size_t>(patternPen) >= UsageTable.size())) return;
+    PenUsage.assign(CellRecords.size(), 0);
+    if (!CellGrid.IsSingle())
+        for (int16_t v : CellGrid.Cells())
+            if (v >= 0 && static_cast<size_t>(v) < PenUsage.size()) ++PenUsage[static_cast<size_t>(v)];
+    if (j == 0) UsageTable.assign(static_cast<size_t>(std::max<int16_t>(PenCount, 0)) + 1, UsageRec{});
+
+    bool added = false;
+    // The row a stitch of pen v counts in, or null.
+    auto rowOf = [&](int16_t v) -> UsageRec* {
+        if (j == 0) {
+            if (v < 0 || v > PenCount || static_cast<size_t>(v) >= UsageTable.size()) return nullptr;
+            return &UsageTable[static_cast<size_t>(v)];
+        }
+        if (v != j) return nullptr;
+        added = true;
+        return &UsageTable[static_cast<size_t>(patternPen)];
+    };
+
+    for (size_t r = 0; r < CellRecords.size(); ++r) {
+        const CellRecord& c = CellRecords[r];
+        for (int16_t q : {c.PenTL, c.PenTR, c.PenBL, c.PenBR}) {
+            if (q > PenCount) continue;
+            if (j > 0 && PenUsage[r] == 0) continue;
+            if (UsageRec* u = rowOf(q)) u->QuarterCount += PenUsage[r];
+        }
+    }
+    for (int32_t i = 1; i <= BackStitchCount && static_cast<size_t>(i) < BackStitches.size(); ++i) {
+        const BSRecord& b = BackStitches[static_cast<size_t>(i)];
+        float length = static_cast<float>(std::hypot(double(b.X2) - b.X1, double(b.Y2) - b.Y1));
+        if (!StitchDivisible(b)) length *= 0.5f;
+        if (UsageRec* u = rowOf(b.Pen)) {
+            ++u->BackStitchNum;
+            u->BackLength += length;
+        }
+    }
+    for (int32_t i = 1; i <= PointCount && static_cast<size_t>(i) < PointRecords.size(); ++i)
+        if (UsageRec* u = rowOf(PointRecords[static_cast<size_t>(i)].Pen)) ++u->KnotNum;
+    for (int32_t i = 1; i <= BeadCount && static_cast<size_t>(i) < Beads.size(); ++i)
+        if (UsageRec* u = rowOf(Beads[static_cast<size_t>(i)].Pen)) ++u->BeadNum;
+    const int32_t embLast = std::min<int32_t>(EmbStitchCount, static_cast<int32_t>(EmbStitches.size()) - 1);
+    for (int32_t i = 1; i <= embLast; ++i) {
+        const PointRecord& a = EmbStitches[static_cast<size_t>(i)];
+        float length = 0.0f;
+        if (i < embLast && EmbStitches[static_cast<size_t>(i) + 1].Flag == 0) {
+            const PointRecord& b = EmbStitches[static_cast<size_t>(i) + 1];
+            length = static_cast<float>(std::hypot(double(b.X) - a.X, double(b.Y) - a.Y) * 0.1);
+        }
+        if (UsageRec* u = rowOf(a.Pen)) {
+            ++u->EmbNum;
+            u->EmbLength += length;
+        }
+    }
+    const int32_t runLast = std::min<int32_t>(EmbRunCount, static_cast<int32_t>(EmbRuns.size()) - 1);
+    UsageRec* runRow = nullptr;
+    if (j == 0) {
+        if (UsageTable.size() > 1) runRow = &UsageTable[1];
+    } else {
+        runRow = &UsageTable[static_cast<size_t>(patternPen)];
+    }
+    if (runRow)
+        for (int32_t i = 1; i <= runLast; ++i) {
+            const PathPoint& a = EmbRuns[static_cast<size_t>(i)];
+            float length = 0.0f;
+            if (i < runLast && EmbRuns[static_cast<size_t>(i) + 1].Kind == 0) {
+                const PathPoint& b = EmbRuns[static_cast<size_t>(i) + 1];
+                length = static_cast<float>(std::hypot(double(b.X) - a.X, double(b.Y) - a.Y) * 0.1);
+            }
+            ++runRow->EmbNum;
+            runRow->EmbLength += length;
+            if (j > 0) added = true;
+        }
+
+    if (j > 0) {
+        if (added) {
+            UsageRec& u = UsageTable[static_cast<size_t>(patternPen)];
+            u.UsedFlag = -1;
+            if (u.ObjectsUsing < 32767) ++u.ObjectsUsing;
+        }
+        return;
+    }
+    for (int16_t k = 1; k <= PenCount; ++k) {
+        UsageRec& u = UsageTable[static_cast<size_t>(k)];
+        if (int64_t(u.QuarterCount) + u.BackStitchNum + u.KnotNum + u.BeadNum + u.EmbNum > 0) u.UsedFlag = -1;
+        if (CharmPlaceCount > 0) {
+            const std::string key = PenKey(Pens[static_cast<size_t>(k)], -1);
+            for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
+                c_Object* p = Placed(*this, i);
+                if (!p) continue;
+                const int16_t found = p->ColorLocate(key, -1, 1);
+                if (found != 0) p->ClassGetUsage(found, k);
+            }
+        }
+        UsageRec& t = UsageTable[static_cast<size_t>(k)];
+        t.CrossLength = static_cast<float>(t.QuarterCount * kCrossPerQuarter);
+        t.KnotLength = static_cast<float>(t.KnotNum * kKnotLength);
+        t.BeadLength = static_cast<float>(t.BeadNum * kBeadLength);
+    }
+}
+
+uint8_t c_Object::ClassGetPalUsed(int16_t pen, int16_t deep) {
+    if (pen == 1 || deep == 0) ClassGetUsage(0, 0);
+    uint8_t bits = 0;
+    const int32_t last = static_cast<int32_t>(CellRecords.size()) - 1;
+    auto hasPen = [&](int32_t r) {
+        if (r < 1 || r > last || static_cast<size_t>(r) >= PenUsage.size() || PenUsage[static_cast<size_t>(r)] <= 0)
+            return false;
+        const CellRecord& c = CellRecords[static_cast<size_t>(r)];
+        return c.PenTL == pen || c.PenTR == pen || c.PenBL == pen || c.PenBR == pen;
+    };
+    bool found = false;
+    for (int32_t r = std::max<int32_t>(pen, 1); r <= last && !found; ++r) found = hasPen(r);
+    for (int32_t r = std::min<int32_t>(pen - 1, last); r >= 1 && !found; --r) found = hasPen(r);
+    if (found) bits |= 1;
+    for (int32_t i = 1; i <= BackStitchCount && static_cast<size_t>(i) < BackStitches.size(); ++i)
+        if (BackStitches[static_cast<size_t>(i)].Pen == pen) {
+            bits |= 2;
+            break;
+        }
+    for (int32_t i = 1; i <= PointCount && static_cast<size_t>(i) < PointRecords.size(); ++i)
+        if (PointRecords[static_cast<size_t>(i)].Pen == pen) {
+            bits |= 4;
+            break;
+        }
+    for (int32_t i = 1; i <= BeadCount && static_cast<size_t>(i) < Beads.size(); ++i)
+        if (Beads[static_cast<size_t>(i)].Pen == pen) {
+            bits |= 8;
+            break;
+        }
+    for (int32_t i = 1; i <= EmbStitchCount && static_cast<size_t>(i) < EmbStitches.size(); ++i)
+        if (EmbStitches[static_cast<size_t>(i)].Pen == pen) {
+            bits |= 16;
+            break;
+        }
+    if (deep != 0 && CharmPlaceCount > 0 && pen >= 0 && pen <= PenCount) {
+        // The placed objects recount themselves; the table keeps describing
+        // this object.
+        const std::vector<UsageRec> kept = UsageTable;
+        const std::string key = PenKey(Pens[static_cast<size_t>(pen)], -1);
+        for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
+            c_Object* p = Placed(*this, i);
+            if (!p) continue;
+            const int16_t a = p->ColorLocate(key, -1, 1);
+            if (a != 0) bits |= p->ClassGetPalUsed(a, 0);
+        }
+        UsageTable = kept;
+    }
+    return bits;
+}
+
+} // namespace tme

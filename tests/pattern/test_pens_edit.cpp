@@ -1,0 +1,516 @@
+// Pens of the pattern object: removal keeps every reference valid, palette
+// orders, thread usage against hand counts, duplicate colours, the colour
+// highlight and what a save writes while it is shown.
+#include <cmath>
+#include <set>
+
+#include "ObjectTestSupport.h"
+#include "core/b_Colors.h"
+#include "core/c_Config.h"
+#include "pattern/c_Object.h"
+
+namespace {
+
+using namespace tme;
+using tmtest::ObjectTest;
+
+PalEnt Thread(const std::string& number, uint32_t colour, uint8_t strands = 2, const std::string& name = "") {
+    PalEnt p;
+    p.MakerCode[1] = "DMC";
+    p.MakerName[1] = "DMC";
+    p.FlossNo[1] = number;
+    p.FlossName[1] = name.empty() ? "Colour " + number : name;
+    p.Colors[1] = Color(colour);
+    p.Strands[1] = strands;
+    p.Wish = 47;
+    p.SymbolFont = "TestSymbols";
+    int sum = 0;
+    for (char c : number) sum += static_cast<unsigned char>(c);
+    p.Symbol = static_cast<int16_t>(33 + sum % 200);
+    p.Colors[0] = PenColor(p);
+    p.Colors[-1] = ContrastColor(p.Colors[0]);
+    return p;
+}
+
+class PensTest : public ObjectTest {
+protected:
+    void SetUp() override {
+        ObjectTest::SetUp();
+        PenEditHost = {};
+        PenWindowStates = {};
+        UsageTable.assign(1, UsageRec{});
+        PalStripOrder = 0;
+        savedOrder_ = CfgPalOrder;
+    }
+    void TearDown() override {
+        PenEditHost = {};
+        PenWindowStates = {};
+        CfgPalOrder = savedOrder_;
+        ObjectTest::TearDown();
+    }
+    // Five pens; pen k draws: a full cross in cell (k, 1), a half in (k, 2)
+    // beside a quarter of pen k % 5 + 1, a back stitch, a knot, a bead and a
+    // machine stitch.
+    void Fill(c_Object& o) {
+        o.Width = 5;
+        o.Height = 2;
+        o.Pens.assign(1, Thread("", 0xF0F0F0));
+        for (int k = 1; k <= 5; ++k) o.Pens.push_back(Thread(std::to_string(300 + k), 0x101010u * k));
+        o.PenCount = 5;
+        o.CellRecords.assign(1, CellRecord{});
+        o.CellGrid.Redim(5, 2);
+        o.BackStitches.assign(1, BSRecord{});
+        o.PointRecords.assign(1, PointRecord{});
+        o.Beads.assign(1, PointRecord{});
+        o.EmbStitches.assign(1, PointRecord{});
+        for (int16_t k = 1; k <= 5; ++k) {
+            o.CellRecords.push_back(CellRecord{k, k, k, k, 0});
+            o.CellGrid(k, 1) = static_cast<int16_t>(o.CellRecords.size() - 1);
+            o.CellRecords.push_back(CellRecord{k, 0, 0, static_cast<int16_t>(k % 5 + 1), 9});
+            o.CellGrid(k, 2) = static_cast<int16_t>(o.CellRecords.size() - 1);
+            o.BackStitches.push_back(BSRecord{int16_t(2 * k - 2), int16_t(2 * k), 0, 2, k, 3});
+            o.PointRecords.push_back(PointRecord{int16_t(2 * k), 1, k, 0});
+            o.Beads.push_back(PointRecord{int16_t(2 * k), 3, k, 0});
+            o.EmbStitches.push_back(PointRecord{int16_t(10 * k), 5, k, 0});
+        }
+        o.BackStitchCount = o.PointCount = o.BeadCount = o.EmbStitchCount = 5;
+    }
+    int16_t savedOrder_ = 0;
+};
+
+// Every pen reference of the object lies in 0..PenCount and names the
+// thread it named before (by floss number), or the stitch is gone.
+void ExpectReferencesValid(const c_Object& o, const std::set<std::string>& removed) {
+    auto check = [&](int16_t pen, const char* what) {
+        ASSERT_GE(pen, 0) << what;
+        ASSERT_LE(pen, o.PenCount) << what;
+        if (pen > 0) EXPECT_EQ(removed.count(o.Pens[static_cast<size_t>(pen)].FlossNo[1]), 0u) << what;
+    };
+    for (const CellRecord& c : o.CellRecords)
+        for (int16_t q : {c.PenTL, c.PenTR, c.PenBL, c.PenBR}) check(q, "cell");
+    for (int32_t i = 1; i <= o.BackStitchCount; ++i) check(o.BackStitches[static_cast<size_t>(i)].Pen, "back stitch");
+    for (int32_t i = 1; i <= o.PointCount; ++i) check(o.PointRecords[static_cast<size_t>(i)].Pen, "knot");
+    for (int32_t i = 1; i <= o.BeadCount; ++i) check(o.Beads[static_cast<size_t>(i)].Pen, "bead");
+    for (int32_t i = 1; i <= o.EmbStitchCount; ++i) check(o.EmbStitches[static_cast<size_t>(i)].Pen, "machine stitch");
+    for (int32_t y = 1; y <= o.Height; ++y)
+        for (int32_t x = 1; x <= o.Width; ++x) {
+            ASSERT_GE(o.CellGrid(x, y), 0);
+            ASSERT_LT(static_cast<size_t>(o.CellGrid(x, y)), o.CellRecords.size());
+        }
+}
+
+TEST_F(PensTest, RemovingAnyPenLeavesNoReferenceBeyondThePalette) {
+    for (int16_t removed = 1; removed <= 5; ++removed) {
+        SCOPED_TRACE("removed pen " + std::to_string(removed));
+        c_Object o;
+        Attach(o, 1, 1);
+        Fill(o);
+        PenWindowStates[1].CurrentPen = removed;
+        const std::string gone = o.Pens[static_cast<size_t>(removed)].FlossNo[1];
+        o.ColorRemove(0, 0, 0);
+        EXPECT_EQ(o.PenCount, 4);
+        ExpectReferencesValid(o, {gone});
+        // Each other pen keeps one of each stitch kind.
+        EXPECT_EQ(o.BackStitchCount, 4);
+        EXPECT_EQ(o.PointCount, 4);
+        EXPECT_EQ(o.BeadCount, 4);
+        EXPECT_EQ(o.EmbStitchCount, 4);
+        EXPECT_LE(PenWindowStates[1].CurrentPen, o.PenCount);
+        // The machine stitch after the gap is reached by a jump.
+        if (removed > 1 && removed < 5) EXPECT_NE(o.EmbStitches[static_cast<size_t>(removed)].Flag, 0);
+        for (int32_t i = 1; i <= o.BackStitchCount; ++i) {
+            const BSRecord& b = o.BackStitches[static_cast<size_t>(i)];
+            // The stitch of pen k started at 2k - 2: its pen still names 300 + k.
+            EXPECT_EQ(o.Pens[static_cast<size_t>(b.Pen)].FlossNo[1], std::to_string(300 + b.X1 / 2 + 1));
+        }
+    }
+}
+
+TEST_F(PensTest, RemovingUnusedPensRenumbersEverythingAndKeepsAtLeastOnePen) {
+    c_Object o;
+    Attach(o, 1, 1);
+    Fill(o);
+    // Pens 2 and 4 lose every stitch: the cells of the second row all use
+    // pen 1 and the stitch lists hold pens 1, 3 and 5 only.
+    for (int x = 1; x <= 5; ++x) o.CellGrid(x, 2) = 0;
+    o.CellGrid(2, 1) = 0;
+    o.CellGrid(4, 1) = 0;
+    auto keepOdd = [](auto& list, auto& count) {
+        std::remove_reference_t<decltype(list)> out{list[0]};
+        for (int32_t i = 1; i <= count; ++i)
+            if (list[static_cast<size_t>(i)].Pen % 2 == 1) out.push_back(list[static_cast<size_t>(i)]);
+        list = out;
+        count = static_cast<int32_t>(out.size() - 1);
+    };
+    keepOdd(o.BackStitches, o.BackStitchCount);
+    keepOdd(o.PointRecords, o.PointCount);
+    keepOdd(o.Beads, o.BeadCount);
+    keepOdd(o.EmbStitches, o.EmbStitchCount);
+    o.ColorRemove(-1, 0, 0);
+    ASSERT_EQ(o.PenCount, 3);
+    EXPECT_EQ(o.Pens[1].FlossNo[1], "301");
+    EXPECT_EQ(o.Pens[2].FlossNo[1], "303");
+    EXPECT_EQ(o.Pens[3].FlossNo[1], "305");
+    ExpectReferencesValid(o, {"302", "304"});
+    EXPECT_EQ(o.EmbStitchCount, 3);
+
+    // A pattern that uses nothing keeps the fabric and gets DMC 310.
+    c_Object e;
+    Attach(e, 2, 2);
+    e.Width = e.Height = 2;
+    e.CellGrid.Redim(2, 2);
+    e.Pens = {Thread("", 0xFFFFFF), Thread("500", 0x00FF00), Thread("501", 0x0000FF)};
+    e.PenCount = 2;
+    PenWindowStates[2].CurrentPen = 2;
+    e.ColorRemove(-1, 0, 0);
+    ASSERT_EQ(e.PenCount, 1);
+    EXPECT_EQ(e.Pens[1].FlossNo[1], "310");
+    EXPECT_EQ(e.Pens[1].FlossName[1], "Black");
+    EXPECT_EQ(PenWindowStates[2].CurrentPen, 1);
+    EXPECT_EQ(PenWindowStates[2].CurrentTool, 1);
+}
+
+TEST_F(PensTest, RemoveRecordsItsUndoEntriesInOrder) {
+    c_Object o;
+    Attach(o, 1, 1);
+    Fill(o);
+    std::vector<int16_t> codes;
+    PenEditHost.UndoSave = [&](c_Object&, int16_t code) { codes.push_back(code); };
+    PenWindowStates[1].CurrentPen = 2;
+    o.ColorRemove(0, -1, 0);
+    EXPECT_EQ(codes, (std::vector<int16_t>{10, 20, 4007}));
+    codes.clear();
+    o.ColorRemove(0, 0, 0);
+    EXPECT_TRUE(codes.empty());
+}
+
+TEST_F(PensTest, ExchangeTwiceRestoresAndReplaceLeavesTheTargetAlone) {
+    c_Object o;
+    Attach(o, 1, 1);
+    Fill(o);
+    const auto cells = o.CellRecords;
+    const auto stitches = o.BackStitches;
+    o.ColorChangeTwo(0, 1, 3, 0, 0);
+    EXPECT_EQ(o.BackStitches[1].Pen, 3);
+    EXPECT_EQ(o.BackStitches[3].Pen, 1);
+    o.ColorChangeTwo(0, 1, 3, 0, 0);
+    EXPECT_EQ(o.CellRecords, cells);
+    EXPECT_EQ(o.BackStitches, stitches);
+    o.ColorChangeTwo(1, 1, 3, 0, 0);
+    EXPECT_EQ(o.BackStitches[1].Pen, 3);
+    EXPECT_EQ(o.BackStitches[3].Pen, 3);
+}
+
+TEST_F(PensTest, BlendThreadsAddInsertAndRemove) {
+    c_Object o;
+    Attach(o, 1, 1);
+    Fill(o);
+    PalEnt& p = o.Pens[1];
+    // The pen's own first thread: nothing changes.
+    const PalEnt before = p;
+    o.ColorAddSubEntry(0, "DMC", "DMC", "301", "x", Color(1), 1, -1, 0, 0);
+    EXPECT_EQ(PenChangeDone, 0);
+    EXPECT_EQ(o.Pens[1], before);
+    // Automatic: positions fill 2, 3, 4; a thread already there gains a
+    // strand up to 6; a fourth new thread replaces position 2.
+    o.ColorAddSubEntry(0, "DMC", "DMC", "700", "a", Color(0x00FF00), 1, -1, 0, 0);
+    o.ColorAddSubEntry(0, "ANC", "Anchor", "9", "b", Color(0xFF0000), 1, -1, 0, 0);
+    for (int i = 0; i < 6; ++i) o.ColorAddSubEntry(0, "ANC", "Anchor", "9", "b", Color(0xFF0000), 1, -1, 0, 0);
+    EXPECT_EQ(o.Pens[1].Strands[3], 6);
+    o.ColorAddSubEntry(0, "DMC", "DMC", "800", "c", Color(0x0000FF), 1, -1, 0, 0);
+    EXPECT_EQ(o.Pens[1].FlossNo[4], "800");
+    o.ColorAddSubEntry(0, "DMC", "DMC", "900", "d", Color(0x00FFFF), 1, -1, 0, 0);
+    EXPECT_EQ(o.Pens[1].FlossNo[2], "900");
+    EXPECT_EQ(o.Pens[1].Strands[2], 1);
+    // Insert at -2 moves 2, 3 to 3, 4 and loses the old fourth.
+    o.ColorAddSubEntry(0, "DMC", "DMC", "111", "e", Color(0x0F0F0F), 1, -2, 0, 3);
+    EXPECT_EQ(o.Pens[1].FlossNo[2], "111");
+    EXPECT_EQ(o.Pens[1].FlossNo[3], "900");
+    EXPECT_EQ(o.Pens[1].FlossNo[4], "9");
+    EXPECT_EQ(o.Pens[1].Colors[0], PenColor(o.Pens[1]));
+    // Removing position 1 makes the old second thread the first.
+    o.ColorRemoveSubEntry(1, 1, 0);
+    EXPECT_EQ(o.Pens[1].FlossNo[1], "111");
+    EXPECT_TRUE(o.Pens[1].MakerCode[4].empty());
+    EXPECT_EQ(o.Pens[1].Strands[4], 0);
+    // Out of range positions are errors of the caller.
+    EXPECT_THROW(o.ColorRemoveSubEntry(5, 1, 0), RuntimeError);
+    EXPECT_THROW(o.ColorChange("DMC", "DMC", "1", "n", Color(0), 9, 0, 0), RuntimeError);
+}
+
+TEST_F(PensTest, AddedBeadAndChangedRosPen) {
+    c_Object o;
+    Attach(o, 1, 1);
+    Fill(o);
+    o.ColorAdd(1, "MHB", "Mill", "00123", "Bead", Color(0x123456), 16, 0);
+    ASSERT_EQ(o.PenCount, 6);
+    const PalEnt& b = o.Pens[6];
+    EXPECT_EQ(b.Strands[1], 0);
+    EXPECT_EQ(b.FlossNo[2], "310");
+    EXPECT_EQ(b.Strands[2], 2);
+    EXPECT_EQ(PenWindowStates[1].CurrentPen, 6);
+    EXPECT_EQ(o.SortIds.size(), 7u);
+    o.Pens[2].MakerCode[1] = "ROS";
+    o.Pens[2].SymbolFont = "Arial";
+    o.Pens[2].Symbol = 0x4142;
+    o.ColorChange("DMC", "DMC", "666", "Red", Color(0x0000FF), 2, 0, 0);
+    EXPECT_EQ(PenChangeDone, -1);
+    EXPECT_EQ(o.Pens[2].SymbolFont, "Arial");
+    EXPECT_EQ(o.Pens[2].Symbol, 0x42);
+}
+
+TEST_F(PensTest, PlacedObjectFollowsEveryPenWithTheSameKey) {
+    c_Object o, charm;
+    Attach(o, 1, 1);
+    Attach(charm, 1, 2, false);
+    Fill(o);
+    charm.Pens = {Thread("", 0), o.Pens[3], Thread("999", 0x999999), o.Pens[3]};
+    charm.PenCount = 3;
+    o.CharmPlacements = {CharmPlace{}, CharmPlace{2, 1, 1, 1, 1, 0}};
+    o.CharmPlaceCount = 1;
+    o.ColorChangeWish(5, 3, 0, 0);
+    EXPECT_EQ(charm.Pens[1].Wish, 5);
+    EXPECT_EQ(charm.Pens[3].Wish, 5);
+    EXPECT_EQ(charm.Pens[2].Wish, 47);
+}
+
+TEST_F(PensTest, PaletteOrdersAndUserOrderPermutation) {
+    c_Object o;
+    Attach(o, 1, 1);
+    o.Width = o.Height = 1;
+    o.CellGrid.Redim(1, 1);
+    o.Pens = {Thread("", 0xFFFFFF), Thread("3865", 0xFFFFFF), Thread("B5201", 0x000000), Thread("310", 0x000000),
+              Thread("B5200", 0x808080)};
+    o.PenCount = 4;
+    o.PenPositions = {0, 2, 2, 1, 4};   // not a permutation
+    PalStripOrder = 1;
+    o.ColorSort();
+    // Order 1: 310, 3865, B5200, B5201.
+    EXPECT_EQ(o.SortIds[1][1], 3);
+    EXPECT_EQ(o.SortIds[2][1], 1);
+    EXPECT_EQ(o.SortIds[3][1], 4);
+    EXPECT_EQ(o.SortIds[4][1], 2);
+    // The damaged user order was rebuilt from the order shown.
+    EXPECT_EQ(o.PenPositions, (std::vector<int16_t>{0, 3, 1, 4, 2}));
+    for (int p = 1; p <= 4; ++p) {
+        std::set<int16_t> seen;
+        for (int r = 1; r <= 4; ++r) seen.insert(o.SortIds[static_cast<size_t>(r)][static_cast<size_t>(p)]);
+        EXPECT_EQ(seen, (std::set<int16_t>{1, 2, 3, 4})) << "order " << p;
+    }
+    EXPECT_EQ(CfgPalOrder, savedOrder_);
+    // A valid user order is taken as it is.
+    o.PenPositions = {0, 4, 3, 2, 1};
+    o.ColorSort();
+    PalStripOrder = 10;
+    EXPECT_EQ(o.ColorPenFromPos(1), 4);
+    EXPECT_EQ(o.ColorPosFromPen(4), 1);
+    EXPECT_EQ(o.ColorPosFromPen(0), 0);
+    EXPECT_EQ(o.ColorPenFromPos(-3), 4);
+    EXPECT_EQ(o.ColorPenFromPos(99), 1);
+    // Adding a pen while the user order is shown restarts it in pen order.
+    o.ColorAdd(0, "DMC", "DMC", "700", "Green", Color(0x00FF00), 47, 0);
+    EXPECT_EQ(o.PenPositions, (std::vector<int16_t>{0, 1, 2, 3, 4, 5}));
+    // Order 2 names the nameless pens _0000, _0001 in pen order.
+    c_Object n;
+    n.Pens = {Thread("", 0), Thread("2", 0), Thread("1", 0), Thread("0", 0)};
+    n.Pens[1].FlossName[1].clear();
+    n.Pens[2].FlossName[1].clear();
+    n.Pens[3].FlossName[1] = "!";
+    n.PenCount = 3;
+    n.ColorSort();
+    EXPECT_EQ(n.SortIds[1][2], 3);
+    EXPECT_EQ(n.SortIds[2][2], 1);
+    EXPECT_EQ(n.SortIds[3][2], 2);
+}
+
+TEST_F(PensTest, UsageAgainstHandCounts) {
+    c_Object o;
+    Attach(o, 1, 1);
+    o.Width = 2;
+    o.Height = 1;
+    o.Pens = {Thread("", 0xFFFFFF), Thread("310", 0), Thread("321", 0x0000FF)};
+    o.PenCount = 2;
+    o.CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
+    o.CellGrid.Redim(2, 1);
+    o.CellGrid(1, 1) = 1;
+    o.BackStitches = {BSRecord{}, BSRecord{0, 6, 0, 0, 2, 0}, BSRecord{0, 6, 2, 2, 2, 0}};
+    o.BackStitchCount = 2;
+    o.PointRecords.assign(11, PointRecord{0, 0, 2, 0});
+    o.PointCount = 10;
+    o.EmbStitches = {PointRecord{}, PointRecord{0, 0, 1, 0}, PointRecord{30, 40, 1, 0}, PointRecord{90, 40, 1, 1}};
+    o.EmbStitchCount = 3;
+    int divisibleCalls = 0;
+    PenEditHost.BackStitchDivisible = [&](const BSRecord& b) {
+        ++divisibleCalls;
+        return b.Y1 == 2;
+    };
+    o.ClassGetUsage(0, 0);
+    ASSERT_EQ(UsageTable.size(), 3u);
+    EXPECT_EQ(UsageTable[1].QuarterCount, 4);
+    EXPECT_EQ(UsageTable[0].QuarterCount, 4);
+    EXPECT_NEAR(UsageTable[1].CrossLength, 2 * (std::sqrt(2.0) + 1), 1e-5);
+    EXPECT_EQ(UsageTable[2].BackStitchNum, 2);
+    EXPECT_NEAR(UsageTable[2].BackLength, 3.0 + 6.0, 1e-5);
+    EXPECT_EQ(divisibleCalls, 2);
+    EXPECT_EQ(UsageTable[2].KnotNum, 10);
+    EXPECT_NEAR(UsageTable[2].KnotLength, 61.89, 1e-4);
+    EXPECT_EQ(UsageTable[1].EmbNum, 3);
+    EXPECT_NEAR(UsageTable[1].EmbLength, 5.0, 1e-5);   // only the first distance: 50 tenths
+    EXPECT_EQ(UsageTable[1].UsedFlag, -1);
+    EXPECT_EQ(UsageTable[2].UsedFlag, -1);
+    EXPECT_EQ(o.ClassGetPalUsed(1, 0), 1 | 16);
+    EXPECT_EQ(o.ClassGetPalUsed(2, 0), 2 | 4);
+
+    // A pen used only by a placed charm.
+    c_Object charm;
+    Attach(charm, 1, 2, false);
+    charm.Width = charm.Height = 1;
+    charm.Pens = {Thread("", 0), Thread("999", 0x999999)};
+    charm.PenCount = 1;
+    charm.Beads = {PointRecord{}, PointRecord{1, 1, 1, 0}};
+    charm.BeadCount = 1;
+    o.Pens.push_back(Thread("999", 0x999999));
+    o.PenCount = 3;
+    o.CharmPlacements = {CharmPlace{}, CharmPlace{2, 1, 1, 1, 1, 0}};
+    o.CharmPlaceCount = 1;
+    o.ClassGetUsage(0, 0);
+    EXPECT_EQ(UsageTable[3].UsedFlag, -1);
+    EXPECT_EQ(UsageTable[3].ObjectsUsing, 1);
+    EXPECT_EQ(UsageTable[3].BeadNum, 1);
+    EXPECT_EQ(o.ClassGetPalUsed(3, -1), 8);
+    EXPECT_EQ(UsageTable.size(), 4u);   // still this object's table
+    EXPECT_EQ(o.ClassGetPalUsed(3, 0), 0);
+}
+
+TEST_F(PensTest, DuplicateGroupsAndMapping) {
+    c_Object o;
+    Attach(o, 1, 1);
+    Fill(o);
+    o.Pens[2] = Thread("310", 0, 1);
+    o.Pens[3] = Thread("310", 0, 2);
+    o.Pens[4] = Thread("310", 0, 1);
+    o.Pens[4].Wish = 16;
+    o.Pens[2].Symbol = 70;
+    o.Pens[4].Symbol = 71;
+    EXPECT_EQ(o.ColorFindDup(1, 0, -1), 0);
+    EXPECT_EQ(o.ColorFindDup(2, 0, 0), -1);
+    EXPECT_EQ(DupList, (std::vector<int16_t>{2, 3, 4}));
+    EXPECT_EQ(DupAllSame, 0);
+    // A pen taken by an earlier group is never returned again.
+    EXPECT_EQ(o.ColorFindDup(3, 0, 0), 0);
+    EXPECT_EQ(DupList, (std::vector<int16_t>{3}));
+    // Strict: blends, strands and tool bits must agree.
+    o.Pens[4].Wish = 47;
+    EXPECT_EQ(o.ColorFindDup(2, -1, -1), -1);
+    EXPECT_EQ(DupList, (std::vector<int16_t>{2, 4}));
+    EXPECT_EQ(DupAllSame, -1);
+    o.Pens[4].Wish = 16;
+
+    DupMap = {0, 1, 2, 2, 2, 5};
+    o.ColorMapDup(0);
+    for (const CellRecord& c : o.CellRecords)
+        for (int16_t q : {c.PenTL, c.PenTR, c.PenBL, c.PenBR}) EXPECT_TRUE(q != 3 && q != 4);
+    for (int32_t i = 1; i <= o.BackStitchCount; ++i) {
+        EXPECT_NE(o.BackStitches[static_cast<size_t>(i)].Pen, 3);
+        EXPECT_NE(o.BackStitches[static_cast<size_t>(i)].Pen, 4);
+    }
+    EXPECT_EQ(o.Pens[2].Wish, 47 | 16);
+    DupMap = {0, 9};
+    EXPECT_THROW(o.ColorMapDup(0), RuntimeError);
+}
+
+TEST_F(PensTest, HighlightFadesRestoresAndNeverReachesASave) {
+    c_Object o, charm;
+    Attach(o, 1, 1);
+    Attach(charm, 1, 2, false);
+    Fill(o);
+    charm.Pens = {Thread("", 0), Thread("999", 0x999999), o.Pens[3]};
+    charm.PenCount = 2;
+    o.CharmPlacements = {CharmPlace{}, CharmPlace{2, 1, 1, 1, 1, 0}};
+    o.CharmPlaceCount = 1;
+    o.ColorNormalize();
+    o.ClassContentCleanup(0);
+    const std::string plain = (work_.path() + "/plain.kxpat");
+    o.ClassContentSave(plain, 0, 2);
+    const std::vector<PalEnt> truePens = o.Pens;
+    const std::vector<PalEnt> trueCharm = charm.Pens;
+
+    // Nothing highlighted: switching off does nothing.
+    o.ColorHighlight(0, -1, 0, 0);
+    EXPECT_EQ(o.Pens, truePens);
+
+    o.ColorHighlight(3, -1, 0, 0);
+    EXPECT_EQ(PenWindowStates[1].HighlightedPen, 3);
+    EXPECT_EQ(o.Pens[3].Colors[1], Color(255));
+    EXPECT_NE(o.Pens[1].Colors[1], truePens[1].Colors[1]);
+    EXPECT_EQ(charm.Pens[2].Colors[1], Color(255));
+    EXPECT_NE(charm.Pens[1].Colors[1], trueCharm[1].Colors[1]);
+    EXPECT_EQ(tmtest::ReadFile(o.HighlightFile()).size(), 5u * 4u);
+
+    // Moving the highlight fades pen 3 once, from its true colours.
+    o.ColorHighlight(5, -1, 0, 0);
+    EXPECT_EQ(o.Pens[5].Colors[1], Color(255));
+    EXPECT_EQ(o.Pens[3].Colors[0], ColorBlend(truePens[0].Colors[1], truePens[3].Colors[0], 8, 1));
+
+    // A save while it is shown writes the true colours.
+    const std::string lit = (work_.path() + "/lit.kxpat");
+    o.ColorHighlightLift(true);
+    o.ClassContentSave(lit, 0, 2);
+    o.ColorHighlightLift(false);
+    EXPECT_EQ(o.Pens[5].Colors[1], Color(255));
+    EXPECT_EQ(tmtest::ReadFile(lit), tmtest::ReadFile(plain));
+
+    o.ColorHighlight(0, -1, 0, 0);
+    EXPECT_EQ(PenWindowStates[1].HighlightedPen, 0);
+    for (int i = 0; i <= 5; ++i)
+        for (int c = -1; c <= 4; ++c)
+            EXPECT_EQ(o.Pens[static_cast<size_t>(i)].Colors[c], truePens[static_cast<size_t>(i)].Colors[c])
+                << "pen " << i << " colour " << c;
+    EXPECT_EQ(charm.Pens, trueCharm);
+}
+
+TEST_F(PensTest, LocateReduceAndBestBack) {
+    c_Object o;
+    Attach(o, 1, 1);
+    o.Width = 4;
+    o.Height = 4;
+    o.Pens = {Thread("", 0xFFFFFF), Thread("1", 0x000000), Thread("2", 0x101010), Thread("3", 0xF0F0F0),
+              Thread("4", 0xFFFFFF)};
+    o.PenCount = 4;
+    o.CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}, CellRecord{2, 2, 2, 2, 0}, CellRecord{3, 3, 3, 3, 0},
+                     CellRecord{4, 4, 4, 4, 0}};
+    o.CellGrid.Redim(4, 4);
+    // Pen 1 on 7 cells, pen 4 on 6, pen 2 on 2, pen 3 on 1.
+    const int counts[5] = {0, 7, 2, 1, 6};
+    int cell = 0;
+    for (int pen = 1; pen <= 4; ++pen)
+        for (int k = 0; k < counts[pen]; ++k, ++cell) o.CellGrid(cell % 4 + 1, cell / 4 + 1) = static_cast<int16_t>(pen);
+    EXPECT_EQ(o.ColorLocate(PenKey(o.Pens[3], -1), -1, 1), 3);
+    EXPECT_EQ(o.ColorLocate(PenKey(o.Pens[3], -1), -1, 4), 0);
+
+    c_Object black;
+    black.Pens = {Thread("", 0x123456), Thread("310", 0)};
+    black.PenCount = 1;
+    black.Width = black.Height = 1;
+    black.CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
+    black.CellGrid.Redim(1, 1);
+    EXPECT_EQ(black.ColorBestBack(), Color(0x123456));   // no stitches: the fabric
+    black.CellGrid(1, 1) = 1;
+    EXPECT_EQ(black.ColorBestBack(), Color(0xFFFFFF));
+
+    EXPECT_FALSE(o.ColorReduce(0));
+    ASSERT_TRUE(o.ColorReduce(2));
+    ASSERT_EQ(o.PenCount, 2);
+    // Pen 2 (dark) went into pen 1 (black), pen 3 (light) into pen 4 (white);
+    // each staying pen is named by its new colour.
+    EXPECT_EQ(o.Pens[1].FlossName[1].substr(0, 3), "(R=");
+    EXPECT_EQ(o.Pens[1].FlossNo[1].size(), 6u);
+    EXPECT_LT(o.Pens[1].Colors[1].Red(), 0x10);
+    EXPECT_GT(o.Pens[2].Colors[1].Red(), 0xF0);
+    ExpectReferencesValid(o, {});
+    o.ClassGetUsage(0, 0);
+    EXPECT_EQ(UsageTable[1].QuarterCount, 4 * 9);
+    EXPECT_EQ(UsageTable[2].QuarterCount, 4 * 7);
+}
+
+} // namespace
