@@ -435,16 +435,13 @@ struct PenWindowState {
     int16_t DocumentObject = 0;    // object-table slot of the window's document
     int16_t ViewLeft = 0, ViewTop = 0, ViewWidth = 0, ViewHeight = 0;   // visible cells
 };
-// Links to the window table, the view and the undo recorder. A window
+// Links to the window table and the view. A window
 // without a Read link keeps its state in PenWindowStates (0..64).
 struct PenEditLinks {
     std::function<bool(int16_t window, PenWindowState& out)> Read;
     std::function<void(int16_t window, const PenWindowState& state)> Write;
     std::function<void(int16_t window, int32_t flags)> FlagsSet;
     std::function<void(c_Object& object)> Redraw;
-    // Records one undo entry of the object (code 4001 ... as the operations
-    // name them); unset: nothing is recorded.
-    std::function<void(c_Object& object, int16_t code)> UndoSave;
     // Whether a back stitch counts twice its length in cells; unset: no.
     std::function<bool(const BSRecord& stitch)> BackStitchDivisible;
 };

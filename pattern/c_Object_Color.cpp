@@ -44,8 +44,9 @@ void DeriveColors(PalEnt& p) {
     p.Colors[-1] = ContrastColor(p.Colors[0]);
 }
 
-void Undo(c_Object& o, int16_t undo, int16_t code) {
-    if (undo != 0 && PenEditHost.UndoSave) PenEditHost.UndoSave(o, code);
+void Undo(c_Object& o, int16_t undo, int16_t code, int16_t a1 = 0, int16_t a2 = 0, int16_t a3 = 0,
+          const std::string& s = std::string(), int32_t l = 0) {
+    if (undo != 0) o.UndoSave(code, a1, a2, a3, 0, 0, 0, 0, 0, 0, l, s);
 }
 
 void RedrawView(c_Object& o) {
@@ -252,7 +253,7 @@ void c_Object::ColorAddSubEntry(uint8_t kind, const std::string& makerCode, cons
     p.Kind[p0] = kind;
     p.Strands[p0] = s;
     DeriveColors(p);
-    Undo(*this, undo, 4003);
+    Undo(*this, undo, 4003, pen, static_cast<int16_t>(p0));
     PassOnSingle(*this, key, [&](c_Object& o, int16_t found) {
         o.ColorAddSubEntry(kind, makerCode, makerName, number, name, colour, found, position, 0, strands);
     });
@@ -310,7 +311,7 @@ void c_Object::ColorChange(const std::string& makerCode, const std::string& make
     }
     const std::string key = PenKey(p, -1);
     PenChangeDone = kOn;
-    Undo(*this, undo, 4001);
+    Undo(*this, undo, 4001, pen);
     p.MakerCode[1] = makerCode;
     p.MakerName[1] = makerName;
     p.FlossNo[1] = number;
@@ -337,7 +338,7 @@ void c_Object::ColorChangeSymbol(const std::string& font, int16_t code, int16_t 
     pen = ResolvePen(*this, pen);
     PalEnt& p = PenRef(*this, pen);
     const std::string key = PenKey(p, -1);
-    Undo(*this, undo, 4009);
+    Undo(*this, undo, 4009, pen, p.Symbol, 0, p.SymbolFont);
     p.SymbolFont = font;
     p.Symbol = code;
     PassOnRepeated(*this, key, [&](c_Object& o, int16_t found) { o.ColorChangeSymbol(font, code, found, 0, 0); });
@@ -352,7 +353,7 @@ void c_Object::ColorChangeWish(uint8_t bits, int16_t pen, int16_t redraw, int16_
     pen = ResolvePen(*this, pen);
     PalEnt& p = PenRef(*this, pen);
     const std::string key = PenKey(p, -1);
-    Undo(*this, undo, 4006);
+    Undo(*this, undo, 4006, pen, p.Wish);
     p.Wish = bits;
     PassOnRepeated(*this, key, [&](c_Object& o, int16_t found) { o.ColorChangeWish(bits, found, 0, 0); });
     if (redraw != 0) {
@@ -366,7 +367,7 @@ void c_Object::ColorChangeBSStyle(uint8_t style, int16_t pen, int16_t redraw, in
     pen = ResolvePen(*this, pen);
     PalEnt& p = PenRef(*this, pen);
     const std::string key = PenKey(p, -1);
-    Undo(*this, undo, 205);
+    Undo(*this, undo, 205, pen, p.BSStyle);
     for (int32_t i = 1; i <= BackStitchCount && static_cast<size_t>(i) < BackStitches.size(); ++i) {
         BSRecord& b = BackStitches[static_cast<size_t>(i)];
         if (b.Pen == pen && (b.Style & 7) == p.BSStyle) b.Style = static_cast<uint8_t>((b.Style & 248) + (style & 7));
@@ -383,7 +384,7 @@ void c_Object::ColorChangeLHCut(uint8_t cut, int16_t pen, int16_t redraw, int16_
     pen = ResolvePen(*this, pen);
     PalEnt& p = PenRef(*this, pen);
     const std::string key = PenKey(p, -1);
-    Undo(*this, undo, 207);
+    Undo(*this, undo, 207, pen, p.LHCut);
     p.LHCut = cut;
     PassOnRepeated(*this, key, [&](c_Object& o, int16_t found) { o.ColorChangeLHCut(cut, found, 0, 0); });
     if (redraw != 0) {
@@ -397,7 +398,7 @@ void c_Object::ColorChangeSubEntry(int16_t position, uint8_t strands, int16_t pe
     if (position < 1 || position > 4) RaiseError(ErrSubscript, "thread position");
     PalEnt& p = PenRef(*this, pen);
     const std::string key = PenKey(p, -1);
-    Undo(*this, undo, 4004);
+    Undo(*this, undo, 4004, position, p.Strands[position], pen);
     p.Strands[position] = strands;
     DeriveColors(p);
     PassOnRepeated(*this, key,
@@ -410,7 +411,7 @@ void c_Object::ColorRemoveSubEntry(int16_t position, int16_t pen, int16_t undo) 
     if (position < 1 || position > 4) RaiseError(ErrSubscript, "thread position");
     PalEnt& p = PenRef(*this, pen);
     const std::string key = PenKey(p, -1);
-    Undo(*this, undo, 4005);
+    Undo(*this, undo, 4005, position, pen);
     for (int q = position; q <= 3; ++q) CopyThread(p, q, q + 1);
     ClearThread(p, 4);
     DeriveColors(p);
@@ -518,7 +519,7 @@ void c_Object::ColorRemove(int16_t all, int16_t undo, int16_t redraw) {
     w.CurrentPen = std::min(w.CurrentPen, PenCount);
     PenWindowPut(w);
     ColorSort();
-    Undo(*this, undo, 4007);
+    Undo(*this, undo, 4007, 0, 0, 0, std::string(), 2);
     ClassContentCleanup(-1);
     if (redraw != 0) RedrawView(*this);
     ClassSetData(0, 0);

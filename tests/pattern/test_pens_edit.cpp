@@ -174,14 +174,15 @@ TEST_F(PensTest, RemoveRecordsItsUndoEntriesInOrder) {
     c_Object o;
     Attach(o, 1, 1);
     Fill(o);
-    std::vector<int16_t> codes;
-    PenEditHost.UndoSave = [&](c_Object&, int16_t code) { codes.push_back(code); };
     PenWindowStates[1].CurrentPen = 2;
+    const int32_t before = o.UndoEntryCount;
     o.ColorRemove(0, -1, 0);
-    EXPECT_EQ(codes, (std::vector<int16_t>{10, 20, 4007}));
-    codes.clear();
+    EXPECT_EQ(o.UndoEntryCount, before + 3);
+    EXPECT_EQ(o.UndoLastCode, 4007);
     o.ColorRemove(0, 0, 0);
-    EXPECT_TRUE(codes.empty());
+    EXPECT_EQ(o.UndoEntryCount, before + 3);
+    o.ColorChangeWish(3, 1, 0, -1);
+    EXPECT_EQ(o.UndoLastCode, 4006);
 }
 
 TEST_F(PensTest, ExchangeTwiceRestoresAndReplaceLeavesTheTargetAlone) {
