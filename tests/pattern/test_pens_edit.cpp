@@ -514,4 +514,62 @@ TEST_F(PensTest, LocateReduceAndBestBack) {
     EXPECT_EQ(UsageTable[2].QuarterCount, 4 * 7);
 }
 
+TEST_F(PensTest, PenUnderAPointAndPenMerge) {
+    c_Object o;
+    Attach(o, 1, 1);
+    o.Width = 2;
+    o.Height = 2;
+    o.Pens = {Thread("", 0xFFFFFF), Thread("310", 0), Thread("321", 0x0000FF), Thread("3865", 0xEEEEEE)};
+    o.Pens[3].MakerCode[2] = "DMC";
+    o.Pens[3].MakerName[2] = "DMC";
+    o.Pens[3].FlossNo[2] = "310";
+    o.Pens[3].FlossName[2] = "Black";
+    o.PenCount = 3;
+    o.CellRecords = {CellRecord{}, CellRecord{3, 0, 0, 0, 0}};
+    o.CellGrid.Redim(2, 2);
+    o.CellGrid(1, 1) = 1;
+    o.Beads = {PointRecord{}, PointRecord{3, 3, 2, 0}};   // the middle of cell (2, 2)
+    o.BeadCount = 1;
+    PenWindowStates[1].ViewWidth = 2;
+    PenWindowStates[1].ViewHeight = 2;
+    InfoPen = 77;
+    EXPECT_EQ(o.ClassFindPenInfo(1.5f, 0.1f, 0), "");
+    EXPECT_EQ(InfoPen, 77);
+    const std::string tl = o.ClassFindPenInfo(0.1f, 0.1f, 0);
+    EXPECT_EQ(InfoPen, 3);
+    EXPECT_EQ(InfoObject, 1);
+    EXPECT_EQ(tl.rfind("TestSymbols;" + std::to_string(o.Pens[3].Symbol) + "\t" +
+                           std::to_string(o.Pens[3].Colors[0].ToLong()) + "\t",
+                       0),
+              0u)
+        << tl;
+    o.ClassFindPenInfo(0.4f, 0.1f, 0);
+    EXPECT_EQ(InfoPen, 0);
+    o.ClassFindPenInfo(0.75f, 0.75f, 0);
+    EXPECT_EQ(InfoPen, 2);
+
+    // The live pattern uses pen 1 (known) and pen 2 (new); pen 3 unused.
+    PatternReset(false);
+    tme::Pens[1] = o.Pens[1];
+    tme::Pens[2] = Thread("700", 0x00FF00);
+    tme::Pens[3] = Thread("701", 0x00FF00);
+    tme::PenCount = 3;
+    UsageTable.assign(4, UsageRec{});
+    UsageTable[1].UsedFlag = UsageTable[2].UsedFlag = -1;
+    o.PensMerge(0);
+    EXPECT_EQ(o.PenMap, (std::vector<int16_t>{0, 1, 4, 0}));
+    ASSERT_EQ(o.PenCount, 4);
+    EXPECT_EQ(o.Pens[4].FlossNo[1], "700");
+    // The merge made the object's palette the live one: merging again
+    // finds every used pen and appends nothing.
+    EXPECT_EQ(tme::PenCount, 4);
+    UsageTable.assign(5, UsageRec{});
+    UsageTable[2].UsedFlag = UsageTable[4].UsedFlag = -1;
+    o.SortIds.clear();
+    o.PensMerge(0);
+    EXPECT_EQ(o.PenCount, 4);
+    EXPECT_TRUE(o.SortIds.empty());   // nothing appended, nothing sorted
+    EXPECT_EQ(o.PenMap, (std::vector<int16_t>{0, 0, 2, 0, 4}));
+}
+
 } // namespace
