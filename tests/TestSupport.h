@@ -17,8 +17,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
+#include <gtest/gtest.h>
+
+#include "platform/Errors.h"
 #include "platform/Process.h"
 
 namespace tmtest {
@@ -38,6 +43,20 @@ inline std::string Bytes(std::initializer_list<int> values) {
     for (int v : values) s.push_back(static_cast<char>(v & 0xFF));
     return s;
 }
+
+// Little-endian byte builder for file fixtures.
+struct Out {
+    std::string b;
+    Out& i16(int v) { b.push_back(char(v & 0xFF)); b.push_back(char((v >> 8) & 0xFF)); return *this; }
+    Out& i32(int64_t v) { for (int k = 0; k < 4; ++k) b.push_back(char((uint64_t(v) >> (8 * k)) & 0xFF)); return *this; }
+    Out& u8(int v) { b.push_back(char(v & 0xFF)); return *this; }
+    Out& raw(const std::string& s) { b += s; return *this; }
+    Out& s16(const std::string& s) { return i16(int(s.size())).raw(s); }
+    Out& s8(const std::string& s) { return u8(int(s.size())).raw(s); }
+    Out& s2(const std::string& s) { return s16(s); }
+    Out& s4(const std::string& s) { return i32(int64_t(s.size())).raw(s); }
+    Out& packedText(const std::string& s) { return u8(0xC0 + int(s.size())).raw(s); }
+};
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
     QFile f(QString::fromStdString(path));
@@ -136,6 +155,43 @@ inline std::string Hex(const std::string& bytes) {
         s.push_back(d[c & 15]);
     }
     return s;
+}
+
+// The error number a call raises as a RuntimeError, 0 when it raises none.
+inline int32_t ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const tme::RuntimeError& e) {
+        return e.Number;
+    }
+    return 0;
+}
+
+// Acts on the first visible modal form of type F once it has been shown and
+// activated. The returned timer keeps watching until the test ends; a dialog
+// that never comes is a failure after ten seconds.
+template <typename F>
+std::unique_ptr<QTimer> WhenShown(std::function<void(F&)> action) {
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(5);
+    const auto start = std::chrono::steady_clock::now();
+    QTimer* t = timer.get();
+    QObject::connect(t, &QTimer::timeout, [t, action, start] {
+        auto* form = qobject_cast<F*>(QApplication::activeModalWidget());
+        if (form && form->isVisible()) {
+            t->stop();
+            QCoreApplication::processEvents();  // the activation runs
+            action(*form);
+            return;
+        }
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
+            t->stop();
+            ADD_FAILURE() << "no dialog was shown";
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        }
+    });
+    t->start();
+    return timer;
 }
 
 } // namespace tmtest

@@ -36,6 +36,7 @@
 #include "platform/Numeric.h"
 
 using namespace tme;
+using tmtest::WhenShown;
 
 namespace {
 
@@ -84,33 +85,6 @@ struct Seen {
     QRect txt;
     Qt::Alignment alignment;
 };
-
-// Acts on the first visible modal form of type F once it has been shown and
-// activated. The returned timer keeps watching until the test ends; a dialog
-// that never comes is a failure after ten seconds.
-template <typename F>
-std::unique_ptr<QTimer> WhenShown(std::function<void(F&)> action) {
-    auto timer = std::make_unique<QTimer>();
-    timer->setInterval(5);
-    const auto start = std::chrono::steady_clock::now();
-    QTimer* t = timer.get();
-    QObject::connect(t, &QTimer::timeout, [t, action, start] {
-        auto* form = qobject_cast<F*>(QApplication::activeModalWidget());
-        if (form && form->isVisible()) {
-            t->stop();
-            QCoreApplication::processEvents();  // the activation runs
-            action(*form);
-            return;
-        }
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
-            t->stop();
-            ADD_FAILURE() << "no dialog was shown";
-            if (QWidget* w = QApplication::activeModalWidget()) w->close();
-        }
-    });
-    t->start();
-    return timer;
-}
 
 template <typename F>
 Seen Look(F& form, QWidget* target) {

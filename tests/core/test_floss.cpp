@@ -20,21 +20,11 @@
 #include "platform/Process.h"
 
 using namespace tme;
+using tmtest::Out;
 using tmtest::TempDir;
 using tmtest::WriteFile;
 
 namespace {
-
-// Little-endian byte builder for table fixtures.
-struct Out {
-    std::string b;
-    Out& i16(int v) { b.push_back(char(v & 0xFF)); b.push_back(char((v >> 8) & 0xFF)); return *this; }
-    Out& i32(int32_t v) { for (int k = 0; k < 4; ++k) b.push_back(char((uint32_t(v) >> (8 * k)) & 0xFF)); return *this; }
-    Out& u8(int v) { b.push_back(char(v & 0xFF)); return *this; }
-    Out& raw(const std::string& s) { b += s; return *this; }
-    Out& s16(const std::string& s) { return i16(int(s.size())).raw(s); }
-    Out& s8(const std::string& s) { return u8(int(s.size())).raw(s); }
-};
 
 std::string PalKeys(const std::vector<std::string>& codes) {
     Out o;

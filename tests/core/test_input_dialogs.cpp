@@ -33,6 +33,7 @@
 #include "platform/Ansi.h"
 
 using namespace tme;
+using tmtest::WhenShown;
 
 namespace {
 
@@ -46,31 +47,6 @@ void LoadTexts() {
     LangTable.assign(1, CodeName{});
     for (const auto& [id, text] : kTexts) LangTable.push_back(CodeName{static_cast<int16_t>(id), text});
     LangCount = static_cast<int16_t>(kTexts.size());
-}
-
-// Acts on the first visible modal form of type F once it is shown.
-template <typename F>
-std::unique_ptr<QTimer> WhenShown(std::function<void(F&)> action) {
-    auto timer = std::make_unique<QTimer>();
-    timer->setInterval(5);
-    const auto start = std::chrono::steady_clock::now();
-    QTimer* t = timer.get();
-    QObject::connect(t, &QTimer::timeout, [t, action, start] {
-        auto* form = qobject_cast<F*>(QApplication::activeModalWidget());
-        if (form && form->isVisible()) {
-            t->stop();
-            QCoreApplication::processEvents();
-            action(*form);
-            return;
-        }
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
-            t->stop();
-            ADD_FAILURE() << "no dialog was shown";
-            if (QWidget* w = QApplication::activeModalWidget()) w->close();
-        }
-    });
-    t->start();
-    return timer;
 }
 
 class InputDialogs : public ::testing::Test {

@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include "LangSupport.h"
 #include "TestSupport.h"
 #include "core/SortedList.h"
 #include "core/c_Config.h"
@@ -55,15 +56,8 @@ std::string CacheBytes(const std::string& stamp, int count,
 // loaded table put back afterwards.
 class Lang : public ::testing::Test {
 protected:
+    tmtest::LangStateGuard saved_;  // made before SetUp, put back after TearDown
     void SetUp() override {
-        savedTable_ = LangTable;
-        savedCount_ = LangCount;
-        savedLanguages_ = FolderLanguages;
-        savedAppData_ = FolderAppData;
-        savedHelp_ = FolderHelp;
-        savedLanguage_ = CfgLanguage;
-        savedCmpl_ = CfgLngCmpl;
-        savedKeys_ = CfgShwHKeys;
         QDir().mkpath(QString::fromStdString(langs_.path() + "/Languages"));
         QDir().mkpath(QString::fromStdString(user_.path() + "/data"));
         FolderLanguages = langs_.path() + "/Languages";
@@ -72,16 +66,6 @@ protected:
         CfgLanguage = "English";
         CfgLngCmpl = 0;
         CfgShwHKeys = 0;
-    }
-    void TearDown() override {
-        LangTable = savedTable_;
-        LangCount = savedCount_;
-        FolderLanguages = savedLanguages_;
-        FolderAppData = savedAppData_;
-        FolderHelp = savedHelp_;
-        CfgLanguage = savedLanguage_;
-        CfgLngCmpl = savedCmpl_;
-        CfgShwHKeys = savedKeys_;
     }
 
     std::string Lng(const std::string& name) const { return FolderLanguages + "/" + name + ".lng"; }
@@ -100,12 +84,6 @@ protected:
     }
 
     tmtest::TempDir langs_, user_;
-
-private:
-    std::vector<CodeName> savedTable_;
-    int16_t savedCount_ = 0;
-    std::string savedLanguages_, savedAppData_, savedHelp_, savedLanguage_;
-    int16_t savedCmpl_ = 0, savedKeys_ = 0;
 };
 
 } // namespace

@@ -43,6 +43,7 @@
 #include "platform/Ansi.h"
 
 using namespace tme;
+using tmtest::WhenShown;
 using tmtest::ReadFile;
 using tmtest::TempDir;
 using tmtest::WriteFile;
@@ -366,30 +367,6 @@ TEST(RichTextViewer, TextFilesKeepTheirBytes) {
 // The viewer form
 
 namespace {
-
-template <typename F>
-std::unique_ptr<QTimer> WhenShown(std::function<void(F&)> action) {
-    auto timer = std::make_unique<QTimer>();
-    timer->setInterval(5);
-    const auto start = std::chrono::steady_clock::now();
-    QTimer* t = timer.get();
-    QObject::connect(t, &QTimer::timeout, [t, action, start] {
-        auto* form = qobject_cast<F*>(QApplication::activeModalWidget());
-        if (form && form->isVisible()) {
-            t->stop();
-            QCoreApplication::processEvents();
-            action(*form);
-            return;
-        }
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
-            t->stop();
-            ADD_FAILURE() << "no dialog was shown";
-            if (QWidget* w = QApplication::activeModalWidget()) w->close();
-        }
-    });
-    t->start();
-    return timer;
-}
 
 // Counts the questions asked while it lives and answers them with a button.
 struct QuestionWatch {

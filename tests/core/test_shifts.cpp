@@ -9,17 +9,9 @@
 #include "platform/Errors.h"
 
 using namespace tme;
+using tmtest::ErrorOf;
 
 namespace {
-
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.Number;
-    }
-    return 0;
-}
 
 // The shifts worked out with the tables and signed arithmetic only, the way
 // they are done without unsigned types: an independent check of ShiftLeft and

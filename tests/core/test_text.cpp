@@ -12,19 +12,7 @@
 #include "platform/Errors.h"
 
 using namespace tme;
-
-namespace {
-
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.Number;
-    }
-    return 0;
-}
-
-} // namespace
+using tmtest::ErrorOf;
 
 TEST(TextValues, MaxMinClampBetween) {
     const int16_t n = 0;

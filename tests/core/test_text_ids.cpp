@@ -13,6 +13,7 @@
 
 #include <QDirIterator>
 
+#include "LangSupport.h"
 #include "TestSupport.h"
 #include "core/SortedList.h"
 #include "core/c_Config.h"
@@ -68,32 +69,15 @@ std::map<std::string, IdUse> ScanSourceTree() {
 class EnglishFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedTable_ = LangTable;
-        savedCount_ = LangCount;
-        savedLanguages_ = FolderLanguages;
-        savedAppData_ = FolderAppData;
-        savedLanguage_ = CfgLanguage;
-        savedCmpl_ = CfgLngCmpl;
         FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
         FolderAppData.clear();
         CfgLanguage = "English";
         CfgLngCmpl = 0;
         LangLoad();
     }
-    void TearDown() override {
-        LangTable = savedTable_;
-        LangCount = savedCount_;
-        FolderLanguages = savedLanguages_;
-        FolderAppData = savedAppData_;
-        CfgLanguage = savedLanguage_;
-        CfgLngCmpl = savedCmpl_;
-    }
 
 private:
-    std::vector<CodeName> savedTable_;
-    int16_t savedCount_ = 0;
-    std::string savedLanguages_, savedAppData_, savedLanguage_;
-    int16_t savedCmpl_ = 0;
+    tmtest::LangStateGuard saved_;  // made before SetUp, put back after TearDown
 };
 
 } // namespace

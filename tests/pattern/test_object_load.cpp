@@ -15,16 +15,6 @@ using namespace tmtest;
 
 namespace {
 
-struct Out {
-    std::string b;
-    Out& u8(int v) { b.push_back(char(v & 0xFF)); return *this; }
-    Out& i16(int v) { b.push_back(char(v & 0xFF)); b.push_back(char((v >> 8) & 0xFF)); return *this; }
-    Out& i32(int64_t v) { for (int k = 0; k < 4; ++k) b.push_back(char((uint64_t(v) >> (8 * k)) & 0xFF)); return *this; }
-    Out& raw(const std::string& s) { b += s; return *this; }
-    Out& s2(const std::string& s) { return i16(int(s.size())).raw(s); }
-    Out& s4(const std::string& s) { return i32(int64_t(s.size())).raw(s); }
-};
-
 // A small version-10047 content whose fields the damage tests change.
 struct Mini {
     int version = 10047;

@@ -18,17 +18,9 @@
 #include "platform/Errors.h"
 
 using namespace tme;
+using tmtest::ErrorOf;
 
 namespace {
-
-int32_t ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.Number;
-    }
-    return 0;
-}
 
 // A live pattern of w x h cells, every cell a full cross of pen 1, pen 1
 // DMC 310.

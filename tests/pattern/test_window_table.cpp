@@ -18,6 +18,7 @@
 #include "platform/Errors.h"
 
 using namespace tme;
+using tmtest::ErrorOf;
 
 namespace {
 
@@ -40,15 +41,6 @@ protected:
     }
     int32_t savedAll_ = 0;
 };
-
-int32_t ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.Number;
-    }
-    return 0;
-}
 
 TEST_F(WindowTableTest, NewSlotValuesAndClearedSlotValues) {
     const int16_t s = WindowSlotNew(7);
