@@ -52,9 +52,6 @@ constexpr int16_t kTxtIgnoreHint = TextId(0x3012);
 constexpr int16_t kTxtLanguageCode = TextId(0x0FFF);
 constexpr int16_t kTxtFallbackCode = TextId(0x0FFC);
 
-constexpr Color kDesignBack = RGB(255, 192, 128);
-constexpr Color kDesignText = RGB(128, 0, 0);
-
 std::string Guillemets(const std::string& s) { return Quoted(s, true); }
 
 // Runs one step of the load; a failing step is skipped.
@@ -119,28 +116,8 @@ std::string AskMeMessage(int16_t code, const std::string& t0, const std::string&
 
 UI_AskMe::UI_AskMe() : ModalForm(true), buttons_(DialogButtons) {
     // Design.
-    setWindowTitle(QStringLiteral("Confirm action"));
-    QFont formFont(QStringLiteral("Arial"));
-    formFont.setPointSizeF(9.75);
-    setFont(formFont);
-    SetBackColor(this, kDesignBack);
-    resize(PixelsX(4680), PixelsY(3090));
-
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setScaledContents(true);
-    Image1->setPixmap(BuiltInPicture(0));
-    MoveTw(Image1, 60, 60, 960, 960);
-
-    Txt = new QLabel(QStringLiteral("message"), this);
-    Txt->setObjectName(QStringLiteral("Txt"));
-    Txt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Txt->setTextFormat(Qt::PlainText);
-    SetForeColor(Txt, kDesignText);
-    MoveTw(Txt, 930, 390, 825, 240);
-
-    QFont buttonFont(QStringLiteral("MS Sans Serif"));
-    buttonFont.setPointSizeF(8.25);
+    MessageFormDesign(this, "Confirm action", 0, Image1, Txt);
+    const QFont buttonFont = MessageButtonFont();
     const char* const designCaptions[3] = {"Refuse", "Confirm", "Ignore"};
     const int16_t tags[3] = {kTxtRefuse, kTxtConfirm, kTxtIgnore};
     const int designLefts[3] = {180, 1500, 2820};
@@ -168,12 +145,7 @@ UI_AskMe::UI_AskMe() : ModalForm(true), buttons_(DialogButtons) {
     });
     Step([&] {
         const bool three = buttons_ == 2;
-        const int32_t tw = TextWidthTw(font(), Txt->text());
-        const int32_t th = TextHeightTw(font(), Txt->text());
-        Layout = MessageLayoutFor(three ? MessageRow::Question3 : MessageRow::Question2, tw, th);
-        setFixedSize(PixelsX(Layout.ClientW), PixelsY(Layout.ClientH));
-        // The label is as high as its lines, so that no line is cut.
-        MoveTw(Txt, Layout.TxtLeft, Layout.TxtTop, Layout.TxtWidth, std::max(th, 240));
+        Layout = MessageFormFit(this, Txt, three ? MessageRow::Question3 : MessageRow::Question2);
         for (int i = 0; i < 3; ++i)
             MoveTw(Btn[static_cast<size_t>(i)], Layout.BtnLeft[static_cast<size_t>(i)], Layout.BtnTop,
                    kMsgButtonWidth, kMsgButtonHeight);

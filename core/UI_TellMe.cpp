@@ -44,9 +44,6 @@ constexpr NoticeEntry kNotices[] = {
 constexpr int16_t kTxtTitle = TextId(0x3800);
 constexpr int16_t kTxtAllRight = TextId(0x3801);
 
-constexpr Color kDesignBack = RGB(255, 192, 128);
-constexpr Color kDesignText = RGB(128, 0, 0);
-
 template <typename F>
 void Step(F&& f) {
     try {
@@ -73,28 +70,8 @@ std::string TellMeMessage(int16_t code, const std::string& t0) {
 
 UI_TellMe::UI_TellMe() : ModalForm(true) {
     // Design.
-    setWindowTitle(QStringLiteral("Please note this"));
-    QFont formFont(QStringLiteral("Arial"));
-    formFont.setPointSizeF(9.75);
-    setFont(formFont);
-    SetBackColor(this, kDesignBack);
-    resize(PixelsX(4680), PixelsY(3090));
-
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setScaledContents(true);
-    Image1->setPixmap(BuiltInPicture(1));
-    MoveTw(Image1, 60, 60, 960, 960);
-
-    Txt = new QLabel(QStringLiteral("message"), this);
-    Txt->setObjectName(QStringLiteral("Txt"));
-    Txt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Txt->setTextFormat(Qt::PlainText);
-    SetForeColor(Txt, kDesignText);
-    MoveTw(Txt, 930, 390, 825, 240);
-
-    QFont buttonFont(QStringLiteral("MS Sans Serif"));
-    buttonFont.setPointSizeF(8.25);
+    MessageFormDesign(this, "Please note this", 1, Image1, Txt);
+    const QFont buttonFont = MessageButtonFont();
     auto* ok = new QPushButton(QStringLiteral("All right"), this);
     ok->setObjectName(QStringLiteral("Btn0"));
     ok->setFont(buttonFont);
@@ -112,12 +89,7 @@ UI_TellMe::UI_TellMe() : ModalForm(true) {
     Step([&] { Txt->setText(ScreenLines(AnsiToQString(TellMeMessage(DialogKind, DialogTexts[0])))); });
     if (DialogValues[0] != 0) Txt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Step([&] {
-        const int32_t tw = TextWidthTw(font(), Txt->text());
-        const int32_t th = TextHeightTw(font(), Txt->text());
-        Layout = MessageLayoutFor(MessageRow::Notice, tw, th);
-        setFixedSize(PixelsX(Layout.ClientW), PixelsY(Layout.ClientH));
-        // The label is as high as its lines, so that no line is cut.
-        MoveTw(Txt, Layout.TxtLeft, Layout.TxtTop, Layout.TxtWidth, std::max(th, 240));
+        Layout = MessageFormFit(this, Txt, MessageRow::Notice);
         MoveTw(Btn[0], Layout.BtnLeft[0], Layout.BtnTop, kMsgButtonWidth, kMsgButtonHeight);
     });
     Step([&] { FormBorderDraw(this); });

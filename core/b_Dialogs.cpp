@@ -11,6 +11,7 @@
 #include "core/UI_FloatMsg.h"
 #include "core/UI_TellMe.h"
 #include "core/b_Controls.h"
+#include "core/b_FormDressing.h"
 #include "pattern/b_HandlerWindows.h"
 #include "platform/Ansi.h"
 #include "platform/Numeric.h"
@@ -22,6 +23,10 @@ namespace {
 bool HaveScreen() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 constexpr int32_t kFullViewOutOfDate = 0x800;
+
+// Design colours of the message dialogs (the skin replaces them on load).
+constexpr Color kMessageDesignBack = RGB(255, 192, 128);
+constexpr Color kMessageDesignText = RGB(128, 0, 0);
 
 } // namespace
 
@@ -132,6 +137,44 @@ QPixmap BuiltInPicture(int kind) {
     p.setPen(Qt::white);
     p.drawText(QRect(0, 2, 64, 62), Qt::AlignCenter, kind == 0 ? QStringLiteral("?") : QStringLiteral("!"));
     return pm;
+}
+
+void MessageFormDesign(QWidget* form, const char* title, int picture, QLabel*& image, QLabel*& txt) {
+    form->setWindowTitle(QString::fromLatin1(title));
+    QFont formFont(QStringLiteral("Arial"));
+    formFont.setPointSizeF(9.75);
+    form->setFont(formFont);
+    SetBackColor(form, kMessageDesignBack);
+    form->resize(PixelsX(4680), PixelsY(3090));
+
+    image = new QLabel(form);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setScaledContents(true);
+    image->setPixmap(BuiltInPicture(picture));
+    MoveTw(image, 60, 60, 960, 960);
+
+    txt = new QLabel(QStringLiteral("message"), form);
+    txt->setObjectName(QStringLiteral("Txt"));
+    txt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    txt->setTextFormat(Qt::PlainText);
+    SetForeColor(txt, kMessageDesignText);
+    MoveTw(txt, 930, 390, 825, 240);
+}
+
+QFont MessageButtonFont() {
+    QFont buttonFont(QStringLiteral("MS Sans Serif"));
+    buttonFont.setPointSizeF(8.25);
+    return buttonFont;
+}
+
+MessageLayout MessageFormFit(QWidget* form, QLabel* txt, MessageRow row) {
+    const int32_t tw = TextWidthTw(form->font(), txt->text());
+    const int32_t th = TextHeightTw(form->font(), txt->text());
+    const MessageLayout layout = MessageLayoutFor(row, tw, th);
+    form->setFixedSize(PixelsX(layout.ClientW), PixelsY(layout.ClientH));
+    // The label is as high as its lines, so that no line is cut.
+    MoveTw(txt, layout.TxtLeft, layout.TxtTop, layout.TxtWidth, std::max(th, 240));
+    return layout;
 }
 
 } // namespace tme

@@ -12,7 +12,11 @@
 #include <cstdint>
 #include <string>
 
+#include <QFont>
 #include <QPixmap>
+
+class QLabel;
+class QWidget;
 
 namespace tme {
 
@@ -81,5 +85,18 @@ constexpr int32_t kMsgButtonHeight = 300;
 
 // The built-in 64 by 64 picture of a dialog: 0 question, 1 notice.
 QPixmap BuiltInPicture(int kind);
+
+// The design both message dialogs start from: the design title, the form's
+// font, colours and size, the picture *image (built-in picture `picture`) and
+// the message label *txt, made as children of form.
+void MessageFormDesign(QWidget* form, const char* title, int picture, QLabel*& image, QLabel*& txt);
+
+// The font of the message dialogs' buttons.
+QFont MessageButtonFont();
+
+// Fits form to the text of txt in the given row: the form gets the layout's
+// client size and the label its place, as high as its lines. The caller
+// places its buttons from the returned layout.
+MessageLayout MessageFormFit(QWidget* form, QLabel* txt, MessageRow row);
 
 } // namespace tme
