@@ -14,7 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
-#include <random>
 
 #include <QFile>
 
@@ -22,6 +21,7 @@
 #include "core/c_Files.h"
 #include "core/c_Paths.h"
 #include "mainwindow/b_MainState.h"
+#include "pattern/b_OpenFiles.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/FileLayer.h"
@@ -154,24 +154,6 @@ bool PlainExtension(const std::string& ext) {
     for (unsigned char c : ext)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
     return true;
-}
-
-// A new name "UP" + date and time + random part + "." + ext in FolderTemp.
-std::string UniqueTempName(const std::string& ext) {
-    static std::mt19937 rng{std::random_device{}()};
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    char stamp[16];
-    std::strftime(stamp, sizeof stamp, "%y%m%d%H%M%S", &parts);
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string name = AddBackslash(FolderTemp) + "UP" + stamp;
-        name += static_cast<char>('A' + rng() % 26);
-        name += static_cast<char>('A' + rng() % 26);
-        name += "." + ext;
-        if (!FileExists(name)) return name;
-    }
-    RaiseError(ErrFileExists, "no free temporary name");
 }
 
 // Writes bytes to a new file; false when it cannot be written.
@@ -737,7 +719,7 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
     std::string charmPicturePath;
     if (view && s.underlayData) {
         try {
-            underlayPath = UniqueTempName(s.underlayExt);
+            underlayPath = UniqueFileName("underlay." + s.underlayExt);
         } catch (const RuntimeError&) {
             ContentLoadFailed = true;
             return;
