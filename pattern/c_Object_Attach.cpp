@@ -28,13 +28,6 @@ int64_t FileLength(const std::string& path) {
     return info.isFile() ? info.size() : -1;
 }
 
-std::string FileBytes(const std::string& path) {
-    QFile f(AnsiPath(path));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray b = f.readAll();
-    return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
-
 // The folder holds the path's file directly (the folder + "/" + a plain name).
 bool InFolder(const std::string& path, const std::string& folder) {
     const std::string prefix = AddBackslash(folder);
@@ -102,7 +95,7 @@ void c_Object::AttachmentsWrite(int16_t fn) {
     for (int32_t i = 1; i <= AttachmentCount && static_cast<size_t>(i) < Attachments.size(); ++i) {
         const std::string& file = Attachments[static_cast<size_t>(i)];
         if (FileLength(file) <= 0) continue;
-        const std::string bytes = FileBytes(file);
+        const std::string bytes = FileReadAll(file);
         if (bytes.empty()) continue;
         FilePutString(FilePart(1, file), 2, fn);
         FilePutString(bytes, 3, fn);

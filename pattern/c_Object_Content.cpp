@@ -53,15 +53,6 @@ void ContentWriter::S4(const std::string& bytes) {
 
 namespace {
 
-// All bytes of a file, or nothing when it cannot be read.
-std::string FileBytesOrEmpty(const std::string& path) {
-    if (path.empty() || !FileExists(path)) return {};
-    QFile f(AnsiPath(path));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray b = f.readAll();
-    return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
-
 std::string CharmsFolder() { return AddBackslash(FolderProgram) + "Charms"; }
 
 // The S4 picture field of a charm: a name in the charms folder, "|" + the
@@ -71,7 +62,7 @@ std::string CharmPictureField(const std::string& charmFile) {
     const std::string folder = AddBackslash(CharmsFolder());
     if (charmFile.size() > folder.size() && charmFile.compare(0, folder.size(), folder) == 0)
         return charmFile.substr(folder.size());
-    const std::string bytes = FileBytesOrEmpty(charmFile);
+    const std::string bytes = FileReadAll(charmFile);
     if (bytes.empty()) return {};
     std::string ext = FilePart(9, charmFile);
     for (char& c : ext)
@@ -263,7 +254,7 @@ void c_Object::ClassContentSave(const std::string& fileName, int16_t noHeader, i
                 w.U8(view.UnderlayMode);
                 for (int16_t v : view.UnderlayPlace) w.I16(v);
                 w.U8(view.UnderlayLevel);
-                if (!underlayName.empty()) w.S4(FileBytesOrEmpty(view.UnderlayFile));
+                if (!underlayName.empty()) w.S4(FileReadAll(view.UnderlayFile));
                 w.S2(view.OutlineFile);
                 w.I32(view.OutlineColor1.ToLong());
                 w.I32(view.OutlineColor2.ToLong());
@@ -272,7 +263,7 @@ void c_Object::ClassContentSave(const std::string& fileName, int16_t noHeader, i
                 w.U8(view.MatNumber);
                 w.S2(view.FrameShape);
                 if (view.LogoNumber != 0)
-                    w.S4(FileBytesOrEmpty(AddBackslash(FolderTemp) + "MyLogo" + std::to_string(view.LogoNumber) + ".bmp"));
+                    w.S4(FileReadAll(AddBackslash(FolderTemp) + "MyLogo" + std::to_string(view.LogoNumber) + ".bmp"));
                 else
                     w.I32(0);
                 int markers = 0;
