@@ -44,15 +44,6 @@ void Step(F&& f) {
     }
 }
 
-bool ReadAll(const std::string& path, std::string& bytes) {
-    QFile f(AnsiPath(path));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray b = f.readAll();
-    if (f.error() != QFileDevice::NoError) return false;
-    bytes.assign(b.constData(), static_cast<size_t>(b.size()));
-    return true;
-}
-
 std::string HelpCaption() { return StrReplace("&", "", LangText(kTxtHelpCaption)); }
 
 } // namespace
@@ -188,7 +179,7 @@ UI_RichText::~UI_RichText() {
 
 bool UI_RichText::LoadFile(const std::string& path, int16_t fileType) {
     std::string bytes;
-    if (!ReadAll(path, bytes)) return false;
+    if (!FileReadWhole(path, bytes)) return false;
     if (fileType == 1) {
         const ViewerTextFile f = ViewerTextDecode(bytes);
         lineEnd_ = f.LineEnd;
@@ -202,7 +193,7 @@ bool UI_RichText::LoadFile(const std::string& path, int16_t fileType) {
 
 bool UI_RichText::SetFileName(const std::string& path) {
     std::string bytes;
-    if (!ReadAll(path, bytes)) return false;
+    if (!FileReadWhole(path, bytes)) return false;
     return LoadFile(path, RtfIsRtf(bytes) ? 0 : 1);
 }
 

@@ -288,6 +288,15 @@ std::string FileReadAll(const std::string& fileName) {
     }
 }
 
+bool FileReadWhole(const std::string& fileName, std::string& bytes) {
+    QFile f(AnsiPath(fileName));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray b = f.readAll();
+    if (f.error() != QFileDevice::NoError) return false;
+    bytes.assign(b.constData(), static_cast<size_t>(b.size()));
+    return true;
+}
+
 void FileWriteAll(const std::string& text, const std::string& fileName) {
     if (fileName.empty()) RaiseError(ErrFileNotFound, "no file name");
     switch (ReplaceFileContents(fileName, text)) {

@@ -95,6 +95,9 @@ void FilePutString(const std::string& text, int16_t kind, int16_t fn);
 // The whole file as text, or the empty text when it cannot be read. The name
 // is kept in FileCheckedName.
 std::string FileReadAll(const std::string& fileName);
+// The whole file into bytes; false (bytes untouched) when it cannot be opened
+// or read to its end, so that an empty file and a failure stay apart.
+bool FileReadWhole(const std::string& fileName, std::string& bytes);
 // Makes the file's content exactly the text. The file is replaced safely (a
 // temporary file in the same folder renamed over it), so a failed write
 // leaves the old file as it was; the failure is a RuntimeError.

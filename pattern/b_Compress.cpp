@@ -109,16 +109,6 @@ std::string ArchiverFind() {
     return exe;
 }
 
-// Reads the whole file; false when it cannot be read.
-bool ReadWhole(const std::string& path, std::string& bytes) {
-    QFile f(AnsiPath(path));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray b = f.readAll();
-    if (f.error() != QFileDevice::NoError) return false;
-    bytes.assign(b.constData(), static_cast<size_t>(b.size()));
-    return true;
-}
-
 // The 10 bytes at offset 21 of the file, or empty when it is shorter than
 // the header. Errors of the file layer reach the caller.
 std::string MarkOf(const std::string& path, int64_t& length) {
@@ -162,7 +152,7 @@ int16_t PatternCompressSave(const std::string& path) {
         return CompressStatus;
 
     std::string packed;
-    if (!ReadWhole(archive, packed) || packed.compare(0, k7zSignature.size(), k7zSignature) != 0)
+    if (!FileReadWhole(archive, packed) || packed.compare(0, k7zSignature.size(), k7zSignature) != 0)
         return Fail(kCompressArchiverFailed, ArchiverProgram + ": made no archive");
 
     std::string wrapped;
