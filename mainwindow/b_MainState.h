@@ -33,6 +33,7 @@ inline std::string FolderDesigns;
 inline std::string FolderUserPalettes;
 inline std::string FolderUserFonts;
 inline std::string FolderCyber;
+inline std::string FolderCharms;       // the charm pictures beside the program
 inline std::string FolderRecover;     // copies kept for recovery after a crash
 
 // The main window's hidden sorted list, used by several modules as a sorter.

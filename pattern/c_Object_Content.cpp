@@ -53,7 +53,7 @@ void ContentWriter::S4(const std::string& bytes) {
 
 namespace {
 
-std::string CharmsFolder() { return AddBackslash(FolderProgram) + "Charms"; }
+std::string CharmsFolder() { return FolderCharms; }
 
 // The S4 picture field of a charm: a name in the charms folder, "|" + the
 // extension (three characters) + the bytes of any other picture, or empty.
@@ -192,6 +192,19 @@ std::string TempNameBeside(const std::string& target) {
 // ---------------------------------------------------------------------------
 
 void c_Object::ClassContentSave(const std::string& fileName, int16_t noHeader, int16_t viewMode) {
+    // A highlighted pen never reaches a file or an undo snapshot: the real
+    // colours stand in the pens while the content is written.
+    struct HighlightLifted {
+        c_Object& o;
+        bool lifted;
+        explicit HighlightLifted(c_Object& x) : o(x), lifted(x.HighlightShownPen != 0 && x.HighlightFaded.empty()) {
+            if (lifted) o.ColorHighlightLift(true);
+        }
+        ~HighlightLifted() {
+            if (lifted) o.ColorHighlightLift(false);
+        }
+    } highlightLifted(*this);
+
     // 1. to 3. Clean-up, the stitch kinds of the pens, the tidied name.
     ClassContentCleanup(-1);
     const std::vector<uint8_t> kinds = PenStitchKindsAll();

@@ -166,7 +166,6 @@ bool WriteNewFile(const std::string& path, const std::string& bytes) {
     }
 }
 
-std::string CharmsFolderPath() { return AddBackslash(FolderProgram) + "Charms"; }
 
 // What a load reads, held aside until the whole content has been read.
 struct Stage {
@@ -618,7 +617,7 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
                         } else {
                             const std::string plain = ContentSafeBaseName(picture);
                             if (plain.empty()) Damaged("charm picture name");
-                            c.CharmFile = AddBackslash(CharmsFolderPath()) + plain;
+                            c.CharmFile = AddBackslash(FolderCharms) + plain;
                         }
                         c.PicZoom = {1.0f, 0.0f, 0.0f};
                         c.CharmGradient = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF};

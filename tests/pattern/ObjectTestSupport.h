@@ -72,10 +72,12 @@ protected:
     void SetUp() override {
         savedTemp_ = tme::FolderTemp;
         savedProgram_ = tme::FolderProgram;
+        savedCharms_ = tme::FolderCharms;
         savedEmbd_ = tme::CfgEmbdFnt;
         savedSymb_ = tme::CfgSymbFont;
         tme::FolderTemp = temp_.path();
         tme::FolderProgram = program_.path();
+        tme::FolderCharms = program_.path() + "/Charms";
         tme::CfgEmbdFnt = 0;
         tme::CfgSymbFont = "TestSymbols";
         tme::PatternReset(false);
@@ -94,6 +96,7 @@ protected:
         tme::ObjectHost = {};
         tme::FolderTemp = savedTemp_;
         tme::FolderProgram = savedProgram_;
+        tme::FolderCharms = savedCharms_;
         tme::CfgEmbdFnt = savedEmbd_;
         tme::CfgSymbFont = savedSymb_;
         tme::PatternReset(false);
@@ -119,7 +122,7 @@ protected:
     FakeTables tables_;
 
 private:
-    std::string savedTemp_, savedProgram_, savedSymb_;
+    std::string savedTemp_, savedProgram_, savedCharms_, savedSymb_;
     int16_t savedEmbd_ = 0;
 };
 

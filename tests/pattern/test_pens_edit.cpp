@@ -453,13 +453,18 @@ TEST_F(PensTest, HighlightFadesRestoresAndNeverReachesASave) {
     EXPECT_EQ(o.Pens[5].Colors[1], Color(255));
     EXPECT_EQ(o.Pens[3].Colors[0], ColorBlend(truePens[0].Colors[1], truePens[3].Colors[0], 8, 1));
 
-    // A save while it is shown writes the true colours.
+    // A save while it is shown writes the true colours, and the highlight
+    // stays on screen afterwards; an explicit lift around it changes nothing.
     const std::string lit = (work_.path() + "/lit.kxpat");
-    o.ColorHighlightLift(true);
     o.ClassContentSave(lit, 0, 2);
-    o.ColorHighlightLift(false);
     EXPECT_EQ(o.Pens[5].Colors[1], Color(255));
     EXPECT_EQ(tmtest::ReadFile(lit), tmtest::ReadFile(plain));
+    const std::string lifted = (work_.path() + "/lifted.kxpat");
+    o.ColorHighlightLift(true);
+    o.ClassContentSave(lifted, 0, 2);
+    o.ColorHighlightLift(false);
+    EXPECT_EQ(o.Pens[5].Colors[1], Color(255));
+    EXPECT_EQ(tmtest::ReadFile(lifted), tmtest::ReadFile(plain));
 
     o.ColorHighlight(0, -1, 0, 0);
     EXPECT_EQ(PenWindowStates[1].HighlightedPen, 0);
