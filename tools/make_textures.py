@@ -206,9 +206,9 @@ def bead_texture(number):
             lx, ly = light
             lz = math.sqrt(max(0.0, 1.0 - lx * lx - ly * ly))
             diffuse = clamp01(dx * lx + dy * ly + nz * lz)
-            spec = diffuse ** 12
+            specular = diffuse ** 12
             hole = 1.0 if number == 1 and r2 < 0.06 else 0.0   # a seed bead shows its hole
-            b = 0.15 + 0.65 * diffuse + 0.35 * spec - 0.6 * hole
+            b = 0.15 + 0.65 * diffuse + 0.35 * specular - 0.6 * hole
             row.append(pick(order, b))
         rows.append(row)
     return bmp_bytes(w, h, 4, palette, rows)
