@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QIcon>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
@@ -25,6 +24,7 @@
 #include "mainwindow/b_MainState.h"
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
+#include "platform/SafeFile.h"
 
 namespace tme {
 
@@ -229,10 +229,7 @@ bool UI_RichText::CloseCheck(bool byUser) {
     const int16_t answer = AskMe(q.Code, q.Buttons, FilePart(1, path_));
     if (answer == kAnswerIgnore) return false;
     if (answer != kAnswerConfirm) return true;
-    QSaveFile out(AnsiPath(path_));
-    if (out.open(QIODevice::WriteOnly) &&
-        out.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
-        out.commit()) {
+    if (ReplaceFileContents(path_, bytes) == 0) {
         digest_ = c_MD5::Of(bytes);
         RTF->document()->setModified(false);
         return true;
