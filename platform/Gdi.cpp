@@ -396,53 +396,56 @@ int SetDIBColorTable(QImage& bitmap, int start, int count, const RGBQUAD* entrie
     return n;
 }
 
-int GetDIBits(const QImage& bitmap, int startScan, int scanCount, uint32_t* bits, int width,
-              int height) {
-    if (bitmap.isNull() || bits == nullptr || width <= 0 || height == 0 || scanCount <= 0 ||
-        startScan < 0)
+namespace {
+
+// Walks the scan lines of a DIB transfer: for line i of the caller's buffer
+// (width values each) calls visit(i, y) with the bitmap row y it stands for;
+// a bottom-up DIB (height > 0) counts its scan lines from the bottom row.
+// Lines outside the bitmap are passed with y = -1. Returns the rows visited
+// inside the bitmap.
+template <typename Visit>
+int DibScanWalk(const QImage& bitmap, int startScan, int scanCount, bool haveBits, int width,
+                int height, Visit&& visit) {
+    if (bitmap.isNull() || !haveBits || width <= 0 || height == 0 || scanCount <= 0 || startScan < 0)
         return 0;
     const int total = height < 0 ? -height : height;
     const int n = std::min(scanCount, total - startScan);
-    if (n <= 0) return 0;
-    const int copyW = std::min(width, bitmap.width());
-    std::vector<uint32_t> row(static_cast<size_t>(copyW));
     int copied = 0;
     for (int i = 0; i < n; ++i) {
         const int scan = startScan + i;
-        // Line i of the buffer holds this scan line; a bottom-up DIB counts
-        // its scan lines from the bottom row of the bitmap.
-        uint32_t* out = bits + static_cast<size_t>(i) * static_cast<size_t>(width);
-        std::fill(out, out + width, 0u);
-        const int y = height < 0 ? scan : (bitmap.height() - 1 - scan);
-        if (y < 0 || y >= bitmap.height()) continue;
-        ReadRow(bitmap, 0, y, copyW, row.data());
-        std::copy(row.begin(), row.end(), out);
-        ++copied;
+        int y = height < 0 ? scan : (bitmap.height() - 1 - scan);
+        if (y < 0 || y >= bitmap.height()) y = -1;
+        visit(i, y);
+        if (y >= 0) ++copied;
     }
     return copied;
 }
 
+} // namespace
+
+int GetDIBits(const QImage& bitmap, int startScan, int scanCount, uint32_t* bits, int width,
+              int height) {
+    const int copyW = std::min(width, bitmap.width());
+    std::vector<uint32_t> row(static_cast<size_t>(std::max(copyW, 0)));
+    return DibScanWalk(bitmap, startScan, scanCount, bits != nullptr, width, height, [&](int i, int y) {
+        uint32_t* out = bits + static_cast<size_t>(i) * static_cast<size_t>(width);
+        std::fill(out, out + width, 0u);
+        if (y < 0) return;
+        ReadRow(bitmap, 0, y, copyW, row.data());
+        std::copy(row.begin(), row.end(), out);
+    });
+}
+
 int SetDIBits(QImage& bitmap, int startScan, int scanCount, const uint32_t* bits, int width,
               int height) {
-    if (bitmap.isNull() || bits == nullptr || width <= 0 || height == 0 || scanCount <= 0 ||
-        startScan < 0)
-        return 0;
-    const int total = height < 0 ? -height : height;
-    const int n = std::min(scanCount, total - startScan);
-    if (n <= 0) return 0;
     const int copyW = std::min(width, bitmap.width());
-    std::vector<uint32_t> row(static_cast<size_t>(copyW));
-    int copied = 0;
-    for (int i = 0; i < n; ++i) {
-        const int scan = startScan + i;
-        const int y = height < 0 ? scan : (bitmap.height() - 1 - scan);
-        if (y < 0 || y >= bitmap.height()) continue;
+    std::vector<uint32_t> row(static_cast<size_t>(std::max(copyW, 0)));
+    return DibScanWalk(bitmap, startScan, scanCount, bits != nullptr, width, height, [&](int i, int y) {
+        if (y < 0) return;
         const uint32_t* in = bits + static_cast<size_t>(i) * static_cast<size_t>(width);
         for (int x = 0; x < copyW; ++x) row[static_cast<size_t>(x)] = in[x] & 0xFFFFFFu;
         WriteRow(bitmap, 0, y, copyW, row.data());
-        ++copied;
-    }
-    return copied;
+    });
 }
 
 // ---------------------------------------------------------------------------
