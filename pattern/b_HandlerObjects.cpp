@@ -62,6 +62,7 @@ ObjectWindowRecord WindowRecordOf(const WindowSlot& w) {
     r.WinNumber = w.WinNumber;
     r.DocumentObject = w.ObjIndex;
     r.FilePath = w.FileName;
+    r.FolderKind = w.FolderKind;
     r.HasQuiltEditor = w.Qeditor != nullptr;
     r.PathEditActive = w.QuiltMode;
     ContentView& v = r.View;
@@ -171,6 +172,20 @@ void ObjectHostLink() {
     ObjectHost.ObjectAt = [](int16_t slot) -> c_Object* {
         const ObjectSlot* s = slot >= 1 ? SlotIfAny(slot) : nullptr;
         return s ? s->Obj.get() : nullptr;
+    };
+    ObjectHost.TableRowRead = [](int16_t slot, ObjectTableRow& out) -> int16_t {
+        if (!ObjectTable.Allocated()) return 0;
+        if (const ObjectSlot* s = slot >= 1 ? SlotIfAny(slot) : nullptr) {
+            out.InUse = s->InUse;
+            out.Link = s->Link;
+            out.Owner = s->Owner;
+            out.SecondFlag = 0;   // the table keeps no second flag
+            out.Kind = s->FloatKind;
+            out.SizeW = s->SizeW;
+            out.SizeH = s->SizeH;
+            out.Name = s->Name;
+        }
+        return ObjectTableCount;
     };
     ObjectHost.OrderByLayer = [](std::vector<CharmPlace>& placements, int32_t count) {
         ObjectsOrderByLayer(0, placements, count);
@@ -319,7 +334,7 @@ void ObjectTransfer(int16_t source, int16_t target, bool markSource, int16_t are
     if (!ObjectAreaTake) RaiseError(ErrInvalidArgument, "taking an area into an object is not available");
 
     src->ClassSetData(0, 0);
-    if (ObjectUsageRefresh) ObjectUsageRefresh(*src, 0, 0);
+    src->ClassGetUsage(0, 0);
     {
         AreaRectReset reset;
         const ObjectSlot& r = ObjectTable[source];

@@ -140,12 +140,9 @@ int16_t ObjectCreateArea(int16_t owner, int16_t source, const std::array<int32_t
 // afterwards.
 void ObjectTransfer(int16_t source, int16_t target, bool markSource, int16_t areaMode);
 
-// The two operations of the pattern object that ObjectTransfer uses and that
-// its palette and area families provide: the usage refresh (ClassGetUsage
-// with two arguments) and taking the live pattern into an object at AreaRect
-// (ClassGetArea with the redraw flag). Without the area operation
+// Taking the live pattern into an object at AreaRect (the area family's
+// ClassGetArea with its redraw flag), which ObjectTransfer uses. Without it
 // ObjectTransfer fails (ErrInvalidArgument) before it changes anything.
-inline std::function<void(c_Object& object, int16_t a, int16_t b)> ObjectUsageRefresh;
 inline std::function<void(c_Object& target, int16_t redraw)> ObjectAreaTake;
 
 // "$USR$" gives text 1085, "$PST$" text 1086, any other name itself.

@@ -54,7 +54,9 @@ void SetOpenValues(WindowSlot& w) {
     w.MountPicture = 0;
     w.PickOnce = 0;
     w.SecondPen = 0;
+    w.DropPen = 0;
     w.HighPen = 0;
+    w.ShownColor = 0;
     w.SelExclude = 0;
     w.ShowBlends = 0;
     w.ShowSymbols = 0;

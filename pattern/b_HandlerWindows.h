@@ -111,7 +111,9 @@ struct WindowSlot {
     int16_t Tool = 0;                        // current tool (button index of the tool palette)
     uint8_t PickOnce = 0;                    // > 0 while tool 11 picks once
     int16_t SecondPen = 0;
+    int16_t DropPen = 0;                     // pen another pen was dropped on in the palette strip
     int16_t HighPen = 0;                     // highlighted pen, 0 none
+    int16_t ShownColor = 0;                  // which Colors entry (-1..4) the view shows
     uint8_t SelExclude = 0;                  // 1 crosses, 2 back stitches, 4 knots, 8 beads, 32 pen only
     int16_t ShowBlends = 0;                  // 1: blended colours in palette and key
     int16_t ShowSymbols = 0;                 // 1: symbols over the coloured cells

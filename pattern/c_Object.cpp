@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include <QDir>
-#include <QFile>
 
 #include "core/b_Text.h"
 #include "core/c_Lang.h"
@@ -45,32 +43,19 @@ void c_Object::InitFromInfo(const ObjectCreateInfo& info) {
     OwnerWindow = info.OwnerWindow;
     ObjectId = info.ObjectId;
     if (!info.Empty) {
+        // A snapshot of the live pattern, normalised, cleaned and sorted.
         ClassGetData(info.Area);
-        // The palette normalising and sorting of a new snapshot belong to the
-        // palette family; the clean-up and the maker symbols are done here.
+        ColorNormalize();
         ClassContentCleanup(-1);
+        ColorSort();
         PensRosSymbolsSet(Pens, PenCount);
     }
     ViewOutline = -1;
+    UndoInitChunks();
 }
 
-c_Object::~c_Object() {
-    // The undo spill files of this object: "Undo-<id as 3 hex digits>-*.tmp".
-    try {
-        if (FolderTemp.empty()) return;
-        const std::string prefix = "Undo-" + PadNumber(ObjectId, -3, '0') + "-";
-        const QDir dir(AnsiPath(FolderTemp));
-        const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString& name : names) {
-            const std::string n = PathToAnsi(name);
-            if (n.size() >= prefix.size() + 4 && n.compare(0, prefix.size(), prefix) == 0 &&
-                n.compare(n.size() - 4, 4, ".tmp") == 0)
-                QFile::remove(dir.filePath(name));
-        }
-    } catch (...) {
-        // Deleting spill files never fails the end of an object.
-    }
-}
+// The undo store deletes the object's spill and snapshot files as it ends.
+c_Object::~c_Object() = default;
 
 // ---------------------------------------------------------------------------
 // Small getters

@@ -225,6 +225,7 @@ struct ObjectWindowRecord {
     int16_t WinNumber = 0;
     int16_t DocumentObject = 0;     // object-table slot of the window's document
     std::string FilePath;
+    uint8_t FolderKind = 0;         // where the file lies: 0 a folder, 1 the pattern site's, 2 the designs folder
     bool HasQuiltEditor = false;
     int16_t PathEditActive = 0;
     ContentView View;
@@ -245,6 +246,18 @@ struct ObjectTableRecord {
     bool operator==(const ObjectTableRecord&) const = default;
 };
 
+// One record of the object table as the content report lists it.
+struct ObjectTableRow {
+    int16_t InUse = 0;          // -1: the slot holds an object
+    int16_t Link = 0;           // -1: none
+    int16_t Owner = 0;          // window slot, -1 none
+    int16_t SecondFlag = 0;
+    uint8_t Kind = 0;           // the type byte: 0 a pattern piece, 1 a charm object
+    int16_t SizeW = 0;
+    int16_t SizeH = 0;
+    std::string Name;
+};
+
 // The crop rectangle of ClassGetData: x1, y1, x2, y2 in cells; x1 = 0: none.
 using AreaRectValue = std::array<int32_t, 4>;
 
@@ -263,6 +276,9 @@ struct ObjectHostLinks {
     std::function<bool(int16_t slot, ObjectTableRecord& out)> RecordRead;
     std::function<void(int16_t slot, const ObjectTableRecord& record)> RecordWrite;
     std::function<c_Object*(int16_t slot)> ObjectAt;
+    // The number of object-table records (0 while there is no table); fills
+    // out when slot is one of them.
+    std::function<int16_t(int16_t slot, ObjectTableRow& out)> TableRowRead;
     std::function<void(std::vector<CharmPlace>& placements, int32_t count)> OrderByLayer;
     std::function<AreaRectValue()> AreaRect;
     // Takes the content of the object at sourceSlot into the object at
@@ -425,28 +441,26 @@ inline int16_t InfoPen = 0;
 inline PalEnt InfoPenRecord;
 inline int16_t InfoObject = 0;
 
-// What the pen operations read and write of a window.
+// What the pen operations read and write of their owner window's record in
+// the window table (a view of WindowSlot; an object of no window, or of a
+// free slot, reads zeros and writes nothing).
 struct PenWindowState {
-    int16_t CurrentPen = 0;
-    int16_t CurrentTool = 0;
+    int16_t CurrentPen = 0;        // CurPen
+    int16_t CurrentTool = 0;       // Tool
     int16_t DropPen = 0;           // the pen another pen was dropped on in the strip
-    int16_t HighlightedPen = 0;    // 0: none
+    int16_t HighlightedPen = 0;    // HighPen; 0: none
     int16_t ShownColor = 0;        // which Colors entry (-1..4) the view shows
-    int16_t DocumentObject = 0;    // object-table slot of the window's document
-    int16_t ViewLeft = 0, ViewTop = 0, ViewWidth = 0, ViewHeight = 0;   // visible cells
+    int16_t DocumentObject = 0;    // ObjIndex, the object-table slot of the window's document (read only)
+    int16_t ViewLeft = 0, ViewTop = 0, ViewWidth = 0, ViewHeight = 0;   // ViewFirst, ViewCount
 };
-// Links to the window table and the view. A window
-// without a Read link keeps its state in PenWindowStates (0..64).
-struct PenEditLinks {
-    std::function<bool(int16_t window, PenWindowState& out)> Read;
-    std::function<void(int16_t window, const PenWindowState& state)> Write;
-    std::function<void(int16_t window, int32_t flags)> FlagsSet;
+// What the pattern object asks of the view that shows it: a repaint
+// (Redraw with both arguments 0) and whether a back stitch counts twice its
+// length in cells. Each is skipped (no, for the test) while empty.
+struct ObjectViewLinks {
     std::function<void(c_Object& object)> Redraw;
-    // Whether a back stitch counts twice its length in cells; unset: no.
     std::function<bool(const BSRecord& stitch)> BackStitchDivisible;
 };
-inline PenEditLinks PenEditHost;
-inline std::array<PenWindowState, 65> PenWindowStates{};
+inline ObjectViewLinks ObjectView;
 // --- end of Pens and palette ---
 
 // ===========================================================================
@@ -462,8 +476,7 @@ public:
     // Created by the object table: OwnerWindow and ObjectId from info; unless
     // info.Empty, a snapshot of the live pattern (cropped to info.Area).
     explicit c_Object(const ObjectCreateInfo& info);
-    // Deletes the object's undo spill files ("Undo-<id, 3 hex digits>-*.tmp"
-    // in FolderTemp), ignoring every error.
+    // Its undo files go with it (UndoStore), ignoring every error.
     ~c_Object();
     c_Object(const c_Object&) = delete;
     c_Object& operator=(const c_Object&) = delete;
@@ -764,6 +777,16 @@ public:
     // True when the object has one pen whose thread kind equals that of the
     // live pattern's pen at the window's current pen.
     int16_t ClassSingleCol() const;
+    // ClassSingleCol of the floating selection (ClassIsSel 1) or the
+    // floating object (2); False otherwise.
+    int16_t ClassSingleColSel() const;
+    // The tool that applies: the object's own tool with nothing floating,
+    // the floating selection's or object's tool, 0 while a hot item is set.
+    int16_t ToolbarMode() const;
+    // What floats over the pattern: -1 a hot item is set; 2 a floating
+    // object of the pattern kind, 3 a charm, 0 another kind; 1 a floating
+    // selection; 0 nothing.
+    int16_t ClassIsSel() const;
 
     // -----------------------------------------------------------------------
     // Predicates (c_Object_Props.cpp)
@@ -781,6 +804,12 @@ public:
     int16_t ClassIsObjMakable() const;
     int16_t ClassIsChaEditable(int16_t item, int16_t elementType, int16_t startIndex) const;
     int16_t ClassIsCopyable() const;
+    // True when a placed charm (object-table kind 1) has a picture element
+    // with a value in the top two bits of its PicBits; asks every placement.
+    int16_t ClassHasFlaggedCharm() const;
+    // A style byte of the charm's text element (code 1) or picture element
+    // (codes 2..9); 0 for other codes or a missing element.
+    uint8_t ClassGetCharmFlags(int16_t code) const;
     int16_t ClassIsWorking() const;
     int16_t ClassIsSlow() const;
     // rows: 1..n with at least columns 0, 1 and 4 (row 0 unused).
@@ -869,12 +898,9 @@ public:
     // Takes back the most recent step.
     void UndoLoad(int16_t index = 0);
 
-    // The services of the view and palette modules that playback calls;
-    // each is skipped while empty.
-    static inline std::function<void(c_Object&)> UndoRedraw;              // Redraw(0, 0)
-    static inline std::function<void(c_Object&)> UndoColorSort;
+    // The services of the view and editor modules that playback calls (the
+    // repaint is ObjectView.Redraw); each is skipped while empty.
     static inline std::function<void(c_Object&)> UndoObjectHide;          // ObjectDisplay(0)
-    static inline std::function<void(c_Object&, int16_t pen, bool redraw)> UndoHighlight;
     static inline std::function<bool(c_Object&)> UndoChainActive;
     static inline std::function<void(c_Object&)> UndoLeaveChain;          // LeaveChainMode(True)
     // Moves the chain back to a point given in half cells (entry 201).
@@ -953,7 +979,10 @@ public:
     // Thread usage (c_Object_Usage.cpp).
     void ClassGetUsage(int16_t ownPen, int16_t patternPen);
     uint8_t ClassGetPalUsed(int16_t pen, int16_t deep);
-    // The owner window's pen state (PenEditHost or PenWindowStates).
+    // Recounts and writes the tab-separated content report of the object
+    // (file, object table, placements, cell records, pens) into text.
+    void ClassRptUsage(std::string& text);
+    // The owner window's pen state in the window table.
     PenWindowState PenWindowGet() const;
     void PenWindowPut(const PenWindowState& state) const;
     // The highlight file: FolderTemp/"Palette-<ObjectId, 3 hex digits>.tmp".
@@ -961,6 +990,8 @@ public:
     int16_t HighlightShownPen = 0;                      // pen this object shows highlighted
     std::vector<std::array<Color, 6>> HighlightFaded;   // faded colours kept while lifted
 private:
+    // The yes (flag set) or no text of the content report.
+    static void UsageUnitText(int16_t flag, std::string& text);
     // Rewrites pen references after a removal (map indexed by old pen; pens
     // whose UsageTable flag is 0 lose their stitches).
     void ColorRenumber(const std::vector<int16_t>& map);

@@ -10,6 +10,7 @@
 #include "core/c_Config.h"
 #include "core/c_Paths.h"
 #include "mainwindow/b_MainState.h"
+#include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PaletteMatch.h"
 #include "pattern/c_Object.h"
 #include "platform/Numeric.h"
@@ -50,11 +51,11 @@ void Undo(c_Object& o, int16_t undo, int16_t code, int16_t a1 = 0, int16_t a2 = 
 }
 
 void RedrawView(c_Object& o) {
-    if (PenEditHost.Redraw) PenEditHost.Redraw(o);
+    if (ObjectView.Redraw) ObjectView.Redraw(o);
 }
 
 void FlagsSet(const c_Object& o, int32_t flags) {
-    if (PenEditHost.FlagsSet) PenEditHost.FlagsSet(o.OwnerWindow, flags);
+    WindowFlagsSet(o.OwnerWindow, flags, false);
 }
 
 // Every pen of every placed object whose full key is key.
@@ -136,23 +137,44 @@ std::vector<int16_t> IdentityMap(int16_t count) {
 // ---------------------------------------------------------------------------
 // Window state
 
+namespace {
+
+// The owner window's record while the slot holds a window.
+WindowSlot* PenWindowSlot(int16_t window) {
+    if (window < 1 || window > kWindowSlotMax) return nullptr;
+    WindowSlot& w = WindowTable[window];
+    return w.InUse != 0 ? &w : nullptr;
+}
+
+} // namespace
+
 PenWindowState c_Object::PenWindowGet() const {
     PenWindowState s;
-    if (PenEditHost.Read) {
-        if (PenEditHost.Read(OwnerWindow, s)) return s;
-        return PenWindowState{};
-    }
-    if (OwnerWindow >= 0 && OwnerWindow <= 64) return PenWindowStates[static_cast<size_t>(OwnerWindow)];
+    const WindowSlot* w = PenWindowSlot(OwnerWindow);
+    if (!w) return s;
+    s.CurrentPen = w->CurPen;
+    s.CurrentTool = w->Tool;
+    s.DropPen = w->DropPen;
+    s.HighlightedPen = w->HighPen;
+    s.ShownColor = w->ShownColor;
+    s.DocumentObject = w->ObjIndex;
+    s.ViewLeft = w->ViewFirst[0];
+    s.ViewTop = w->ViewFirst[1];
+    s.ViewWidth = w->ViewCount[0];
+    s.ViewHeight = w->ViewCount[1];
     return s;
 }
 
 void c_Object::PenWindowPut(const PenWindowState& state) const {
-    if (PenEditHost.Write) {
-        PenEditHost.Write(OwnerWindow, state);
-        return;
-    }
-    if (PenEditHost.Read) return;   // a window table without a writer
-    if (OwnerWindow >= 0 && OwnerWindow <= 64) PenWindowStates[static_cast<size_t>(OwnerWindow)] = state;
+    WindowSlot* w = PenWindowSlot(OwnerWindow);
+    if (!w) return;
+    w->CurPen = state.CurrentPen;
+    w->Tool = state.CurrentTool;
+    w->DropPen = state.DropPen;
+    w->HighPen = state.HighlightedPen;
+    w->ShownColor = state.ShownColor;
+    w->ViewFirst = {state.ViewLeft, state.ViewTop};
+    w->ViewCount = {state.ViewWidth, state.ViewHeight};
 }
 
 // ---------------------------------------------------------------------------

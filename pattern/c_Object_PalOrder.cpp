@@ -8,6 +8,7 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "mainwindow/b_MainState.h"
+#include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
 #include "platform/Numeric.h"
 
@@ -224,7 +225,7 @@ void c_Object::PensMerge(int16_t redraw) {
     if (appended) {
         ColorSort();
         ClassSetData(-1, 0);
-        if (redraw != 0 && PenEditHost.FlagsSet) PenEditHost.FlagsSet(OwnerWindow, 0x10001);
+        if (redraw != 0) WindowFlagsSet(OwnerWindow, 0x10001, false);
     }
 }
 

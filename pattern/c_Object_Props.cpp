@@ -174,6 +174,50 @@ int16_t c_Object::ClassSingleCol() const {
     return Flag(Pens[1].Kind[1] == tme::Pens[static_cast<size_t>(pen)].Kind[1]);
 }
 
+int16_t c_Object::ClassIsSel() const {
+    if (HotItem != 0) return -1;
+    if (EditObject != 0) {
+        ObjectTableRecord record;
+        if (!ObjectHost.RecordRead || !ObjectHost.RecordRead(EditObject, record)) return 0;
+        return record.Kind == 0 ? 2 : record.Kind == 1 ? 3 : 0;
+    }
+    return SelObject != 0 ? 1 : 0;
+}
+
+namespace {
+
+// The object floating over o that the tool and colour questions pass on to:
+// the selection (1) or the object (2, 3); none for itself or a free slot.
+const c_Object* FloatingOf(const c_Object& o, int16_t sel) {
+    const int16_t slot = sel == 1 ? o.SelObject : sel >= 2 ? o.EditObject : 0;
+    const c_Object* f = slot != 0 ? c_Object::ObjectAtSlot(slot) : nullptr;
+    return f == &o ? nullptr : f;
+}
+
+} // namespace
+
+int16_t c_Object::ToolbarMode() const {
+    // Floating objects nest only a few levels; the bound keeps a damaged
+    // chain of links from recursing without end.
+    const c_Object* o = this;
+    for (int depth = 0; depth < 64; ++depth) {
+        const int16_t sel = o->ClassIsSel();
+        if (sel < 0) return 0;
+        if (sel == 0) return o->ObjectTool;
+        const c_Object* next = FloatingOf(*o, sel);
+        if (!next) return 0;
+        o = next;
+    }
+    return 0;
+}
+
+int16_t c_Object::ClassSingleColSel() const {
+    const int16_t sel = ClassIsSel();
+    if (sel != 1 && sel != 2) return kFalse;
+    const c_Object* f = FloatingOf(*this, sel);
+    return f ? f->ClassSingleCol() : kFalse;
+}
+
 // ---------------------------------------------------------------------------
 // Stitch kinds of the pens
 
@@ -346,6 +390,38 @@ int16_t c_Object::ClassIsChaEditable(int16_t item, int16_t elementType, int16_t 
     case 10: { const int16_t i = findPicture(); return i ? static_cast<int16_t>((element(i).PicBits >> 6) & 3) : 0; }
     default: return 0;
     }
+}
+
+uint8_t c_Object::ClassGetCharmFlags(int16_t code) const {
+    if (code < 1 || code > 9) return 0;
+    const int16_t i = ClassIsChaEditable(code == 1 ? 1 : 4, 0, 0);
+    if (i < 1 || static_cast<size_t>(i) >= CharmElements.size()) return 0;
+    const CharmElement& e = CharmElements[static_cast<size_t>(i)];
+    switch (code) {
+    case 1: return e.Style;
+    case 2: return static_cast<uint8_t>(e.Style & 56);
+    case 3: return static_cast<uint8_t>((e.Style >> 6) + ((e.PicBits2 & 16) ? 4 : 0));
+    case 4: return static_cast<uint8_t>(e.Flags & 240);
+    case 5: return static_cast<uint8_t>(e.PicBits & 7);
+    case 6: return static_cast<uint8_t>(e.PicBits & 56);
+    case 7: return static_cast<uint8_t>(e.PicBits & 192);
+    case 8: return static_cast<uint8_t>(e.PicBits2 & 3);
+    default: return static_cast<uint8_t>(e.PicBits2 & 12);
+    }
+}
+
+int16_t c_Object::ClassHasFlaggedCharm() const {
+    bool flagged = false;
+    const int32_t last = std::min<int32_t>(CharmPlaceCount, static_cast<int32_t>(CharmPlacements.size()) - 1);
+    for (int32_t k = 1; k <= last; ++k) {
+        const int16_t slot = CharmPlacements[static_cast<size_t>(k)].Slot;
+        ObjectTableRecord record;
+        if (!ObjectHost.RecordRead || !ObjectHost.RecordRead(slot, record) || record.Kind != 1) continue;
+        const c_Object* placed = ObjectAtSlot(slot);
+        if (!placed || placed == this || placed->ClassIsChaEditable(4, 0, 0) == 0) continue;
+        flagged = flagged || placed->ClassGetCharmFlags(7) > 0;
+    }
+    return Flag(flagged);
 }
 
 int16_t c_Object::ClassIsCopyable() const {

@@ -260,7 +260,7 @@ void c_Object::UndoLoad(int16_t /*index*/) {
     UndoRedrawCount = 0;
     auto redraw = [&] {
         ++UndoRedrawCount;
-        if (UndoRedraw) UndoRedraw(*this);
+        if (ObjectView.Redraw) ObjectView.Redraw(*this);
     };
     for (;;) {
         int16_t code = 0, prev = 0;
@@ -327,7 +327,7 @@ void c_Object::UndoLoad(int16_t /*index*/) {
         }
         break;
     }
-    if (UndoColorSort) UndoColorSort(*this);
+    ColorSort();
     if (st.LastCode == 20 || st.LastCode == 21) WindowFlagsSet(OwnerWindow, 3, false);
     if ((st.Rule == 7 || st.Embroidery) && ClassIsTyp(0) != 0) WindowFlagsSet(OwnerWindow, 67108864, false);
     WindowFlagsSet(OwnerWindow, 128, false);
@@ -339,7 +339,7 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
     WindowSlot* win = SlotOf(OwnerWindow);
     auto redraw = [&] {
         ++UndoRedrawCount;
-        if (UndoRedraw) UndoRedraw(*this);
+        if (ObjectView.Redraw) ObjectView.Redraw(*this);
     };
     // Redraws when single: only while the final redraw is not asked for.
     auto redrawSingle = [&] {
@@ -377,9 +377,9 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
         if (t >= 9 && t <= 12 && UndoObjectHide) UndoObjectHide(*this);
         WindowFlagsSet(OwnerWindow, 3, false);
         if (win && win->HighPen != 0) {
-            if (UndoHighlight) UndoHighlight(*this, 0, false);
+            ColorHighlight(0, 0, 0, 0);
             win->HighPen = 0;
-            if (UndoHighlight) UndoHighlight(*this, cur, true);
+            ColorHighlight(cur, -1, 0, 0);
         }
         if (st.Rule == 0) st.Rule = 5;
         return true;
@@ -775,7 +775,7 @@ void c_Object::UndoSnapshotLoad(int16_t code, UndoPlayState& st) {
         }
         st.Embroidery = true;
     }
-    if (UndoColorSort) UndoColorSort(*this);
+    ColorSort();
     ChangeGrid(*this, -1);
     QFile::remove(AnsiPath(file));
     UndoFileCount = static_cast<int16_t>(UndoFileCount - 1);

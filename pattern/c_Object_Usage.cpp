@@ -13,7 +13,7 @@ constexpr double kKnotLength = 6.189;
 constexpr double kBeadLength = (1.4142135623730951 + 1.0) * 2.0;
 
 bool StitchDivisible(const BSRecord& b) {
-    return PenEditHost.BackStitchDivisible ? PenEditHost.BackStitchDivisible(b) : false;
+    return ObjectView.BackStitchDivisible ? ObjectView.BackStitchDivisible(b) : false;
 }
 
 c_Object* Placed(const c_Object& o, int32_t placement) {

@@ -17,6 +17,7 @@
 #include "TestSupport.h"
 #include "core/c_Config.h"
 #include "mainwindow/b_MainState.h"
+#include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 
@@ -90,10 +91,14 @@ protected:
         tme::ContentLoadFailed = false;
         tme::LogoCounter = 0;
         tme::CharmFileCounter = 0;
+        tme::WindowTableReset();
+        tme::ObjectView = {};
         tables_.Install();
     }
     void TearDown() override {
         tme::ObjectHost = {};
+        tme::ObjectView = {};
+        tme::WindowTableReset();
         tme::FolderTemp = savedTemp_;
         tme::FolderProgram = savedProgram_;
         tme::FolderCharms = savedCharms_;
@@ -113,6 +118,11 @@ protected:
             tme::ObjectWindowRecord& w = tables_.windows[window];
             w.WinNumber = window;
             if (document) w.DocumentObject = id;
+            // The window table's record, which the pen and undo operations read.
+            tme::WindowSlot& slot = tme::WindowTable[window];
+            slot.InUse = -1;
+            slot.WinNumber = window;
+            if (document) slot.ObjIndex = id;
         }
     }
 

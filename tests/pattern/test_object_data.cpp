@@ -71,6 +71,11 @@ TEST_F(ObjectDataTest, ASnapshotEqualsTheLivePatternCleaned) {
     tme::CellRecords.push_back(CellRecord{1, 1, 1, 1, 0});   // a duplicate of record 1, used by one cell
     tme::CellRecords.push_back(CellRecord{2, 2, 2, 2, 0});   // used by no cell
     tme::CellGrid(5, 1) = 3;
+    tme::Pens[2].Colors[1] = Color(tme::Pens[2].Colors[1].value | 0x5000000);   // a stray top byte
+    // The window whose document the object is has its current pen beyond the palette.
+    WindowTable[1].InUse = -1;
+    WindowTable[1].ObjIndex = 1;
+    WindowTable[1].CurPen = 9;
     c_Object o(ObjectCreateInfo{1, 1, false, {0, 0, 0, 0}});
     EXPECT_EQ(o.Width, 5);
     EXPECT_EQ(o.Height, 4);
@@ -85,8 +90,18 @@ TEST_F(ObjectDataTest, ASnapshotEqualsTheLivePatternCleaned) {
     EXPECT_EQ(o.CellRecords.size(), 3u);
     EXPECT_EQ(o.CellGrid(5, 1), 1);
     EXPECT_EQ(o.CellGrid(3, 3), 2);
-    // The display colours of the pens refreshed.
+    // Normalised: 24-bit thread colours, display colours refreshed, the
+    // window's current pen made valid.
+    EXPECT_EQ(o.Pens[2].Colors[1].value >> 24, 0u);
     EXPECT_EQ(o.Pens[1].Colors[0], PenColor(o.Pens[1]));
+    EXPECT_EQ(o.Pens[2].Colors[0], PenColor(o.Pens[2]));
+    EXPECT_EQ(WindowTable[1].CurPen, 1);
+    // Sorted: every order of the palette is ready.
+    ASSERT_EQ(o.SortIds.size(), 3u);
+    EXPECT_EQ(o.SortIds[2][0], 2);
+    EXPECT_NE(o.SortIds[1][1] + o.SortIds[2][1], 0);
+    // The undo stacks have their chunk sizes.
+    EXPECT_EQ(o.UndoCounters[2 - 2][0], 8192);
     EXPECT_EQ(o.BackStitchCount, 2);
     EXPECT_EQ(o.PointCount, 2);
     EXPECT_EQ(o.BeadCount, 1);
@@ -268,15 +283,16 @@ TEST_F(ObjectDataTest, TitleInformationAndFrameCorner) {
 }
 
 TEST_F(ObjectDataTest, TheEndDeletesTheObjectsSpillFilesOnly) {
+    // Files of the old per-id naming (or of anyone else) are not the object's.
     WriteFile(temp_.file("Undo-01A-1.tmp"), "x");
-    WriteFile(temp_.file("Undo-01A-22.tmp"), "x");
-    WriteFile(temp_.file("Undo-01B-1.tmp"), "x");
     WriteFile(temp_.file("Undo-01A-1.dat"), "x");
     {
         c_Object o(ObjectCreateInfo{0, 0x1A, true, {0, 0, 0, 0}});
+        for (int i = 0; i < 9000; ++i) o.UndoPush(static_cast<int16_t>(i));   // one chunk spilled
+        EXPECT_EQ(QDir(QString::fromStdString(temp_.path())).entryList(QDir::Files).size(), 3);
     }
     const QStringList left = QDir(QString::fromStdString(temp_.path())).entryList(QDir::Files);
-    EXPECT_EQ(left, (QStringList{"Undo-01A-1.dat", "Undo-01B-1.tmp"}));
+    EXPECT_EQ(left, (QStringList{"Undo-01A-1.dat", "Undo-01A-1.tmp"}));
     {
         c_Object never(ObjectCreateInfo{0, 0x1C, true, {0, 0, 0, 0}});
     }

@@ -167,6 +167,51 @@ TEST_F(ObjectPropsTest, SingleColourAgainstTheCurrentPensKind) {
     EXPECT_EQ(o.ClassSingleCol(), 0);
 }
 
+TEST_F(ObjectPropsTest, WhatFloatsDecidesTheToolAndTheSingleColour) {
+    c_Object o, piece, charm;
+    Attach(o, 1, 1);
+    Attach(piece, 1, 2, false);
+    Attach(charm, 1, 3, false);
+    tables_.records[3].Kind = 1;
+    tables_.windows[1].View.CurrentPen = 1;
+    tme::PenCount = 1;
+    tme::Pens.assign(2, PalEnt{});
+    o.ObjectTool = 4;
+    piece.ObjectTool = 7;
+    charm.ObjectTool = 9;
+    piece.PenCount = 1;
+    piece.Pens.assign(2, PalEnt{});   // one pen of the current pen's kind
+    struct Case {
+        int16_t hot, edit, sel;
+        int16_t isSel, tool, singleSel;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 4, 0},    // nothing floats: the object's own tool
+        {0, 0, 2, 1, 7, -1},   // a floating selection
+        {0, 2, 0, 2, 7, -1},   // a floating piece of pattern
+        {0, 3, 0, 3, 9, 0},    // a floating charm: never single-coloured
+        {0, 3, 2, 3, 9, 0},    // the object wins over the selection
+        {5, 2, 0, -1, 0, 0},   // a hot item: no tool, even with ObjectTool set
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hot << "/" << c.edit << "/" << c.sel);
+        o.HotItem = c.hot;
+        o.EditObject = c.edit;
+        o.SelObject = c.sel;
+        EXPECT_EQ(o.ClassIsSel(), c.isSel);
+        EXPECT_EQ(o.ToolbarMode(), c.tool);
+        EXPECT_EQ(o.ClassSingleColSel(), c.singleSel);
+    }
+    // A link to a free slot or back to the object itself asks nothing further.
+    o.HotItem = 0;
+    o.EditObject = 0;
+    o.SelObject = 9;
+    EXPECT_EQ(o.ToolbarMode(), 0);
+    o.SelObject = 1;
+    EXPECT_EQ(o.ToolbarMode(), 0);
+    EXPECT_EQ(o.ClassSingleColSel(), 0);
+}
+
 TEST_F(ObjectPropsTest, RepeatValuesOfTheFloatingObject) {
     c_Object o, motif;
     Attach(o, 1, 1);
@@ -302,6 +347,36 @@ TEST_F(ObjectPropsTest, CharmElementQuestions) {
     EXPECT_EQ(o.ClassIsChaEditable(9, 0, 0), 6);
     EXPECT_EQ(o.ClassIsChaEditable(10, 0, 0), 3);
     EXPECT_EQ(o.ClassIsChaEditable(11, 0, 0), 0);
+    // The style bytes of the text element (2) and the picture element (3).
+    const uint8_t flags[] = {0, 1 | 4, 0xE8 & 56, 3 + 4, 0xA0, 0xC6 & 7, 0xC6 & 56, 0xC0, 0x10 & 3, 0x10 & 12, 0};
+    for (int16_t code = 0; code <= 10; ++code) EXPECT_EQ(o.ClassGetCharmFlags(code), flags[code]) << code;
+}
+
+TEST_F(ObjectPropsTest, FlaggedCharmAmongThePlacements) {
+    c_Object o, plain, flagged, piece;
+    Attach(o, 1, 1);
+    Attach(plain, 1, 2, false);
+    Attach(flagged, 1, 3, false);
+    Attach(piece, 1, 4, false);
+    tables_.records[2].Kind = 1;
+    tables_.records[3].Kind = 1;
+    auto picture = [](c_Object& c, uint8_t picBits) {
+        c.CharmElementCount = 1;
+        c.CharmElements = {CharmElement{}, CharmElement{13, 0, 0, 0, 0, 0, 0, 0, 0, picBits, 0}};
+    };
+    picture(plain, 0x3F);     // low bits only
+    picture(flagged, 0x40);
+    picture(piece, 0xC0);     // flagged, but a piece of pattern (kind 0)
+    o.CharmPlacements = {CharmPlace{}, CharmPlace{2, 1, 1, 1, 1, 0}, CharmPlace{4, 1, 1, 1, 1, 0}};
+    o.CharmPlaceCount = 2;
+    EXPECT_EQ(o.ClassHasFlaggedCharm(), 0);
+    // The flagged charm counts wherever it stands among the placements.
+    o.CharmPlacements = {CharmPlace{}, CharmPlace{3, 1, 1, 1, 1, 0}, CharmPlace{2, 1, 1, 1, 1, 0}};
+    EXPECT_EQ(o.ClassHasFlaggedCharm(), -1);
+    o.CharmPlaceCount = 1;
+    EXPECT_EQ(o.ClassHasFlaggedCharm(), -1);
+    flagged.CharmElements[1].Kind = 1;   // no picture element any more
+    EXPECT_EQ(o.ClassHasFlaggedCharm(), 0);
 }
 
 TEST_F(ObjectPropsTest, StateQuestions) {

@@ -45,12 +45,10 @@ protected:
         WindowTableReset();
         ObjectTableReset();
         ObjectHost = {};
-        ObjectUsageRefresh = nullptr;
         ObjectAreaTake = nullptr;
         PatternReset(false);
     }
     void TearDown() override {
-        ObjectUsageRefresh = nullptr;
         ObjectAreaTake = nullptr;
         ObjectTableReset();
         WindowTableReset();
@@ -304,21 +302,21 @@ TEST_F(ObjectTableTest, TransferFrame) {
     EXPECT_EQ(PatWidth, 10);
 
     std::vector<std::string> calls;
-    ObjectUsageRefresh = [&](c_Object& o, int16_t a, int16_t b) {
-        EXPECT_EQ(&o, ObjectTable[src].Obj.get());
-        EXPECT_EQ(a, 0);
-        EXPECT_EQ(b, 0);
-        calls.push_back("usage");
-    };
+    // The source's usage is counted before the target takes it.
+    UsageTable.assign(1, UsageRec{});
+    ObjectTable[src].Obj->PenUsage.clear();
     ObjectAreaTake = [&](c_Object& o, int16_t redraw) {
         EXPECT_EQ(&o, ObjectTable[dst].Obj.get());
         EXPECT_EQ(redraw, -1);
         EXPECT_EQ(AreaRect, (std::array<int32_t, 4>{5, 6, 3, 2}));
         EXPECT_EQ(PatWidth, 3);   // the source is the live pattern
+        const c_Object& s = *ObjectTable[src].Obj;
+        EXPECT_EQ(UsageTable.size(), static_cast<size_t>(s.PenCount) + 1);
+        EXPECT_EQ(s.PenUsage.size(), s.CellRecords.size());
         calls.push_back("area");
     };
     ObjectTransfer(src, dst, true, -1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"usage", "area"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"area"}));
     EXPECT_EQ(AreaRect[0], 0);
     EXPECT_EQ(ObjectTable[src].Link, -1);
     EXPECT_TRUE(ObjectTable[src].Pics[1].isNull());

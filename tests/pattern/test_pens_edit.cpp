@@ -36,15 +36,11 @@ class PensTest : public ObjectTest {
 protected:
     void SetUp() override {
         ObjectTest::SetUp();
-        PenEditHost = {};
-        PenWindowStates = {};
         UsageTable.assign(1, UsageRec{});
         PalStripOrder = 0;
         savedOrder_ = CfgPalOrder;
     }
     void TearDown() override {
-        PenEditHost = {};
-        PenWindowStates = {};
         CfgPalOrder = savedOrder_;
         ObjectTest::TearDown();
     }
@@ -105,7 +101,7 @@ TEST_F(PensTest, RemovingAnyPenLeavesNoReferenceBeyondThePalette) {
         c_Object o;
         Attach(o, 1, 1);
         Fill(o);
-        PenWindowStates[1].CurrentPen = removed;
+        WindowTable[1].CurPen = removed;
         const std::string gone = o.Pens[static_cast<size_t>(removed)].FlossNo[1];
         o.ColorRemove(0, 0, 0);
         EXPECT_EQ(o.PenCount, 4);
@@ -115,7 +111,7 @@ TEST_F(PensTest, RemovingAnyPenLeavesNoReferenceBeyondThePalette) {
         EXPECT_EQ(o.PointCount, 4);
         EXPECT_EQ(o.BeadCount, 4);
         EXPECT_EQ(o.EmbStitchCount, 4);
-        EXPECT_LE(PenWindowStates[1].CurrentPen, o.PenCount);
+        EXPECT_LE(WindowTable[1].CurPen, o.PenCount);
         // The machine stitch after the gap is reached by a jump.
         if (removed > 1 && removed < 5) EXPECT_NE(o.EmbStitches[static_cast<size_t>(removed)].Flag, 0);
         for (int32_t i = 1; i <= o.BackStitchCount; ++i) {
@@ -161,20 +157,20 @@ TEST_F(PensTest, RemovingUnusedPensRenumbersEverythingAndKeepsAtLeastOnePen) {
     e.CellGrid.Redim(2, 2);
     e.Pens = {Thread("", 0xFFFFFF), Thread("500", 0x00FF00), Thread("501", 0x0000FF)};
     e.PenCount = 2;
-    PenWindowStates[2].CurrentPen = 2;
+    WindowTable[2].CurPen = 2;
     e.ColorRemove(-1, 0, 0);
     ASSERT_EQ(e.PenCount, 1);
     EXPECT_EQ(e.Pens[1].FlossNo[1], "310");
     EXPECT_EQ(e.Pens[1].FlossName[1], "Black");
-    EXPECT_EQ(PenWindowStates[2].CurrentPen, 1);
-    EXPECT_EQ(PenWindowStates[2].CurrentTool, 1);
+    EXPECT_EQ(WindowTable[2].CurPen, 1);
+    EXPECT_EQ(WindowTable[2].Tool, 1);
 }
 
 TEST_F(PensTest, RemoveRecordsItsUndoEntriesInOrder) {
     c_Object o;
     Attach(o, 1, 1);
     Fill(o);
-    PenWindowStates[1].CurrentPen = 2;
+    WindowTable[1].CurPen = 2;
     const int32_t before = o.UndoEntryCount;
     o.ColorRemove(0, -1, 0);
     EXPECT_EQ(o.UndoEntryCount, before + 3);
@@ -249,7 +245,7 @@ TEST_F(PensTest, AddedBeadAndChangedRosPen) {
     EXPECT_EQ(b.Strands[1], 0);
     EXPECT_EQ(b.FlossNo[2], "310");
     EXPECT_EQ(b.Strands[2], 2);
-    EXPECT_EQ(PenWindowStates[1].CurrentPen, 6);
+    EXPECT_EQ(WindowTable[1].CurPen, 6);
     EXPECT_EQ(o.SortIds.size(), 7u);
     o.Pens[2].MakerCode[1] = "ROS";
     o.Pens[2].SymbolFont = "Arial";
@@ -341,7 +337,7 @@ TEST_F(PensTest, UsageAgainstHandCounts) {
     o.EmbStitches = {PointRecord{}, PointRecord{0, 0, 1, 0}, PointRecord{30, 40, 1, 0}, PointRecord{90, 40, 1, 1}};
     o.EmbStitchCount = 3;
     int divisibleCalls = 0;
-    PenEditHost.BackStitchDivisible = [&](const BSRecord& b) {
+    ObjectView.BackStitchDivisible = [&](const BSRecord& b) {
         ++divisibleCalls;
         return b.Y1 == 2;
     };
@@ -441,7 +437,7 @@ TEST_F(PensTest, HighlightFadesRestoresAndNeverReachesASave) {
     EXPECT_EQ(o.Pens, truePens);
 
     o.ColorHighlight(3, -1, 0, 0);
-    EXPECT_EQ(PenWindowStates[1].HighlightedPen, 3);
+    EXPECT_EQ(WindowTable[1].HighPen, 3);
     EXPECT_EQ(o.Pens[3].Colors[1], Color(255));
     EXPECT_NE(o.Pens[1].Colors[1], truePens[1].Colors[1]);
     EXPECT_EQ(charm.Pens[2].Colors[1], Color(255));
@@ -467,7 +463,7 @@ TEST_F(PensTest, HighlightFadesRestoresAndNeverReachesASave) {
     EXPECT_EQ(tmtest::ReadFile(lifted), tmtest::ReadFile(plain));
 
     o.ColorHighlight(0, -1, 0, 0);
-    EXPECT_EQ(PenWindowStates[1].HighlightedPen, 0);
+    EXPECT_EQ(WindowTable[1].HighPen, 0);
     for (int i = 0; i <= 5; ++i)
         for (int c = -1; c <= 4; ++c)
             EXPECT_EQ(o.Pens[static_cast<size_t>(i)].Colors[c], truePens[static_cast<size_t>(i)].Colors[c])
@@ -535,8 +531,8 @@ TEST_F(PensTest, PenUnderAPointAndPenMerge) {
     o.CellGrid(1, 1) = 1;
     o.Beads = {PointRecord{}, PointRecord{3, 3, 2, 0}};   // the middle of cell (2, 2)
     o.BeadCount = 1;
-    PenWindowStates[1].ViewWidth = 2;
-    PenWindowStates[1].ViewHeight = 2;
+    WindowTable[1].ViewCount[0] = 2;
+    WindowTable[1].ViewCount[1] = 2;
     InfoPen = 77;
     EXPECT_EQ(o.ClassFindPenInfo(1.5f, 0.1f, 0), "");
     EXPECT_EQ(InfoPen, 77);

@@ -18,7 +18,6 @@ protected:
     void SetUp() override {
         ObjectTest::SetUp();
         WindowTable.Reset();
-        c_Object::UndoRedraw = nullptr;
     }
     void TearDown() override {
         WindowTable.Reset();
