@@ -87,6 +87,10 @@ inline std::array<int32_t, 4> AreaRect{};
 // callers that build an object from a file or from parts set it around
 // ObjectCreate and reset it.
 inline int16_t ObjectNoSnapshot = 0;
+// The object each window is placing under the pointer with the tools 9
+// (specialty stitch), 10 (charm), 11 (button) and 12 (text): object-table
+// slot by [tool - 9][window slot], 0 none.
+inline std::array<std::array<int16_t, 65>, 4> InsertObjectTables{};
 
 // Frees every object and removes the table (the state of program start);
 // ObjectNewSlot, AreaRect and ObjectNoSnapshot back to 0.

@@ -456,11 +456,26 @@ struct PenWindowState {
 // What the pattern object asks of the view that shows it: a repaint
 // (Redraw with both arguments 0) and whether a back stitch counts twice its
 // length in cells. Each is skipped (no, for the test) while empty.
+// The pointer feedback of the view and the editor (cursor cell, symmetry
+// axes, near-object marks, hot line, shape preview, the main window's
+// pointer line) is cleared through the links below, and ObjectHide places
+// the floating object again (ObjectDisplay with 0).
 struct ObjectViewLinks {
     std::function<void(c_Object& object)> Redraw;
     std::function<bool(const BSRecord& stitch)> BackStitchDivisible;
+    std::function<void(c_Object& object)> CursorCellHide;      // DrawCursorCell(0, 0)
+    std::function<void(c_Object& object)> SymmetryAxisHide;    // DrawSymmetryAxis(0, 0, 0)
+    std::function<void(c_Object& object)> NearObjectHide;      // DrawObjectNear(0)
+    std::function<void(c_Object& object)> HotLineClear;        // ClassSetHotLine(0)
+    std::function<void(c_Object& object)> ShapePreviewHide;    // ShapeToolTrack(0, 0)
+    std::function<void()> MainPointerLineHide;
+    std::function<void(c_Object& object)> ObjectHide;          // ObjectDisplay(0)
 };
 inline ObjectViewLinks ObjectView;
+
+// The selection-item mode of the editor's mouse handling; 51 while the
+// cursor cell is shown.
+inline int16_t SelItemMode = 0;
 // --- end of Pens and palette ---
 
 // ===========================================================================
@@ -735,6 +750,11 @@ public:
     // back (a failed read leaves the merged content and sets
     // ContentLoadFailed). Both end by making the object current.
     void ClassContentMerge(bool save);
+    // Clears the pointer feedback of the object's view when the pointer is
+    // elsewhere; with one of the placing tools (9..12) the object being
+    // placed goes back to (0, 0) and is shown again. Nothing without a bound
+    // view.
+    void ClassRequestHidePrev();
 
     // -----------------------------------------------------------------------
     // Charm definitions (c_Object_Check.cpp holds the bounds for the content
@@ -899,8 +919,8 @@ public:
     void UndoLoad(int16_t index = 0);
 
     // The services of the view and editor modules that playback calls (the
-    // repaint is ObjectView.Redraw); each is skipped while empty.
-    static inline std::function<void(c_Object&)> UndoObjectHide;          // ObjectDisplay(0)
+    // repaint and the floating object are ObjectView's); each is skipped
+    // while empty.
     static inline std::function<bool(c_Object&)> UndoChainActive;
     static inline std::function<void(c_Object&)> UndoLeaveChain;          // LeaveChainMode(True)
     // Moves the chain back to a point given in half cells (entry 201).

@@ -7,8 +7,10 @@
 #include <unordered_map>
 
 #include "core/b_Colors.h"
+#include "core/b_Controls.h"
 #include "core/c_Paths.h"
 #include "mainwindow/b_MainState.h"
+#include "pattern/b_HandlerObjects.h"
 #include "platform/Errors.h"
 
 namespace tme {
@@ -164,6 +166,37 @@ void c_Object::ClassContentMerge(bool save) {
         // The palette order is rebuilt by the palette family's sort.
     }
     ClassSetData(0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Pointer feedback
+
+void c_Object::ClassRequestHidePrev() {
+    QWidget* view = ViewPicture[0];
+    QWidget* host = view ? view->window() : nullptr;
+    if (!host) return;
+    auto clear = [&](const std::function<void(c_Object&)>& link) {
+        if (link) link(*this);
+    };
+    if (SelItemMode == 51) clear(ObjectView.CursorCellHide);
+    if (ObjectView.MainPointerLineHide) ObjectView.MainPointerLineHide();
+    if (QWidget* line = PointerLines[0]) line->hide();
+    clear(ObjectView.SymmetryAxisHide);
+    clear(ObjectView.NearObjectHide);
+    clear(ObjectView.HotLineClear);
+    clear(ObjectView.ShapePreviewHide);
+
+    const int16_t tool = PenWindowGet().CurrentTool;
+    if (tool < 9 || tool > 12 || OwnerWindow < 1 || OwnerWindow > 64) return;
+    const int16_t placing = InsertObjectTables[static_cast<size_t>(tool - 9)][static_cast<size_t>(OwnerWindow)];
+    ObjectTableRecord record;
+    if (placing != 0 && ObjectHost.RecordRead && ObjectHost.RecordWrite && ObjectHost.RecordRead(placing, record)) {
+        record.PosX = 0;
+        record.PosY = 0;
+        ObjectHost.RecordWrite(placing, record);
+    }
+    clear(ObjectView.ObjectHide);
+    FormRefresh(host);
 }
 
 } // namespace tme

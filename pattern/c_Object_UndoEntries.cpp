@@ -374,7 +374,7 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
             win->Tool = tool;
             win->CurPen = cur;
         }
-        if (t >= 9 && t <= 12 && UndoObjectHide) UndoObjectHide(*this);
+        if (t >= 9 && t <= 12 && ObjectView.ObjectHide) ObjectView.ObjectHide(*this);
         WindowFlagsSet(OwnerWindow, 3, false);
         if (win && win->HighPen != 0) {
             ColorHighlight(0, 0, 0, 0);

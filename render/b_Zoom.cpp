@@ -158,7 +158,7 @@ bool ZoomMenuCommand(c_Object& object, int16_t command) {
 }
 
 void ChangeGrid(c_Object& object, int16_t hidePrevious) {
-    if (hidePrevious != 0 && ZoomHost.RequestHidePrev) ZoomHost.RequestHidePrev(object);
+    if (hidePrevious != 0) object.ClassRequestHidePrev();
     if (ZoomHost.DrawGrid) ZoomHost.DrawGrid(object);
 }
 

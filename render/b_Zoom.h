@@ -37,9 +37,8 @@ struct ZoomLinks {
     // next layout (CentreX/CentreY from ViewCentreCell); also resets the
     // drag state when the interaction mode asks for it.
     std::function<void(c_Object& object)> KeepCentre;
-    // ChangeGrid: hides what the previous view state showed, then lays out
-    // and repaints the view with the new cell sizes.
-    std::function<void(c_Object& object)> RequestHidePrev;
+    // ChangeGrid lays out and repaints the view with the new cell sizes
+    // (after the object hid what the previous view state showed).
     std::function<void(c_Object& object)> DrawGrid;
     // The zoom commands: the view gets the focus; the requested view centre
     // is dropped (RequestedCentreX/Y = 0); the space for zoom to fit.

@@ -7,6 +7,7 @@
 
 #include "core/b_Colors.h"
 #include "core/c_Paths.h"
+#include "pattern/b_HandlerObjects.h"
 #include "platform/FileLayer.h"
 
 using namespace tme;
@@ -163,6 +164,51 @@ TEST_F(ObjectCheckTest, MergeKeepsTheRealPatternAndRestoresIt) {
 
 // ---------------------------------------------------------------------------
 // Bindings
+
+TEST_F(ObjectCheckTest, HidingThePointerFeedbackClearsEachPieceAndReplacesAPlacingObject) {
+    c_Object o, placing;
+    Attach(o, 1, 1);
+    Attach(placing, 1, 5, false);
+    tables_.records[5].PosX = 7;
+    tables_.records[5].PosY = 8;
+    std::vector<std::string> calls;
+    auto note = [&](const char* what) { return [&calls, what](c_Object&) { calls.push_back(what); }; };
+    ObjectView.CursorCellHide = note("cursor");
+    ObjectView.SymmetryAxisHide = note("axes");
+    ObjectView.NearObjectHide = note("near");
+    ObjectView.HotLineClear = note("hot");
+    ObjectView.ShapePreviewHide = note("shape");
+    ObjectView.ObjectHide = note("display");
+    ObjectView.MainPointerLineHide = [&] { calls.push_back("main"); };
+
+    // Without a bound view nothing happens.
+    o.ClassRequestHidePrev();
+    EXPECT_TRUE(calls.empty());
+
+    QWidget form;
+    QWidget* view = new QWidget(&form);
+    QWidget* line = new QWidget(&form);
+    line->show();
+    o.ViewPicture[0] = view;
+    o.PointerLines[0] = line;
+    WindowTable[1].Tool = 3;
+    o.ClassRequestHidePrev();
+    EXPECT_EQ(calls, (std::vector<std::string>{"main", "axes", "near", "hot", "shape"}));
+    EXPECT_TRUE(line->isHidden());
+
+    // The cursor cell goes only while it is shown; a placing tool puts its
+    // object back at (0, 0) and shows it again.
+    calls.clear();
+    SelItemMode = 51;
+    WindowTable[1].Tool = 10;
+    InsertObjectTables[10 - 9][1] = 5;
+    o.ClassRequestHidePrev();
+    SelItemMode = 0;
+    InsertObjectTables = {};
+    EXPECT_EQ(calls, (std::vector<std::string>{"cursor", "main", "axes", "near", "hot", "shape", "display"}));
+    EXPECT_EQ(tables_.records[5].PosX, 0);
+    EXPECT_EQ(tables_.records[5].PosY, 0);
+}
 
 TEST_F(ObjectCheckTest, PushAndPopRestoreEveryBindingAndTheZoom) {
     c_Object o;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <QWidget>
 #include <vector>
 
 #include "RenderTestSupport.h"
@@ -42,7 +44,9 @@ protected:
         };
         ZoomHost.UndoSave = [this](c_Object&, int16_t code) { undo_.push_back(code); };
         ZoomHost.KeepCentre = [this](c_Object&) { ++centres_; };
-        ZoomHost.RequestHidePrev = [this](c_Object&) { grid_.push_back(1); };
+        // A bound view: ChangeGrid first clears its pointer feedback.
+        o_.ViewPicture[0] = &view_;
+        ObjectView.SymmetryAxisHide = [this](c_Object&) { grid_.push_back(1); };
         ZoomHost.DrawGrid = [this](c_Object&) { grid_.push_back(2); };
         o_.OwnerWindow = 1;
         o_.Width = 100;
@@ -50,6 +54,7 @@ protected:
     }
     void TearDown() override {
         ObjectHost = {};
+        ObjectView = {};
         ZoomHost = {};
     }
     void Embroidery() {
@@ -65,6 +70,7 @@ protected:
     }
 
     rtest::Tpp15 tpp_;
+    QWidget view_;
     c_Object o_;
     uint8_t family_ = 0;
     std::vector<int16_t> undo_;
