@@ -1,7 +1,10 @@
 // Pattern object: what a pattern uses of each pen (counts and thread
-// lengths into UsageTable) and which stitch kinds use a pen.
+// lengths into UsageTable), which stitch kinds use a pen, and the content
+// report.
 #include <cmath>
 
+#include "core/b_Text.h"
+#include "core/c_Lang.h"
 #include "pattern/c_Object.h"
 
 namespace tme {
@@ -176,6 +179,104 @@ uint8_t c_Object::ClassGetPalUsed(int16_t pen, int16_t deep) {
         UsageTable = kept;
     }
     return bits;
+}
+
+// ---------------------------------------------------------------------------
+// The content report
+
+namespace {
+
+const char* const kCrLf = "\r\n";
+
+// A column header of the report: the columns of the text are separated by
+// "|" or stand on lines of their own; both become tabs.
+std::string ReportColumns(const std::string& header) {
+    return StrReplace("\n", "\t", StrReplace("|", "\t", header));
+}
+
+// A thread length in cells as millimetres on the fabric, one decimal.
+std::string ReportMillimetres(float cells, int16_t fabricX) {
+    const double mm = static_cast<double>(cells) * 25.4 / fabricX;
+    if (!std::isfinite(mm)) return "---";   // no fabric count to measure by
+    return FormatDecimal(mm, 1, false);
+}
+
+} // namespace
+
+void c_Object::UsageUnitText(int16_t flag, std::string& text) {
+    text = flag != 0 ? LangText(0x3220) : LangText(0x3221);
+}
+
+void c_Object::ClassRptUsage(std::string& text) {
+    ClassGetUsage(0, 0);
+    const std::string tab = "\t";
+    std::string r;
+    auto heading = [&](const std::string& title, const std::string& subtitle, const std::string& columns) {
+        r += kCrLf + title + " " + subtitle + kCrLf + kCrLf + " " + ReportColumns(columns) + kCrLf;
+    };
+    auto number = [](int64_t v) { return std::to_string(v); };
+
+    // Where the window's file comes from.
+    ObjectWindowRecord win;
+    if (!WindowRecordRead(win)) win = ObjectWindowRecord{};
+    const char* location = win.FolderKind == 1 ? "VorudEdudazove" : win.FolderKind == 2 ? "sample" : "folder";
+    r += kCrLf;
+    r += " Original file location : ";
+    r += location;
+    r += kCrLf;
+    r += " File : " + Quoted(win.FilePath, true) + kCrLf + kCrLf;
+
+    // The object table.
+    ObjectTableRow row;
+    const int16_t records = ObjectHost.TableRowRead ? ObjectHost.TableRowRead(0, row) : int16_t(0);
+    heading(LangText(0x3201), LangText(0x3211, number(records)), LangText(0x3212));
+    for (int32_t i = 1; i <= records; ++i) {
+        row = ObjectTableRow{};
+        ObjectHost.TableRowRead(static_cast<int16_t>(i), row);
+        std::string inUse, second;
+        UsageUnitText(row.InUse, inUse);
+        UsageUnitText(row.SecondFlag, second);
+        r += " " + inUse + tab + "obj" + number(i) + tab + (row.Link == -1 ? "---" : "obj" + number(row.Link)) + tab +
+             (row.Owner == -1 ? "---" : "win" + number(row.Owner)) + tab + second + tab + number(row.Kind) + tab +
+             number(row.SizeW) + "x" + number(row.SizeH) + "-" + row.Name + kCrLf;
+    }
+
+    // The object itself, then its placements.
+    heading(LangText(0x3202), LangText(0x3211, number(int64_t(CharmPlaceCount) + 1)), LangText(0x3213));
+    const ObjectTableRecord own = TableRecordRead();
+    auto placementRow = [&](int16_t slot, int16_t x, int16_t y, int16_t w, int16_t h, const std::string& name) {
+        r += " obj" + number(slot) + tab + "(" + number(x) + "," + number(y) + ")" + tab + number(w) + "x" +
+             number(h) + tab + name + kCrLf;
+    };
+    placementRow(ObjectId, own.PosX, own.PosY, own.SizeW, own.SizeH, own.Name);
+    for (int32_t i = 1; i <= CharmPlaceCount && static_cast<size_t>(i) < CharmPlacements.size(); ++i) {
+        const CharmPlace& c = CharmPlacements[static_cast<size_t>(i)];
+        ObjectTableRecord placed;
+        if (c.Slot < 1 || !ObjectHost.RecordRead || !ObjectHost.RecordRead(c.Slot, placed))
+            placed = ObjectTableRecord{};
+        placementRow(c.Slot, c.X, c.Y, c.Width, c.Height, placed.Name);
+    }
+
+    // Cell records.
+    const int32_t lastRecord = static_cast<int32_t>(CellRecords.size()) - 1;
+    heading(LangText(0x3203), LangText(0x3215, number(lastRecord)), LangText(0x3216));
+    for (int32_t i = 0; i <= lastRecord; ++i) {
+        const CellRecord& c = CellRecords[static_cast<size_t>(i)];
+        const int32_t used = static_cast<size_t>(i) < PenUsage.size() ? PenUsage[static_cast<size_t>(i)] : 0;
+        r += " " + number(i) + tab + number(used) + tab + number(c.PenTL) + tab + number(c.PenTR) + tab +
+             number(c.PenBL) + tab + number(c.PenBR) + tab + number(c.Marks) + kCrLf;
+    }
+
+    // Pens.
+    heading(LangText(0x3204), LangText(0x3217, number(PenCount)), LangText(0x3218));
+    for (int32_t k = 0; k <= PenCount && static_cast<size_t>(k) < UsageTable.size(); ++k) {
+        const UsageRec& u = UsageTable[static_cast<size_t>(k)];
+        r += " " + number(k) + tab + number(u.QuarterCount) + tab + number(u.BackStitchNum) + tab +
+             number(u.KnotNum) + tab + number(u.BeadNum) + tab + number(u.EmbNum) + tab + number(u.ObjectsUsing) +
+             tab + ReportMillimetres(u.CrossLength, FabricX) + tab + ReportMillimetres(u.BackLength, FabricX) + tab +
+             ReportMillimetres(u.KnotLength, FabricX) + tab + FormatDecimal(u.EmbLength, 1, false) + kCrLf;
+    }
+    text = std::move(r);
 }
 
 } // namespace tme
