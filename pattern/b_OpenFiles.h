@@ -14,6 +14,10 @@
 namespace tme {
 
 
+// Set by the open path of pattern files: non-zero makes the content reader
+// refresh the pens it reads from the palette lists (PensKreinikNormalize).
+inline int16_t LoadKreinikFix = 0;
+
 // The open dialog's folder and filter saved by OpenFolderSet(true, ...).
 inline std::string SavedFolderIN;
 inline int16_t SavedFilterIN = 0;

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "core/SortedList.h"
+#include "core/b_Colors.h"
 #include "core/c_Files.h"
 #include "core/c_Paths.h"
 #include "mainwindow/b_MainState.h"
@@ -268,6 +269,102 @@ void PaletteListsUpdate() {
         try {
             FileWriteAll(std::string(), user + name + kMarkerExt + std::to_string(kPaletteListVersion));
         } catch (const RuntimeError&) {
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pens from palette lists
+
+namespace {
+
+bool KreinikSubRange(const std::string& code) {
+    static const char* const kCodes[] = {"KRC", "KRG", "KRJ", "KRL", "KRM", "KRO", "KRV"};
+    for (const char* c : kCodes)
+        if (code == c) return true;
+    return false;
+}
+
+// The maker name in upper case begins with "KREINIK".
+bool KreinikMakerName(const std::string& name) {
+    static const char kPrefix[] = "KREINIK";
+    const size_t n = sizeof(kPrefix) - 1;
+    if (name.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char c = name[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != kPrefix[i]) return false;
+    }
+    return true;
+}
+
+// A maker code comes from the pattern file: it names a list only when it is
+// a plain file name, so that no code reaches outside the palette folders.
+bool PlainListCode(const std::string& code) {
+    return !code.empty() && code.find('/') == std::string::npos && code.find('\0') == std::string::npos;
+}
+
+// Makes RefreshList the list of code: its title and entries in file order,
+// or no entries when the list is missing or cannot be read whole.
+void RefreshListLoad(const std::string& code) {
+    RefreshList.Code = code;
+    RefreshList.Title.clear();
+    RefreshList.Count = 0;
+    RefreshList.Entries.assign(1, PaletteListEntry{});
+    if (!PlainListCode(code)) return;
+    const std::string path = PaletteFilePath(code);
+    if (!FileExists(path)) return;
+    std::string title;
+    std::vector<PaletteListEntry> entries{PaletteListEntry{}};
+    try {
+        const int16_t fn = OpenForReading(path);
+        FileGuard guard(fn);
+        title = ReadHead(fn);
+        const int16_t n = ReadCount(fn);
+        entries.reserve(static_cast<size_t>(n) + 1);
+        for (int16_t i = 1; i <= n; ++i) entries.push_back(ReadEntry(fn));
+    } catch (const RuntimeError&) {
+        return;
+    }
+    RefreshList.Title = std::move(title);
+    RefreshList.Count = static_cast<int16_t>(entries.size() - 1);
+    RefreshList.Entries = std::move(entries);
+}
+
+const PaletteListEntry* RefreshListFind(const std::string& number) {
+    for (int16_t i = 1; i <= RefreshList.Count; ++i) {
+        const PaletteListEntry& e = RefreshList.Entries[static_cast<size_t>(i)];
+        if (e.Number == number) return &e;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void PensKreinikNormalize(std::vector<PalEnt>& pens, int16_t count) {
+    if (count < 0) return;
+    if (static_cast<size_t>(count) >= pens.size()) RaiseError(ErrSubscript, "pen count beyond the array");
+    for (int16_t i = 1; i <= count; ++i) {
+        PalEnt& p = pens[static_cast<size_t>(i)];
+        bool coloursChanged = false;
+        for (int k = 1; k <= 4; ++k) {
+            if (p.MakerCode[k].empty()) continue;
+            std::string code = p.MakerCode[k];
+            if (KreinikSubRange(code) && KreinikMakerName(p.MakerName[k])) code = "KRE";
+            if (code != RefreshList.Code) RefreshListLoad(code);
+            const PaletteListEntry* e = RefreshListFind(p.FlossNo[k]);
+            if (!e) continue;
+            p.FlossName[k] = e->Name;
+            p.MakerName[k] = RefreshList.Title;
+            // An entry without a colour does not know the thread's colour.
+            if (e->Colour != kNoColor && p.Colors[k] != e->Colour) {
+                p.Colors[k] = e->Colour;
+                coloursChanged = true;
+            }
+        }
+        if (coloursChanged) {
+            p.Colors[0] = PenColor(p);
+            p.Colors[-1] = ContrastColor(p.Colors[0]);
         }
     }
 }

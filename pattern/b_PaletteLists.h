@@ -3,7 +3,8 @@
 // and entries of floss number, floss name and colour. The program ships one
 // list per maker in FolderPalettes; the palette editor keeps user copies with
 // edited colours in FolderUserPalettes, marked by an empty version marker
-// ("DMC.plx.ver14700").
+// ("DMC.plx.ver14700"). Pens of opened patterns are refreshed from the lists
+// (PensKreinikNormalize), so that they follow the user's edited colours.
 //
 // File form (little-endian, texts Windows-1252):
 //   3 header bytes (not interpreted); title (1-byte length); two texts with
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "core/c_Floss.h"
+#include "pattern/b_PatternDefinition.h"
 #include "platform/Color.h"
 
 namespace tme {
@@ -78,5 +80,40 @@ TableStatus PaletteListColorsUpdate(const std::string& path);
 // the user's colours for every number both lists hold, and gets the marker of
 // this version.
 void PaletteListsUpdate();
+
+// ---------------------------------------------------------------------------
+// Pens from palette lists
+
+// The one list PensKreinikNormalize keeps between calls: the code it was
+// read for, the list's title and its entries 1..Count in file order (element
+// 0 a spare). A code whose list is missing or damaged is kept with no
+// entries. It is read again only when a thread asks for another code; the
+// palette editor puts a code that no maker has (kRefreshListStale) into Code
+// after it saves a list, so that the next refresh reads the lists again.
+struct RefreshListRecord {
+    std::string Code;
+    std::string Title;
+    int16_t Count = 0;
+    std::vector<PaletteListEntry> Entries{PaletteListEntry{}};
+};
+inline RefreshListRecord RefreshList;
+
+// A code no maker has: put into RefreshList.Code to make the next refresh
+// read its list again.
+inline const std::string kRefreshListStale = "False";
+
+// Refreshes the threads of pens 1..count from the palette lists
+// (PaletteFilePath: the user's copy before the program's). For each thread
+// with a maker code the list of that code is looked up, except that a thread
+// of a Kreinik sub-range (KRC, KRG, KRJ, KRL, KRM, KRO, KRV) whose maker
+// name begins with "KREINIK" (any case) is looked up in the combined list
+// KRE; its maker code stays as it is. The first entry with the thread's
+// floss number (exact text) gives the thread its floss name, its colour and
+// the list's title as maker name; an entry without a colour leaves the
+// thread's colour as it is. A pen whose thread colours changed gets its
+// display and contrast colours again. A missing or damaged list, a number
+// the list lacks, or a maker code that is not a plain file name leaves the
+// thread unchanged. A count beyond the array is ErrSubscript.
+void PensKreinikNormalize(std::vector<PalEnt>& pens, int16_t count);
 
 } // namespace tme

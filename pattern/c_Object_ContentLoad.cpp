@@ -22,6 +22,7 @@
 #include "core/c_Paths.h"
 #include "mainwindow/b_MainState.h"
 #include "pattern/b_OpenFiles.h"
+#include "pattern/b_PaletteLists.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/FileLayer.h"
@@ -451,6 +452,8 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
             r.Need(static_cast<uint64_t>(s.penCount + 1) * kPenFileMinBytes);
             s.pens.reserve(static_cast<size_t>(s.penCount) + 1);
             for (int32_t i = 0; i <= s.penCount; ++i) s.pens.push_back(ReadPen(r));
+            // The staged pens follow the current palette lists.
+            if (LoadKreinikFix != 0) PensKreinikNormalize(s.pens, s.penCount);
             if (v >= 10011 && withHeader) {
                 r.Need(static_cast<uint64_t>(s.penCount) * 2);
                 s.penPositions.assign(static_cast<size_t>(s.penCount) + 1, 0);
