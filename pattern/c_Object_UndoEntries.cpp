@@ -106,12 +106,97 @@ std::array<int16_t, 3> c_Object::UndoChainCell(int16_t x1, int16_t y1) {
 // ---------------------------------------------------------------------------
 // Recording
 
+namespace {
+
+// Pops every stack of the object back to the counters it had (rows [1] and
+// [2] of UndoCounters); pops reload spilled chunks as they go. False when
+// that cannot be done.
+bool UndoStacksBack(c_Object& o, const std::array<std::array<int16_t, 3>, 16>& before) {
+    const int16_t workMode = o.UndoWorkMode;
+    bool ok = true;
+    try {
+        for (const int16_t type : {2, 3, 4, 5, 8, 17}) {
+            const std::array<int16_t, 3>& was = before[static_cast<size_t>(type - 2)];
+            const std::array<int16_t, 3>& row = o.UndoCounters[static_cast<size_t>(type - 2)];
+            o.UndoWorkMode = type == 5 ? int16_t(-1) : int16_t(0);
+            // Every pop takes one value off (or fails), so this ends.
+            while (row[2] > was[2] || (row[2] == was[2] && row[1] > was[1])) {
+                switch (type) {
+                case 2:
+                case 5: {
+                    int16_t v = 0;
+                    o.UndoPop(v);
+                    break;
+                }
+                case 3: {
+                    int32_t v = 0;
+                    o.UndoPop(v);
+                    break;
+                }
+                case 4: {
+                    float v = 0.0f;
+                    o.UndoPop(v);
+                    break;
+                }
+                case 8: {
+                    std::string v;
+                    o.UndoPop(v);
+                    break;
+                }
+                default: {
+                    uint8_t v = 0;
+                    o.UndoPop(v);
+                    break;
+                }
+                }
+            }
+            if (row[1] != was[1] || row[2] != was[2]) ok = false;
+        }
+    } catch (...) {
+        ok = false;
+    }
+    o.UndoWorkMode = workMode;
+    return ok;
+}
+
+} // namespace
+
 void c_Object::UndoSave(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5, int16_t a6,
                         int16_t a7, int16_t a8, uint8_t b, int32_t l, const std::string& s) {
     if (UndoSuspended != 0) return;
-    UndoPushValues(code, a1, a2, a3, a4, a5, a6, a7, a8, b, l, s);
-    UndoPush(UndoLastCode);
-    UndoPush(code);
+    // An entry goes onto the stacks whole or not at all: one left half
+    // pushed (a spill file that cannot be written) would make the next undo
+    // misread every entry below it.
+    const auto countersBefore = UndoCounters;
+    const int16_t filesBefore = UndoFileCount;
+    const int16_t lastCodeBefore = UndoLastCode;
+    try {
+        UndoPushValues(code, a1, a2, a3, a4, a5, a6, a7, a8, b, l, s);
+        UndoPush(UndoLastCode);
+        UndoPush(code);
+    } catch (...) {
+        const bool back = UndoStacksBack(*this, countersBefore);
+        // The snapshot files this entry wrote (the pattern's and those of
+        // its placed objects).
+        for (int32_t n = filesBefore + 1; n <= UndoFileCount; ++n) {
+            try {
+                QFile::remove(AnsiPath(UndoTempName(n, 0)));
+                for (int32_t i = 1; i <= CharmPlaceCount; ++i)
+                    QFile::remove(AnsiPath(UndoTempName(n, static_cast<int16_t>(100 + i))));
+            } catch (...) {
+            }
+        }
+        UndoFileCount = filesBefore;
+        UndoLastCode = lastCodeBefore;
+        if (!back) {
+            // No history is better than a damaged one.
+            try {
+                ClassUndoReset();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
     UndoLastCode = code;
     ++UndoEntryCount;
     WindowFlagsSet(OwnerWindow, 64, false);
