@@ -177,9 +177,9 @@ void ObjectHostLink() {
         if (!ObjectTable.Allocated()) return 0;
         if (const ObjectSlot* s = slot >= 1 ? SlotIfAny(slot) : nullptr) {
             out.InUse = s->InUse;
-            out.Link = s->Link;
+            out.Parent = s->Parent;
             out.Owner = s->Owner;
-            out.SecondFlag = 0;   // the table keeps no second flag
+            out.LinkMark = s->Link;
             out.Kind = s->FloatKind;
             out.SizeW = s->SizeW;
             out.SizeH = s->SizeH;

@@ -249,9 +249,9 @@ struct ObjectTableRecord {
 // One record of the object table as the content report lists it.
 struct ObjectTableRow {
     int16_t InUse = 0;          // -1: the slot holds an object
-    int16_t Link = 0;           // -1: none
+    int16_t Parent = 0;         // slot of the object this one belongs to, -1 none
     int16_t Owner = 0;          // window slot, -1 none
-    int16_t SecondFlag = 0;
+    int16_t LinkMark = 0;       // the link mark (-1 marked)
     uint8_t Kind = 0;           // the type byte: 0 a pattern piece, 1 a charm object
     int16_t SizeW = 0;
     int16_t SizeH = 0;

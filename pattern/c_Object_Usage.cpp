@@ -235,8 +235,8 @@ void c_Object::ClassRptUsage(std::string& text) {
         ObjectHost.TableRowRead(static_cast<int16_t>(i), row);
         std::string inUse, second;
         UsageUnitText(row.InUse, inUse);
-        UsageUnitText(row.SecondFlag, second);
-        r += " " + inUse + tab + "obj" + number(i) + tab + (row.Link == -1 ? "---" : "obj" + number(row.Link)) + tab +
+        UsageUnitText(row.LinkMark, second);
+        r += " " + inUse + tab + "obj" + number(i) + tab + (row.Parent == -1 ? "---" : "obj" + number(row.Parent)) + tab +
              (row.Owner == -1 ? "---" : "win" + number(row.Owner)) + tab + second + tab + number(row.Kind) + tab +
              number(row.SizeW) + "x" + number(row.SizeH) + "-" + row.Name + kCrLf;
     }

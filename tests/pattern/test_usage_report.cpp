@@ -57,7 +57,7 @@ std::vector<std::string> Lines(const std::string& text) {
     }
 }
 
-const std::string kObjectColumns = " Used\tObject\tLink\tWindow\tFlag\tType\tSize - name";
+const std::string kObjectColumns = " Used\tObject\tParent\tWindow\tMarked\tType\tSize - name";
 const std::string kPlacementColumns = " Object\tPosition\tSize\tName";
 const std::string kCellColumns = " Record\tCells\tTop left\tTop right\tBottom left\tBottom right\tPetite";
 const std::string kPenColumns =
@@ -138,9 +138,10 @@ TEST_F(UsageReportTest, ASmallPatternLineByLine) {
         "OBJECTS (count: 3)",
         "",
         kObjectColumns,
-        " yes\tobj1\tobj3\twin" + std::to_string(w) + "\tno\t0\t3x1-Doc",
-        " no\tobj2\tobj0\t---\tno\t0\t0x0-Gone",
-        " yes\tobj3\t---\twin" + std::to_string(w) + "\tno\t1\t1x1-Heart",
+        // Object, its parent, window, link mark, kind, size and name.
+        " yes\tobj1\t---\twin" + std::to_string(w) + "\tyes\t0\t3x1-Doc",
+        " no\tobj2\t---\t---\tno\t0\t0x0-Gone",
+        " yes\tobj3\tobj1\twin" + std::to_string(w) + "\tyes\t1\t1x1-Heart",
         "",
         "PLACED OBJECTS (count: 2)",
         "",
@@ -181,7 +182,7 @@ TEST_F(UsageReportTest, TableRowsFollowTheRecordsAndThePensTheFabricCount) {
     ObjectHostLink();
     ObjectNoSnapshot = -1;
     const int16_t doc = ObjectCreate(w, "Doc", -1, 0, 0, 1, 1, 0, 0);
-    const int16_t other = ObjectCreate(-1, "$PST$", -1, 0, 0, 40, 7, 1, 0);
+    const int16_t other = ObjectCreate(-1, "$PST$", doc, 0, 0, 40, 7, 1, 0);
     ObjectNoSnapshot = 0;
     ObjectSetLink(other, 1);
     c_Object& o = *ObjectTable[doc].Obj;
@@ -189,10 +190,11 @@ TEST_F(UsageReportTest, TableRowsFollowTheRecordsAndThePensTheFabricCount) {
     std::string text;
     o.ClassRptUsage(text);
     const std::vector<std::string> lines = Lines(text);
-    // Rows: owner -1 is "---", a link names its object, the name as stored.
+    // Rows: owner and parent -1 are "---", a parent names its object, a
+    // link mark reads yes, the name as stored.
     const std::vector<std::string> rows(lines.begin() + 8, lines.begin() + 10);
-    EXPECT_EQ(rows, (std::vector<std::string>{" yes\tobj1\tobj0\twin" + std::to_string(w) + "\tno\t0\t1x1-Doc",
-                                              " yes\tobj2\tobj1\t---\tno\t1\t40x7-$PST$"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{" yes\tobj1\t---\twin" + std::to_string(w) + "\tno\t0\t1x1-Doc",
+                                              " yes\tobj2\tobj1\t---\tyes\t1\t40x7-$PST$"}));
     // A window without a file: an ordinary folder and an empty name.
     EXPECT_EQ(lines[1], " Original file location : folder");
     EXPECT_EQ(lines[2], " File : \xAB\xBB");
