@@ -634,6 +634,13 @@ public:
     // Element 0 or 1 of FrameCorner rounded half to even; other indexes are
     // ErrSubscript.
     int16_t ClassGetFrameCorner(int16_t index) const;
+    // Measures the glyphs of a stitched-font pattern (its window's glyph
+    // width and height) into FontChars and the font metrics.
+    void ClassGetFontInfo();
+    // The stitched part of the cells between the corners (x2, y2 exclusive)
+    // into UsedArea: first column, first row, last column, last row; the
+    // last column stays 0 when nothing is stitched there.
+    void AreaUsedBounds(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
     // -----------------------------------------------------------------------
     // Making a pattern current and taking it back (c_Object_Data.cpp)
@@ -999,6 +1006,9 @@ public:
     // Thread usage (c_Object_Usage.cpp).
     void ClassGetUsage(int16_t ownPen, int16_t patternPen);
     uint8_t ClassGetPalUsed(int16_t pen, int16_t deep);
+    // What the placed objects use of the pen matching this object's pen
+    // (ClassGetPalUsed bits of each, ORed).
+    uint8_t PlacedPalUsed(int16_t pen);
     // Recounts and writes the tab-separated content report of the object
     // (file, object table, placements, cell records, pens) into text.
     void ClassRptUsage(std::string& text);

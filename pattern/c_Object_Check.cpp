@@ -54,8 +54,22 @@ void c_Object::ClassContentCheck() {
         if (CharmExtentY == 0.0f) CharmExtentY = 0.01f;
         Origin = static_cast<uint8_t>(2 * (Height % 2 == 0 ? 1 : 0) + (Width % 2 == 0 ? 1 : 0));
     }
-    // Kind 0 (a floating or library piece) links its pens to the pens of its
-    // window's pattern through the palette family's pen lookup.
+    if (record.Kind == 0 && hasWindow && win.DocumentObject != 0) {
+        // A floating or library piece takes the pens of its window's pattern
+        // that match its own, the closest match first.
+        const c_Object* document = ObjectAtSlot(win.DocumentObject);
+        if (!document || document == this) return;
+        for (int16_t i = 1; i <= PenCount && static_cast<size_t>(i) < Pens.size(); ++i) {
+            for (int16_t d = 1; d <= 5; ++d) {
+                const int16_t found = document->ColorLocate(PenKey(Pens[static_cast<size_t>(i)], static_cast<int16_t>(-d)),
+                                                            static_cast<int16_t>(-d), 1);
+                if (found == 0) continue;
+                if (found <= tme::PenCount && static_cast<size_t>(found) < tme::Pens.size())
+                    Pens[static_cast<size_t>(i)] = tme::Pens[static_cast<size_t>(found)];
+                break;
+            }
+        }
+    }
 }
 
 void c_Object::CharmElementBounds(int16_t index) {
@@ -163,7 +177,7 @@ void c_Object::ClassContentMerge(bool save) {
         UndoSuspended = 0;
     } else {
         ClassContentLoad(kept, 1, 0, 0, 0, 0);
-        // The palette order is rebuilt by the palette family's sort.
+        ColorSort();
     }
     ClassSetData(0, 0);
 }

@@ -207,9 +207,13 @@ void c_Object::ClassContentSave(const std::string& fileName, int16_t noHeader, i
 
     // 1. to 3. Clean-up, the stitch kinds of the pens, the tidied name.
     ClassContentCleanup(-1);
+    // A whole pattern's pens also count what its placed objects stitch.
     const std::vector<uint8_t> kinds = PenStitchKindsAll();
-    for (int32_t i = 1; i <= PenCount && static_cast<size_t>(i) < Pens.size(); ++i)
-        Pens[static_cast<size_t>(i)].UsedBy = kinds[static_cast<size_t>(i)];
+    for (int32_t i = 1; i <= PenCount && static_cast<size_t>(i) < Pens.size(); ++i) {
+        uint8_t bits = kinds[static_cast<size_t>(i)];
+        if (noHeader == 0) bits |= PlacedPalUsed(static_cast<int16_t>(i));
+        Pens[static_cast<size_t>(i)].UsedBy = bits;
+    }
     ObjectTableRecord record = TableRecordRead();
     record.Name = ObjectNameTidy(record.Name);
     TableRecordWrite(record);

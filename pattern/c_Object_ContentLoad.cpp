@@ -842,6 +842,8 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
             CharmPlacements.resize(static_cast<size_t>(CharmPlaceCount) + 1);
         }
         ContentEndPos = base + static_cast<int64_t>(r.Pos());
+        // An appended object block keeps only the pens it uses.
+        if (offset > 0) ColorRemoveUnusedChild();
         PensRosSymbolsSet(Pens, PenCount);
     }
 }

@@ -447,7 +447,7 @@ void c_Object::ClassSlowRedraw(int16_t mode, int16_t step, const std::vector<std
         SlowRows = std::move(slow);
         SlowValue = value;
     }
-    // With a mode other than 0 the view is repainted by the view family.
+    if (mode != 0 && ObjectView.Redraw) ObjectView.Redraw(*this);
 }
 
 void c_Object::ClassSetSymSel(int16_t value) {

@@ -165,19 +165,24 @@ uint8_t c_Object::ClassGetPalUsed(int16_t pen, int16_t deep) {
             bits |= 16;
             break;
         }
-    if (deep != 0 && CharmPlaceCount > 0 && pen >= 0 && pen <= PenCount) {
-        // The placed objects recount themselves; the table keeps describing
-        // this object.
-        const std::vector<UsageRec> kept = UsageTable;
-        const std::string key = PenKey(Pens[static_cast<size_t>(pen)], -1);
-        for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
-            c_Object* p = Placed(*this, i);
-            if (!p) continue;
-            const int16_t a = p->ColorLocate(key, -1, 1);
-            if (a != 0) bits |= p->ClassGetPalUsed(a, 0);
-        }
-        UsageTable = kept;
+    if (deep != 0) bits |= PlacedPalUsed(pen);
+    return bits;
+}
+
+uint8_t c_Object::PlacedPalUsed(int16_t pen) {
+    uint8_t bits = 0;
+    if (CharmPlaceCount <= 0 || pen < 0 || pen > PenCount || static_cast<size_t>(pen) >= Pens.size()) return 0;
+    // The placed objects recount themselves; the table keeps describing
+    // this object.
+    const std::vector<UsageRec> kept = UsageTable;
+    const std::string key = PenKey(Pens[static_cast<size_t>(pen)], -1);
+    for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
+        c_Object* p = Placed(*this, i);
+        if (!p) continue;
+        const int16_t a = p->ColorLocate(key, -1, 1);
+        if (a != 0) bits |= p->ClassGetPalUsed(a, 0);
     }
+    UsageTable = kept;
     return bits;
 }
 

@@ -111,6 +111,32 @@ TEST_F(ObjectCheckTest, CheckOfADocumentCompletesTheFabricPenAndChecksItsPlaceme
     EXPECT_EQ(charm.Origin, 3);    // the placed charm was checked
 }
 
+TEST_F(ObjectCheckTest, CheckOfAPieceTakesTheMatchingPensOfItsWindowsPattern) {
+    c_Object doc, piece;
+    Attach(doc, 1, 1);
+    Attach(piece, 1, 2, false);
+    doc.PenCount = 2;
+    doc.Pens = {PalEnt{}, SamplePen(2), SamplePen(4)};
+    doc.Pens[2].Strands[1] = 1;
+    doc.ClassSetData(-1, 0);   // the document is the live pattern
+    tme::Pens[1].FlossName[1] = "as shown";
+
+    piece.PenCount = 4;
+    piece.Pens = {PalEnt{}, SamplePen(2), SamplePen(9), SamplePen(4), SamplePen(4)};
+    piece.Pens[1].Symbol = 99;        // same thread, another symbol: found one level down
+    piece.Pens[3].Strands[1] = 1;     // equal to the document's pen 2
+    piece.Pens[4].MakerCode[1] = "ANC";
+    piece.Pens[4].MakerCode[2] = "";  // no pen of that maker in the document
+    const PalEnt unmatched = piece.Pens[4];
+    piece.ClassContentCheck();
+    EXPECT_EQ(piece.Pens[1], tme::Pens[1]);   // the live pattern's pen, whole
+    EXPECT_EQ(piece.Pens[1].FlossName[1], "as shown");
+    // Another number of the same maker is taken at the maker-only depth.
+    EXPECT_EQ(piece.Pens[2], tme::Pens[1]);
+    EXPECT_EQ(piece.Pens[3], tme::Pens[2]);
+    EXPECT_EQ(piece.Pens[4], unmatched);
+}
+
 TEST_F(ObjectCheckTest, ReorderHandsThePlacementsToTheLayerOrder) {
     int calls = 0;
     ObjectHost.OrderByLayer = [&](std::vector<CharmPlace>& list, int32_t count) {
@@ -148,8 +174,10 @@ TEST_F(ObjectCheckTest, MergeKeepsTheRealPatternAndRestoresIt) {
     EXPECT_EQ(doc.UndoSuspended, 0);
     EXPECT_TRUE(FileExists(temp_.file("SaveAs.tmp")));
     EXPECT_EQ(tme::CellGrid(1, 1), 2);   // made current merged
+    doc.SortIds.assign(1, {});
     doc.ClassContentMerge(false);
     ASSERT_FALSE(ContentLoadFailed);
+    EXPECT_EQ(doc.SortIds.size(), static_cast<size_t>(doc.PenCount) + 1);   // the palette sorted again
     EXPECT_EQ(doc.CellGrid, before);
     EXPECT_EQ(tme::CellGrid, before);
     EXPECT_EQ(doc.CharmPlaceCount, 1);

@@ -542,4 +542,33 @@ TEST_F(ObjectContentTest, HeaderOnlyReadsTheTextsAndCoverAndNothingElse) {
     EXPECT_EQ(tables_.records[6].Name, "");
 }
 
+TEST_F(ObjectContentTest, AWholePatternsPensCountWhatItsPlacedObjectsStitch) {
+    c_Object o, charm;
+    Attach(o, 1, 1);
+    Attach(charm, 1, 2, false);
+    o.Width = 1;
+    o.Height = 1;
+    o.CellGrid.Redim(1, 1);
+    o.PenCount = 1;
+    o.Pens = {PalEnt{}, SamplePen(1)};   // stitched only by the charm
+    o.CharmPlaceCount = 1;
+    o.CharmPlacements = {CharmPlace{}, CharmPlace{2, 1, 1, 1, 1, 0}};
+    charm.Width = 1;
+    charm.Height = 1;
+    charm.CellGrid.Redim(1, 1);
+    charm.PenCount = 1;
+    charm.Pens = {PalEnt{}, SamplePen(1)};
+    charm.CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
+    charm.CellGrid(1, 1) = 1;
+    charm.BackStitches = {BSRecord{}, BSRecord{0, 2, 0, 2, 1, 0}};
+    charm.BackStitchCount = 1;
+
+    const std::string path = work_.file("placed.kxpat");
+    o.ClassContentSave(path, 0, 0);
+    EXPECT_EQ(o.Pens[1].UsedBy, 1 | 2);
+    // A block of its own (no header) counts its own stitches only.
+    o.ClassContentSave(path, -1, 0);
+    EXPECT_EQ(o.Pens[1].UsedBy, 0);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include "core/c_Lang.h"
+#include "pattern/b_StitchedFonts.h"
 
 using namespace tme;
 using namespace tmtest;
@@ -297,6 +298,64 @@ TEST_F(ObjectDataTest, TheEndDeletesTheObjectsSpillFilesOnly) {
         c_Object never(ObjectCreateInfo{0, 0x1C, true, {0, 0, 0, 0}});
     }
     EXPECT_EQ(QDir(QString::fromStdString(temp_.path())).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(ObjectDataTest, UsedBoundsOfCellsStitchesKnotsAndBeads) {
+    c_Object o;
+    o.Width = 10;
+    o.Height = 10;
+    o.CellGrid.Redim(10, 10);
+    o.CellRecords = {CellRecord{}, CellRecord{0, 0, 0, 2, 0}, CellRecord{}};
+    o.CellGrid(4, 5) = 1;
+    o.CellGrid(6, 6) = 2;   // a record without pens is not stitched
+    o.AreaUsedBounds(1, 1, 11, 11);
+    EXPECT_EQ(o.UsedArea, (std::array<int32_t, 4>{4, 5, 4, 5}));
+    // A back stitch wholly inside widens the bounds; one reaching outside
+    // the rectangle does not; knots and beads by their point.
+    o.BackStitches = {BSRecord{}, BSRecord{10, 14, 2, 2, 1, 0}, BSRecord{0, 20, 0, 20, 1, 0}};
+    o.BackStitchCount = 2;
+    o.PointRecords = {PointRecord{}, PointRecord{16, 17, 1, 0}};
+    o.PointCount = 1;
+    o.AreaUsedBounds(1, 1, 10, 10);   // columns and rows 1..9
+    EXPECT_EQ(o.UsedArea, (std::array<int32_t, 4>{4, 2, 8, 9}));
+    // The corners may come in any order; nothing stitched leaves the last column 0.
+    o.AreaUsedBounds(3, 10, 1, 9);   // columns 1..2 of row 9
+    EXPECT_EQ(o.UsedArea[2], 0);
+}
+
+TEST_F(ObjectDataTest, FontInfoMeasuresEveryGlyphCell) {
+    c_Object o;
+    Attach(o, 1, 1);
+    tables_.windows[1].View.GlyphWidth = 3;
+    tables_.windows[1].View.GlyphHeight = 4;
+    o.Width = 4 * 12 + 1;
+    o.Height = 5 * 12 + 1;
+    o.CellGrid.Redim(o.Width, o.Height);
+    o.CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
+    FontChars[5].Defined = -1;
+    o.ClassGetFontInfo();
+    EXPECT_EQ(FontChars[5].Defined, 0);   // an empty font: nothing defined
+    EXPECT_EQ(FontTopMargin, 0);
+    EXPECT_EQ(FontBottomMargin, 0);
+    EXPECT_EQ(FontMaxWidth, 0);
+
+    o.CellGrid(3, 3) = 1;    // glyph 1: cell (2, 2)
+    o.CellGrid(4, 5) = 1;
+    o.CellGrid(6, 7) = 1;    // glyph 14: column 1, row 1, cell (6, 7)
+    o.CellGrid(8, 10) = 1;
+    o.ClassGetFontInfo();
+    const FontCharRecord g1 = FontChars[1];
+    EXPECT_EQ(g1.Defined, -1);
+    EXPECT_EQ((std::array<int16_t, 6>{g1.CellLeft, g1.CellTop, g1.InkLeft, g1.InkRight, g1.InkTop, g1.InkBottom}),
+              (std::array<int16_t, 6>{2, 2, 3, 4, 3, 5}));
+    const FontCharRecord g14 = FontChars[14];
+    EXPECT_EQ((std::array<int16_t, 6>{g14.CellLeft, g14.CellTop, g14.InkLeft, g14.InkRight, g14.InkTop, g14.InkBottom}),
+              (std::array<int16_t, 6>{6, 7, 6, 8, 7, 10}));
+    EXPECT_EQ(FontChars[2].Defined, 0);
+    EXPECT_EQ(FontTopMargin, 0);      // glyph 14 starts at its cell's top
+    EXPECT_EQ(FontBottomMargin, 0);   // and reaches its last row
+    EXPECT_EQ(FontMaxWidth, 3);
+    FontChars = {};
 }
 
 } // namespace

@@ -351,6 +351,30 @@ TEST_F(ObjectLoadTest, AGridBeyondItsBlockLengthFails) {
     EXPECT_EQ(cut.Width, 0);
 }
 
+TEST_F(ObjectLoadTest, AnAppendedBlockKeepsOnlyThePensItUses) {
+    c_Object source;
+    source.Width = 2;
+    source.Height = 1;
+    source.CellGrid.Redim(2, 1);
+    source.PenCount = 3;
+    source.Pens = {PalEnt{}, SamplePen(1), SamplePen(2), SamplePen(3)};
+    source.CellRecords = {CellRecord{}, CellRecord{3, 3, 3, 3, 0}};
+    source.CellGrid(2, 1) = 1;   // only pen 3 is stitched
+    source.PenPositions = {0, 3, 1, 2};
+    const std::string path = work_.file("b.kxpat");
+    WriteFile(path, "");
+    source.ClassContentSave(path, -1, 0);
+    FileVersion = kContentVersion;
+    c_Object block;
+    block.ClassContentLoad(path, 0, 1, 0, int64_t(ReadFile(path).size()), 0);
+    ASSERT_FALSE(ContentLoadFailed);
+    ASSERT_EQ(block.PenCount, 1);
+    EXPECT_EQ(block.Pens[1].FlossNo[1], SamplePen(3).FlossNo[1]);
+    EXPECT_EQ(block.CellRecords[1], (CellRecord{1, 1, 1, 1, 0}));
+    EXPECT_EQ(block.CellGrid(2, 1), 1);
+    EXPECT_EQ(block.PenPositions.size(), 1u);   // no header: no palette positions
+}
+
 TEST_F(ObjectLoadTest, ABlockWithoutAHeaderBeforeAnyHeaderFails) {
     c_Object source;
     source.Width = 1;
