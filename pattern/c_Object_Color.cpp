@@ -232,8 +232,12 @@ void c_Object::ColorAddSubEntry(uint8_t kind, const std::string& makerCode, cons
         PenChangeDone = 0;
         return;
     }
+    // The full key of the pen as it was: the placed objects hold their pen
+    // under this key.
+    const std::string key = PenKey(p, -1);
     int p0 = 0;
     uint8_t s = 0;
+    bool insert = false;
     if (position >= 1) {
         if (position > 4) RaiseError(ErrSubscript, "thread position");
         p0 = position;
@@ -261,12 +265,17 @@ void c_Object::ColorAddSubEntry(uint8_t kind, const std::string& makerCode, cons
         }
     } else {
         p0 = -position;
-        if (p0 > 4) RaiseError(ErrSubscript, "thread position");
-        for (int q = 4; q >= p0 + 1; --q) CopyThread(p, q, q - 1);
+        if (p0 < 1 || p0 > 4) RaiseError(ErrSubscript, "thread position");
+        insert = true;
         s = strands;
     }
-    const std::string key = PenKey(p, -1);
     PenChangeDone = kOn;
+    // The entry keeps the whole pen, so it is taken while the pen is still
+    // as it was: undo then gives back the blend exactly, also where the
+    // thread was written over another or the blend moved down.
+    Undo(*this, undo, 4003, pen, static_cast<int16_t>(p0));
+    if (insert)
+        for (int q = 4; q >= p0 + 1; --q) CopyThread(p, q, q - 1);
     p.MakerCode[p0] = makerCode;
     p.MakerName[p0] = makerName;
     p.FlossNo[p0] = number;
@@ -275,7 +284,6 @@ void c_Object::ColorAddSubEntry(uint8_t kind, const std::string& makerCode, cons
     p.Kind[p0] = kind;
     p.Strands[p0] = s;
     DeriveColors(p);
-    Undo(*this, undo, 4003, pen, static_cast<int16_t>(p0));
     PassOnSingle(*this, key, [&](c_Object& o, int16_t found) {
         o.ColorAddSubEntry(kind, makerCode, makerName, number, name, colour, found, position, 0, strands);
     });

@@ -96,6 +96,32 @@ void PenDerivedColours(PalEnt& p) {
     p.Colors[-1] = ContrastColor(p.Colors[0]);
 }
 
+// Passes a blend given back to a pen on as the blend edits pass theirs on:
+// to the first pen of each placed object whose full key is key (the key of
+// the pen before it was given back), and from there to the objects placed in
+// that one. A placed pen takes the threads of the saved pen (the fields the
+// blend edits write); its other fields were never touched by the edit.
+void PassBlendOn(c_Object& o, const std::string& key, const PalEnt& saved) {
+    for (int32_t i = 1; i <= o.CharmPlaceCount && static_cast<size_t>(i) < o.CharmPlacements.size(); ++i) {
+        c_Object* placed = c_Object::ObjectAtSlot(o.CharmPlacements[static_cast<size_t>(i)].Slot);
+        if (!placed || placed == &o) continue;
+        const int16_t found = placed->ColorLocate(key, -1, 1);
+        if (found == 0) continue;
+        PalEnt& e = placed->Pens[static_cast<size_t>(found)];
+        for (int k = 1; k <= 4; ++k) {
+            e.MakerCode[k] = saved.MakerCode[k];
+            e.MakerName[k] = saved.MakerName[k];
+            e.Kind[k] = saved.Kind[k];
+            e.FlossNo[k] = saved.FlossNo[k];
+            e.FlossName[k] = saved.FlossName[k];
+            e.Colors[k] = saved.Colors[k];
+            e.Strands[k] = saved.Strands[k];
+        }
+        PenDerivedColours(e);
+        PassBlendOn(*placed, key, saved);
+    }
+}
+
 } // namespace
 
 std::array<int16_t, 3> c_Object::UndoChainCell(int16_t x1, int16_t y1) {
@@ -347,72 +373,90 @@ void c_Object::UndoLoad(int16_t /*index*/) {
         ++UndoRedrawCount;
         if (ObjectView.Redraw) ObjectView.Redraw(*this);
     };
-    for (;;) {
-        int16_t code = 0, prev = 0;
-        UndoPop(code);
-        UndoPop(prev);
-        UndoLastCode = prev;
-        st.LastCode = code;
-        if (code == 0) {
-            --UndoEntryCount;
-            if (UndoEntryCount > 0) continue;
-        } else if (IsGroupHeader(code)) {
-            int32_t n = 0;
-            UndoPop(n);
-            st.Steps = n;
-            switch (code) {
-            case 4007: st.Rule = 6; st.FinalNeeded = true; break;
-            case 4008: st.Rule = 7; st.FinalNeeded = true; break;
-            case 4010:
-            case 4011: st.Rule = 0; st.FinalNeeded = false; break;
-            default: st.Rule = 1; st.FinalNeeded = true; break;
+    try {
+        for (;;) {
+            int16_t code = 0, prev = 0;
+            UndoPop(code);
+            UndoPop(prev);
+            UndoLastCode = prev;
+            st.LastCode = code;
+            if (code == 0) {
+                --UndoEntryCount;
+                if (UndoEntryCount > 0) continue;
+            } else if (IsGroupHeader(code)) {
+                int32_t n = 0;
+                UndoPop(n);
+                st.Steps = n;
+                switch (code) {
+                case 4007: st.Rule = 6; st.FinalNeeded = true; break;
+                case 4008: st.Rule = 7; st.FinalNeeded = true; break;
+                case 4010:
+                case 4011: st.Rule = 0; st.FinalNeeded = false; break;
+                default: st.Rule = 1; st.FinalNeeded = true; break;
+                }
+                --UndoEntryCount;
+                if (UndoEntryCount > 0 && st.Steps > 0) continue;
+            } else {
+                st.TakeBelow = false;
+                UndoRestore(code, st);
+                --UndoEntryCount;
+                if (st.TakeBelow && UndoEntryCount > 0) continue;
+                if (!st.TakeBelow) --st.Steps;
+                // A count larger than the entries left ends with the history.
+                if (st.Steps > 0 && UndoEntryCount > 0) continue;
             }
-            --UndoEntryCount;
-            if (UndoEntryCount > 0 && st.Steps > 0) continue;
-        } else {
-            st.TakeBelow = false;
-            UndoRestore(code, st);
-            --UndoEntryCount;
-            if (st.TakeBelow && UndoEntryCount > 0) continue;
-            if (!st.TakeBelow) --st.Steps;
-            // A count larger than the entries left ends with the history.
-            if (st.Steps > 0 && UndoEntryCount > 0) continue;
-        }
-        // After the loop.
-        WindowSlot* win = SlotOf(OwnerWindow);
-        if ((!win || win->Tool != 6) && UndoChainActive && UndoChainActive(*this)) {
-            if (UndoLeaveChain) UndoLeaveChain(*this);
-            st.FinalNeeded = true;
-        }
-        if (st.FinalNeeded) {
-            redraw();
-            st.FinalNeeded = false;
-        }
-        if (st.MakeCurrent) {
-            ClassSetData(0, 0);
-            st.MakeCurrent = false;
-        }
-        bool more = false;
-        if (UndoEntryCount > 0) {
-            const int16_t top = UndoLastCode;
-            switch (st.Rule) {
-            case 1: more = top == 1011 || top == 1012; break;
-            case 2: more = top == 10; break;
-            case 3: more = top == 1002 || top == 3000; break;
-            case 4: more = top == 2011 || top == 20; break;
-            case 5: more = top == 4006; break;
-            default: break;
+            // After the loop.
+            WindowSlot* win = SlotOf(OwnerWindow);
+            if ((!win || win->Tool != 6) && UndoChainActive && UndoChainActive(*this)) {
+                if (UndoLeaveChain) UndoLeaveChain(*this);
+                st.FinalNeeded = true;
             }
+            if (st.FinalNeeded) {
+                redraw();
+                st.FinalNeeded = false;
+            }
+            if (st.MakeCurrent) {
+                ClassSetData(0, 0);
+                st.MakeCurrent = false;
+            }
+            bool more = false;
+            if (UndoEntryCount > 0) {
+                const int16_t top = UndoLastCode;
+                switch (st.Rule) {
+                case 1: more = top == 1011 || top == 1012; break;
+                case 2: more = top == 10; break;
+                case 3: more = top == 1002 || top == 3000; break;
+                case 4: more = top == 2011 || top == 20; break;
+                case 5: more = top == 4006; break;
+                default: break;
+                }
+            }
+            if (st.Rule == 7) ClassSetData(-1, 0);
+            if (more) {
+                st.Rule = 0;
+                st.Steps = 1;
+                continue;
+            }
+            break;
         }
-        if (st.Rule == 7) ClassSetData(-1, 0);
-        if (more) {
-            st.Rule = 0;
-            st.Steps = 1;
-            continue;
+        ColorSort();
+    } catch (...) {
+        // An entry that fails half way has been partly taken off the stacks
+        // (its code at least), and UndoEntryCount still counts it: what lies
+        // below could no longer be read as entries. No history is better
+        // than a damaged one. Whatever was given back before the failure
+        // stays, so the pattern counts as changed.
+        try {
+            ClassUndoReset();
+        } catch (...) {
         }
-        break;
+        try {
+            if (st.MakeCurrent) ClassSetData(0, 0);
+            WindowFlagsSet(OwnerWindow, 128, false);
+        } catch (...) {
+        }
+        throw;   // the original error
     }
-    ColorSort();
     if (st.LastCode == 20 || st.LastCode == 21) WindowFlagsSet(OwnerWindow, 3, false);
     if ((st.Rule == 7 || st.Embroidery) && ClassIsTyp(0) != 0) WindowFlagsSet(OwnerWindow, 67108864, false);
     WindowFlagsSet(OwnerWindow, 128, false);
@@ -569,21 +613,14 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
         int16_t p = 0, old = 0;
         UndoPop(old);
         UndoPop(p);
-        PalEnt& e = pen(p);
-        if (code == 205) {
-            // The pen's back stitches of its present style go back with it.
-            const uint8_t now = e.BSStyle;
-            for (int32_t i = 1; i <= BackStitchCount; ++i) {
-                BSRecord& r = BackStitches[static_cast<size_t>(i)];
-                if (r.Pen == p && (r.Style & 7) == (now & 7))
-                    r.Style = static_cast<uint8_t>((r.Style & 248) + (old & 7));
-            }
-            e.BSStyle = static_cast<uint8_t>(old);
-        } else {
-            e.LHCut = static_cast<uint8_t>(old);
-        }
+        pen(p);
+        // The operation itself gives the value back (the pen's back stitches
+        // of its present style with it), passes it on to the placed objects
+        // that hold the pen, redraws and refreshes the palette.
+        if (code == 205) ColorChangeBSStyle(static_cast<uint8_t>(old), p, -1, 0);
+        else ColorChangeLHCut(static_cast<uint8_t>(old), p, -1, 0);
         st.FinalNeeded = false;
-        redraw();
+        ++UndoRedrawCount;
         WindowFlagsSet(OwnerWindow, 1, false);
         return true;
     }
@@ -670,15 +707,11 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
         UndoPop(number);
         UndoPop(makerName);
         UndoPop(makerCode);
-        PalEnt& e = pen(p);
-        e.MakerCode[1] = makerCode;
-        e.MakerName[1] = makerName;
-        e.FlossNo[1] = number;
-        e.FlossName[1] = name;
-        e.Colors[1] = Color(static_cast<uint32_t>(colour));
-        PenDerivedColours(e);
-        e.SymbolFont = font;
-        e.Symbol = sym;
+        pen(p);
+        // Through the operations, so that the placed objects holding the pen
+        // get it back too.
+        ColorChange(makerCode, makerName, number, name, Color(static_cast<uint32_t>(colour)), p, 0, 0);
+        ColorChangeSymbol(font, sym, p, 0, 0);
         WindowFlagsSet(OwnerWindow, 1, false);
         redrawLast();
         return true;
@@ -707,7 +740,12 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
         std::string text;
         UndoPop(p);
         UndoPop(text);
-        pen(p) = PenFromText(text);
+        PalEnt& e = pen(p);
+        const PalEnt saved = PenFromText(text);
+        const std::string key = PenKey(e, -1);   // the placed pens hold this key now
+        e = saved;
+        PassBlendOn(*this, key, saved);
+        ClassSetData(-1, 0);
         WindowFlagsSet(OwnerWindow, 3, false);
         redrawLast();
         return true;
@@ -718,9 +756,8 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
         UndoPop(strands);
         UndoPop(k);
         if (k < 1 || k > 4) RaiseError(ErrSubscript, "undo thread position");
-        PalEnt& e = pen(p);
-        e.Strands[k] = static_cast<uint8_t>(strands);
-        PenDerivedColours(e);
+        pen(p);
+        ColorChangeSubEntry(k, static_cast<uint8_t>(strands), p, 0);
         WindowFlagsSet(OwnerWindow, 3, false);
         redrawLast();
         return true;
@@ -729,9 +766,11 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
         int16_t p = 0, bits = 0;
         UndoPop(bits);
         UndoPop(p);
-        pen(p).Wish = static_cast<uint8_t>(bits);
+        pen(p);
+        // Redraws and refreshes the palette by itself.
+        ColorChangeWish(static_cast<uint8_t>(bits), p, -1, 0);
         st.FinalNeeded = false;
-        redraw();
+        ++UndoRedrawCount;
         WindowFlagsSet(OwnerWindow, 3, false);
         return true;
     }
@@ -741,9 +780,8 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
         UndoPop(font);
         UndoPop(sym);
         UndoPop(p);
-        PalEnt& e = pen(p);
-        e.Symbol = sym;
-        e.SymbolFont = font;
+        pen(p);
+        ColorChangeSymbol(font, sym, p, 0, 0);
         WindowFlagsSet(OwnerWindow, 1, false);
         redrawLast();
         return true;

@@ -271,6 +271,128 @@ TEST_F(PensTest, PlacedObjectFollowsEveryPenWithTheSameKey) {
     EXPECT_EQ(charm.Pens[2].Wish, 47);
 }
 
+// A thread inserted into a blend reaches the same pen of a placed object,
+// whichever way the position is given.
+TEST_F(PensTest, ThreadPutIntoABlendReachesThePlacedPen) {
+    for (int16_t position : {2, 3, -1, -2, -3, -4}) {
+        SCOPED_TRACE("position " + std::to_string(position));
+        c_Object o, charm;
+        Attach(o, 1, 1);
+        Attach(charm, 1, 2, false);
+        Fill(o);
+        PalEnt& p = o.Pens[3];
+        p.MakerCode[2] = "ANC";
+        p.MakerName[2] = "Anchor";
+        p.FlossNo[2] = "9";
+        p.FlossName[2] = "Nine";
+        p.Colors[2] = Color(0x0000FF);
+        p.Strands[2] = 1;
+        p.Colors[0] = PenColor(p);
+        charm.Pens = {Thread("", 0), Thread("999", 0x999999), o.Pens[3]};
+        charm.PenCount = 2;
+        o.CharmPlacements = {CharmPlace{}, CharmPlace{2, 1, 1, 1, 1, 0}};
+        o.CharmPlaceCount = 1;
+        o.ColorAddSubEntry(0, "MHB", "Mill", "8", "Eight", Color(0x0A0B0C), 3, position, 0, 1);
+        EXPECT_EQ(PenChangeDone, -1);
+        EXPECT_NE(o.Pens[3], charm.Pens[1]);
+        EXPECT_EQ(charm.Pens[2], o.Pens[3]);
+        EXPECT_EQ(charm.Pens[1], Thread("999", 0x999999));
+    }
+}
+
+// Undoing a pen edit gives the pen back in the placed objects that hold it
+// (and in theirs) as well, and refreshes the live palette where the edit
+// itself would.
+TEST_F(PensTest, UndoingAPenEditReachesThePlacedObjects) {
+    struct Case {
+        const char* name;
+        std::function<void(c_Object&)> edit;
+        bool refreshesPalette;
+    };
+    const std::vector<Case> cases = {
+        {"first thread", [](c_Object& o) { o.ColorChange("ANC", "Anchor", "1", "One", Color(0x00FF00), 3, 0, -1); },
+         false},
+        {"symbol", [](c_Object& o) { o.ColorChangeSymbol("Other", 77, 3, 0, -1); }, false},
+        {"tool bits", [](c_Object& o) { o.ColorChangeWish(5, 3, 0, -1); }, true},
+        {"strands", [](c_Object& o) { o.ColorChangeSubEntry(2, 4, 3, -1); }, true},
+        {"thread written", [](c_Object& o) {
+             o.ColorAddSubEntry(0, "MHB", "Mill", "8", "Eight", Color(0x0A0B0C), 3, 2, -1, 1);
+         }, true},
+        {"thread inserted", [](c_Object& o) {
+             o.ColorAddSubEntry(0, "MHB", "Mill", "8", "Eight", Color(0x0A0B0C), 3, -2, -1, 1);
+         }, true},
+        {"thread removed", [](c_Object& o) { o.ColorRemoveSubEntry(1, 3, -1); }, true},
+        {"back-stitch style", [](c_Object& o) { o.ColorChangeBSStyle(5, 3, 0, -1); }, true},
+        {"latch-hook cut", [](c_Object& o) { o.ColorChangeLHCut(9, 3, 0, -1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c_Object o, charm, inner;
+        Attach(o, 1, 1);
+        Attach(charm, 1, 2, false);
+        Attach(inner, 1, 3, false);
+        Fill(o);
+        PalEnt& p = o.Pens[3];
+        p.MakerCode[2] = "ANC";
+        p.MakerName[2] = "Anchor";
+        p.FlossNo[2] = "9";
+        p.FlossName[2] = "Nine";
+        p.Colors[2] = Color(0x0000FF);
+        p.Strands[2] = 1;
+        p.BSStyle = 3;
+        p.LHCut = 1;
+        p.Colors[0] = PenColor(p);
+        p.Colors[-1] = ContrastColor(p.Colors[0]);
+        // The charm holds the pen twice and another pen between; the object
+        // placed in the charm holds it once.
+        for (c_Object* x : {&charm, &inner}) {
+            x->Width = x->Height = 1;
+            x->CellGrid.Redim(1, 1);
+            x->CellRecords = {CellRecord{}, CellRecord{1, 1, 2, 2, 0}};
+            x->CellGrid(1, 1) = 1;
+        }
+        charm.Pens = {Thread("", 0), o.Pens[3], Thread("999", 0x999999), o.Pens[3]};
+        charm.PenCount = 3;
+        charm.BackStitches = {BSRecord{}, BSRecord{0, 2, 0, 2, 1, 3}, BSRecord{0, 2, 2, 0, 2, 3},
+                              BSRecord{0, 0, 0, 2, 3, 11}};
+        charm.BackStitchCount = 3;
+        charm.CharmPlacements = {CharmPlace{}, CharmPlace{3, 1, 1, 1, 1, 0}};
+        charm.CharmPlaceCount = 1;
+        inner.Pens = {Thread("", 0), o.Pens[3]};
+        inner.PenCount = 1;
+        o.CharmPlacements = {CharmPlace{}, CharmPlace{2, 1, 1, 1, 1, 0}};
+        o.CharmPlaceCount = 1;
+        o.ColorSort();
+        o.ClassContentCleanup(0);
+        const std::string oFile = work_.path() + "/o.bin", charmFile = work_.path() + "/charm.bin";
+        auto content = [](c_Object& x, const std::string& f) {
+            x.ClassContentSave(f, 0, 0);
+            return tmtest::ReadFile(f);
+        };
+        const std::string oBefore = content(o, oFile), charmBefore = content(charm, charmFile);
+        const std::vector<PalEnt> charmPens = charm.Pens, innerPens = inner.Pens;
+        const std::vector<BSRecord> charmStitches = charm.BackStitches;
+
+        c.edit(o);
+        ASSERT_EQ(o.UndoEntryCount, 1);
+        EXPECT_NE(charm.Pens[1], charmPens[1]);
+        EXPECT_NE(inner.Pens[1], innerPens[1]);
+        tme::Pens.assign(1, PalEnt{});   // the live palette, to see it refreshed
+        tme::PenCount = 0;
+        o.UndoLoad();
+        EXPECT_EQ(o.UndoEntryCount, 0);
+        EXPECT_EQ(charm.Pens, charmPens);
+        EXPECT_EQ(inner.Pens, innerPens);
+        EXPECT_EQ(charm.BackStitches, charmStitches);
+        EXPECT_EQ(content(o, oFile), oBefore);
+        EXPECT_EQ(content(charm, charmFile), charmBefore);
+        if (c.refreshesPalette) {
+            EXPECT_EQ(tme::PenCount, o.PenCount);
+            if (tme::Pens.size() > 3) EXPECT_EQ(tme::Pens[3], o.Pens[3]);
+        }
+    }
+}
+
 TEST_F(PensTest, PaletteOrdersAndUserOrderPermutation) {
     c_Object o;
     Attach(o, 1, 1);

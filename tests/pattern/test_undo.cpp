@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "ObjectTestSupport.h"
+#include "core/b_Colors.h"
 #include "pattern/b_HandlerWindows.h"
 #include "platform/Ansi.h"
 
@@ -253,6 +254,72 @@ TEST_F(UndoTest, EveryEntryFamilyGivesBackTheContentBytes) {
     }
 }
 
+// The blend edits as the palette makes them: each operation records its own
+// entry, and one undo gives back the pen exactly as it was, whatever the
+// edit wrote over or moved.
+struct BlendCase {
+    const char* name;
+    std::function<void(c_Object&)> prepare;   // direct writes before the edit
+    std::function<void(c_Object&)> edit;
+};
+
+void FullBlend(c_Object& o, int pen) {
+    PalEnt& p = o.Pens[static_cast<size_t>(pen)];
+    for (int q = 2; q <= 4; ++q) {
+        p.MakerCode[q] = "DMC";
+        p.MakerName[q] = "DMC";
+        p.FlossNo[q] = std::to_string(700 + q);
+        p.FlossName[q] = "Thread " + std::to_string(q);
+        p.Colors[q] = Color(0x111111u * static_cast<uint32_t>(q));
+        p.Kind[q] = 0;
+        p.Strands[q] = static_cast<uint8_t>(q);
+    }
+}
+
+TEST_F(UndoTest, BlendEditsOfTheOperationsComeBackExactly) {
+    auto none = [](c_Object&) {};
+    const std::vector<BlendCase> cases = {
+        {"thread written over position 2", none,
+         [](c_Object& o) { o.ColorAddSubEntry(0, "MHB", "Mill", "7", "Seven", Color(0x010203), 1, 2, -1, 1); }},
+        {"thread put into the empty position 3", none,
+         [](c_Object& o) { o.ColorAddSubEntry(0, "MHB", "Mill", "7", "Seven", Color(0x010203), 1, 3, -1, 4); }},
+        {"automatic: a thread already in the blend gains a strand",
+         [](c_Object& o) { o.Pens[1].Strands[2] = 1; },
+         [](c_Object& o) { o.ColorAddSubEntry(0, "ANC", "Anchor", "", "", Color(0), 1, -1, -1, 0); }},
+        {"automatic: a full blend loses its second thread", [](c_Object& o) { FullBlend(o, 2); },
+         [](c_Object& o) { o.ColorAddSubEntry(0, "MHB", "Mill", "8", "Eight", Color(0x0A0B0C), 2, -1, -1, 0); }},
+        {"insert at 2 moves the blend down", none,
+         [](c_Object& o) { o.ColorAddSubEntry(0, "MHB", "Mill", "8", "Eight", Color(0x0A0B0C), 1, -2, -1, 3); }},
+        {"insert at 2 into a full blend drops the fourth", [](c_Object& o) { FullBlend(o, 3); },
+         [](c_Object& o) { o.ColorAddSubEntry(0, "MHB", "Mill", "8", "Eight", Color(0x0A0B0C), 3, -2, -1, 3); }},
+        {"insert at 4 replaces the fourth", [](c_Object& o) { FullBlend(o, 2); },
+         [](c_Object& o) { o.ColorAddSubEntry(0, "MHB", "Mill", "8", "Eight", Color(0x0A0B0C), 2, -4, -1, 1); }},
+        {"first thread removed", [](c_Object& o) { FullBlend(o, 1); },
+         [](c_Object& o) { o.ColorRemoveSubEntry(1, 1, -1); }},
+        {"strands of a thread", none, [](c_Object& o) { o.ColorChangeSubEntry(1, 5, 2, -1); }},
+    };
+    for (const BlendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c_Object o;
+        FillSample(o);
+        c.prepare(o);
+        for (int i = 1; i <= o.PenCount; ++i) {
+            PalEnt& p = o.Pens[static_cast<size_t>(i)];
+            p.Colors[0] = PenColor(p);
+            p.Colors[-1] = ContrastColor(p.Colors[0]);
+        }
+        o.ClassContentCleanup(-1);
+        o.ColorSort();
+        const std::string before = Content(o);
+        c.edit(o);
+        ASSERT_EQ(o.UndoEntryCount, 1);
+        EXPECT_NE(Content(o), before);
+        o.UndoLoad();
+        EXPECT_EQ(o.UndoEntryCount, 0);
+        EXPECT_EQ(Content(o), before);
+    }
+}
+
 TEST_F(UndoTest, ManyCellEditsUnderOneHeaderSpillAndComeBack) {
     c_Object o;
     o.Width = 40;
@@ -448,6 +515,78 @@ TEST_F(UndoTest, AFailedSpillOrReloadLeavesTheStackAsItWas) {
     EXPECT_THROW(o.UndoPop(v), RuntimeError);
     EXPECT_EQ(o.UndoCounters[0][1], 1);       // the top value is still there
     EXPECT_EQ(o.UndoCounters[0][2], 1);
+}
+
+// An entry that cannot be played back leaves no history behind: the values
+// below it could no longer be read as entries.
+TEST_F(UndoTest, AFailedUndoDiscardsTheHistoryAndRecordingGoesOn) {
+    struct FailCase {
+        const char* name;
+        std::function<void(c_Object&)> record;   // entries, one of which fails
+        int goodUndos;                           // undos that work before it
+    };
+    const std::vector<FailCase> cases = {
+        {"snapshot file gone", [this](c_Object& o) {
+             o.UndoSave(100, 1, 1, 0, 0, 0, 0, 0, 0, 0);
+             o.UndoSave(20);
+             o.Title = "changed";
+             ASSERT_TRUE(QFile::remove(AnsiPath(o.UndoTempName(1, 0))));
+             ASSERT_EQ(UndoFiles().size(), 0);
+         }, 0},
+        {"record number beyond the list", [](c_Object& o) {
+             o.UndoSave(100, 1, 1, 0, 0, 0, 0, 0, 0, 0);
+             o.UndoSave(100, 2, 1, 0, 0, 0, 0, 0, 0, 0);
+             o.UndoSave(203, 1, 0, 0, 0, 0, 0, 0, 0, 0, 40);
+         }, 0},
+        {"spill file of the entry gone", [](c_Object& o) {
+             // 1025 cell entries of eight 16-bit values: the first 1024 fill
+             // the first chunk, which goes to a file; popping the last entry
+             // empties memory and reloads it.
+             for (int i = 0; i < 1025; ++i) o.UndoSave(100, 1, 1, 0, 0, 0, 0, 0, 0, 0);
+             ASSERT_EQ(o.UndoCounters[0][2], 1);
+             ASSERT_EQ(o.UndoCounters[0][1], 8);
+             ASSERT_TRUE(QFile::remove(AnsiPath(o.UndoTempName(1, 2))));
+             o.UndoSave(100, 1, 2, 0, 0, 0, 0, 0, 0, 0);   // one more above it
+         }, 1},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int16_t w = WindowSlotNew(1);
+        c_Object o;
+        FillSample(o);
+        Attach(o, w, 2);
+        c.record(o);
+        ASSERT_GT(o.UndoEntryCount, 0);
+        for (int i = 0; i < c.goodUndos; ++i) o.UndoLoad();
+        EXPECT_THROW(o.UndoLoad(), RuntimeError);
+        EXPECT_EQ(o.UndoEntryCount, 0);
+        EXPECT_TRUE(UndoFiles().isEmpty());
+        EXPECT_EQ(WindowTable[w].UpdateFlags & 64, 0);
+        for (auto& row : o.UndoCounters) {
+            EXPECT_EQ(row[1], 0);
+            EXPECT_EQ(row[2], 0);
+        }
+        EXPECT_NO_THROW(o.UndoLoad());   // nothing left to misread
+        // Recording and undoing go on as on a fresh object.
+        o.ClassContentCleanup(-1);
+        const std::string before = Content(o);
+        const CellRecord r = o.CellRecords[static_cast<size_t>(o.CellGrid(2, 3))];
+        o.UndoSave(100, 2, 3, 0, 0, r.PenTL, r.PenTR, r.PenBL, r.PenBR, r.Marks);
+        CellRecordFindAdd(2, 3, o.CellGrid, o.CellRecords, CellRecord{3, 3, 2, 2, 4});
+        o.ColorChangeWish(9, 2, 0, -1);
+        o.UndoSave(1002, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2);
+        o.UndoLoad();
+        o.ClassContentCleanup(-1);
+        EXPECT_EQ(Content(o), before);
+        const std::string title = o.Title;
+        o.UndoSave(20);
+        o.Title = "again";
+        o.UndoLoad();
+        EXPECT_EQ(o.Title, title);
+        EXPECT_EQ(o.UndoEntryCount, 0);
+        EXPECT_TRUE(UndoFiles().isEmpty());
+        WindowTable.Reset();
+    }
 }
 
 } // namespace
