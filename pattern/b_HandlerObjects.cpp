@@ -115,13 +115,6 @@ void WindowViewStore(WindowSlot& w, const ContentView& v) {
     w.CraftKind = v.PatternFamily;
 }
 
-// The window record of a used window slot, else null.
-WindowSlot* UsedWindow(int16_t window) {
-    if (window < 1 || window > kWindowSlotMax) return nullptr;
-    WindowSlot& w = WindowTable[window];
-    return w.InUse != 0 ? &w : nullptr;
-}
-
 } // namespace
 
 void ObjectTableReset() {
@@ -134,13 +127,13 @@ void ObjectTableReset() {
 
 void ObjectHostLink() {
     ObjectHost.WindowRead = [](int16_t window, ObjectWindowRecord& out) {
-        const WindowSlot* w = UsedWindow(window);
+        const WindowSlot* w = WindowIfUsed(window);
         if (!w) return false;
         out = WindowRecordOf(*w);
         return true;
     };
     ObjectHost.WindowViewWrite = [](int16_t window, const ContentView& view) {
-        if (WindowSlot* w = UsedWindow(window)) WindowViewStore(*w, view);
+        if (WindowSlot* w = WindowIfUsed(window)) WindowViewStore(*w, view);
     };
     ObjectHost.RecordRead = [](int16_t slot, ObjectTableRecord& out) {
         const ObjectSlot* s = slot >= 1 ? SlotIfAny(slot) : nullptr;

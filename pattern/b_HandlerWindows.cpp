@@ -160,6 +160,12 @@ void WindowSlotClear(int16_t slot) {
     toolTip.reset();
 }
 
+WindowSlot* WindowIfUsed(int16_t slot) {
+    if (slot < 1 || slot > kWindowSlotMax) return nullptr;
+    WindowSlot& w = WindowTable[slot];
+    return w.InUse != 0 ? &w : nullptr;
+}
+
 QWidget* WindowForm(int16_t slot) { return WindowTable[slot].Form.data(); }
 
 std::shared_ptr<c_Qeditor> WindowQeditor(int16_t slot) { return WindowTable[slot].Qeditor; }

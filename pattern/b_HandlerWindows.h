@@ -194,6 +194,9 @@ int16_t WindowSlotNew(int16_t tool);
 // before (ObjectFree).
 void WindowSlotClear(int16_t slot);
 
+// The record of a slot 1..64 that holds a window; null for any other slot.
+WindowSlot* WindowIfUsed(int16_t slot);
+
 // The slot's form and companion objects (none when unset).
 QWidget* WindowForm(int16_t slot);
 std::shared_ptr<c_Qeditor> WindowQeditor(int16_t slot);

@@ -743,6 +743,9 @@ public:
     ObjectTableRecord TableRecordRead() const;
     void TableRecordWrite(const ObjectTableRecord& record);
     static c_Object* ObjectAtSlot(int16_t slot);
+    // The object of placement 1..CharmPlaceCount; null for another number,
+    // a free slot or the object itself (an object never visits itself).
+    c_Object* PlacedObjectAt(int32_t placement) const;
 
     // -----------------------------------------------------------------------
     // Content check, clean-up, reorder and merge (c_Object_Check.cpp)
@@ -980,6 +983,10 @@ public:
     void ColorRemoveUnusedChild();
     void ColorRemoveSubEntry(int16_t position, int16_t pen, int16_t undo);
     void ColorChangeSubEntry(int16_t position, uint8_t strands, int16_t pen, int16_t undo);
+    // Gives the threads of blend (the fields the blend edits write) to the
+    // first pen of each placed object whose full key is key, and from there
+    // on to the objects placed in those; display colours follow.
+    void ColorBlendPassOn(const std::string& key, const PalEnt& blend);
     // Duplicate colours.
     int16_t ColorFindDup(int16_t pen, int16_t strict, int16_t rebuild);
     void ColorMapDup(int16_t interactive);

@@ -38,10 +38,8 @@ void c_Object::ClassContentCheck() {
     if (hasWindow && win.DocumentObject == ObjectId && ObjectId != 0) {
         PenDefaultsFill(Pens[0], false);
         ClassSetData(-1, 0);
-        for (int32_t i = 1; i <= CharmPlaceCount && static_cast<size_t>(i) < CharmPlacements.size(); ++i) {
-            c_Object* placed = ObjectAtSlot(CharmPlacements[static_cast<size_t>(i)].Slot);
-            if (placed && placed != this) placed->ClassContentCheck();
-        }
+        for (int32_t i = 1; i <= CharmPlaceCount; ++i)
+            if (c_Object* placed = PlacedObjectAt(i)) placed->ClassContentCheck();
         return;
     }
     const ObjectTableRecord record = TableRecordRead();

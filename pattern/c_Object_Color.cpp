@@ -21,11 +21,6 @@ namespace {
 
 constexpr int16_t kOn = -1;
 
-c_Object* PlacedObject(const c_Object& o, int32_t placement) {
-    if (placement < 1 || static_cast<size_t>(placement) >= o.CharmPlacements.size()) return nullptr;
-    c_Object* p = c_Object::ObjectAtSlot(o.CharmPlacements[static_cast<size_t>(placement)].Slot);
-    return p == &o ? nullptr : p;   // an object never visits itself
-}
 
 PalEnt& PenRef(c_Object& o, int16_t pen) {
     if (pen < 0 || pen > o.PenCount || static_cast<size_t>(pen) >= o.Pens.size())
@@ -62,7 +57,7 @@ void FlagsSet(const c_Object& o, int32_t flags) {
 template <typename F>
 void PassOnRepeated(c_Object& o, const std::string& key, F&& apply) {
     for (int32_t i = 1; i <= o.CharmPlaceCount; ++i) {
-        c_Object* p = PlacedObject(o, i);
+        c_Object* p = o.PlacedObjectAt(i);
         if (!p) continue;
         int16_t found = p->ColorLocate(key, -1, 1);
         while (found != 0) {
@@ -77,21 +72,22 @@ void PassOnRepeated(c_Object& o, const std::string& key, F&& apply) {
 template <typename F>
 void PassOnSingle(c_Object& o, const std::string& key, F&& apply) {
     for (int32_t i = 1; i <= o.CharmPlaceCount; ++i) {
-        c_Object* p = PlacedObject(o, i);
+        c_Object* p = o.PlacedObjectAt(i);
         if (!p) continue;
         const int16_t found = p->ColorLocate(key, -1, 1);
         if (found != 0) apply(*p, found);
     }
 }
 
-void CopyThread(PalEnt& p, int to, int from) {
-    p.MakerCode[to] = p.MakerCode[from];
-    p.MakerName[to] = p.MakerName[from];
-    p.Kind[to] = p.Kind[from];
-    p.FlossNo[to] = p.FlossNo[from];
-    p.FlossName[to] = p.FlossName[from];
-    p.Colors[to] = p.Colors[from];
-    p.Strands[to] = p.Strands[from];
+// Thread qFrom of from into thread qTo of to (the same pen or another).
+void CopyThread(PalEnt& to, int qTo, const PalEnt& from, int qFrom) {
+    to.MakerCode[qTo] = from.MakerCode[qFrom];
+    to.MakerName[qTo] = from.MakerName[qFrom];
+    to.Kind[qTo] = from.Kind[qFrom];
+    to.FlossNo[qTo] = from.FlossNo[qFrom];
+    to.FlossName[qTo] = from.FlossName[qFrom];
+    to.Colors[qTo] = from.Colors[qFrom];
+    to.Strands[qTo] = from.Strands[qFrom];
 }
 
 void ClearThread(PalEnt& p, int q) {
@@ -137,20 +133,9 @@ std::vector<int16_t> IdentityMap(int16_t count) {
 // ---------------------------------------------------------------------------
 // Window state
 
-namespace {
-
-// The owner window's record while the slot holds a window.
-WindowSlot* PenWindowSlot(int16_t window) {
-    if (window < 1 || window > kWindowSlotMax) return nullptr;
-    WindowSlot& w = WindowTable[window];
-    return w.InUse != 0 ? &w : nullptr;
-}
-
-} // namespace
-
 PenWindowState c_Object::PenWindowGet() const {
     PenWindowState s;
-    const WindowSlot* w = PenWindowSlot(OwnerWindow);
+    const WindowSlot* w = WindowIfUsed(OwnerWindow);
     if (!w) return s;
     s.CurrentPen = w->CurPen;
     s.CurrentTool = w->Tool;
@@ -166,7 +151,7 @@ PenWindowState c_Object::PenWindowGet() const {
 }
 
 void c_Object::PenWindowPut(const PenWindowState& state) const {
-    WindowSlot* w = PenWindowSlot(OwnerWindow);
+    WindowSlot* w = WindowIfUsed(OwnerWindow);
     if (!w) return;
     w->CurPen = state.CurrentPen;
     w->Tool = state.CurrentTool;
@@ -275,7 +260,7 @@ void c_Object::ColorAddSubEntry(uint8_t kind, const std::string& makerCode, cons
     // thread was written over another or the blend moved down.
     Undo(*this, undo, 4003, pen, static_cast<int16_t>(p0));
     if (insert)
-        for (int q = 4; q >= p0 + 1; --q) CopyThread(p, q, q - 1);
+        for (int q = 4; q >= p0 + 1; --q) CopyThread(p, q, p, q - 1);
     p.MakerCode[p0] = makerCode;
     p.MakerName[p0] = makerName;
     p.FlossNo[p0] = number;
@@ -312,7 +297,7 @@ void c_Object::ColorChangeTwo(int16_t mode, int16_t first, int16_t second, int16
     if (mode == 0) map[static_cast<size_t>(b)] = a;
     MapReferences(*this, map, false);
     for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
-        c_Object* p = PlacedObject(*this, i);
+        c_Object* p = PlacedObjectAt(i);
         if (!p) continue;
         const int16_t pa = p->ColorLocate(keyA, -1, 1);
         int16_t pb = p->ColorLocate(keyB, -1, 1);
@@ -423,6 +408,15 @@ void c_Object::ColorChangeLHCut(uint8_t cut, int16_t pen, int16_t redraw, int16_
     }
 }
 
+void c_Object::ColorBlendPassOn(const std::string& key, const PalEnt& blend) {
+    PassOnSingle(*this, key, [&](c_Object& o, int16_t found) {
+        PalEnt& e = o.Pens[static_cast<size_t>(found)];
+        for (int q = 1; q <= 4; ++q) CopyThread(e, q, blend, q);
+        DeriveColors(e);
+        o.ColorBlendPassOn(key, blend);
+    });
+}
+
 void c_Object::ColorChangeSubEntry(int16_t position, uint8_t strands, int16_t pen, int16_t undo) {
     pen = ResolvePen(*this, pen);
     if (position < 1 || position > 4) RaiseError(ErrSubscript, "thread position");
@@ -442,7 +436,7 @@ void c_Object::ColorRemoveSubEntry(int16_t position, int16_t pen, int16_t undo) 
     PalEnt& p = PenRef(*this, pen);
     const std::string key = PenKey(p, -1);
     Undo(*this, undo, 4005, position, pen);
-    for (int q = position; q <= 3; ++q) CopyThread(p, q, q + 1);
+    for (int q = position; q <= 3; ++q) CopyThread(p, q, p, q + 1);
     ClearThread(p, 4);
     DeriveColors(p);
     PassOnSingle(*this, key, [&](c_Object& o, int16_t found) { o.ColorRemoveSubEntry(position, found, 0); });
@@ -632,7 +626,7 @@ void c_Object::ColorMapDup(int16_t interactive) {
             const std::string keyB = PenKey(Pens[static_cast<size_t>(r)], -2);
             const PalEnt survivor = Pens[static_cast<size_t>(r)];
             for (int32_t k = 1; k <= CharmPlaceCount; ++k) {
-                c_Object* p = PlacedObject(*this, k);
+                c_Object* p = PlacedObjectAt(k);
                 if (!p) continue;
                 const int16_t a = p->ColorLocate(keyA, -2, 1);
                 if (a == 0) continue;
@@ -736,7 +730,7 @@ void c_Object::ColorHighlight(int16_t pen, int16_t redraw, int32_t colour, int16
     HighlightShownPen = pen;
     HighlightFaded.clear();
     for (int32_t k = 1; k <= CharmPlaceCount; ++k) {
-        c_Object* p = PlacedObject(*this, k);
+        c_Object* p = PlacedObjectAt(k);
         if (!p) continue;
         int16_t sub = 0;
         if (pen != 0) {
@@ -771,7 +765,7 @@ void c_Object::ColorHighlightLift(bool lift) {
         HighlightFaded.clear();
     }
     for (int32_t k = 1; k <= CharmPlaceCount; ++k)
-        if (c_Object* p = PlacedObject(*this, k)) p->ColorHighlightLift(lift);
+        if (c_Object* p = PlacedObjectAt(k)) p->ColorHighlightLift(lift);
 }
 
 int16_t c_Object::ColorLocate(const std::string& key, int16_t depth, int16_t firstPen) const {

@@ -42,6 +42,12 @@ c_Object* c_Object::ObjectAtSlot(int16_t slot) {
     return ObjectHost.ObjectAt(slot);
 }
 
+c_Object* c_Object::PlacedObjectAt(int32_t placement) const {
+    if (placement < 1 || static_cast<size_t>(placement) >= CharmPlacements.size()) return nullptr;
+    c_Object* p = ObjectAtSlot(CharmPlacements[static_cast<size_t>(placement)].Slot);
+    return p == this ? nullptr : p;
+}
+
 // ---------------------------------------------------------------------------
 // The placement table
 

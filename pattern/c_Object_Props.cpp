@@ -291,9 +291,9 @@ int16_t c_Object::ClassHasCS(int16_t includePlaced) const {
         for (int16_t c : CellGrid.Cells())
             if (c != 0) return kTrue;
     if (includePlaced == 0) return kFalse;
-    for (int32_t i = 1; i <= CharmPlaceCount && static_cast<size_t>(i) < CharmPlacements.size(); ++i) {
-        const c_Object* placed = ObjectAtSlot(CharmPlacements[static_cast<size_t>(i)].Slot);
-        if (placed && placed != this && placed->ClassHasCS(0)) return kTrue;
+    for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
+        const c_Object* placed = PlacedObjectAt(i);
+        if (placed && placed->ClassHasCS(0)) return kTrue;
     }
     return kFalse;
 }
@@ -301,9 +301,9 @@ int16_t c_Object::ClassHasCS(int16_t includePlaced) const {
 int16_t c_Object::ClassHasBS(int16_t includePlaced) const {
     if (BackStitchCount >= 1) return kTrue;
     if (includePlaced == 0) return kFalse;
-    for (int32_t i = 1; i <= CharmPlaceCount && static_cast<size_t>(i) < CharmPlacements.size(); ++i) {
-        const c_Object* placed = ObjectAtSlot(CharmPlacements[static_cast<size_t>(i)].Slot);
-        if (placed && placed != this && placed->ClassHasBS(0)) return kTrue;
+    for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
+        const c_Object* placed = PlacedObjectAt(i);
+        if (placed && placed->ClassHasBS(0)) return kTrue;
     }
     return kFalse;
 }
@@ -311,9 +311,9 @@ int16_t c_Object::ClassHasBS(int16_t includePlaced) const {
 int16_t c_Object::ClassHasBD(int16_t includePlaced) const {
     if (BeadCount >= 1) return kTrue;
     if (includePlaced == 0) return kFalse;
-    for (int32_t i = 1; i <= CharmPlaceCount && static_cast<size_t>(i) < CharmPlacements.size(); ++i) {
-        const c_Object* placed = ObjectAtSlot(CharmPlacements[static_cast<size_t>(i)].Slot);
-        if (placed && placed != this && placed->ClassHasBD(0)) return kTrue;
+    for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
+        const c_Object* placed = PlacedObjectAt(i);
+        if (placed && placed->ClassHasBD(0)) return kTrue;
     }
     return kFalse;
 }
@@ -412,13 +412,12 @@ uint8_t c_Object::ClassGetCharmFlags(int16_t code) const {
 
 int16_t c_Object::ClassHasFlaggedCharm() const {
     bool flagged = false;
-    const int32_t last = std::min<int32_t>(CharmPlaceCount, static_cast<int32_t>(CharmPlacements.size()) - 1);
-    for (int32_t k = 1; k <= last; ++k) {
-        const int16_t slot = CharmPlacements[static_cast<size_t>(k)].Slot;
+    for (int32_t k = 1; k <= CharmPlaceCount; ++k) {
+        const c_Object* placed = PlacedObjectAt(k);
+        if (!placed || placed->ClassIsChaEditable(4, 0, 0) == 0) continue;
         ObjectTableRecord record;
+        const int16_t slot = CharmPlacements[static_cast<size_t>(k)].Slot;
         if (!ObjectHost.RecordRead || !ObjectHost.RecordRead(slot, record) || record.Kind != 1) continue;
-        const c_Object* placed = ObjectAtSlot(slot);
-        if (!placed || placed == this || placed->ClassIsChaEditable(4, 0, 0) == 0) continue;
         flagged = flagged || placed->ClassGetCharmFlags(7) > 0;
     }
     return Flag(flagged);

@@ -30,11 +30,6 @@ bool IsGroupHeader(int16_t code) {
            code == 4011;
 }
 
-WindowSlot* SlotOf(int16_t window) {
-    if (window < 1 || window > kWindowSlotMax) return nullptr;
-    return &WindowTable[window];
-}
-
 // A whole pen as text, so that an entry gives it back exactly.
 std::string PenToText(const PalEnt& p) {
     ContentWriter w;
@@ -89,37 +84,6 @@ PalEnt PenFromText(const std::string& text) {
     p.BSExtra = r.U8();
     p.UsedBy = r.U8();
     return p;
-}
-
-void PenDerivedColours(PalEnt& p) {
-    p.Colors[0] = PenColor(p);
-    p.Colors[-1] = ContrastColor(p.Colors[0]);
-}
-
-// Passes a blend given back to a pen on as the blend edits pass theirs on:
-// to the first pen of each placed object whose full key is key (the key of
-// the pen before it was given back), and from there to the objects placed in
-// that one. A placed pen takes the threads of the saved pen (the fields the
-// blend edits write); its other fields were never touched by the edit.
-void PassBlendOn(c_Object& o, const std::string& key, const PalEnt& saved) {
-    for (int32_t i = 1; i <= o.CharmPlaceCount && static_cast<size_t>(i) < o.CharmPlacements.size(); ++i) {
-        c_Object* placed = c_Object::ObjectAtSlot(o.CharmPlacements[static_cast<size_t>(i)].Slot);
-        if (!placed || placed == &o) continue;
-        const int16_t found = placed->ColorLocate(key, -1, 1);
-        if (found == 0) continue;
-        PalEnt& e = placed->Pens[static_cast<size_t>(found)];
-        for (int k = 1; k <= 4; ++k) {
-            e.MakerCode[k] = saved.MakerCode[k];
-            e.MakerName[k] = saved.MakerName[k];
-            e.Kind[k] = saved.Kind[k];
-            e.FlossNo[k] = saved.FlossNo[k];
-            e.FlossName[k] = saved.FlossName[k];
-            e.Colors[k] = saved.Colors[k];
-            e.Strands[k] = saved.Strands[k];
-        }
-        PenDerivedColours(e);
-        PassBlendOn(*placed, key, saved);
-    }
 }
 
 } // namespace
@@ -231,7 +195,7 @@ void c_Object::UndoSave(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_
 
 void c_Object::UndoPushValues(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5,
                               int16_t a6, int16_t a7, int16_t a8, uint8_t b, int32_t l, const std::string& s) {
-    WindowSlot* win = SlotOf(OwnerWindow);
+    WindowSlot* win = WindowIfUsed(OwnerWindow);
     switch (code) {
     case 10:
         UndoPush(win ? win->CurPen : int16_t(0));
@@ -406,7 +370,7 @@ void c_Object::UndoLoad(int16_t /*index*/) {
                 if (st.Steps > 0 && UndoEntryCount > 0) continue;
             }
             // After the loop.
-            WindowSlot* win = SlotOf(OwnerWindow);
+            WindowSlot* win = WindowIfUsed(OwnerWindow);
             if ((!win || win->Tool != 6) && UndoChainActive && UndoChainActive(*this)) {
                 if (UndoLeaveChain) UndoLeaveChain(*this);
                 st.FinalNeeded = true;
@@ -465,7 +429,7 @@ void c_Object::UndoLoad(int16_t /*index*/) {
 }
 
 bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
-    WindowSlot* win = SlotOf(OwnerWindow);
+    WindowSlot* win = WindowIfUsed(OwnerWindow);
     auto redraw = [&] {
         ++UndoRedrawCount;
         if (ObjectView.Redraw) ObjectView.Redraw(*this);
@@ -744,7 +708,7 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
         const PalEnt saved = PenFromText(text);
         const std::string key = PenKey(e, -1);   // the placed pens hold this key now
         e = saved;
-        PassBlendOn(*this, key, saved);
+        ColorBlendPassOn(key, saved);
         ClassSetData(-1, 0);
         WindowFlagsSet(OwnerWindow, 3, false);
         redrawLast();
@@ -810,7 +774,7 @@ void c_Object::UndoSnapshotSave(int16_t code) {
         ObjectWindowRecord rec;
         WindowRecordRead(rec);
         const ContentView& v = rec.View;
-        const WindowSlot* win = SlotOf(OwnerWindow);
+        const WindowSlot* win = WindowIfUsed(OwnerWindow);
         UndoPush(v.UnderlayFile);
         UndoPush(v.CutoutShape);
         UndoPush(v.UnderlayMode);
@@ -844,7 +808,7 @@ void c_Object::UndoSnapshotLoad(int16_t code, UndoPlayState& st) {
         ObjectWindowRecord rec;
         const bool hasWindow = WindowRecordRead(rec);
         ContentView& v = rec.View;
-        WindowSlot* win = SlotOf(OwnerWindow);
+        WindowSlot* win = WindowIfUsed(OwnerWindow);
         int32_t c1 = 0, c2 = 0;
         uint8_t noShadow = 0;
         UndoPop(v.GlyphSpacing);

@@ -19,11 +19,6 @@ bool StitchDivisible(const BSRecord& b) {
     return ObjectView.BackStitchDivisible ? ObjectView.BackStitchDivisible(b) : false;
 }
 
-c_Object* Placed(const c_Object& o, int32_t placement) {
-    if (placement < 1 || static_cast<size_t>(placement) >= o.CharmPlacements.size()) return nullptr;
-    c_Object* p = c_Object::ObjectAtSlot(o.CharmPlacements[static_cast<size_t>(placement)].Slot);
-    return p == &o ? nullptr : p;
-}
 
 } // namespace
 
@@ -118,7 +113,7 @@ void c_Object::ClassGetUsage(int16_t ownPen, int16_t patternPen) {
         if (CharmPlaceCount > 0) {
             const std::string key = PenKey(Pens[static_cast<size_t>(k)], -1);
             for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
-                c_Object* p = Placed(*this, i);
+                c_Object* p = PlacedObjectAt(i);
                 if (!p) continue;
                 const int16_t found = p->ColorLocate(key, -1, 1);
                 if (found != 0) p->ClassGetUsage(found, k);
@@ -177,7 +172,7 @@ uint8_t c_Object::PlacedPalUsed(int16_t pen) {
     const std::vector<UsageRec> kept = UsageTable;
     const std::string key = PenKey(Pens[static_cast<size_t>(pen)], -1);
     for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
-        c_Object* p = Placed(*this, i);
+        c_Object* p = PlacedObjectAt(i);
         if (!p) continue;
         const int16_t a = p->ColorLocate(key, -1, 1);
         if (a != 0) bits |= p->ClassGetPalUsed(a, 0);
