@@ -12,6 +12,7 @@
 #include "mainwindow/b_MainState.h"
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
+#include "platform/Errors.h"
 
 namespace tme {
 
@@ -43,26 +44,18 @@ constexpr QuestionEntry kQuestions[] = {
     {29, TextId(0x3024), Args::T0},
 };
 
-constexpr int16_t kTxtTitle = TextId(0x3000);
-constexpr int16_t kTxtRefuse = TextId(0x3001);
-constexpr int16_t kTxtConfirm = TextId(0x3002);
-constexpr int16_t kTxtIgnore = TextId(0x3011);
-constexpr int16_t kTxtUpdateOffer = TextId(0x300D);
-constexpr int16_t kTxtIgnoreHint = TextId(0x3012);
-constexpr int16_t kTxtLanguageCode = TextId(0x0FFF);
-constexpr int16_t kTxtFallbackCode = TextId(0x0FFC);
+constexpr int16_t kAskTxtTitle = TextId(0x3000);
+constexpr int16_t kAskTxtRefuse = TextId(0x3001);
+constexpr int16_t kAskTxtConfirm = TextId(0x3002);
+constexpr int16_t kAskTxtIgnore = TextId(0x3011);
+constexpr int16_t kAskTxtUpdateOffer = TextId(0x300D);
+constexpr int16_t kAskTxtIgnoreHint = TextId(0x3012);
+constexpr int16_t kAskTxtLanguageCode = TextId(0x0FFF);
+constexpr int16_t kAskTxtFallbackCode = TextId(0x0FFC);
 
 std::string Guillemets(const std::string& s) { return Quoted(s, true); }
 
 // Runs one step of the load; a failing step is skipped.
-template <typename F>
-void Step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 UpdateNotice CurrentUpdateNotice() {
@@ -76,8 +69,8 @@ std::array<std::string, 4> UpdateOfferArguments(const UpdateNotice& update) {
     a[1] = StrReplace(".00", "", update.VersionText);
     a[3] = Guillemets(update.SetupName);
     bool english = false, french = false;
-    std::string code = LangText(kTxtLanguageCode);
-    if (code != "en" && code != "fr") code = LangText(kTxtFallbackCode);
+    std::string code = LangText(kAskTxtLanguageCode);
+    if (code != "en" && code != "fr") code = LangText(kAskTxtFallbackCode);
     if (code == "en") english = true;
     else if (code == "fr") french = true;
     else english = french = true;
@@ -98,9 +91,9 @@ std::string AskMeMessage(int16_t code, const std::string& t0, const std::string&
     if (code == -100) return t0;
     if (code == -2) {
         const auto a = UpdateOfferArguments(update);
-        return LangText(kTxtUpdateOffer, a[0], a[1], a[2], a[3]);
+        return LangText(kAskTxtUpdateOffer, a[0], a[1], a[2], a[3]);
     }
-    if (code == 100) return LangText(TextId(0x3008), Guillemets(t0)) + LineFeed + LangText(kTxtIgnoreHint);
+    if (code == 100) return LangText(TextId(0x3008), Guillemets(t0)) + LineFeed + LangText(kAskTxtIgnoreHint);
     for (const QuestionEntry& e : kQuestions) {
         if (e.Code != code) continue;
         switch (e.With) {
@@ -119,7 +112,7 @@ UI_AskMe::UI_AskMe() : ModalForm(true), buttons_(DialogButtons) {
     MessageFormDesign(this, "Confirm action", 0, Image1, Txt);
     const QFont buttonFont = MessageButtonFont();
     const char* const designCaptions[3] = {"Refuse", "Confirm", "Ignore"};
-    const int16_t tags[3] = {kTxtRefuse, kTxtConfirm, kTxtIgnore};
+    const int16_t tags[3] = {kAskTxtRefuse, kAskTxtConfirm, kAskTxtIgnore};
     const int designLefts[3] = {180, 1500, 2820};
     for (int i = 0; i < 3; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(designCaptions[i]), this);
@@ -136,14 +129,14 @@ UI_AskMe::UI_AskMe() : ModalForm(true), buttons_(DialogButtons) {
     setTabOrder(Btn[1], Btn[2]);
 
     // Load.
-    setWindowTitle(AnsiToQString(LangText(kTxtTitle)));
+    setWindowTitle(AnsiToQString(LangText(kAskTxtTitle)));
     FormSkinApply(this);
-    Step([&] { PictureLoad(Image1, SkinFolder() + "img-ask.png"); });
-    Step([&] {
+    IgnoreErrors([&] { PictureLoad(Image1, SkinFolder() + "img-ask.png"); });
+    IgnoreErrors([&] {
         Txt->setText(ScreenLines(AnsiToQString(AskMeMessage(DialogKind, DialogTexts[0], DialogTexts[1],
                                                             CurrentUpdateNotice()))));
     });
-    Step([&] {
+    IgnoreErrors([&] {
         const bool three = buttons_ == 2;
         Layout = MessageFormFit(this, Txt, three ? MessageRow::Question3 : MessageRow::Question2);
         for (int i = 0; i < 3; ++i)
@@ -151,8 +144,8 @@ UI_AskMe::UI_AskMe() : ModalForm(true), buttons_(DialogButtons) {
                    kMsgButtonWidth, kMsgButtonHeight);
         Btn[2]->setVisible(three);
     });
-    Step([&] { FormBorderDraw(this); });
-    Step([&] { PlaceOverMainForm(); });
+    IgnoreErrors([&] { FormBorderDraw(this); });
+    IgnoreErrors([&] { PlaceOverMainForm(); });
     if (buttons_ >= 0 && buttons_ <= 2) Btn[static_cast<size_t>(buttons_)]->setDefault(true);
 }
 
@@ -162,8 +155,8 @@ void UI_AskMe::WriteResults(int choice) {
 }
 
 void UI_AskMe::FormActivate() {
-    Step([] { SoundPlay(7); });
-    if (buttons_ >= 0 && buttons_ <= 2) Step([&] { CursorToControl(Btn[static_cast<size_t>(buttons_)]); });
+    IgnoreErrors([] { SoundPlay(7); });
+    if (buttons_ >= 0 && buttons_ <= 2) IgnoreErrors([&] { CursorToControl(Btn[static_cast<size_t>(buttons_)]); });
 }
 
 } // namespace tme

@@ -19,8 +19,6 @@ namespace tme {
 
 namespace {
 
-constexpr Color kDesignBack = RGB(255, 192, 128);
-constexpr Color kDesignText = RGB(128, 0, 0);
 constexpr int32_t kMsgLeft = 960, kMsgTop = 150, kMsgWidth = 3450, kMsgHeight = 195;
 
 QPointer<UI_FloatMsg> loaded;

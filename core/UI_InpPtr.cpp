@@ -4,31 +4,24 @@
 
 #include "core/UI_Input.h"
 #include "core/b_Controls.h"
+#include "core/b_FormDressing.h"
 #include "core/b_Dialogs.h"
 #include "core/c_Lang.h"
+#include "platform/Errors.h"
 
 namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtCancel = TextId(0x200E);
-constexpr int16_t kTxtAccept = TextId(0x3801);
+constexpr int16_t kPtrTxtCancel = TextId(0x200E);
+constexpr int16_t kPtrTxtAccept = TextId(0x3801);
 
-constexpr Color kDesignBack = RGB(255, 192, 128);
 
 // Design size (twips): a bar of four buttons.
 constexpr int32_t kBarW = 3960;
 constexpr int32_t kBarH = 420;
 constexpr int32_t kArrowW = 420;
 constexpr int32_t kMargin = 60;
-
-template <typename F>
-void Step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 } // namespace
 
@@ -51,8 +44,8 @@ UI_InpPtr::UI_InpPtr() : ModalForm(true) {
         connect(b, &QPushButton::clicked, this, [this, i] { CloseWith(i); });
         Btn[static_cast<size_t>(i)] = b;
     }
-    SetTagId(Btn[0], kTxtCancel);
-    SetTagId(Btn[1], kTxtAccept);
+    SetTagId(Btn[0], kPtrTxtCancel);
+    SetTagId(Btn[1], kPtrTxtAccept);
     QFont arrowFont = buttonFont;
     arrowFont.setPointSizeF(11);
     arrowFont.setBold(true);
@@ -69,10 +62,10 @@ UI_InpPtr::UI_InpPtr() : ModalForm(true) {
     Btn[2]->setEnabled(arrows[0]);
     Btn[3]->setEnabled(arrows[1]);
     DialogKind = -1;
-    Step([&] {
+    IgnoreErrors([&] {
         MoveTw(this, DialogValues[1], DialogValues[2], DialogValues[3] != 0 ? DialogValues[3] : -1);
     });
-    Step([&] { FormBorderDraw(this); });
+    IgnoreErrors([&] { FormBorderDraw(this); });
 }
 
 void UI_InpPtr::Arrange() {
@@ -95,14 +88,14 @@ void UI_InpPtr::Arrange() {
 void UI_InpPtr::resizeEvent(QResizeEvent* event) {
     ModalForm::resizeEvent(event);
     Arrange();
-    Step([&] { FormBorderDraw(this); });
+    IgnoreErrors([&] { FormBorderDraw(this); });
 }
 
 void UI_InpPtr::WriteResults(int choice) { DialogKind = static_cast<int16_t>(choice >= 0 && choice <= 3 ? choice : 0); }
 
 void UI_InpPtr::FormActivate() {
     const int32_t b = DialogValues[0];
-    if (b >= 0 && b <= 3) Step([&] { CursorToControl(Btn[static_cast<size_t>(b)]); });
+    if (b >= 0 && b <= 3) IgnoreErrors([&] { CursorToControl(Btn[static_cast<size_t>(b)]); });
 }
 
 } // namespace tme

@@ -9,37 +9,29 @@
 #include <QTimer>
 
 #include "core/b_Controls.h"
+#include "core/b_FormDressing.h"
 #include "core/b_Dialogs.h"
 #include "core/b_Text.h"
 #include "core/c_Lang.h"
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
+#include "platform/Errors.h"
 
 namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtTitle = TextId(0x3400);
-constexpr int16_t kTxtWidth = TextId(0x3401);
-constexpr int16_t kTxtHeight = TextId(0x3402);
-constexpr int16_t kTxtKeepRatio = TextId(0x3403);
-constexpr int16_t kTxtCancel = TextId(0x360E);
-constexpr int16_t kTxtAccept = TextId(0x360F);
+constexpr int16_t kSizTxtTitle = TextId(0x3400);
+constexpr int16_t kSizTxtWidth = TextId(0x3401);
+constexpr int16_t kSizTxtHeight = TextId(0x3402);
+constexpr int16_t kSizTxtKeepRatio = TextId(0x3403);
+constexpr int16_t kSizTxtCancel = TextId(0x360E);
+constexpr int16_t kSizTxtAccept = TextId(0x360F);
 
-constexpr Color kDesignBack = RGB(255, 192, 128);
-constexpr Color kDesignText = RGB(128, 0, 0);
 
 // Design client size and places (twips).
 constexpr int32_t kClientW = 4200;
 constexpr int32_t kClientH = 2040;
-
-template <typename F>
-void Step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 std::string AnsiOf(const QLineEdit* box) { return QStringToAnsi(box->text()); }
 
@@ -61,7 +53,7 @@ UI_InpSiz::UI_InpSiz() : ModalForm(true) {
     MoveTw(Image1, 60, 60, 960, 960);
 
     const char* const designLabels[2] = {"Width", "Height"};
-    const int16_t labelTags[2] = {kTxtWidth, kTxtHeight};
+    const int16_t labelTags[2] = {kSizTxtWidth, kSizTxtHeight};
     for (int i = 0; i < 2; ++i) {
         auto* l = new QLabel(QString::fromLatin1(designLabels[i]), this);
         l->setObjectName(QStringLiteral("Lbl%1").arg(i));
@@ -85,13 +77,13 @@ UI_InpSiz::UI_InpSiz() : ModalForm(true) {
     Kar->setObjectName(QStringLiteral("Kar"));
     Kar->setChecked(true);
     SetForeColor(Kar, kDesignText);
-    SetTagId(Kar, kTxtKeepRatio);
+    SetTagId(Kar, kSizTxtKeepRatio);
     MoveTw(Kar, 1200, 1110, 2800, 300);
 
     QFont buttonFont(QStringLiteral("MS Sans Serif"));
     buttonFont.setPointSizeF(8.25);
     const char* const designCaptions[2] = {"Cancel", "Accept"};
-    const int16_t buttonTags[2] = {kTxtCancel, kTxtAccept};
+    const int16_t buttonTags[2] = {kSizTxtCancel, kSizTxtAccept};
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(designCaptions[i]), this);
         b->setObjectName(QStringLiteral("Btn%1").arg(i));
@@ -109,22 +101,22 @@ UI_InpSiz::UI_InpSiz() : ModalForm(true) {
     setTabOrder(Btn[0], Btn[1]);
 
     // Load.
-    setWindowTitle(AnsiToQString(LangText(kTxtTitle)));
+    setWindowTitle(AnsiToQString(LangText(kSizTxtTitle)));
     FormSkinApply(this);
-    Step([&] { PictureLoad(Image1, SkinFolder() + "img-ask.png"); });
+    IgnoreErrors([&] { PictureLoad(Image1, SkinFolder() + "img-ask.png"); });
     ControlsLoading = -1;
     fields_ = SizeFieldsFor(DialogInts[0], DialogInts[1], DialogInts[2], DialogInts[3]);
     Txt[0]->setText(AnsiToQString(SizeNumberText(fields_.Initial[0])));
     Txt[1]->setText(AnsiToQString(SizeNumberText(fields_.Initial[1])));
     ControlsLoading = 0;
-    Step([&] {
+    IgnoreErrors([&] {
         const int32_t cw = ClientWidth(this, true);
         const int32_t ch = ClientHeight(this, true);
         MoveTw(Btn[0], cw / 2 - 1350, ch - 450, 1200, 300);
         MoveTw(Btn[1], cw / 2 + 150, ch - 450, 1200, 300);
     });
-    Step([&] { FormBorderDraw(this); });
-    Step([&] { PlaceOverMainForm(); });
+    IgnoreErrors([&] { FormBorderDraw(this); });
+    IgnoreErrors([&] { PlaceOverMainForm(); });
 }
 
 void UI_InpSiz::TxtChange(int i) {
@@ -148,7 +140,7 @@ void UI_InpSiz::WriteResults(int choice) {
 }
 
 void UI_InpSiz::FormActivate() {
-    Step([&] { CursorToControl(Txt[0]); });
+    IgnoreErrors([&] { CursorToControl(Txt[0]); });
 }
 
 bool UI_InpSiz::eventFilter(QObject* watched, QEvent* event) {

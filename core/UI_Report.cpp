@@ -19,8 +19,6 @@ namespace {
 constexpr int16_t kTxtReport = TextId(0x3200);
 constexpr int16_t kTxtClose = TextId(0x3230);
 
-constexpr Color kDesignBack = RGB(255, 192, 128);
-constexpr Color kDesignText = RGB(128, 0, 0);
 
 } // namespace
 

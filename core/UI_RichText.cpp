@@ -25,6 +25,7 @@
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/SafeFile.h"
+#include "platform/Errors.h"
 
 namespace tme {
 
@@ -35,14 +36,6 @@ constexpr int16_t kSoundOpen = 6;
 constexpr int32_t kFlagNoWrap = 1;
 constexpr int32_t kFlagSystemColor = 2;
 constexpr int32_t kFlagHelp = 4;
-
-template <typename F>
-void Step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 std::string HelpCaption() { return StrReplace("&", "", LangText(kTxtHelpCaption)); }
 
@@ -111,7 +104,7 @@ ViewerQuestion ViewerCloseQuestion(bool byUser) { return byUser ? ViewerQuestion
 UI_RichText::UI_RichText(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("UI_RichText"));
-    SetBackColor(this, RGB(255, 192, 128));
+    SetBackColor(this, kDesignBack);
     resize(PixelsX(9600), PixelsY(7800));
 
     RTF = new QTextBrowser(this);
@@ -156,13 +149,13 @@ UI_RichText::UI_RichText(QWidget* parent) : QWidget(parent, Qt::Window) {
     } else {
         digest_ = FileMd5(path_, 0);
         if (!(flags_ & kFlagHelp))
-            Step([&] { setWindowIcon(QIcon(AnsiPath(AddBackslash(FolderProgram) + "GUI/DocumentA.ico"))); });
+            IgnoreErrors([&] { setWindowIcon(QIcon(AnsiPath(AddBackslash(FolderProgram) + "GUI/DocumentA.ico"))); });
         RTF->setReadOnly(false);
         RTF->setAcceptRichText(false);
     }
     if (kind_ == 0 || kind_ == 1) Tim->start();
     ViewerPathAdd(path_);
-    if (flags_ & kFlagNoWrap) Step([] { SoundPlay(kSoundOpen); });
+    if (flags_ & kFlagNoWrap) IgnoreErrors([] { SoundPlay(kSoundOpen); });
 }
 
 UI_RichText::~UI_RichText() {
@@ -200,8 +193,8 @@ bool UI_RichText::SetFileName(const std::string& path) {
 std::string UI_RichText::SavedText() const { return ViewerTextEncode(RTF->document()->toRawText(), lineEnd_); }
 
 void UI_RichText::Dress() {
-    Step([&] { FormSkinApply(this); });
-    Step([&] { FormBorderDraw(this); });
+    IgnoreErrors([&] { FormSkinApply(this); });
+    IgnoreErrors([&] { FormBorderDraw(this); });
     dressed_ = true;
     dressedSkin_ = CfgSkinTyp;
     update();

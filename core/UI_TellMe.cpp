@@ -11,6 +11,7 @@
 #include "core/c_Recent.h"
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
+#include "platform/Errors.h"
 
 namespace tme {
 
@@ -41,16 +42,8 @@ constexpr NoticeEntry kNotices[] = {
     {42, TextId(0x383E), Arg::T0},
 };
 
-constexpr int16_t kTxtTitle = TextId(0x3800);
-constexpr int16_t kTxtAllRight = TextId(0x3801);
-
-template <typename F>
-void Step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
+constexpr int16_t kTellTxtTitle = TextId(0x3800);
+constexpr int16_t kTellTxtAllRight = TextId(0x3801);
 
 } // namespace
 
@@ -77,30 +70,30 @@ UI_TellMe::UI_TellMe() : ModalForm(true) {
     ok->setFont(buttonFont);
     ok->setAutoDefault(true);
     ok->setDefault(true);
-    SetTagId(ok, kTxtAllRight);
+    SetTagId(ok, kTellTxtAllRight);
     MoveTw(ok, 1650, 2580, kMsgButtonWidth, kMsgButtonHeight);
     connect(ok, &QPushButton::clicked, this, [this] { CloseWith(0); });
     Btn[0] = ok;
 
     // Load.
-    setWindowTitle(AnsiToQString(LangText(kTxtTitle)));
+    setWindowTitle(AnsiToQString(LangText(kTellTxtTitle)));
     FormSkinApply(this);
-    Step([&] { PictureLoad(Image1, SkinFolder() + "img-msg.png"); });
-    Step([&] { Txt->setText(ScreenLines(AnsiToQString(TellMeMessage(DialogKind, DialogTexts[0])))); });
+    IgnoreErrors([&] { PictureLoad(Image1, SkinFolder() + "img-msg.png"); });
+    IgnoreErrors([&] { Txt->setText(ScreenLines(AnsiToQString(TellMeMessage(DialogKind, DialogTexts[0])))); });
     if (DialogValues[0] != 0) Txt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Step([&] {
+    IgnoreErrors([&] {
         Layout = MessageFormFit(this, Txt, MessageRow::Notice);
         MoveTw(Btn[0], Layout.BtnLeft[0], Layout.BtnTop, kMsgButtonWidth, kMsgButtonHeight);
     });
-    Step([&] { FormBorderDraw(this); });
-    Step([&] { PlaceOverMainForm(); });
+    IgnoreErrors([&] { FormBorderDraw(this); });
+    IgnoreErrors([&] { PlaceOverMainForm(); });
 }
 
 void UI_TellMe::WriteResults(int) { DialogKind = 0; }
 
 void UI_TellMe::FormActivate() {
-    Step([] { SoundPlay(7); });
-    Step([&] { CursorToControl(Btn[0]); });
+    IgnoreErrors([] { SoundPlay(7); });
+    IgnoreErrors([&] { CursorToControl(Btn[0]); });
 }
 
 } // namespace tme

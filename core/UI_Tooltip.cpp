@@ -23,6 +23,7 @@
 #include "mainwindow/b_MainState.h"
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
+#include "platform/Errors.h"
 
 namespace tme {
 
@@ -39,14 +40,6 @@ constexpr int16_t kTxtHintsOff = TextId(0x7000);
 constexpr int16_t kHandCursor = 2001;
 
 QColor ToQColor(Color c) { return QColor::fromRgb(ColorToQRgb(c)); }
-
-template <typename F>
-void Step(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
 
 } // namespace
 
@@ -188,8 +181,8 @@ UI_Tooltip::UI_Tooltip()
     const int h1px = Lbl[1]->heightForWidth(w1px) > 0 ? Lbl[1]->heightForWidth(w1px)
                                                       : PixelsY(TextHeightTw(Lbl[1]->font(), Lbl[1]->text()));
     MoveTw(Lbl[1], 225, h0 + 305, w0, TwipsY(h1px));
-    Step([&] { CtlCursorSet(Cl, kHandCursor, 0); });
-    Step([&] { CtlCursorSet(Lbl[1], kHandCursor, 0); });
+    IgnoreErrors([&] { CtlCursorSet(Cl, kHandCursor, 0); });
+    IgnoreErrors([&] { CtlCursorSet(Lbl[1], kHandCursor, 0); });
     fullWidth_ = static_cast<float>(w0 + 450);
     fullHeight_ = static_cast<float>(h0 + TwipsY(h1px) + 450);
 

@@ -10,12 +10,6 @@ namespace tme {
 
 namespace {
 
-// A float result that is infinite or not a number is an overflow of the call.
-float Finite(float v) {
-    if (!std::isfinite(v)) RaiseError(ErrOverflow, "overflow");
-    return v;
-}
-
 int16_t Clamp255(int32_t v) {
     if (v < 0) return 0;
     if (v > 255) return 255;
@@ -67,9 +61,9 @@ void ChannelsToHsl(int16_t red, int16_t green, int16_t blue) {
     ColorL = (mx + mn) * 0.5f;
     const float d = mx - mn;
     if (ColorL < 0.5f)
-        ColorS = Finite(d / (mx + mn));
+        ColorS = FiniteOrOverflow(d / (mx + mn));
     else
-        ColorS = Finite(d / (2.0f - mx - mn));
+        ColorS = FiniteOrOverflow(d / (2.0f - mx - mn));
 
     float h;
     if (r == mx)
@@ -79,7 +73,7 @@ void ChannelsToHsl(int16_t red, int16_t green, int16_t blue) {
     else
         h = 4.0f + (r - g) / d;
     if (h < 0.0f) h += 6.0f;
-    ColorH = Finite(h);
+    ColorH = FiniteOrOverflow(h);
 }
 
 // One channel of ColorFromHsl at the position t.
@@ -95,7 +89,7 @@ int16_t HslChannel(float t, float t1, float t2) {
         v = t1 + (t2 - t1) * (0.66666f - t) * 6.0f;
     else
         v = t1;
-    return FloorChannel(Finite(Finite(v) * 255.0f + 0.5f));
+    return FloorChannel(FiniteOrOverflow(FiniteOrOverflow(v) * 255.0f + 0.5f));
 }
 
 } // namespace
@@ -198,20 +192,20 @@ Color ColorMixYCbCr(Color first, Color second, int32_t weight) {
 }
 
 Color ColorFromHsl(float hue, float saturation, float lightness) {
-    Finite(hue);
-    Finite(saturation);
-    Finite(lightness);
+    FiniteOrOverflow(hue);
+    FiniteOrOverflow(saturation);
+    FiniteOrOverflow(lightness);
     if (saturation == 0.0f) {
         // A grey: the channels are kept as computed (even outside 0..255);
         // the colour returned is made of them limited to 0..255.
-        const int16_t v = CheckedRound<int16_t>(Finite(255.0f * lightness));
+        const int16_t v = CheckedRound<int16_t>(FiniteOrOverflow(255.0f * lightness));
         ColorR = ColorG = ColorB = v;
         return ColorOf(v, v, v);
     }
     if (saturation > 1.0f) saturation = 1.0f;
-    const float t2 = Finite(lightness < 0.5f ? lightness * (1.0f + saturation)
+    const float t2 = FiniteOrOverflow(lightness < 0.5f ? lightness * (1.0f + saturation)
                                              : lightness + saturation - lightness * saturation);
-    const float t1 = Finite(2.0f * lightness - t2);
+    const float t1 = FiniteOrOverflow(2.0f * lightness - t2);
     const float h = hue / 6.0f;
     ColorR = HslChannel(h + 0.33333f, t1, t2);
     ColorG = HslChannel(h, t1, t2);

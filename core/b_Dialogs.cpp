@@ -25,8 +25,6 @@ bool HaveScreen() { return qobject_cast<QApplication*>(QCoreApplication::instanc
 constexpr int32_t kFullViewOutOfDate = 0x800;
 
 // Design colours of the message dialogs (the skin replaces them on load).
-constexpr Color kMessageDesignBack = RGB(255, 192, 128);
-constexpr Color kMessageDesignText = RGB(128, 0, 0);
 
 } // namespace
 
@@ -144,7 +142,7 @@ void MessageFormDesign(QWidget* form, const char* title, int picture, QLabel*& i
     QFont formFont(QStringLiteral("Arial"));
     formFont.setPointSizeF(9.75);
     form->setFont(formFont);
-    SetBackColor(form, kMessageDesignBack);
+    SetBackColor(form, kDesignBack);
     form->resize(PixelsX(4680), PixelsY(3090));
 
     image = new QLabel(form);
@@ -157,7 +155,7 @@ void MessageFormDesign(QWidget* form, const char* title, int picture, QLabel*& i
     txt->setObjectName(QStringLiteral("Txt"));
     txt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     txt->setTextFormat(Qt::PlainText);
-    SetForeColor(txt, kMessageDesignText);
+    SetForeColor(txt, kDesignText);
     MoveTw(txt, 930, 390, 825, 240);
 }
 

@@ -47,6 +47,10 @@ namespace tme {
 
 // The main window, once it exists: dialogs open over it and the floating
 // message centres itself on it. nullptr before (then the screen is used).
+// The colours of a dialog in its design state (before its skin is applied).
+constexpr Color kDesignBack = RGB(255, 192, 128);
+constexpr Color kDesignText = RGB(128, 0, 0);
+
 inline QWidget* MainForm = nullptr;
 
 // Set while a form fills its own controls: their change handlers do nothing.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Errors.h"
+#include "platform/Numeric.h"
 
 namespace tme {
 
@@ -24,11 +25,6 @@ float Single(double v) {
     const float f = static_cast<float>(v);
     if (!std::isfinite(f)) RaiseError(ErrOverflow, "overflow");
     return f;
-}
-
-float Finite(float v) {
-    if (!std::isfinite(v)) RaiseError(ErrOverflow, "overflow");
-    return v;
 }
 
 } // namespace
@@ -62,8 +58,8 @@ GeoLineRecord GeoLine(double x1, double y1, double x2, double y2) {
 }
 
 GeoLineRecord GeoPolar(double x, double y, float angle, float length) {
-    const double a = Finite(angle);
-    const double l = Finite(length);
+    const double a = FiniteOrOverflow(angle);
+    const double l = FiniteOrOverflow(length);
     return GeoLine(x, y, x + l * std::cos(a), y + l * std::sin(a));
 }
 
@@ -80,11 +76,11 @@ float GeoAngle(const GeoLineRecord& line, int16_t screen) {
         return 0.0f;
     }
     if (screen == 0) {
-        double angle = std::atan(static_cast<double>(Finite(line.a)));
+        double angle = std::atan(static_cast<double>(FiniteOrOverflow(line.a)));
         if (line.x2 < line.x1) angle += kPi;
         return Single(angle);
     }
-    const double t = std::atan(std::fabs(static_cast<double>(Finite(line.a))));
+    const double t = std::atan(std::fabs(static_cast<double>(FiniteOrOverflow(line.a))));
     const bool down = line.y2 > line.y1;
     const bool right = line.x2 > line.x1;
     double angle;
@@ -109,7 +105,7 @@ float GeoDistance(double x1, double y1, double x2, double y2) {
 
 GeoLineRecord GeoBisector(double x1, double y1, double x2, double y2, float length) {
     const GeoPointRecord m = GeoMidpoint(x1, y1, x2, y2);
-    const float angle = Finite(GeoAngle(GeoLine(x1, y1, x2, y2), 0) + kHalfPi);
+    const float angle = FiniteOrOverflow(GeoAngle(GeoLine(x1, y1, x2, y2), 0) + kHalfPi);
     return GeoPolar(m.x, m.y, angle, length);
 }
 
@@ -138,7 +134,7 @@ GeoPointRecord GeoIntersect(const GeoLineRecord& line1, const GeoLineRecord& lin
         // Parallel kinds (1 with 1, 2 with 2) and unknown kinds meet nowhere.
         return {0, 0.0f, 0.0f};
     }
-    GeoPointRecord p{1, Finite(x), Finite(y)};
+    GeoPointRecord p{1, FiniteOrOverflow(x), FiniteOrOverflow(y)};
     if (check != 0)
         p.flag = GeoOnSegment(p, line1, tolerance) && GeoOnSegment(p, line2, tolerance) ? 1 : 0;
     return p;
@@ -151,7 +147,7 @@ bool GeoOnSegment(const GeoPointRecord& point, const GeoLineRecord& line, float 
     case 2:
         return GeoNear(point.x, line.x1, tolerance) && GeoBetween(point.y, line.y1, line.y2);
     case 3:
-        return GeoNear(point.y, Finite(line.a * point.x + line.b), tolerance) &&
+        return GeoNear(point.y, FiniteOrOverflow(line.a * point.x + line.b), tolerance) &&
                GeoBetween(point.x, line.x1, line.x2);
     default:
         return false;
@@ -160,14 +156,14 @@ bool GeoOnSegment(const GeoPointRecord& point, const GeoLineRecord& line, float 
 
 GeoPointRecord GeoReflect(const GeoPointRecord& point, const GeoLineRecord& mirror) {
     const GeoLineRecord r = GeoLine(mirror.x1, mirror.y1, point.x, point.y);
-    const float angle = Finite(2.0f * GeoAngle(mirror, 0) - GeoAngle(r, 0));
+    const float angle = FiniteOrOverflow(2.0f * GeoAngle(mirror, 0) - GeoAngle(r, 0));
     const GeoLineRecord out = GeoPolar(mirror.x1, mirror.y1, angle, GeoLength(r));
     return {0, out.x2, out.y2};
 }
 
 GeoPointRecord GeoRotate(const GeoPointRecord& point, const GeoPointRecord& centre, float angle) {
     const GeoLineRecord r = GeoLine(centre.x, centre.y, point.x, point.y);
-    const float turned = Finite(GeoAngle(r, 0) + angle);
+    const float turned = FiniteOrOverflow(GeoAngle(r, 0) + angle);
     const GeoLineRecord out = GeoPolar(centre.x, centre.y, turned, GeoLength(r));
     return {0, out.x2, out.y2};
 }

@@ -42,13 +42,6 @@ unsigned char AnsiUpper(unsigned char c) {
     return c;
 }
 
-std::string TrimBlanks(const std::string& text) {
-    size_t a = 0, b = text.size();
-    while (a < b && text[a] == ' ') ++a;
-    while (b > a && text[b - 1] == ' ') --b;
-    return text.substr(a, b - a);
-}
-
 bool StartsWith(const std::string& text, const std::string& head) {
     return text.size() >= head.size() && text.compare(0, head.size(), head) == 0;
 }
@@ -59,6 +52,13 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 }
 
 } // namespace
+
+std::string TrimBlanks(const std::string& text) {
+    size_t a = 0, b = text.size();
+    while (a < b && text[a] == ' ') ++a;
+    while (b > a && text[b - 1] == ' ') --b;
+    return text.substr(a, b - a);
+}
 
 // ---------------------------------------------------------------------------
 

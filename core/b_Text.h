@@ -115,6 +115,8 @@ std::string TextProperCase(const std::string& text);
 // Blanks trimmed; leading and trailing CR LF pairs removed; with collapse, runs
 // of CR LF pairs inside become one.
 std::string TrimNewlines(const std::string& text, bool collapse);
+// The text without the blanks (spaces) at both ends.
+std::string TrimBlanks(const std::string& text);
 
 // The text up to its first NUL, without surrounding blanks and NULs. With the
 // empty flag, a text whose first non-blank character is NUL is empty.

@@ -65,13 +65,6 @@ int64_t ReadLength(int16_t code, int16_t fn, bool swap) {
     }
 }
 
-std::string TrimBlanks(const std::string& s) {
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    const size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-
 // True when the text (blanks around it aside) reads whole as a number: an
 // optional sign, digits with at most one decimal point, an optional exponent.
 bool LooksNumeric(const std::string& t) {

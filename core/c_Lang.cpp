@@ -51,14 +51,6 @@ std::string IdDigits(int16_t id) {
 
 std::string NotFound(int16_t id) { return IdDigits(id) + "?"; }
 
-// Blanks (spaces) removed from both ends.
-std::string TrimBlanks(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    return s.substr(b, e - b);
-}
-
 // The number a text starts with, read the way the basic Val reads it:
 // blanks, tabs and line feeds are skipped anywhere, "&H" and "&O" start a
 // hexadecimal or octal integer, otherwise a sign, digits, one point and an

@@ -34,7 +34,7 @@ void ObjectTableArray::Reset() {
 namespace {
 
 // The highest slot that loops over objects may visit.
-int16_t LoopEnd() {
+int16_t ObjectLoopEnd() {
     if (!ObjectTable.Allocated()) return 0;
     return ObjectTableCount < 0 ? int16_t(0) : ObjectTableCount;
 }
@@ -208,7 +208,7 @@ int16_t ObjectCreate(int16_t owner, const std::string& name, int16_t parent, int
                      int16_t h, uint8_t kind, uint8_t layer) {
     if (!ObjectHost.ObjectAt) ObjectHostLink();
     int16_t slot = 0;
-    for (int32_t s = 1; s <= LoopEnd(); ++s) {
+    for (int32_t s = 1; s <= ObjectLoopEnd(); ++s) {
         if (ObjectTable[s].InUse != -1) {
             slot = static_cast<int16_t>(s);
             break;
@@ -273,7 +273,7 @@ void FreeOne(int16_t slot) {
 void ObjectFree(int16_t slot, bool withChildren) {
     ObjectTable[slot];   // the slot must lie in the table
     if (withChildren) {
-        for (int32_t s = LoopEnd(); s >= 1; --s) {
+        for (int32_t s = ObjectLoopEnd(); s >= 1; --s) {
             const ObjectSlot& r = ObjectTable[s];
             if (r.Parent == slot && r.InUse != 0) FreeOne(static_cast<int16_t>(s));
         }

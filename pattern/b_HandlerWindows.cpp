@@ -29,7 +29,7 @@ size_t SlotPosition(int32_t slot) {
 }
 
 // The highest slot that loops over windows may visit.
-int16_t LoopEnd() { return std::clamp<int16_t>(WindowSlotCount, 0, kWindowSlotMax); }
+int16_t WindowLoopEnd() { return std::clamp<int16_t>(WindowSlotCount, 0, kWindowSlotMax); }
 
 // The values shared by a new and a cleared slot; the companion objects,
 // WinNumber and the marker-handling fields are left alone.
@@ -109,15 +109,15 @@ float WindowClock() {
 
 int16_t WindowSlotNew(int16_t tool) {
     int16_t slot = 0;
-    for (int32_t s = 1; s <= LoopEnd(); ++s) {
+    for (int32_t s = 1; s <= WindowLoopEnd(); ++s) {
         if (WindowTable[s].InUse == 0) {
             slot = static_cast<int16_t>(s);
             break;
         }
     }
     if (slot == 0) {
-        if (LoopEnd() >= kWindowSlotMax) RaiseError(ErrSubscript, "all pattern window slots are in use");
-        slot = static_cast<int16_t>(LoopEnd() + 1);
+        if (WindowLoopEnd() >= kWindowSlotMax) RaiseError(ErrSubscript, "all pattern window slots are in use");
+        slot = static_cast<int16_t>(WindowLoopEnd() + 1);
     }
     WindowSlot& w = WindowTable[slot];
     SetOpenValues(w);
@@ -189,13 +189,13 @@ void GlobalFlagsClear(int32_t flags) { UpdateFlagsAll &= ~flags; }
 
 int16_t WindowCount() {
     int16_t n = 0;
-    for (int32_t s = 1; s <= LoopEnd(); ++s)
+    for (int32_t s = 1; s <= WindowLoopEnd(); ++s)
         if (WindowTable[s].InUse != 0) ++n;
     return n;
 }
 
 int16_t WindowFirst() {
-    for (int32_t s = 1; s <= LoopEnd(); ++s)
+    for (int32_t s = 1; s <= WindowLoopEnd(); ++s)
         if (WindowTable[s].InUse != 0) return static_cast<int16_t>(s);
     return 0;
 }
@@ -204,7 +204,7 @@ void WindowsFlagIf(int16_t mode, int32_t flagsA, int32_t flagsB) {
     if (WindowCount() == 0) return;
     const int16_t m = static_cast<int16_t>(mode & 127);
     if (m < 1 || m > 3) return;
-    for (int32_t k = 1; k <= LoopEnd(); ++k) {
+    for (int32_t k = 1; k <= WindowLoopEnd(); ++k) {
         const auto s = static_cast<int16_t>(k);
         if (WindowTable[s].InUse == 0) continue;
         const std::shared_ptr<c_Object> object = ObjectOfWindowIfAny(s);
@@ -227,7 +227,7 @@ void WindowsFlagIf(int16_t mode, int32_t flagsA, int32_t flagsB) {
 }
 
 void WindowsFlagAll() {
-    for (int32_t s = 1; s <= LoopEnd(); ++s)
+    for (int32_t s = 1; s <= WindowLoopEnd(); ++s)
         if (WindowTable[s].InUse != 0) WindowFlagsSet(static_cast<int16_t>(s), kWinFlagFullViewButton, false);
 }
 

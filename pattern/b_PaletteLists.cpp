@@ -27,14 +27,10 @@ const char* const kMarkerExt = ".ver";
 // and the colour (4 bytes).
 constexpr int64_t kMinEntryBytes = 6;
 
-int64_t BytesLeft(int16_t fn) {
-    return FileLOF(fn) - (FileSeekPos(fn) - 1);
-}
-
 // A read that went beyond the end of the file (the file layer reads zeros
 // there) makes the list damaged.
 void CheckNotPastEnd(int16_t fn) {
-    if (BytesLeft(fn) < 0) RaiseError(ErrInputPastEnd, "palette list ends early");
+    if (FileBytesLeft(fn) < 0) RaiseError(ErrInputPastEnd, "palette list ends early");
 }
 
 int16_t OpenForReading(const std::string& path) {
@@ -56,10 +52,10 @@ std::string ReadHead(int16_t fn) {
 
 // Reads the entry count and checks that its entries can fit in the file.
 int16_t ReadCount(int16_t fn) {
-    if (BytesLeft(fn) < 2) RaiseError(ErrInputPastEnd, "palette list ends early");
+    if (FileBytesLeft(fn) < 2) RaiseError(ErrInputPastEnd, "palette list ends early");
     const int16_t n = FileGetInt16(fn);
     if (n < 0) RaiseError(ErrInvalidArgument, "negative count in palette list");
-    if (static_cast<int64_t>(n) * kMinEntryBytes > BytesLeft(fn))
+    if (static_cast<int64_t>(n) * kMinEntryBytes > FileBytesLeft(fn))
         RaiseError(ErrInputPastEnd, "palette list ends early");
     return n;
 }
@@ -71,7 +67,7 @@ PaletteListEntry ReadEntry(int16_t fn, int64_t* colourPos = nullptr) {
     e.Number = FileGetPackedNum(fn);
     e.Name = FileGetString(-3, fn);
     if (colourPos) *colourPos = FileSeekPos(fn);
-    if (BytesLeft(fn) < 4) RaiseError(ErrInputPastEnd, "palette list ends early");
+    if (FileBytesLeft(fn) < 4) RaiseError(ErrInputPastEnd, "palette list ends early");
     e.Colour = Color::FromLong(FileGetInt32(fn));
     return e;
 }
@@ -216,7 +212,7 @@ TableStatus PaletteListRead(const std::string& code, int16_t source) {
 
 PaletteListTrailer PaletteListTrailerRead(int16_t fn) {
     PaletteListTrailer t;
-    if (BytesLeft(fn) < 2) return t;
+    if (FileBytesLeft(fn) < 2) return t;
     t.Present = true;
     FileGetByte(fn);
     t.KindRaw = FileGetInt16(fn);  // a missing second byte reads as 0

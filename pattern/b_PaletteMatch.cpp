@@ -17,8 +17,6 @@ namespace tme {
 
 namespace {
 
-int64_t BytesLeft(int16_t fn) { return FileLOF(fn) - FileSeekPos(fn) + 1; }
-
 bool HasColour(Color c) { return c.ToLong() != -1; }
 
 } // namespace
@@ -46,7 +44,7 @@ bool PaletteMatchListRead(const std::string& path, PaletteMatchList& list, bool 
     l.Count = FileGetInt16(fn);
     // Each entry takes at least 6 bytes: a packed number, a name length and a colour.
     if (l.Count < 0) RaiseError(ErrInvalidArgument, "negative entry count in palette list");
-    if (BytesLeft(fn) < static_cast<int64_t>(l.Count) * 6)
+    if (FileBytesLeft(fn) < static_cast<int64_t>(l.Count) * 6)
         RaiseError(ErrInputPastEnd, "palette list ends early");
     l.Entries.reserve(static_cast<size_t>(l.Count) + 1);
     for (int16_t i = 1; i <= l.Count; ++i) {
@@ -54,7 +52,7 @@ bool PaletteMatchListRead(const std::string& path, PaletteMatchList& list, bool 
         e.FlossNo = FileGetPackedNum(fn);
         e.FlossName = FileGetString(-3, fn);
         e.Colour = Color::FromLong(FileGetInt32(fn));
-        if (BytesLeft(fn) < 0) RaiseError(ErrInputPastEnd, "palette list ends early");
+        if (FileBytesLeft(fn) < 0) RaiseError(ErrInputPastEnd, "palette list ends early");
         const YCbCr c = ColorYCbCr(e.Colour);
         e.Y = static_cast<int16_t>(c.Y);
         e.Cb = static_cast<int16_t>(c.Cb);
@@ -142,7 +140,7 @@ std::vector<PalEnt> MatchPensFromFile(const std::string& path) {
     FileGuard guard(fn);
     const int16_t count = FileGetInt16(fn);
     if (count < 0) RaiseError(ErrInvalidArgument, "negative pen count in palette file");
-    if (BytesLeft(fn) < static_cast<int64_t>(count) * kPenFileMinBytes)
+    if (FileBytesLeft(fn) < static_cast<int64_t>(count) * kPenFileMinBytes)
         RaiseError(ErrInputPastEnd, "palette file ends early");
     std::vector<PalEnt> pens(1);
     pens.reserve(static_cast<size_t>(count) + 1);

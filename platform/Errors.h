@@ -45,4 +45,14 @@ public:
     throw RuntimeError(number, what);
 }
 
+// Runs one step of a sequence whose failures are ignored: an error of the
+// step ends that step only.
+template <typename F>
+void IgnoreErrors(F&& step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
 } // namespace tme

@@ -257,4 +257,6 @@ void FilePutDouble(int16_t fn, double v) {
     FilePutRaw(fn, b, 8);
 }
 
+int64_t FileBytesLeft(int16_t fn) { return FileLOF(fn) - FileSeekPos(fn) + 1; }
+
 } // namespace tme

@@ -33,6 +33,7 @@ bool FileNumberOpen(int16_t fn);
 
 int64_t FileLOF(int16_t fn);      // length of the file in bytes
 int64_t FileSeekPos(int16_t fn);  // position of the next byte read or written
+int64_t FileBytesLeft(int16_t fn);  // bytes from the position to the end
 void FileSeek(int16_t fn, int64_t pos);
 int64_t FileLoc(int16_t fn);      // position of the last byte read or written
 bool FileEOF(int16_t fn);         // the position lies beyond the last byte

@@ -168,6 +168,15 @@ struct RGBQUAD {
     uint8_t rgbReserved = 0;
 };
 
+inline RGBQUAD QuadFromColor(Color c) {
+    RGBQUAD q;
+    q.rgbBlue = c.Blue();
+    q.rgbGreen = c.Green();
+    q.rgbRed = c.Red();
+    q.rgbReserved = 0;
+    return q;
+}
+
 // A vertex of GradientFill: position in pixels, channels as 16-bit values
 // (the channel in the high byte).
 struct TRIVERTEX {

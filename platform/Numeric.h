@@ -25,6 +25,12 @@ T CheckedNarrow(int64_t v) {
     return static_cast<T>(v);
 }
 
+// A float result that is infinite or not a number is an overflow.
+inline float FiniteOrOverflow(float v) {
+    if (!std::isfinite(v)) RaiseError(ErrOverflow, "overflow");
+    return v;
+}
+
 template <typename T>
 T CheckedRound(double v) {
     if (!std::isfinite(v)) RaiseError(ErrOverflow, "overflow");

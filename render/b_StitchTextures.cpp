@@ -49,7 +49,7 @@ constexpr double kBeadShades[kBeadTextures][kBeadSlots] = {
 };
 constexpr double kFabricShades[kFabricSlots] = {0.61, 0.83, 0.94, 0.71, 0.89, 0.67, 1, 0.76};
 
-std::array<std::unique_ptr<DrawSurface>, 6>& OwnBoxes() {
+std::array<std::unique_ptr<DrawSurface>, 6>& TextureBoxes() {
     static std::array<std::unique_ptr<DrawSurface>, 6> boxes;
     return boxes;
 }
@@ -64,15 +64,6 @@ void LoadInto(const std::string& file, int sourceIndex) {
     source.SetPicture(picture);
     DrawSurface& tinted = RealThrBox(sourceIndex + 1);
     tinted.SetPixelSize(source.PixelWidth(), source.PixelHeight());
-}
-
-RGBQUAD Quad(Color c) {
-    RGBQUAD q;
-    q.rgbBlue = c.Blue();
-    q.rgbGreen = c.Green();
-    q.rgbRed = c.Red();
-    q.rgbReserved = 0;
-    return q;
 }
 
 // The tinted box becomes the source picture with its first slotCount recoloured;
@@ -98,7 +89,7 @@ bool Tint(int sourceIndex, Color c, const float* factors, int slotCount, bool ze
             const float product = static_cast<float>(y) * factors[k];
             shade = ColorFromYCbCr(CInt(product), cb, cr, 0);
         }
-        to[k] = Quad(shade);
+        to[k] = QuadFromColor(shade);
     }
     QImage mapped = tinted.Picture();
     PictureApplyColorMapping(mapped, from, to, 16);
@@ -126,7 +117,7 @@ DrawSurface& RealThrBox(int index) {
     if (index < 0 || index >= 6) RaiseError(ErrSubscript, "subscript out of range");
     DrawSurface* box = RealThr[static_cast<size_t>(index)];
     if (box) return *box;
-    auto& own = OwnBoxes()[static_cast<size_t>(index)];
+    auto& own = TextureBoxes()[static_cast<size_t>(index)];
     if (!own) own = std::make_unique<DrawSurface>();
     return *own;
 }

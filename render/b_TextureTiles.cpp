@@ -89,12 +89,12 @@ void TintFrame(const DrawSurface& texture, DrawSurface& tinted, int frameX, int1
     FramePen[f] = pen;
 }
 
-std::array<std::unique_ptr<DrawSurface>, 4>& OwnBoxes() {
+std::array<std::unique_ptr<DrawSurface>, 4>& TileBoxes() {
     static std::array<std::unique_ptr<DrawSurface>, 4> boxes;
     return boxes;
 }
 
-void ClearTo(DrawSurface& box, Color c) {
+void TileClearTo(DrawSurface& box, Color c) {
     if (box.HasPicture()) box.ClearPicture();
     box.SetBackColor(c);
 }
@@ -130,7 +130,7 @@ DrawSurface& StitchPictureBox(int index) {
     if (index < 0 || index >= 4) RaiseError(ErrSubscript, "subscript out of range");
     DrawSurface* box = StitchPictures[static_cast<size_t>(index)];
     if (box) return *box;
-    auto& own = OwnBoxes()[static_cast<size_t>(index)];
+    auto& own = TileBoxes()[static_cast<size_t>(index)];
     if (!own) own = std::make_unique<DrawSurface>();
     return *own;
 }
@@ -194,13 +194,13 @@ bool StitchesDraw(DrawSurface& sheet, int16_t colorSet, int16_t showSymbols, int
         colourBuf.SetPixelSize(kStitchFrame, kStitchFrame);
         tinted.SetPixelSize(texture.PixelWidth(), texture.PixelHeight());
         TintTablesBuild(texture, pens, colorSet);
-        ClearTo(tinted, Color(0));
+        TileClearTo(tinted, Color(0));
         TintStateReset(texture.Picture());
     }
     if (!TextureReady) return false;
 
-    ClearTo(maskBuf, Color(0xFFFFFF));
-    ClearTo(colourBuf, Color(0));
+    TileClearTo(maskBuf, Color(0xFFFFFF));
+    TileClearTo(colourBuf, Color(0));
     for (const StitchPart& part : StitchPartsOf(record)) {
         if (part.Pen <= 0 || static_cast<size_t>(part.Pen) >= pens.size()) continue;
         TintFrame(texture, tinted, part.Frame, part.Pen);

@@ -15,15 +15,6 @@ namespace tme {
 
 namespace {
 
-RGBQUAD Quad(Color c) {
-    RGBQUAD q;
-    q.rgbBlue = c.Blue();
-    q.rgbGreen = c.Green();
-    q.rgbRed = c.Red();
-    q.rgbReserved = 0;
-    return q;
-}
-
 uint8_t ClampByte(float v) {
     const double f = std::floor(static_cast<double>(v));
     return static_cast<uint8_t>(std::clamp(f, 0.0, 255.0));
@@ -130,9 +121,9 @@ void PictureColorizeGrey(DrawSurface& box, Color high, DrawSurface* target, int3
     std::vector<RGBQUAD> from(257), to(257);
     const Color lowColor = low == -1 ? Color(0) : Color::FromLong(low);
     for (int i = 0; i < 256; ++i) {
-        from[static_cast<size_t>(i)] = Quad(RGB(static_cast<uint8_t>(i), static_cast<uint8_t>(i),
+        from[static_cast<size_t>(i)] = QuadFromColor(RGB(static_cast<uint8_t>(i), static_cast<uint8_t>(i),
                                                 static_cast<uint8_t>(i)));
-        to[static_cast<size_t>(i)] = Quad(ColorMixYCbCr(lowColor, high, i));
+        to[static_cast<size_t>(i)] = QuadFromColor(ColorMixYCbCr(lowColor, high, i));
     }
     QImage picture = box.Picture();
     PictureApplyColorMapping(picture, from.data(), to.data(), 257);

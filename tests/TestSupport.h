@@ -28,6 +28,21 @@
 
 namespace tmtest {
 
+// Folders of the source tree, fixed when the tests are built (test_main.cpp
+// alone carries them, so that the other test sources compile alike in every
+// checkout).
+const char* SourceDir();
+const char* TestDataDir();
+const char* TestToolsDir();
+
+} // namespace tmtest
+
+#define TM_SOURCE_DIR (::tmtest::SourceDir())
+#define TM_TEST_DATA (::tmtest::TestDataDir())
+#define TM_TEST_TOOLS (::tmtest::TestToolsDir())
+
+namespace tmtest {
+
 // A fresh folder for one test, removed afterwards.
 class TempDir {
 public:

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "TestSupport.h"
 #include "platform/Folders.h"
 
 int main(int argc, char** argv) {

@@ -6,6 +6,13 @@ set -euo pipefail
 TM_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TM_BUILD="${TM_BUILD:-$TM_ROOT/build}"
 
+# The compiler cache: paths are taken relative to the checkout, so that a
+# fresh clone in another folder hits what an earlier build compiled; the
+# precompiled headers need the sloppiness ccache documents for them.
+export CCACHE_BASEDIR="$TM_ROOT"
+export CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+
 tm_packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev libgl-dev
   libfreeimage-dev zlib1g-dev libgtest-dev libbenchmark-dev 7zip gifsicle
   python3 python3-fonttools fonts-liberation fonts-dejavu-core xvfb xauth)
