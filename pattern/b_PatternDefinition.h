@@ -415,6 +415,55 @@ struct RectL {
 bool LineInRect(const BSRecord& record, const RectL& rect);
 bool PointInRect(int16_t x, int16_t y, const RectL& rect);
 
+// A grid of bytes over cells (columns and rows from 1) or over half-cell
+// corner points (from 0). Reading outside it gives 0: nothing outside a mask
+// is marked.
+class CellMaskGrid {
+public:
+    // Columns and rows 1..width and 1..height, all 0; sizes below 1 clear it.
+    void Redim(int32_t width, int32_t height) { RedimFrom(1, width, height); }
+    // Columns first..lastX and rows first..lastY, all 0; an empty range
+    // clears it.
+    void RedimFrom(int32_t first, int32_t lastX, int32_t lastY);
+    // No element: nothing is marked.
+    void Clear() { first_ = 1; width_ = height_ = 0; cells_.clear(); }
+    int32_t First() const { return first_; }
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    bool InBounds(int32_t x, int32_t y) const {
+        return x >= first_ && y >= first_ && x - first_ < width_ && y - first_ < height_;
+    }
+    uint8_t Get(int32_t x, int32_t y) const { return InBounds(x, y) ? cells_[Slot(x, y)] : 0; }
+    // Outside the grid: ErrSubscript.
+    void Set(int32_t x, int32_t y, uint8_t v);
+private:
+    size_t Slot(int32_t x, int32_t y) const {
+        return static_cast<size_t>(y - first_) * static_cast<size_t>(width_) + static_cast<size_t>(x - first_);
+    }
+    int32_t first_ = 1;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    std::vector<uint8_t> cells_;
+};
+
+// The island marks of the live pattern (the island detection writes them):
+// SelMask the corner points (half cells from 0) of the island's quarters,
+// SelPen its pen in single-colour mode; IslandMode bit 1 all colours,
+// bit 2 a detection requested; IslandShown while an island is marked.
+inline CellMaskGrid SelMask;
+inline int16_t SelPen = 0;
+inline int16_t IslandMode = 0;
+inline bool IslandShown = false;
+
+// True when both end points of the record lie on marked corners of SelMask
+// and either every colour takes part (IslandMode bit 1) or the record's pen
+// is SelPen.
+bool LineRecordInMask(const BSRecord& record);
+// True when the point lies on a marked corner of SelMask and every colour
+// takes part; with one colour, only when limitToPen is set and the point's
+// pen is SelPen.
+bool PointRecordInMask(const PointRecord& record, bool limitToPen);
+
 // ---------------------------------------------------------------------------
 // Line chains
 

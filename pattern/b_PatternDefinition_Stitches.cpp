@@ -250,4 +250,36 @@ bool PointInRect(int16_t x, int16_t y, const RectL& rect) {
     return rect.Left <= x && x <= rect.Right && rect.Top <= y && y <= rect.Bottom;
 }
 
+// ---------------------------------------------------------------------------
+// Masks and the selection tests
+
+void CellMaskGrid::RedimFrom(int32_t first, int32_t lastX, int32_t lastY) {
+    if (lastX < first || lastY < first) {
+        Clear();
+        return;
+    }
+    const int32_t w = lastX - first + 1;
+    const int32_t h = lastY - first + 1;
+    cells_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    first_ = first;
+    width_ = w;
+    height_ = h;
+}
+
+void CellMaskGrid::Set(int32_t x, int32_t y, uint8_t v) {
+    if (!InBounds(x, y)) RaiseError(ErrSubscript, "position outside the mask");
+    cells_[Slot(x, y)] = v;
+}
+
+bool LineRecordInMask(const BSRecord& r) {
+    if (SelMask.Get(r.X1, r.Y1) == 0 || SelMask.Get(r.X2, r.Y2) == 0) return false;
+    return (IslandMode & 1) != 0 || r.Pen == SelPen;
+}
+
+bool PointRecordInMask(const PointRecord& r, bool limitToPen) {
+    if (SelMask.Get(r.X, r.Y) == 0) return false;
+    if ((IslandMode & 1) != 0) return true;
+    return limitToPen && r.Pen == SelPen;
+}
+
 } // namespace tme

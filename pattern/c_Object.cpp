@@ -19,21 +19,6 @@ namespace tme {
 // ---------------------------------------------------------------------------
 // The live selection grid
 
-void CellMaskGrid::Redim(int32_t width, int32_t height) {
-    if (width < 1 || height < 1) {
-        Clear();
-        return;
-    }
-    cells_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    width_ = width;
-    height_ = height;
-}
-
-void CellMaskGrid::Set(int32_t x, int32_t y, uint8_t v) {
-    if (x < 1 || y < 1 || x > width_ || y > height_) RaiseError(ErrSubscript, "cell outside the selection grid");
-    cells_[static_cast<size_t>(y - 1) * static_cast<size_t>(width_) + static_cast<size_t>(x - 1)] = v;
-}
-
 // ---------------------------------------------------------------------------
 // Creation and end
 

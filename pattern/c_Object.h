@@ -151,22 +151,6 @@ inline int16_t EmbRunFlag = 0;         // the flag travelling with EmbRuns
 // The live selection: one byte per cell (1..PatWidth, 1..PatHeight) of the
 // live pattern, non-zero = selected. Outside the grid (or while the grid is
 // not sized) nothing is selected.
-class CellMaskGrid {
-public:
-    void Redim(int32_t width, int32_t height);
-    void Clear() { width_ = height_ = 0; cells_.clear(); }
-    int32_t Width() const { return width_; }
-    int32_t Height() const { return height_; }
-    uint8_t Get(int32_t x, int32_t y) const {
-        if (x < 1 || y < 1 || x > width_ || y > height_) return 0;
-        return cells_[static_cast<size_t>(y - 1) * static_cast<size_t>(width_) + static_cast<size_t>(x - 1)];
-    }
-    void Set(int32_t x, int32_t y, uint8_t v);
-private:
-    int32_t width_ = 0;
-    int32_t height_ = 0;
-    std::vector<uint8_t> cells_;
-};
 inline CellMaskGrid CellSelMask;
 
 // ===========================================================================
@@ -284,10 +268,6 @@ struct ObjectHostLinks {
     // Takes the content of the object at sourceSlot into the object at
     // targetSlot at the source's position (the object table's transfer).
     std::function<void(int16_t sourceSlot, int16_t targetSlot)> Transfer;
-    // The selection tests of the live pattern's back stitches and points
-    // (ClassSetData with the selection-only flag).
-    std::function<bool(const BSRecord& record)> LineInSelection;
-    std::function<bool(const PointRecord& record, bool penFlag)> PointInSelection;
     // The main window's view settings: how cells are shown (3 the
     // black-and-white symbol view) and whether symbols are drawn in Arial.
     std::function<int16_t()> CellViewMode;
@@ -958,6 +938,17 @@ private:
     struct UndoPlayState;
     // false: a code without values of its own (the common end only).
     bool UndoRestore(int16_t code, UndoPlayState& st);
+    // The entries of placed objects and charms (codes 7, 22 to 24, 901 to
+    // 909; c_Object_UndoPlaced.cpp) and of floating and placed objects
+    // (910 to 914, 1011 to 1013, 2000 to 2013, 3000;
+    // c_Object_UndoFloating.cpp). The push functions return false for a code
+    // that is not theirs; the restore functions as UndoRestore.
+    bool UndoPushPlaced(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5, int16_t a6,
+                        int16_t a7, int16_t a8, uint8_t b, int32_t l, const std::string& s);
+    bool UndoRestorePlaced(int16_t code, UndoPlayState& st);
+    bool UndoPushFloating(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5, int16_t a6,
+                          int16_t a7, int16_t a8, uint8_t b, int32_t l, const std::string& s);
+    bool UndoRestoreFloating(int16_t code, UndoPlayState& st);
     void UndoSnapshotSave(int16_t code);
     void UndoSnapshotLoad(int16_t code, UndoPlayState& st);
 public:
@@ -1034,6 +1025,44 @@ private:
     void ColorRenumber(const std::vector<int16_t>& map);
 public:
     // --- end of Pens and palette ---
+
+    // --- Areas, selections and floating objects ---
+    // Taking an area into an object (c_Object_Area.cpp), area copy and paste,
+    // floating objects, leaving the selection and chain modes
+    // (c_Object_Floating.cpp).
+
+    // --- end of Areas, selections and floating objects ---
+
+
+    // --- Fills, islands and outlines ---
+    // Petite stitches and clearing, flood fill, island detection, automatic
+    // outline, drawing-shape cells, tool and size checks (c_Object_Fill.cpp
+    // and its neighbours).
+
+    // --- end of Fills, islands and outlines ---
+
+
+    // --- Content changes and transforms ---
+    // Normalise, change and resize, resampling, repeats, flips and turns,
+    // used area and cut-outs (c_Object_Transform.cpp and its neighbours).
+
+    // --- end of Content changes and transforms ---
+
+
+    // --- Charms and placed objects ---
+    // Charm definition strings, placed charms, charm outline and gradient
+    // commands (c_Object_Charm.cpp and its neighbours).
+
+    // --- end of Charms and placed objects ---
+
+
+    // --- Stitch operations and information ---
+    // Back-stitch and stitch-kind operations, batch back-stitch operations,
+    // information texts, embroidery statistics (c_Object_Stitches.cpp and
+    // its neighbours).
+
+    // --- end of Stitch operations and information ---
+
 
 private:
     // c_Object.cpp

@@ -159,11 +159,17 @@ void c_Object::ClassSetData(int16_t pensOnly, uint8_t mode) {
 
     // 5. Back stitches, knots and beads.
     auto lineTakes = [&](const BSRecord& r) {
-        if (selOnly && !(ObjectHost.LineInSelection && ObjectHost.LineInSelection(r))) return false;
+        if (selOnly && !LineRecordInMask(r)) return false;
         return !penOnly || r.Pen == currentPen;
     };
-    auto pointTakes = [&](const PointRecord& r) {
-        if (selOnly && !(ObjectHost.PointInSelection && ObjectHost.PointInSelection(r, false))) return false;
+    // A single-colour island takes the knots of its pen; beads only an
+    // island of all colours takes, as clearing an island does.
+    auto knotTakes = [&](const PointRecord& r) {
+        if (selOnly && !PointRecordInMask(r, true)) return false;
+        return !penOnly || r.Pen == currentPen;
+    };
+    auto beadTakes = [&](const PointRecord& r) {
+        if (selOnly && !PointRecordInMask(r, false)) return false;
         return !penOnly || r.Pen == currentPen;
     };
     if (mode & 2) {
@@ -176,13 +182,13 @@ void c_Object::ClassSetData(int16_t pensOnly, uint8_t mode) {
         tme::PointRecords.assign(1, PointRecord{});
         tme::PointRecordCount = 0;
     } else {
-        tme::PointRecords = FilterRecords(PointRecords, PointCount, tme::PointRecordCount, pointTakes);
+        tme::PointRecords = FilterRecords(PointRecords, PointCount, tme::PointRecordCount, knotTakes);
     }
     if (mode & 8) {
         tme::Beads.assign(1, PointRecord{});
         tme::BeadCount = 0;
     } else {
-        tme::Beads = FilterRecords(Beads, BeadCount, tme::BeadCount, pointTakes);
+        tme::Beads = FilterRecords(Beads, BeadCount, tme::BeadCount, beadTakes);
     }
 
     // 6. Machine stitches and runs.

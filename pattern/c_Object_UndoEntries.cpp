@@ -1,6 +1,7 @@
 // The pattern object: recording and playback of undo entries, and what each
 // operation code saves and restores.
 #include "pattern/c_Object.h"
+#include "pattern/c_Object_UndoPlay.h"
 
 #include <QFile>
 
@@ -13,15 +14,6 @@
 
 namespace tme {
 
-struct c_Object::UndoPlayState {
-    int32_t Steps = 1;
-    int16_t Rule = 0;            // follow-up rule 0..7
-    bool FinalNeeded = false;    // the one redraw after the loop
-    bool MakeCurrent = false;
-    bool Embroidery = false;
-    int16_t LastCode = 0;
-    bool TakeBelow = false;      // the entry undoes the one below itself
-};
 
 namespace {
 
@@ -322,7 +314,12 @@ void c_Object::UndoPushValues(int16_t code, int16_t a1, int16_t a2, int16_t a3, 
         UndoPush(a2);
         UndoPush(s);
         break;
-    default: break;   // 0, 1 and codes without values of their own
+    default:
+        // The families of their own; 0, 1 and codes without values of their
+        // own push nothing.
+        if (!UndoPushPlaced(code, a1, a2, a3, a4, a5, a6, a7, a8, b, l, s))
+            UndoPushFloating(code, a1, a2, a3, a4, a5, a6, a7, a8, b, l, s);
+        break;
     }
 }
 
@@ -750,7 +747,9 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
         redrawLast();
         return true;
     }
-    default: return false;   // no row: the common end only
+    default:
+        // The families of their own; no row: the common end only.
+        return UndoRestorePlaced(code, st) || UndoRestoreFloating(code, st);
     }
 }
 

@@ -86,6 +86,10 @@ protected:
         tme::PatCharm = {};
         tme::EmbRunFlag = 0;
         tme::CellSelMask.Clear();
+        tme::SelMask.Clear();
+        tme::SelPen = 0;
+        tme::IslandMode = 0;
+        tme::IslandShown = false;
         tme::FileVersion = 0;
         tme::ContentEndPos = 0;
         tme::ContentLoadFailed = false;

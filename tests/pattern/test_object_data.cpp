@@ -233,6 +233,62 @@ TEST_F(ObjectDataTest, CurrentPenOnlyAndSelectionOnly) {
     EXPECT_EQ(tme::BackStitchCount, 0);   // no stitch lies in the selection
 }
 
+// The selection-only copy takes the stitches whose ends lie on the island's
+// marked corners: of one colour, back stitches and knots of the island's pen
+// (beads need an island of all colours); of all colours, every stitch there.
+TEST_F(ObjectDataTest, SelectionOnlyTakesTheStitchesOnTheIsland) {
+    c_Object o;
+    o.Width = 4;
+    o.Height = 2;
+    o.PenCount = 2;
+    o.Pens.assign(3, PalEnt{});
+    o.CellGrid.Redim(4, 2);
+    o.CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
+    o.CellGrid(1, 1) = 1;
+    o.CellGrid(2, 1) = 1;
+    o.CellGrid(4, 2) = 1;
+    // Inside the island (corners 0..4 x 0..2): two stitches of pen 1 and one
+    // of pen 2; outside it: one of pen 1 reaching corner 6.
+    o.BackStitches = {BSRecord{}, BSRecord{0, 4, 0, 2, 1, 0}, BSRecord{0, 2, 2, 2, 2, 0},
+                      BSRecord{4, 6, 2, 2, 1, 0}, BSRecord{1, 3, 1, 1, 1, 0}};
+    o.BackStitchCount = 4;
+    o.PointRecords = {PointRecord{}, PointRecord{1, 1, 1, 0}, PointRecord{3, 1, 2, 0}, PointRecord{7, 3, 1, 0}};
+    o.PointCount = 3;
+    o.Beads = {PointRecord{}, PointRecord{2, 1, 1, 0}};
+    o.BeadCount = 1;
+    CellSelMask.Redim(4, 2);
+    CellSelMask.Set(1, 1, 255);
+    CellSelMask.Set(2, 1, 255);
+    SelMask.RedimFrom(0, 9, 5);
+    for (int x = 0; x <= 4; ++x)
+        for (int y = 0; y <= 2; ++y) SelMask.Set(x, y, 255);
+    SelPen = 1;
+    IslandMode = 0;
+
+    o.ClassSetData(0, 64);
+    EXPECT_EQ(tme::CellGrid(1, 1), 1);
+    EXPECT_EQ(tme::CellGrid(4, 2), 0);
+    ASSERT_EQ(tme::BackStitchCount, 2);
+    EXPECT_EQ(tme::BackStitches[1], (BSRecord{0, 4, 0, 2, 1, 0}));
+    EXPECT_EQ(tme::BackStitches[2], (BSRecord{1, 3, 1, 1, 1, 0}));
+    ASSERT_EQ(tme::PointRecordCount, 1);
+    EXPECT_EQ(tme::PointRecords[1], (PointRecord{1, 1, 1, 0}));
+    EXPECT_EQ(tme::BeadCount, 0);
+
+    IslandMode = 1;   // all colours
+    o.ClassSetData(0, 64);
+    EXPECT_EQ(tme::BackStitchCount, 3);
+    EXPECT_EQ(tme::PointRecordCount, 2);
+    EXPECT_EQ(tme::BeadCount, 1);
+
+    // No island marked: nothing but the selected cells.
+    SelMask.Clear();
+    o.ClassSetData(0, 64);
+    EXPECT_EQ(tme::CellGrid(2, 1), 1);
+    EXPECT_EQ(tme::BackStitchCount, 0);
+    EXPECT_EQ(tme::PointRecordCount, 0);
+}
+
 TEST_F(ObjectDataTest, NoPlacementsLeavesTheLivePlacementListAlone) {
     FillLive();
     c_Object o;
