@@ -1046,6 +1046,16 @@ public:
     // Normalise, change and resize, resampling, repeats, flips and turns,
     // used area and cut-outs (c_Object_Transform.cpp and its neighbours).
 
+    // Mirrors the content left to right (true) or top to bottom; its own
+    // inverse. No undo entry, no redraw.
+    void AreaFlip(bool leftRight);
+    // Turns the content a quarter turn; Width and Height are exchanged. No
+    // undo entry, no redraw.
+    void AreaRotate(bool clockwise);
+    // Lays the motif out copiesX times across and copiesY times down (all 0:
+    // takes the repeat back to the motif). No undo entry, no redraw.
+    void ObjectRepeat(int16_t copiesX, int16_t copiesY, int16_t gapX, int16_t gapY, int16_t mirrorMode);
+
     // --- end of Content changes and transforms ---
 
 
