@@ -1039,6 +1039,12 @@ public:
     // outline, drawing-shape cells, tool and size checks (c_Object_Fill.cpp
     // and its neighbours).
 
+    // Clears the kinds the window's selection filter lets through in the
+    // rectangle x1, y1, x2, y2 (cells, inclusive), or on the island's marks;
+    // record: undo entries; extra: entries the caller adds to the group.
+    void AreaClear(const std::array<int32_t, 4>& rect, int16_t record, int16_t redraw, int16_t extra,
+                   int16_t island);
+
     // --- end of Fills, islands and outlines ---
 
 
