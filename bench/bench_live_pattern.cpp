@@ -39,7 +39,7 @@ static void BM_CellRecordInterning(benchmark::State& state) {
     for (auto _ : state) {
         tme::CellGridArray grid;
         grid.Redim(side, side);
-        std::vector<tme::CellRecord> records{tme::CellRecord{}};
+        tme::CellRecordTable records{tme::CellRecord{}};
         size_t i = 0;
         for (int32_t y = 1; y <= side; ++y)
             for (int32_t x = 1; x <= side; ++x) tme::CellRecordFindAdd(x, y, grid, records, cells[i++]);
@@ -49,7 +49,9 @@ static void BM_CellRecordInterning(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(distinct);
     state.SetItemsProcessed(state.iterations() * side * side);
 }
-BENCHMARK(BM_CellRecordInterning)->Args({1000, 400})->Unit(benchmark::kMillisecond);
+// Few distinct records (a plain pattern) and many (every cell of a 500 x 500
+// pattern nearly its own record).
+BENCHMARK(BM_CellRecordInterning)->Args({1000, 400})->Args({500, 400})->Args({500, 3000})->Unit(benchmark::kMillisecond);
 
 static void BM_BackStitchAppend(benchmark::State& state) {
     const auto n = static_cast<int32_t>(state.range(0));

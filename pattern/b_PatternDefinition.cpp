@@ -8,6 +8,7 @@
 #include "core/b_Controls.h"
 #include "core/c_Config.h"
 #include "core/c_Files.h"
+#include "pattern/b_PenForm.h"
 #include "platform/FileLayer.h"
 
 namespace tme {
@@ -234,56 +235,34 @@ float KindFactor(int16_t kind) {
 // ---------------------------------------------------------------------------
 // File form of a pen
 
+namespace {
+
+// A numbered file as the byte source and sink of the pen form.
+struct PenFileBytes {
+    int16_t fn;
+    uint8_t U8() { return FileGetByte(fn); }
+    int16_t I16() { return FileGetInt16(fn); }
+    int32_t I32() { return FileGetInt32(fn); }
+    std::string S2() { return FileGetString(-1, fn); }
+    void U8(uint8_t v) { FilePutByte(fn, v); }
+    void I16(int16_t v) { FilePutInt16(fn, v); }
+    void I32(int32_t v) { FilePutInt32(fn, v); }
+    void S2(const std::string& s) { FilePutString(s, 2, fn); }
+};
+
+} // namespace
+
 void PenFileGet(int16_t fn, PalEnt& pen) {
-    PalEnt p;
-    auto text = [fn]() { return FileGetString(-1, fn); };
-    for (int k = 1; k <= 4; ++k) p.Kind[k] = FileGetByte(fn);
-    for (int k = 1; k <= 4; ++k) p.MakerCode[k] = text();
-    for (int k = 1; k <= 4; ++k) p.MakerAlt[k] = text();
-    for (int k = 1; k <= 4; ++k) p.MakerByte[k] = FileGetByte(fn);
-    p.MakerFlagA = FileGetByte(fn);
-    p.MakerFlagB = FileGetByte(fn);
-    for (int k = 1; k <= 4; ++k) p.MakerName[k] = text();
-    for (int k = 1; k <= 4; ++k) p.FlossNo[k] = text();
-    for (int k = 1; k <= 4; ++k) p.FlossName[k] = text();
-    for (int k = -1; k <= 4; ++k) p.Colors[k] = Color::FromLong(FileGetInt32(fn));
-    for (int k = 1; k <= 4; ++k) p.Strands[k] = FileGetByte(fn);
-    p.Wish = FileGetByte(fn);
-    for (int k = 1; k <= 7; ++k) p.KindStrands[k] = FileGetByte(fn);
-    p.Symbol = FileGetInt16(fn);
-    p.LHCut = FileGetByte(fn);
-    p.LHSpare = FileGetByte(fn);
-    p.SymbolFont = text();
-    p.BSStyle = FileGetByte(fn);
-    p.BSExtra = FileGetByte(fn);
-    p.UsedBy = FileGetByte(fn);
+    PenFileBytes file{fn};
+    PalEnt p = PenFormRead(file);
     // Numbers read past the end come back as zeros: a pen cut short is damaged.
     if (FileSeekPos(fn) > FileLOF(fn) + 1) RaiseError(ErrInputPastEnd, "pen record ends early");
     pen = std::move(p);
 }
 
 void PenFilePut(int16_t fn, const PalEnt& p) {
-    auto text = [fn](const std::string& s) { FilePutString(s, 2, fn); };
-    for (int k = 1; k <= 4; ++k) FilePutByte(fn, p.Kind[k]);
-    for (int k = 1; k <= 4; ++k) text(p.MakerCode[k]);
-    for (int k = 1; k <= 4; ++k) text(p.MakerAlt[k]);
-    for (int k = 1; k <= 4; ++k) FilePutByte(fn, p.MakerByte[k]);
-    FilePutByte(fn, p.MakerFlagA);
-    FilePutByte(fn, p.MakerFlagB);
-    for (int k = 1; k <= 4; ++k) text(p.MakerName[k]);
-    for (int k = 1; k <= 4; ++k) text(p.FlossNo[k]);
-    for (int k = 1; k <= 4; ++k) text(p.FlossName[k]);
-    for (int k = -1; k <= 4; ++k) FilePutInt32(fn, p.Colors[k].ToLong());
-    for (int k = 1; k <= 4; ++k) FilePutByte(fn, p.Strands[k]);
-    FilePutByte(fn, p.Wish);
-    for (int k = 1; k <= 7; ++k) FilePutByte(fn, p.KindStrands[k]);
-    FilePutInt16(fn, p.Symbol);
-    FilePutByte(fn, p.LHCut);
-    FilePutByte(fn, p.LHSpare);
-    text(p.SymbolFont);
-    FilePutByte(fn, p.BSStyle);
-    FilePutByte(fn, p.BSExtra);
-    FilePutByte(fn, p.UsedBy);
+    PenFileBytes file{fn};
+    PenFormWrite(file, p);
 }
 
 } // namespace tme

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,63 @@ struct CellRecord {
     uint8_t Marks = 0;
 
     bool operator==(const CellRecord&) const = default;
+};
+
+// The table of distinct cell records of a pattern (record 0 the empty cell).
+// It reads like a vector of records; records change only through its own
+// operations, so that it can keep a look-up index of its records: interning
+// a record (the first equal one, or a new one appended) costs O(1) on
+// average. The index is built when first needed after a wholesale change
+// (copy, assignment, Set) and is not copied with the table.
+class CellRecordTable {
+public:
+    CellRecordTable() = default;
+    CellRecordTable(std::initializer_list<CellRecord> records) : records_(records) {}
+    explicit CellRecordTable(std::vector<CellRecord> records) : records_(std::move(records)) {}
+    CellRecordTable(const CellRecordTable& other) : records_(other.records_) {}
+    CellRecordTable(CellRecordTable&& other) noexcept;
+    CellRecordTable& operator=(const CellRecordTable& other);
+    CellRecordTable& operator=(CellRecordTable&& other) noexcept;
+    CellRecordTable& operator=(std::initializer_list<CellRecord> records);
+    CellRecordTable& operator=(std::vector<CellRecord> records);
+    ~CellRecordTable();
+
+    size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    const CellRecord& operator[](size_t i) const { return records_[i]; }
+    const CellRecord& at(size_t i) const { return records_.at(i); }
+    auto begin() const { return records_.begin(); }
+    auto end() const { return records_.end(); }
+    const CellRecord& back() const { return records_.back(); }
+    const std::vector<CellRecord>& Records() const { return records_; }
+    bool operator==(const CellRecordTable& other) const { return records_ == other.records_; }
+    bool operator==(const std::vector<CellRecord>& records) const { return records_ == records; }
+
+    void assign(size_t n, const CellRecord& record);
+    void resize(size_t n);
+    void clear();
+    void reserve(size_t n) { records_.reserve(n); }
+    // Appends a record as it is (equal records may repeat, as files hold them).
+    void push_back(const CellRecord& record);
+    // Replaces record i (ErrSubscript outside the table).
+    void Set(size_t i, const CellRecord& record);
+    // The records for one bulk edit in place (renumbering pens ...): the
+    // index is dropped now and built again at the next Intern, so intern
+    // nothing while the reference is in use.
+    std::vector<CellRecord>& Modify() {
+        Invalidate();
+        return records_;
+    }
+    // The index of the first record equal to record, appending it when there
+    // is none. An empty table gets its empty record 0 first. A full table
+    // (32768 records) is ErrOverflow and unchanged.
+    int16_t Intern(const CellRecord& record);
+
+private:
+    struct Index;
+    void Invalidate();
+    std::vector<CellRecord> records_;
+    Index* index_ = nullptr;   // owned; null while not built
 };
 
 // A back stitch, or an item of the line list. Coordinates in half cells from
@@ -244,7 +302,7 @@ inline CellGridArray CellGrid;
 // The distinct cell records, element 0 the empty record; no separate count.
 // Indexes are 16-bit: at most 32768 records.
 constexpr int32_t kCellRecordsMax = 32768;
-inline std::vector<CellRecord> CellRecords{CellRecord{}};
+inline CellRecordTable CellRecords{CellRecord{}};
 
 // Stitch arrays (every reset): records 1..count, element 0 spare.
 inline std::vector<BSRecord> BackStitches{BSRecord{}};
@@ -331,10 +389,11 @@ std::string PaletteFileOfName(const std::string& paletteName, int16_t kind);
 // and sets grid(x, y) to its index, which it also returns. A cell outside the
 // grid is ErrSubscript and a full table (32768 records) ErrOverflow; neither
 // changes anything.
-int16_t CellRecordFindAdd(int32_t x, int32_t y, CellGridArray& grid, std::vector<CellRecord>& records,
+int16_t CellRecordFindAdd(int32_t x, int32_t y, CellGridArray& grid, CellRecordTable& records,
                           const CellRecord& record);
-// The index of the first record equal to record, interning it when absent.
-int16_t CellRecordIntern(std::vector<CellRecord>& records, const CellRecord& record);
+// The index of the first record equal to record, interning it when absent
+// (records.Intern).
+int16_t CellRecordIntern(CellRecordTable& records, const CellRecord& record);
 
 bool CellRecordEqual(const CellRecord& a, const CellRecord& b);
 bool CellRecordIsEmpty(const CellRecord& r);   // all four pens 0

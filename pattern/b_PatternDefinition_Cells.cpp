@@ -1,6 +1,7 @@
 // Cell records: interning cell contents in the table of distinct records,
 // laying a stitch into a record, and the mirror and quarter-turn transforms of
 // records, position codes and back-stitch curve styles.
+#include <memory>
 #include <unordered_map>
 
 #include "pattern/b_PatternDefinition.h"
@@ -25,7 +26,7 @@ struct CellKeyHash {
         return static_cast<size_t>(h);
     }
 };
-CellKey KeyOf(const CellRecord& r) {
+CellKey CellKeyOf(const CellRecord& r) {
     return {static_cast<uint64_t>(static_cast<uint16_t>(r.PenTL)) |
                 (static_cast<uint64_t>(static_cast<uint16_t>(r.PenTR)) << 16) |
                 (static_cast<uint64_t>(static_cast<uint16_t>(r.PenBL)) << 32) |
@@ -33,63 +34,110 @@ CellKey KeyOf(const CellRecord& r) {
             r.Marks};
 }
 
-// A look-up index over the one record table interned into last. The tables
-// are plain vectors that other code also assigns and fills, so the index is
-// only a guide: a hit is confirmed against the table, and a miss is confirmed
-// by a scan of the whole table before a record is appended. The result is
-// therefore always the first equal record of a table without duplicates and
-// an equal record in any case.
-struct InternIndex {
-    const std::vector<CellRecord>* table = nullptr;
-    size_t synced = 0;  // records 0..synced-1 are in the map
-    std::unordered_map<CellKey, int16_t, CellKeyHash> map;
-
-    void Rebuild(const std::vector<CellRecord>& records) {
-        map.clear();
-        synced = 0;
-        table = &records;
-        CatchUp(records);
-    }
-    void CatchUp(const std::vector<CellRecord>& records) {
-        for (; synced < records.size(); ++synced)
-            map.try_emplace(KeyOf(records[synced]), static_cast<int16_t>(synced));
-    }
-};
-InternIndex gIntern;
-
 } // namespace
 
-int16_t CellRecordIntern(std::vector<CellRecord>& records, const CellRecord& record) {
-    if (records.empty()) records.assign(1, CellRecord{});
-    if (records.size() > static_cast<size_t>(kCellRecordsMax))
-        RaiseError(ErrOverflow, "cell record table holds more than 32768 records");
-    if (gIntern.table != &records || records.size() < gIntern.synced)
-        gIntern.Rebuild(records);
-    else
-        gIntern.CatchUp(records);
+struct CellRecordTable::Index {
+    std::unordered_map<CellKey, int16_t, CellKeyHash> map;
+};
 
-    const CellKey key = KeyOf(record);
-    if (auto it = gIntern.map.find(key); it != gIntern.map.end()) {
-        const auto i = static_cast<size_t>(it->second);
-        if (i < records.size() && CellRecordEqual(records[i], record)) return it->second;
+CellRecordTable::CellRecordTable(CellRecordTable&& other) noexcept
+    : records_(std::move(other.records_)), index_(other.index_) {
+    other.index_ = nullptr;
+    other.records_.clear();
+}
+
+CellRecordTable& CellRecordTable::operator=(const CellRecordTable& other) {
+    if (this != &other) {
+        records_ = other.records_;
+        Invalidate();
     }
-    // Not in the index: the table may have been changed behind its back.
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (CellRecordEqual(records[i], record)) {
-            gIntern.Rebuild(records);
-            return static_cast<int16_t>(i);
-        }
+    return *this;
+}
+
+CellRecordTable& CellRecordTable::operator=(CellRecordTable&& other) noexcept {
+    if (this != &other) {
+        delete index_;
+        records_ = std::move(other.records_);
+        index_ = other.index_;
+        other.index_ = nullptr;
+        other.records_.clear();
     }
-    if (records.size() >= static_cast<size_t>(kCellRecordsMax))
+    return *this;
+}
+
+CellRecordTable& CellRecordTable::operator=(std::initializer_list<CellRecord> records) {
+    records_ = records;
+    Invalidate();
+    return *this;
+}
+
+CellRecordTable& CellRecordTable::operator=(std::vector<CellRecord> records) {
+    records_ = std::move(records);
+    Invalidate();
+    return *this;
+}
+
+CellRecordTable::~CellRecordTable() { delete index_; }
+
+void CellRecordTable::Invalidate() {
+    delete index_;
+    index_ = nullptr;
+}
+
+void CellRecordTable::assign(size_t n, const CellRecord& record) {
+    records_.assign(n, record);
+    Invalidate();
+}
+
+void CellRecordTable::resize(size_t n) {
+    records_.resize(n);
+    Invalidate();
+}
+
+void CellRecordTable::clear() {
+    records_.clear();
+    Invalidate();
+}
+
+void CellRecordTable::push_back(const CellRecord& record) {
+    records_.push_back(record);
+    // The index keeps the first of equal records.
+    if (index_) index_->map.try_emplace(CellKeyOf(record), static_cast<int16_t>(records_.size() - 1));
+}
+
+void CellRecordTable::Set(size_t i, const CellRecord& record) {
+    if (i >= records_.size()) RaiseError(ErrSubscript, "cell record outside the table");
+    records_[i] = record;
+    Invalidate();
+}
+
+int16_t CellRecordTable::Intern(const CellRecord& record) {
+    if (records_.empty()) {
+        records_.assign(1, CellRecord{});
+        Invalidate();
+    }
+    if (records_.size() > static_cast<size_t>(kCellRecordsMax))
+        RaiseError(ErrOverflow, "cell record table holds more than 32768 records");
+    if (!index_) {
+        auto built = std::make_unique<Index>();
+        built->map.reserve(records_.size() * 2);
+        for (size_t i = 0; i < records_.size(); ++i)
+            built->map.try_emplace(CellKeyOf(records_[i]), static_cast<int16_t>(i));
+        index_ = built.release();
+    }
+    const CellKey key = CellKeyOf(record);
+    if (auto it = index_->map.find(key); it != index_->map.end()) return it->second;
+    if (records_.size() >= static_cast<size_t>(kCellRecordsMax))
         RaiseError(ErrOverflow, "cell record table is full");
-    const auto index = static_cast<int16_t>(records.size());
-    records.push_back(CellRecord{record.PenTL, record.PenTR, record.PenBL, record.PenBR, record.Marks});
-    gIntern.map.try_emplace(key, index);
-    gIntern.synced = records.size();
+    const auto index = static_cast<int16_t>(records_.size());
+    records_.push_back(CellRecord{record.PenTL, record.PenTR, record.PenBL, record.PenBR, record.Marks});
+    index_->map.try_emplace(key, index);
     return index;
 }
 
-int16_t CellRecordFindAdd(int32_t x, int32_t y, CellGridArray& grid, std::vector<CellRecord>& records,
+int16_t CellRecordIntern(CellRecordTable& records, const CellRecord& record) { return records.Intern(record); }
+
+int16_t CellRecordFindAdd(int32_t x, int32_t y, CellGridArray& grid, CellRecordTable& records,
                           const CellRecord& record) {
     if (!grid.InBounds(x, y)) RaiseError(ErrSubscript, "cell outside the grid");
     const int16_t index = CellRecordIntern(records, record);

@@ -512,7 +512,7 @@ public:
     // Cells and stitches
 
     CellGridArray CellGrid;
-    std::vector<CellRecord> CellRecords{CellRecord{}};   // 0..n
+    CellRecordTable CellRecords{CellRecord{}};   // 0..n
     std::vector<BSRecord> BackStitches{BSRecord{}};
     int32_t BackStitchCount = 0;
     std::vector<PointRecord> PointRecords{PointRecord{}};

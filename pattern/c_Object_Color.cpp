@@ -107,8 +107,9 @@ void MapReferences(c_Object& o, const std::vector<int16_t>& map, bool machine) {
     auto m = [&map](int16_t& v) {
         if (v >= 0 && static_cast<size_t>(v) < map.size()) v = map[static_cast<size_t>(v)];
     };
-    for (size_t r = 1; r < o.CellRecords.size(); ++r) {
-        CellRecord& c = o.CellRecords[r];
+    std::vector<CellRecord>& records = o.CellRecords.Modify();
+    for (size_t r = 1; r < records.size(); ++r) {
+        CellRecord& c = records[r];
         m(c.PenTL), m(c.PenTR), m(c.PenBL), m(c.PenBR);
     }
     for (int32_t i = 1; i <= o.BackStitchCount && static_cast<size_t>(i) < o.BackStitches.size(); ++i)
@@ -455,8 +456,9 @@ void c_Object::ColorRenumber(const std::vector<int16_t>& map) {
         return map[static_cast<size_t>(v)];
     };
     static constexpr uint8_t kKeep[4] = {14, 13, 11, 7};
-    for (size_t r = 1; r < CellRecords.size(); ++r) {
-        CellRecord& c = CellRecords[r];
+    std::vector<CellRecord>& records = CellRecords.Modify();
+    for (size_t r = 1; r < records.size(); ++r) {
+        CellRecord& c = records[r];
         int16_t* q[4] = {&c.PenTL, &c.PenTR, &c.PenBL, &c.PenBR};
         for (int k = 0; k < 4; ++k) {
             if (!used(*q[k])) {

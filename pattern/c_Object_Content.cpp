@@ -11,6 +11,7 @@
 // charm section, runs, the quilting path and the line records). An object
 // appended to a pattern file is its body alone.
 #include "pattern/c_Object.h"
+#include "pattern/b_PenForm.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -101,30 +102,6 @@ void PutPointRecords(ContentWriter& w, const std::vector<PointRecord>& list, int
         w.I16(r.Pen);
         w.U8(r.Flag);
     }
-}
-
-// The pen in the content's pen form.
-void PutPen(ContentWriter& w, const PalEnt& p) {
-    for (int k = 1; k <= 4; ++k) w.U8(p.Kind[k]);
-    for (int k = 1; k <= 4; ++k) w.S2(p.MakerCode[k]);
-    for (int k = 1; k <= 4; ++k) w.S2(p.MakerAlt[k]);
-    for (int k = 1; k <= 4; ++k) w.U8(p.MakerByte[k]);
-    w.U8(p.MakerFlagA);
-    w.U8(p.MakerFlagB);
-    for (int k = 1; k <= 4; ++k) w.S2(p.MakerName[k]);
-    for (int k = 1; k <= 4; ++k) w.S2(p.FlossNo[k]);
-    for (int k = 1; k <= 4; ++k) w.S2(p.FlossName[k]);
-    for (int k = -1; k <= 4; ++k) w.I32(p.Colors[k].ToLong());
-    for (int k = 1; k <= 4; ++k) w.U8(p.Strands[k]);
-    w.U8(p.Wish);
-    for (int k = 1; k <= 7; ++k) w.U8(p.KindStrands[k]);
-    w.I16(p.Symbol);
-    w.U8(p.LHCut);
-    w.U8(p.BSStyle);
-    w.S2(p.SymbolFont);
-    w.U8(p.LHSpare);
-    w.U8(p.BSExtra);
-    w.U8(p.UsedBy);
 }
 
 void PutRepeat(ContentWriter& w, const RepeatSet& r) {
@@ -359,7 +336,7 @@ void c_Object::ClassContentSave(const std::string& fileName, int16_t noHeader, i
         w.S2(record.Texts[1]);
         w.S2(record.Texts[0]);
         w.I16(PenCount);
-        for (int32_t i = 0; i <= PenCount; ++i) PutPen(w, Pens[static_cast<size_t>(i)]);
+        for (int32_t i = 0; i <= PenCount; ++i) PenFormWrite(w, Pens[static_cast<size_t>(i)]);
         if (header) {
             const bool document = hasWindow && win.DocumentObject == ObjectId;
             for (int32_t i = 1; i <= PenCount; ++i) {

@@ -9,6 +9,7 @@
 // its table record, and only then are the files it carries written. A failed
 // load changes nothing and sets ContentLoadFailed.
 #include "pattern/c_Object.h"
+#include "pattern/b_PenForm.h"
 
 #include <chrono>
 #include <cstring>
@@ -86,31 +87,6 @@ int16_t ReadCount16(ContentReader& r, uint64_t recordBytes) {
 
 void CheckPen(int16_t pen, int16_t penCount) {
     if (pen < 0 || pen > penCount) Damaged("pen outside the palette");
-}
-
-PalEnt ReadPen(ContentReader& r) {
-    PalEnt p;
-    for (int k = 1; k <= 4; ++k) p.Kind[k] = r.U8();
-    for (int k = 1; k <= 4; ++k) p.MakerCode[k] = r.S2();
-    for (int k = 1; k <= 4; ++k) p.MakerAlt[k] = r.S2();
-    for (int k = 1; k <= 4; ++k) p.MakerByte[k] = r.U8();
-    p.MakerFlagA = r.U8();
-    p.MakerFlagB = r.U8();
-    for (int k = 1; k <= 4; ++k) p.MakerName[k] = r.S2();
-    for (int k = 1; k <= 4; ++k) p.FlossNo[k] = r.S2();
-    for (int k = 1; k <= 4; ++k) p.FlossName[k] = r.S2();
-    for (int k = -1; k <= 4; ++k) p.Colors[k] = Color::FromLong(r.I32());
-    for (int k = 1; k <= 4; ++k) p.Strands[k] = r.U8();
-    p.Wish = r.U8();
-    for (int k = 1; k <= 7; ++k) p.KindStrands[k] = r.U8();
-    p.Symbol = r.I16();
-    p.LHCut = r.U8();
-    p.BSStyle = r.U8();
-    p.SymbolFont = r.S2();
-    p.LHSpare = r.U8();
-    p.BSExtra = r.U8();
-    p.UsedBy = r.U8();
-    return p;
 }
 
 // Back stitches (pens and end points checked) or line records (unchecked).
@@ -451,7 +427,7 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
             if (s.penCount < 0 || s.penCount > kPensMax) Damaged("pen count");
             r.Need(static_cast<uint64_t>(s.penCount + 1) * kPenFileMinBytes);
             s.pens.reserve(static_cast<size_t>(s.penCount) + 1);
-            for (int32_t i = 0; i <= s.penCount; ++i) s.pens.push_back(ReadPen(r));
+            for (int32_t i = 0; i <= s.penCount; ++i) s.pens.push_back(PenFormRead(r));
             // The staged pens follow the current palette lists.
             if (LoadKreinikFix != 0) PensKreinikNormalize(s.pens, s.penCount);
             if (v >= 10011 && withHeader) {

@@ -1,6 +1,7 @@
 // The pattern object: recording and playback of undo entries, and what each
 // operation code saves and restores.
 #include "pattern/c_Object.h"
+#include "pattern/b_PenForm.h"
 #include "pattern/c_Object_UndoPlay.h"
 
 #include <QFile>
@@ -22,60 +23,17 @@ bool IsGroupHeader(int16_t code) {
            code == 4011;
 }
 
-// A whole pen as text, so that an entry gives it back exactly.
+// A whole pen as text (its file form), so that an entry gives it back
+// exactly.
 std::string PenToText(const PalEnt& p) {
     ContentWriter w;
-    for (int k = 1; k <= 4; ++k) {
-        w.U8(p.Kind[k]);
-        w.S2(p.MakerCode[k]);
-        w.S2(p.MakerAlt[k]);
-        w.U8(p.MakerByte[k]);
-        w.S2(p.MakerName[k]);
-        w.S2(p.FlossNo[k]);
-        w.S2(p.FlossName[k]);
-        w.U8(p.Strands[k]);
-    }
-    w.U8(p.MakerFlagA);
-    w.U8(p.MakerFlagB);
-    for (int k = -1; k <= 4; ++k) w.I32(static_cast<int32_t>(p.Colors[k].value));
-    w.U8(p.Wish);
-    for (int k = 1; k <= 7; ++k) w.U8(p.KindStrands[k]);
-    w.I16(p.Symbol);
-    w.U8(p.LHCut);
-    w.U8(p.LHSpare);
-    w.S2(p.SymbolFont);
-    w.U8(p.BSStyle);
-    w.U8(p.BSExtra);
-    w.U8(p.UsedBy);
+    PenFormWrite(w, p);
     return w.Data();
 }
 
 PalEnt PenFromText(const std::string& text) {
     ContentReader r(text);
-    PalEnt p;
-    for (int k = 1; k <= 4; ++k) {
-        p.Kind[k] = r.U8();
-        p.MakerCode[k] = r.S2();
-        p.MakerAlt[k] = r.S2();
-        p.MakerByte[k] = r.U8();
-        p.MakerName[k] = r.S2();
-        p.FlossNo[k] = r.S2();
-        p.FlossName[k] = r.S2();
-        p.Strands[k] = r.U8();
-    }
-    p.MakerFlagA = r.U8();
-    p.MakerFlagB = r.U8();
-    for (int k = -1; k <= 4; ++k) p.Colors[k] = Color(static_cast<uint32_t>(r.I32()));
-    p.Wish = r.U8();
-    for (int k = 1; k <= 7; ++k) p.KindStrands[k] = r.U8();
-    p.Symbol = r.I16();
-    p.LHCut = r.U8();
-    p.LHSpare = r.U8();
-    p.SymbolFont = r.S2();
-    p.BSStyle = r.U8();
-    p.BSExtra = r.U8();
-    p.UsedBy = r.U8();
-    return p;
+    return PenFormRead(r);
 }
 
 } // namespace

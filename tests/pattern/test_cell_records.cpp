@@ -30,6 +30,26 @@ TEST_F(LivePatternTest, InterningFindsEachRecordOnceAndAgain) {
     EXPECT_FALSE(CellRecordIsEmpty(Rec(0, 0, 0, 1)));
 }
 
+// A table read from a file may repeat a record: the first one is found, also
+// after records were appended as they are; a copy interns on its own.
+TEST_F(LivePatternTest, InterningFindsTheFirstOfRepeatedRecordsAndCopiesKeepApart) {
+    CellRecordTable t{Rec(0, 0, 0, 0), Rec(5, 5, 5, 5), Rec(5, 5, 5, 5)};
+    EXPECT_EQ(t.Intern(Rec(5, 5, 5, 5)), 1);
+    t.push_back(Rec(6, 6, 6, 6));
+    t.push_back(Rec(6, 6, 6, 6));
+    EXPECT_EQ(t.Intern(Rec(6, 6, 6, 6)), 3);
+    CellRecordTable copy = t;
+    EXPECT_EQ(copy.Intern(Rec(7, 7, 7, 7)), 5);
+    EXPECT_EQ(t.Intern(Rec(8, 8, 8, 8)), 5);
+    EXPECT_EQ(copy[5], Rec(7, 7, 7, 7));
+    EXPECT_EQ(t[5], Rec(8, 8, 8, 8));
+    // A bulk edit in place: the records changed are found where they are now.
+    t.Modify()[1] = Rec(9, 9, 9, 9);
+    EXPECT_EQ(t.Intern(Rec(9, 9, 9, 9)), 1);
+    EXPECT_EQ(t.Intern(Rec(5, 5, 5, 5)), 2);
+    EXPECT_THROW(t.Set(99, Rec(1, 1, 1, 1)), RuntimeError);
+}
+
 TEST_F(LivePatternTest, InterningStaysRightWhenTheTableIsReplacedBehindItsBack) {
     CellGrid.Redim(2, 2);
     CellRecordFindAdd(1, 1, CellGrid, CellRecords, Rec(1, 1, 1, 1));
@@ -40,11 +60,11 @@ TEST_F(LivePatternTest, InterningStaysRightWhenTheTableIsReplacedBehindItsBack) 
     EXPECT_EQ(CellRecordFindAdd(2, 2, CellGrid, CellRecords, Rec(1, 1, 1, 1)), 3);
     EXPECT_EQ(CellRecords.size(), 4u);
     // A record written in place by a reader.
-    CellRecords[2] = Rec(4, 4, 4, 4);
+    CellRecords.Set(2, Rec(4, 4, 4, 4));
     EXPECT_EQ(CellRecordIntern(CellRecords, Rec(9, 9, 9, 9)), 4);
     EXPECT_EQ(CellRecordIntern(CellRecords, Rec(4, 4, 4, 4)), 2);
     // A second table, and back again.
-    std::vector<CellRecord> other{CellRecord{}};
+    CellRecordTable other{CellRecord{}};
     EXPECT_EQ(CellRecordIntern(other, Rec(4, 4, 4, 4)), 1);
     EXPECT_EQ(CellRecordIntern(CellRecords, Rec(4, 4, 4, 4)), 2);
     EXPECT_EQ(CellRecordIntern(CellRecords, Rec(1, 1, 1, 1)), 3);
@@ -52,7 +72,7 @@ TEST_F(LivePatternTest, InterningStaysRightWhenTheTableIsReplacedBehindItsBack) 
     CellRecords.resize(2);
     EXPECT_EQ(CellRecordIntern(CellRecords, Rec(1, 1, 1, 1)), 2);
     // An empty vector becomes the table with the empty record.
-    std::vector<CellRecord> none;
+    CellRecordTable none;
     EXPECT_EQ(CellRecordIntern(none, Rec(0, 0, 0, 0)), 0);
     EXPECT_EQ(none.size(), 1u);
 }
@@ -65,7 +85,7 @@ TEST_F(LivePatternTest, InterningFailsCleanlyOutsideTheGridAndWhenFull) {
 
     CellRecords.resize(kCellRecordsMax);
     for (size_t i = 1; i < CellRecords.size(); ++i)
-        CellRecords[i] = Rec(static_cast<int16_t>(i), 0, 0, 0);
+        CellRecords.Modify()[i] = Rec(static_cast<int16_t>(i), 0, 0, 0);
     EXPECT_EQ(CellRecordFindAdd(1, 1, CellGrid, CellRecords, Rec(32767, 0, 0, 0)), 32767);
     try {
         CellRecordFindAdd(2, 2, CellGrid, CellRecords, Rec(1, 2, 3, 4));

@@ -26,18 +26,6 @@ Damaged = tmformat.Damaged
 R = tmformat.Reader
 
 
-def pen(r):
-    # The content form: the cut, the style, the font, then the spare bytes.
-    p = tmformat.pen_head(r)
-    p["LHCut"] = r.u8()
-    p["BSStyle"] = r.u8()
-    p["SymbolFont"] = r.s2()
-    p["LHSpare"] = r.u8()
-    p["BSExtra"] = r.u8()
-    p["UsedBy"] = r.u8()
-    return p
-
-
 def bs_list(r):
     n = r.i32()
     if n < 0:
@@ -140,7 +128,7 @@ def body(r, with_positions):
     if pc < 0:
         raise Damaged("negative pen count")
     b["PenCount"] = pc
-    b["Pens"] = [pen(r) for _ in range(pc + 1)]
+    b["Pens"] = [tmformat.pen(r) for _ in range(pc + 1)]
     if with_positions:
         b["PenPositions"] = [r.i16() for _ in range(pc)]
     n = r.i16()

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Independent decoder of a palette file (.kxpal): a 16-bit pen count, then
-each pen in its file form (53 bytes of numbers and 21 texts with 2-byte
+each pen in its file form (the pattern content's) (53 bytes of numbers and 21 texts with 2-byte
 lengths, little-endian). Prints one JSON object per pen; texts as latin-1.
 
   pen_records.py decode PATH
@@ -11,18 +11,6 @@ import sys
 import tmformat
 
 
-def pen(r):
-    # The palette form: the cut and the spare byte come before the font.
-    p = tmformat.pen_head(r)
-    p["LHCut"] = r.u8()
-    p["LHSpare"] = r.u8()
-    p["SymbolFont"] = r.s2()
-    p["BSStyle"] = r.u8()
-    p["BSExtra"] = r.u8()
-    p["UsedBy"] = r.u8()
-    return p
-
-
 def main():
     if len(sys.argv) != 3 or sys.argv[1] != "decode":
         print(__doc__, file=sys.stderr)
@@ -31,7 +19,7 @@ def main():
         r = tmformat.Reader(f.read())
     count = r.i16()
     for _ in range(count):
-        print(json.dumps(pen(r), sort_keys=True))
+        print(json.dumps(tmformat.pen(r), sort_keys=True))
     if r.p != len(r.d):
         print("trailing bytes", file=sys.stderr)
         return 1

@@ -64,3 +64,17 @@ def pen_head(r):
     p["KindStrands"] = [r.u8() for _ in range(7)]
     p["Symbol"] = r.i16()
     return p
+
+
+def pen(r):
+    """A whole pen in its one file form (pattern content and palette files
+    alike): the head, the latch-hook cut, the back-stitch style, the symbol
+    font, then the three closing bytes."""
+    p = pen_head(r)
+    p["LHCut"] = r.u8()
+    p["BSStyle"] = r.u8()
+    p["SymbolFont"] = r.s2()
+    p["LHSpare"] = r.u8()
+    p["BSExtra"] = r.u8()
+    p["UsedBy"] = r.u8()
+    return p
