@@ -57,14 +57,16 @@ namespace {
 std::string CharmsFolder() { return FolderCharms; }
 
 // The S4 picture field of a charm: a name in the charms folder, "|" + the
-// extension (three characters) + the bytes of any other picture, or empty.
+// extension (three characters) + the bytes of any other picture (none when
+// it is missing), or empty when the charm has no picture.
 std::string CharmPictureField(const std::string& charmFile) {
     if (charmFile.empty()) return {};
     const std::string folder = AddBackslash(CharmsFolder());
     if (charmFile.size() > folder.size() && charmFile.compare(0, folder.size(), folder) == 0)
         return charmFile.substr(folder.size());
+    // A missing or empty picture is embedded as no bytes: the field stays
+    // non-empty, so the outline and the mask that follow it are kept.
     const std::string bytes = FileReadAll(charmFile);
-    if (bytes.empty()) return {};
     std::string ext = FilePart(9, charmFile);
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

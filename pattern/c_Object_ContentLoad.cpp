@@ -18,8 +18,10 @@
 
 #include <QFile>
 
+#include "core/b_Dialogs.h"
 #include "core/b_HandlerFonts.h"
 #include "core/c_Files.h"
+#include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "mainwindow/b_MainState.h"
 #include "pattern/b_OpenFiles.h"
@@ -89,9 +91,10 @@ void CheckPen(int16_t pen, int16_t penCount) {
     if (pen < 0 || pen > penCount) Damaged("pen outside the palette");
 }
 
-// Back stitches (pens and end points checked) or line records (unchecked).
-std::vector<BSRecord> ReadBSRecords(ContentReader& r, int32_t count, bool check, int16_t penCount,
-                                    int32_t maxX, int32_t maxY) {
+// Back stitches (pens checked) or line records (unchecked). End points are
+// read as stored: an edit such as a resize leaves stitches beyond the grid in
+// their lists, and whoever draws or uses them bounds-checks them.
+std::vector<BSRecord> ReadBSRecords(ContentReader& r, int32_t count, bool checkPens, int16_t penCount) {
     std::vector<BSRecord> list(static_cast<size_t>(count) + 1);
     for (int32_t i = 1; i <= count; ++i) {
         BSRecord& b = list[static_cast<size_t>(i)];
@@ -101,18 +104,15 @@ std::vector<BSRecord> ReadBSRecords(ContentReader& r, int32_t count, bool check,
         b.Y2 = r.I16();
         b.Pen = r.I16();
         b.Style = r.U8();
-        if (check) {
-            CheckPen(b.Pen, penCount);
-            if (b.X1 < 0 || b.X2 < 0 || b.Y1 < 0 || b.Y2 < 0 || b.X1 > maxX || b.X2 > maxX || b.Y1 > maxY ||
-                b.Y2 > maxY)
-                Damaged("back stitch outside the pattern");
-        }
+        if (checkPens) CheckPen(b.Pen, penCount);
     }
     return list;
 }
 
-std::vector<PointRecord> ReadPoints(ContentReader& r, int32_t count, int16_t penCount, bool checkPlace,
-                                    int32_t maxX, int32_t maxY) {
+// Knots, beads (pens checked) or machine stitches (unchecked: a design keeps
+// the pens of its colour changes as its machine file gave them). Positions
+// are read as stored.
+std::vector<PointRecord> ReadPoints(ContentReader& r, int32_t count, bool checkPens, int16_t penCount) {
     std::vector<PointRecord> list(static_cast<size_t>(count) + 1);
     for (int32_t i = 1; i <= count; ++i) {
         PointRecord& p = list[static_cast<size_t>(i)];
@@ -120,8 +120,7 @@ std::vector<PointRecord> ReadPoints(ContentReader& r, int32_t count, int16_t pen
         p.Y = r.I16();
         p.Pen = r.I16();
         p.Flag = r.U8();
-        CheckPen(p.Pen, penCount);
-        if (checkPlace && (p.X < 0 || p.Y < 0 || p.X > maxX || p.Y > maxY)) Damaged("point outside the pattern");
+        if (checkPens) CheckPen(p.Pen, penCount);
     }
     return list;
 }
@@ -186,6 +185,7 @@ struct Stage {
     bool charmRead = false;
     CharmDefinition charm;
     bool charmPictureData = false;        // an embedded charm picture to write
+    bool charmPictureDropped = false;     // a picture name that could not be made safe
     std::string charmPictureExt;
     std::string charmPictureBytes;
     std::optional<std::vector<PathPoint>> runs;
@@ -200,9 +200,18 @@ struct Stage {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The file whose dropped charm pictures were last reported: a file and the
+// blocks appended to it report once.
+std::string gPictureDropNoticeFile;
+
+} // namespace
+
 void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, int64_t offset,
                                 int16_t readHeader, int64_t blockLength, int16_t headerOnly) {
     ContentLoadFailed = false;
+    if (offset == 0) gPictureDropNoticeFile.clear();
     Stage s;
     std::string data;
     const int64_t base = offset > 0 ? offset : 1;   // 1-based file position of data[0]
@@ -514,16 +523,15 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
             }
 
             // Back stitches, knots, beads, machine stitches.
-            const int32_t maxX = 2 * int32_t(s.width), maxY = 2 * int32_t(s.height);
             s.bsCount = ReadCount32(r, 11);
-            s.backStitches = ReadBSRecords(r, s.bsCount, true, s.penCount, maxX, maxY);
+            s.backStitches = ReadBSRecords(r, s.bsCount, true, s.penCount);
             s.knotCount = ReadCount32(r, 7);
-            s.knots = ReadPoints(r, s.knotCount, s.penCount, true, maxX, maxY);
+            s.knots = ReadPoints(r, s.knotCount, true, s.penCount);
             s.beadCount = ReadCount32(r, 7);
-            s.beads = ReadPoints(r, s.beadCount, s.penCount, true, maxX, maxY);
+            s.beads = ReadPoints(r, s.beadCount, true, s.penCount);
             if (v >= 10008) {
                 s.embCount = ReadCount32(r, 7);
-                s.embStitches = ReadPoints(r, s.embCount, s.penCount, false, 0, 0);
+                s.embStitches = ReadPoints(r, s.embCount, false, s.penCount);
             }
             if (v < 10022) {
                 rp.MotifWidth = s.width;
@@ -588,15 +596,25 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
                         if (picture.empty()) {
                             c.CharmFile.clear();
                         } else if (picture[0] == '|') {
+                            // A picture with an extension that cannot name a
+                            // file is left out; the rest is read.
                             const std::string ext = picture.substr(1, 3);
-                            if (!PlainExtension(ext)) Damaged("charm picture extension");
-                            s.charmPictureData = true;
-                            s.charmPictureExt = ext;
-                            s.charmPictureBytes = picture.size() > 4 ? picture.substr(4) : std::string();
+                            c.CharmFile.clear();
+                            if (PlainExtension(ext)) {
+                                s.charmPictureData = true;
+                                s.charmPictureExt = ext;
+                                s.charmPictureBytes = picture.size() > 4 ? picture.substr(4) : std::string();
+                            } else {
+                                s.charmPictureDropped = true;
+                            }
                         } else {
                             const std::string plain = ContentSafeBaseName(picture);
-                            if (plain.empty()) Damaged("charm picture name");
-                            c.CharmFile = AddBackslash(FolderCharms) + plain;
+                            if (plain.empty()) {
+                                c.CharmFile.clear();
+                                s.charmPictureDropped = true;
+                            } else {
+                                c.CharmFile = AddBackslash(FolderCharms) + plain;
+                            }
                         }
                         c.PicZoom = {1.0f, 0.0f, 0.0f};
                         c.CharmGradient = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF};
@@ -672,7 +690,7 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
                     try {
                         r.Seek(start - back);
                         s.lineCount = ReadCount32(r, 11);
-                        s.lines = ReadBSRecords(r, s.lineCount, false, 0, 0, 0);
+                        s.lines = ReadBSRecords(r, s.lineCount, false, 0);
                         break;
                     } catch (const RuntimeError&) {
                         if (!(v == 10043 || v == 10044) || back + 6 > start) throw;
@@ -821,6 +839,10 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
         // An appended object block keeps only the pens it uses.
         if (offset > 0) ColorRemoveUnusedChild();
         PensRosSymbolsSet(Pens, PenCount);
+    }
+    if (s.charmPictureDropped && gPictureDropNoticeFile != fileName) {
+        gPictureDropNoticeFile = fileName;
+        TellMe(-100, LangText(TextId(0x32F0), FilePart(1, fileName)));
     }
 }
 

@@ -2,6 +2,8 @@
 // read back by the content reader.
 #include "ObjectTestSupport.h"
 
+#include <functional>
+
 #include <QDir>
 
 #include "core/c_Paths.h"
@@ -441,20 +443,108 @@ TEST_F(ObjectContentTest, AnEmbeddedCharmPictureAndAMissingOneBothReadBack) {
     EXPECT_EQ(ReadFile(back.CharmFile), "JPEG-BYTES");
     EXPECT_EQ(back.CharmOutline, o.CharmOutline);
 
-    // The picture is gone: no picture field, no outline; the rest reads.
+    // The picture is gone: it is embedded as no bytes, and its outline and
+    // mask are kept; the rest reads.
     QFile::remove(QString::fromStdString(o.CharmFile));
     const std::string path2 = work_.file("c2.kxpat");
     o.ClassContentSave(path2, 0, 0);
     const QJsonObject c = Decode(path2)["Body"].toObject()["Charm"].toObject();
-    EXPECT_EQ(Latin1(c["Picture"]), "");
-    EXPECT_FALSE(c.contains("Outline"));
+    EXPECT_EQ(Latin1(c["Picture"]), "|jpg");
+    EXPECT_TRUE(c.contains("Outline"));
     c_Object back2;
     back2.CharmFile = "/stale/path.png";
     back2.ClassContentLoad(path2, 0, 0, 0, 0, 0);
     ASSERT_FALSE(ContentLoadFailed);
-    EXPECT_EQ(back2.CharmFile, "");
+    EXPECT_EQ(back2.CharmFile, temp_.file("TmpCha2.jpg"));
+    EXPECT_EQ(ReadFile(back2.CharmFile), "");
+    EXPECT_EQ(back2.CharmOutline, o.CharmOutline);
+    EXPECT_EQ(back2.CharmMask, o.CharmMask);
     EXPECT_EQ(back2.CharmName, "Rose");
     EXPECT_EQ(back2.LineRecords, o.LineRecords);
+}
+
+// Whatever state an edit leaves an object in, the file the writer makes of it
+// is read back, and written again byte for byte: stitches left beyond the
+// grid, machine stitches of a pen beyond the palette, an empty or missing
+// charm picture, an empty object, a pattern without cells.
+TEST_F(ObjectContentTest, EveryFileTheWriterMakesIsReadBack) {
+    struct Case {
+        const char* what;
+        std::function<void(c_Object&)> change;
+    };
+    const std::vector<Case> cases{
+        {"the sample", [](c_Object&) {}},
+        {"stitches beyond the grid",
+         [](c_Object& o) {
+             o.BackStitches[2] = BSRecord{4, 30, -2, 8, 3, 0};
+             o.PointRecords[1] = PointRecord{-1, 99, 2, 0};
+             o.Beads[2] = PointRecord{13, 9, 1, 0};
+         }},
+        {"a machine stitch of a pen beyond the palette", [](c_Object& o) { o.EmbStitches[2].Pen = 40; }},
+        {"an empty charm picture",
+         [this](c_Object& o) {
+             o.CharmFile = work_.file("empty.png");
+             WriteFile(o.CharmFile, "");
+         }},
+        {"a missing charm picture", [this](c_Object& o) { o.CharmFile = work_.file("gone.bmp"); }},
+        {"no charm", [](c_Object& o) { o.CharmElementCount = 0; o.CharmElements.assign(1, CharmElement{}); }},
+        {"an empty object",
+         [](c_Object& o) {
+             c_Object fresh;
+             o.Width = fresh.Width;
+             o.Height = fresh.Height;
+             o.CellGrid = fresh.CellGrid;
+             o.CellRecords = fresh.CellRecords;
+             o.PenCount = 0;
+             o.Pens.assign(1, PalEnt{});
+             o.PenPositions = {0};
+             o.BackStitchCount = o.PointCount = o.BeadCount = o.EmbStitchCount = o.EmbRunCount = 0;
+             o.BackStitches.assign(1, BSRecord{});
+             o.PointRecords.assign(1, PointRecord{});
+             o.Beads.assign(1, PointRecord{});
+             o.EmbStitches.assign(1, PointRecord{});
+             o.EmbRuns.assign(1, PathPoint{});
+         }},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c_Object o;
+        SetUpDocument(o);
+        k.change(o);
+        // A whole content, and a block without the view (view mode 1).
+        for (const int16_t viewMode : {int16_t(0), int16_t(1)}) {
+            SCOPED_TRACE(viewMode);
+            const std::string first = work_.file("w" + std::to_string(++n) + "a.kxpat");
+            o.ClassContentSave(first, 0, viewMode);
+            c_Object back;
+            Attach(back, 2, 5);   // the same window and record
+            back.ClassContentLoad(first, 0, 0, 0, 0, 0);
+            ASSERT_FALSE(ContentLoadFailed);
+            EXPECT_EQ(back.BackStitches, o.BackStitches);
+            EXPECT_EQ(back.PointRecords, o.PointRecords);
+            if (viewMode == 0) {
+                EXPECT_EQ(back.EmbStitches, o.EmbStitches);
+                EXPECT_EQ(back.CharmOutline.size(), o.CharmElementCount ? o.CharmOutline.size() : 1u);
+            }
+            const std::string second = work_.file("w" + std::to_string(n) + "b.kxpat");
+            back.ClassContentSave(second, 0, viewMode);
+            if (viewMode == 0) {
+                EXPECT_EQ(ReadFile(second), ReadFile(first));
+            } else {
+                // Mode 1 leaves beads and machine stitches out, so the pens'
+                // stitch-kind bits of the first file still count them; from
+                // then on the file is written alike.
+                c_Object again;
+                Attach(again, 2, 5);
+                again.ClassContentLoad(second, 0, 0, 0, 0, 0);
+                ASSERT_FALSE(ContentLoadFailed);
+                const std::string third = work_.file("w" + std::to_string(n) + "c.kxpat");
+                again.ClassContentSave(third, 0, viewMode);
+                EXPECT_EQ(ReadFile(third), ReadFile(second));
+            }
+        }
+    }
 }
 
 TEST_F(ObjectContentTest, AWholeContentReplacesALongerFileAndAFailedWriteKeepsTheOldOne) {

@@ -3,6 +3,8 @@
 // and truncated content that must fail cleanly and change nothing.
 #include "ObjectTestSupport.h"
 
+#include "core/UI_TellMe.h"
+
 #include <random>
 
 #include <QDir>
@@ -32,6 +34,9 @@ struct Mini {
     int bsX2 = 6;
     int bsPen = 1;
     int knotCount = 0;
+    int knotX = 1;
+    int embCount = 0;
+    int embPen = 1;
     int charmCount = 0;
     std::string charmPicture;
     int outlineCount = 0;
@@ -82,9 +87,10 @@ struct Mini {
         o.i32(bsCount);
         for (int i = 0; i < std::min(bsCount, 3); ++i) o.i16(0).i16(bsX2).i16(0).i16(2).i16(bsPen).u8(0);
         o.i32(knotCount);
-        for (int i = 0; i < std::min(knotCount, 3); ++i) o.i16(1).i16(1).i16(1).u8(0);
+        for (int i = 0; i < std::min(knotCount, 3); ++i) o.i16(knotX).i16(1).i16(1).u8(0);
         o.i32(0);   // beads
-        o.i32(0);   // machine stitches
+        o.i32(embCount);
+        for (int i = 0; i < std::min(embCount, 3); ++i) o.i16(10 * i).i16(-20).i16(embPen).u8(0);
         o.i16(charmCount);
         if (charmCount) {
             for (int i = 0; i < std::min(charmCount, 3); ++i) o.u8(13).i32(0).i32(0).i32(0).i32(0).u8(0).u8(0x28).u8(0).i16(0).u8(0).u8(0);
@@ -155,18 +161,39 @@ TEST_F(ObjectLoadTest, TheMiniContentReads) {
     EXPECT_EQ(o.Markers[0].Kind, 1);
 }
 
+// The samples of an independent encoder, read in every version: the plain
+// sample, one with what the format allows though an editor rarely leaves it
+// (stitches beyond the grid, a machine stitch of a pen beyond the palette, an
+// embedded charm picture of no bytes), and one whose charm picture name
+// cannot be used (left out and said once per file).
 TEST_F(ObjectLoadTest, EveryOlderVersionReadsWithTheDefaultsItLacks) {
     const std::vector<int> versions{10000, 10001, 10002, 10003, 10004, 10005, 10007, 10010, 10013,
                                     10018, 10019, 10020, 10022, 10024, 10027, 10029, 10030, 10033,
                                     10036, 10038, 10041, 10043, 10044, 10045, 10046, 10047};
+    int notices = 0;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* f = qobject_cast<UI_TellMe*>(QApplication::activeModalWidget()); f && f->isVisible()) {
+            ++notices;
+            f->close();
+        }
+    });
+    closer.start();
+    for (const std::string variant : {std::string(), std::string("--lenient"), std::string("--unsafe-picture")}) {
+    SCOPED_TRACE(variant);
     std::vector<std::string> args{"batch", work_.path()};
     for (int v : versions) args.push_back(std::to_string(v));
+    if (!variant.empty()) args.push_back(variant);
     std::string json;
     ASSERT_TRUE(RunPython("kxpat_make_old.py", args, &json));
     const QJsonObject all = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
     ASSERT_EQ(all.size(), int(versions.size()));
+    notices = 0;
+    int dropped = 0;
     for (int v : versions) {
         SCOPED_TRACE(v);
+        if (variant == "--unsafe-picture" && v >= 10018) ++dropped;
         const std::string path = work_.file("v" + std::to_string(v) + ".kxpat");
         const QJsonObject e = all[QString::number(v)].toObject();
         ASSERT_FALSE(e.isEmpty());
@@ -270,10 +297,18 @@ TEST_F(ObjectLoadTest, EveryOlderVersionReadsWithTheDefaultsItLacks) {
         ASSERT_EQ(int(o.CellRecords.size()), recs.size());
         EXPECT_EQ(o.CellRecords[2], (CellRecord{2, 0, 0, 0, 4}));
         EXPECT_EQ(o.BackStitchCount, 1);
-        EXPECT_EQ(o.BackStitches[1], (BSRecord{0, 2, 0, 2, 1, 8}));
+        const QJsonArray bs = e["BackStitch"].toArray();
+        EXPECT_EQ(o.BackStitches[1], (BSRecord{int16_t(bs[0].toInt()), int16_t(bs[1].toInt()), int16_t(bs[2].toInt()),
+                                               int16_t(bs[3].toInt()), int16_t(bs[4].toInt()), uint8_t(bs[5].toInt())}));
         EXPECT_EQ(o.PointCount, 1);
+        const QJsonArray knot = e["Knot"].toArray();
+        EXPECT_EQ(o.PointRecords[1], (PointRecord{int16_t(knot[0].toInt()), int16_t(knot[1].toInt()),
+                                                  int16_t(knot[2].toInt()), uint8_t(knot[3].toInt())}));
         EXPECT_EQ(o.BeadCount, 1);
         EXPECT_EQ(o.EmbStitchCount, e["EmbStitchCount"].toInt());
+        const QJsonArray embPens = e["EmbPens"].toArray();
+        for (int i = 0; i < embPens.size() && i < o.EmbStitchCount; ++i)
+            EXPECT_EQ(o.EmbStitches[size_t(i + 1)].Pen, embPens[i].toInt());
 
         if (e["Charm"].isNull()) {
             EXPECT_EQ(o.CharmElementCount, 0);
@@ -306,6 +341,9 @@ TEST_F(ObjectLoadTest, EveryOlderVersionReadsWithTheDefaultsItLacks) {
         EXPECT_EQ(o.EmbRunCount, e["RunCount"].toInt());
         EXPECT_EQ(o.EmbRunFlag, e["RunFlag"].toInt());
         EXPECT_EQ(o.LineRecordCount, e["LineRecordCount"].toInt());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(notices, dropped);
     }
 }
 
@@ -418,12 +456,9 @@ TEST_F(ObjectLoadTest, DamagedCountsAndIndexesFailAndChangeNothing) {
     add("a negative size", [](Mini& m) { m.width = -3; });
     add("back stitches beyond the bytes", [](Mini& m) { m.bsCount = 0x7FFFFFFF; });
     add("negative back stitches", [](Mini& m) { m.bsCount = -5; });
-    add("a back stitch outside the pattern", [](Mini& m) { m.bsX2 = 7; });
     add("a back stitch pen beyond the palette", [](Mini& m) { m.bsPen = 5; });
     add("knots beyond the bytes", [](Mini& m) { m.knotCount = 1000000; });
     add("charm elements beyond the bytes", [](Mini& m) { m.charmCount = 20000; });
-    add("a charm picture climbing out", [](Mini& m) { m.charmCount = 1; m.charmPicture = "|../x"; });
-    add("a charm picture name of dots", [](Mini& m) { m.charmCount = 1; m.charmPicture = ".."; });
     add("an outline beyond the bytes", [](Mini& m) { m.charmCount = 1; m.charmPicture = "a.png"; m.outlineCount = 9000; });
     add("runs beyond the bytes", [](Mini& m) { m.runCount = 50000000; });
     add("path points beyond the bytes", [](Mini& m) { m.quiltLead = 10000; m.quiltPoints = 999999; });
@@ -436,6 +471,83 @@ TEST_F(ObjectLoadTest, DamagedCountsAndIndexesFailAndChangeNothing) {
         EXPECT_FALSE(Load(o, k.m.Build()));
         ExpectUnchanged(o);
         EXPECT_EQ(TempFiles(), filesBefore);
+    }
+}
+
+// What the writer writes is read back: stitches left beyond the grid by an
+// edit, machine stitches of a pen beyond the palette, and back stitches with
+// negative ends are kept as stored.
+TEST_F(ObjectLoadTest, StitchesBeyondTheGridAreReadAsStored) {
+    Mini m;
+    m.bsX2 = 40;
+    m.knotCount = 1;
+    m.knotX = -3;
+    m.embCount = 2;
+    m.embPen = 9;
+    c_Object o;
+    Prepare(o);
+    ASSERT_TRUE(Load(o, m.Build()));
+    ASSERT_EQ(o.BackStitchCount, 1);
+    EXPECT_EQ(o.BackStitches[1].X2, 40);
+    ASSERT_EQ(o.PointCount, 1);
+    EXPECT_EQ(o.PointRecords[1].X, -3);
+    ASSERT_EQ(o.EmbStitchCount, 2);
+    EXPECT_EQ(o.EmbStitches[2].Pen, 9);
+    EXPECT_EQ(o.EmbStitches[2].Y, -20);
+}
+
+// A charm picture whose name cannot be made safe is left out, once said; the
+// outline and the mask behind it, and everything else, are read.
+TEST_F(ObjectLoadTest, AnUnsafeCharmPictureNameIsLeftOutAndTheRestRead) {
+    for (const std::string picture : {std::string("|../x"), std::string(".."), std::string("|a.b")}) {
+        SCOPED_TRACE(picture);
+        Mini m;
+        m.charmCount = 1;
+        m.charmPicture = picture;
+        m.outlineCount = 2;
+        m.knotCount = 1;
+        c_Object o;
+        Prepare(o);
+        std::string notice;
+        auto watch = WhenShown<UI_TellMe>([&](UI_TellMe& f) {
+            notice = f.Txt->text().toStdString();
+            f.close();
+        });
+        ASSERT_TRUE(Load(o, m.Build()));
+        EXPECT_FALSE(notice.empty());
+        EXPECT_TRUE(o.CharmFile.empty());
+        ASSERT_EQ(o.CharmOutline.size(), 2u);
+        EXPECT_EQ(o.CharmOutline[1], (OutlinePoint{1, 2}));
+        EXPECT_EQ(o.PointCount, 1);
+        EXPECT_EQ(o.Title, "Title");
+    }
+}
+
+// A charm whose picture file is empty or missing keeps its outline and mask
+// through a save and a load.
+TEST_F(ObjectLoadTest, AnEmptyCharmPictureKeepsItsOutlineAndMask) {
+    for (const bool missing : {false, true}) {
+        SCOPED_TRACE(missing);
+        c_Object source;
+        source.Width = 2;
+        source.Height = 2;
+        source.CellGrid.Redim(2, 2);
+        source.CharmElementCount = 1;
+        source.CharmElements = {CharmElement{}, CharmElement{13, 0, 0, 4, 4, 0, 0x28, 0, 0, 0, 0}};
+        source.CharmFile = work_.file("empty.png");
+        if (!missing) WriteFile(source.CharmFile, "");
+        source.CharmOutline = {OutlinePoint{1, 1}, OutlinePoint{5, 1}, OutlinePoint{5, 6}};
+        source.CharmMask = 7;
+        const std::string path = work_.file("charm.kxpat");
+        source.ClassContentSave(path, 0, 0);
+        c_Object back;
+        back.ClassContentLoad(path, 0, 0, 0, 0, 0);
+        ASSERT_FALSE(ContentLoadFailed);
+        EXPECT_EQ(back.CharmOutline, source.CharmOutline);
+        EXPECT_EQ(back.CharmMask, 7);
+        ASSERT_FALSE(back.CharmFile.empty());
+        EXPECT_EQ(FilePart(9, back.CharmFile), "png");
+        EXPECT_EQ(ReadFile(back.CharmFile), "");
     }
 }
 

@@ -29,13 +29,18 @@ the fields that existed in it (the version steps of the format):
   10044 e-mail                                     10045 third object byte
   10046 attachments                                10047 three object texts
 
-  kxpat_make_old.py make VERSION OUT [--quilt-short]
+  kxpat_make_old.py make VERSION OUT [--quilt-short] [--lenient | --unsafe-picture]
       writes the sample in that version; --quilt-short writes a quilting path
-      whose three closing numbers are missing (twelve bytes short)
-  kxpat_make_old.py expect VERSION
+      whose three closing numbers are missing (twelve bytes short);
+      --lenient writes what the format allows though an editor rarely leaves
+      it: a back stitch reaching beyond the grid, a knot left of it, a machine
+      stitch of a pen beyond the palette, and an embedded charm picture of no
+      bytes with its outline and mask; --unsafe-picture names the charm
+      picture ".." (no file can have that name)
+  kxpat_make_old.py expect VERSION [--lenient | --unsafe-picture]
       prints, as JSON, what the reader must hold after reading the sample into
       a fresh object, with the defaults that the version lacks
-  kxpat_make_old.py batch DIR VERSION...
+  kxpat_make_old.py batch DIR VERSION... [--lenient | --unsafe-picture]
       writes DIR/v<VERSION>.kxpat for each version and prints one JSON object
       of the expectations by version
 """
@@ -119,7 +124,7 @@ GRID = [1, 1, 2, 0,
         2, 2, 0, 0]
 
 
-def make(v, quilt_short=False):
+def make(v, quilt_short=False, variant=""):
     w = W()
     w.raw(SIG)
     w.i32(v)
@@ -237,16 +242,17 @@ def make(v, quilt_short=False):
             w.u8(count)
             w.u8(value)
     # One back stitch, one knot, one bead.
+    bs, knot, emb_pen = stitches(variant)
     w.i32(1)
-    w.raw(struct.pack("<hhhhhB", 0, 2, 0, 2, 1, 8))
+    w.raw(struct.pack("<hhhhhB", *bs))
     w.i32(1)
-    w.raw(struct.pack("<hhhB", 3, 3, 2, 0))
+    w.raw(struct.pack("<hhhB", *knot))
     w.i32(1)
     w.raw(struct.pack("<hhhB", 5, 1, 1, 0))
     if v >= 10008:
         w.i32(2)
         w.raw(struct.pack("<hhhB", 10, 20, 1, 0))
-        w.raw(struct.pack("<hhhB", 30, 40, 1, 1))
+        w.raw(struct.pack("<hhhB", 30, 40, emb_pen, 1))
     if v >= 10005:
         w.i16(1)
         # A picture element: its first closing byte is 0xE4 as stored.
@@ -256,7 +262,7 @@ def make(v, quilt_short=False):
         if v >= 10017:
             w.s2("charm text")
         if v >= 10018:
-            pic = b"|png" + b"\x89PNGbytes"
+            pic = picture_field(variant)
             if v == 10018:
                 w.s2(pic)
             else:
@@ -302,7 +308,24 @@ def make(v, quilt_short=False):
     return bytes(w.b)
 
 
-def expect(v):
+def stitches(variant):
+    """The back stitch (x1, x2, y1, y2, pen, style), the knot (x, y, pen,
+    flag) and the pen of the second machine stitch of the sample. The grid
+    is 4 x 3 cells: half-cell positions 0..8 across and 0..6 down."""
+    if variant == "--lenient":
+        return (0, 40, 0, 2, 1, 8), (-2, 3, 2, 0), 9
+    return (0, 2, 0, 2, 1, 8), (3, 3, 2, 0), 1
+
+
+def picture_field(variant):
+    if variant == "--lenient":
+        return b"|png"                   # embedded, no bytes
+    if variant == "--unsafe-picture":
+        return b".."                     # by name: nothing is left of it
+    return b"|png" + b"\x89PNGbytes"
+
+
+def expect(v, variant=""):
     """What a fresh object holds after reading the sample of version v."""
     e = {}
     fresh_texts = {k: "" for k in TEXTS}
@@ -378,13 +401,20 @@ def expect(v):
     e["Grid"] = GRID
     e["CellRecords"] = [[0, 0, 0, 0, 0], [1, 1, 1, 1, 0], [2, 0, 0, 0, 4]]
     e["EmbStitchCount"] = 2 if v >= 10008 else 0
+    bs, knot, emb_pen = stitches(variant)
+    e["BackStitch"] = list(bs)
+    e["Knot"] = list(knot)
+    e["EmbPens"] = [1, emb_pen] if v >= 10008 else []
     if v >= 10005:
         c = {}
         c["ElementCount"] = 1
         c["PicBits"] = (0xE4 & 0xDF) | 0x18 if v < 10038 else 0xE4
         c["Colors"] = list(range(1, 16))
         c["Text"] = "charm text" if v >= 10017 else ""
-        c["PictureBytes"] = "\x89PNGbytes" if v >= 10018 else None
+        if v < 10018 or variant == "--unsafe-picture":
+            c["PictureBytes"] = None     # no picture file
+        else:
+            c["PictureBytes"] = picture_field(variant)[4:].decode("latin-1")
         c["Outline"] = [[1, 2], [3, 4]] if v >= 10027 else [[0, 0]]
         c["Mask"] = 6 if v >= 10029 else 0
         c["Name"] = "Rose charm" if v >= 10031 else ""
@@ -405,22 +435,25 @@ def expect(v):
 
 
 def main():
-    if len(sys.argv) >= 4 and sys.argv[1] == "make":
-        v = int(sys.argv[2])
-        with open(sys.argv[3], "wb") as f:
-            f.write(make(v, "--quilt-short" in sys.argv[4:]))
+    variants = [a for a in sys.argv[2:] if a in ("--lenient", "--unsafe-picture")]
+    variant = variants[0] if variants else ""
+    args = [a for a in sys.argv if a not in ("--lenient", "--unsafe-picture")]
+    if len(args) >= 4 and args[1] == "make":
+        v = int(args[2])
+        with open(args[3], "wb") as f:
+            f.write(make(v, "--quilt-short" in args[4:], variant))
         return 0
-    if len(sys.argv) >= 4 and sys.argv[1] == "batch":
+    if len(args) >= 4 and args[1] == "batch":
         out = {}
-        for arg in sys.argv[3:]:
+        for arg in args[3:]:
             v = int(arg)
-            with open("%s/v%d.kxpat" % (sys.argv[2], v), "wb") as f:
-                f.write(make(v))
-            out[str(v)] = expect(v)
+            with open("%s/v%d.kxpat" % (args[2], v), "wb") as f:
+                f.write(make(v, False, variant))
+            out[str(v)] = expect(v, variant)
         print(json.dumps(out, sort_keys=True))
         return 0
-    if len(sys.argv) == 3 and sys.argv[1] == "expect":
-        print(json.dumps(expect(int(sys.argv[2])), sort_keys=True))
+    if len(args) == 3 and args[1] == "expect":
+        print(json.dumps(expect(int(args[2]), variant), sort_keys=True))
         return 0
     print(__doc__, file=sys.stderr)
     return 2
