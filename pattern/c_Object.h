@@ -1077,6 +1077,51 @@ public:
     // information texts, embroidery statistics (c_Object_Stitches.cpp and
     // its neighbours).
 
+    int32_t DrawTime = 0;   // milliseconds the last redraw took
+
+    // Back-stitch and stitch-kind operations (c_Object_Stitches.cpp).
+
+    // Turns every cell record into a full stitch of the pen that covers most
+    // of its quarters (ties: the pen met first, top left to bottom right),
+    // drops the petite marks, merges the records that became equal and makes
+    // the object current. No undo entry (the caller records one).
+    void ClassRemFrcStc();
+    // Back-stitch clean-up: pass 0 removes hidden stitches, 1 joins, 2
+    // divides. With all set, passes 0 up to pass run in order under one undo
+    // entry, with progress texts, and the object is made current and redrawn;
+    // with all clear only that pass runs, silently. Placed objects follow.
+    // count: the net change of the number of back stitches (placed objects
+    // included). A pass outside 0..2 does nothing (count 0).
+    void ClassBatchBS(int16_t pass, int16_t all, int32_t& count);
+    // Hands PenTransfer to this object: mode 1 appends it unless a pen with
+    // its maker and number is there (or the palette is full), mode 2 replaces
+    // pen 1. True when a pen changed. No undo entry, no redraw.
+    bool ClassXFerPalEnt(int16_t mode);
+    // Changes the drawing order of the back stitches (see BackStitchesSort;
+    // the key pen is the window's current pen) under one undo entry, makes
+    // the object current and redraws. False, with nothing recorded or
+    // changed, for a mode outside -1..4 or (modes 3, 4) a stitch outside
+    // 1..BackStitchCount.
+    bool ClassChangeOrderBS(int16_t mode, int32_t stitch);
+    // The drawing order of records 1..count: -1 the key pen's stitches first,
+    // 0 last; 1 and 2 by the palette orders 3 and 4 of sortIds (rows 1..
+    // penCount, each a palette position), stitches of pens no row names at
+    // the end; 3 the given stitch last, 4 first. Every other stitch keeps its
+    // order. False, with the list unchanged, for another mode, a count
+    // beyond the list or (modes 3, 4) a stitch outside 1..count.
+    static bool BackStitchesSort(std::vector<BSRecord>& records, int32_t count, int16_t penCount,
+                                 const std::vector<std::array<int16_t, 11>>& sortIds, int16_t mode, int16_t keyPen,
+                                 int32_t stitch);
+    // Turns every full cross into a bead at the middle of its cell, drawn
+    // with a new bead pen of maker 1 MHB, 2 PON, 3 DEL, 4 SJ1, 5 ROS nearest
+    // to the cross's pen (one new pen per pen), and empties every cell.
+    // Placed objects follow; a placed object hands its new pens to its
+    // window's document. False, with nothing changed, for an object without
+    // pens; a maker outside 1..5 or without a bead list to match against,
+    // or pens or beads beyond the limits (also those of a placed object), is
+    // refused with RuntimeError before anything is recorded or changed.
+    bool ClassChangeCStoBD(int16_t maker, int16_t redraw, int16_t undo);
+
     // --- end of Stitch operations and information ---
 
 
