@@ -1122,6 +1122,31 @@ public:
     // refused with RuntimeError before anything is recorded or changed.
     bool ClassChangeCStoBD(int16_t maker, int16_t redraw, int16_t undo);
 
+    // Information texts (c_Object_Info.cpp). Lines are separated by CR LF.
+
+    // The view and file statistics of the object's window.
+    std::string ClassMiscInfo() const;
+    // Mode 1: maker name, number and name of the thread (1..4) of the pen;
+    // other modes, or a pen or thread out of range: "".
+    std::string ClassPalInfo(int16_t mode, int16_t pen, int16_t thread) const;
+    // Item 1 maker code, 2 number, 3 name, 4 maker name of a pen's thread;
+    // "?" for a pen outside 1..PenCount or a thread outside 1..4, "" for a
+    // thread position without a thread or another item.
+    std::string ClassPenInfo(int16_t pen, int16_t item, int16_t thread) const;
+    // Size and fabric (and the stitch counts of an embroidery design).
+    std::string ClassPropInfo() const;
+    // Title, author and the other information texts that are set; with
+    // tripleAmpersands every "&" written "&&&".
+    std::string ClassInfoInfo(int16_t tripleAmpersands) const;
+    // One information item 1..10 (1..6 texts, 7 cover text, 8 notes, 9 size,
+    // 10 fabric); "" for others.
+    std::string ClassPtnInfo(int16_t item) const;
+    // The number of distinct colours of a picture (the picture effects'
+    // colour count). Unset while those are not linked in: ClassMiscInfo of an
+    // object with a canvas then fails (ErrInvalidArgument). (DrawSurface is
+    // the picture box of platform/PictureBox.h.)
+    static inline std::function<int32_t(const class DrawSurface& picture)> InfoColorCount;
+
     // --- end of Stitch operations and information ---
 
 
