@@ -1147,6 +1147,22 @@ public:
     // the picture box of platform/PictureBox.h.)
     static inline std::function<int32_t(const class DrawSurface& picture)> InfoColorCount;
 
+    // Embroidery statistics (c_Object_EmbStats.cpp). Both only read the
+    // object.
+
+    // Machine-stitch lengths (pen 0 all pens) or, without machine stitches,
+    // run lengths: bins 0..last of the chart drawn, and the totals (0 the
+    // measured length in bins, 1 jumps, 2 the average bin, 3 segments).
+    static inline std::vector<int32_t> EmbHistogram{0};
+    static inline std::array<int32_t, 4> EmbHistoStats{};
+    // Fills EmbHistogram and EmbHistoStats and draws the chart on surface.
+    // Totals beyond 32 bits are ErrOverflow, with nothing filled or drawn.
+    void ClassGetEmbHisto(DrawSurface& surface, int16_t pen) const;
+    // The colour-sequence table, rows 0..PenCount: per pen stitches, jumps,
+    // running totals of both and the first point of the pen; row 0 the
+    // totals. lastPen: the highest pen with a stitch.
+    void ClassSeqPopulate(std::vector<std::array<int32_t, 5>>& table, int16_t& lastPen) const;
+
     // --- end of Stitch operations and information ---
 
 
