@@ -345,6 +345,28 @@ TEST_F(StitchOpsTest, CleanUpRunsEveryPassUpToTheOneAskedForOnlyWithAll) {
     EXPECT_EQ(one.UndoEntryCount, 0);
 }
 
+// A repeated pattern is cleaned up on its motif and laid out again.
+TEST_F(StitchOpsTest, CleanUpWorksOnTheMotifOfARepeat) {
+    c_Object o;
+    Attach(o, 1, 1);
+    Blank(o, 2, 1, 1);
+    Stitches(o, {S(0, 0, 4, 0), S(0, 0, 2, 0)});
+    ASSERT_TRUE(o.ObjectRepeat(2, 0, 0, 0, 0));
+    ASSERT_EQ(o.BackStitchCount, 6);
+    Settle(o);
+    const std::string before = Content(o);
+
+    int32_t count = 0;
+    o.ClassBatchBS(0, -1, count);
+    EXPECT_EQ(count, -1);   // counted on the motif
+    EXPECT_EQ(o.Repeat.CopiesX, 2);
+    EXPECT_EQ(o.Width, 6);
+    EXPECT_EQ(Show(o.BackStitches, o.BackStitchCount), Show(List({S(0, 0, 4, 0), S(4, 0, 8, 0), S(8, 0, 12, 0)}), 3));
+    EXPECT_EQ(o.Repeat.MotifBackStitches, 1);
+    o.UndoLoad();
+    EXPECT_EQ(Content(o), before);
+}
+
 TEST_F(StitchOpsTest, APenIsHandedOverByMakerAndNumber) {
     c_Object o;
     Blank(o, 1, 1, 2);
@@ -541,6 +563,29 @@ TEST_F(StitchOpsTest, APlacedObjectHandsItsBeadPensToTheDocument) {
     o.UndoLoad();
     EXPECT_EQ(Content(o), before);
     EXPECT_EQ(Content(charm), charmBefore);
+}
+
+TEST_F(StitchOpsTest, BeadsOfARepeatAreMadeOnItsMotif) {
+    BeadLists();
+    c_Object o;
+    Attach(o, 1, 1);
+    Blank(o, 1, 1, 1);
+    o.Pens[1] = Thread("666", 0x0000F0);
+    Cell(o, 1, 1, CellRecord{1, 1, 1, 1, 0});
+    ASSERT_TRUE(o.ObjectRepeat(1, 0, 1, 0, 0));   // two copies, one cell apart
+    ASSERT_EQ(o.Width, 3);
+    Settle(o);
+    const std::string before = Content(o);
+
+    ASSERT_TRUE(o.ClassChangeCStoBD(1, 0, -1));
+    EXPECT_EQ(o.PenCount, 2);
+    EXPECT_EQ(o.Repeat.MotifBeads, 1);
+    EXPECT_EQ(o.Repeat.CopiesX, 1);
+    EXPECT_EQ(o.Beads, (std::vector<PointRecord>{PointRecord{}, PointRecord{1, 1, 2, 0}, PointRecord{5, 1, 2, 0}}));
+    EXPECT_EQ(o.CellGrid(1, 1), 0);
+    EXPECT_EQ(o.CellGrid(3, 1), 0);
+    o.UndoLoad();
+    EXPECT_EQ(Content(o), before);
 }
 
 TEST_F(StitchOpsTest, BeadsAreRefusedBeforeAnythingChanges) {
