@@ -413,7 +413,9 @@ int16_t PositionCodeMirror(int16_t code, int16_t mode);
 // codes above 255 ErrOverflow.
 uint8_t StitchCodeMirror(int16_t code);
 // The stitch with its curve style adjusted for a quarter turn in the
-// direction of the clockwise flag (the one CellRecordRotate takes).
+// direction of the clockwise flag (the one CellRecordRotate takes). An
+// upright or level stitch keeps its kinds 8 and 16 (it is drawn straight),
+// so that every turn is taken back by the turn the other way.
 BSRecord BackStitchStyleRotate(const BSRecord& stitch, bool clockwise);
 
 // ---------------------------------------------------------------------------
@@ -463,6 +465,34 @@ float VectorAngle(float dx, float dy);
 int32_t EmbStitchAtPoint(float px, float py, const std::vector<PointRecord>& records, int32_t count);
 // True when pen is 0 or a stitch point with flag 0 carries it.
 bool EmbStitchPenUsed(const std::vector<PointRecord>& records, int32_t count, int16_t pen);
+
+// ---------------------------------------------------------------------------
+// Batch back-stitch clean-up (b_PatternDefinition_BatchStitches.cpp)
+//
+// Each works on records 1..count of a back-stitch list and rewrites the list
+// (element 0 spare, nothing beyond the records) and its count. A count
+// outside the list is ErrSubscript and changes nothing. A stitch is plain
+// when its style bits 8, 16 and 32 are clear.
+
+// The slope of a record: 0 when y1 = y2 (also a record of no length),
+// kBackStitchVertical when x1 = x2, else (y2 - y1) / (x2 - x1) as a float.
+constexpr float kBackStitchVertical = 1.0E+30f;
+// Fills slopes[1..count] (slopes[0] is 0).
+void BackStitchSlopes(const std::vector<BSRecord>& records, int32_t count, std::vector<float>& slopes);
+// Removes every stitch that lies within another stitch of the same slope on
+// the same line, whatever their pens and styles; of equal stitches the first
+// stays. The others keep their order. Returns the number removed.
+int32_t BackStitchesHiddenDelete(std::vector<BSRecord>& records, int32_t& count);
+// Divides plain straight stitches whose end points lie on grid lines into
+// one-cell pieces (horizontal, vertical, diagonal) or, for other slants whose
+// extents are multiples of two cells, into two halves. Each stitch keeps its
+// first piece; the others are appended in the order made. Returns the number
+// added.
+int32_t BackStitchesDivide(std::vector<BSRecord>& records, int32_t& count);
+// Joins plain stitches of one pen and slope that share an end point into one
+// stitch covering both, until no pair is left; the first of a pair takes the
+// joined extent and keeps its direction and style. Returns the number removed.
+int32_t BackStitchesJoin(std::vector<BSRecord>& records, int32_t& count);
 
 // Rectangles: left, top, right, bottom, all inclusive.
 struct RectL {

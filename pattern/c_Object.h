@@ -1052,15 +1052,39 @@ public:
     // Normalise, change and resize, resampling, repeats, flips and turns,
     // used area and cut-outs (c_Object_Transform.cpp and its neighbours).
 
-    // Mirrors the content left to right (true) or top to bottom; its own
-    // inverse. No undo entry, no redraw.
+    // The largest grid, in cells each way, that a repeat, a resize or a
+    // resample makes; a larger request is refused with a message.
+    static constexpr int16_t kGridCellsMax = 4000;
+
+    // Mirrors the cells with their quarters and petite marks, back stitches,
+    // knots and beads left to right (true) or top to bottom; its own
+    // inverse. A repeat mirrors its motif and is laid out again. No undo
+    // entry, no redraw. Fails (RuntimeError) with nothing changed when a
+    // coordinate leaves its 16-bit range or the cell-record table is full.
     void AreaFlip(bool leftRight);
-    // Turns the content a quarter turn; Width and Height are exchanged. No
-    // undo entry, no redraw.
+    // Turns the content a quarter turn; Width and Height (and those of the
+    // object's table record) are exchanged; a repeat turns its motif and
+    // swaps its axes. No undo entry, no redraw. Failures as AreaFlip.
     void AreaRotate(bool clockwise);
-    // Lays the motif out copiesX times across and copiesY times down (all 0:
-    // takes the repeat back to the motif). No undo entry, no redraw.
-    void ObjectRepeat(int16_t copiesX, int16_t copiesY, int16_t gapX, int16_t gapY, int16_t mirrorMode);
+    // Lays the motif out copiesX times across and copiesY times down, gaps
+    // between the copies, every second copy mirrored by mirrorMode (4 x mode
+    // down + mode across); all copies 0 takes a repeat back to its motif.
+    // An object that is no repeat first takes its whole content as the
+    // motif. No undo entry, no redraw. Returns false, after a message and
+    // with nothing changed, when the layout would be larger than
+    // kGridCellsMax each way or its stitch counts would not fit. Copies
+    // outside 0..255, a mode outside 0..15, a gap below 1 - the motif size
+    // and a motif larger than the content are ErrInvalidArgument, nothing
+    // changed.
+    bool ObjectRepeat(int16_t copiesX, int16_t copiesY, int16_t gapX, int16_t gapY, int16_t mirrorMode);
+    // The message of a size refused by the grid limits.
+    static void GridLimitMessage(int64_t width, int64_t height);
+
+private:
+    // c_Object_Transform.cpp: the plain mirror and turn of the content.
+    void FlipContent(bool leftRight);
+    void RotateContent(bool clockwise);
+public:
 
     // --- end of Content changes and transforms ---
 
@@ -1076,6 +1100,92 @@ public:
     // Back-stitch and stitch-kind operations, batch back-stitch operations,
     // information texts, embroidery statistics (c_Object_Stitches.cpp and
     // its neighbours).
+
+    int32_t DrawTime = 0;   // milliseconds the last redraw took
+
+    // Back-stitch and stitch-kind operations (c_Object_Stitches.cpp).
+
+    // Turns every cell record into a full stitch of the pen that covers most
+    // of its quarters (ties: the pen met first, top left to bottom right),
+    // drops the petite marks, merges the records that became equal and makes
+    // the object current. No undo entry (the caller records one).
+    void ClassRemFrcStc();
+    // Back-stitch clean-up: pass 0 removes hidden stitches, 1 joins, 2
+    // divides. With all set, passes 0 up to pass run in order under one undo
+    // entry, with progress texts, and the object is made current and redrawn;
+    // with all clear only that pass runs, silently. Placed objects follow.
+    // count: the net change of the number of back stitches (placed objects
+    // included). A pass outside 0..2 does nothing (count 0).
+    void ClassBatchBS(int16_t pass, int16_t all, int32_t& count);
+    // Hands PenTransfer to this object: mode 1 appends it unless a pen with
+    // its maker and number is there (or the palette is full), mode 2 replaces
+    // pen 1. True when a pen changed. No undo entry, no redraw.
+    bool ClassXFerPalEnt(int16_t mode);
+    // Changes the drawing order of the back stitches (see BackStitchesSort;
+    // the key pen is the window's current pen) under one undo entry, makes
+    // the object current and redraws. False, with nothing recorded or
+    // changed, for a mode outside -1..4 or (modes 3, 4) a stitch outside
+    // 1..BackStitchCount.
+    bool ClassChangeOrderBS(int16_t mode, int32_t stitch);
+    // The drawing order of records 1..count: -1 the key pen's stitches first,
+    // 0 last; 1 and 2 by the palette orders 3 and 4 of sortIds (rows 1..
+    // penCount, each a palette position), stitches of pens no row names at
+    // the end; 3 the given stitch last, 4 first. Every other stitch keeps its
+    // order. False, with the list unchanged, for another mode, a count
+    // beyond the list or (modes 3, 4) a stitch outside 1..count.
+    static bool BackStitchesSort(std::vector<BSRecord>& records, int32_t count, int16_t penCount,
+                                 const std::vector<std::array<int16_t, 11>>& sortIds, int16_t mode, int16_t keyPen,
+                                 int32_t stitch);
+    // Turns every full cross into a bead at the middle of its cell, drawn
+    // with a new bead pen of maker 1 MHB, 2 PON, 3 DEL, 4 SJ1, 5 ROS nearest
+    // to the cross's pen (one new pen per pen), and empties every cell.
+    // Placed objects follow; a placed object hands its new pens to its
+    // window's document. False, with nothing changed, for an object without
+    // pens; a maker outside 1..5 or without a bead list to match against,
+    // or pens or beads beyond the limits (also those of a placed object), is
+    // refused with RuntimeError before anything is recorded or changed.
+    bool ClassChangeCStoBD(int16_t maker, int16_t redraw, int16_t undo);
+
+    // Information texts (c_Object_Info.cpp). Lines are separated by CR LF.
+
+    // The view and file statistics of the object's window.
+    std::string ClassMiscInfo() const;
+    // Mode 1: maker name, number and name of the thread (1..4) of the pen;
+    // other modes, or a pen or thread out of range: "".
+    std::string ClassPalInfo(int16_t mode, int16_t pen, int16_t thread) const;
+    // Item 1 maker code, 2 number, 3 name, 4 maker name of a pen's thread;
+    // "?" for a pen outside 1..PenCount or a thread outside 1..4, "" for a
+    // thread position without a thread or another item.
+    std::string ClassPenInfo(int16_t pen, int16_t item, int16_t thread) const;
+    // Size and fabric (and the stitch counts of an embroidery design).
+    std::string ClassPropInfo() const;
+    // Title, author and the other information texts that are set; with
+    // tripleAmpersands every "&" written "&&&".
+    std::string ClassInfoInfo(int16_t tripleAmpersands) const;
+    // One information item 1..10 (1..6 texts, 7 cover text, 8 notes, 9 size,
+    // 10 fabric); "" for others.
+    std::string ClassPtnInfo(int16_t item) const;
+    // The number of distinct colours of a picture (the picture effects'
+    // colour count). Unset while those are not linked in: ClassMiscInfo of an
+    // object with a canvas then fails (ErrInvalidArgument). (DrawSurface is
+    // the picture box of platform/PictureBox.h.)
+    static inline std::function<int32_t(const class DrawSurface& picture)> InfoColorCount;
+
+    // Embroidery statistics (c_Object_EmbStats.cpp). Both only read the
+    // object.
+
+    // Machine-stitch lengths (pen 0 all pens) or, without machine stitches,
+    // run lengths: bins 0..last of the chart drawn, and the totals (0 the
+    // measured length in bins, 1 jumps, 2 the average bin, 3 segments).
+    static inline std::vector<int32_t> EmbHistogram{0};
+    static inline std::array<int32_t, 4> EmbHistoStats{};
+    // Fills EmbHistogram and EmbHistoStats and draws the chart on surface.
+    // Totals beyond 32 bits are ErrOverflow, with nothing filled or drawn.
+    void ClassGetEmbHisto(DrawSurface& surface, int16_t pen) const;
+    // The colour-sequence table, rows 0..PenCount: per pen stitches, jumps,
+    // running totals of both and the first point of the pen; row 0 the
+    // totals. lastPen: the highest pen with a stitch.
+    void ClassSeqPopulate(std::vector<std::array<int32_t, 5>>& table, int16_t& lastPen) const;
 
     // --- end of Stitch operations and information ---
 
