@@ -87,8 +87,9 @@ void StitchOpsBeadRoomCheck(const c_Object& o) {
 // Full stitches from partial ones
 
 void c_Object::ClassRemFrcStc() {
-    for (size_t i = 1; i < CellRecords.size(); ++i) {
-        CellRecord& r = CellRecords[i];
+    std::vector<CellRecord>& records = CellRecords.Modify();
+    for (size_t i = 1; i < records.size(); ++i) {
+        CellRecord& r = records[i];
         const int16_t quarters[4] = {r.PenTL, r.PenTR, r.PenBL, r.PenBR};
         int16_t slotPen[4] = {0, 0, 0, 0};
         int slotCount[4] = {0, 0, 0, 0};

@@ -16,7 +16,7 @@ namespace tme {
 // they come). An index outside the table is ErrSubscript.
 class XformRecordMemo {
 public:
-    XformRecordMemo(std::vector<CellRecord>& records, std::function<CellRecord(const CellRecord&)> transform)
+    XformRecordMemo(CellRecordTable& records, std::function<CellRecord(const CellRecord&)> transform)
         : records_(records), transform_(std::move(transform)), map_(records.size(), -1) {}
     int16_t Get(int16_t index) {
         if (index >= 0 && static_cast<size_t>(index) < map_.size() && map_[static_cast<size_t>(index)] >= 0)
@@ -27,7 +27,7 @@ public:
 private:
     int16_t Add(int16_t index);
 
-    std::vector<CellRecord>& records_;
+    CellRecordTable& records_;
     std::function<CellRecord(const CellRecord&)> transform_;
     std::vector<int32_t> map_;
 };
@@ -44,7 +44,7 @@ struct XformBackup {
 
     int16_t Width, Height;
     CellGridArray Grid;
-    std::vector<CellRecord> Records;
+    CellRecordTable Records;
     std::vector<BSRecord> BackStitches;
     int32_t BackStitchCount;
     std::vector<PointRecord> Knots;

@@ -612,7 +612,7 @@ TEST_F(StitchOpsTest, BeadsAreRefusedBeforeAnythingChanges) {
              Cell(o, 1, 1, CellRecord{1, 1, 1, 1, 0});
              Settle(o);
          }, 1, ErrOverflow},
-        {"a record naming no pen", [](c_Object& o) { o.CellRecords[1] = CellRecord{4, 4, 4, 4, 0}; }, 1, ErrSubscript},
+        {"a record naming no pen", [](c_Object& o) { o.CellRecords.Set(1, CellRecord{4, 4, 4, 4, 0}); }, 1, ErrSubscript},
         {"a pattern too wide for bead positions", [](c_Object& o) {
              o.Width = 16385;
              o.CellGrid.Redim(16385, 1);
