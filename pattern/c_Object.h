@@ -1103,6 +1103,29 @@ public:
     // out, nothing is cleared.
     void ClassGetContent(int16_t xOffset, int16_t yOffset, CellMaskGrid& mask) const;
 
+    // Measures the rectangle of cells that carries work (stitched cells,
+    // placed objects, back stitches, knots, beads, filled line shapes) into
+    // UsedArea: left, top, right, bottom. True when the right column lies
+    // left of the last column or the top row below the first (an empty
+    // pattern: true).
+    bool ClassGetUsedArea();
+    // Crops or pads the pattern to UsedArea plus margin cells each way and
+    // moves everything with it (cells, stitches, line records, placements,
+    // markers, a placed underlay); line records that leave the new size are
+    // removed, with withUndo each with its undo entry (502, grouped by 4010).
+    // A size below 1 or equal to the present one changes nothing; one
+    // beyond kGridCellsMax is refused with a message. Fails (RuntimeError)
+    // with nothing changed when a coordinate would leave 16 bits.
+    void ClassSetUsedArea(int16_t margin, bool withUndo);
+    // Replaces the line records by kind-1 rectangles covering every free
+    // inner cell (no stitch of the pattern or of a placed object, not in the
+    // one-cell border); undo entries for both and a redraw when rectangles
+    // were made.
+    void ClassContentCutout();
+    // Hides the line of a marker that ClassSetUsedArea removed (the view
+    // links it in; skipped while unset).
+    static inline std::function<void(c_Object& object, int16_t marker)> MarkerLineHide;
+
     // The quilting services the content changes call (the quilting module
     // links them in; each fails the change, before anything changes, while
     // it is not linked). The arguments are the object's own fields.
