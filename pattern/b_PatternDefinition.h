@@ -418,6 +418,18 @@ uint8_t StitchCodeMirror(int16_t code);
 // so that every turn is taken back by the turn the other way.
 BSRecord BackStitchStyleRotate(const BSRecord& stitch, bool clockwise);
 
+// Resamples a pattern's content to newWidth x newHeight cells: every quarter
+// of the new grid takes the pen and petite mark of the old quarter nearest to
+// its scaled place, records are interned into records; back-stitch end
+// points, knots and beads are scaled (a back stitch that shrinks to a point
+// is dropped); width and height take the new size. Sizes outside 1..4000, a
+// grid that does not match width x height or a count beyond its list are
+// ErrInvalidArgument / ErrSubscript, and any failure changes nothing.
+void CellsResample(int16_t newWidth, int16_t newHeight, int16_t& width, int16_t& height,
+                   std::vector<CellRecord>& records, CellGridArray& grid, int32_t& backStitchCount,
+                   std::vector<BSRecord>& backStitches, int32_t& knotCount, std::vector<PointRecord>& knots,
+                   int32_t& beadCount, std::vector<PointRecord>& beads);
+
 // ---------------------------------------------------------------------------
 // Stitch and point records
 

@@ -1080,10 +1080,91 @@ public:
     // The message of a size refused by the grid limits.
     static void GridLimitMessage(int64_t width, int64_t height);
 
+    // Tidies the pens: one Kreinik maker, display colours, palette order;
+    // the placed objects too. withUndo records each pen (4001) as one step.
+    void ClassContentNormalize(bool redraw, bool withUndo);
+    // A numbered change of the whole content: 1 to 4 petite-stitch
+    // conversions; 5 and 6 quarter turns, 7 and 8 mirrors of the machine
+    // stitches (else the quilting path); 9 the doubled quilting row on or
+    // off; 10 the quilting grid size (asks for it); 12 the path editor; 14
+    // the grid fitted to the path; 16 and 17 charms locked or unlocked; 100
+    // to 104 more fabric around the path. Other codes change nothing here.
+    // The placed objects follow. withUndo records the whole content (21)
+    // first. Fails (RuntimeError) before anything is recorded or changed
+    // when a quilting service it needs is not linked or a turned machine
+    // stitch would leave 16 bits.
+    void ClassContentChange(int16_t code, bool redraw, bool withUndo);
+    // Resamples cells, back stitches, knots and beads to a new size. A size
+    // outside 1..kGridCellsMax is refused (false) with a message and
+    // nothing changed. No undo entry, no redraw.
+    bool ClassContentResize(int16_t newWidth, int16_t newHeight);
+    // Marks each stitched cell (x, y) of the object with 255 at mask
+    // (xOffset + x - 1, yOffset + y - 1); cells outside the mask are left
+    // out, nothing is cleared.
+    void ClassGetContent(int16_t xOffset, int16_t yOffset, CellMaskGrid& mask) const;
+
+    // Measures the rectangle of cells that carries work (stitched cells,
+    // placed objects, back stitches, knots, beads, filled line shapes) into
+    // UsedArea: left, top, right, bottom. True when the right column lies
+    // left of the last column or the top row below the first (an empty
+    // pattern: true).
+    bool ClassGetUsedArea();
+    // Crops or pads the pattern to UsedArea plus margin cells each way and
+    // moves everything with it (cells, stitches, line records, placements,
+    // markers, a placed underlay); line records that leave the new size are
+    // removed, with withUndo each with its undo entry (502, grouped by 4010).
+    // A size below 1 or equal to the present one changes nothing; one
+    // beyond kGridCellsMax is refused with a message. Fails (RuntimeError)
+    // with nothing changed when a coordinate would leave 16 bits.
+    void ClassSetUsedArea(int16_t margin, bool withUndo);
+    // Replaces the line records by kind-1 rectangles covering every free
+    // inner cell (no stitch of the pattern or of a placed object, not in the
+    // one-cell border); undo entries for both and a redraw when rectangles
+    // were made.
+    void ClassContentCutout();
+    // Hides the line of a marker that ClassSetUsedArea removed (the view
+    // links it in; skipped while unset).
+    static inline std::function<void(c_Object& object, int16_t marker)> MarkerLineHide;
+
+    // The quilting services the content changes call (the quilting module
+    // links them in; each fails the change, before anything changes, while
+    // it is not linked). The arguments are the object's own fields.
+    // Asks for the doubled state newValue of the row (0 single, 1 doubled);
+    // it may refuse and leave doubled as it was.
+    static inline std::function<void(CellGridArray& grid, int16_t& width, int16_t& height,
+                                     std::vector<PathPoint>& runs, int32_t& runCount, int32_t& runCount2,
+                                     int16_t& doubled, int16_t newValue)>
+        QuiltPathReport;
+    // Scales the path to a new grid size and takes that size.
+    static inline std::function<void(CellGridArray& grid, int16_t& width, int16_t& height,
+                                     std::vector<PathPoint>& runs, int32_t& runCount, int16_t newWidth,
+                                     int16_t newHeight)>
+        QuiltGridRescale;
+    // Fits (mode 0) or extends (modes 1 to 5) the grid around the path;
+    // returns the shift it gave every point (hundredths of a cell).
+    static inline std::function<std::array<int32_t, 2>(CellGridArray& grid, int16_t& width, int16_t& height,
+                                                       std::vector<PathPoint>& runs, int32_t& runCount,
+                                                       int16_t mode)>
+        QuiltPathBounds;
+    // The path editor of a window: a change of its own path (1 and 2
+    // turns, 3 and 4 mirrors, 5 scale to width x height, 6 shift by dx, dy
+    // cells and take width x height), a new editor, whether it holds a path,
+    // and taking the live pattern's path.
+    static inline std::function<void(int16_t window, int16_t code, int16_t width, int16_t height, float dx,
+                                     float dy)>
+        QuiltEditorChange;
+    static inline std::function<void(int16_t window)> QuiltEditorCreate;
+    static inline std::function<bool(int16_t window)> QuiltEditorDefined;
+    static inline std::function<void(int16_t window)> QuiltEditorTakePath;
+
 private:
     // c_Object_Transform.cpp: the plain mirror and turn of the content.
     void FlipContent(bool leftRight);
     void RotateContent(bool clockwise);
+    // c_Object_ContentChange.cpp: the links a change code needs; the
+    // machine stitches turned or mirrored by codes 5 to 8.
+    void ClassContentChangeLinksCheck(int16_t code) const;
+    std::vector<PointRecord> ContentChangeStitches(int16_t code) const;
 public:
 
     // --- end of Content changes and transforms ---
