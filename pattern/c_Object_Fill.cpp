@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <stdexcept>
 #include <unordered_map>
 
 #include <QFile>
@@ -265,73 +266,146 @@ c_Object::AreaWalkBox c_Object::AreaWalk(int32_t x, int32_t y, const AreaWalkRul
     AreaWalkBox box;
     const int32_t columns = HalfGridColumns;
     const int32_t w2 = 2 * int32_t(Width), h2 = 2 * int32_t(Height);
-    int8_t* marks = HalfGrid.data();
-    const int16_t* cells = CellGrid.Cells().data();
-    const size_t width = static_cast<size_t>(Width);
-    const CellRecord* records = CellRecords.data();
-    const size_t recordCount = CellRecords.size();
-    // A quarter belongs when it is not marked yet and has the pen asked for.
-    auto belongs = [&](int32_t hx, int32_t hy) -> bool {
-        if (marks[static_cast<size_t>(hy) * static_cast<size_t>(columns) + static_cast<size_t>(hx)] < 0) return false;
-        const int16_t index = cells[static_cast<size_t>(hy / 2 - 1) * width + static_cast<size_t>(hx / 2 - 1)];
-        if (static_cast<uint16_t>(index) >= recordCount) RaiseError(ErrSubscript, "cell record outside the table");
-        const int16_t q = FillQuarterOf(records[static_cast<uint16_t>(index)], hx, hy);
-        return rule.AnyPen ? (q >= 1 && q <= 32000) : q == rule.Pen;
-    };
     if (x < 2 || y < 2 || x > w2 + 1 || y > h2 + 1 || columns != w2 + 2 || HalfGridRows != h2 + 2) return box;
 
-    auto& row = UndoCounters[5 - 2];   // the work stack's in-memory count is row[1]
+    // Whether each record's quarters belong, as four bits.
+    std::vector<uint8_t> takes(CellRecords.size());
+    for (size_t i = 0; i < CellRecords.size(); ++i) {
+        const CellRecord& r = CellRecords[i];
+        const int16_t q[4] = {r.PenTL, r.PenTR, r.PenBL, r.PenBR};
+        for (int k = 0; k < 4; ++k)
+            if (rule.AnyPen ? (q[k] >= 1 && q[k] <= 32000) : q[k] == rule.Pen) takes[i] |= uint8_t(1u << k);
+    }
+    // The work grid learns first which quarters belong (1) and which lie in
+    // a cell whose record is missing (2): a probe is then one look-up.
+    // Marks already made (negative) stay. Once every quarter that belongs is
+    // marked, nothing is left to find.
+    int8_t* marks = HalfGrid.data();
+    int64_t unmarked = 0;
+    {
+        const std::vector<int16_t>& cells = CellGrid.Cells();
+        const size_t width = static_cast<size_t>(Width);
+        for (int32_t cy = 1; cy <= Height; ++cy) {
+            int8_t* top = marks + static_cast<size_t>(2 * cy) * static_cast<size_t>(columns);
+            int8_t* bottom = top + columns;
+            const int16_t* line = cells.data() + static_cast<size_t>(cy - 1) * width;
+            for (int32_t cx = 1; cx <= Width; ++cx) {
+                const auto index = static_cast<uint16_t>(line[cx - 1]);
+                const uint8_t bits = index < takes.size() ? takes[index] : uint8_t(0x20);
+                int8_t* q[4] = {top + 2 * cx, top + 2 * cx + 1, bottom + 2 * cx, bottom + 2 * cx + 1};
+                for (int k = 0; k < 4; ++k) {
+                    if (*q[k] != 0) continue;
+                    *q[k] = bits == 0x20 ? int8_t(2) : int8_t((bits >> k) & 1);
+                    unmarked += *q[k] == 1 ? 1 : 0;
+                }
+            }
+        }
+    }
+    // A quarter belongs when it is not marked yet and its pen is the one
+    // asked for. A cell whose record is missing ends the exploration.
+    auto belongs = [&](int32_t hx, int32_t hy) -> bool {
+        const int8_t m = marks[static_cast<size_t>(hy) * static_cast<size_t>(columns) + static_cast<size_t>(hx)];
+        if (m == 2) throw std::out_of_range("cell record outside the table");
+        return m == 1;
+    };
+    // Afterwards only the marks are left.
+    struct Unlearn {
+        std::vector<int8_t>& grid;
+        ~Unlearn() {
+            for (int8_t& m : grid)
+                if (m > 0) m = 0;
+        }
+    } unlearn{HalfGrid};
+
+    // The neighbours in the order they are tried: left, right, up, down,
+    // then (eight ways) down-left, up-right, up-left, down-right.
+    static constexpr int32_t kDx[8] = {-1, 1, 0, 0, -1, 1, -1, 1};
+    static constexpr int32_t kDy[8] = {0, 0, -1, 1, 1, -1, -1, 1};
+    const int directions = rule.Diagonal ? 8 : 4;
+    auto inside = [&](int d, int32_t hx, int32_t hy) {
+        const int32_t nx = hx + kDx[d], ny = hy + kDy[d];
+        return nx >= 2 && nx <= w2 + 1 && ny >= 2 && ny <= h2 + 1;
+    };
+
+    // The way back: the direction of each step taken, four steps to one
+    // value of the work stack (stack 5, spilling to its files like any undo
+    // stack). A neighbour that was tried and did not belong never comes to
+    // belong (marks are only added), so coming back to a quarter the search
+    // goes on with the direction after the step that left it.
+    auto& row = UndoCounters[5 - 2];
+    std::vector<int16_t>& stack = UndoData.Ints2;
+    if (stack.size() < static_cast<size_t>(row[0]) + 1) stack.resize(static_cast<size_t>(row[0]) + 1);
+    uint16_t pending = 0;
+    int pendingCount = 0;
+    auto pushStep = [&](int d) {
+        pending = static_cast<uint16_t>(pending | (d << (4 * pendingCount)));
+        if (++pendingCount < 4) return;
+        if (row[1] >= row[0]) UndoSpill(5);
+        ++row[1];
+        UndoData.Ints2[static_cast<size_t>(row[1])] = static_cast<int16_t>(pending);
+        pending = 0;
+        pendingCount = 0;
+    };
+    auto popStep = [&]() -> int {
+        if (pendingCount == 0) {
+            pending = static_cast<uint16_t>(UndoData.Ints2[static_cast<size_t>(row[1])]);
+            if (row[1] == 1 && row[2] >= 1) UndoReload(5);
+            else --row[1];
+            pendingCount = 4;
+        }
+        --pendingCount;
+        const int d = (pending >> (4 * pendingCount)) & 0xF;
+        pending = static_cast<uint16_t>(pending & ~(0xFu << (4 * pendingCount)));
+        return d;
+    };
+
     const auto start = std::chrono::steady_clock::now();
     bool ask = static_cast<bool>(rule.AskWide);
     uint32_t steps = 0;
+    int resume = 0;   // the first direction to try from here; 0 on arrival
     UndoWorkMode = -1;
     try {
         for (;;) {
             if (rule.TimeLimit > 0.0 && (++steps & 1023u) == 0 &&
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= rule.TimeLimit)
                 break;
-            if (belongs(x, y)) {
+            if (resume == 0 && belongs(x, y)) {
                 marks[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] =
                     rule.MarkOf ? rule.MarkOf(x, y) : rule.Mark;
                 box.MinX = std::min(box.MinX, x);
                 box.MaxX = std::max(box.MaxX, x);
                 box.MinY = std::min(box.MinY, y);
                 box.MaxY = std::max(box.MaxY, y);
+                --unmarked;
                 if (ask && (box.MaxX - box.MinX > 399 || box.MaxY - box.MinY > 399)) {
                     ask = false;
                     if (!rule.AskWide()) break;
                 }
             }
-            int32_t nx = x, ny = y;
-            bool found = true;
-            if (x > 2 && belongs(x - 1, y)) nx = x - 1;
-            else if (x < w2 + 1 && belongs(x + 1, y)) nx = x + 1;
-            else if (y > 2 && belongs(x, y - 1)) ny = y - 1;
-            else if (y < h2 + 1 && belongs(x, y + 1)) ny = y + 1;
-            else if (!rule.Diagonal) found = false;
-            else if (x > 2 && y < h2 + 1 && belongs(x - 1, y + 1)) { nx = x - 1; ny = y + 1; }
-            else if (x < w2 + 1 && y > 2 && belongs(x + 1, y - 1)) { nx = x + 1; ny = y - 1; }
-            else if (x > 2 && y > 2 && belongs(x - 1, y - 1)) { nx = x - 1; ny = y - 1; }
-            else if (x < w2 + 1 && y < h2 + 1 && belongs(x + 1, y + 1)) { nx = x + 1; ny = y + 1; }
-            else found = false;
-            if (found) {
-                UndoPush(static_cast<int16_t>(x));
-                UndoPush(static_cast<int16_t>(y));
-                x = nx;
-                y = ny;
-            } else if (row[1] != 0) {
-                int16_t py = 0, px = 0;
-                UndoPop(py);
-                UndoPop(px);
-                x = px;
-                y = py;
+            if (unmarked == 0) break;
+            int next = -1;
+            for (int d = resume; d < directions; ++d)
+                if (inside(d, x, y) && belongs(x + kDx[d], y + kDy[d])) {
+                    next = d;
+                    break;
+                }
+            if (next >= 0) {
+                pushStep(next);
+                x += kDx[next];
+                y += kDy[next];
+                resume = 0;
+            } else if (pendingCount != 0 || row[1] != 0) {
+                const int d = popStep();
+                x -= kDx[d];
+                y -= kDy[d];
+                resume = d + 1;
             } else {
                 break;
             }
         }
     } catch (...) {
-        // A failure (the work stack cannot spill, a damaged cell) ends the
-        // exploration; what was marked stays.
+        // A failure (the work stack cannot spill or reload, a damaged cell)
+        // ends the exploration; what was marked stays.
     }
     UndoWorkMode = 0;
     AreaWorkStackEmpty();
@@ -396,7 +470,7 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
     if (!AreaWorkGridMake()) return false;
     try {
         UndoSave(20);
-    } catch (...) {
+        } catch (...) {
         AreaWorkGridFree();
         throw;
     }
@@ -425,7 +499,6 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
     };
     rule.TimeLimit = 15.0;
     const AreaWalkBox box = AreaWalk(x, y, rule);
-
     bool laid = true;
     if (box.Any()) {
         // Laid into copies, so that a full record table leaves the cells as
