@@ -12,6 +12,9 @@
 
 namespace tmtest {
 
+// The half-cell column (or row) of the top-left quarter of a cell.
+inline int16_t H(int cell) { return static_cast<int16_t>(2 * cell); }
+
 class FillTest : public ObjectTest {
 protected:
     void SetUp() override {

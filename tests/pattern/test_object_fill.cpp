@@ -236,9 +236,6 @@ void ExpectWorkDone(const c_Object& o) {
     EXPECT_EQ(o.HalfGrid.size(), 1u);
 }
 
-// The half-cell start of the top-left quarter of a cell.
-int16_t H(int cell) { return static_cast<int16_t>(2 * cell); }
-
 TEST_F(FillTest, PlainFillOfAnEmptyPatternMakesFullCrossesAndUndoesExactly) {
     Grid(o_, 7, 5);
     const std::string before = Content(o_);
@@ -452,7 +449,7 @@ TEST_F(FillTest, AWideRegionAsksOnceAndADeclineFillsWhatWasExplored) {
     }
 }
 
-TEST_F(FillTest, AThousandByThousandPatternFilledFromOneCornerSpillsTheWorkStackAndEmptiesIt) {
+TEST_F(FillTest, AThousandByThousandPatternFilledFromOneCornerFinishesAndEmptiesTheWorkStack) {
     Grid(o_, 1000, 1000);
     int asked = 0;
     auto watch = WhenShown<UI_AskMe>([&](UI_AskMe& f) {
@@ -468,6 +465,75 @@ TEST_F(FillTest, AThousandByThousandPatternFilledFromOneCornerSpillsTheWorkStack
     EXPECT_TRUE(all);
     ExpectWorkDone(o_);
     // No spill file of the work stack is left behind.
+    EXPECT_TRUE(QDir(AnsiPath(FolderTemp)).entryList(QStringList{"Undo-*-5-*.tmp"}, QDir::Files).isEmpty());
+}
+
+// The region of the quarter (sx, sy) found the plain way: every quarter
+// reached through quarters of its pen, eight ways when it is stitched, four
+// when it is empty.
+std::vector<std::vector<bool>> ReferenceRegion(const c_Object& o, int sx, int sy) {
+    const int w2 = 2 * o.Width, h2 = 2 * o.Height;
+    auto pen = [&](int hx, int hy) {
+        const CellRecord r = o.CellRecords[size_t(o.CellGrid(hx / 2, hy / 2))];
+        return (hy & 1) ? ((hx & 1) ? r.PenBR : r.PenBL) : ((hx & 1) ? r.PenTR : r.PenTL);
+    };
+    const int16_t p0 = pen(sx, sy);
+    std::vector<std::vector<bool>> in(static_cast<size_t>(w2 + 2), std::vector<bool>(static_cast<size_t>(h2 + 2)));
+    std::vector<std::pair<int, int>> todo{{sx, sy}};
+    in[size_t(sx)][size_t(sy)] = true;
+    while (!todo.empty()) {
+        const auto [x, y] = todo.back();
+        todo.pop_back();
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                if ((dx == 0 && dy == 0) || (p0 == 0 && dx != 0 && dy != 0)) continue;
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 2 || ny < 2 || nx > w2 + 1 || ny > h2 + 1 || in[size_t(nx)][size_t(ny)]) continue;
+                if (pen(nx, ny) != p0) continue;
+                in[size_t(nx)][size_t(ny)] = true;
+                todo.emplace_back(nx, ny);
+            }
+    }
+    return in;
+}
+
+TEST_F(FillTest, RandomMazesFillExactlyTheRegionWhileTheWorkStackSpillsAndComesBack) {
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        c_Object o;
+        Grid(o, 24, 18);
+        for (int y = 1; y <= 18; ++y)
+            for (int x = 1; x <= 24; ++x) {
+                CellRecord r;
+                int16_t* q[4] = {&r.PenTL, &r.PenTR, &r.PenBL, &r.PenBR};
+                for (int k = 0; k < 4; ++k) *q[k] = static_cast<int16_t>(next() % 3 == 0 ? 0 : 1 + next() % 2);
+                Put(o, x, y, r);
+            }
+        // A work stack of four values to a chunk: the way back spills to
+        // files and is read back many times.
+        o.UndoCounters[5 - 2][0] = 4;
+        const int sx = 2 + static_cast<int>(next() % 48), sy = 2 + static_cast<int>(next() % 36);
+        const auto region = ReferenceRegion(o, sx, sy);
+        c_Object before;
+        Grid(before, 24, 18);
+        before.CellGrid = o.CellGrid;
+        before.CellRecords = o.CellRecords;
+        ASSERT_TRUE(o.AreaFill(static_cast<int16_t>(sx), static_cast<int16_t>(sy), 6, 0, 0));
+        for (int hy = 2; hy <= 37; ++hy)
+            for (int hx = 2; hx <= 49; ++hx) {
+                const CellRecord a = At(o, hx / 2, hy / 2), b = At(before, hx / 2, hy / 2);
+                const int k = ((hy & 1) << 1) | (hx & 1);
+                const int16_t qa[4] = {a.PenTL, a.PenTR, a.PenBL, a.PenBR};
+                const int16_t qb[4] = {b.PenTL, b.PenTR, b.PenBL, b.PenBR};
+                ASSERT_EQ(qa[k], region[size_t(hx)][size_t(hy)] ? 6 : qb[k]) << hx << "," << hy;
+            }
+        ExpectWorkDone(o);
+    }
     EXPECT_TRUE(QDir(AnsiPath(FolderTemp)).entryList(QStringList{"Undo-*-5-*.tmp"}, QDir::Files).isEmpty());
 }
 
