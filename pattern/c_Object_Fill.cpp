@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 #include <QFile>
