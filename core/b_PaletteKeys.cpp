@@ -76,8 +76,10 @@ std::string KeyFor(const std::string& a, const std::string& b, Color colour, flo
     }
 }
 
-// Reads one number field of a text file written for Input: blanks and line
-// breaks before it are skipped; it ends at a comma, a line break or the end.
+} // namespace
+
+// Fields of text files written for sequential input.
+
 double ReadNumberField(int16_t fn) {
     auto atEnd = [fn]() { return FileSeekPos(fn) > FileLOF(fn); };
     char c = 0;
@@ -109,7 +111,45 @@ double ReadNumberField(int16_t fn) {
     return v;
 }
 
-} // namespace
+std::string ReadTextField(int16_t fn) {
+    auto atEnd = [fn]() { return FileSeekPos(fn) > FileLOF(fn); };
+    char c = 0;
+    for (;;) {
+        if (atEnd()) RaiseError(ErrInputPastEnd, "input past end of file");
+        c = static_cast<char>(FileGetByte(fn));
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
+    }
+    std::string field;
+    bool quoted = false;
+    if (c == '"') {
+        quoted = true;
+        for (;;) {
+            if (atEnd()) return field;
+            c = static_cast<char>(FileGetByte(fn));
+            if (c == '"') break;
+            field.push_back(c);
+        }
+        if (atEnd()) return field;
+        c = static_cast<char>(FileGetByte(fn));
+    }
+    // Up to the comma or the line break that ends the field.
+    for (;;) {
+        if (c == ',' || c == '\n') break;
+        if (c == '\r') {
+            if (!atEnd()) {
+                const int64_t pos = FileSeekPos(fn);
+                if (FileGetByte(fn) != '\n') FileSeek(fn, pos);
+            }
+            break;
+        }
+        if (!quoted) field.push_back(c);
+        if (atEnd()) break;
+        c = static_cast<char>(FileGetByte(fn));
+    }
+    if (!quoted)
+        while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.pop_back();
+    return field;
+}
 
 std::string PalOrderNaturalKey(const std::string& s) {
     const auto len = static_cast<int64_t>(s.size());

@@ -39,6 +39,14 @@ struct ShapePoint {
     bool operator==(const ShapePoint&) const = default;
 };
 
+// One field of a text file written for sequential input, at its position:
+// blanks and line breaks before it are skipped; it ends at a comma, a line
+// break or the end. A number field that is not a number is ErrTypeMismatch
+// (an empty one is 0); a text field in quotes runs to the closing quote.
+// Reading at the end of the file is ErrInputPastEnd.
+double ReadNumberField(int16_t fn);
+std::string ReadTextField(int16_t fn);
+
 // Reads a point list from the open text file fn at its position: the count,
 // then x and y of each point (numbers separated by commas or line breaks),
 // each scaled, shifted, divided by the twips per pixel and rounded; closes

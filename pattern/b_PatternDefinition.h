@@ -426,7 +426,7 @@ BSRecord BackStitchStyleRotate(const BSRecord& stitch, bool clockwise);
 // grid that does not match width x height or a count beyond its list are
 // ErrInvalidArgument / ErrSubscript, and any failure changes nothing.
 void CellsResample(int16_t newWidth, int16_t newHeight, int16_t& width, int16_t& height,
-                   std::vector<CellRecord>& records, CellGridArray& grid, int32_t& backStitchCount,
+                   CellRecordTable& records, CellGridArray& grid, int32_t& backStitchCount,
                    std::vector<BSRecord>& backStitches, int32_t& knotCount, std::vector<PointRecord>& knots,
                    int32_t& beadCount, std::vector<PointRecord>& beads);
 
@@ -656,6 +656,50 @@ Color EmbBackColor(int16_t brightness, int16_t scheme);
 int16_t SlowDrawParam(int16_t level, int16_t kind);
 // The slow-redraw speed level 0..4 (menu commands 600..604).
 inline int16_t SlowDrawLevel = 0;
+
+// ---------------------------------------------------------------------------
+// Drawing-shape cells (b_PatternDefinition_Shapes.cpp): the cells the shape
+// tool lays its stitch in between the cell of the press and that of the
+// release.
+
+// The shape kind: 0 a single cell, 1 line, 2 circle, 3 filled circle,
+// 4 rectangle, 5 filled rectangle, 6 the picked outline, 7 filled.
+inline int16_t ShapeKind = 0;
+// The outline file of the picked shape (FolderShapes/<name>.csh, or .osh).
+inline std::string ShapeToolFile;
+
+struct ShapeCell {
+    int16_t X = 0;
+    int16_t Y = 0;
+    bool operator==(const ShapeCell&) const = default;
+};
+// The cells of the last ShapeCellsCompute at 1..n (element 0 none), in the
+// order found; a cell may repeat and may lie outside the pattern.
+inline std::vector<ShapeCell> ShapeCells{ShapeCell{}};
+
+// Fills ShapeCells for ShapeKind between the corner cells (x1, y1) and
+// (x2, y2). Kinds 6 and 7 read ShapeToolFile (a missing or short file is a
+// RuntimeError; ShapeCells is then left as it was); a shape of more than
+// 4096 x 4096 cells is ErrOverflow, with ShapeCells unchanged; another kind
+// gives no cells.
+void ShapeCellsCompute(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+
+// Squares a drag on one axis: with d the span |otherEnd - otherStart| of
+// the other axis, movingEnd becomes max(anchor - d, 1) when it lies before
+// anchor, else min(anchor + d, limit).
+void DragSquareEnd(int16_t otherStart, int16_t anchor, int16_t otherEnd, int16_t& movingEnd, int16_t& limit);
+
+// A point of a point-list file.
+struct ShapeFilePoint {
+    float X = 0.0f;
+    float Y = 0.0f;
+    bool operator==(const ShapeFilePoint&) const = default;
+};
+// Reads a point-list file (a header value, a count n, n pairs x, y) into
+// points 0..n - 1; a count of 0 gives the single point (0, 0). A file that
+// cannot be opened, ends early or holds a negative count is a RuntimeError
+// and leaves points as they were.
+void PointsFileRead(const std::string& path, std::vector<ShapeFilePoint>& points);
 
 // ---------------------------------------------------------------------------
 // Pen services

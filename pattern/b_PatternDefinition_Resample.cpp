@@ -55,7 +55,7 @@ ResampleQuarter ResampleQuarterOf(const CellRecord& r, int32_t u, int32_t v) {
 } // namespace
 
 void CellsResample(int16_t newWidth, int16_t newHeight, int16_t& width, int16_t& height,
-                   std::vector<CellRecord>& records, CellGridArray& grid, int32_t& backStitchCount,
+                   CellRecordTable& records, CellGridArray& grid, int32_t& backStitchCount,
                    std::vector<BSRecord>& backStitches, int32_t& knotCount, std::vector<PointRecord>& knots,
                    int32_t& beadCount, std::vector<PointRecord>& beads) {
     if (newWidth < 1 || newHeight < 1 || newWidth > kResampleCellsMax || newHeight > kResampleCellsMax)

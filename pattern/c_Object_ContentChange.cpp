@@ -164,7 +164,7 @@ void c_Object::ClassContentChange(int16_t code, bool redraw, bool withUndo) {
     case 3:
     case 4:
         for (int32_t i = 1; i <= lastRecord; ++i) {
-            CellRecord& r = CellRecords[static_cast<size_t>(i)];
+            CellRecord& r = CellRecords.Modify()[static_cast<size_t>(i)];
             const uint8_t occupied = ChangeOccupied(r);
             if (code == 1) {
                 if (r.PenTL > 0 && r.PenTL == r.PenTR && r.PenTL == r.PenBL && r.PenTL == r.PenBR) r.Marks = 15;
