@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include <QGuiApplication>
+#include "BenchSupport.h"
 
 #include "core/c_Config.h"
 #include "mainwindow/b_MainState.h"
@@ -22,17 +22,8 @@ constexpr int kSide = 500;
 constexpr int kPens = 300;
 constexpr float kZoom = 150.0f;   // twips per cell: 10 pixels
 
-// Fonts (the symbols) need the application object; it lives to the end of
-// the process (never destroyed after the toolkit's own statics).
-void EnsureApplication() {
-    static QGuiApplication* app = nullptr;
-    if (app) return;
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "tm_bench";
-    static char* argv[] = {name, nullptr};
-    app = new QGuiApplication(argc, argv);
-}
+// Fonts (the symbols) need the application object.
+void EnsureApplication() { tmbench::EnsureApplication(); }
 
 // A pattern of mostly full crosses with half and quarter stitches mixed in,
 // its pens with distinct colours and symbols.

@@ -1155,13 +1155,140 @@ public:
     // --- Fills, islands and outlines ---
     // Petite stitches and clearing, flood fill, island detection, automatic
     // outline, drawing-shape cells, tool and size checks (c_Object_Fill.cpp
-    // and its neighbours).
+    // and its neighbours: c_Object_Island.cpp, c_Object_Outline.cpp,
+    // c_Object_Tools.cpp).
 
+    // The work grid of the flood fill, the island detection and the outline:
+    // one mark per quarter cell, by half-cell column 0..HalfGridColumns - 1
+    // and row 0..HalfGridRows - 1 (2 x Width + 2 by 2 x Height + 2 while a
+    // call runs; one element otherwise). Half-cell column 2x is the left half
+    // of cell column x, 2x + 1 its right half; rows likewise. Marks: 0 not
+    // visited, -1 visited (off for a pattern fill), -2 visited and on.
+    std::vector<int8_t> HalfGrid{0};
+    int32_t HalfGridColumns = 0;
+    int32_t HalfGridRows = 0;
+    // The border pieces of the outline, 1..FillSegmentCount: x1, y1, x2, y2
+    // in cell units (cell column c spans c to c + 1); x1 = -1 is deleted.
+    std::vector<std::array<float, 4>> FillSegments{std::array<float, 4>{}};
+    int32_t FillSegmentCount = 0;
+    // The placed object ClassLoadObjectCells looked at last, and whether the
+    // user declined to enlarge the pattern for it (-1).
+    std::string ObjectCellsKey;
+    int16_t GrowDeclined = 0;
+
+    // The island last detected, whichever object detected it: first column,
+    // last column, first row, last row (cells). Kept after it is dropped.
+    static inline std::array<int16_t, 4> AreaExtent{};
+
+    // Ends any floating state of the object's window (LeaveAnySelected of the
+    // selection family); the tool check calls it. Unset: the tool check
+    // fails (ErrInvalidArgument) when it would have to end one.
+    static inline std::function<void(c_Object& object, int16_t mode)> AreaLeaveAnySelected;
+    // How long the quarter probe shows its warning (milliseconds).
+    static inline int32_t AreaWarnMilliseconds = 2000;
+
+    // Petite stitches: mode 0 full crosses, 1 partial cells, 2 every stitched
+    // cell become petite; 3 every cell loses its petite marks; other modes
+    // change nothing. No undo entry, no redraw.
+    void AreaEdit(int16_t mode);
     // Clears the kinds the window's selection filter lets through in the
     // rectangle x1, y1, x2, y2 (cells, inclusive), or on the island's marks;
     // record: undo entries; extra: entries the caller adds to the group.
+    // With record set it records one whole-content entry (20) before it
+    // changes anything and closes the step with a group entry (1002) when the
+    // cleared items and the caller's entries are more than one, so that one
+    // undo gives back the content exactly, whatever the order of what it
+    // removed.
     void AreaClear(const std::array<int32_t, 4>& rect, int16_t record, int16_t redraw, int16_t extra,
                    int16_t island);
+    // The pen of one quarter at half-cell coordinates (0 no stitch; 32767
+    // a quarter the running exploration has marked). Needs the work grid
+    // sized; a quarter outside it or outside the cells is ErrSubscript.
+    // warn: an empty quarter shows text 3A81 for a while when a pen
+    // information pen is set.
+    int16_t AreaGetQuarterPen(int16_t hx, int16_t hy, int16_t warn);
+    // Fills every empty cell with full crosses of the window's current pen
+    // (undo entry 20), makes the object current and redraws. False (nothing
+    // changed or recorded) for a current pen that is not a pen of the object.
+    bool AreaFillEmpty();
+    // The flood fill from the quarter at half-cell (x, y): every quarter
+    // connected to it through quarters of its pen (through empty quarters
+    // along rows and columns only when it is empty) gets penOn, or penOn and
+    // penOff by the two-colour pattern of style 1..48 (1..16 cells, 17..32
+    // quarters, 33..48 petite stitches). Records undo entry 20 first; no
+    // redraw. False, with nothing recorded or changed, for a start outside
+    // the pattern, a pen that is not a pen of the object, or a user pattern
+    // (style 1, 17, 33) that is not 1..31 cells each way; false after the
+    // entry when the new cells could not be laid (the cell record table is
+    // full; the cells are then unchanged).
+    bool AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int16_t style);
+    // Whether the quarter at half-cell (x, y) is on for a pattern style,
+    // (x0, y0) being the start of the fill.
+    static bool AreaFillPatternOn(int16_t style, int32_t x, int32_t y, int32_t x0, int32_t y0);
+    // Finds the island of stitched quarters connected (eight ways) to the
+    // top-left quarter of cell (x, y): one pen, or all pens with bit 1 of
+    // IslandMode. Marks it in CellSelMask, SelMask, SelPen and AreaExtent and
+    // shows its frame and size. A cell outside the pattern drops the island.
+    void AreaIsland(int16_t x, int16_t y);
+    // Shows (show set) or hides the island's frame and size tooltip and sets
+    // the view's pointer; overEmpty: the pointer is over an empty quarter.
+    void AreaShowSizeTip(int16_t show, int16_t overEmpty);
+    // Lays back stitches of the window's current pen around the region of
+    // the quarter at half-cell (x, y): mode 1 the quarters of its pen, 2 all
+    // stitched quarters connected to it. Records undo entry 20 first; no
+    // redraw. False (nothing recorded) for an empty start quarter, a start
+    // outside the pattern or another mode.
+    bool AreaFillBS(int16_t x, int16_t y, int16_t mode);
+    // Appends one segment to FillSegments.
+    void AreaFillBSAddSegment(float x1, float y1, float x2, float y2);
+
+    // The tool (0..14) that may be used with the window's current pen in this
+    // kind of pattern: tool itself or the one put in its place. flags 1: tool
+    // 0 is replaced too; 2: a tool of 1 or more ends the floating state first.
+    int16_t CheckFunction(int16_t tool, uint8_t flags);
+    // Refits a charm's cells to new fabric counts; true when it was refitted.
+    // Counts below 1, or a size beyond the grid limits, are refused (false,
+    // nothing changed).
+    int16_t CheckSizeVSCounts(int16_t containerWidth, int16_t containerHeight, int16_t newFabricX,
+                              int16_t newFabricY, int16_t force);
+    // Offers to enlarge the pattern to the size of the object in table slot
+    // (once per object and size); sets GrowDeclined. The enlargement records
+    // undo entry 20 first.
+    void ClassLoadObjectCells(int16_t slot);
+
+private:
+    // The exploration the fill, the island detection and the outline share:
+    // from half-cell (x, y), every quarter connected to it (eight ways, or
+    // four without Diagonal) whose pen is Pen (with AnyPen: any pen 1..32000)
+    // is marked with Mark, or with what MarkOf gives when it is set.
+    // Once the marks span more than 399 half cells either way, AskWide is
+    // asked (when set); false ends the exploration. TimeLimit > 0 ends it
+    // after that many seconds. The way back is kept on the work stack, which
+    // is left empty. A failure ends the exploration; the marks made stay.
+    struct AreaWalkRule {
+        bool Diagonal = true;
+        bool AnyPen = false;
+        int16_t Pen = 0;
+        int8_t Mark = -1;
+        std::function<int8_t(int32_t x, int32_t y)> MarkOf;
+        std::function<bool()> AskWide;
+        double TimeLimit = 0.0;
+    };
+    // The bounding box of the marks (empty: minima 32767, maxima 0).
+    struct AreaWalkBox {
+        int32_t MinX = 32767, MinY = 32767, MaxX = 0, MaxY = 0;
+        bool Any() const { return MinX <= MaxX && MinY <= MaxY; }
+    };
+    AreaWalkBox AreaWalk(int32_t x, int32_t y, const AreaWalkRule& rule);
+    // Sizes the work grid for the object's cells (all marks 0); false when
+    // the cells do not match Width and Height or the grid cannot be had.
+    bool AreaWorkGridMake();
+    void AreaWorkGridFree();
+    // Empties the work stack (stack 5) and its spill files.
+    void AreaWorkStackEmpty();
+    // The pen of a quarter without the mark test; the cell must exist.
+    int16_t AreaQuarterPenRaw(int32_t hx, int32_t hy) const;
+public:
 
     // --- end of Fills, islands and outlines ---
 

@@ -1,14 +1,563 @@
-// The pattern object: petite stitches and clearing, flood fill, island
-// detection and the automatic outline.
+// The pattern object: petite stitches and clearing, the quarter probe, filling
+// empty cells, and the flood fill with its two-colour patterns.
 #include "pattern/c_Object.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <stdexcept>
+#include <unordered_map>
+
+#include <QFile>
+#include <QWidget>
+
+#include "core/b_Dialogs.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
+#include "pattern/b_HandlerWindows.h"
+#include "platform/Ansi.h"
 #include "platform/Errors.h"
 
 namespace tme {
 
-void c_Object::AreaClear(const std::array<int32_t, 4>& /*rect*/, int16_t /*record*/, int16_t /*redraw*/,
-                         int16_t /*extra*/, int16_t /*island*/) {
-    RaiseError(ErrInvalidArgument, "clearing an area is not available yet");
+namespace {
+
+// The quarter of a record at an odd or even half-cell column and row.
+int16_t FillQuarterOf(const CellRecord& r, int32_t hx, int32_t hy) {
+    if (hy & 1) return (hx & 1) ? r.PenBR : r.PenBL;
+    return (hx & 1) ? r.PenTR : r.PenTL;
+}
+
+bool FillRectHolds(int64_t x, int64_t y, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    return x >= x1 && x <= x2 && y >= y1 && y <= y2;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Petite stitches
+
+void c_Object::AreaEdit(int16_t mode) {
+    if (mode < 0 || mode > 3 || CellGrid.IsSingle()) return;
+    const int32_t w = std::min<int32_t>(Width, CellGrid.Width());
+    const int32_t h = std::min<int32_t>(Height, CellGrid.Height());
+    for (int32_t x = 1; x <= w; ++x) {
+        for (int32_t y = 1; y <= h; ++y) {
+            const int16_t index = CellGrid(x, y);
+            if (index < 0 || static_cast<size_t>(index) >= CellRecords.size()) continue;
+            CellRecord r = CellRecords[static_cast<size_t>(index)];
+            uint8_t k = static_cast<uint8_t>((r.PenTL != 0 ? 1 : 0) | (r.PenTR != 0 ? 2 : 0) |
+                                             (r.PenBL != 0 ? 4 : 0) | (r.PenBR != 0 ? 8 : 0));
+            bool chosen = false;
+            switch (mode) {
+            case 0:
+                chosen = k != 0 && r.PenTL == r.PenTR && r.PenTL == r.PenBL && r.PenTL == r.PenBR;
+                break;
+            case 1: chosen = k > 0 && k < 15; break;
+            case 2: chosen = k > 0; break;
+            default:
+                chosen = true;
+                k = 0;
+                break;
+            }
+            if (!chosen) continue;
+            r.Marks = k;
+            CellRecordFindAdd(x, y, CellGrid, CellRecords, r);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Clearing
+
+void c_Object::AreaClear(const std::array<int32_t, 4>& rect, int16_t record, int16_t redraw, int16_t extra,
+                         int16_t island) {
+    const WindowSlot* win = WindowIfUsed(OwnerWindow);
+    const int16_t pen = win ? win->CurPen : int16_t(0);
+    const uint8_t filter = win ? win->SelExclude : uint8_t(0);
+    const bool penOnly = (filter & 32) != 0;
+    const bool useIsland = island != 0;
+    const int64_t x1 = rect[0], y1 = rect[1], x2 = rect[2], y2 = rect[3];
+
+    // The cells that count: those of the rectangle inside the grid (the
+    // rectangle is meant to lie inside it), on the island with its flag.
+    const int64_t cx1 = std::max<int64_t>(x1, 1), cy1 = std::max<int64_t>(y1, 1);
+    const int64_t cx2 = CellGrid.IsSingle() ? 0 : std::min<int64_t>({x2, Width, CellGrid.Width()});
+    const int64_t cy2 = CellGrid.IsSingle() ? 0 : std::min<int64_t>({y2, Height, CellGrid.Height()});
+    auto cellCounts = [&](int32_t x, int32_t y) { return !useIsland || CellSelMask.Get(x, y) != 0; };
+
+    // Corner coordinates of the rectangle for stitches and points.
+    const int64_t X1 = 2 * x1 - 2, Y1 = 2 * y1 - 2, X2 = 2 * x2, Y2 = 2 * y2;
+    auto lineCounts = [&](const BSRecord& b) {
+        const bool inArea = useIsland ? LineRecordInMask(b)
+                                      : FillRectHolds(b.X1, b.Y1, X1, Y1, X2, Y2) &&
+                                            FillRectHolds(b.X2, b.Y2, X1, Y1, X2, Y2);
+        return inArea && (!penOnly || b.Pen == pen);
+    };
+    auto pointCounts = [&](const PointRecord& p, bool knot) {
+        const bool inArea = useIsland ? PointRecordInMask(p, knot) : FillRectHolds(p.X, p.Y, X1, Y1, X2, Y2);
+        return inArea && (!penOnly || p.Pen == pen);
+    };
+    const bool doCells = (filter & 1) == 0;
+    const bool doLines = (filter & 2) == 0;
+    const bool doKnots = (filter & 4) == 0;
+    const bool doBeads = (filter & 8) == 0;
+
+    // What the clearing takes, counted as it would record one entry per
+    // item: every counting cell, every stitch and point removed.
+    int64_t items = 0;
+    if (doCells)
+        for (int64_t x = cx1; x <= cx2; ++x)
+            for (int64_t y = cy1; y <= cy2; ++y)
+                if (cellCounts(static_cast<int32_t>(x), static_cast<int32_t>(y))) ++items;
+    auto countList = [&](const auto& list, int32_t count, auto counts) {
+        for (int32_t i = 1; i <= count && static_cast<size_t>(i) < list.size(); ++i)
+            if (counts(list[static_cast<size_t>(i)])) ++items;
+    };
+    if (doLines) countList(BackStitches, BackStitchCount, lineCounts);
+    if (doKnots) countList(PointRecords, PointCount, [&](const PointRecord& p) { return pointCounts(p, true); });
+    if (doBeads) countList(Beads, BeadCount, [&](const PointRecord& p) { return pointCounts(p, false); });
+
+    // The undo step: the whole content as it is, then the group over it and
+    // the caller's entries when the items and those entries are more than one.
+    int32_t entries = 0;
+    if (record != 0 && items > 0) {
+        UndoSave(20);
+        entries = 1;
+    }
+
+    if (doCells) {
+        for (int64_t x = cx1; x <= cx2; ++x) {
+            for (int64_t y = cy1; y <= cy2; ++y) {
+                const auto cx = static_cast<int32_t>(x), cy = static_cast<int32_t>(y);
+                if (!cellCounts(cx, cy)) continue;
+                if (!penOnly) {
+                    CellGrid(cx, cy) = 0;
+                    continue;
+                }
+                const int16_t index = CellGrid(cx, cy);
+                if (index < 0 || static_cast<size_t>(index) >= CellRecords.size()) continue;
+                CellRecord r = CellRecords[static_cast<size_t>(index)];
+                int16_t* quarters[4] = {&r.PenTL, &r.PenTR, &r.PenBL, &r.PenBR};
+                for (int q = 0; q < 4; ++q) {
+                    if (*quarters[q] != pen) continue;
+                    *quarters[q] = 0;
+                    r.Marks = static_cast<uint8_t>(r.Marks & ~(1u << q));
+                }
+                CellRecordFindAdd(cx, cy, CellGrid, CellRecords, r);
+            }
+        }
+    }
+    // Each kind by copying what stays, in order, into a new list.
+    auto keep = [](auto& list, auto& count, auto counts) {
+        std::remove_reference_t<decltype(list)> kept;
+        kept.reserve(list.size());
+        kept.push_back(list.empty() ? typename std::remove_reference_t<decltype(list)>::value_type{} : list[0]);
+        for (int32_t i = 1; i <= count && static_cast<size_t>(i) < list.size(); ++i)
+            if (!counts(list[static_cast<size_t>(i)])) kept.push_back(list[static_cast<size_t>(i)]);
+        count = static_cast<int32_t>(kept.size() - 1);
+        list = std::move(kept);
+    };
+    if (doLines) keep(BackStitches, BackStitchCount, lineCounts);
+    if (doKnots) keep(PointRecords, PointCount, [&](const PointRecord& p) { return pointCounts(p, true); });
+    if (doBeads) keep(Beads, BeadCount, [&](const PointRecord& p) { return pointCounts(p, false); });
+
+    if (record != 0) {
+        const int64_t n = items + extra;
+        const int32_t grouped = entries + std::max<int16_t>(extra, 0);
+        if (n > 1 && grouped >= 1) UndoSave(1002, 0, 0, 0, 0, 0, 0, 0, 0, 0, grouped);
+    }
+    if (redraw != 0 && ObjectView.Redraw) ObjectView.Redraw(*this);
+}
+
+// ---------------------------------------------------------------------------
+// The quarter probe and the work grid
+
+int16_t c_Object::AreaQuarterPenRaw(int32_t hx, int32_t hy) const {
+    const int16_t index = CellGrid(hx / 2, hy / 2);
+    if (index < 0 || static_cast<size_t>(index) >= CellRecords.size())
+        RaiseError(ErrSubscript, "cell record outside the table");
+    return FillQuarterOf(CellRecords[static_cast<size_t>(index)], hx, hy);
+}
+
+int16_t c_Object::AreaGetQuarterPen(int16_t hx, int16_t hy, int16_t warn) {
+    if (hx < 0 || hy < 0 || hx >= HalfGridColumns || hy >= HalfGridRows)
+        RaiseError(ErrSubscript, "quarter outside the work grid");
+    if (HalfGrid[static_cast<size_t>(hy) * static_cast<size_t>(HalfGridColumns) + static_cast<size_t>(hx)] < 0)
+        return 32767;
+    const int16_t pen = AreaQuarterPenRaw(hx, hy);
+    if (pen == 0 && InfoPen > 0 && warn != 0) {
+        FloatMsgShow(1, LangText(0x3A81), -1, -1);
+        if (AreaWarnMilliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(AreaWarnMilliseconds));
+        FloatMsgShow(0, std::string());
+    }
+    return pen;
+}
+
+bool c_Object::AreaWorkGridMake() {
+    AreaWorkGridFree();
+    if (Width < 1 || Height < 1 || CellGrid.Width() != Width || CellGrid.Height() != Height) return false;
+    // Half-cell coordinates are 16-bit.
+    if (2 * int32_t(Width) + 1 > 32767 || 2 * int32_t(Height) + 1 > 32767) return false;
+    const int32_t columns = 2 * int32_t(Width) + 2;
+    const int32_t rows = 2 * int32_t(Height) + 2;
+    try {
+        HalfGrid.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+    } catch (const std::bad_alloc&) {
+        AreaWorkGridFree();
+        return false;
+    }
+    HalfGridColumns = columns;
+    HalfGridRows = rows;
+    return true;
+}
+
+void c_Object::AreaWorkGridFree() {
+    HalfGrid.assign(1, 0);
+    HalfGrid.shrink_to_fit();
+    HalfGridColumns = 0;
+    HalfGridRows = 0;
+}
+
+void c_Object::AreaWorkStackEmpty() {
+    auto& row = UndoCounters[5 - 2];
+    for (int32_t i = row[2]; i >= 1; --i) {
+        try {
+            QFile::remove(AnsiPath(UndoTempName(i, 5)));
+        } catch (...) {
+        }
+    }
+    row[1] = 0;
+    row[2] = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Filling empty cells
+
+bool c_Object::AreaFillEmpty() {
+    const WindowSlot* win = WindowIfUsed(OwnerWindow);
+    const int16_t pen = win ? win->CurPen : int16_t(0);
+    if (pen < 0 || pen > PenCount) return false;
+    UndoSave(20);
+    if (!CellGrid.IsSingle()) {
+        const CellRecord full{pen, pen, pen, pen, 0};
+        const int32_t w = std::min<int32_t>(Width, CellGrid.Width());
+        const int32_t h = std::min<int32_t>(Height, CellGrid.Height());
+        // The record is interned once; every empty cell takes its index.
+        int16_t index = -1;
+        for (int32_t x = 1; x <= w; ++x)
+            for (int32_t y = 1; y <= h; ++y) {
+                if (CellGrid(x, y) != 0) continue;
+                if (index < 0) index = CellRecordIntern(CellRecords, full);
+                CellGrid(x, y) = index;
+            }
+    }
+    ColorSort();
+    ClassSetData(0, 0);
+    if (ObjectView.Redraw) ObjectView.Redraw(*this);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The exploration of connected quarters
+
+c_Object::AreaWalkBox c_Object::AreaWalk(int32_t x, int32_t y, const AreaWalkRule& rule) {
+    AreaWalkBox box;
+    const int32_t columns = HalfGridColumns;
+    const int32_t w2 = 2 * int32_t(Width), h2 = 2 * int32_t(Height);
+    if (x < 2 || y < 2 || x > w2 + 1 || y > h2 + 1 || columns != w2 + 2 || HalfGridRows != h2 + 2) return box;
+
+    // Whether each record's quarters belong, as four bits.
+    std::vector<uint8_t> takes(CellRecords.size());
+    for (size_t i = 0; i < CellRecords.size(); ++i) {
+        const CellRecord& r = CellRecords[i];
+        const int16_t q[4] = {r.PenTL, r.PenTR, r.PenBL, r.PenBR};
+        for (int k = 0; k < 4; ++k)
+            if (rule.AnyPen ? (q[k] >= 1 && q[k] <= 32000) : q[k] == rule.Pen) takes[i] |= uint8_t(1u << k);
+    }
+    // The work grid learns first which quarters belong (1) and which lie in
+    // a cell whose record is missing (2): a probe is then one look-up.
+    // Marks already made (negative) stay. Once every quarter that belongs is
+    // marked, nothing is left to find.
+    int8_t* marks = HalfGrid.data();
+    int64_t unmarked = 0;
+    {
+        const std::vector<int16_t>& cells = CellGrid.Cells();
+        const size_t width = static_cast<size_t>(Width);
+        for (int32_t cy = 1; cy <= Height; ++cy) {
+            int8_t* top = marks + static_cast<size_t>(2 * cy) * static_cast<size_t>(columns);
+            int8_t* bottom = top + columns;
+            const int16_t* line = cells.data() + static_cast<size_t>(cy - 1) * width;
+            for (int32_t cx = 1; cx <= Width; ++cx) {
+                const auto index = static_cast<uint16_t>(line[cx - 1]);
+                const uint8_t bits = index < takes.size() ? takes[index] : uint8_t(0x20);
+                int8_t* q[4] = {top + 2 * cx, top + 2 * cx + 1, bottom + 2 * cx, bottom + 2 * cx + 1};
+                for (int k = 0; k < 4; ++k) {
+                    if (*q[k] != 0) continue;
+                    *q[k] = bits == 0x20 ? int8_t(2) : int8_t((bits >> k) & 1);
+                    unmarked += *q[k] == 1 ? 1 : 0;
+                }
+            }
+        }
+    }
+    // A quarter belongs when it is not marked yet and its pen is the one
+    // asked for. A cell whose record is missing ends the exploration.
+    auto belongs = [&](int32_t hx, int32_t hy) -> bool {
+        const int8_t m = marks[static_cast<size_t>(hy) * static_cast<size_t>(columns) + static_cast<size_t>(hx)];
+        if (m == 2) throw std::out_of_range("cell record outside the table");
+        return m == 1;
+    };
+    // Afterwards only the marks are left.
+    struct Unlearn {
+        std::vector<int8_t>& grid;
+        ~Unlearn() {
+            for (int8_t& m : grid)
+                if (m > 0) m = 0;
+        }
+    } unlearn{HalfGrid};
+
+    // The neighbours in the order they are tried: left, right, up, down,
+    // then (eight ways) down-left, up-right, up-left, down-right.
+    static constexpr int32_t kDx[8] = {-1, 1, 0, 0, -1, 1, -1, 1};
+    static constexpr int32_t kDy[8] = {0, 0, -1, 1, 1, -1, -1, 1};
+    const int directions = rule.Diagonal ? 8 : 4;
+    auto inside = [&](int d, int32_t hx, int32_t hy) {
+        const int32_t nx = hx + kDx[d], ny = hy + kDy[d];
+        return nx >= 2 && nx <= w2 + 1 && ny >= 2 && ny <= h2 + 1;
+    };
+
+    // The way back: the direction of each step taken, four steps to one
+    // value of the work stack (stack 5, spilling to its files like any undo
+    // stack). A neighbour that was tried and did not belong never comes to
+    // belong (marks are only added), so coming back to a quarter the search
+    // goes on with the direction after the step that left it.
+    auto& row = UndoCounters[5 - 2];
+    std::vector<int16_t>& stack = UndoData.Ints2;
+    if (stack.size() < static_cast<size_t>(row[0]) + 1) stack.resize(static_cast<size_t>(row[0]) + 1);
+    uint16_t pending = 0;
+    int pendingCount = 0;
+    auto pushStep = [&](int d) {
+        pending = static_cast<uint16_t>(pending | (d << (4 * pendingCount)));
+        if (++pendingCount < 4) return;
+        if (row[1] >= row[0]) UndoSpill(5);
+        ++row[1];
+        UndoData.Ints2[static_cast<size_t>(row[1])] = static_cast<int16_t>(pending);
+        pending = 0;
+        pendingCount = 0;
+    };
+    auto popStep = [&]() -> int {
+        if (pendingCount == 0) {
+            pending = static_cast<uint16_t>(UndoData.Ints2[static_cast<size_t>(row[1])]);
+            if (row[1] == 1 && row[2] >= 1) UndoReload(5);
+            else --row[1];
+            pendingCount = 4;
+        }
+        --pendingCount;
+        const int d = (pending >> (4 * pendingCount)) & 0xF;
+        pending = static_cast<uint16_t>(pending & ~(0xFu << (4 * pendingCount)));
+        return d;
+    };
+
+    const auto start = std::chrono::steady_clock::now();
+    bool ask = static_cast<bool>(rule.AskWide);
+    uint32_t steps = 0;
+    int resume = 0;   // the first direction to try from here; 0 on arrival
+    UndoWorkMode = -1;
+    try {
+        for (;;) {
+            if (rule.TimeLimit > 0.0 && (++steps & 1023u) == 0 &&
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= rule.TimeLimit)
+                break;
+            if (resume == 0 && belongs(x, y)) {
+                marks[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] =
+                    rule.MarkOf ? rule.MarkOf(x, y) : rule.Mark;
+                box.MinX = std::min(box.MinX, x);
+                box.MaxX = std::max(box.MaxX, x);
+                box.MinY = std::min(box.MinY, y);
+                box.MaxY = std::max(box.MaxY, y);
+                --unmarked;
+                if (ask && (box.MaxX - box.MinX > 399 || box.MaxY - box.MinY > 399)) {
+                    ask = false;
+                    if (!rule.AskWide()) break;
+                }
+            }
+            if (unmarked == 0) break;
+            int next = -1;
+            for (int d = resume; d < directions; ++d)
+                if (inside(d, x, y) && belongs(x + kDx[d], y + kDy[d])) {
+                    next = d;
+                    break;
+                }
+            if (next >= 0) {
+                pushStep(next);
+                x += kDx[next];
+                y += kDy[next];
+                resume = 0;
+            } else if (pendingCount != 0 || row[1] != 0) {
+                const int d = popStep();
+                x -= kDx[d];
+                y -= kDy[d];
+                resume = d + 1;
+            } else {
+                break;
+            }
+        }
+    } catch (...) {
+        // A failure (the work stack cannot spill or reload, a damaged cell)
+        // ends the exploration; what was marked stays.
+    }
+    UndoWorkMode = 0;
+    AreaWorkStackEmpty();
+    return box;
+}
+
+// ---------------------------------------------------------------------------
+// The flood fill
+
+bool c_Object::AreaFillPatternOn(int16_t style, int32_t x, int32_t y, int32_t x0, int32_t y0) {
+    if (style == 0) return true;
+    if (style < 1 || style > 48) return false;
+    const bool cells = style <= 16;
+    const int32_t pattern = (style - 1) % 16 + 1;
+    const int32_t c = cells ? x / 2 : x;
+    const int32_t r = cells ? y / 2 : y;
+    auto odd = [](int32_t v) { return v % 2 == 1; };
+    auto even = [](int32_t v) { return v % 2 == 0; };
+    switch (pattern) {
+    case 1: {
+        if (FillPatIndex < 0 || FillPatIndex > 3) return false;
+        const auto& size = CfgFillPatSize[static_cast<size_t>(FillPatIndex)];
+        const int32_t w = size[0], h = size[1];
+        if (w < 1 || w > kFillPatMaxRows || h < 1 || h > kFillPatMaxRows) return false;
+        const int32_t bc = cells ? c : x - 1;
+        const int32_t br = cells ? r : y - 1;
+        const int32_t bits = CfgFillPatRows[static_cast<size_t>(FillPatIndex)][static_cast<size_t>(br % h)];
+        return (static_cast<uint32_t>(bits) & (1u << (bc % w))) != 0;
+    }
+    case 2: return odd(c) && odd(r);
+    case 3: return odd(c);
+    case 4: return odd(r);
+    case 5: return (cells ? ((x + y) / 2) % 3 : (x + y) % 3) == 0;
+    case 6: return (cells ? ((x - y) / 2) % 3 : (x - y) % 3) == 0;
+    case 7: return odd(c) != odd(r);
+    case 8: return (even(c) != (r % 3 == 0 || c % 3 == 0)) != even(r);
+    case 9: return (c % 3 != 0) != (r % 3 == 0);
+    case 10: return even(c) != (r % 3 == 0);
+    case 11: return (c % 3 == 0) != even(r);
+    case 12: {
+        const float dx = static_cast<float>(cells ? (x - x0) / 2 : x - x0) - 0.5f;
+        const float dy = static_cast<float>(cells ? (y - y0) / 2 : y - y0) - 0.5f;
+        const float sum = dx * dx + dy * dy;
+        return static_cast<int64_t>(std::floor(std::sqrt(static_cast<double>(sum)))) % 2 == 1;
+    }
+    case 13: return 2 - ((c + 2) % 3) > (r + 2) % 3;
+    case 14: return c % 3 > (r + 2) % 3;
+    case 15: return r % 3 > (c + 2) % 3;
+    default: return c % 3 > 2 - (r % 3);
+    }
+}
+
+bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int16_t style) {
+    if (x < 2 || y < 2 || x > 2 * int32_t(Width) + 1 || y > 2 * int32_t(Height) + 1) return false;
+    if (penOn < 0 || penOn > PenCount || penOff < 0 || penOff > PenCount) return false;
+    if (style >= 1 && style <= 48 && (style - 1) % 16 == 0) {
+        // The user's own pattern must be one the settings can hold.
+        if (FillPatIndex < 0 || FillPatIndex > 3) return false;
+        const auto& size = CfgFillPatSize[static_cast<size_t>(FillPatIndex)];
+        if (size[0] < 1 || size[0] > kFillPatMaxRows || size[1] < 1 || size[1] > kFillPatMaxRows) return false;
+    }
+    if (!AreaWorkGridMake()) return false;
+    try {
+        UndoSave(20);
+        } catch (...) {
+        AreaWorkGridFree();
+        throw;
+    }
+    const int16_t p0 = AreaGetQuarterPen(x, y, 0);
+
+    AreaWalkRule rule;
+    rule.Diagonal = p0 != 0;
+    rule.Pen = p0;
+    if (style == 0) {
+        rule.Mark = -2;
+    } else if (style >= 1 && style <= 48) {
+        const int32_t x0 = x, y0 = y;
+        rule.MarkOf = [style, x0, y0](int32_t qx, int32_t qy) -> int8_t {
+            return AreaFillPatternOn(style, qx, qy, x0, y0) ? -2 : -1;
+        };
+    } else {
+        rule.Mark = -1;
+    }
+    rule.AskWide = [this] {
+        const bool goOn = AskMe(9, 0, "200", std::string()) == kAnswerConfirm;
+        if (QWidget* form = WindowForm(OwnerWindow)) {
+            form->activateWindow();
+            form->setFocus();
+        }
+        return goOn;
+    };
+    rule.TimeLimit = 15.0;
+    const AreaWalkBox box = AreaWalk(x, y, rule);
+    bool laid = true;
+    if (box.Any()) {
+        // Laid into copies, so that a full record table leaves the cells as
+        // they were.
+        try {
+            CellGridArray grid = CellGrid;
+            std::vector<CellRecord> records = CellRecords;
+            const bool petite = style >= 33 && style <= 48;
+            const size_t columns = static_cast<size_t>(HalfGridColumns);
+            std::unordered_map<uint32_t, int16_t> done;
+            uint32_t lastKey = 0xFFFFFFFFu;
+            int16_t lastIndex = 0;
+            for (int32_t cx = box.MinX / 2; cx <= box.MaxX / 2; ++cx) {
+                for (int32_t cy = box.MinY / 2; cy <= box.MaxY / 2; ++cy) {
+                    const size_t top = static_cast<size_t>(2 * cy) * columns + static_cast<size_t>(2 * cx);
+                    const int8_t m[4] = {HalfGrid[top], HalfGrid[top + 1], HalfGrid[top + columns],
+                                         HalfGrid[top + columns + 1]};
+                    if ((m[0] | m[1] | m[2] | m[3]) == 0) continue;
+                    int16_t& cell = grid(cx, cy);
+                    uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(cell)) << 8;
+                    for (int q = 0; q < 4; ++q) key |= static_cast<uint32_t>(-m[q] & 3) << (2 * q);
+                    if (key == lastKey) {
+                        cell = lastIndex;
+                        continue;
+                    }
+                    if (auto it = done.find(key); it != done.end()) {
+                        cell = it->second;
+                    } else {
+                        if (static_cast<uint16_t>(cell) >= records.size())
+                            RaiseError(ErrSubscript, "cell record outside the table");
+                        CellRecord r = records[static_cast<uint16_t>(cell)];
+                        int16_t* quarters[4] = {&r.PenTL, &r.PenTR, &r.PenBL, &r.PenBR};
+                        for (int q = 0; q < 4; ++q) {
+                            const uint8_t bit = static_cast<uint8_t>(1u << q);
+                            if (petite && ((m[q] == -2 && penOn > 0) || (m[q] == -1 && penOff > 0)))
+                                r.Marks = static_cast<uint8_t>(r.Marks | bit);
+                            if (m[q] == 0) continue;
+                            *quarters[q] = m[q] == -2 ? penOn : penOff;
+                            // An emptied quarter is no petite stitch any more.
+                            if (*quarters[q] == 0) r.Marks = static_cast<uint8_t>(r.Marks & ~bit);
+                        }
+                        if (petite) r.Marks &= 15;
+                        const int16_t index = CellRecordIntern(records, r);
+                        done.emplace(key, index);
+                        cell = index;
+                    }
+                    lastKey = key;
+                    lastIndex = cell;
+                }
+            }
+            CellGrid = std::move(grid);
+            CellRecords = std::move(records);
+        } catch (const std::exception&) {
+            // A full record table or no memory for the copies.
+            laid = false;
+        }
+    }
+    AreaWorkGridFree();
+    return laid;
 }
 
 } // namespace tme

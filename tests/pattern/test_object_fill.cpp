@@ -1,0 +1,474 @@
+// Petite-stitch edits, clearing, the quarter probe, filling empty cells and
+// the flood fill of the pattern object.
+#include <gtest/gtest.h>
+
+#include "FillTestSupport.h"
+#include "core/UI_AskMe.h"
+#include "core/b_Dialogs.h"
+#include "core/c_Config.h"
+#include "platform/Ansi.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace tme;
+using namespace tmtest;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Petite-stitch edits
+
+TEST_F(FillTest, PetiteEditsChooseCellsByMode) {
+    struct Case {
+        int16_t mode;
+        CellRecord cell;
+        uint8_t marks;   // the petite byte afterwards
+    };
+    const Case cases[] = {
+        {0, {3, 3, 3, 3, 0}, 15},   // a full cross
+        {0, {5, 5, 5, 0, 2}, 2},    // three quarters: not a full cross
+        {0, {1, 2, 3, 4, 0}, 0},    // four pens: neither full nor partial
+        {1, {5, 5, 5, 0, 0}, 7},
+        {1, {3, 3, 3, 3, 1}, 1},
+        {1, {1, 2, 3, 4, 0}, 0},
+        {2, {0, 0, 0, 0, 0}, 0},    // empty: nothing
+        {2, {0, 6, 0, 6, 0}, 10},
+        {3, {3, 3, 3, 3, 15}, 0},
+        {3, {0, 0, 0, 0, 9}, 0},    // an empty cell loses its marks too
+        {7, {3, 3, 3, 3, 4}, 4},    // another mode: nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " cell " << c.cell.PenTL << c.cell.PenTR
+                                        << c.cell.PenBL << c.cell.PenBR);
+        c_Object o;
+        Grid(o, 3, 2);
+        Put(o, 2, 2, c.cell);
+        o.AreaEdit(c.mode);
+        CellRecord want = c.cell;
+        want.Marks = c.marks;
+        EXPECT_EQ(At(o, 2, 2), want);
+        EXPECT_EQ(o.UndoEntryCount, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Clearing
+
+class ClearTest : public FillTest {
+protected:
+    void SetUp() override {
+        FillTest::SetUp();
+        Sample();
+    }
+    // The sample content, with no undo history and the window's filter and
+    // pen cleared.
+    void Sample() {
+        o_.ClassUndoReset();
+        Win().SelExclude = 0;
+        Win().CurPen = 0;
+        CellSelMask.Clear();
+        SelMask.Clear();
+        Grid(o_, 6, 5);
+        Draw(o_, {"123...", "112233", "..4...", "5....6", "123456"});
+        Put(o_, 3, 3, CellRecord{3, 4, 3, 0, 5});
+        // Stitches: inside, across the edge, inside again (half-cell corners).
+        o_.BackStitches = {BSRecord{}, BSRecord{2, 4, 2, 4, 1, 0}, BSRecord{0, 12, 0, 0, 2, 8},
+                           BSRecord{4, 6, 6, 6, 3, 0}, BSRecord{8, 9, 8, 9, 3, 16}};
+        o_.BackStitchCount = 4;
+        o_.PointRecords = {PointRecord{}, PointRecord{3, 3, 1, 0}, PointRecord{11, 9, 2, 0}};
+        o_.PointCount = 2;
+        o_.Beads = {PointRecord{}, PointRecord{5, 5, 3, 0}, PointRecord{2, 2, 4, 1}};
+        o_.BeadCount = 2;
+    }
+    // The cells, back stitches (pens), knots and beads as one text.
+    std::string State() {
+        std::string s = Picture(o_) + "bs";
+        for (int32_t i = 1; i <= o_.BackStitchCount; ++i) s += " " + std::to_string(o_.BackStitches[size_t(i)].Pen);
+        s += " kn";
+        for (int32_t i = 1; i <= o_.PointCount; ++i) s += " " + std::to_string(o_.PointRecords[size_t(i)].Pen);
+        s += " bd";
+        for (int32_t i = 1; i <= o_.BeadCount; ++i) s += " " + std::to_string(o_.Beads[size_t(i)].Pen);
+        return s;
+    }
+};
+
+TEST_F(ClearTest, RectangleTakesEveryKindInsideAndKeepsTheOrderOfTheRest) {
+    // Cells 2..4 x 1..3: corners 2..8 x 0..6.
+    o_.AreaClear({2, 1, 4, 3}, 0, 0, 0, 0);
+    EXPECT_EQ(State(), Joined({"1.....", "1...33", "......", "5....6", "123456"}) +
+                           "bs 2 3 kn 2 bd");
+    EXPECT_EQ(o_.UndoEntryCount, 0);
+}
+
+TEST_F(ClearTest, SelectionFilterLeavesKindsAloneAndCurrentColourOnlyTakesOnePen) {
+    Win().SelExclude = 14;   // crosses only
+    o_.AreaClear({1, 1, 6, 5}, 0, 0, 0, 0);
+    EXPECT_EQ(State(), Joined({"......", "......", "......", "......", "......"}) + "bs 1 2 3 3 kn 1 2 bd 3 4");
+
+    Sample();
+    Win().SelExclude = 32;   // every kind, current pen only
+    Win().CurPen = 3;
+    o_.AreaClear({1, 1, 6, 5}, 0, 0, 0, 0);
+    EXPECT_EQ(State(), Joined({"12....", "1122..", "..*...", "5....6", "12.456"}) + "bs 1 2 kn 1 2 bd 4");
+    // The cell 3, 4, 3, 0 with petite marks 5 keeps the quarter of pen 4
+    // and loses the petite marks of the quarters it cleared.
+    EXPECT_EQ(At(o_, 3, 3), (CellRecord{0, 4, 0, 0, 0}));
+}
+
+TEST_F(ClearTest, IslandMarksChooseCellsStitchesAndPoints) {
+    CellSelMask.Redim(6, 5);
+    CellSelMask.Set(1, 2, 255);
+    CellSelMask.Set(2, 2, 255);
+    SelMask.RedimFrom(0, 13, 11);
+    for (int x = 0; x <= 4; ++x)
+        for (int y = 2; y <= 4; ++y) SelMask.Set(x, y, 255);
+    SelPen = 1;
+    IslandMode = 0;   // single colour: stitches and knots of pen 1, no beads
+    o_.AreaClear({1, 1, 6, 5}, 0, 0, 0, -1);
+    EXPECT_EQ(State(), Joined({"123...", "..2233", "..*...", "5....6", "123456"}) + "bs 2 3 3 kn 2 bd 3 4");
+
+    Sample();
+    CellSelMask.Redim(6, 5);
+    SelMask.RedimFrom(0, 13, 11);
+    for (int x = 0; x <= 4; ++x)
+        for (int y = 2; y <= 4; ++y) SelMask.Set(x, y, 255);
+    IslandMode = 1;   // all colours: beads too
+    o_.AreaClear({1, 1, 6, 5}, 0, 0, 0, -1);
+    EXPECT_EQ(State(), Joined({"123...", "112233", "..*...", "5....6", "123456"}) + "bs 2 3 3 kn 2 bd 3");
+}
+
+TEST_F(ClearTest, UndoGivesBackTheContentByteForByteAndGroupsAsAsked) {
+    // Items from the middle of every list: one undo gives back their order.
+    const std::string before = Content(o_);
+    o_.AreaClear({2, 1, 4, 3}, -1, 0, 0, 0);
+    EXPECT_EQ(o_.UndoLastCode, 1002);
+    EXPECT_NE(Content(o_), before);
+    o_.UndoLoad();
+    EXPECT_EQ(o_.UndoEntryCount, 0);
+    EXPECT_EQ(Content(o_), before);
+
+    // Exactly one item, no extra: one entry and no group.
+    Sample();
+    Win().SelExclude = 14;
+    o_.AreaClear({1, 1, 1, 1}, -1, 0, 0, 0);
+    EXPECT_EQ(o_.UndoEntryCount, 1);
+    EXPECT_EQ(o_.UndoLastCode, 20);
+
+    // One item and one entry of the caller: the group takes both back.
+    Sample();
+    Win().SelExclude = 14;
+    const std::string start = Content(o_);
+    o_.UndoSave(201, 2, 4, 6, 8, 2, 0);
+    BSRecordAdd(2.0f, 3.0f, 4.0f, 5.0f, o_.BackStitches, o_.BackStitchCount, 2, 0);
+    o_.AreaClear({1, 1, 1, 1}, -1, -1, 1, 0);
+    EXPECT_EQ(o_.UndoEntryCount, 3);
+    EXPECT_EQ(o_.UndoLastCode, 1002);
+    o_.UndoLoad();
+    EXPECT_EQ(o_.UndoEntryCount, 0);
+    EXPECT_EQ(Content(o_), start);
+
+    // Nothing in the area: nothing recorded.
+    Sample();
+    o_.AreaClear({1, 1, 0, 0}, -1, 0, 0, 0);
+    EXPECT_EQ(o_.UndoEntryCount, 0);
+}
+
+TEST_F(ClearTest, RedrawsOnlyWhenAsked) {
+    int redraws = 0;
+    ObjectView.Redraw = [&](c_Object&) { ++redraws; };
+    o_.AreaClear({1, 1, 2, 2}, 0, 0, 0, 0);
+    EXPECT_EQ(redraws, 0);
+    o_.AreaClear({1, 1, 2, 2}, 0, -1, 0, 0);
+    EXPECT_EQ(redraws, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Quarter probe and empty cells
+
+TEST_F(FillTest, QuarterProbeReadsOneQuarterAndNeedsTheWorkGrid) {
+    Grid(o_, 3, 3);
+    Put(o_, 2, 2, CellRecord{1, 2, 3, 4, 0});
+    EXPECT_THROW(o_.AreaGetQuarterPen(4, 4, 0), RuntimeError);   // no work grid
+    o_.HalfGridColumns = 8;
+    o_.HalfGridRows = 8;
+    o_.HalfGrid.assign(64, 0);
+    EXPECT_EQ(o_.AreaGetQuarterPen(4, 4, 0), 1);
+    EXPECT_EQ(o_.AreaGetQuarterPen(5, 4, 0), 2);   // top-right of cell (2, 2)
+    EXPECT_EQ(o_.AreaGetQuarterPen(4, 5, 0), 3);
+    EXPECT_EQ(o_.AreaGetQuarterPen(5, 5, 0), 4);
+    EXPECT_EQ(o_.AreaGetQuarterPen(2, 2, 0), 0);
+    o_.HalfGrid[5 * 8 + 5] = -1;
+    EXPECT_EQ(o_.AreaGetQuarterPen(5, 5, 0), 32767);   // marked
+    EXPECT_THROW(o_.AreaGetQuarterPen(8, 2, 0), RuntimeError);
+    InfoPen = 2;   // the warning of an empty quarter does not change the answer
+    EXPECT_EQ(o_.AreaGetQuarterPen(2, 2, -1), 0);
+}
+
+TEST_F(FillTest, FillEmptyLaysFullCrossesOnEmptyCellsOnlyAndUndoes) {
+    Grid(o_, 4, 3);
+    Put(o_, 1, 1, CellRecord{0, 5, 0, 0, 2});
+    Full(o_, 4, 3, 2);
+    Win().CurPen = 3;
+    const std::string before = Content(o_);
+    EXPECT_TRUE(o_.AreaFillEmpty());
+    EXPECT_EQ(At(o_, 1, 1), (CellRecord{0, 5, 0, 0, 2}));
+    EXPECT_EQ(Picture(o_), Joined({"*333", "3333", "3332"}));
+    EXPECT_EQ(o_.UndoLastCode, 20);
+    EXPECT_EQ(PatWidth, 4);   // made current
+    o_.UndoLoad();
+    EXPECT_EQ(Content(o_), before);
+
+    Win().CurPen = 7;   // not a pen of the object
+    EXPECT_FALSE(o_.AreaFillEmpty());
+    EXPECT_EQ(o_.UndoEntryCount, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Flood fill
+
+// The work stack is empty and its files are gone; the work grid is freed.
+void ExpectWorkDone(const c_Object& o) {
+    EXPECT_EQ(o.UndoCounters[5 - 2][1], 0);
+    EXPECT_EQ(o.UndoCounters[5 - 2][2], 0);
+    EXPECT_EQ(o.UndoWorkMode, 0);
+    EXPECT_EQ(o.HalfGrid.size(), 1u);
+}
+
+// The half-cell start of the top-left quarter of a cell.
+int16_t H(int cell) { return static_cast<int16_t>(2 * cell); }
+
+TEST_F(FillTest, PlainFillOfAnEmptyPatternMakesFullCrossesAndUndoesExactly) {
+    Grid(o_, 7, 5);
+    const std::string before = Content(o_);
+    ASSERT_TRUE(o_.AreaFill(H(7) + 1, H(5) + 1, 3, 0, 0));   // from the bottom-right quarter
+    EXPECT_EQ(Picture(o_), Joined({"3333333", "3333333", "3333333", "3333333", "3333333"}));
+    EXPECT_EQ(o_.UndoEntryCount, 1);
+    EXPECT_EQ(o_.UndoLastCode, 20);
+    ExpectWorkDone(o_);
+    o_.UndoLoad();
+    EXPECT_EQ(Content(o_), before);
+}
+
+TEST_F(FillTest, RingWithAHoleAndAOneCellGap) {
+    const std::vector<std::string> ring = {".......", ".11111.", ".1...1.", ".1.2.1.", ".1...1.", ".11111.", "......."};
+    Grid(o_, 7, 7);
+    Draw(o_, ring);
+    // Outside: the ring holds, the hole stays empty.
+    ASSERT_TRUE(o_.AreaFill(H(1), H(1), 4, 0, 0));
+    EXPECT_EQ(Picture(o_), Joined({"4444444", "4111114", "41...14", "41.2.14", "41...14", "4111114", "4444444"}));
+    // Inside the hole: around the cross of pen 2, which stays.
+    ASSERT_TRUE(o_.AreaFill(H(3), H(3), 5, 0, 0));
+    EXPECT_EQ(Picture(o_), Joined({"4444444", "4111114", "4155514", "4152514", "4155514", "4111114", "4444444"}));
+    // The ring itself: one stitched region.
+    ASSERT_TRUE(o_.AreaFill(H(2) + 1, H(6), 6, 0, 0));
+    EXPECT_EQ(Picture(o_), Joined({"4444444", "4666664", "4655564", "4652564", "4655564", "4666664", "4444444"}));
+    ExpectWorkDone(o_);
+
+    // A gap of one cell in the ring lets the outside in.
+    c_Object gap;
+    Grid(gap, 7, 7);
+    Draw(gap, {".......", ".11111.", ".1...1.", ".1.2...", ".1...1.", ".11111.", "......."});
+    ASSERT_TRUE(gap.AreaFill(H(1), H(1), 4, 0, 0));
+    EXPECT_EQ(Picture(gap), Joined({"4444444", "4111114", "4144414", "4142444", "4144414", "4111114", "4444444"}));
+}
+
+TEST_F(FillTest, DiagonalOfQuartersClosesAnEmptyRegionButNotAStitchedOne) {
+    // Half stitches from the top-left to the bottom-right corner.
+    Grid(o_, 5, 5);
+    for (int k = 1; k <= 5; ++k) Put(o_, k, k, CellRecord{1, 0, 0, 1, 0});
+    ASSERT_TRUE(o_.AreaFill(H(1), H(5), 2, 0, 0));
+    EXPECT_EQ(At(o_, 2, 2), (CellRecord{1, 0, 2, 1, 0}));   // the lower quarter only
+    EXPECT_EQ(At(o_, 1, 5), (CellRecord{2, 2, 2, 2, 0}));
+    EXPECT_TRUE(CellRecordIsEmpty(At(o_, 5, 1)));
+
+    // The same diagonal left empty in a stitched area: the fill goes across.
+    c_Object stitched;
+    Grid(stitched, 5, 5);
+    for (int y = 1; y <= 5; ++y)
+        for (int x = 1; x <= 5; ++x) Full(stitched, x, y, 3);
+    for (int k = 1; k <= 5; ++k) Put(stitched, k, k, CellRecord{0, 3, 3, 0, 0});
+    ASSERT_TRUE(stitched.AreaFill(H(1), H(5), 4, 0, 0));
+    EXPECT_EQ(At(stitched, 5, 1), (CellRecord{4, 4, 4, 4, 0}));
+    EXPECT_EQ(At(stitched, 3, 3), (CellRecord{0, 4, 4, 0, 0}));
+}
+
+TEST_F(FillTest, TheLastHalfColumnIsReachedDiagonally) {
+    Grid(o_, 2, 1);
+    Full(o_, 1, 1, 1);
+    Put(o_, 2, 1, CellRecord{0, 1, 1, 0, 0});   // (5, 2) only touches (4, 3) at a corner
+    ASSERT_TRUE(o_.AreaFill(H(1), H(1), 2, 0, 0));
+    EXPECT_EQ(At(o_, 2, 1), (CellRecord{0, 2, 2, 0, 0}));
+}
+
+TEST_F(FillTest, FillWithTheStartPenChangesNothingButIsAStep) {
+    Grid(o_, 4, 4);
+    Draw(o_, {"11..", "1...", "....", "...2"});
+    const std::string before = Content(o_);
+    ASSERT_TRUE(o_.AreaFill(H(1), H(1), 1, 0, 0));
+    EXPECT_EQ(Content(o_), before);
+    EXPECT_EQ(o_.UndoEntryCount, 1);
+}
+
+TEST_F(FillTest, EmptyingARegionDropsItsPetiteMarks) {
+    Grid(o_, 3, 1);
+    Put(o_, 1, 1, CellRecord{2, 2, 2, 2, 15});
+    Put(o_, 2, 1, CellRecord{2, 2, 0, 0, 3});
+    ASSERT_TRUE(o_.AreaFill(H(1), H(1), 0, 0, 0));
+    EXPECT_EQ(o_.CellGrid(1, 1), 0);   // the empty record again
+    EXPECT_EQ(o_.CellGrid(2, 1), 0);
+    Win().CurPen = 1;
+    ASSERT_TRUE(o_.AreaFillEmpty());   // so empty cells take crosses
+    EXPECT_EQ(Picture(o_), "111\n");
+}
+
+// Whether a pattern's rule holds, written from the table of rules.
+bool RuleOn(int pattern, int c, int r) {
+    auto odd = [](int v) { return v % 2 == 1; };
+    switch (pattern) {
+    case 7: return odd(c) != odd(r);
+    case 8: return ((c % 2 == 0) != (r % 3 == 0 || c % 3 == 0)) != (r % 2 == 0);
+    default: return false;
+    }
+}
+
+TEST_F(FillTest, PatternsOnCellsQuartersAndPetiteStitches) {
+    // Pattern 7 on cells: a checkerboard of whole cells.
+    Grid(o_, 6, 4);
+    ASSERT_TRUE(o_.AreaFill(H(1), H(1), 1, 2, 7));
+    std::vector<std::string> rows;
+    for (int y = 1; y <= 4; ++y) {
+        std::string row;
+        for (int x = 1; x <= 6; ++x) row += RuleOn(7, x, y) ? '1' : '2';
+        rows.push_back(row);
+    }
+    EXPECT_EQ(Picture(o_), Joined(rows));
+
+    // Pattern 7 on quarters (style 23): a checkerboard of quarters.
+    c_Object q;
+    Grid(q, 3, 3);
+    ASSERT_TRUE(q.AreaFill(H(2), H(2), 1, 2, 23));
+    for (int y = 1; y <= 3; ++y)
+        for (int x = 1; x <= 3; ++x) {
+            const CellRecord r = At(q, x, y);
+            auto pen = [](int hx, int hy) -> int16_t { return RuleOn(7, hx, hy) ? 1 : 2; };
+            EXPECT_EQ(r, (CellRecord{pen(2 * x, 2 * y), pen(2 * x + 1, 2 * y), pen(2 * x, 2 * y + 1),
+                                     pen(2 * x + 1, 2 * y + 1), 0}))
+                << x << "," << y;
+        }
+
+    // Pattern 8 on petite stitches (style 40) with no second pen: the on
+    // quarters become petite stitches, the off ones stay empty.
+    c_Object p;
+    Grid(p, 4, 3);
+    ASSERT_TRUE(p.AreaFill(H(1), H(1), 5, 0, 40));
+    for (int y = 1; y <= 3; ++y)
+        for (int x = 1; x <= 4; ++x) {
+            CellRecord want;
+            int16_t* quarters[4] = {&want.PenTL, &want.PenTR, &want.PenBL, &want.PenBR};
+            for (int k = 0; k < 4; ++k)
+                if (RuleOn(8, 2 * x + (k & 1), 2 * y + (k >> 1))) {
+                    *quarters[k] = 5;
+                    want.Marks = static_cast<uint8_t>(want.Marks | (1 << k));
+                }
+            EXPECT_EQ(At(p, x, y), want) << x << "," << y;
+        }
+}
+
+TEST_F(FillTest, UserPatternOfWidthOneAndUnusablePatterns) {
+    const auto savedSize = CfgFillPatSize;
+    const auto savedRows = CfgFillPatRows;
+    const int16_t savedIndex = FillPatIndex;
+    FillPatIndex = 2;
+    CfgFillPatSize[2] = {1, 2};   // one column: row 0 set, row 1 clear
+    CfgFillPatRows[2][0] = 1;
+    CfgFillPatRows[2][1] = 0;
+    // On cells: the even rows are on.
+    Grid(o_, 3, 4);
+    ASSERT_TRUE(o_.AreaFill(H(1), H(1), 1, 2, 1));
+    EXPECT_EQ(Picture(o_), Joined({"222", "111", "222", "111"}));
+    // On quarters (style 17): the bottom halves are on.
+    c_Object q;
+    Grid(q, 2, 2);
+    ASSERT_TRUE(q.AreaFill(H(1), H(1), 1, 2, 17));
+    EXPECT_EQ(At(q, 2, 2), (CellRecord{2, 2, 1, 1, 0}));
+
+    // A pattern never set (width 0) or wider than a row holds: refused, with
+    // nothing recorded.
+    for (const std::array<uint8_t, 2> size : {std::array<uint8_t, 2>{0, 3}, std::array<uint8_t, 2>{32, 3}}) {
+        CfgFillPatSize[2] = size;
+        c_Object r;
+        Grid(r, 2, 2);
+        EXPECT_FALSE(r.AreaFill(H(1), H(1), 1, 2, 33));
+        EXPECT_EQ(r.UndoEntryCount, 0);
+        EXPECT_TRUE(CellRecordIsEmpty(At(r, 1, 1)));
+    }
+    CfgFillPatSize = savedSize;
+    CfgFillPatRows = savedRows;
+    FillPatIndex = savedIndex;
+}
+
+TEST_F(FillTest, BadStartsAndPensAreRefusedWithNothingRecorded) {
+    Grid(o_, 3, 3);
+    EXPECT_FALSE(o_.AreaFill(1, 2, 1, 0, 0));
+    EXPECT_FALSE(o_.AreaFill(2, H(3) + 2, 1, 0, 0));
+    EXPECT_FALSE(o_.AreaFill(H(1), H(1), 7, 0, 0));
+    EXPECT_FALSE(o_.AreaFill(H(1), H(1), 1, -1, 3));
+    EXPECT_EQ(o_.UndoEntryCount, 0);
+}
+
+TEST_F(FillTest, AWideRegionAsksOnceAndADeclineFillsWhatWasExplored) {
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accepted" : "declined");
+        c_Object o;
+        Attach(o, win_, 3);
+        Grid(o, 260, 3);
+        int asked = 0;
+        int16_t code = 0;
+        std::string argument;
+        auto watch = WhenShown<UI_AskMe>([&](UI_AskMe& f) {
+            ++asked;
+            code = DialogKind;
+            argument = DialogTexts[0];
+            f.Btn[accept ? 1 : 0]->click();
+        });
+        ASSERT_TRUE(o.AreaFill(H(1), H(1), 1, 0, 0));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(code, 9);   // "This will change more than %1 cells. Go on?"
+        EXPECT_EQ(argument, "200");
+        int filled = 0;
+        for (int y = 1; y <= 3; ++y)
+            for (int x = 1; x <= 260; ++x) filled += CellRecordIsEmpty(At(o, x, y)) ? 0 : 1;
+        if (accept) {
+            EXPECT_EQ(filled, 780);
+        } else {
+            // Explored up to 400 half cells across: about 200 columns.
+            EXPECT_GT(filled, 0);
+            EXPECT_LT(filled, 780);
+            EXPECT_TRUE(CellRecordIsEmpty(At(o, 260, 3)));
+        }
+        ExpectWorkDone(o);
+    }
+}
+
+TEST_F(FillTest, AThousandByThousandPatternFilledFromOneCornerSpillsTheWorkStackAndEmptiesIt) {
+    Grid(o_, 1000, 1000);
+    int asked = 0;
+    auto watch = WhenShown<UI_AskMe>([&](UI_AskMe& f) {
+        ++asked;
+        f.Btn[1]->click();
+    });
+    ASSERT_TRUE(o_.AreaFill(H(1), H(1), 2, 0, 0));
+    EXPECT_EQ(asked, 1);
+    const CellRecord full{2, 2, 2, 2, 0};
+    bool all = true;
+    for (int y = 1; y <= 1000 && all; ++y)
+        for (int x = 1; x <= 1000 && all; ++x) all = At(o_, x, y) == full;
+    EXPECT_TRUE(all);
+    ExpectWorkDone(o_);
+    // No spill file of the work stack is left behind.
+    EXPECT_TRUE(QDir(AnsiPath(FolderTemp)).entryList(QStringList{"Undo-*-5-*.tmp"}, QDir::Files).isEmpty());
+}
+
+} // namespace
