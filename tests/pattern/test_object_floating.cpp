@@ -39,6 +39,58 @@ protected:
 // ---------------------------------------------------------------------------
 // Select all
 
+TEST_F(FloatingTest, SelectAllLiftsTheWholePattern) {
+    OpenWindow();
+    const int16_t doc = Make(1, "Doc", 1, 1, {"310"}, true);
+    c_Object& d = Obj(doc);
+    Cell(d, 1, 1, Full(1));
+    std::vector<int16_t> drawn;
+    ObjectView.DrawObject = [&](c_Object&, int16_t slot) { drawn.push_back(slot); };
+    const std::string before = Content(d);
+    d.AreaSelectAll();
+    EXPECT_EQ(d.SelRect, (std::array<int16_t, 5>{-1, 1, 1, 2, 2}));
+    ASSERT_NE(d.SelObject, 0);
+    const ObjectSlot& s = ObjectTable[d.SelObject];
+    EXPECT_EQ(s.Name, "{S}");
+    EXPECT_EQ(s.PosX, 1);
+    EXPECT_EQ(s.PosY, 1);
+    EXPECT_EQ(s.SizeW, 1);
+    EXPECT_EQ(s.SizeH, 1);
+    EXPECT_EQ(s.Owner, 1);
+    EXPECT_EQ(CellAt(*s.Obj, 1, 1), Full(PenOf(*s.Obj, "310")));
+    EXPECT_EQ(d.CellGrid(1, 1), 0);   // it has left the pattern
+    EXPECT_EQ(drawn, std::vector<int16_t>{d.SelObject});
+    // Dropped back, the pattern is what it was; and so after every undo.
+    d.LeaveAnySelected(0);
+    EXPECT_EQ(d.SelRect[0], 0);
+    EXPECT_EQ(Content(d), before);
+    UndoTo(d, 0);
+    EXPECT_EQ(Content(d), before);
+}
+
+TEST_F(FloatingTest, SelectAllToTheContentBoxAndThroughTheFilter) {
+    OpenWindow();
+    CfgBehavior = 64;
+    WindowTable[1].SelExclude = 2;   // back stitches stay
+    const int16_t doc = Make(1, "Doc", 12, 6, {"310"}, true);
+    c_Object& d = Obj(doc);
+    for (int x = 5; x <= 9; ++x) Cell(d, x, x % 2 ? 3 : 4, Full(1));
+    BSRecordAdd(6, 3, 8, 4, d.BackStitches, d.BackStitchCount, 1, 0);
+    const std::string before = Content(d);
+    d.AreaSelectAll();
+    EXPECT_EQ(d.SelRect, (std::array<int16_t, 5>{-1, 5, 3, 10, 5}));
+    const ObjectSlot& s = ObjectTable[d.SelObject];
+    EXPECT_EQ(s.PosX, 5);
+    EXPECT_EQ(s.PosY, 3);
+    EXPECT_EQ(s.SizeW, 5);
+    EXPECT_EQ(s.SizeH, 2);
+    EXPECT_EQ(s.Obj->BackStitchCount, 0);
+    EXPECT_EQ(d.BackStitchCount, 1);
+    for (int x = 5; x <= 9; ++x) EXPECT_EQ(d.CellGrid(x, x % 2 ? 3 : 4), 0);
+    UndoTo(d, 0);
+    EXPECT_EQ(Content(d), before);
+}
+
 TEST_F(FloatingTest, SelectAllOfAnEmptyContentBoxMakesNoSelection) {
     OpenWindow();
     CfgBehavior = 64;
@@ -714,6 +766,45 @@ TEST_F(FloatingTest, UndoOfANewFloatingObjectRestoresTheSelectionState) {
     EXPECT_EQ(LeftTw(&box), 75);
     EXPECT_EQ(TopTw(&box), 90);
     EXPECT_EQ(hidden, 1);
+}
+
+// A placed object of 3 x 5 turned clockwise is turned back by the undo and
+// gets its 3 x 5 placement again; the symmetry command of the floating
+// selection (a quarter turn and a flip) goes back in one undo.
+TEST_F(FloatingTest, UndoOfTurnsAndFlips) {
+    OpenWindow();
+    const int16_t doc = Make(1, "Doc", 10, 10, {"310"}, true);
+    c_Object& d = Obj(doc);
+    const int16_t placed = Make(1, "Tall", 3, 5, {"310", "321"});
+    Cell(Obj(placed), 1, 1, Full(1));
+    Cell(Obj(placed), 3, 5, CellRecord{2, 0, 0, 2, 1});
+    Place(d, placed, 2, 2);
+    d.EditObject = placed;
+    d.NearObject = 1;
+    const std::string placedBefore = Content(Obj(placed));
+    d.UndoSave(2007, placed, -1, 1);
+    Obj(placed).AreaRotate(true);
+    std::swap(d.CharmPlacements[1].Width, d.CharmPlacements[1].Height);
+    d.UndoLoad();
+    EXPECT_EQ(d.CharmPlacements[1].Width, 3);
+    EXPECT_EQ(d.CharmPlacements[1].Height, 5);
+    EXPECT_EQ(Content(Obj(placed)), placedBefore);
+
+    const int16_t sel = Make(1, "{S}", 4, 2, {"310", "321"});
+    Cell(Obj(sel), 1, 1, CellRecord{1, 0, 2, 0, 4});
+    BSRecordAdd(1, 1, 3, 2, Obj(sel).BackStitches, Obj(sel).BackStitchCount, 2, 0);
+    d.SelObject = sel;
+    const std::string selBefore = Content(Obj(sel));
+    d.UndoSave(2004, sel, 0);
+    Obj(sel).AreaRotate(false);
+    d.UndoSave(2006, sel, 0);
+    Obj(sel).AreaFlip(false);
+    d.UndoSave(4008, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2);
+    d.UndoLoad();
+    EXPECT_EQ(d.UndoEntryCount, 0);
+    EXPECT_EQ(Content(Obj(sel)), selBefore);
+    EXPECT_EQ(ObjectTable[sel].SizeW, 4);
+    EXPECT_EQ(ObjectTable[sel].SizeH, 2);
 }
 
 // Undoing a chained back stitch moves the chain back to its first end; the
