@@ -27,6 +27,46 @@ int16_t AreaMappedPen(const std::vector<int16_t>& map, int16_t pen) {
     return pen >= 0 && static_cast<size_t>(pen) < map.size() ? map[static_cast<size_t>(pen)] : int16_t(0);
 }
 
+// The record index that the merge of an object record (by index) with a
+// piece record (by index) gave, so that each distinct pair is merged and
+// interned once: open addressing over 32-bit keys, -1 for none.
+class AreaMergeMemo {
+public:
+    AreaMergeMemo() : keys_(64, kEmpty), values_(64, 0) {}
+    int16_t Find(uint32_t key) const {
+        for (size_t i = Slot(key);; i = (i + 1) & (keys_.size() - 1)) {
+            if (keys_[i] == key) return values_[i];
+            if (keys_[i] == kEmpty) return -1;
+        }
+    }
+    void Add(uint32_t key, int16_t value) {
+        if ((used_ + 1) * 2 > keys_.size()) Grow();
+        Put(key, value);
+        ++used_;
+    }
+
+private:
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;   // no pair of 16-bit indexes from 0 gives it
+    size_t Slot(uint32_t key) const { return (key * 2654435761u) & (keys_.size() - 1); }
+    void Put(uint32_t key, int16_t value) {
+        size_t i = Slot(key);
+        while (keys_[i] != kEmpty) i = (i + 1) & (keys_.size() - 1);
+        keys_[i] = key;
+        values_[i] = value;
+    }
+    void Grow() {
+        std::vector<uint32_t> keys(keys_.size() * 2, kEmpty);
+        std::vector<int16_t> values(keys.size(), 0);
+        keys.swap(keys_);
+        values.swap(values_);
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] != kEmpty) Put(keys[i], values[i]);
+    }
+    std::vector<uint32_t> keys_;
+    std::vector<int16_t> values_;
+    size_t used_ = 0;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -133,6 +173,7 @@ void c_Object::ClassGetArea(int16_t redraw) {
         // 3. Cells: each quarter the piece stitches replaces the quarter
         // underneath with its petite bit; empty quarters leave it.
         if (cellsLand) {
+            AreaMergeMemo merged;
             for (int64_t i = iFirst; i <= iLast; ++i) {
                 for (int64_t j = jFirst; j <= jLast; ++j) {
                     const int32_t tx = static_cast<int32_t>(x + i - 1), ty = static_cast<int32_t>(y + j - 1);
@@ -147,6 +188,11 @@ void c_Object::ClassGetArea(int16_t redraw) {
                     const int16_t liveIndex = tme::CellGrid(static_cast<int32_t>(i), static_cast<int32_t>(j));
                     if (liveIndex < 0 || static_cast<size_t>(liveIndex) >= tme::CellRecords.size())
                         RaiseError(ErrSubscript, "cell record index of the piece");
+                    const uint32_t pair = (static_cast<uint32_t>(index) << 16) | static_cast<uint16_t>(liveIndex);
+                    if (const int16_t known = merged.Find(pair); known >= 0) {
+                        CellGrid(tx, ty) = known;
+                        continue;
+                    }
                     const CellRecord& live = tme::CellRecords[static_cast<size_t>(liveIndex)];
                     CellRecord r = old;
                     auto take = [&](int16_t& quarter, int16_t pen, uint8_t bit) {
@@ -158,7 +204,7 @@ void c_Object::ClassGetArea(int16_t redraw) {
                     take(r.PenTR, live.PenTR, 2);
                     take(r.PenBL, live.PenBL, 4);
                     take(r.PenBR, live.PenBR, 8);
-                    CellRecordFindAdd(tx, ty, CellGrid, CellRecords, r);
+                    merged.Add(pair, CellRecordFindAdd(tx, ty, CellGrid, CellRecords, r));
                 }
             }
         }
