@@ -509,6 +509,31 @@ TEST_F(FloatingTest, LeavingAFloatingSelectionDropsItAndUndoLiftsItAgain) {
     EXPECT_EQ(Content(d), before);
 }
 
+// A drop whose entry cannot be recorded whole records nothing: the snapshot
+// recorded below it goes too, and the selection still floats.
+TEST_F(FloatingTest, AFailedDropEntryLeavesNoHalfEntry) {
+    OpenWindow();
+    const int16_t doc = Make(1, "Doc", 4, 4, {"310"}, true);
+    c_Object& d = Obj(doc);
+    const int16_t sel = Make(1, "{S}", 1, 1, {"310"});
+    d.SelObject = sel;
+    d.SelRect[0] = -1;
+    d.UndoSave(4000);
+    // The snapshot's link and code fill the 16-bit chunk; the drop's first
+    // value then spills into a file that cannot be written.
+    while (d.UndoCounters[0][1] < d.UndoCounters[0][0] - 2) d.UndoPush(int16_t(7));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(d.UndoTempName(1, 2))));
+    const auto counters = d.UndoCounters;
+    EXPECT_NE(ErrorOf([&] { d.LeaveAnySelected(0); }), 0);
+    EXPECT_EQ(d.UndoEntryCount, 1);
+    EXPECT_EQ(d.UndoLastCode, 4000);
+    EXPECT_EQ(d.UndoCounters, counters);
+    EXPECT_EQ(d.UndoFileCount, 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(d.UndoTempName(1, 0))));
+    EXPECT_EQ(d.SelRect[0], -1);
+    EXPECT_EQ(d.SelObject, sel);
+}
+
 TEST_F(FloatingTest, LeavingEndsShapeToolOnlyOnEscape) {
     OpenWindow();
     const int16_t doc = Make(1, "Doc", 4, 4, {"310"}, true);
@@ -704,16 +729,19 @@ TEST_F(FloatingTest, UndoOfMakingAnObjectTakesTheGroupBelow) {
         Cell(d, x, 1, CellRecord{});
     }
     d.UndoSave(1002, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2);
-    const int16_t made = Make(1, "{O}", 2, 1, {"310"});
-    d.SelObject = made;
+    const int16_t sel = Make(1, "{S}", 2, 1, {"310"});
+    d.SelObject = sel;
     d.UndoSave(2000);
+    const int16_t made = Make(1, "{O}", 2, 1, {"310"});
     Place(d, made, 1, 1);
-    ObjectSetLink(made, -1);
+    ObjectSetLink(sel, -1);
+    d.SelObject = 0;
     d.UndoLoad();
     EXPECT_EQ(d.UndoEntryCount, 0);
     EXPECT_EQ(d.CharmPlaceCount, 0);
     EXPECT_FALSE(ObjectTable[made].Obj);
-    EXPECT_EQ(d.SelObject, made);
+    EXPECT_EQ(d.SelObject, sel);
+    EXPECT_EQ(ObjectTable[sel].Link, 0);
     EXPECT_EQ(Content(d), before);
 }
 
