@@ -123,6 +123,8 @@ void ObjectTableReset() {
     ObjectNewSlot = 0;
     AreaRect = {};
     ObjectNoSnapshot = 0;
+    ClipboardSlot = 0;
+    MaskWork = PixelMaskGrid{};
 }
 
 void ObjectHostLink() {
@@ -324,7 +326,6 @@ int16_t ObjectCreateArea(int16_t owner, int16_t source, const std::array<int32_t
 void ObjectTransfer(int16_t source, int16_t target, bool markSource, int16_t areaMode) {
     const std::shared_ptr<c_Object> src = ObjectOf(source);
     const std::shared_ptr<c_Object> dst = ObjectOf(target);
-    if (!ObjectAreaTake) RaiseError(ErrInvalidArgument, "taking an area into an object is not available");
 
     src->ClassSetData(0, 0);
     src->ClassGetUsage(0, 0);
@@ -332,7 +333,7 @@ void ObjectTransfer(int16_t source, int16_t target, bool markSource, int16_t are
         AreaRectReset reset;
         const ObjectSlot& r = ObjectTable[source];
         AreaRect = {r.PosX, r.PosY, r.SizeW, r.SizeH};
-        ObjectAreaTake(*dst, areaMode);
+        dst->ClassGetArea(areaMode);
     }
     if (markSource) ObjectSetLink(source, -1);
     dst->ClassSetData(0, 0);

@@ -31,6 +31,7 @@
 #include <QImage>
 
 #include "pattern/b_PatternDefinition.h"
+#include "render/b_CellStitches.h"
 
 namespace tme {
 
@@ -92,8 +93,16 @@ inline int16_t ObjectNoSnapshot = 0;
 // slot by [tool - 9][window slot], 0 none.
 inline std::array<std::array<int16_t, 65>, 4> InsertObjectTables{};
 
+// The object-table slot of the clipboard object (the Copy and Cut commands
+// make it); 0 none.
+inline int16_t ClipboardSlot = 0;
+// The work mask in which ObjectMaskOp builds the visible mask of a placed
+// object.
+inline PixelMaskGrid MaskWork;
+
 // Frees every object and removes the table (the state of program start);
-// ObjectNewSlot, AreaRect and ObjectNoSnapshot back to 0.
+// ObjectNewSlot, AreaRect, ObjectNoSnapshot and ClipboardSlot back to 0,
+// MaskWork emptied.
 void ObjectTableReset();
 
 // Installs the window-table and object-table links of ObjectHost.
@@ -139,15 +148,10 @@ int16_t ObjectCreateArea(int16_t owner, int16_t source, const std::array<int32_t
 
 // Copies the source object's content into the target object at the source's
 // position: the source becomes the live pattern, refreshes its usage, the
-// target takes the area (PosX, PosY, SizeW, SizeH of the source) of it;
-// markSource sets the source's link to -1; the target is the live pattern
-// afterwards.
+// target takes the area (PosX, PosY, SizeW, SizeH of the source) of it
+// (ClassGetArea with areaMode as its redraw flag); markSource sets the
+// source's link to -1; the target is the live pattern afterwards.
 void ObjectTransfer(int16_t source, int16_t target, bool markSource, int16_t areaMode);
-
-// Taking the live pattern into an object at AreaRect (the area family's
-// ClassGetArea with its redraw flag), which ObjectTransfer uses. Without it
-// ObjectTransfer fails (ErrInvalidArgument) before it changes anything.
-inline std::function<void(c_Object& target, int16_t redraw)> ObjectAreaTake;
 
 // "$USR$" gives text 1085, "$PST$" text 1086, any other name itself.
 std::string ObjectDisplayName(const std::string& name);

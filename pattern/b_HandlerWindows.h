@@ -173,6 +173,12 @@ struct TrackedPoint {
 };
 inline TrackedPoint MousePosTracked;
 
+// The pointer end of the back-stitch chain's preview line, in cells from the
+// view's first visible cell (the editor's mouse handling sets it).
+inline std::array<float, 2> ChainAnchor{};
+// The shape kind of the shape tool, 0 none (the shape tool sets it).
+inline int16_t ShapeMode = 0;
+
 // Zeroes the table, WindowSlotCount, CurrentWindow and MousePosTracked (the
 // state of program start). The busy counter and UpdateFlagsAll are left.
 void WindowTableReset();

@@ -446,6 +446,11 @@ void BSRecordAddInt(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::vector<
 // Removes the first record with exactly these stored end points and pen.
 void BSRecordRemovePen(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::vector<BSRecord>& records,
                        int32_t& count, int16_t pen);
+// The same searching from the end: the record an undone addition appended
+// (records are appended and taken back in the reverse order), so that an
+// equal record before it keeps its place.
+void BSRecordRemovePenLast(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::vector<BSRecord>& records,
+                           int32_t& count, int16_t pen);
 // Removes (with BSRecordDelete) the first record with these end points,
 // given counted from 0 (-16384..16383, else ErrOverflow), whatever its pen.
 void BSRecordRemove(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::vector<BSRecord>& records,
@@ -463,6 +468,9 @@ void PointRecordAdd(float x, float y, std::vector<PointRecord>& records, int32_t
 int32_t PointRecordFind(int16_t x, int16_t y, std::vector<PointRecord>& records, int32_t& count, bool remove);
 // Removes the first point with this position and pen.
 void StitchPointRemove(int16_t x, int16_t y, std::vector<PointRecord>& records, int32_t& count, int16_t pen);
+// The same searching from the end (see BSRecordRemovePenLast).
+void StitchPointRemoveLast(int16_t x, int16_t y, std::vector<PointRecord>& records, int32_t& count,
+                           int16_t pen);
 
 // The first back stitch within 0.3 units of the point (stored units), 0 when
 // none. arcs (records 1..n) give the geometry of curved stitches.

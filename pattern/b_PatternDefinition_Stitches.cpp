@@ -96,6 +96,18 @@ void BSRecordRemovePen(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::vect
     }
 }
 
+void BSRecordRemovePenLast(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::vector<BSRecord>& records,
+                           int32_t& count, int16_t pen) {
+    CheckArray(records, count);
+    for (int32_t i = count; i >= 1; --i) {
+        const BSRecord& r = records[static_cast<size_t>(i)];
+        if (r.X1 == x1 && r.Y1 == y1 && r.X2 == x2 && r.Y2 == y2 && r.Pen == pen) {
+            RemoveRecord(records, count, i);
+            return;
+        }
+    }
+}
+
 void BSRecordRemove(int16_t x1, int16_t y1, int16_t x2, int16_t y2, std::vector<BSRecord>& records,
                     int32_t& count) {
     const int16_t ax = CheckedMul<int16_t>(x1, 2), ay = CheckedMul<int16_t>(y1, 2);
@@ -152,6 +164,18 @@ int32_t PointRecordFind(int16_t x, int16_t y, std::vector<PointRecord>& records,
 void StitchPointRemove(int16_t x, int16_t y, std::vector<PointRecord>& records, int32_t& count, int16_t pen) {
     CheckArray(records, count);
     for (int32_t i = 1; i <= count; ++i) {
+        const PointRecord& r = records[static_cast<size_t>(i)];
+        if (r.X == x && r.Y == y && r.Pen == pen) {
+            RemoveRecord(records, count, i);
+            return;
+        }
+    }
+}
+
+void StitchPointRemoveLast(int16_t x, int16_t y, std::vector<PointRecord>& records, int32_t& count,
+                           int16_t pen) {
+    CheckArray(records, count);
+    for (int32_t i = count; i >= 1; --i) {
         const PointRecord& r = records[static_cast<size_t>(i)];
         if (r.X == x && r.Y == y && r.Pen == pen) {
             RemoveRecord(records, count, i);

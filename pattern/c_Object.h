@@ -37,6 +37,7 @@
 
 #include "pattern/b_PatternDefinition.h"
 #include "platform/Color.h"
+#include "render/b_CellStitches.h"
 
 namespace tme {
 
@@ -450,6 +451,20 @@ struct ObjectViewLinks {
     std::function<void(c_Object& object)> ShapePreviewHide;    // ShapeToolTrack(0, 0)
     std::function<void()> MainPointerLineHide;
     std::function<void(c_Object& object)> ObjectHide;          // ObjectDisplay(0)
+    // The floating objects: their box placed over the object and shown
+    // (ObjectDisplay with -1), the box shown or hidden, an object of the
+    // table drawn into the box (for a charm, also its PixelMask), the marks
+    // around the placement near the pointer (0 none).
+    std::function<void(c_Object& object)> ObjectShow;
+    std::function<void(c_Object& object, bool visible)> ObjectBoxVisible;
+    std::function<void(c_Object& object, int16_t slot)> DrawObject;
+    std::function<void(c_Object& object, int32_t placement)> DrawObjectNear;
+    // True when the cell (mode 0) or point lies in one of the object's cut
+    // regions (line records of kind 1). Asked only while the object has one.
+    std::function<bool(c_Object& object, int16_t x, int16_t y, int16_t mode)> AreaHitTest;
+    // The back-stitch chain's preview line (cells relative to the view),
+    // drawn in XOR mode on the object's view.
+    std::function<void(c_Object& object, float x1, float y1, float x2, float y2)> BackStitchPreviewDraw;
 };
 inline ObjectViewLinks ObjectView;
 
@@ -911,10 +926,6 @@ public:
     // The services of the view and editor modules that playback calls (the
     // repaint and the floating object are ObjectView's); each is skipped
     // while empty.
-    static inline std::function<bool(c_Object&)> UndoChainActive;
-    static inline std::function<void(c_Object&)> UndoLeaveChain;          // LeaveChainMode(True)
-    // Moves the chain back to a point given in half cells (entry 201).
-    static inline std::function<void(c_Object&, int16_t x1, int16_t y1)> UndoChainBack;
     static inline std::function<void(c_Object&, const std::string& file)> UndoUnderlayReload;
     // The cell that a wheel zoom keeps in place (entry 3999).
     static inline std::function<void(int32_t& x, int32_t& y)> UndoZoomAnchorGet;
@@ -951,6 +962,8 @@ private:
     bool UndoRestoreFloating(int16_t code, UndoPlayState& st);
     void UndoSnapshotSave(int16_t code);
     void UndoSnapshotLoad(int16_t code, UndoPlayState& st);
+    // Drops the pens beyond count (an entry that added pens is undone).
+    void UndoPensCut(int16_t count);
 public:
     // --- end of Undo ---
 
@@ -1030,6 +1043,111 @@ public:
     // Taking an area into an object (c_Object_Area.cpp), area copy and paste,
     // floating objects, leaving the selection and chain modes
     // (c_Object_Floating.cpp).
+
+    // The floating selection: [0] -1 while one is active (0 none), [1..4] a
+    // column and row of one corner and of the opposite corner, in cells.
+    std::array<int16_t, 5> SelRect{};
+    // The pending points of the current tool ([0] = 0: none). The
+    // back-stitch chain keeps its current point in [0..2]: cell column, cell
+    // row and the position code 0..8 within the cell.
+    std::array<int16_t, 6> ToolPoints{};
+    // Where a move of the floating selection / of the floating object was
+    // grabbed ([0] = 0: no move pending).
+    std::array<float, 2> SelGrab{};
+    std::array<float, 2> EditGrab{};
+    // Placement index of the object near the pointer (the one handled in
+    // place), and of the last tooltip search asked to remember it.
+    int16_t NearObject = 0;
+    int16_t TipPlacement = 0;
+    // One byte per pixel of the object's drawn picture (0 the object covers
+    // the pixel); built by the object drawing.
+    PixelMaskGrid PixelMask;
+    // The back stitch whose end-point handles are shown (pen 0: none), and
+    // the handles' hit rectangles in twips from the view's top-left corner:
+    // [0..3] and [4..7] x1, y1, x2, y2 of each, [8..11] their centres.
+    BSRecord SelLine;
+    std::array<float, 12> HotRects{};
+    // The back-stitch chain: on (-1), the value handed to its preview
+    // drawing, and -1 while no preview line is on the screen.
+    int16_t ChainMode = 0;
+    int32_t ChainIndex = 0;
+    float ChainPreview = -1.0f;
+    // Line width (pixels) of back stitches in the view; the redraw sets it.
+    int16_t BackStitchWidth = 1;
+    // The shape tool's tracked point ([0] = 0: none).
+    std::array<float, 2> ShapeTrack{};
+
+    // Takes the live pattern (a piece made current by the caller) into this
+    // object with its top-left cell at AreaRect x, y (AreaRect: x, y, width,
+    // height): its pens join the palette, then every cell, back stitch, knot
+    // and bead that lands inside the object (and outside its cut regions) is
+    // written with an undo entry each, under one group entry. The live
+    // pattern's pens are renumbered to this object's. redraw: repaint.
+    void ClassGetArea(int16_t redraw);
+    // A new object (of no window, at 1, 1) holding the cells x1..x2, y1..y2
+    // (inclusive, inside the object; else ErrSubscript before anything
+    // changes). Returns its object-table slot. No undo entry, no redraw.
+    int16_t AreaCopyToObject(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const std::string& name);
+    // Pastes the object of slot with its top-left cell at (x, y); the undo
+    // entries are those of ClassGetArea. The source stays in the table.
+    void AreaPasteFromObject(int16_t x, int16_t y, int16_t slot);
+    // Lifts the whole pattern (or its content box, behaviour option 64) into
+    // a floating selection and clears it from the pattern.
+    void AreaSelectAll();
+    // Pastes the clipboard object: mode 0 as a floating selection, any other
+    // mode as a placed object picked up by the pointer.
+    void AreaPasteClip(int16_t mode);
+
+    // Copies the floating object into a new placement one cell right and
+    // down (where the view has room) and picks the copy up.
+    void ObjectClone();
+    // True when the object's drawn picture covers the pixel (x, y).
+    bool ObjectCatch(int16_t x, int16_t y) const;
+    // 1: MaskWork becomes a copy of PixelMask; 2: MaskWork gets 255 where
+    // PixelMask covers a pixel (shifted by the offsets); 0: MaskWork becomes
+    // the visible mask of the object placed at slot in this object.
+    void ObjectMaskOp(int16_t operation, int16_t slot, int16_t xOffset, int16_t yOffset);
+    // The services of the mouse handlers: the placement under the pointer
+    // (cell x, y; fx, fy the pointer in cells) with the view's tooltip set
+    // to its description, 0 for none; the near-object mark; the end-point
+    // handles of a back stitch (0 hide, -1 place the held one again, else
+    // that back stitch); which handle rectangle holds a point given as
+    // fractions of the view (1, 2, or 0).
+    int32_t ObjectTipText(int16_t x, int16_t y, float fx, float fy, int16_t remember);
+    void ObjectNearSet(int16_t index);
+    void SelectionLinesPlace(int32_t index);
+    int16_t HotRectHit(float fx, float fy) const;
+
+    // Ends the floating object or drops the floating selection into the
+    // pattern, and puts pointer, tooltip, chain, handles, shape preview and
+    // sparkles back at rest. mode 1 also ends the shape tool.
+    void LeaveAnySelected(int16_t mode);
+    // Erases the chain's preview line; finish also ends the chain.
+    void LeaveChainMode(int16_t finish);
+    // Moves the chain's current point back to a point in half cells (the
+    // undo of a chained back stitch).
+    void ChainPointBack(int16_t x1, int16_t y1);
+
+    // The editor's pointer press (button, x and y as fractions of the view,
+    // shift keys), through which a pasted or cloned placement is picked up.
+    static inline std::function<void(c_Object&, int16_t button, float x, float y, int16_t shift)> MouseDownLink;
+    // The description of a library item from its key, for tooltips.
+    static inline std::function<std::string(const std::string& key, int16_t window)> LibraryItemTextLink;
+    // Sets the pause flag of a window's sparkle animation.
+    static inline std::function<void(int16_t window, bool pause)> SparklePauseLink;
+
+private:
+    // Closes the entries of a paste or clone (its 3000 recorded from
+    // countBefore to countAfterEntry, the end of the floating state up to
+    // countAfterLeave, then its own) under one group header, so that one
+    // undo takes the command back; not when the end of the floating state
+    // brought a group of its own (a dropped selection).
+    void UndoPasteGroup(int32_t countBefore, int32_t countAfterEntry, int32_t countAfterLeave);
+    // Left and top of the floating object's box (ObjectBox, level 0) in
+    // twips; 0, 0 and nothing moved while no box is bound.
+    std::array<float, 2> ObjectBoxPos() const;
+    void ObjectBoxMove(float left, float top);
+public:
 
     // --- end of Areas, selections and floating objects ---
 

@@ -110,6 +110,9 @@ void c_Object::UndoSave(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_
     const auto countersBefore = UndoCounters;
     const int16_t filesBefore = UndoFileCount;
     const int16_t lastCodeBefore = UndoLastCode;
+    // An entry may record a whole entry of its own below itself (1011 and
+    // 1012 record a snapshot 21); that one goes with it.
+    const int32_t entriesBefore = UndoEntryCount;
     try {
         UndoPushValues(code, a1, a2, a3, a4, a5, a6, a7, a8, b, l, s);
         UndoPush(UndoLastCode);
@@ -128,6 +131,7 @@ void c_Object::UndoSave(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_
         }
         UndoFileCount = filesBefore;
         UndoLastCode = lastCodeBefore;
+        UndoEntryCount = entriesBefore;
         if (!back) {
             // No history is better than a damaged one.
             try {
@@ -326,8 +330,8 @@ void c_Object::UndoLoad(int16_t /*index*/) {
             }
             // After the loop.
             WindowSlot* win = WindowIfUsed(OwnerWindow);
-            if ((!win || win->Tool != 6) && UndoChainActive && UndoChainActive(*this)) {
-                if (UndoLeaveChain) UndoLeaveChain(*this);
+            if ((!win || win->Tool != 6) && ChainMode != 0) {
+                LeaveChainMode(-1);
                 st.FinalNeeded = true;
             }
             if (st.FinalNeeded) {
@@ -483,8 +487,8 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
         int16_t v[6];
         for (int i = 5; i >= 0; --i) UndoPop(v[i]);
         if (code == 201) {
-            BSRecordRemovePen(v[0], v[1], v[2], v[3], BackStitches, BackStitchCount, v[4]);
-            if (UndoChainActive && UndoChainActive(*this) && UndoChainBack) UndoChainBack(*this, v[0], v[1]);
+            BSRecordRemovePenLast(v[0], v[1], v[2], v[3], BackStitches, BackStitchCount, v[4]);
+            if (ChainMode != 0) ChainPointBack(v[0], v[1]);
         } else if (code == 202) {
             BSRecordAdd(v[0] / 2.0f + 1.0f, v[1] / 2.0f + 1.0f, v[2] / 2.0f + 1.0f, v[3] / 2.0f + 1.0f, BackStitches,
                         BackStitchCount, v[4], static_cast<uint8_t>(v[5]));
@@ -553,7 +557,7 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
         UndoPop(x);
         auto& list = code < 400 ? PointRecords : Beads;
         auto& count = code < 400 ? PointCount : BeadCount;
-        if (code == 301 || code == 401) StitchPointRemove(x, y, list, count, p);
+        if (code == 301 || code == 401) StitchPointRemoveLast(x, y, list, count, p);
         else PointRecordAdd(x / 2.0f + 1.0f, y / 2.0f + 1.0f, list, count, p);
         redrawSingle();
         return true;
@@ -644,12 +648,7 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
             win->Tool = tool;
             win->CurPen = cur;
         }
-        if (count >= 0 && count < PenCount) {
-            PenCount = count;
-            Pens.resize(static_cast<size_t>(count) + 1);
-            if (PenPositions.size() > static_cast<size_t>(count) + 1)
-                PenPositions.resize(std::max<size_t>(1, static_cast<size_t>(count) + 1));
-        }
+        UndoPensCut(count);
         WindowFlagsSet(OwnerWindow, 3, false);
         return true;
     }
@@ -708,6 +707,15 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
     default:
         // The families of their own; no row: the common end only.
         return UndoRestorePlaced(code, st) || UndoRestoreFloating(code, st);
+    }
+}
+
+void c_Object::UndoPensCut(int16_t count) {
+    if (count >= 0 && count < PenCount) {
+        PenCount = count;
+        Pens.resize(static_cast<size_t>(count) + 1);
+        if (PenPositions.size() > static_cast<size_t>(count) + 1)
+            PenPositions.resize(std::max<size_t>(1, static_cast<size_t>(count) + 1));
     }
 }
 

@@ -45,11 +45,11 @@ protected:
         WindowTableReset();
         ObjectTableReset();
         ObjectHost = {};
-        ObjectAreaTake = nullptr;
+        ObjectView = {};
         PatternReset(false);
     }
     void TearDown() override {
-        ObjectAreaTake = nullptr;
+        ObjectView = {};
         ObjectTableReset();
         WindowTableReset();
         ObjectHost = {};
@@ -294,37 +294,28 @@ TEST_F(ObjectTableTest, TransferFrame) {
     const int16_t src = ObjectCreate(0, "Piece", -1, 5, 6, 3, 2, 0, 0);
     LivePattern(10, 10);
     const int16_t dst = Create("Target");
+    c_Object& target = *ObjectTable[dst].Obj;
+    target.CellGrid.Redim(10, 10);   // an empty target
     ObjectTable[src].Pics[1] = QImage(1, 1, QImage::Format_RGB32);
 
-    // Without the area operation nothing happens and the failure is told.
-    EXPECT_EQ(ErrorOf([&] { ObjectTransfer(src, dst, true, 0); }), ErrInvalidArgument);
-    EXPECT_EQ(ObjectTable[src].Link, 0);
-    EXPECT_EQ(PatWidth, 10);
-
-    std::vector<std::string> calls;
-    // The source's usage is counted before the target takes it.
-    UsageTable.assign(1, UsageRec{});
-    ObjectTable[src].Obj->PenUsage.clear();
-    ObjectAreaTake = [&](c_Object& o, int16_t redraw) {
-        EXPECT_EQ(&o, ObjectTable[dst].Obj.get());
-        EXPECT_EQ(redraw, -1);
-        EXPECT_EQ(AreaRect, (std::array<int32_t, 4>{5, 6, 3, 2}));
-        EXPECT_EQ(PatWidth, 3);   // the source is the live pattern
-        const c_Object& s = *ObjectTable[src].Obj;
-        EXPECT_EQ(UsageTable.size(), static_cast<size_t>(s.PenCount) + 1);
-        EXPECT_EQ(s.PenUsage.size(), s.CellRecords.size());
-        calls.push_back("area");
-    };
+    // The target takes the source at the source's position, through its
+    // own area operation, with one undo step.
     ObjectTransfer(src, dst, true, -1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"area"}));
+    for (int32_t y = 1; y <= 10; ++y)
+        for (int32_t x = 1; x <= 10; ++x)
+            EXPECT_EQ(target.CellGrid(x, y) != 0, x >= 5 && x <= 7 && y >= 6 && y <= 7) << x << "," << y;
+    EXPECT_EQ(target.UndoEntryCount, 7);   // six cells and their group
+    EXPECT_EQ(target.UndoLastCode, 1001);
     EXPECT_EQ(AreaRect[0], 0);
     EXPECT_EQ(ObjectTable[src].Link, -1);
     EXPECT_TRUE(ObjectTable[src].Pics[1].isNull());
     EXPECT_EQ(PatWidth, 10);   // the target is the live pattern again
 
-    // A failing area operation still clears the area.
-    ObjectAreaTake = [](c_Object&, int16_t) { RaiseError(ErrOverflow, "area"); };
-    EXPECT_EQ(ErrorOf([&] { ObjectTransfer(src, dst, false, 0); }), ErrOverflow);
+    // A failing area operation still clears the area: the target has a cut
+    // region and nothing can test it.
+    target.LineRecords = {BSRecord{}, BSRecord{0, 4, 0, 4, 0, 1}};
+    target.LineRecordCount = 1;
+    EXPECT_EQ(ErrorOf([&] { ObjectTransfer(src, dst, false, 0); }), ErrInvalidArgument);
     EXPECT_EQ(AreaRect[0], 0);
     EXPECT_EQ(ErrorOf([&] { ObjectTransfer(src, 77, false, 0); }), ErrSubscript);
 }
@@ -340,13 +331,14 @@ TEST_F(ObjectTableTest, MergeOfPlacedObjectsGoesThroughTheTransfer) {
     LivePattern(6, 6);
     const int16_t doc = Create("Doc");
     c_Object& o = *ObjectTable[doc].Obj;
+    o.CellGrid.Redim(6, 6);
     o.CharmPlacements = {CharmPlace{}, CharmPlace{piece, 3, 3, 2, 2, 0}};
     o.CharmPlaceCount = 1;
-    std::vector<std::pair<int16_t, int16_t>> seen;
-    ObjectAreaTake = [&](c_Object& t, int16_t) { seen.emplace_back(t.ObjectId, static_cast<int16_t>(AreaRect[0])); };
     o.ClassContentMerge(true);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0], (std::pair<int16_t, int16_t>{doc, 3}));
+    for (int32_t y = 1; y <= 6; ++y)
+        for (int32_t x = 1; x <= 6; ++x)
+            EXPECT_EQ(o.CellGrid(x, y) != 0, x >= 3 && x <= 4 && y >= 3 && y <= 4) << x << "," << y;
+    EXPECT_EQ(o.UndoEntryCount, 0);   // the merge records nothing
     FolderTemp = savedTemp;
 }
 
