@@ -1098,6 +1098,11 @@ public:
     static constexpr int16_t kCharmParseNoFolder = 7;       // CharmFolderKind outside 1..3 for a picture
     static constexpr int16_t kCharmParseLineTooLong = 8;    // a line beyond 32767 characters
 
+    // Widens bounds (min x, max x, min y, max y) by an element: kinds 1-4,
+    // 9-11 and 13 are a centre with half sizes, kinds 5, 8 and 50-60 two
+    // points; other kinds leave the bounds as they are.
+    static void CharmBoundsWiden(const CharmElement& e, std::array<float, 4>& bounds);
+
     // The colour of entry index (0..15, else ErrSubscript) of CharmColors
     // for drawing: -1 the first view colour, -2 its black-or-white contrast,
     // -3 its complement, -4 the second view colour, -9999 - n (n 1..10000)

@@ -7,6 +7,7 @@
 // charm and a status, never a partly parsed one.
 #include "pattern/c_Object.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -396,26 +397,13 @@ private:
         Add() = e;
     }
 
-    // CharmElementBounds on the result being built.
+    // The bounds of the result being built; a bound beyond the float range
+    // refuses the definition.
     void Widen(const CharmElement& e) {
-        std::array<float, 4>& b = out_.Bounds;
-        const int k = e.Kind;
-        auto finite = [&](double v) {
-            if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(FLT_MAX))
+        c_Object::CharmBoundsWiden(e, out_.Bounds);
+        for (float v : out_.Bounds)
+            if (!std::isfinite(v))
                 CharmFail(c_Object::kCharmParseTooLarge, CharmWhere(st_.Line) + "element beyond any size");
-            return static_cast<float>(v);
-        };
-        if ((k >= 1 && k <= 4) || (k >= 9 && k <= 11) || k == 13) {
-            b[0] = std::min(b[0], finite(static_cast<double>(e.X1) - e.X2));
-            b[1] = std::max(b[1], finite(static_cast<double>(e.X1) + e.X2));
-            b[2] = std::min(b[2], finite(static_cast<double>(e.Y1) - e.Y2));
-            b[3] = std::max(b[3], finite(static_cast<double>(e.Y1) + e.Y2));
-        } else if (k == 5 || k == 8 || (k >= 50 && k <= 60)) {
-            b[0] = std::min({b[0], e.X1, e.X2});
-            b[1] = std::max({b[1], e.X1, e.X2});
-            b[2] = std::min({b[2], e.Y1, e.Y2});
-            b[3] = std::max({b[3], e.Y1, e.Y2});
-        }
     }
 
     CharmParseState& st_;
@@ -524,6 +512,21 @@ void c_Object::ClassParseCharm() {
     Height = static_cast<int16_t>(height);
     Origin = origin;
     CellGrid = std::move(grid);
+}
+
+void c_Object::CharmBoundsWiden(const CharmElement& e, std::array<float, 4>& b) {
+    const int k = e.Kind;
+    if ((k >= 1 && k <= 4) || (k >= 9 && k <= 11) || k == 13) {
+        b[0] = std::min(b[0], e.X1 - e.X2);
+        b[1] = std::max(b[1], e.X1 + e.X2);
+        b[2] = std::min(b[2], e.Y1 - e.Y2);
+        b[3] = std::max(b[3], e.Y1 + e.Y2);
+    } else if (k == 5 || k == 8 || (k >= 50 && k <= 60)) {
+        b[0] = std::min({b[0], e.X1, e.X2});
+        b[1] = std::max({b[1], e.X1, e.X2});
+        b[2] = std::min({b[2], e.Y1, e.Y2});
+        b[3] = std::max({b[3], e.Y1, e.Y2});
+    }
 }
 
 // ---------------------------------------------------------------------------
