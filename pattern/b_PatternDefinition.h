@@ -354,7 +354,9 @@ int16_t PositionCodeMirror(int16_t code, int16_t mode);
 // codes above 255 ErrOverflow.
 uint8_t StitchCodeMirror(int16_t code);
 // The stitch with its curve style adjusted for a quarter turn in the
-// direction of the clockwise flag (the one CellRecordRotate takes).
+// direction of the clockwise flag (the one CellRecordRotate takes). An
+// upright or level stitch keeps its kinds 8 and 16 (it is drawn straight),
+// so that every turn is taken back by the turn the other way.
 BSRecord BackStitchStyleRotate(const BSRecord& stitch, bool clockwise);
 
 // ---------------------------------------------------------------------------

@@ -232,7 +232,12 @@ BSRecord BackStitchStyleRotate(const BSRecord& stitch, bool clockwise) {
     const uint8_t s = stitch.Style & 56;
     if (s == 0) return stitch;
     uint8_t n = 0;
-    if (s == 8 || s == 16) {
+    if ((s == 8 || s == 16) && (stitch.X1 == stitch.X2 || stitch.Y1 == stitch.Y2)) {
+        // An upright or level stitch is drawn straight whatever its curve:
+        // it keeps its kind, so that a turn and the turn back (the undo of
+        // a turn) give back the same stitch.
+        n = s;
+    } else if (s == 8 || s == 16) {
         const bool a = stitch.X2 > stitch.X1;
         const bool b = stitch.Y1 <= stitch.Y2;
         // A stitch that does not rise (a = b) swaps its bulge on a clockwise

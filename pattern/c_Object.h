@@ -1052,15 +1052,39 @@ public:
     // Normalise, change and resize, resampling, repeats, flips and turns,
     // used area and cut-outs (c_Object_Transform.cpp and its neighbours).
 
-    // Mirrors the content left to right (true) or top to bottom; its own
-    // inverse. No undo entry, no redraw.
+    // The largest grid, in cells each way, that a repeat, a resize or a
+    // resample makes; a larger request is refused with a message.
+    static constexpr int16_t kGridCellsMax = 4000;
+
+    // Mirrors the cells with their quarters and petite marks, back stitches,
+    // knots and beads left to right (true) or top to bottom; its own
+    // inverse. A repeat mirrors its motif and is laid out again. No undo
+    // entry, no redraw. Fails (RuntimeError) with nothing changed when a
+    // coordinate leaves its 16-bit range or the cell-record table is full.
     void AreaFlip(bool leftRight);
-    // Turns the content a quarter turn; Width and Height are exchanged. No
-    // undo entry, no redraw.
+    // Turns the content a quarter turn; Width and Height (and those of the
+    // object's table record) are exchanged; a repeat turns its motif and
+    // swaps its axes. No undo entry, no redraw. Failures as AreaFlip.
     void AreaRotate(bool clockwise);
-    // Lays the motif out copiesX times across and copiesY times down (all 0:
-    // takes the repeat back to the motif). No undo entry, no redraw.
-    void ObjectRepeat(int16_t copiesX, int16_t copiesY, int16_t gapX, int16_t gapY, int16_t mirrorMode);
+    // Lays the motif out copiesX times across and copiesY times down, gaps
+    // between the copies, every second copy mirrored by mirrorMode (4 x mode
+    // down + mode across); all copies 0 takes a repeat back to its motif.
+    // An object that is no repeat first takes its whole content as the
+    // motif. No undo entry, no redraw. Returns false, after a message and
+    // with nothing changed, when the layout would be larger than
+    // kGridCellsMax each way or its stitch counts would not fit. Copies
+    // outside 0..255, a mode outside 0..15, a gap below 1 - the motif size
+    // and a motif larger than the content are ErrInvalidArgument, nothing
+    // changed.
+    bool ObjectRepeat(int16_t copiesX, int16_t copiesY, int16_t gapX, int16_t gapY, int16_t mirrorMode);
+    // The message of a size refused by the grid limits.
+    static void GridLimitMessage(int64_t width, int64_t height);
+
+private:
+    // c_Object_Transform.cpp: the plain mirror and turn of the content.
+    void FlipContent(bool leftRight);
+    void RotateContent(bool clockwise);
+public:
 
     // --- end of Content changes and transforms ---
 
