@@ -211,14 +211,18 @@ bool c_Object::UndoRestorePlaced(int16_t code, UndoPlayState& st) {
         if (NearObject < 1 || NearObject > CharmPlaceCount || static_cast<size_t>(NearObject) >= CharmPlacements.size())
             RaiseError(ErrSubscript, "no placement " + std::to_string(NearObject));
         std::array<int32_t, 11> item{};
-        o.ObjectRepeat(0, 0, 0, 0, 0);
+        // The layout that was there is laid out again; one that cannot be
+        // (ObjectRepeat refused it) fails the undo rather than pass as done.
+        if (!o.ObjectRepeat(0, 0, 0, 0, 0)) RaiseError(ErrOverflow, "the repeat cannot be taken back");
         UndoPop(item[10]);
         for (int16_t k = 9; k >= 5; --k) {
             UndoPop(item[static_cast<size_t>(k)]);
             o.ClassRepeat(k, item[static_cast<size_t>(k)]);
         }
         for (int16_t k = 4; k >= 1; --k) UndoPop(item[static_cast<size_t>(k)]);
-        o.ObjectRepeat(Narrow16(item[1]), Narrow16(item[3]), Narrow16(item[2]), Narrow16(item[4]), Narrow16(item[10]));
+        if (!o.ObjectRepeat(Narrow16(item[1]), Narrow16(item[3]), Narrow16(item[2]), Narrow16(item[4]),
+                            Narrow16(item[10])))
+            RaiseError(ErrOverflow, "the repeat cannot be laid out again");
         ObjectTableRecord r = UndoPlacedRecord(EditObject);
         r.SizeW = o.ClassSize(1);
         r.SizeH = o.ClassSize(2);

@@ -264,13 +264,13 @@ TEST_F(CharmUndoTest, FloatingObjectSnapshots) {
 }
 
 TEST_F(CharmUndoTest, RepeatSettingsOfThePlacedObject) {
-    {
-        c_Object probe;
-        if (ErrorOf([&] { probe.ObjectRepeat(0, 0, 0, 0, 0); }) != 0)
-            GTEST_SKIP() << "repeats are not built in this branch yet";
-    }
     c_Object piece;
     FillSample(piece);
+    // A layout numbers the cell records by their first use, row by row, and
+    // taking it back keeps that numbering: records already in that order
+    // come back byte for byte.
+    for (int y = 1; y <= piece.Height; ++y)
+        for (int x = 1; x <= piece.Width; ++x) piece.CellGrid(x, y) = static_cast<int16_t>((x + y + 1) % 3);
     Attach(piece, 1, 3, false);
     floating_ = &piece;
     tables_.records[3].SizeW = piece.Width;
@@ -281,7 +281,7 @@ TEST_F(CharmUndoTest, RepeatSettingsOfThePlacedObject) {
     doc_.NearObject = 2;
     const std::string before = Everything();
     doc_.UndoSave(22);
-    piece.ObjectRepeat(2, 3, 1, 0, 0);
+    ASSERT_TRUE(piece.ObjectRepeat(2, 3, 1, 0, 5));
     doc_.CharmPlacements[2].Width = piece.Width;
     doc_.CharmPlacements[2].Height = piece.Height;
     doc_.EditObject = 0;
