@@ -1120,7 +1120,7 @@ public:
     static constexpr int16_t kCharmParseTooLarge = 5;       // the size beyond the grid limits
     static constexpr int16_t kCharmParseBadName = 6;        // a picture name that is no plain file name
     static constexpr int16_t kCharmParseNoFolder = 7;       // CharmFolderKind outside 1..3 for a picture
-    static constexpr int16_t kCharmParseLineTooLong = 8;    // a line beyond 32767 characters
+    static constexpr int16_t kCharmParseLineTooLong = 8;    // a line beyond 32767 characters or fields
 
     // Widens bounds (min x, max x, min y, max y) by an element: kinds 1-4,
     // 9-11 and 13 are a centre with half sizes, kinds 5, 8 and 50-60 two

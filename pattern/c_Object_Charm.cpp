@@ -448,7 +448,13 @@ void c_Object::ClassParseCharm() {
             if (semi != std::string::npos) line = TrimBlanks(line.substr(0, semi));
             if (line.size() > 32767)
                 CharmFail(kCharmParseLineTooLong, CharmWhere(st.Line) + "line longer than 32767 characters");
-            if (SplitList(line, ",", fields, true) == 0) continue;
+            int16_t count = 0;
+            try {
+                count = SplitList(line, ",", fields, true);
+            } catch (const RuntimeError&) {
+                CharmFail(kCharmParseLineTooLong, CharmWhere(st.Line) + "more than 32767 fields");
+            }
+            if (count == 0) continue;
             CharmRecord rec;
             rec.Fields = &fields;
             rec.Line = st.Line;

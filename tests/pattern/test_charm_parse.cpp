@@ -360,6 +360,7 @@ TEST_F(CharmParseTest, DamagedDefinitionsGiveAnEmptyCharmAndAStatus) {
         {"SP,0,0,1,1,@FIL", c_Object::kCharmParseBadName},
         {manyElements, c_Object::kCharmParseTooMany},
         {"WS," + std::string(40000, 'a'), c_Object::kCharmParseLineTooLong},
+        {std::string(32767, ','), c_Object::kCharmParseLineTooLong},
     };
     for (const Case& c : cases) {
         auto o = Parse("CO,123456\r\n" + c.text);
