@@ -1,6 +1,7 @@
 #include "core/b_Text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <limits>
 
@@ -225,6 +226,56 @@ std::string FormatDecimal(double value, int16_t decimals, bool pad) {
         while (s.size() - dot - 1 < static_cast<size_t>(decimals)) s += '0';
     }
     return s;
+}
+
+double LeadingValue(const std::string& text) {
+    std::string s;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n') s.push_back(c);
+    if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
+        const bool hex = s[1] == 'H' || s[1] == 'h';
+        double v = 0;
+        for (size_t i = 2; i < s.size(); ++i) {
+            const char c = s[i];
+            if (hex && c >= '0' && c <= '9') v = v * 16 + (c - '0');
+            else if (hex && c >= 'a' && c <= 'f') v = v * 16 + (c - 'a' + 10);
+            else if (hex && c >= 'A' && c <= 'F') v = v * 16 + (c - 'A' + 10);
+            else if (!hex && c >= '0' && c <= '7') v = v * 8 + (c - '0');
+            else break;
+        }
+        return v;
+    }
+    size_t i = 0;
+    std::string num;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    bool digits = false, point = false;
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') { num.push_back(c); digits = true; }
+        else if (c == '.' && !point) { num.push_back(c); point = true; }
+        else break;
+        ++i;
+    }
+    if (!digits) return 0;
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+        std::string exp = "e";
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp.push_back(s[j++]);
+        bool expDigits = false;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') { exp.push_back(s[j++]); expDigits = true; }
+        if (expDigits) num += exp;
+    }
+    // Read without the locale: the point is always the decimal point. A
+    // value beyond the double range reads as infinite.
+    double v = 0;
+    const auto r = std::from_chars(num.data(), num.data() + num.size(), v);
+    if (r.ec == std::errc::result_out_of_range) {
+        const size_t e = num.find('e');
+        const bool small = e != std::string::npos && num.size() > e + 1 && num[e + 1] == '-';
+        v = small ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -v : v;
 }
 
 std::string NumberWithSeparators(int64_t value, const std::string& separator) {

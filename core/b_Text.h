@@ -137,6 +137,14 @@ std::string CharsReplace(const std::string& set, const std::string& repl, const 
 // ---------------------------------------------------------------------------
 // Numbers as text
 
+// The number a text starts with, read the way the basic Val reads it:
+// blanks, tabs and line feeds are skipped anywhere, "&H" and "&O" start a
+// hexadecimal or octal integer (its digits' value, not wrapped), otherwise a
+// sign, digits, one point and an exponent; whatever follows is ignored; no
+// number is 0. A value beyond the double range is infinite (callers check).
+double LeadingValue(const std::string& text);
+
+
 // The value rounded half away from zero to the given decimals (0..9), with a
 // point as decimal separator; with pad, exactly that many decimals follow it.
 std::string FormatDecimal(double value, int16_t decimals, bool pad);

@@ -51,48 +51,6 @@ std::string IdDigits(int16_t id) {
 
 std::string NotFound(int16_t id) { return IdDigits(id) + "?"; }
 
-// The number a text starts with, read the way the basic Val reads it:
-// blanks, tabs and line feeds are skipped anywhere, "&H" and "&O" start a
-// hexadecimal or octal integer, otherwise a sign, digits, one point and an
-// exponent; whatever follows is ignored; no number is 0.
-double LeadingValue(const std::string& text) {
-    std::string s;
-    for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\n') s.push_back(c);
-    if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
-        const bool hex = s[1] == 'H' || s[1] == 'h';
-        double v = 0;
-        for (size_t i = 2; i < s.size(); ++i) {
-            const char c = s[i];
-            if (hex && IsHex(c)) v = v * 16 + HexValue(c);
-            else if (!hex && c >= '0' && c <= '7') v = v * 8 + (c - '0');
-            else break;
-        }
-        return v;
-    }
-    size_t i = 0;
-    std::string num;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) num.push_back(s[i++]);
-    bool digits = false, point = false;
-    while (i < s.size()) {
-        const char c = s[i];
-        if (c >= '0' && c <= '9') { num.push_back(c); digits = true; }
-        else if (c == '.' && !point) { num.push_back(c); point = true; }
-        else break;
-        ++i;
-    }
-    if (!digits) return 0;
-    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
-        std::string exp = "e";
-        size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp.push_back(s[j++]);
-        bool expDigits = false;
-        while (j < s.size() && s[j] >= '0' && s[j] <= '9') { exp.push_back(s[j++]); expDigits = true; }
-        if (expDigits) num += exp;
-    }
-    return std::strtod(num.c_str(), nullptr);
-}
-
 // ---------------------------------------------------------------------------
 // The steps of LangText
 

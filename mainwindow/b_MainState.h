@@ -34,6 +34,9 @@ inline std::string FolderUserPalettes;
 inline std::string FolderUserFonts;
 inline std::string FolderCyber;
 inline std::string FolderCharms;       // the charm pictures beside the program
+inline std::string FolderUserCharms;   // the user's own charm pictures
+inline std::string FolderShapes;       // the shapes beside the program
+inline std::string FolderMasks;        // the mask pictures of the shapes (FolderShapes/Masks)
 inline std::string FolderRecover;     // copies kept for recovery after a crash
 
 // The main window's hidden sorted list, used by several modules as a sorter.

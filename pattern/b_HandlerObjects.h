@@ -92,6 +92,14 @@ inline int16_t ObjectNoSnapshot = 0;
 // (specialty stitch), 10 (charm), 11 (button) and 12 (text): object-table
 // slot by [tool - 9][window slot], 0 none.
 inline std::array<std::array<int16_t, 65>, 4> InsertObjectTables{};
+// A charm definition waiting for the next pattern object, which parses it
+// while it is made and empties it; the folder of its picture file: 1 the
+// program's charms (FolderCharms), 2 the user's (FolderUserCharms), 3 the
+// folder in CharmFolderGiven. Set by the charm, button, text and shape
+// writers just before they create the object.
+inline std::string PendingCharmText;
+inline int16_t CharmFolderKind = 1;
+inline std::string CharmFolderGiven;
 
 // The object-table slot of the clipboard object (the Copy and Cut commands
 // make it); 0 none.

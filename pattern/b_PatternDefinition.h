@@ -594,6 +594,44 @@ void LineChainCollectY(int32_t start, const std::vector<BSRecord>& records, int3
 void RunsMerge();
 
 // ---------------------------------------------------------------------------
+// Charm outline and gradient commands (b_PatternDefinition_CharmCommands.cpp)
+
+class c_Object;
+
+// The Outline submenu of the charm selected in the current window, by the
+// menu's item index: 0..4 the plain outline shapes, 5 an outline shape and
+// 6 a mask picked from the shape files (the picker comes back after every
+// pick unless CfgShpAutoC is on; the picks are then grouped for one undo),
+// 11 and 12 the horizontal and vertical flip; any other index command
+// 140 + index. The change itself, with its undo and redraw, is the command
+// dispatcher's (CharmCommands.MenuClick) on the pattern object of
+// CurrentWindow.
+void CharmOutlineSet(int16_t index);
+// Opens the charm colour dialog with the gradient colours and kind of the
+// charm being edited in the current window (DialogValues 0..3 the colours,
+// 4 the kind, 5 -1). Nothing while no charm is being edited.
+void CharmGradientDialog();
+// The caption of item index of the Outline submenu: "-" for the separator
+// (10), "" where the menu has no item.
+std::string CharmOutlineCaption(int16_t index);
+
+// What the two commands call of the editor and the dialogs. An unset link
+// fails (ErrInvalidArgument) before anything changes.
+struct CharmCommandLinks {
+    // MenuClick(command, text, value, 0, 0) of the object.
+    std::function<void(c_Object& object, int16_t command, const std::string& text, int32_t value)> MenuClick;
+    // Fills the shape list with the shapes of a kind (3 outline shapes, 4
+    // masks) and shows the shape picker modally in the mode DialogKind holds;
+    // leaves the picked entry's number (1..n, 0 for none) in DialogKind and
+    // returns its name (a file name in FolderShapes without extension).
+    std::function<std::string(int16_t listKind)> ShapePick;
+    // Shows the charm colour dialog modally; it reads DialogValues and
+    // applies its result itself.
+    std::function<void()> GradientDialog;
+};
+inline CharmCommandLinks CharmCommands;
+
+// ---------------------------------------------------------------------------
 // Pen colour, pen key and colour names
 
 // The display colour of a pen: its threads mixed by their strands.

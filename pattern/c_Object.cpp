@@ -9,6 +9,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "mainwindow/b_MainState.h"
+#include "pattern/b_HandlerObjects.h"
 #include "pattern/b_StitchedFonts.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
@@ -38,6 +39,8 @@ void c_Object::InitFromInfo(const ObjectCreateInfo& info) {
         PensRosSymbolsSet(Pens, PenCount);
     }
     ViewOutline = -1;
+    // A charm, button, text or shape definition waiting for this object.
+    if (!PendingCharmText.empty()) ClassParseCharm();
     UndoInitChunks();
 }
 

@@ -1419,6 +1419,98 @@ public:
     // Charm definition strings, placed charms, charm outline and gradient
     // commands (c_Object_Charm.cpp and its neighbours).
 
+    // The placement number (in CharmPlacements) of the placed object that a
+    // command works on.
+    int16_t NearObject = 0;
+    // The grouped placement list of the printed key, columns 1..n (column 0
+    // a spare): [0] the object-table index of the first placement of a kind
+    // of charm, [1] how many placements share that kind. Valid from the
+    // last ClassGetCharmValues -4 until the placements change.
+    std::vector<std::array<int16_t, 2>> CharmList{std::array<int16_t, 2>{}};
+    // The two view colours that the cell drawing stores on the object before
+    // it draws: [0] the canvas background (codes -1 to -3 of CharmColors),
+    // [1] the second view colour (code -4).
+    std::array<Color, 2> CharmViewColors{};
+    // The result of the last charm definition parse (construction with a
+    // PendingCharmText): kCharmParseOk, or why the definition was refused;
+    // a refused definition leaves an empty 1 x 1 charm. Detail names the
+    // line (from 1) and the fault in plain words.
+    int16_t CharmParseStatus = 0;
+    std::string CharmParseDetail;
+
+    static constexpr int16_t kCharmParseOk = 0;
+    static constexpr int16_t kCharmParseMissingField = 1;   // a record lacks a field its keyword reads
+    static constexpr int16_t kCharmParseBadNumber = 2;      // a number beyond its range or not finite
+    static constexpr int16_t kCharmParseBadValue = 3;       // a value its field cannot hold (index, kind)
+    static constexpr int16_t kCharmParseTooMany = 4;        // more elements than a charm can hold
+    static constexpr int16_t kCharmParseTooLarge = 5;       // the size beyond the grid limits
+    static constexpr int16_t kCharmParseBadName = 6;        // a picture name that is no plain file name
+    static constexpr int16_t kCharmParseNoFolder = 7;       // CharmFolderKind outside 1..3 for a picture
+    static constexpr int16_t kCharmParseLineTooLong = 8;    // a line beyond 32767 characters or fields
+
+    // Widens bounds (min x, max x, min y, max y) by an element: kinds 1-4,
+    // 9-11 and 13 are a centre with half sizes, kinds 5, 8 and 50-60 two
+    // points; other kinds leave the bounds as they are.
+    static void CharmBoundsWiden(const CharmElement& e, std::array<float, 4>& bounds);
+
+    // The colour of entry index (0..15, else ErrSubscript) of CharmColors
+    // for drawing: -1 the first view colour, -2 its black-or-white contrast,
+    // -3 its complement, -4 the second view colour, -9999 - n (n 1..10000)
+    // the colour and -19999 - n the shade of pen n of the document of the
+    // object's window; any other code is the colour itself.
+    void ElementColor(int16_t index, Color& colour) const;
+
+    // Code 1 CharmText, code 2 CharmName, other codes "".
+    void ClassGetCharmText(int16_t code, std::string& text) const;
+
+    // A value of ClassGetCharmValues: a number (flags -1/0, bytes, Integers,
+    // Longs, colours) or a text; HasValue false for an unknown code or when
+    // the edited charm it asks is missing.
+    struct CharmValue {
+        bool HasValue = false;
+        bool IsText = false;
+        int32_t Number = 0;
+        std::string Text;
+    };
+    // Codes -6..17: the placements, the grouped list for the key (-4
+    // rebuilds CharmList, -5 and -6 read its column index), the floating
+    // and edited objects, and the settings of this object or of the edited
+    // charm (the object of EditObject). An index outside the placements,
+    // CharmList or 0..3 for the gradient is ErrSubscript.
+    CharmValue ClassGetCharmValues(int16_t code, int16_t index, bool onlyTexted);
+
+    // Changes a setting of this charm (codes 0..22); no undo entry of its
+    // own: the callers record it. Edits of the text element (codes 0, 2, 4)
+    // or the picture element (5, 6, 8, 13, 18 to 21) change no element of a
+    // charm that has none. Code 1 asks the user for the text; code 7 reads
+    // the outline points from the file text (CharmPointsRead).
+    void ClassEditCharm(int16_t code, const std::string& text, uint8_t value, int16_t number, float a, float b,
+                        int32_t colour);
+
+    // Services of the view and of the shape files that the charm operations
+    // call. DrawObject(slot, 0, 0): repaints a floating or placed object;
+    // skipped while empty. PointsFileRead: reads a point-list file into
+    // points 0..n - 1 (one zero point for n = 0), false when it cannot; an
+    // outline edit without it fails (ErrInvalidArgument) and changes
+    // nothing.
+    static inline std::function<void(int16_t slot)> CharmDrawObject;
+    static inline std::function<bool(const std::string& path, std::vector<OutlinePoint>& points)> CharmPointsRead;
+
+private:
+    // Parses PendingCharmText into this object (construction step), then
+    // empties it; sets CharmParseStatus.
+    void ClassParseCharm();
+    // The CharmList column (1..n) whose object-table record has the same
+    // name and texts 2 to 4 as the record of placement p; 0 when none.
+    void ClassFindObjectEntry(int32_t placement, int16_t& column) const;
+    // Drops cached picture k (0..2) of this object's table slot.
+    void CharmPictureDrop(int k) const;
+    // The charm (object-table slot) an undo entry names; ErrSubscript when
+    // the slot holds no object.
+    static c_Object& UndoCharmAt(int16_t slot);
+    void UndoCharmOutlineWrite(int16_t index);
+    void UndoCharmOutlineRead(int16_t index);
+public:
     // --- end of Charms and placed objects ---
 
 

@@ -73,23 +73,7 @@ void c_Object::ClassContentCheck() {
 void c_Object::CharmElementBounds(int16_t index) {
     if (index < 1 || index > CharmElementCount || static_cast<size_t>(index) >= CharmElements.size())
         RaiseError(ErrSubscript, "charm element index");
-    const CharmElement& e = CharmElements[static_cast<size_t>(index)];
-    float& minX = CharmBounds[0];
-    float& maxX = CharmBounds[1];
-    float& minY = CharmBounds[2];
-    float& maxY = CharmBounds[3];
-    const int k = e.Kind;
-    if ((k >= 1 && k <= 4) || (k >= 9 && k <= 11) || k == 13) {
-        minX = std::min(minX, e.X1 - e.X2);
-        maxX = std::max(maxX, e.X1 + e.X2);
-        minY = std::min(minY, e.Y1 - e.Y2);
-        maxY = std::max(maxY, e.Y1 + e.Y2);
-    } else if (k == 5 || k == 8 || (k >= 50 && k <= 60)) {
-        minX = std::min({minX, e.X1, e.X2});
-        maxX = std::max({maxX, e.X1, e.X2});
-        minY = std::min({minY, e.Y1, e.Y2});
-        maxY = std::max({maxY, e.Y1, e.Y2});
-    }
+    CharmBoundsWiden(CharmElements[static_cast<size_t>(index)], CharmBounds);
 }
 
 // ---------------------------------------------------------------------------
