@@ -1419,9 +1419,8 @@ public:
     // Charm definition strings, placed charms, charm outline and gradient
     // commands (c_Object_Charm.cpp and its neighbours).
 
-    // The placement number (in CharmPlacements) of the placed object that a
-    // command works on.
-    int16_t NearObject = 0;
+    // (NearObject, the placement a command works on, is with the floating
+    // objects above.)
     // The grouped placement list of the printed key, columns 1..n (column 0
     // a spare): [0] the object-table index of the first placement of a kind
     // of charm, [1] how many placements share that kind. Valid from the

@@ -248,7 +248,7 @@ TEST_F(CharmUndoTest, FloatingObjectSnapshots) {
         EXPECT_EQ(doc_.UndoFileCount, 1);
         // "Use current colour": the object's stitches take another pen.
         floating.Pens[1].Colors[1] = Color(0x0A0B0C);
-        floating.CellRecords[1].PenTL = 2;
+        floating.CellRecords.Modify()[1].PenTL = 2;
         (code == 23 ? doc_.EditObject : doc_.SelObject) = 0;
         doc_.UndoLoad();
         EXPECT_EQ((code == 23 ? doc_.EditObject : doc_.SelObject), 3);
