@@ -951,7 +951,7 @@ private:
     bool UndoRestore(int16_t code, UndoPlayState& st);
     // The entries of placed objects and charms (codes 7, 22 to 24, 901 to
     // 909; c_Object_UndoPlaced.cpp) and of floating and placed objects
-    // (910 to 914, 1011 to 1013, 2000 to 2013, 3000;
+    // (1011 to 1013, 2000 to 2013, 3000;
     // c_Object_UndoFloating.cpp). The push functions return false for a code
     // that is not theirs; the restore functions as UndoRestore.
     bool UndoPushPlaced(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5, int16_t a6,

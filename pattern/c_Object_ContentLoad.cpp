@@ -342,6 +342,10 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
                         m.Label[0] = static_cast<char>(r.U8());
                         m.Label[1] = static_cast<char>(r.U8());
                     }
+                    // The file holds the whole set: places after it are
+                    // empty (an object read again, as an undo snapshot is,
+                    // would otherwise keep its old markers beside the new).
+                    for (int i = n; i < kMarkerCount; ++i) s.markers[static_cast<size_t>(i)] = Marker{};
                     s.markersRead = true;
                     if (n != 0) {
                         view.MarkerFlag1 = r.U8();

@@ -90,7 +90,17 @@ bool c_Object::UndoPushPlaced(int16_t code, int16_t a1, int16_t /*a2*/, int16_t 
         return true;
     }
     case 22: {
-        const c_Object& o = UndoCharmAt(EditObject);
+        c_Object& o = UndoCharmAt(EditObject);
+        // An object that is no repeat yet keeps its own numbering of cell
+        // records, which a layout renumbers: a snapshot gives it back exactly.
+        int16_t snapshot = 0;
+        if (o.ClassRepeat(1) == 0 && o.ClassRepeat(3) == 0) {
+            if (UndoFileCount == 32767) RaiseError(ErrOverflow, "too many undo snapshots");
+            snapshot = static_cast<int16_t>(UndoFileCount + 1);
+            o.ClassContentSave(UndoTempName(snapshot, 0), 0, 0);
+            UndoFileCount = snapshot;
+        }
+        UndoPush(snapshot);
         for (int16_t item = 1; item <= 10; ++item) UndoPush(o.ClassRepeat(item));
         UndoPush(NearObject);
         UndoPush(EditObject);
@@ -223,6 +233,14 @@ bool c_Object::UndoRestorePlaced(int16_t code, UndoPlayState& st) {
         if (!o.ObjectRepeat(Narrow16(item[1]), Narrow16(item[3]), Narrow16(item[2]), Narrow16(item[4]),
                             Narrow16(item[10])))
             RaiseError(ErrOverflow, "the repeat cannot be laid out again");
+        int16_t snapshot = 0;
+        UndoPop(snapshot);
+        if (snapshot != 0) {
+            const std::string file = UndoTempName(snapshot, 0);
+            o.ClassContentLoad(file, 0, 0, 0, 0, 0);
+            if (ContentLoadFailed) RaiseError(ErrFileNotFound, "undo snapshot unreadable: " + file);
+            UndoFileCount = static_cast<int16_t>(snapshot - 1);
+        }
         ObjectTableRecord r = UndoPlacedRecord(EditObject);
         r.SizeW = o.ClassSize(1);
         r.SizeH = o.ClassSize(2);

@@ -264,36 +264,47 @@ TEST_F(CharmUndoTest, FloatingObjectSnapshots) {
 }
 
 TEST_F(CharmUndoTest, RepeatSettingsOfThePlacedObject) {
-    c_Object piece;
-    FillSample(piece);
-    // A layout numbers the cell records by their first use, row by row, and
-    // taking it back keeps that numbering: records already in that order
-    // come back byte for byte.
-    for (int y = 1; y <= piece.Height; ++y)
-        for (int x = 1; x <= piece.Width; ++x) piece.CellGrid(x, y) = static_cast<int16_t>((x + y + 1) % 3);
-    Attach(piece, 1, 3, false);
-    floating_ = &piece;
-    tables_.records[3].SizeW = piece.Width;
-    tables_.records[3].SizeH = piece.Height;
-    doc_.CharmPlacements.push_back(CharmPlace{3, 1, 1, piece.Width, piece.Height, 0});
-    doc_.CharmPlaceCount = 2;
-    doc_.EditObject = 3;
-    doc_.NearObject = 2;
-    const std::string before = Everything();
-    doc_.UndoSave(22);
-    ASSERT_TRUE(piece.ObjectRepeat(2, 3, 1, 0, 5));
-    doc_.CharmPlacements[2].Width = piece.Width;
-    doc_.CharmPlacements[2].Height = piece.Height;
-    doc_.EditObject = 0;
-    doc_.NearObject = 0;
-    ASSERT_NE(Everything(), before);
-    doc_.UndoLoad();
-    EXPECT_EQ(Everything(), before);
-    EXPECT_EQ(doc_.EditObject, 3);
-    EXPECT_EQ(doc_.NearObject, 2);
-    EXPECT_EQ(doc_.CharmPlacements[2].Width, piece.Width);
-    EXPECT_EQ(tables_.records[3].SizeH, piece.Height);
-    EXPECT_EQ(draws_, (std::vector<int16_t>{3}));
+    // A layout numbers the cell records by their first use, row by row; an
+    // object that was no repeat comes back with its own numbering, whatever
+    // it was, and a repeat changed to another comes back as it was.
+    for (const bool gridOrder : {true, false}) {
+        for (const bool repeated : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "grid order " << gridOrder << ", repeated " << repeated);
+            c_Object piece;
+            FillSample(piece);
+            if (gridOrder)
+                for (int y = 1; y <= piece.Height; ++y)
+                    for (int x = 1; x <= piece.Width; ++x)
+                        piece.CellGrid(x, y) = static_cast<int16_t>((x + y + 1) % 3);
+            if (repeated) ASSERT_TRUE(piece.ObjectRepeat(1, 1, 0, 0, 0));
+            Attach(piece, 1, 3, false);
+            floating_ = &piece;
+            tables_.records[3].SizeW = piece.Width;
+            tables_.records[3].SizeH = piece.Height;
+            doc_.CharmPlacements.resize(2);
+            doc_.CharmPlacements.push_back(CharmPlace{3, 1, 1, piece.Width, piece.Height, 0});
+            doc_.CharmPlaceCount = 2;
+            doc_.EditObject = 3;
+            doc_.NearObject = 2;
+            draws_.clear();
+            const std::string before = Everything();
+            doc_.UndoSave(22);
+            ASSERT_TRUE(piece.ObjectRepeat(2, 3, 1, 0, 5));
+            doc_.CharmPlacements[2].Width = piece.Width;
+            doc_.CharmPlacements[2].Height = piece.Height;
+            doc_.EditObject = 0;
+            doc_.NearObject = 0;
+            ASSERT_NE(Everything(), before);
+            doc_.UndoLoad();
+            EXPECT_EQ(Everything(), before);
+            EXPECT_EQ(doc_.EditObject, 3);
+            EXPECT_EQ(doc_.NearObject, 2);
+            EXPECT_EQ(doc_.CharmPlacements[2].Width, piece.Width);
+            EXPECT_EQ(tables_.records[3].SizeH, piece.Height);
+            EXPECT_EQ(draws_, (std::vector<int16_t>{3}));
+            EXPECT_EQ(doc_.UndoFileCount, 0);
+        }
+    }
 }
 
 TEST_F(CharmUndoTest, AnEntryOfAMissingCharmIsNotRecorded) {

@@ -551,6 +551,18 @@ TEST_F(ObjectLoadTest, AnEmptyCharmPictureKeepsItsOutlineAndMask) {
     }
 }
 
+// A file holds the whole set of markers: an object read again (an undo
+// snapshot) keeps none of its old ones beside them.
+TEST_F(ObjectLoadTest, MarkersReadReplaceTheWholeSet) {
+    c_Object o;
+    Prepare(o);
+    o.Markers[3] = Marker{2, 4.0f, 1, 1, {'x', 'y'}};
+    o.Markers[10] = Marker{1, 2.0f, 1, 1, {'z', 'w'}};
+    ASSERT_TRUE(Load(o, Mini{}.Build()));
+    EXPECT_EQ(o.Markers[0].Kind, 1);
+    for (size_t i = 1; i < o.Markers.size(); ++i) EXPECT_EQ(o.Markers[i], Marker{}) << i;
+}
+
 TEST_F(ObjectLoadTest, NamesFromTheFileStayInsideTheirFolders) {
     Mini m;
     m.attachments = {{"../../evil.sh", "x"}, {"/etc/passwd", "y"}, {"..", "z"}, {"dir\\name.txt", "w"}, {"ok.txt", "v"},
