@@ -1180,10 +1180,6 @@ public:
     // last column, first row, last row (cells). Kept after it is dropped.
     static inline std::array<int16_t, 4> AreaExtent{};
 
-    // Ends any floating state of the object's window (LeaveAnySelected of the
-    // selection family); the tool check calls it. Unset: the tool check
-    // fails (ErrInvalidArgument) when it would have to end one.
-    static inline std::function<void(c_Object& object, int16_t mode)> AreaLeaveAnySelected;
     // How long the quarter probe shows its warning (milliseconds).
     static inline int32_t AreaWarnMilliseconds = 2000;
 
@@ -1482,18 +1478,12 @@ public:
     // own: the callers record it. Edits of the text element (codes 0, 2, 4)
     // or the picture element (5, 6, 8, 13, 18 to 21) change no element of a
     // charm that has none. Code 1 asks the user for the text; code 7 reads
-    // the outline points from the file text (CharmPointsRead).
+    // the outline points from the point-list file named by the text
+    // (PointsFileRead; a file that cannot be read is a RuntimeError and
+    // changes nothing).
     void ClassEditCharm(int16_t code, const std::string& text, uint8_t value, int16_t number, float a, float b,
                         int32_t colour);
 
-    // Services of the view and of the shape files that the charm operations
-    // call. DrawObject(slot, 0, 0): repaints a floating or placed object;
-    // skipped while empty. PointsFileRead: reads a point-list file into
-    // points 0..n - 1 (one zero point for n = 0), false when it cannot; an
-    // outline edit without it fails (ErrInvalidArgument) and changes
-    // nothing.
-    static inline std::function<void(int16_t slot)> CharmDrawObject;
-    static inline std::function<bool(const std::string& path, std::vector<OutlinePoint>& points)> CharmPointsRead;
 
 private:
     // Parses PendingCharmText into this object (construction step), then

@@ -4,6 +4,7 @@
 // read-out of a pattern's placements with the grouped list of the printed
 // key, and the settings of the charm being handled in place.
 #include "pattern/c_Object.h"
+#include "platform/Numeric.h"
 
 #include "core/UI_Input.h"
 #include "core/b_Text.h"
@@ -218,11 +219,15 @@ void c_Object::ClassEditCharm(int16_t code, const std::string& text, uint8_t val
     case 7: {
         std::vector<OutlinePoint> points{OutlinePoint{}};
         if (!text.empty()) {
-            if (!CharmPointsRead) RaiseError(ErrInvalidArgument, "reading point lists is not available");
-            std::vector<OutlinePoint> read;
-            if (!CharmPointsRead(text, read)) RaiseError(ErrFileNotFound, "outline file unreadable: " + text);
+            // The file's points (single precision) become whole outline
+            // points; a file that cannot be read changes nothing.
+            std::vector<ShapeFilePoint> read;
+            PointsFileRead(text, read);
             if (read.size() > 32767) RaiseError(ErrOverflow, "outline too long: " + text);
-            if (!read.empty()) points = std::move(read);
+            std::vector<OutlinePoint> whole;
+            whole.reserve(read.size());
+            for (const ShapeFilePoint& p : read) whole.push_back(OutlinePoint{CLng(p.X), CLng(p.Y)});
+            if (!whole.empty()) points = std::move(whole);
         }
         CharmOutline = std::move(points);
         CharmPictureDrop(1);

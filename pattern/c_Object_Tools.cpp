@@ -69,8 +69,7 @@ int16_t c_Object::CheckFunction(int16_t tool, uint8_t flags) {
         }
     }
     if (tool >= 1 && (flags & 2)) {
-        if (!AreaLeaveAnySelected) RaiseError(ErrInvalidArgument, "ending the floating state is not available");
-        AreaLeaveAnySelected(*this, 0);
+        LeaveAnySelected(0);
     }
     return tool;
 }

@@ -28,8 +28,8 @@ void UndoPlacedRecordWrite(int16_t slot, const ObjectTableRecord& r) {
 }
 
 // DrawObject(slot, 0, 0): a repaint, skipped without a view.
-void UndoPlacedDraw(int16_t slot) {
-    if (c_Object::CharmDrawObject) c_Object::CharmDrawObject(slot);
+void UndoPlacedDraw(c_Object& self, int16_t slot) {
+    if (ObjectView.DrawObject) ObjectView.DrawObject(self, slot);
 }
 
 // The type code of the outline files of entry 907 (apart from the
@@ -248,7 +248,7 @@ bool c_Object::UndoRestorePlaced(int16_t code, UndoPlayState& st) {
         CharmPlace& place = CharmPlacements[static_cast<size_t>(NearObject)];
         place.Width = r.SizeW;
         place.Height = r.SizeH;
-        UndoPlacedDraw(EditObject);
+        UndoPlacedDraw(*this, EditObject);
         return true;
     }
     case 23:
@@ -261,7 +261,7 @@ bool c_Object::UndoRestorePlaced(int16_t code, UndoPlayState& st) {
         o.ClassContentLoad(file, 0, 0, 0, 0, 0);
         if (ContentLoadFailed) RaiseError(ErrFileNotFound, "undo snapshot unreadable: " + file);
         UndoFileCount = static_cast<int16_t>(UndoFileCount - 1);
-        UndoPlacedDraw(slot);
+        UndoPlacedDraw(*this, slot);
         return true;
     }
     case 901: {
@@ -270,7 +270,7 @@ bool c_Object::UndoRestorePlaced(int16_t code, UndoPlayState& st) {
         UndoPop(a1);
         UndoPop(text);
         UndoCharmAt(a1).ClassEditCharm(3, text, 0, 0, 0.0f, 0.0f, 0);
-        UndoPlacedDraw(a1);
+        UndoPlacedDraw(*this, a1);
         return true;
     }
     case 902:
@@ -291,7 +291,7 @@ bool c_Object::UndoRestorePlaced(int16_t code, UndoPlayState& st) {
         UndoPop(a1);
         UndoPop(value);
         UndoCharmAt(a1).ClassEditCharm(editCode, std::string(), value, 0, 0.0f, 0.0f, 0);
-        UndoPlacedDraw(a1);
+        UndoPlacedDraw(*this, a1);
         return true;
     }
     case 903: {
@@ -306,7 +306,7 @@ bool c_Object::UndoRestorePlaced(int16_t code, UndoPlayState& st) {
         // charm did not record (its undo suspended) is not there to take.
         if (c.UndoEntryCount > 0 && c.UndoLastCode == 907) c.UndoLoad(UndoFileCount);
         UndoFileCount = static_cast<int16_t>(UndoFileCount - 1);
-        UndoPlacedDraw(a1);
+        UndoPlacedDraw(*this, a1);
         return true;
     }
     case 906: {
@@ -339,7 +339,7 @@ bool c_Object::UndoRestorePlaced(int16_t code, UndoPlayState& st) {
         c.ClassPicZoom(1, z1);
         c.ClassPicZoom(2, z2);
         c.ClassEditCharm(12, file, 0, 0, 0.0f, 0.0f, 0);
-        if (st.Steps == 1) UndoPlacedDraw(a1);
+        if (st.Steps == 1) UndoPlacedDraw(*this, a1);
         return true;
     }
     case 911: {
@@ -354,7 +354,7 @@ bool c_Object::UndoRestorePlaced(int16_t code, UndoPlayState& st) {
             UndoPop(colour);
             c.ClassEditCharm(static_cast<int16_t>(14 + i), std::string(), 0, 0, 0.0f, 0.0f, colour);
         }
-        UndoPlacedDraw(a1);
+        UndoPlacedDraw(*this, a1);
         return true;
     }
     default: return false;

@@ -28,7 +28,6 @@ protected:
     }
     void TearDown() override {
         tme::c_Object::AreaWarnMilliseconds = savedWarn_;
-        tme::c_Object::AreaLeaveAnySelected = nullptr;
         tme::InfoPen = 0;
         tme::WindowTable.Reset();
         ObjectTest::TearDown();

@@ -106,19 +106,16 @@ TEST_F(CharmTableTest, ACharmMadeThroughTheTableAndItsCachedPictures) {
         int16_t code;
         std::array<bool, 3> dropped;
     };
-    c_Object::CharmPointsRead = [](const std::string&, std::vector<OutlinePoint>& out) {
-        out = {OutlinePoint{1, 1}};
-        return true;
-    };
+    const std::string outline = shapes_.file("a.osh");
+    WriteFile(outline, "Shape\r\n1\r\n1,1\r\n");
     for (const Case& k : {Case{5, {false, true, false}}, Case{7, {false, true, false}}, Case{8, {false, false, true}},
                           Case{12, {true, false, false}}, Case{14, {false, false, true}},
                           Case{18, {false, false, true}}, Case{13, {false, false, false}},
                           Case{22, {false, false, false}}}) {
         fill();
-        c.ClassEditCharm(k.code, k.code == 7 ? "a.osh" : "", 8, 1, 0, 0, 0);
+        c.ClassEditCharm(k.code, k.code == 7 ? outline : "", 8, 1, 0, 0, 0);
         EXPECT_EQ(dropped(), k.dropped) << k.code;
     }
-    c_Object::CharmPointsRead = nullptr;
 }
 
 TEST_F(CharmTableTest, PlainOutlinesAndFlips) {

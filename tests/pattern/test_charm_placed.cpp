@@ -184,25 +184,16 @@ TEST_F(CharmPlacedTest, PictureZoomAndPan) {
 TEST_F(CharmPlacedTest, OutlineFromAPointListAndTheTextPrompt) {
     c_Object& c = heart_;
     c.CharmOutline = {OutlinePoint{1, 1}, OutlinePoint{2, 2}};
-    // No reader of point lists: refused, nothing changed.
-    c_Object::CharmPointsRead = nullptr;
-    EXPECT_EQ(ErrorOf([&] { c.ClassEditCharm(7, "a.osh", 0, 0, 0, 0, 0); }), ErrInvalidArgument);
+    // A point list that cannot be read: refused, nothing changed.
+    EXPECT_NE(ErrorOf([&] { c.ClassEditCharm(7, work_.file("none.osh"), 0, 0, 0, 0, 0); }), 0);
     EXPECT_EQ(c.CharmOutline.size(), 2u);
-    std::string asked;
-    c_Object::CharmPointsRead = [&](const std::string& path, std::vector<OutlinePoint>& out) {
-        asked = path;
-        if (path == "bad") return false;
-        out = {OutlinePoint{5, 6}, OutlinePoint{7, 8}, OutlinePoint{9, 10}};
-        return true;
-    };
-    EXPECT_EQ(ErrorOf([&] { c.ClassEditCharm(7, "bad", 0, 0, 0, 0, 0); }), ErrFileNotFound);
-    EXPECT_EQ(c.CharmOutline.size(), 2u);
-    c.ClassEditCharm(7, "a.osh", 0, 0, 0, 0, 0);
-    EXPECT_EQ(asked, "a.osh");
-    EXPECT_EQ(c.CharmOutline.size(), 3u);
+    const std::string file = work_.file("a.osh");
+    WriteFile(file, "Shape\r\n3\r\n5,6\r\n7.5,8\r\n9,10.5\r\n");
+    c.ClassEditCharm(7, file, 0, 0, 0, 0, 0);
+    // Whole points, halves to even.
+    EXPECT_EQ(c.CharmOutline, (std::vector<OutlinePoint>{OutlinePoint{5, 6}, OutlinePoint{8, 8}, OutlinePoint{9, 10}}));
     c.ClassEditCharm(7, "", 0, 0, 0, 0, 0);
     EXPECT_EQ(c.CharmOutline, (std::vector<OutlinePoint>{OutlinePoint{}}));
-    c_Object::CharmPointsRead = nullptr;
 
     // The text prompt: the several-line charm text mode with the markup
     // option for an ET element; an empty reply changes nothing.

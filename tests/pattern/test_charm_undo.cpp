@@ -45,11 +45,10 @@ protected:
         doc_.CharmPlacements = {CharmPlace{}, CharmPlace{2, 2, 1, 3, 3, 0}};
         doc_.CharmPlaceCount = 1;
         draws_.clear();
-        c_Object::CharmDrawObject = [this](int16_t slot) { draws_.push_back(slot); };
+        ObjectView.DrawObject = [this](c_Object&, int16_t slot) { draws_.push_back(slot); };
     }
     void TearDown() override {
-        c_Object::CharmDrawObject = nullptr;
-        c_Object::CharmPointsRead = nullptr;
+        ObjectView.DrawObject = nullptr;
         WindowTable.Reset();
         ObjectTest::TearDown();
     }
@@ -61,11 +60,11 @@ protected:
     // The pattern, the charm (with its table record) and the floating object.
     std::string Everything() { return Content(doc_) + Content(charm_) + (floating_ ? Content(*floating_) : ""); }
     void SetOutline(std::vector<OutlinePoint> points) {
-        c_Object::CharmPointsRead = [points](const std::string&, std::vector<OutlinePoint>& out) {
-            out = points;
-            return true;
-        };
-        charm_.ClassEditCharm(7, "outline.txt", 0, 0, 0, 0, 0);
+        std::string text = "Outline\r\n" + std::to_string(points.size()) + "\r\n";
+        for (const OutlinePoint& p : points) text += std::to_string(p.X) + "," + std::to_string(p.Y) + "\r\n";
+        const std::string file = work_.file("outline.txt");
+        WriteFile(file, text);
+        charm_.ClassEditCharm(7, file, 0, 0, 0, 0, 0);
     }
 
     c_Object doc_;

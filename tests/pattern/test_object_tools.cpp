@@ -71,22 +71,20 @@ TEST_F(ToolCheckTest, BeadPensQuiltingAndEmbroideryDesignsAndPictureConversion) 
     EXPECT_EQ(All(), std::vector<int16_t>(15, 14));
 }
 
+// A drawing tool ends the floating state (here, a requested island
+// detection, which ending it drops); the pointer and unknown tools do not.
 TEST_F(ToolCheckTest, FloatingStateEndsOnlyForADrawingTool) {
-    int ended = 0;
-    c_Object::AreaLeaveAnySelected = [&](c_Object& o, int16_t mode) {
-        EXPECT_EQ(&o, &o_);
-        EXPECT_EQ(mode, 0);
-        ++ended;
-    };
-    EXPECT_EQ(o_.CheckFunction(15, 2), 0);
-    EXPECT_EQ(o_.CheckFunction(-1, 2), 0);
-    EXPECT_EQ(o_.CheckFunction(0, 2), 0);
-    EXPECT_EQ(ended, 0);
-    EXPECT_EQ(o_.CheckFunction(6, 2), 6);
-    EXPECT_EQ(ended, 1);
-    c_Object::AreaLeaveAnySelected = nullptr;
-    EXPECT_THROW(o_.CheckFunction(6, 2), RuntimeError);
+    for (const int16_t tool : {int16_t(15), int16_t(-1), int16_t(0)}) {
+        IslandMode = 3;
+        o_.CheckFunction(tool, 2);
+        EXPECT_EQ(IslandMode, 3) << tool;
+    }
+    IslandMode = 3;
     EXPECT_EQ(o_.CheckFunction(6, 0), 6);
+    EXPECT_EQ(IslandMode, 3);
+    EXPECT_EQ(o_.CheckFunction(6, 2), 6);
+    EXPECT_EQ(IslandMode, 1);
+    IslandMode = 0;
 }
 
 // ---------------------------------------------------------------------------
