@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/b_PaletteKeys.h"
 #include "pattern/b_PatternDefinition.h"
 #include "platform/Color.h"
 #include "render/b_CellStitches.h"
@@ -47,14 +48,16 @@ class ListLike;
 // ===========================================================================
 // Records of the pattern object
 
-// A guide marker: kind 0 none, 1 horizontal, 2 vertical; the row or column
-// it marks; two bytes of its look and a two-character label.
+// A guide marker: kind 0 a free slot, 1 horizontal, 2 vertical; its
+// distance in cells from the pattern's top (kind 1) or left edge (kind 2);
+// its colour (1..7, 0 the window's default) and thickness (1..6, 0 the
+// window's default); two bytes kept with it that nothing else reads.
 struct Marker {
     uint8_t Kind = 0;
     float Position = 0.0f;
-    uint8_t ByteA = 0;
-    uint8_t ByteB = 0;
-    std::array<char, 2> Label{};
+    uint8_t ColorIndex = 0;
+    uint8_t SizeIndex = 0;
+    std::array<char, 2> Reserved{};
 
     bool operator==(const Marker&) const = default;
 };
