@@ -1600,6 +1600,65 @@ public:
     // --- end of Stitch operations and information ---
 
 
+    // --- View drawing ---
+    // What the drawing of the object's view keeps in the object. The drawing
+    // itself is free functions on the object in render/: the redraw
+    // (b_Redraw.h), the base layer and layout (b_BaseLayer.h,
+    // b_ViewLayout.h), floating objects (b_FloatingObjects.h,
+    // b_ObjectToolbar.h, b_ObjectDrawing.h), the overlay (b_Overlay.h and its
+    // neighbours), grid, rulers, markers and line records (b_GridPicture.h,
+    // b_Rulers.h, b_Markers.h, b_LineRecords.h), frames, outline, key and
+    // cut-out windows (b_FrameShape.h, b_ViewOutline.h, b_Key.h,
+    // b_Cutouts.h) and the grid commands (b_GridCommands.h).
+    //
+    // Fields kept elsewhere in this class and used by the drawing: the cell
+    // size is ZoomX[0], ZoomY[0]; DrawTime the last redraw's milliseconds;
+    // BackStitchWidth the back-stitch line width in pixels; CharmViewColors
+    // the two base colours of the over-items; FrameCorner the frame shape's
+    // border; KeyPositions the key's row tops; ObjectTool the toolbar mode;
+    // Working the redraw's busy flag; NearObject the placement under the
+    // pointer.
+
+    // Colours chosen by the base layer: the view's background, the background
+    // of placed objects, black or white against the fabric, the grid lines'
+    // colour and the fill of cut regions.
+    Color ViewBackColor{0};
+    Color ObjectBackColor{0};
+    Color FabricContrast{0};
+    Color GridColor{0};
+    Color CutFillColour{0};
+    // Who draws the grid after the stitches: 0 nobody (the base layer drew
+    // the grid picture, or there is none), 1 the cross-stitch grid as lines,
+    // 2 the embroidery grid.
+    int16_t GridMode = 0;
+    // The underlay's last mapping: source x, y, width, height in picture
+    // twips, then destination x, y, width, height in view twips.
+    std::array<float, 8> UnderlayMap{};
+    // Per axis: screen length per real length at the snapped cell size
+    // (fabric count x cell size / 1440); the rulers measure with it.
+    std::array<float, 2> RulerScale{};
+    // The placement shown brightened under the pointer (0 none) and the line
+    // record marked by the hover (0 none).
+    int16_t NearObjectShown = 0;
+    int32_t HotLine = 0;
+    // The curved back stitches of the last screen drawing (0 a spare), in
+    // half cells of the pattern, for the hit test of back stitches.
+    std::vector<ArcRecord> Arcs{ArcRecord{}};
+    // The outline shape's polygons in view pixels: polygon 0 always, polygon
+    // k >= 1 only while it holds more than one point.
+    std::array<std::vector<ShapePoint>, 8> OutlinePolys{
+        std::vector<ShapePoint>(1), std::vector<ShapePoint>(1), std::vector<ShapePoint>(1),
+        std::vector<ShapePoint>(1), std::vector<ShapePoint>(1), std::vector<ShapePoint>(1),
+        std::vector<ShapePoint>(1), std::vector<ShapePoint>(1)};
+    // The colour the window's mat picture was tinted with (with the global
+    // MatNumberLoaded); 0xFFFFFFFF: none yet.
+    Color MatColorLoaded{0xFFFFFFFF};
+    // Width of the key picture (twips) of the last key drawn.
+    float KeyWidth = 0.0f;
+
+    // --- end of View drawing ---
+
+
 private:
     // c_Object.cpp
     void InitFromInfo(const ObjectCreateInfo& info);
