@@ -232,7 +232,7 @@ void DrawViewChrome(c_Object& object, PictureBox& view, float zoomX, float /*zoo
     const WindowSlot* w = WindowIfUsed(object.OwnerWindow);
     QWidget* formWidget = view.window();
     DrawSurface* form = FormSurfaceOf(&view);
-    if (form) PictureClear(*form);
+    if (form) form->ClearPicture();
 
     const bool quilt = w && w->QuiltMode != 0;
     const bool frame = w && !w->FrameShape.empty();

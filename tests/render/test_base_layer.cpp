@@ -40,6 +40,7 @@ protected:
         CfgDispGrdC = 3;
         CfgDspEmbTx = 0;
         CfgDspEmbBH = 0;
+        CfgTinyGUI = 0;
         RequestedCentreX = 0;
         RequestedCentreY = 0;
         WholeViewActive = 0;
@@ -322,6 +323,97 @@ TEST_F(BaseLayerTest, FloatingObjectBoxIsPlacedWithItsToolbarAndNoGrid) {
     DrawBaseItems(fo, *box, nullptr, 150.0f, 150.0f, 2);
     EXPECT_EQ(box->Left(), (12 - 4 - 1) * 150.0f);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "object toolbar"), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Grid step and chrome
+
+TEST_F(BaseLayerTest, GridModeSaysWhoDrawsTheGrid) {
+    c_Object& d = Doc(10, 10);
+    const int16_t savedGa = CfgDspEmbGa;
+    struct Case {
+        bool emb;
+        int16_t ga, style, forPrint, withGrid, flags;
+        int16_t mode;
+    };
+    const Case cases[] = {
+        {false, 0, 3, 0, 0, 0, 0},  // on screen the grid picture is drawn now
+        {true, 0, 3, 0, 0, 0, 1},   // embroidery without its own grid: lines later
+        {true, -1, 3, 0, 0, 0, 2},
+        {false, 0, 2, 1, 0, 0, 1},  // chart pages: styles 0..3 as lines
+        {false, 0, 4, 1, 0, 0, 0},  // grid bitmaps stay a picture
+        {true, -1, 4, 0, -1, 2, 2}, // a gridded render of a floating object
+        {false, 0, 3, 0, 0, 2, 0},  // a floating object: no grid
+    };
+    for (const Case& c : cases) {
+        d.EmbStitchCount = c.emb ? 1 : 0;
+        d.EmbStitches.resize(2);
+        CfgDspEmbGa = c.ga;
+        CfgDispGrdC = c.style;
+        RenderScope scope;
+        Render.ForPrint = c.forPrint;
+        Render.WithGrid = c.withGrid;
+        d.GridMode = 9;
+        DrawGridStep(d, *view_, 150.0f, 150.0f, c.flags);
+        EXPECT_EQ(d.GridMode, c.mode) << c.emb << "/" << c.ga << "/" << c.style << "/" << c.forPrint << "/"
+                                      << c.withGrid << "/" << c.flags;
+    }
+    CfgDspEmbGa = savedGa;
+    // No grid in a quilting window leaves the mode alone.
+    WindowTable[1].QuiltMode = -1;
+    d.GridMode = 9;
+    DrawGridStep(d, *view_, 150.0f, 150.0f, 2);
+    EXPECT_EQ(d.GridMode, 9);
+    WindowTable[1].QuiltMode = 0;
+}
+
+TEST_F(BaseLayerTest, ChromeDrawsShadowLinesByZoomAndTheSeparators) {
+    c_Object& d = Doc(10, 10);
+    PictureBox form;   // the window's form, drawn on
+    form.SetSize(6705, 4485);
+    form.SetBackColor(Color(0x00FF00));
+    auto* view = new PictureBox(&form);
+    view->Move(600, 600, 1500, 1500);
+    const Color savedSkin = SkinColors[0];
+    SkinColors[0] = Color(0x8040C0);
+    SkinShadesMake();
+    const Color green(0x00FF00);
+    struct Case {
+        float zoom;
+        int lines;
+    };
+    // 3 pixels a cell: three lines; 20: eight; 1: two.
+    for (const Case c : {Case{45.0f, 3}, Case{300.0f, 8}, Case{15.0f, 2}}) {
+        DrawViewChrome(d, *view, c.zoom, c.zoom);
+        for (int k = 0; k < c.lines; ++k) {
+            EXPECT_EQ(rtest::At(form, 60, 140 + k), SkinShades[static_cast<size_t>(k)]) << c.zoom << " " << k;
+            EXPECT_EQ(rtest::At(form, 140 + k, 100), SkinShades[static_cast<size_t>(k)]) << c.zoom << " " << k;
+        }
+        EXPECT_EQ(rtest::At(form, 60, 140 + c.lines), green) << c.zoom;
+    }
+    // Separators: the left tool strip's edge and the top margin.
+    EXPECT_EQ(rtest::At(form, 10, 290), GetSysColor(12));
+    EXPECT_EQ(rtest::At(form, 100, 24), GetSysColor(12));
+    EXPECT_EQ(rtest::At(form, 100, 25), GetSysColor(COLOR_BTNSHADOW));
+
+    // A frame without a shadow: the separators only.
+    WindowTable[1].FrameShape = "frame";
+    WindowTable[1].FrameNoShadow = 1;
+    DrawViewChrome(d, *view, 45.0f, 45.0f);
+    EXPECT_EQ(rtest::At(form, 60, 140), green);
+    EXPECT_EQ(rtest::At(form, 100, 24), GetSysColor(12));
+    // Chart pages draw no chrome lines at all.
+    form.ClearPicture();
+    WindowTable[1].FrameNoShadow = 0;
+    {
+        RenderScope scope;
+        Render.ForPrint = 1;
+        DrawViewChrome(d, *view, 45.0f, 45.0f);
+    }
+    EXPECT_EQ(rtest::At(form, 60, 140), green);
+    EXPECT_EQ(rtest::At(form, 100, 24), green);
+    SkinColors[0] = savedSkin;
+    SkinShadesMake();
 }
 
 // ---------------------------------------------------------------------------
