@@ -11,6 +11,7 @@
 #include "RenderTestSupport.h"
 #include "TestSupport.h"
 #include "core/b_Colors.h"
+#include "platform/Errors.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
@@ -188,7 +189,22 @@ TEST(Cutouts, AWindowsNestedDrawingPutsEverythingBack) {
     EXPECT_EQ(Render.Active, 0);
     EXPECT_EQ(Render.NestedDrawing, 0);
     EXPECT_EQ(doc->ViewPicture[0].data(), &view);
+    EXPECT_EQ(doc->ControlsPushed, 0);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(WorkPicture(WorkPictureKind::XFerPI, i).PixelWidth(), 1) << i;
+
+    // A failure inside the window's drawing (no level left to save the host
+    // controls in) reaches the caller with everything put back.
+    doc->ClassPushControls();
+    doc->ClassPushControls();
+    EXPECT_EQ(tmtest::ErrorOf([&] { LineRecordDraw(canvas, 0, 0, records, 2, 150.0f, 150.0f, kFabric); }),
+              ErrSubscript);
+    EXPECT_EQ(Render.Active, 0);
+    EXPECT_EQ(Render.NestedDrawing, 0);
+    EXPECT_EQ(Render.WindowPass, -1);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(WorkPicture(WorkPictureKind::XFerPI, i).PixelWidth(), 1) << i;
+    doc->ClassPopControls();
+    doc->ClassPopControls();
+    EXPECT_EQ(doc->ViewPicture[0].data(), &view);
 
     // Damaged lists draw nothing: a window with no source before it, a
     // source area outside the pattern, an index outside the list.
