@@ -72,6 +72,7 @@ private:
 } // namespace
 
 void LineRecordsDraw(c_Object& object, DrawSurface& target, float cellW, float cellH) {
+    ViewLayerEnter("LineRecordsDraw");
     // The records 1..count that exist (a damaged count reads no further).
     const std::vector<BSRecord>& records = object.LineRecords;
     const int32_t count = std::clamp<int32_t>(object.LineRecordCount, 0, static_cast<int32_t>(records.size()) - 1);

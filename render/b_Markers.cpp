@@ -163,6 +163,7 @@ int16_t MarkerSnap(const c_Object& object, float& x, float& y, float tolerance) 
 }
 
 void DrawMarkers(c_Object& object, int16_t mode) {
+    ViewLayerEnter("DrawMarkers");
     QWidget* form = WindowForm(object.OwnerWindow);
     const WindowSlot* w = WindowIfUsed(object.OwnerWindow);
     if (!form || !w) return;

@@ -76,6 +76,9 @@ void RulerBackground(PictureBox& strip, bool horizontal, int16_t style, int leng
         SetWindowRgn(&strip, CreateRectRgn(0, 0, w, h), true);
         return;
     }
+    // The last drawing goes (this one becomes the picture at the end), so
+    // that a skin not loaded leaves no stale ticks.
+    strip.ClearPicture();
     strip.Cls();
     // The skin: an 11-pixel start cap, a 100-pixel middle tile and an
     // 11-pixel end cap along its long side. A skin not loaded (or too small)
@@ -185,6 +188,7 @@ void RulerStripDraw(PictureBox& strip, bool horizontal, int16_t style, const Rul
 
 void RulerDraw(PictureBox* horizontal, PictureBox* vertical, float xBase, float yBase, float xOrigin, float yOrigin,
                float unitFactor) {
+    ViewLayerEnter("RulerDraw");
     if (!horizontal || !vertical) return;
     horizontal->setVisible(false);
     vertical->setVisible(false);
