@@ -1656,13 +1656,15 @@ public:
 
     // --- end of View drawing ---
 
+    // Whether a line record of kind 1 or 2 (a cut region) exists: the grid
+    // is then drawn around the cut regions (c_Object_Props.cpp).
+    bool LineKind1Exists() const;
 
 private:
     // c_Object.cpp
     void InitFromInfo(const ObjectCreateInfo& info);
     // c_Object_Props.cpp
     bool LineKind50Exists() const;
-    bool LineKind1Exists() const;
 };
 
 // The display name of a name "{C}"/"{P}"-tidied as the writer stores it.
