@@ -448,7 +448,7 @@ struct ObjectViewLinks {
     std::function<void(c_Object& object)> SymmetryAxisHide;    // DrawSymmetryAxis(0, 0, 0)
     std::function<void(c_Object& object)> NearObjectHide;      // DrawObjectNear(0)
     std::function<void(c_Object& object)> HotLineClear;        // ClassSetHotLine(0)
-    std::function<void(c_Object& object)> ShapePreviewHide;    // ShapeToolTrack(0, 0)
+    std::function<void(c_Object& object)> ShapePreviewHide;    // erases the shape preview (ShapeTrackEnd)
     std::function<void()> MainPointerLineHide;
     std::function<void(c_Object& object)> ObjectHide;          // ObjectDisplay(0)
     // The floating objects: their box placed over the object and shown
@@ -1076,6 +1076,9 @@ public:
     int16_t BackStitchWidth = 1;
     // The shape tool's tracked point ([0] = 0: none).
     std::array<float, 2> ShapeTrack{};
+    // Erases the shape tool's preview (through the view; skipped without
+    // one) and forgets the tracked point.
+    void ShapeTrackEnd();
 
     // Takes the live pattern (a piece made current by the caller) into this
     // object with its top-left cell at AreaRect x, y (AreaRect: x, y, width,

@@ -534,22 +534,69 @@ TEST_F(FloatingTest, AFailedDropEntryLeavesNoHalfEntry) {
     EXPECT_EQ(d.SelObject, sel);
 }
 
-TEST_F(FloatingTest, LeavingEndsShapeToolOnlyOnEscape) {
+// Every leave with the shape tool on erases its preview and forgets its
+// point, also with no view to erase it on; only Escape ends the tool.
+TEST_F(FloatingTest, LeavingForgetsTheShapePointAndEndsTheShapeToolOnlyOnEscape) {
     OpenWindow();
     const int16_t doc = Make(1, "Doc", 4, 4, {"310"}, true);
     c_Object& d = Obj(doc);
+    const std::array<float, 2> none{};
+    ShapeMode = 3;
+    d.ShapeTrack = {2.0f, 3.0f};
+    d.LeaveAnySelected(0);   // no view linked
+    EXPECT_EQ(d.ShapeTrack, none);
+    EXPECT_EQ(ShapeMode, 3);
+
     int erased = 0;
     ObjectView.ShapePreviewHide = [&](c_Object&) { ++erased; };
-    ShapeMode = 3;
     d.ShapeTrack = {2.0f, 3.0f};
     d.LeaveAnySelected(0);
     EXPECT_EQ(erased, 1);
     EXPECT_EQ(ShapeMode, 3);
-    EXPECT_EQ(d.ShapeTrack[0], 2.0f);
+    EXPECT_EQ(d.ShapeTrack, none);
+    d.ShapeTrack = {5.0f, 1.0f};
     d.LeaveAnySelected(1);
     EXPECT_EQ(erased, 2);
     EXPECT_EQ(ShapeMode, 0);
-    EXPECT_EQ(d.ShapeTrack[0], 0.0f);
+    EXPECT_EQ(d.ShapeTrack, none);
+    d.LeaveAnySelected(0);   // the tool is off: no preview to erase
+    EXPECT_EQ(erased, 2);
+}
+
+// A window whose sparkle animation cannot be resumed is refused before
+// anything changes: no entry, the selection still floats, the island request
+// and the shape point stay.
+TEST_F(FloatingTest, AWindowWhoseSparklesCannotBeResumedIsRefusedBeforeAnythingChanges) {
+    OpenWindow();
+    const int16_t doc = Make(1, "Doc", 4, 4, {"310"}, true);
+    c_Object& d = Obj(doc);
+    const int16_t sel = Make(1, "{S}", 1, 1, {"310"});
+    Cell(Obj(sel), 1, 1, Full(1));
+    d.SelObject = sel;
+    d.SelRect = {-1, 1, 1, 1, 1};
+    // The animator only has to be there: nothing of it is used here.
+    auto holder = std::make_shared<int>(0);
+    WindowTable[1].Sparkle = std::shared_ptr<c_Sparkle>(holder, reinterpret_cast<c_Sparkle*>(holder.get()));
+    IslandMode = 2;
+    ShapeMode = 3;
+    d.ShapeTrack = {2.0f, 3.0f};
+    const std::string before = Content(d);
+
+    EXPECT_EQ(ErrorOf([&] { d.LeaveAnySelected(0); }), ErrInvalidArgument);
+    EXPECT_EQ(d.UndoEntryCount, 0);
+    EXPECT_EQ(d.SelRect[0], -1);
+    EXPECT_EQ(d.SelObject, sel);
+    EXPECT_EQ(IslandMode, 2);
+    EXPECT_EQ(d.ShapeTrack[0], 2.0f);
+    EXPECT_EQ(Content(d), before);
+
+    // Linked, the same call drops the selection and resumes the animation.
+    std::vector<std::pair<int16_t, bool>> resumed;
+    c_Object::SparklePauseLink = [&](int16_t window, bool pause) { resumed.emplace_back(window, pause); };
+    d.LeaveAnySelected(0);
+    EXPECT_EQ(resumed, (std::vector<std::pair<int16_t, bool>>{{1, false}}));
+    EXPECT_EQ(d.SelObject, 0);
+    EXPECT_EQ(CellAt(d, 1, 1), Full(PenOf(d, "310")));
 }
 
 TEST_F(FloatingTest, LeavingTheChain) {
