@@ -38,6 +38,15 @@ inline std::string FolderUserCharms;   // the user's own charm pictures
 inline std::string FolderShapes;       // the shapes beside the program
 inline std::string FolderMasks;        // the mask pictures of the shapes (FolderShapes/Masks)
 inline std::string FolderRecover;     // copies kept for recovery after a crash
+inline std::string FolderGUI;         // the interface pictures beside the program
+inline std::string FolderSkins;       // the skins beside the program
+
+// The folders of interface pictures, shapes and skins: the folder the
+// start-up set, or while it set none, "GUI", "Shapes" and "Skins" in
+// FolderProgram.
+std::string GuiFolder();
+std::string ShapesFolder();
+std::string SkinsFolder();
 
 // The main window's hidden sorted list, used by several modules as a sorter.
 inline SortedList XFerLS;

@@ -45,8 +45,8 @@ constexpr uint32_t kSchemes[kSkinSchemes][11] = {
 const char* const kSchemeNames[kSkinSchemes] = {"Orange", "Grey", "Yellow", "Black", "Blue"};
 
 // The program's folders of skin pictures and of interface pictures.
-std::string SkinsRoot() { return AddBackslash(FolderProgram) + "Skins"; }
-std::string GuiRoot() { return AddBackslash(FolderProgram) + "GUI"; }
+std::string SkinsRoot() { return SkinsFolder(); }
+std::string GuiRoot() { return GuiFolder(); }
 
 bool IsSchemeColor(Color c, int index) {
     for (const auto& scheme : kSchemes)

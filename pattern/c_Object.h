@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/b_PaletteKeys.h"
 #include "pattern/b_PatternDefinition.h"
 #include "platform/Color.h"
 #include "render/b_CellStitches.h"
@@ -47,14 +48,16 @@ class ListLike;
 // ===========================================================================
 // Records of the pattern object
 
-// A guide marker: kind 0 none, 1 horizontal, 2 vertical; the row or column
-// it marks; two bytes of its look and a two-character label.
+// A guide marker: kind 0 a free slot, 1 horizontal, 2 vertical; its
+// distance in cells from the pattern's top (kind 1) or left edge (kind 2);
+// its colour (1..7, 0 the window's default) and thickness (1..6, 0 the
+// window's default); two bytes kept with it that nothing else reads.
 struct Marker {
     uint8_t Kind = 0;
     float Position = 0.0f;
-    uint8_t ByteA = 0;
-    uint8_t ByteB = 0;
-    std::array<char, 2> Label{};
+    uint8_t ColorIndex = 0;
+    uint8_t SizeIndex = 0;
+    std::array<char, 2> Reserved{};
 
     bool operator==(const Marker&) const = default;
 };
@@ -1598,6 +1601,65 @@ public:
     void ClassSeqPopulate(std::vector<std::array<int32_t, 5>>& table, int16_t& lastPen) const;
 
     // --- end of Stitch operations and information ---
+
+
+    // --- View drawing ---
+    // What the drawing of the object's view keeps in the object. The drawing
+    // itself is free functions on the object in render/: the redraw
+    // (b_Redraw.h), the base layer and layout (b_BaseLayer.h,
+    // b_ViewLayout.h), floating objects (b_FloatingObjects.h,
+    // b_ObjectToolbar.h, b_ObjectDrawing.h), the overlay (b_Overlay.h and its
+    // neighbours), grid, rulers, markers and line records (b_GridPicture.h,
+    // b_Rulers.h, b_Markers.h, b_LineRecords.h), frames, outline, key and
+    // cut-out windows (b_FrameShape.h, b_ViewOutline.h, b_Key.h,
+    // b_Cutouts.h) and the grid commands (b_GridCommands.h).
+    //
+    // Fields kept elsewhere in this class and used by the drawing: the cell
+    // size is ZoomX[0], ZoomY[0]; DrawTime the last redraw's milliseconds;
+    // BackStitchWidth the back-stitch line width in pixels; CharmViewColors
+    // the two base colours of the over-items; FrameCorner the frame shape's
+    // border; KeyPositions the key's row tops; ObjectTool the toolbar mode;
+    // Working the redraw's busy flag; NearObject the placement under the
+    // pointer.
+
+    // Colours chosen by the base layer: the view's background, the background
+    // of placed objects, black or white against the fabric, the grid lines'
+    // colour and the fill of cut regions.
+    Color ViewBackColor{0};
+    Color ObjectBackColor{0};
+    Color FabricContrast{0};
+    Color GridColor{0};
+    Color CutFillColour{0};
+    // Who draws the grid after the stitches: 0 nobody (the base layer drew
+    // the grid picture, or there is none), 1 the cross-stitch grid as lines,
+    // 2 the embroidery grid.
+    int16_t GridMode = 0;
+    // The underlay's last mapping: source x, y, width, height in picture
+    // twips, then destination x, y, width, height in view twips.
+    std::array<float, 8> UnderlayMap{};
+    // Per axis: screen length per real length at the snapped cell size
+    // (fabric count x cell size / 1440); the rulers measure with it.
+    std::array<float, 2> RulerScale{};
+    // The placement shown brightened under the pointer (0 none) and the line
+    // record marked by the hover (0 none).
+    int16_t NearObjectShown = 0;
+    int32_t HotLine = 0;
+    // The curved back stitches of the last screen drawing (0 a spare), in
+    // half cells of the pattern, for the hit test of back stitches.
+    std::vector<ArcRecord> Arcs{ArcRecord{}};
+    // The outline shape's polygons in view pixels: polygon 0 always, polygon
+    // k >= 1 only while it holds more than one point.
+    std::array<std::vector<ShapePoint>, 8> OutlinePolys{
+        std::vector<ShapePoint>(1), std::vector<ShapePoint>(1), std::vector<ShapePoint>(1),
+        std::vector<ShapePoint>(1), std::vector<ShapePoint>(1), std::vector<ShapePoint>(1),
+        std::vector<ShapePoint>(1), std::vector<ShapePoint>(1)};
+    // The colour the window's mat picture was tinted with (with the global
+    // MatNumberLoaded); 0xFFFFFFFF: none yet.
+    Color MatColorLoaded{0xFFFFFFFF};
+    // Width of the key picture (twips) of the last key drawn.
+    float KeyWidth = 0.0f;
+
+    // --- end of View drawing ---
 
 
 private:

@@ -270,10 +270,10 @@ void c_Object::ClassContentSave(const std::string& fileName, int16_t noHeader, i
                     if (m.Kind == 0) continue;
                     w.U8(m.Kind);
                     w.F32(m.Position);
-                    w.U8(m.ByteA);
-                    w.U8(m.ByteB);
-                    w.U8(static_cast<uint8_t>(m.Label[0]));
-                    w.U8(static_cast<uint8_t>(m.Label[1]));
+                    w.U8(m.ColorIndex);
+                    w.U8(m.SizeIndex);
+                    w.U8(static_cast<uint8_t>(m.Reserved[0]));
+                    w.U8(static_cast<uint8_t>(m.Reserved[1]));
                 }
                 if (markers > 0) {
                     w.U8(view.MarkerFlag1);

@@ -337,10 +337,10 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
                         Marker& m = s.markers[static_cast<size_t>(i)];
                         m.Kind = r.U8();
                         m.Position = r.F32();
-                        m.ByteA = r.U8();
-                        m.ByteB = r.U8();
-                        m.Label[0] = static_cast<char>(r.U8());
-                        m.Label[1] = static_cast<char>(r.U8());
+                        m.ColorIndex = r.U8();
+                        m.SizeIndex = r.U8();
+                        m.Reserved[0] = static_cast<char>(r.U8());
+                        m.Reserved[1] = static_cast<char>(r.U8());
                     }
                     // The file holds the whole set: places after it are
                     // empty (an object read again, as an undo snapshot is,

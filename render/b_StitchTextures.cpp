@@ -122,7 +122,7 @@ DrawSurface& RealThrBox(int index) {
     return *own;
 }
 
-std::string TextureFolder() { return AddBackslash(FolderProgram) + "GUI"; }
+std::string TextureFolder() { return GuiFolder(); }
 
 std::string TextureFileName(const std::string& kind, int number) {
     return AddBackslash(TextureFolder()) + kind + std::to_string(number) + ".bmp";

@@ -41,7 +41,7 @@ inline bool ThreadTextureReady = false;
 inline bool BeadTextureReady = false;
 inline bool FabricTextureReady = false;
 
-// The folder of the texture files: the program folder's "GUI".
+// The folder of the texture files: the GUI folder (GuiFolder).
 std::string TextureFolder();
 // "Thread" + number + ".bmp" and the others (number in decimal).
 std::string TextureFileName(const std::string& kind, int number);

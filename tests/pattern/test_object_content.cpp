@@ -100,11 +100,11 @@ TEST_F(ObjectContentTest, EveryFieldOfAWholeContentAsTheDecoderReadsIt) {
     ASSERT_EQ(markers.size(), 2);   // markers 3 and 10, in table order
     EXPECT_EQ(markers[0].toObject()["Kind"].toInt(), 1);
     EXPECT_FLOAT_EQ(float(markers[0].toObject()["Position"].toDouble()), 2.5f);
-    EXPECT_EQ(markers[0].toObject()["ByteA"].toInt(), 4);
-    EXPECT_EQ(markers[0].toObject()["ByteB"].toInt(), 5);
-    EXPECT_EQ(Latin1(markers[0].toObject()["Label"]), "A1");
+    EXPECT_EQ(markers[0].toObject()["ColorIndex"].toInt(), 4);
+    EXPECT_EQ(markers[0].toObject()["SizeIndex"].toInt(), 5);
+    EXPECT_EQ(Latin1(markers[0].toObject()["Reserved"]), "A1");
     EXPECT_EQ(markers[1].toObject()["Kind"].toInt(), 2);
-    EXPECT_EQ(Latin1(markers[1].toObject()["Label"]), "B ");
+    EXPECT_EQ(Latin1(markers[1].toObject()["Reserved"]), "B ");
     EXPECT_EQ(v["MarkerFlag1"].toInt(), 6);
     EXPECT_EQ(v["MarkerFlag2"].toInt(), 7);
     EXPECT_EQ(v["Glyph"].toArray(), QJsonArray({0, 0, 0}));   // view mode 0

@@ -248,8 +248,8 @@ TEST_F(ObjectLoadTest, EveryOlderVersionReadsWithTheDefaultsItLacks) {
                 const QJsonArray m = markers[i].toArray();
                 EXPECT_EQ(o.Markers[size_t(i)].Kind, m[0].toInt());
                 EXPECT_FLOAT_EQ(o.Markers[size_t(i)].Position, float(m[1].toDouble()));
-                EXPECT_EQ(o.Markers[size_t(i)].ByteA, m[2].toInt());
-                EXPECT_EQ(std::string(o.Markers[size_t(i)].Label.data(), 2), Latin1(m[4]));
+                EXPECT_EQ(o.Markers[size_t(i)].ColorIndex, m[2].toInt());
+                EXPECT_EQ(std::string(o.Markers[size_t(i)].Reserved.data(), 2), Latin1(m[4]));
             } else {
                 EXPECT_EQ(o.Markers[size_t(i)].Kind, 0);
             }

@@ -83,7 +83,7 @@ def header(r):
         a = r.u8()
         b = r.u8()
         label = r.take(2).decode("latin-1")
-        v["Markers"].append({"Kind": kind, "Position": pos, "ByteA": a, "ByteB": b, "Label": label})
+        v["Markers"].append({"Kind": kind, "Position": pos, "ColorIndex": a, "SizeIndex": b, "Reserved": label})
     if n > 0:
         v["MarkerFlag1"] = r.u8()
         v["MarkerFlag2"] = r.u8()

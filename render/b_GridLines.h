@@ -1,0 +1,42 @@
+#pragma once
+// Grid lines of a view: thin lines one cell apart with emphasised lines every
+// 5 or 10 cells, the same grid left out inside the cut regions of the
+// pattern (line records of kinds 1 and 2 as rectangles, 3 as ellipses), and
+// the size label of a drawn rectangle (line record of kind 4).
+//
+// All three draw in twips of the surface, its origin at the top left of the
+// view. The thin colour is the grid colour blended a quarter into the
+// surface's back colour.
+#include <cstdint>
+#include <vector>
+
+#include "pattern/b_PatternDefinition.h"
+#include "platform/Color.h"
+
+namespace tme {
+
+class DrawSurface;
+
+// Draws the grid of the view of windowSlot on the surface: thin lines every
+// cell, then with emphasise the lines whose absolute column or row is a
+// multiple of every in the full colour. The bottom and right border lines
+// lie half a line width inside the surface. Leaves the draw width at 1.
+void GridLinesDraw(int16_t windowSlot, DrawSurface& surface, int16_t lineWidth, float cellW, float cellH,
+                   int16_t emphasise, int16_t every, Color colour);
+
+// The same grid, with every line left out where it runs through the inside
+// of a cut region of records 1..count (overlapping regions leave one gap);
+// the pieces reach one line width into the gaps. The drawing becomes the
+// surface's picture.
+void GridMeasuresDraw(int16_t windowSlot, DrawSurface& surface, int16_t lineWidth, float cellW, float cellH,
+                      const std::vector<BSRecord>& records, int32_t count, int16_t emphasise, int16_t every,
+                      Color colour);
+
+// Prints the size in cells ("w×h ") of a drawn rectangle into the corner its
+// pen's low three bits name (0 none; odd left, even right; 3 and above the
+// bottom), in italic Arial of three quarters of a cell, in colour; the
+// surface's fore colour is put back.
+void SizeLabelPrint(DrawSurface& surface, const BSRecord& record, float cellW, float cellH, int16_t originX,
+                    int16_t originY, Color colour);
+
+} // namespace tme

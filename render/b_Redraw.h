@@ -1,0 +1,29 @@
+#pragma once
+// The redraw of a pattern view: the single entry through which the editor
+// brings a view up to date. It fixes the order of the layers (base layer,
+// stitches of the object and of its placed objects, grid picture, rulers,
+// over-items of the object and of its placed objects, cut-out windows,
+// guide markers, grid picture, centre mark), decides which layers run in
+// which drawing situation (screen, over-items only, rendered picture, chart
+// page, nested cut-out drawing, quilting path editor), sets up the window's
+// sparkles, times itself and ends by making the drawing the view's picture.
+// Its busy flag (c_Object::Working) is released on every way out.
+#include <cstdint>
+
+namespace tme {
+
+class c_Object;
+
+// Redraws the object's view (nothing for an object of no window).
+// viewFlags: the base layer's bits (1 lay out, 2 floating object in its own
+// box, 4 underlay over the whole pattern, 8 incremental); overOnly -1 keeps
+// the base layer and stitches as on screen (restored from the sparkle
+// background) and redraws from the over-items on, any other value redraws
+// everything. Keeps the time taken in DrawTime (not for a nested drawing).
+void Redraw(c_Object& object, int16_t viewFlags, int16_t overOnly);
+
+// Registers every pen of kind 1 of the object with the window's sparkle
+// animator under entry (0 the window's object, i placement i).
+void ClassAddSparklingPens(c_Object& object, int32_t entry);
+
+} // namespace tme

@@ -1,0 +1,40 @@
+// The window's values of the cell layer and the bound controls as surfaces.
+#include "render/b_ViewContext.h"
+
+#include <QWidget>
+
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/c_Object.h"
+#include "platform/PictureBox.h"
+
+namespace tme {
+
+CellLayerView CellLayerViewOf(const c_Object& object) {
+    CellLayerView v;
+    const WindowSlot* w = WindowIfUsed(object.OwnerWindow);
+    if (!w) return v;
+    v.PatternObject = w->ObjIndex;
+    v.WindowObject = c_Object::ObjectAtSlot(w->ObjIndex);
+    v.OriginX = w->ViewFirst[0];
+    v.OriginY = w->ViewFirst[1];
+    v.VisibleCols = w->ViewCount[0];
+    v.VisibleRows = w->ViewCount[1];
+    v.CraftKind = w->CraftKind;
+    v.ColorChoice = w->ShownColor;
+    v.ShowSymbols = w->ShowSymbols;
+    v.PictureSource = w->FromPicture;
+    v.LayerStep = w->SeqLayer;
+    v.LayerStepMode = w->SeqMode;
+    return v;
+}
+
+PictureBox* BoxOf(const QPointer<QWidget>& control) { return qobject_cast<PictureBox*>(control.data()); }
+
+DrawSurface* FormSurfaceOf(QWidget* control) {
+    if (!control) return nullptr;
+    QWidget* form = control->window();
+    if (form == control) return nullptr;
+    return dynamic_cast<DrawSurface*>(form);
+}
+
+} // namespace tme

@@ -1,0 +1,84 @@
+#pragma once
+// The sparkle animation of a pattern window: small star sprites that flare
+// up and die away over the stitches of glittering pens (pens whose kind byte
+// is 1). Each window owns one animator (WindowSlot::Sparkle). It keeps a copy
+// of the finished view (the background), one item per glittering stitch and
+// a sprite picture; at every tick of the window's timer it copies the
+// background back into the view, draws the sprite of every item on top and
+// advances each item's frame.
+//
+// Entries number the things whose pens may sparkle: 0 the window's pattern
+// object, i placement i of it. Sparkle mode (the setting Sparkles, two low
+// bits): 0 every sparkle on its own, 1 sparkles of one colour together, 2 all
+// together, 3 falling glitter; its bit 4 switches the sparkles on.
+//
+// The sprite picture: six frames of 15 x 17 pixels side by side (frame 1
+// the largest star), in four bands of 17 rows: mask and image of look 0,
+// then of look 1; a star's centre at column 7, row 8 of its frame.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Color.h"
+#include "render/b_CellStitches.h"
+
+namespace tme {
+
+class DrawSurface;
+
+// One sparkle.
+struct SparkleItem {
+    int16_t X = 0;         // view position in pixels
+    int16_t Y = 0;
+    int16_t Step = 0;      // +1 or -1: the way the frame moves
+    uint8_t Frame = 0;     // 1..6 drawn, 7 and above the dark pause
+    uint8_t Variant = 0;   // which of the two looks
+    uint8_t Period = 0;    // ticks of the dark pause: 7..13 (modes 0, 1), 7 (mode 2), 0 (mode 3)
+};
+
+class c_Sparkle {
+public:
+    std::vector<SparkleItem> Items{SparkleItem{}};   // 1..ItemCount
+    int32_t ItemCount = 0;
+    int16_t Paused = 0;                              // -1: a tick draws nothing
+    std::vector<int32_t> LastItemOfColour{0};        // per colour number: its first item, 0 none yet
+    std::vector<Color> Colours{Color{}};             // 1..n: the distinct colours of the registered pens
+    std::vector<std::vector<int16_t>> ColourOfPen;   // [entry][pen]: colour number, 0 none
+    int32_t EntryCount = 0;                          // highest entry of the configuration
+    DrawSurface* BackBox = nullptr;                  // the saved view (the window's hidden box)
+    std::array<int32_t, 2> BackSize{};               // its size in pixels
+    DrawSurface* SpriteBox = nullptr;                // the sprite picture (the window's hidden box)
+
+    // Keeps the window's background and sprite boxes.
+    void ClassIni(DrawSurface& backBox, DrawSurface& spriteBox);
+    // A new configuration of entries 0..entries: no items, no colours.
+    void ClassNewConfig(int32_t entries);
+    // Registers pen of entry with its colour (one colour number per distinct
+    // colour).
+    void ClassAddColor(int32_t entry, int16_t pen, Color colour);
+    // Adds a sparkle at (x, y) view pixels for pen of entry, fresh or joined
+    // to its colour or to all by the sparkle mode. An entry or pen outside
+    // the table gets a fresh item.
+    void ClassAddItem(int16_t x, int16_t y, int32_t entry, int16_t pen);
+    // One tick: the background into target's picture, every visible item's
+    // sprite on top, every item one frame on; grabs a frame of the GIF export
+    // while one is recorded. Nothing without items or while paused.
+    void ClassDrwAll(DrawSurface& target);
+    // The finished view becomes the background.
+    void ClassUpdBack(DrawSurface& view);
+    // The view's picture becomes the background again.
+    void ClassRstBack(DrawSurface& view);
+    // Brightens (brighten -1) or restores (0) the background under the mask
+    // in the rectangle x1..x2, y1..y2 (pixels), through the PictureBrighten
+    // effect (skipped while it is unset).
+    void ClassBrtBack(const PixelMaskGrid& mask, int16_t brighten, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+    // Pauses (-1) or resumes the animation.
+    void ClassPause(int16_t paused);
+
+private:
+    // Records one frame of the animated GIF export (fails while the export's
+    // services are not linked in).
+    void ClassGrabFrames();
+};
+
+} // namespace tme
