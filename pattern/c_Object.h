@@ -740,6 +740,15 @@ public:
     void WindowViewWrite(const ContentView& view) const;
     ObjectTableRecord TableRecordRead() const;
     void TableRecordWrite(const ObjectTableRecord& record);
+    // The table record of any slot: the object's own slot through
+    // TableRecordRead / TableRecordWrite, another slot through ObjectHost.
+    // Reading another slot while the table is not linked, or writing one
+    // while it cannot be written, fails (ErrInvalidArgument); callers that
+    // change something ask SlotRecordsCheck(true) before they start.
+    // SlotRecordRead answers false for a slot the table does not hold.
+    bool SlotRecordRead(int16_t slot, ObjectTableRecord& out) const;
+    void SlotRecordWrite(int16_t slot, const ObjectTableRecord& record);
+    static void SlotRecordsCheck(bool write);
     static c_Object* ObjectAtSlot(int16_t slot);
     // The object of placement 1..CharmPlaceCount; null for another number,
     // a free slot or the object itself (an object never visits itself).

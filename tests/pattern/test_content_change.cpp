@@ -362,6 +362,41 @@ TEST_F(ContentChangeTest, LockingCharmsChangesOnlyTheCharmRecordsAndDoesNotRedra
     EXPECT_EQ(tables_.records[2].Locked, 0);
 }
 
+// Locking and unlocking are each one undo step that gives the charm's record
+// and content back byte for byte; without a writable object table the change
+// is refused before it records anything.
+TEST_F(ContentChangeTest, LockingCharmsIsUndoneExactlyAndRefusedWithoutTheObjectTable) {
+    c_Object o, charm;
+    Document(o, 6, 4);
+    Blank(charm, 2, 2);
+    Place(o, charm, 2, 1);
+    for (int code : {16, 17}) {
+        SCOPED_TRACE(code);
+        tables_.records[2].Locked = static_cast<uint8_t>(code - 16);
+        const ObjectTableRecord record = tables_.records[2];
+        const std::string doc = Content(o);
+        const std::string placed = Content(charm);
+        o.ClassContentChange(static_cast<int16_t>(code), true, true);
+        EXPECT_EQ(tables_.records[2].Locked, 17 - code);
+        EXPECT_FALSE(Content(charm) == placed);   // the locked byte is part of the charm's content
+        o.UndoLoad();
+        EXPECT_EQ(o.UndoEntryCount, 0);
+        EXPECT_TRUE(tables_.records[2] == record);
+        EXPECT_TRUE(Content(charm) == placed);
+        EXPECT_TRUE(Content(o) == doc);
+    }
+
+    ObjectHost.RecordWrite = nullptr;
+    EXPECT_EQ(ErrorOf([&] { o.ClassContentChange(16, true, true); }), ErrInvalidArgument);
+    EXPECT_EQ(o.UndoEntryCount, 0);
+    EXPECT_EQ(tables_.records[2].Locked, 1);
+    // Nothing placed: nothing to lock, and no table is needed.
+    c_Object lone;
+    Document(lone, 2, 2);
+    lone.ClassContentChange(16, true, true);
+    EXPECT_EQ(lone.UndoEntryCount, 1);
+}
+
 TEST_F(ContentChangeTest, AnUnknownCodeChangesNothingButStillReachesPlacedObjectsAndRedraws) {
     c_Object o, placed;
     Document(o, 6, 4);

@@ -12,6 +12,7 @@
 #include "core/c_ToolTip.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
+#include "render/c_Sparkle.h"
 
 using namespace tme;
 using namespace tmtest;
@@ -574,9 +575,7 @@ TEST_F(FloatingTest, AWindowWhoseSparklesCannotBeResumedIsRefusedBeforeAnythingC
     Cell(Obj(sel), 1, 1, Full(1));
     d.SelObject = sel;
     d.SelRect = {-1, 1, 1, 1, 1};
-    // The animator only has to be there: nothing of it is used here.
-    auto holder = std::make_shared<int>(0);
-    WindowTable[1].Sparkle = std::shared_ptr<c_Sparkle>(holder, reinterpret_cast<c_Sparkle*>(holder.get()));
+    WindowTable[1].Sparkle = std::make_shared<c_Sparkle>();
     IslandMode = 2;
     ShapeMode = 3;
     d.ShapeTrack = {2.0f, 3.0f};
