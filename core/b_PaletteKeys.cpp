@@ -196,7 +196,7 @@ bool PatternSizeValid() {
     if (PatIsQuilting != 0 || PatIsEmbroidery != 0) return PatWidth > 0 && PatHeight > 0;
     if (PatFabricX < 1) PatFabricX = 14;
     if (PatFabricY < 1) PatFabricY = 14;
-    return PatWidth >= 1 && PatWidth <= 4000 && PatHeight >= 1 && PatHeight <= 4000;
+    return PatWidth >= 1 && PatWidth <= kGridCellsMax && PatHeight >= 1 && PatHeight <= kGridCellsMax;
 }
 
 void ShapePointsLoad(int16_t fn, std::vector<ShapePoint>& points, float offX, float offY, float scaleX,

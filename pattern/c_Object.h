@@ -375,11 +375,6 @@ private:
     std::string data_;
 };
 
-// The cells of a grid for bulk work, x fastest (the grid's own storage).
-inline std::vector<int16_t>& GridCells(CellGridArray& grid) {
-    return const_cast<std::vector<int16_t>&>(grid.Cells());
-}
-
 // A file carried in content: its name and all its bytes.
 struct ContentFile {
     std::string Name;
@@ -1308,9 +1303,8 @@ public:
     // Normalise, change and resize, resampling, repeats, flips and turns,
     // used area and cut-outs (c_Object_Transform.cpp and its neighbours).
 
-    // The largest grid, in cells each way, that a repeat, a resize or a
-    // resample makes; a larger request is refused with a message.
-    static constexpr int16_t kGridCellsMax = 4000;
+    // A repeat, a resize or a resample beyond kGridCellsMax cells each way
+    // (b_PatternDefinition.h) is refused with a message.
 
     // Mirrors the cells with their quarters and petite marks, back stitches,
     // knots and beads left to right (true) or top to bottom; its own
