@@ -969,6 +969,13 @@ private:
     bool UndoRestoreFloating(int16_t code, UndoPlayState& st);
     void UndoSnapshotSave(int16_t code);
     void UndoSnapshotLoad(int16_t code, UndoPlayState& st);
+    // Saves the content of o (this object or one it holds) as this object's
+    // next snapshot file and answers its number (UndoFileCount moves on;
+    // beyond 32767: ErrOverflow, nothing written). Read: loads snapshot
+    // number back into o with ClassContentLoad's mode; a file that cannot be
+    // read is ErrFileNotFound.
+    int16_t UndoSnapshotFileWrite(c_Object& o, int16_t viewMode);
+    void UndoSnapshotFileRead(c_Object& o, int16_t number, int16_t mode, int16_t type = 0);
     // Drops the pens beyond count (an entry that added pens is undone).
     void UndoPensCut(int16_t count);
 public:
@@ -1327,6 +1334,9 @@ public:
     // and a motif larger than the content are ErrInvalidArgument, nothing
     // changed.
     bool ObjectRepeat(int16_t copiesX, int16_t copiesY, int16_t gapX, int16_t gapY, int16_t mirrorMode);
+    // The repeat settings rep with, when they make no repeat, the object's
+    // whole content as their motif.
+    RepeatSet RepeatWithOwnMotif(RepeatSet rep) const;
     // The message of a size refused by the grid limits.
     static void GridLimitMessage(int64_t width, int64_t height);
 
