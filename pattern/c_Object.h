@@ -1230,8 +1230,9 @@ public:
     // penOff by the two-colour pattern of style 1..48 (1..16 cells, 17..32
     // quarters, 33..48 petite stitches). Records undo entry 20 first; no
     // redraw. False, with nothing recorded or changed, for a start outside
-    // the pattern, a pen that is not a pen of the object, or a user pattern
-    // (style 1, 17, 33) that is not 1..31 cells each way; false after the
+    // the pattern, a pen that is not a pen of the object, a style outside
+    // 0..48, or a user pattern (style 1, 17, 33) that is not 1..31 cells
+    // each way; false after the
     // entry when the new cells could not be laid (the cell record table is
     // full; the cells are then unchanged).
     bool AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int16_t style);

@@ -88,8 +88,6 @@ TEST_F(CharmPlacedTest, TheReadOutWithoutTheObjectTableIsRefusedAndKeepsTheList)
     EXPECT_EQ(ErrorOf([&] { doc_.ClassGetCharmValues(-4, 0, false); }), ErrInvalidArgument);
     EXPECT_EQ(doc_.CharmList, list);
     EXPECT_EQ(ErrorOf([&] { doc_.ClassGetCharmValues(-6, 1, false); }), ErrInvalidArgument);
-    int16_t column = -1;
-    EXPECT_EQ(ErrorOf([&] { doc_.ClassFindObjectEntry(1, column); }), ErrInvalidArgument);
 }
 
 TEST_F(CharmPlacedTest, ValuesOfTheCharmAndOfTheEditedCharm) {

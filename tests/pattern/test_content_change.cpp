@@ -249,6 +249,33 @@ TEST_F(ContentChangeTest, TheRowDoubledAndTheGridFittedThroughTheQuiltingService
     EXPECT_EQ(tables_.records[1].SizeW, 36);
 }
 
+// Without quilting lines the grid fitting and the more-fabric codes end at
+// once: no path service is asked, the table keeps its size, nothing redraws.
+TEST_F(ContentChangeTest, FittingAndMoreFabricEndEarlyWithoutQuiltingLines) {
+    int asked = 0;
+    c_Object::QuiltPathBounds = [&](CellGridArray&, int16_t&, int16_t&, std::vector<PathPoint>&, int32_t&,
+                                    int16_t) -> std::array<int32_t, 2> {
+        ++asked;
+        return {0, 0};
+    };
+    for (int code : {14, 100, 101, 102, 103, 104}) {
+        SCOPED_TRACE(code);
+        c_Object o;
+        Document(o, 6, 4);
+        Lay(o, 2, 2, 1, 1);
+        tables_.records[1].SizeW = 99;
+        WindowTable[1].UpdateFlags = 0;
+        redraws_ = 0;
+        const std::string before = Content(o);
+        o.ClassContentChange(static_cast<int16_t>(code), true, false);
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(Content(o) == before);
+        EXPECT_EQ(tables_.records[1].SizeW, 99);
+        EXPECT_EQ(WindowTable[1].UpdateFlags & 67108864, 0);
+        EXPECT_EQ(redraws_, 0);
+    }
+}
+
 TEST_F(ContentChangeTest, ThePathEditorOpensAsOneUndoStepWithTheToolChange) {
     int editor = 0;
     c_Object::QuiltEditorCreate = [&](int16_t window) {
@@ -370,6 +397,8 @@ TEST_F(ContentChangeTest, LockingCharmsIsUndoneExactlyAndRefusedWithoutTheObject
     Document(o, 6, 4);
     Blank(charm, 2, 2);
     Place(o, charm, 2, 1);
+    tables_.records[2].SizeW = 2;   // the table keeps the charm's size
+    tables_.records[2].SizeH = 2;
     for (int code : {16, 17}) {
         SCOPED_TRACE(code);
         tables_.records[2].Locked = static_cast<uint8_t>(code - 16);

@@ -510,6 +510,47 @@ TEST_F(FloatingTest, LeavingAFloatingSelectionDropsItAndUndoLiftsItAgain) {
     EXPECT_EQ(Content(d), before);
 }
 
+// Whatever the floating selection holds and whatever lies under it, a drop
+// followed by two undos gives the pattern back byte for byte.
+TEST_F(FloatingTest, ADropAndTwoUndosGiveThePatternBackByteForByte) {
+    struct Case {
+        const char* name;
+        CellRecord under;
+        CellRecord lifted;
+    };
+    const std::vector<Case> cases = {
+        {"a quarter onto a cross", Full(1), CellRecord{0, 1, 0, 0, 0}},
+        {"a petite stitch onto an empty cell", CellRecord{}, CellRecord{1, 0, 0, 0, 1}},
+        {"a cross onto a half cross", CellRecord{1, 0, 0, 1, 0}, Full(1)},
+        {"an empty cell onto a cross", Full(1), CellRecord{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        ObjectHostLink();
+        OpenWindow();
+        const int16_t doc = Make(1, "Doc", 5, 5, {"310", "550"}, true);
+        c_Object& d = Obj(doc);
+        Cell(d, 2, 2, c.under);
+        Cell(d, 4, 4, Full(2));
+        const int16_t sel = Make(1, "{S}", 2, 2, {"699"});
+        Cell(Obj(sel), 1, 1, c.lifted);
+        Cell(Obj(sel), 2, 2, Full(1));
+        ObjectTable[sel].PosX = 2;
+        ObjectTable[sel].PosY = 2;
+        d.SelObject = sel;
+        d.SelRect = {-1, 2, 2, 3, 3};
+        const std::string before = Content(d);
+        d.LeaveAnySelected(0);
+        EXPECT_EQ(d.SelObject, 0);
+        EXPECT_NE(Content(d), before);
+        d.UndoLoad();
+        d.UndoLoad();
+        EXPECT_EQ(d.UndoEntryCount, 0);
+        EXPECT_EQ(Content(d), before);
+    }
+}
+
 // A drop whose entry cannot be recorded whole records nothing: the snapshot
 // recorded below it goes too, and the selection still floats.
 TEST_F(FloatingTest, AFailedDropEntryLeavesNoHalfEntry) {
