@@ -386,6 +386,47 @@ TEST_P(PdfReaders, RenderedPagesShowTheDrawingWhereItWasDrawn) {
     }
 }
 
+// The checker is no rubber stamp: a name missing from the resources, a
+// cross-reference entry off by one byte and a short picture are all found.
+TEST(PdfChecker, FindsBrokenFiles) {
+    const std::string python = "/usr/bin/python3";
+    if (!QFileInfo::exists(QString::fromStdString(python)) || RunTool(python, {"-c", "import pypdf"}).code != 0)
+        GTEST_SKIP() << "python3-pypdf is not installed";
+    TempDir dir;
+    const std::string good = WriteDoc(
+        dir.file("g.pdf"), [](c_PDF& p) { p.PictureCompression = false; },
+        [](c_PDF& p) {
+            p.LoadFont("Fnt1", "Arial", 0);
+            p.LoadImgFromArray("Img1", std::string(12, '\x40'), {}, 2, 2, 24, 0);
+        },
+        {[](c_PDF& p) {
+            p.DrawText(1, 1, "x", "Fnt1", 10, 0, 0);
+            p.DrawImg("Img1", 1, 10, 1, 1);
+        }});
+    auto check = [&](const std::string& bytes) {
+        WriteFile(dir.file("c.pdf"), bytes);
+        return RunTool(python, {QString::fromStdString(std::string(TM_TEST_TOOLS) + "/pdf_check.py"),
+                                QString::fromStdString(dir.file("c.pdf")), "--pages", "1"});
+    };
+    ASSERT_EQ(check(good).out, "OK\n");
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string b = good;
+        const size_t at = b.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) b.replace(at, from.size(), to);
+        return b;
+    };
+    ToolResult r = check(replaced("/Img1 Do", "/Img8 Do"));
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.out.find("XObject /Img8 is not in the resources"), std::string::npos) << r.out;
+    r = check(replaced("/Fnt1 10 Tf", "/Fnt2 10 Tf"));
+    EXPECT_NE(r.out.find("font /Fnt2 is not in the resources"), std::string::npos) << r.out;
+    r = check(replaced("0000000010 00000 n", "0000000011 00000 n"));
+    EXPECT_NE(r.out.find("entry of object 1 does not point at its object"), std::string::npos) << r.out;
+    r = check(replaced("/Width 2\r", "/Width 9\r"));
+    EXPECT_NE(r.out.find("image /Img1: 12 sample bytes"), std::string::npos) << r.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Documents, PdfReaders,
     ::testing::Values(DocSpec{"rich_compressed", true, 3}, DocSpec{"rich_uncompressed", false, 3},

@@ -131,10 +131,12 @@ TEST(PdfStructure, ADocumentWithoutPagesStillGetsOnePage) {
 
 TEST(PdfStructure, InformationIsEscapedAndTheDateCarriesTheRealZone) {
     TempDir dir;
+    // Zones without daylight saving have a fixed suffix; the others follow
+    // the system's own offset for today.
     struct Case { const char* zone; const char* suffix; };
-    // December: no daylight saving in the north.
-    for (const Case& c : {Case{"Asia/Kolkata", "+05'30'"}, Case{"America/New_York", "-05'00'"},
-                          Case{"UTC", "+00'00'"}, Case{"Europe/Berlin", "+01'00'"}}) {
+    for (const Case& c : {Case{"Asia/Kolkata", "+05'30'"}, Case{"America/New_York", nullptr},
+                          Case{"UTC", "+00'00'"}, Case{"Europe/Berlin", nullptr}, Case{"Pacific/Chatham", nullptr}}) {
+        if (!QFileInfo::exists(QString("/usr/share/zoneinfo/") + c.zone)) continue;
         ZoneScope zone(c.zone);
         std::tm t{};
         const std::time_t now = std::time(nullptr);
@@ -157,6 +159,7 @@ TEST(PdfStructure, InformationIsEscapedAndTheDateCarriesTheRealZone) {
         std::smatch m;
         ASSERT_TRUE(std::regex_search(info, m, std::regex("/CreationDate \\(D:(\\d{14})([^)]*)\\)\r>>")));
         EXPECT_EQ(m[2].str(), expect) << c.zone;
+        if (c.suffix) EXPECT_EQ(m[2].str(), c.suffix);
         ExpectXrefSound(doc);
     }
 }
@@ -781,11 +784,9 @@ TEST(PdfForms, PageFlagsChooseThePages) {
         pdf.EndObject();
         std::string painted;
         for (int page = 1; page <= 5; ++page) {
-            const int64_t start = pdf.FilePosition();
             pdf.BeginPage();
             pdf.EndPage();
-            if (pdf.StreamStart > 0) painted += std::to_string(page);
-            (void)start;
+            if (pdf.StreamStart > 0) painted += std::to_string(page);  // the stream's length
         }
         EXPECT_EQ(painted, c.pages) << c.flags;
         pdf.ClosePDFFile();
