@@ -52,7 +52,7 @@ std::string PdfCreationDate() {
     long offset = local.tm_gmtoff / 60;  // minutes east of UTC
     const char sign = offset < 0 ? '-' : '+';
     offset = std::labs(offset);
-    char zone[16];
+    char zone[48];
     std::snprintf(zone, sizeof zone, "%c%02ld'%02ld'", sign, offset / 60, offset % 60);
     return std::string("D:") + stamp + zone;
 }

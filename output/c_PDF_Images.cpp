@@ -178,7 +178,7 @@ void c_PDF::LoadImgFromArray(const std::string& ImageName, const std::string& Pi
     ObjEnd();
     if (Bits != 24) {
         ObjStartNew();
-        PdfWriteLine("<<\r/Length " + std::to_string(Palette.size()) + " >>\rstream\r\n" + Palette + "\rendstream");
+        PdfWriteLine("<</Length " + std::to_string(Palette.size()) + " >>\rstream\r\n" + Palette + "\rendstream");
         ObjEnd();
     }
 }

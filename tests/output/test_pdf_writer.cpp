@@ -710,9 +710,9 @@ TEST(PdfPictures, ImageObjectsAndDrawing) {
     EXPECT_NE(Obj(doc, 7).find("\r\n/BitsPerComponent 8\r/ColorSpace [/Indexed /DeviceRGB 255 9 0 R]\r/Length 8 0 R\r\n"),
               std::string::npos);
     const std::string pal = Obj(doc, 9);
-    EXPECT_EQ(pal.substr(0, 26), "<<\r/Length 768 >>\rstream\r\n");
-    EXPECT_EQ(pal.substr(26 + 3, 3), "\xFF\x00\x00"s);
-    EXPECT_EQ(pal.substr(26 + 768), "\rendstream\r\n");
+    EXPECT_EQ(pal.substr(0, 25), "<</Length 768 >>\rstream\r\n");
+    EXPECT_EQ(pal.substr(25 + 3, 3), "\xFF\x00\x00"s);
+    EXPECT_EQ(pal.substr(25 + 768), "\rendstream\r\n");
     EXPECT_NE(Obj(doc, 10).find("/BitsPerComponent 1\r/ColorSpace [/Indexed /DeviceGray 1 12 0 R]"), std::string::npos);
 
     const L page = Lines(StreamOf(doc, 14));
