@@ -55,11 +55,12 @@ void EmbStitchAppend(int32_t x, int32_t y, int16_t pen, uint8_t flag) {
     const int16_t sy = Narrow16(y);
     if (pen < 0 || pen > kPensMax) RaiseError(ErrSubscript, "pen beyond the pen table");
     const int32_t count = CheckedAdd(EmbStitchCount, int32_t{1});
-    if (EmbStitches.size() < static_cast<size_t>(count) + 1) {
-        // Grow by half again, so that appending one record at a time stays
+    const size_t need = static_cast<size_t>(count) + 1;
+    if (EmbStitches.size() < need) {
+        // The room doubles, so that appending one record at a time stays
         // linear over the whole read.
-        EmbStitches.reserve(std::max<size_t>(static_cast<size_t>(count) + 1, EmbStitches.size() * 3 / 2 + 16));
-        EmbStitches.resize(static_cast<size_t>(count) + 1);
+        if (EmbStitches.capacity() < need) EmbStitches.reserve(std::max<size_t>(need, EmbStitches.capacity() * 2));
+        EmbStitches.resize(need);
     }
     EmbStitches[static_cast<size_t>(count)] = PointRecord{sx, sy, pen, flag};
     EmbStitchCount = count;
