@@ -93,3 +93,36 @@ TEST_F(EmbPes, DamagedCopiesAreHandled) {
     EXPECT_EQ(Import(dir_.file("none.pes"), EmbReadPes), kReaderFalse);
     EXPECT_FALSE(EmbReadMessage.empty());
 }
+
+// Bytes changed at random places (a fixed seed) in a good file of every
+// format: each copy is read without a crash or a read outside the file.
+TEST_F(EmbPes, RandomByteChangesInEveryFormatAreHandled) {
+    Design(RichDesign(), 3);
+    struct Format {
+        int16_t code;
+        const char* ext;
+        int16_t (*reader)();
+    };
+    std::vector<std::pair<std::string, Format>> goods;
+    for (const Format& f : {Format{kEmbExportDst, ".dst", EmbReadDst}, Format{kEmbExportExp, ".exp", EmbReadExp},
+                            Format{kEmbExportJef, ".jef", EmbReadJef}}) {
+        Design(RichDesign(), 3);
+        goods.emplace_back(Export(f.code, std::string("r") + f.ext), f);
+    }
+    goods.emplace_back(ReadFile(Encode("pes", "r.pes",
+                                       R"({"version": 60, "threads": [["1", [1, 2, 3], "A", "B"]], "blocks": [)"
+                                       R"({"t": 1, "colour": 0, "points": [[0, 0], [5, 5], [9, 9], [19, 9]]},)"
+                                       R"({"t": 0, "colour": 3, "points": [[29, 19], [39, 19]]}]})")),
+                       Format{0, ".pes", EmbReadPes});
+    uint32_t seed = 20261217;
+    for (const auto& [good, f] : goods) {
+        ASSERT_FALSE(good.empty());
+        std::vector<size_t> at;
+        for (int k = 0; k < 40; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            at.push_back((seed >> 8) % good.size());
+        }
+        QFile::remove(QString::fromStdString(dir_.file("r.txt")));
+        ExpectDamageHandled(*this, good, f.reader, f.ext, at);
+    }
+}
