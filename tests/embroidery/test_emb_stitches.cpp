@@ -335,3 +335,28 @@ TEST_F(EmbCompanion, ThreadCharts) {
     EXPECT_EQ(ThreadTable[79].Name, "Not Defined");
     EXPECT_EQ(ThreadTable[62].Name, "Green Dust");
 }
+
+TEST_F(EmbCompanion, ThreadColourFromTheMakersPenList) {
+    // A pen list: 3 bytes, title, two texts, count, entries (packed number,
+    // name, colour).
+    const std::string plx = Out()
+                                .raw(std::string(3, '\0'))
+                                .s8("DMC")
+                                .s16("notes")
+                                .s16("")
+                                .i16(2)
+                                .packedText("0309")
+                                .s8("Rose")
+                                .i32(0x112233)
+                                .packedText("0310")
+                                .s8("Black")
+                                .i32(0x050607)
+                                .b;
+    WriteFile(FolderPalettes + "/DMC.plx", plx);
+    EXPECT_EQ(ThreadColourLookup(Color(0xABCDEF), "DMC", "310"), Color(0x050607));
+    EXPECT_EQ(ThreadColourLookup(Color(0xABCDEF), "DMC", "999"), Color(0xABCDEF));
+    EXPECT_EQ(ThreadColourLookup(Color(0xABCDEF), "ANC", "310"), Color(0xABCDEF));
+    // A pen list that ends early is an error for the calling reader.
+    WriteFile(FolderPalettes + "/DMC.plx", plx.substr(0, plx.size() - 2));
+    EXPECT_NE(ErrorOf([] { ThreadColourLookup(Color(0), "DMC", "310"); }), 0);
+}
