@@ -34,6 +34,11 @@ struct ImportPart {
 constexpr int16_t kImportFileNumber = 1;
 
 inline std::string ImportFileName;     // set by the caller before ImportFileOpen
+// The file an export writer creates (set by the save routine) and the step
+// the running or last export reached: 1 deleting an older file, 2 opening,
+// 3 writing, 0 done.
+inline std::string ExportFileName;
+inline int16_t ExportStep = 0;
 inline int16_t ImportPartIndex = 0;    // 0 the whole file; k the part ImportParts[k-1]
 inline std::vector<ImportPart> ImportParts{ImportPart{}};
 inline std::string ImportPartName;

@@ -51,6 +51,8 @@ void PatternReset(bool keepHeader) {
         PatIsEmbroidery = 0;
         PatIsQuilting = 0;
         PatIsKnitting = 0;
+        PatFormatVariant = 0;
+        PatFormatVersion = 0.0f;
         for (std::string* t : {&PatTitle, &PatAuthor, &PatCopyright, &PatCompany, &PatWebsite, &PatKeywords,
                                &PatNotes, &PatCoverText, &PatEmail})
             t->clear();

@@ -301,6 +301,10 @@ inline int16_t SourceFontValue = 0;   // the PCStitch font and custom-colour rea
 inline int16_t PatIsEmbroidery = 0;
 inline int16_t PatIsQuilting = 0;
 inline int16_t PatIsKnitting = 0;
+// The variant and version of the foreign file read last (each reader numbers
+// its variants itself); 0 after a full reset.
+inline int16_t PatFormatVariant = 0;
+inline float PatFormatVersion = 0.0f;
 
 // Pens and cells (every reset).
 constexpr int16_t kPensMax = 999;   // pens 1..999; pen 0 the fabric

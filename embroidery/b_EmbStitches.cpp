@@ -1,0 +1,358 @@
+#include "embroidery/b_EmbStitches.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "core/b_PaletteKeys.h"
+#include "core/c_Config.h"
+#include "core/c_Files.h"
+#include "core/c_Floss.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "formats/b_OwnFileTest.h"
+#include "platform/FileLayer.h"
+#include "platform/Numeric.h"
+
+namespace tme {
+
+namespace {
+
+int16_t EmbStitchesClamp16(int64_t v) {
+    return static_cast<int16_t>(std::clamp<int64_t>(v, -32767, 32767));
+}
+
+} // namespace
+
+void EmbReadStateReset(int32_t startMin) {
+    EmbCurX = 0;
+    EmbCurY = 0;
+    EmbMinX = startMin;
+    EmbMinY = startMin;
+    EmbMaxX = 0;
+    EmbMaxY = 0;
+}
+
+void EmbMoveBy(int32_t dx, int32_t dy) {
+    const int32_t x = CheckedAdd(EmbCurX, dx);
+    const int32_t y = CheckedAdd(EmbCurY, dy);
+    EmbCurX = x;
+    EmbCurY = y;
+    EmbMinX = std::min(EmbMinX, x);
+    EmbMaxX = std::max(EmbMaxX, x);
+    EmbMinY = std::min(EmbMinY, y);
+    EmbMaxY = std::max(EmbMaxY, y);
+}
+
+bool EmbPositionIsNew(int32_t x, int32_t y) {
+    const size_t last = static_cast<size_t>(std::max(EmbStitchCount, 0));
+    if (last >= EmbStitches.size()) RaiseError(ErrSubscript, "stitch count beyond the list");
+    return EmbStitches[last].X != x || EmbStitches[last].Y != y;
+}
+
+void EmbStitchAppend(int32_t x, int32_t y, int16_t pen, uint8_t flag) {
+    const int16_t sx = Narrow16(x);
+    const int16_t sy = Narrow16(y);
+    if (pen < 0 || pen > kPensMax) RaiseError(ErrSubscript, "pen beyond the pen table");
+    const int32_t count = CheckedAdd(EmbStitchCount, int32_t{1});
+    const size_t need = static_cast<size_t>(count) + 1;
+    if (EmbStitches.size() < need) {
+        // The room doubles, so that appending one record at a time stays
+        // linear over the whole read.
+        if (EmbStitches.capacity() < need) EmbStitches.reserve(std::max<size_t>(need, EmbStitches.capacity() * 2));
+        EmbStitches.resize(need);
+    }
+    EmbStitches[static_cast<size_t>(count)] = PointRecord{sx, sy, pen, flag};
+    EmbStitchCount = count;
+    if (flag == 1) ++EmbJumpCount;
+    if (flag == 0) Pens[static_cast<size_t>(pen)].UsedBy = EmbMachineStitchBit;
+}
+
+void EmbGroupByPen() {
+    if (EmbStitchCount < 0 || static_cast<size_t>(EmbStitchCount) >= EmbStitches.size())
+        RaiseError(ErrSubscript, "stitch count beyond the list");
+    for (int32_t i = 1; i <= EmbStitchCount; ++i) {
+        const int16_t pen = EmbStitches[static_cast<size_t>(i)].Pen;
+        if (pen < 1 || pen > PenCount) RaiseError(ErrSubscript, "stitch of a pen beyond the pens");
+    }
+    std::stable_sort(EmbStitches.begin() + 1, EmbStitches.begin() + 1 + EmbStitchCount,
+                     [](const PointRecord& a, const PointRecord& b) { return a.Pen < b.Pen; });
+}
+
+void EmbDesignFit(bool keepY) {
+    int32_t width = 10;
+    int32_t height = 10;
+    if (EmbMinX <= EmbMaxX && EmbMinY <= EmbMaxY) {
+        width = Narrow16(std::llabs(static_cast<int64_t>(EmbMaxX) - EmbMinX));
+        height = Narrow16(std::llabs(static_cast<int64_t>(EmbMaxY) - EmbMinY));
+    }
+    // The final grid has one cell per 10 units and a margin; at most 3279
+    // cells each way, so it always lies within the grid limits.
+    const int16_t cellsX = static_cast<int16_t>(std::floor(width * 0.1 + 2.5));
+    const int16_t cellsY = static_cast<int16_t>(std::floor(height * 0.1 + 2.5));
+    CellGridArray grid;
+    grid.Redim(cellsX, cellsY);
+
+    PatFabricX = 254;
+    PatFabricY = 254;
+    for (int32_t i = 1; i <= EmbStitchCount; ++i) {
+        PointRecord& r = EmbStitches[static_cast<size_t>(i)];
+        r.X = EmbStitchesClamp16(static_cast<int64_t>(r.X) - EmbMinX + 20);
+        if (keepY)
+            r.Y = EmbStitchesClamp16(static_cast<int64_t>(r.Y) - EmbMinY + 20);
+        else
+            r.Y = EmbStitchesClamp16(static_cast<int64_t>(EmbMaxY) - r.Y + 20);
+    }
+    for (int16_t p = 1; p <= PenCount && p <= kPensMax; ++p) {
+        Pens[static_cast<size_t>(p)].Strands[1] = 1;
+        Pens[static_cast<size_t>(p)].UsedBy = EmbMachineStitchBit;
+    }
+    PatWidth = cellsX;
+    PatHeight = cellsY;
+    CellGrid = std::move(grid);
+}
+
+void EmbPensByUse() {
+    if (PenCount < 0 || PenCount > kPensMax) RaiseError(ErrSubscript, "pen count beyond the pen table");
+    std::vector<int16_t> runs(static_cast<size_t>(PenCount) + 1, 0);
+    std::vector<int16_t> newIndex(static_cast<size_t>(PenCount) + 1, 0);
+    int32_t k = 0;
+    for (int32_t i = 1; i <= EmbStitchCount; ++i) {
+        const int16_t pen = EmbStitches[static_cast<size_t>(i)].Pen;
+        if (pen < 1 || pen > PenCount) RaiseError(ErrInvalidArgument, "stitch of a pen beyond the pens");
+        if (pen != runs[static_cast<size_t>(k)]) {
+            ++k;
+            if (k > PenCount) RaiseError(ErrInvalidArgument, "more colour runs than pens");
+            runs[static_cast<size_t>(k)] = pen;
+            newIndex[static_cast<size_t>(pen)] = static_cast<int16_t>(k);
+        }
+    }
+    bool same = k == PenCount;
+    for (int32_t j = 1; same && j <= k; ++j) same = runs[static_cast<size_t>(j)] == j;
+    if (same) return;
+
+    const std::vector<PalEnt> old(Pens.begin(), Pens.begin() + PenCount + 1);
+    for (size_t j = 1; j < Pens.size(); ++j) Pens[j] = PalEnt{};
+    for (int32_t j = 1; j <= k; ++j) Pens[static_cast<size_t>(j)] = old[static_cast<size_t>(runs[static_cast<size_t>(j)])];
+    PenCount = static_cast<int16_t>(k);
+    for (int32_t i = 1; i <= EmbStitchCount; ++i) {
+        PointRecord& r = EmbStitches[static_cast<size_t>(i)];
+        r.Pen = newIndex[static_cast<size_t>(r.Pen)];
+    }
+}
+
+void EmbPenMakerSet(PalEnt& pen, const std::string& makerCode) {
+    pen.MakerCode[1] = makerCode;
+    const int16_t k = FlossKeyCount > 0 ? FlossFind(kFindKeyCode, makerCode, 1, FlossKeyCount) : 0;
+    if (k > 0 && static_cast<size_t>(k) < FlossKeys.size()) {
+        const FlossKey& key = FlossKeys[static_cast<size_t>(k)];
+        pen.MakerByte[1] = key.ByteA;
+        pen.MakerFlagA = key.ByteB;
+        pen.MakerFlagB = key.ByteC;
+        pen.MakerName[1] = key.Name;
+        pen.MakerAlt[1] = key.ExchangeName;
+    } else {
+        pen.MakerByte[1] = 253;
+        pen.MakerFlagA = 254;
+        pen.MakerFlagB = 254;
+        pen.MakerName[1] = LangText(0x21FE);
+        pen.MakerAlt[1] = pen.MakerName[1];
+    }
+}
+
+void EmbPenFinish() {
+    for (int16_t i = 1; i <= PenCount && i <= kPensMax; ++i) {
+        PalEnt& pen = Pens[static_cast<size_t>(i)];
+        if (pen.MakerCode[1].empty()) {
+            pen.MakerCode[1] = "CUS";
+            pen.FlossNo[1] = std::to_string(i);
+            pen.MakerAlt[1] = LangText(0x21FE);
+            pen.MakerName[1] = pen.MakerAlt[1];
+            pen.MakerByte[1] = 253;
+            pen.MakerFlagA = 254;
+            pen.MakerFlagB = 254;
+        }
+        pen.SymbolFont = CfgSymbFont;
+        pen.Symbol = static_cast<int16_t>(std::min(i + 32, 255));
+    }
+}
+
+void EmbStitchesToRuns() {
+    std::vector<PathPoint> runs(static_cast<size_t>(EmbStitchCount) + 1);
+    for (int32_t i = 1; i <= EmbStitchCount; ++i) {
+        const PointRecord& r = EmbStitches[static_cast<size_t>(i)];
+        runs[static_cast<size_t>(i)] = PathPoint{r.X * 10 - 100, r.Y * 10 - 100, 0};
+    }
+    EmbRuns = std::move(runs);
+    EmbRunCount = EmbStitchCount;
+    EmbRunJumpCount = 0;
+    EmbStitches.assign(1, PointRecord{});
+    EmbStitchCount = 0;
+    EmbJumpCount = 0;
+    for (size_t j = 2; j < Pens.size(); ++j) Pens[j] = PalEnt{};
+    PenCount = 1;
+    PalEnt& p = Pens[1];
+    p.MakerCode[1] = "DMC";
+    p.MakerName[1] = "DMC";
+    p.FlossNo[1] = "310";
+    p.FlossName[1] = "Black";
+    p.Colors[1] = Color(0x070605);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+std::string EmbImportBytes() {
+    ImportFileOpen();
+    const int64_t left = FileBytesLeft(kImportFileNumber);
+    const int64_t n = std::clamp<int64_t>(ImportLength, 0, std::max<int64_t>(left, 0));
+    std::string bytes = FileGetBytes(kImportFileNumber, static_cast<size_t>(n));
+    return bytes;
+}
+
+void EmbByteReader::Need(int64_t count) const {
+    if (count < 0) RaiseError(ErrInvalidArgument, "negative length");
+    if (static_cast<uint64_t>(count) > Left()) RaiseError(ErrImportPastEnd, "read past the end of the file");
+}
+
+void EmbByteReader::Seek(int64_t offset) {
+    if (offset < 0 || static_cast<uint64_t>(offset) > data_.size())
+        RaiseError(ErrImportPastEnd, "offset beyond the end of the file");
+    pos_ = static_cast<size_t>(offset);
+}
+
+void EmbByteReader::Skip(int64_t count) {
+    Need(count);
+    pos_ += static_cast<size_t>(count);
+}
+
+uint8_t EmbByteReader::U8() {
+    Need(1);
+    return static_cast<uint8_t>(data_[pos_++]);
+}
+
+int16_t EmbByteReader::I16() {
+    Need(2);
+    const auto* p = reinterpret_cast<const uint8_t*>(data_.data() + pos_);
+    pos_ += 2;
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
+
+int32_t EmbByteReader::I32() {
+    Need(4);
+    const auto* p = reinterpret_cast<const uint8_t*>(data_.data() + pos_);
+    pos_ += 4;
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+
+std::string EmbByteReader::Text(int64_t count) {
+    Need(count);
+    std::string s = data_.substr(pos_, static_cast<size_t>(count));
+    pos_ += static_cast<size_t>(count);
+    return s;
+}
+
+EmbLiveSnapshot EmbLiveSnapshot::Take() {
+    EmbLiveSnapshot s;
+    s.Width = PatWidth;
+    s.Height = PatHeight;
+    s.FabricX = PatFabricX;
+    s.FabricY = PatFabricY;
+    s.IsEmb = PatIsEmbroidery;
+    s.Variant = PatFormatVariant;
+    s.Version = PatFormatVersion;
+    s.Title = PatTitle;
+    s.Author = PatAuthor;
+    s.Copyright = PatCopyright;
+    s.Notes = PatNotes;
+    s.PenList = Pens;
+    s.Count = PenCount;
+    s.Grid = CellGrid;
+    s.Stitches = EmbStitches;
+    s.StitchCount = EmbStitchCount;
+    s.JumpCount = EmbJumpCount;
+    s.Runs = EmbRuns;
+    s.RunCount = EmbRunCount;
+    s.RunJumpCount = EmbRunJumpCount;
+    return s;
+}
+
+void EmbLiveSnapshot::Restore() const {
+    PatWidth = Width;
+    PatHeight = Height;
+    PatFabricX = FabricX;
+    PatFabricY = FabricY;
+    PatIsEmbroidery = IsEmb;
+    PatFormatVariant = Variant;
+    PatFormatVersion = Version;
+    PatTitle = Title;
+    PatAuthor = Author;
+    PatCopyright = Copyright;
+    PatNotes = Notes;
+    Pens = PenList;
+    PenCount = Count;
+    CellGrid = Grid;
+    EmbStitches = Stitches;
+    EmbStitchCount = StitchCount;
+    EmbJumpCount = JumpCount;
+    EmbRuns = Runs;
+    EmbRunCount = RunCount;
+    EmbRunJumpCount = RunJumpCount;
+}
+
+namespace {
+
+std::string EmbStitchesErrorText(int32_t number, const std::string& file) {
+    switch (number) {
+    case ErrImportPastEnd:
+    case ErrInputPastEnd:
+        return LangText(0x21F4, file);
+    case ErrInvalidArgument:
+        return LangText(0x21F5, file);
+    case ErrOverflow:
+        return LangText(0x21F6, file);
+    case ErrSubscript:
+        return LangText(0x21F7, file);
+    case ErrOutOfMemory:
+        return LangText(0x21F8, file);
+    default:
+        return LangText(0x21F9, file, std::to_string(number));
+    }
+}
+
+} // namespace
+
+int16_t EmbReaderRun(const std::string& formatName, const std::function<int16_t()>& body) {
+    const EmbLiveSnapshot before = EmbLiveSnapshot::Take();
+    const std::string file = FilePart(1, ImportFileName);
+    EmbReadMessage.clear();
+    int16_t status = kReaderFalse;
+    try {
+        status = body();
+    } catch (const RuntimeError& e) {
+        EmbReadMessage = EmbStitchesErrorText(e.Number, file);
+        status = kReaderFalse;
+    } catch (const std::bad_alloc&) {
+        EmbReadMessage = EmbStitchesErrorText(ErrOutOfMemory, file);
+        status = kReaderFalse;
+    }
+    if (FileNumberOpen(kImportFileNumber)) IgnoreErrors([] { ImportFileClose(); });
+    if (status != kReaderTrue) {
+        before.Restore();
+        if (EmbReadMessage.empty()) EmbReadMessage = LangText(0x21F3, file, formatName);
+        return kReaderFalse;
+    }
+    return kReaderTrue;
+}
+
+int16_t EmbReaderFinish(bool keepY) {
+    EmbDesignFit(keepY);
+    const bool valid = PatternSizeValid();
+    ImportFileClose();
+    if (!valid) return kReaderFalse;
+    EmbPensByUse();
+    return kReaderTrue;
+}
+
+} // namespace tme
