@@ -2,12 +2,15 @@
 #include <QMainWindow>
 
 #include "pattern/b_HandlerObjects.h"
+#include "render/b_Redraw.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ThreadmoorEdt"));
     // Pattern objects reach the window and object tables through these links.
     tme::ObjectHostLink();
+    // The view drawing answers the pattern objects' repaints.
+    tme::ViewPipelineLink();
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("ThreadmoorEdt"));
     window.resize(1024, 720);
