@@ -4,13 +4,16 @@
 // pen's cell tile is drawn once with QPainter and copied to every cell.
 //
 // The pattern also carries 5,000 back stitches, 2,000 knots and 2,000 beads
-// for the drawing of the whole view.
+// for the drawing of the whole view. A scroll by one cell is measured as the
+// view can do it: the picture shifted by a block copy and the new column's
+// cells drawn (no strip redraw of the over-items exists).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 #include <QFont>
 #include <QImage>
@@ -20,11 +23,14 @@
 
 #include "core/c_Config.h"
 #include "mainwindow/b_MainState.h"
+#include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
+#include "platform/Gdi.h"
 #include "platform/PictureBox.h"
 #include "render/b_CellStitches.h"
-#include "platform/Gdi.h"
 #include "render/b_CellSymbols.h"
+#include "render/b_Redraw.h"
+#include "render/c_Sparkle.h"
 
 namespace {
 
@@ -183,6 +189,56 @@ void BM_ViewScrollOneCell(benchmark::State& state) {
     tme::CfgDispStyl = savedStyle;
 }
 BENCHMARK(BM_ViewScrollOneCell)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The whole redraw of the view (base layer, cells, grid, over-items with
+// the back stitches, knots and beads, markers, centre mark, the sparkle
+// background) in its window, as the editor runs it after a change.
+void BM_ViewFullRedraw(benchmark::State& state) {
+    ViewBenchSetUp();
+    tme::c_Object& o = ViewPattern();
+    const int16_t savedStyle = tme::CfgDispStyl;
+    tme::CfgDispStyl = static_cast<int16_t>(state.range(0));
+    const tme::ObjectHostLinks savedHost = tme::ObjectHost;
+    tme::ObjectHost.ObjectAt = [&o](int16_t slot) { return slot == 1 ? &o : nullptr; };
+    tme::ObjectHost.RecordRead = [](int16_t slot, tme::ObjectTableRecord& out) {
+        out = tme::ObjectTableRecord{};
+        return slot == 1;
+    };
+    tme::WindowTableReset();
+    tme::WindowSlot& w = tme::WindowTable[1];
+    w.InUse = -1;
+    w.ObjIndex = 1;
+    w.ViewFirst = {kViewOrigin, kViewOrigin};
+    w.ViewCount = {kViewCols, kViewRows};
+    w.ShowSymbols = 1;
+    w.Sparkle = std::make_shared<tme::c_Sparkle>();
+    tme::DrawSurface sparkleBack, sparkleSprites;
+    tme::SparkleSpritesMake(sparkleSprites);
+    w.Sparkle->ClassIni(sparkleBack, sparkleSprites);
+    auto view = std::make_unique<tme::PictureBox>();
+    auto work = std::make_unique<tme::PictureBox>();
+    view->SetPixelSize(kViewW, kViewH);
+    o.OwnerWindow = 1;
+    o.ZoomX[0] = o.ZoomY[0] = kViewZoom;
+    o.ViewPicture[0] = view.get();
+    o.DisplayPicture[0] = work.get();
+    try {
+        for (auto _ : state) {
+            tme::Redraw(o, 0, 0);
+            benchmark::ClobberMemory();
+        }
+        state.counters["drawnMs"] = static_cast<double>(o.DrawTime);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    o.ViewPicture[0] = nullptr;
+    o.DisplayPicture[0] = nullptr;
+    o.OwnerWindow = 0;
+    tme::WindowTableReset();
+    tme::ObjectHost = savedHost;
+    tme::CfgDispStyl = savedStyle;
+}
+BENCHMARK(BM_ViewFullRedraw)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The baseline: one tile per pen (its colour and its symbol drawn with
 // QPainter in a 9 x 9 box, a grid gap of one pixel), copied with QPainter to
