@@ -221,6 +221,20 @@ void ShapePointsLoad(int16_t fn, std::vector<ShapePoint>& points, float offX, fl
     points = std::move(list);
 }
 
+bool ShapeFileAtEnd(int16_t fn) {
+    const int64_t pos = FileSeekPos(fn);
+    bool end = true;
+    while (FileSeekPos(fn) <= FileLOF(fn)) {
+        const uint8_t c = FileGetByte(fn);
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            end = false;
+            break;
+        }
+    }
+    FileSeek(fn, pos);
+    return end;
+}
+
 void PointsOffset(std::vector<ShapePoint>& points, int16_t dx, int16_t dy) {
     std::vector<ShapePoint> moved = points;
     for (ShapePoint& p : moved) {

@@ -57,6 +57,11 @@ std::string ReadTextField(int16_t fn);
 void ShapePointsLoad(int16_t fn, std::vector<ShapePoint>& points, float offX, float offY, float scaleX,
                      float scaleY);
 
+// True when nothing but blanks and line breaks is left in the open text file
+// fn from its position (the position is kept): the end test of the optional
+// fields of point-list and shape files, which may end with empty lines.
+bool ShapeFileAtEnd(int16_t fn);
+
 // Moves every point by (dx, dy); ErrOverflow beyond 32 bits (the points are
 // then unchanged).
 void PointsOffset(std::vector<ShapePoint>& points, int16_t dx, int16_t dy);

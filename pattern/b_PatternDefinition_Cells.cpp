@@ -8,7 +8,7 @@
 
 namespace tme {
 
-namespace {
+namespace cell_record_detail {
 
 // The five compared fields of a record: the four pens packed into 64 bits
 // and the marks byte beside them.
@@ -34,7 +34,11 @@ CellKey CellKeyOf(const CellRecord& r) {
             r.Marks};
 }
 
-} // namespace
+} // namespace cell_record_detail
+
+using cell_record_detail::CellKey;
+using cell_record_detail::CellKeyHash;
+using cell_record_detail::CellKeyOf;
 
 struct CellRecordTable::Index {
     std::unordered_map<CellKey, int16_t, CellKeyHash> map;

@@ -21,21 +21,6 @@ namespace {
 // pattern grid).
 constexpr int64_t kShapeCellsMax = int64_t(4096) * 4096;
 
-// True when only blanks and line breaks are left in the file.
-bool ShapeFileAtEnd(int16_t fn) {
-    const int64_t pos = FileSeekPos(fn);
-    bool end = true;
-    while (FileSeekPos(fn) <= FileLOF(fn)) {
-        const char c = static_cast<char>(FileGetByte(fn));
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-            end = false;
-            break;
-        }
-    }
-    FileSeek(fn, pos);
-    return end;
-}
-
 // A number of a point-list file as a 32-bit float.
 float ShapeSingle(double v) {
     if (!(std::fabs(v) <= 3.4028234663852886e38)) RaiseError(ErrOverflow, "overflow");

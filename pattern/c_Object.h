@@ -438,15 +438,13 @@ struct PenWindowState {
     int16_t ViewLeft = 0, ViewTop = 0, ViewWidth = 0, ViewHeight = 0;   // ViewFirst, ViewCount
 };
 // What the pattern object asks of the view that shows it: a repaint
-// (Redraw with both arguments 0) and whether a back stitch counts twice its
-// length in cells. Each is skipped (no, for the test) while empty.
+// (Redraw with both arguments 0), skipped while empty.
 // The pointer feedback of the view and the editor (cursor cell, symmetry
 // axes, near-object marks, hot line, shape preview, the main window's
 // pointer line) is cleared through the links below, and ObjectHide places
 // the floating object again (ObjectDisplay with 0).
 struct ObjectViewLinks {
     std::function<void(c_Object& object)> Redraw;
-    std::function<bool(const BSRecord& stitch)> BackStitchDivisible;
     std::function<void(c_Object& object)> CursorCellHide;      // DrawCursorCell(0, 0)
     std::function<void(c_Object& object)> SymmetryAxisHide;    // DrawSymmetryAxis(0, 0, 0)
     std::function<void(c_Object& object)> NearObjectHide;      // DrawObjectNear(0)

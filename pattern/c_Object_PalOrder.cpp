@@ -128,8 +128,8 @@ std::string c_Object::ClassFindPenInfo(float x, float y, int16_t offset) {
         if (int32_t i = PointRecordFind(hx, hy, PointRecords, PointCount, false); i > 0)
             pen = PointRecords[static_cast<size_t>(i)].Pen;
     if (pen == 0) {
-        static const std::vector<ArcRecord> noArcs{ArcRecord{}};
-        if (int32_t i = BackStitchAtPoint((fx - 1.0f) * 2.0f, (fy - 1.0f) * 2.0f, BackStitches, BackStitchCount, noArcs);
+        // The curves as the last screen drawing laid them.
+        if (int32_t i = BackStitchAtPoint((fx - 1.0f) * 2.0f, (fy - 1.0f) * 2.0f, BackStitches, BackStitchCount, Arcs);
             i > 0)
             pen = BackStitches[static_cast<size_t>(i)].Pen;
     }

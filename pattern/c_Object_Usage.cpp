@@ -6,6 +6,7 @@
 #include "core/b_Text.h"
 #include "core/c_Lang.h"
 #include "pattern/c_Object.h"
+#include "render/b_BackStitches.h"
 
 namespace tme {
 
@@ -15,9 +16,7 @@ constexpr double kCrossPerQuarter = 0.25 * (1.4142135623730951 + 1.0) * 2.0;
 constexpr double kKnotLength = 6.189;
 constexpr double kBeadLength = (1.4142135623730951 + 1.0) * 2.0;
 
-bool StitchDivisible(const BSRecord& b) {
-    return ObjectView.BackStitchDivisible ? ObjectView.BackStitchDivisible(b) : false;
-}
+bool StitchDivisible(const BSRecord& b) { return BackStitchDivisible(b.X1, b.Y1, b.X2, b.Y2) != 0; }
 
 
 } // namespace

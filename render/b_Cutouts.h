@@ -52,4 +52,13 @@ inline constexpr std::array<std::array<float, 2>, 64> CutoutZigzag2{{
 void LineRecordDraw(DrawSurface& canvas, int16_t originX, int16_t originY, const std::vector<BSRecord>& records,
                     int32_t index, float cellW, float cellH, Color fabricColor);
 
+// The shape steps of one cut-out record on the canvas: with window set, the
+// rendering in XFerPI 0 is first copied at the record's corner inside its
+// shape (through a mask in XFerPI 1), and the frame is the rendering's size;
+// otherwise the frame spans the record's cells. Then the outline (none,
+// thin, medium, large) in the contrast colour of fabricColor, widths scaled
+// to Render.Dpi on chart pages. LineRecordDraw calls it after the rendering.
+void CutoutShapeDraw(DrawSurface& canvas, int16_t originX, int16_t originY, const BSRecord& record, bool window,
+                     float cellW, float cellH, Color fabricColor);
+
 } // namespace tme

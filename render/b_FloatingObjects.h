@@ -9,6 +9,8 @@
 // row of its first cell.
 #include <cstdint>
 
+class QWidget;
+
 namespace tme {
 
 class c_Object;
@@ -18,13 +20,16 @@ class c_Object;
 // cell (x, y): records undo entry 2001 first, adds the placement and its
 // object-table record (named like the source; a charm keeps its type and
 // layer); a motif or text brings its pens into the host. The caller
-// repaints.
+// repaints. A kind outside 1..4 or a window without a picked item of that
+// kind is ErrInvalidArgument, a host of no window 1..64 ErrSubscript; both
+// change nothing.
 void ObjectInsert(c_Object& host, int16_t kind, int16_t x, int16_t y);
 
 // True when the point (x, y) lies in handle zone part (1 left corners,
 // 2 right corners, 3 middle of top or bottom, 4 middle of left or right,
 // 5 and 6 about the centre of the top-left and top-right cell) of the object
-// of object-table record obj; objects whose type is not 0 have none.
+// of object-table record obj; objects whose type is not 0 have none, and a
+// slot without a record has none either.
 bool ObjectHitTest(const c_Object& host, float x, float y, int16_t obj, int16_t part);
 
 // Shows (show -1) or hides the floating box; the toolbar only while the
@@ -38,12 +43,32 @@ void ObjectSetBoxVisible(c_Object& host, int16_t show);
 void ObjectDisplay(c_Object& host, int16_t mode);
 
 // True when the object of object-table record obj meets the visible cells of
-// the view (always while a picture is rendered).
+// the view (always while a picture is rendered); false for a slot without a
+// record.
 bool ObjectIsInView(const c_Object& host, int16_t obj);
 
 // True when the cell (mode 0, 1-based column and row) or the point (other
 // modes, half cells from 0) lies in one of the host's cut regions (line
 // records of kind 1); false without any.
 bool AreaHitTest(const c_Object& host, int16_t x, int16_t y, int16_t mode);
+
+// Links the pattern object's view requests to these operations: hiding the
+// floating box (ObjectDisplay 0), laying its lines out (ObjectDisplay -1),
+// showing or hiding it and the cut-region test.
+void FloatingObjectsLink();
+
+// The axis lines of a view are line controls: a line from (X1, Y1) to
+// (X2, Y2) in twips of the view, BorderWidth pixels wide. A control stands
+// for one by keeping the ends and the width as its properties of those names
+// and covering the line with its geometry.
+struct AxisLineEnds {
+    float X1 = 0.0f;
+    float Y1 = 0.0f;
+    float X2 = 0.0f;
+    float Y2 = 0.0f;
+};
+AxisLineEnds AxisLineGet(const QWidget* line);
+int16_t AxisLineWidth(const QWidget* line);
+void AxisLineSet(QWidget* line, const AxisLineEnds& ends, int16_t borderWidth);
 
 } // namespace tme

@@ -1,11 +1,264 @@
 // The overlay pass.
 #include "render/b_Overlay.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/b_Colors.h"
+#include "core/b_Controls.h"
+#include "core/b_Dialogs.h"
+#include "core/c_Config.h"
+#include "core/c_GradFill.h"
+#include "core/c_Lang.h"
+#include "core/c_Shifts.h"
+#include "mainwindow/b_MainState.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/c_Object.h"
+#include "platform/Gdi.h"
+#include "platform/Numeric.h"
+#include "platform/PictureBox.h"
+#include "render/b_BackStitches.h"
+#include "render/b_PointStitches.h"
+#include "render/b_ViewColors.h"
+#include "render/b_ViewContext.h"
+#include "render/b_ViewOutline.h"
+#include "render/b_WorkPictures.h"
+#include "render/c_Sparkle.h"
+
 namespace tme {
 
-// Not built yet: draws nothing (a repaint).
-void DrawOverItems(c_Object& /*object*/, int32_t /*entry*/, DrawSurface& /*canvas*/, DrawSurface*& /*workPic*/,
-                   int16_t /*useViewOrigin*/, float /*cellW*/, float /*cellH*/, int16_t /*columnBase*/,
-                   int16_t /*rowBase*/, Color /*baseColor*/, Color /*baseColor2*/) {}
+namespace {
+
+// The values every pass of one call reads beside the frame.
+struct OverlayWindowValues {
+    int16_t ColorSet = 0;      // which colour of a pen is shown (-1..4)
+    int16_t ShowSymbols = 0;
+    int16_t LastPen = 0;       // highest pen that a record may name
+};
+
+// The last record of a list that a count may name: a count beyond the list
+// reads only what is there.
+size_t OverlayLast(int32_t count, size_t size) {
+    if (count <= 0 || size == 0) return 0;
+    return std::min(static_cast<size_t>(count), size - 1);
+}
+
+bool OverlayPenOk(int16_t pen, const OverlayWindowValues& w) { return pen >= 0 && pen <= w.LastPen; }
+
+// Pass 1: the back stitches, then the arc records of this screen drawing
+// turned into half cells of the pattern.
+void OverlayBackStitches(c_Object& o, DrawSurface& canvas, OverlayFrame& f, const OverlayWindowValues& w) {
+    const int32_t N = (std::max<int32_t>(o.Width, o.Height) + 1) * 2;
+    f.PtTable.assign(static_cast<size_t>(std::max<int32_t>(N, 0)) + 1, {});
+    for (int32_t i = 0; i <= N; ++i) {
+        f.PtTable[static_cast<size_t>(i)][0] = (static_cast<float>(i) * 0.5f - f.OffX) * f.CellW;
+        f.PtTable[static_cast<size_t>(i)][1] = (static_cast<float>(i) * 0.5f - f.OffY) * f.CellH;
+    }
+    const auto inTable = [&](int16_t h) { return h >= 0 && h <= N; };
+
+    canvas.SetDrawWidth(f.BsWidthPx);
+    int16_t look = CfgDspBck3D;
+    if (look == 1 && f.BsHalfWidth == 0) look = 0;
+    const size_t last = OverlayLast(o.BackStitchCount, o.BackStitches.size());
+    for (size_t k = 1; k <= last; ++k) {
+        const BSRecord& s = o.BackStitches[k];
+        // A stitch whose ends or pen lie outside the pattern is not drawn.
+        if (!inTable(s.X1) || !inTable(s.Y1) || !inTable(s.X2) || !inTable(s.Y2) || !OverlayPenOk(s.Pen, w)) continue;
+        const float x1 = f.PtTable[static_cast<size_t>(s.X1)][0], y1 = f.PtTable[static_cast<size_t>(s.Y1)][1];
+        const float x2 = f.PtTable[static_cast<size_t>(s.X2)][0], y2 = f.PtTable[static_cast<size_t>(s.Y2)][1];
+        const int32_t record = static_cast<int32_t>(k);
+        if (look == 1) {
+            canvas.SetDrawWidth(f.BsWidthPx);
+            BackStitchCurveDraw(canvas, x1, y1, x2, y2, f.CellW, GradTableGet(s.Pen, 1), s.Style, f.BsWidthPx, o.Arcs,
+                                record);
+            canvas.SetDrawWidth(f.BsHalfWidth);
+            BackStitchCurveDraw(canvas, x1, y1, x2, y2, f.CellW, GradTableGet(s.Pen, 0), s.Style, f.BsWidthPx, o.Arcs,
+                                0);
+        } else if (look == 2) {
+            GradFillShape(canvas, x1, y1, x2, y2, s.Pen, f.BsMinHalfWidth, 3);
+        } else {
+            const Color colour = o.Pens[static_cast<size_t>(s.Pen)].Colors[w.ColorSet];
+            BackStitchCurveDraw(canvas, x1, y1, x2, y2, f.CellW, colour, s.Style, f.BsWidthPx, o.Arcs, record);
+        }
+    }
+    canvas.SetDrawWidth(1);
+
+    if (Render.Dpi == 0 && Render.Active == 0) {
+        for (size_t i = 1; i < o.Arcs.size(); ++i) {
+            ArcRecord& a = o.Arcs[i];
+            a.CentreX1 = (a.CentreX1 / f.CellW + f.OffX) * 2.0f;
+            a.CentreX2 = (a.CentreX2 / f.CellW + f.OffX) * 2.0f;
+            a.CentreY1 = (a.CentreY1 / f.CellH + f.OffY) * 2.0f;
+            a.CentreY2 = (a.CentreY2 / f.CellH + f.OffY) * 2.0f;
+            a.Radius1 = a.Radius1 * 2.0f / f.CellW;
+            a.Radius2 = a.Radius2 * 2.0f / f.CellW;
+        }
+    }
+}
+
+// Pass 2: every French knot.
+void OverlayKnots(c_Object& o, DrawSurface& canvas, const OverlayFrame& f, const OverlayWindowValues& w) {
+    const size_t last = OverlayLast(o.PointCount, o.PointRecords.size());
+    for (size_t k = 1; k <= last; ++k) {
+        const PointRecord& p = o.PointRecords[k];
+        if (!OverlayPenOk(p.Pen, w)) continue;
+        KnotDraw(canvas, w.ShowSymbols, static_cast<float>(p.X) * 0.5f - f.OffX, static_cast<float>(p.Y) * 0.5f - f.OffY,
+                 f.CellW, f.CellH, o.Pens[static_cast<size_t>(p.Pen)], w.ColorSet, p.Pen);
+    }
+}
+
+// Pass 3: the beads as sprites: one drawing per distinct bead pen in the
+// work picture beside a disc mask, then a mask and a sprite copy per bead.
+void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const OverlayFrame& f,
+                  const OverlayWindowValues& w) {
+    const size_t last = OverlayLast(o.BeadCount, o.Beads.size());
+    // Slot of each pen among the sprites (0: no bead uses it), and the pens.
+    std::vector<int16_t> slotOfPen(static_cast<size_t>(w.LastPen) + 1, 0);
+    for (size_t k = 1; k <= last; ++k)
+        if (OverlayPenOk(o.Beads[k].Pen, w)) slotOfPen[static_cast<size_t>(o.Beads[k].Pen)] = -1;
+    std::vector<int16_t> beadPens{0};
+    for (int16_t p = 0; p <= w.LastPen; ++p)
+        if (slotOfPen[static_cast<size_t>(p)] != 0) {
+            beadPens.push_back(p);
+            slotOfPen[static_cast<size_t>(p)] = static_cast<int16_t>(beadPens.size() - 1);
+        }
+    const size_t n = beadPens.size() - 1;
+    if (n == 0) return;   // no bead names a pen of the pattern
+
+    if (workPic == nullptr) workPic = &WorkPicture(WorkPictureKind::AnyObjDsp, 0);
+    DrawSurface& sprites = *workPic;
+    // The work picture is left shrunk and cleared on every way out.
+    struct SpriteRelease {
+        DrawSurface& pic;
+        ~SpriteRelease() {
+            try {
+                PictureClear(pic);
+            } catch (...) {
+            }
+        }
+    } release{sprites};
+
+    const float tx = TwipsPerPixelX, ty = TwipsPerPixelY;
+    // Sprite cells per row: as many as fit in 2000 pixels, at least one.
+    const int32_t columns = std::max<int32_t>(1, CheckedRound<int32_t>(std::floor(2000.0 * tx / f.CellW)));
+    std::vector<std::array<int32_t, 2>> cells(n + 1);
+    int32_t col = 0, rows = 0;
+    for (size_t j = 0; j <= n; ++j) {
+        cells[j] = {col, rows};
+        if (col >= columns - 1) {
+            col = 0;
+            ++rows;
+        } else {
+            ++col;
+        }
+    }
+    sprites.SetSize(static_cast<float>(columns) * f.CellW, static_cast<float>(rows + 1) * f.CellH);
+    sprites.SetBackColor(Color(0));
+    sprites.Cls();
+    // The mask in cell 0: a black disc on white.
+    sprites.Box(0, 0, f.CellW - tx, f.CellH - ty, Color(0xFFFFFF), true);
+    sprites.SetFillColor(Color(0));
+    sprites.SetFillStyle(vbFSSolid);
+    sprites.Circle(std::floor(0.5f * f.CellW + 0.5f), std::floor(0.5f * f.CellH + 0.5f),
+                   std::max(15.0f, 0.4f * f.CellW), Color(0));
+    sprites.SetFillStyle(vbFSTransparent);
+    for (size_t j = 1; j <= n; ++j)
+        BeadDraw(sprites, w.ShowSymbols, static_cast<float>(cells[j][0]) + 0.5f, static_cast<float>(cells[j][1]) + 0.5f,
+                 f.CellW, f.CellH, o.Pens[static_cast<size_t>(beadPens[j])], beadPens[j]);
+    sprites.PictureFromImage();
+
+    const int32_t pxW = Narrow32(IntDiv(f.CellW, tx)), pxH = Narrow32(IntDiv(f.CellH, ty));
+    if (pxW <= 0 || pxH <= 0) return;   // beads smaller than a pixel: nothing to copy
+    for (size_t j = 1; j <= n; ++j) cells[j] = {cells[j][0] * pxW, cells[j][1] * pxH};
+
+    const bool sparkle = Render.Dpi == 0 && Render.Active == 0 && DrawingFloatingObject == 0 && f.Entry != -1 &&
+                         BitsSet(CfgSparkles, 4);
+    const std::shared_ptr<c_Sparkle> animator = sparkle ? WindowSparkle(o.OwnerWindow) : nullptr;
+    Dc& src = sprites.hDC();
+    Dc& dst = canvas.hDC();
+    for (size_t k = 1; k <= last; ++k) {
+        const PointRecord& b = o.Beads[k];
+        if (!OverlayPenOk(b.Pen, w)) continue;
+        const double cx = b.X * 0.5 - f.OffX, cy = b.Y * 0.5 - f.OffY;
+        const int32_t dx = CLng((cx - 0.5) * pxW), dy = CLng((cy - 0.5) * pxH);
+        const auto& cell = cells[static_cast<size_t>(slotOfPen[static_cast<size_t>(b.Pen)])];
+        BitBlt(dst, dx, dy, pxW, pxH, src, 0, 0, SRCAND);
+        BitBlt(dst, dx, dy, pxW, pxH, src, cell[0], cell[1], SRCPAINT);
+        if (animator) {
+            // A bead beyond the reach of a view position has no sparkle.
+            const double sx = RoundHalfEven((cx + 0.25) * pxW), sy = RoundHalfEven((cy - 0.25) * pxH);
+            if (sx >= INT16_MIN && sx <= INT16_MAX && sy >= INT16_MIN && sy <= INT16_MAX)
+                animator->ClassAddItem(static_cast<int16_t>(sx), static_cast<int16_t>(sy), f.Entry, b.Pen);
+        }
+    }
+    canvas.Refresh();
+}
+
+// Pass 5 while the charm elements are not drawn: the object's outline box.
+void OverlayCharmBox(const c_Object& o, DrawSurface& canvas, const OverlayFrame& f) {
+    const float x1 = -static_cast<float>(f.OffX) * f.CellW, y1 = -static_cast<float>(f.OffY) * f.CellH;
+    const float x2 = x1 + static_cast<float>(o.Width) * f.CellW - TwipsPerPixelX;
+    const float y2 = y1 + static_cast<float>(o.Height) * f.CellH - TwipsPerPixelY;
+    const int16_t fill = canvas.FillStyle();
+    canvas.SetFillStyle(vbFSTransparent);
+    canvas.Box(x1, y1, x2, y2, ContrastColor(o.CharmViewColors[0]));
+    canvas.SetFillStyle(fill);
+}
+
+} // namespace
+
+void DrawOverItems(c_Object& object, int32_t entry, DrawSurface& canvas, DrawSurface*& workPic, int16_t useViewOrigin,
+                   float cellW, float cellH, int16_t columnBase, int16_t rowBase, Color baseColor, Color baseColor2) {
+    ViewLayerEnter("DrawOverItems");
+    if (!ObjectView.BackStitchPreviewDraw) BackStitchPreviewLink();
+    if (Render.Dpi != 0) FloatMsgShow(2, Render.ProgressText + "\n" + LangText(0x5025, std::to_string(entry)), 0, -1);
+    object.CharmViewColors = {baseColor, baseColor2};
+
+    OverlayFrame f;
+    f.Entry = entry;
+    f.CellW = cellW;
+    f.CellH = cellH;
+    if (columnBase != 0) f.OffX = CheckedSub<int16_t>(1, columnBase);
+    if (rowBase != 0) f.OffY = CheckedSub<int16_t>(1, rowBase);
+    const CellLayerView view = CellLayerViewOf(object);
+    if (Render.Active != 0) {
+        f.OffX = CheckedAdd<int16_t>(f.OffX, Narrow16(Render.OriginX));
+        f.OffY = CheckedAdd<int16_t>(f.OffY, Narrow16(Render.OriginY));
+    } else if (useViewOrigin != 0) {
+        f.OffX = CheckedAdd<int16_t>(f.OffX, view.OriginX);
+        f.OffY = CheckedAdd<int16_t>(f.OffY, view.OriginY);
+    }
+    f.BsWidthPx = std::max<int16_t>(1, CInt(BackStitchWidthFactor(0) * cellW / TwipsPerPixelX));
+    f.BsHalfWidth = f.BsWidthPx > 1 ? static_cast<int16_t>(f.BsWidthPx / 2) : int16_t{0};
+    f.BsMinHalfWidth = std::max<int16_t>(static_cast<int16_t>(f.BsWidthPx / 2), 2);
+
+    const bool embroidery = object.ClassIsTyp(0) != 0;
+    if (CfgDispStyl > 0 || CfgDspBck3D > 0 || (embroidery && (CfgDspEmb3D == 2 || CfgDspEmb3D == 3)))
+        DrawGetViewColors(object, 2, 0, view, Render);
+    if (Render.Active == 0) object.Arcs.assign(1, ArcRecord{});
+
+    OverlayWindowValues w;
+    // A colour set outside the pen's colours shows the display colour.
+    w.ColorSet = view.ColorChoice >= -1 && view.ColorChoice <= 4 ? view.ColorChoice : int16_t{0};
+    w.ShowSymbols = view.ShowSymbols;
+    w.LastPen = static_cast<int16_t>(
+        std::min<int32_t>(object.PenCount, static_cast<int32_t>(object.Pens.size()) - 1));
+
+    if (object.BackStitchCount != 0) OverlayBackStitches(object, canvas, f, w);
+    OverlayKnots(object, canvas, f, w);
+    if (object.BeadCount != 0) OverlayBeads(object, canvas, workPic, f, w);
+    if (embroidery && OverlayHost.EmbroideryDraw) OverlayHost.EmbroideryDraw(object, canvas, f);
+    if (object.CharmElementCount != 0) {
+        const WindowSlot* win = WindowIfUsed(object.OwnerWindow);
+        const bool hidden = win != nullptr && (win->CharmHide & 1) != 0;
+        if (!hidden) {
+            if (OverlayHost.CharmElementsDraw) OverlayHost.CharmElementsDraw(object, canvas, f);
+            else OverlayCharmBox(object, canvas, f);
+        }
+    }
+    if (entry == 0) DrawViewDecorations(object, entry, canvas, cellW, cellH);
+}
 
 } // namespace tme

@@ -50,8 +50,10 @@ struct OverlayLinks {
 inline OverlayLinks OverlayHost;
 
 // Draws the object's over-items on canvas. entry: the sparkle entry (0 the
-// window's own object, i placement i, -1 a floating object, which also means
-// no view decorations). workPic: the hidden picture of the bead sprites;
+// window's own object, i placement i, -1 a floating object: no bead
+// sparkles). The view decorations are drawn for entry 0 only, once per view.
+// Records that name a half-cell position or a pen outside the pattern are
+// not drawn. workPic: the hidden picture of the bead sprites;
 // null borrows AnyObjDsp 0 (and is set to it) when there are beads.
 // useViewOrigin: the window's view origin is added to the offsets (unless a
 // picture is rendered: then the render origin is). cellW, cellH: twips per

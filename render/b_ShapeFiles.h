@@ -13,7 +13,8 @@
 namespace tme {
 
 // The shapes folder with a trailing "/", the name, "." and the extension of
-// the kind (0 "fsh", 1 "fbm", 2 "fpn"). The name is not checked.
+// the kind (0 "fsh", 1 "fbm", 2 "fpn"; another kind is ErrInvalidArgument).
+// The name is not checked.
 std::string ShapeFilePath(const std::string& name, int16_t kind);
 
 // description true: whether the "fsh" file exists; false: whether the
@@ -29,7 +30,7 @@ QImage ShapePictureLoad(const std::string& name);
 double LineWidthFor(int16_t size, int16_t units);
 
 // The enlargement of a cut-out window's scale code: 0 gives 1, 1 gives 1.5,
-// 2 gives 2.
+// 2 gives 2; any other code (no writer makes one) gives 1.
 float SizeCodeFactor(int16_t code);
 
 } // namespace tme

@@ -16,6 +16,13 @@ class PictureBox;
 // RequestedCentreX/Y once (leaving RequestedCentreY at -1), moves view, the
 // rulers and the axis lines and sets the scroll bars (their events off while
 // written). extentX, extentY become the view's size in twips.
+// A zoom of 0 (or counts beyond the window record's) is ErrOverflow; an
+// object of no window ErrSubscript. A minimized form keeps the box where and
+// as large as it is.
 void LayoutView(c_Object& object, PictureBox& view, float zoomX, float zoomY, float& extentX, float& extentY);
+
+// Links the zoom steps to the layout: a zoom keeps the cell at the view's
+// centre for the next layout, and the zoom commands drop a requested centre.
+void ViewLayoutLink();
 
 } // namespace tme

@@ -452,25 +452,21 @@ TEST_F(PensTest, UsageAgainstHandCounts) {
     o.CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
     o.CellGrid.Redim(2, 1);
     o.CellGrid(1, 1) = 1;
-    o.BackStitches = {BSRecord{}, BSRecord{0, 6, 0, 0, 2, 0}, BSRecord{0, 6, 2, 2, 2, 0}};
+    // One cell long (counted once, in cells) and three cells long (over two
+    // grid points: counted in half cells).
+    o.BackStitches = {BSRecord{}, BSRecord{0, 2, 0, 0, 2, 0}, BSRecord{0, 6, 2, 2, 2, 0}};
     o.BackStitchCount = 2;
     o.PointRecords.assign(11, PointRecord{0, 0, 2, 0});
     o.PointCount = 10;
     o.EmbStitches = {PointRecord{}, PointRecord{0, 0, 1, 0}, PointRecord{30, 40, 1, 0}, PointRecord{90, 40, 1, 1}};
     o.EmbStitchCount = 3;
-    int divisibleCalls = 0;
-    ObjectView.BackStitchDivisible = [&](const BSRecord& b) {
-        ++divisibleCalls;
-        return b.Y1 == 2;
-    };
     o.ClassGetUsage(0, 0);
     ASSERT_EQ(UsageTable.size(), 3u);
     EXPECT_EQ(UsageTable[1].QuarterCount, 4);
     EXPECT_EQ(UsageTable[0].QuarterCount, 4);
     EXPECT_NEAR(UsageTable[1].CrossLength, 2 * (std::sqrt(2.0) + 1), 1e-5);
     EXPECT_EQ(UsageTable[2].BackStitchNum, 2);
-    EXPECT_NEAR(UsageTable[2].BackLength, 3.0 + 6.0, 1e-5);
-    EXPECT_EQ(divisibleCalls, 2);
+    EXPECT_NEAR(UsageTable[2].BackLength, 1.0 + 6.0, 1e-5);
     EXPECT_EQ(UsageTable[2].KnotNum, 10);
     EXPECT_NEAR(UsageTable[2].KnotLength, 61.89, 1e-4);
     EXPECT_EQ(UsageTable[1].EmbNum, 3);

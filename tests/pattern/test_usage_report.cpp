@@ -114,8 +114,9 @@ TEST_F(UsageReportTest, ASmallPatternLineByLine) {
     o.CellGrid(1, 1) = 1;
     o.CellGrid(2, 1) = 1;
     o.CellGrid(3, 1) = 2;
-    // A back stitch of pen 2 three cells long (six half cells).
-    o.BackStitches = {BSRecord{}, BSRecord{0, 6, 0, 0, 2, 0}};
+    // A back stitch of pen 2 three cells long (six half cells), starting on
+    // a half-cell point: one stitch, counted in cells.
+    o.BackStitches = {BSRecord{}, BSRecord{1, 7, 0, 0, 2, 0}};
     o.BackStitchCount = 1;
     // Ten French knots of pen 1.
     o.PointRecords.assign(11, PointRecord{});
