@@ -69,7 +69,6 @@ TEST_F(PipelineTest, AFailingLayerLeavesTheBusyFlagReleasedAndTheTimeAlone) {
 
 TEST_F(PipelineTest, AFullRepaintRunsTheLayersInOrder) {
     REQUIRE_LAYERS();
-    doc_.GridMode = 0;
     EXPECT_EQ(Run(), (Steps{"Begin", "SparkleConfig", "GridGap", "DrawBaseItems", "DrawUnderItems 0",
                             "Rulers 0.000000 0.000000 0.000000 0.000000 1.000000", "DrawOverItems 0",
                             "DrawMarkers", "DrawCenterMark", "SparkleBackground", "End"}));
@@ -77,12 +76,24 @@ TEST_F(PipelineTest, AFullRepaintRunsTheLayersInOrder) {
     EXPECT_EQ(doc_.Working, 0);
     EXPECT_NE(WindowTable[1].UpdateFlags & 0x1000000, 0);
     EXPECT_EQ(sparkle_->BackSize[0], 200);   // the finished view saved for the sparkles
-    // The grid picture after the stitches (1) or after the markers (2).
-    doc_.GridMode = 1;
+    // The base layer chooses who draws the grid picture: after the stitches
+    // on a chart page (1), after the markers for an embroidery design whose
+    // grid lies over its stitches (2).
+    Render.Active = -1;
+    Render.ForPrint = 1;
     Steps s = Run();
-    EXPECT_EQ(s[5], "DrawGridPicture");
-    doc_.GridMode = 2;
+    EXPECT_EQ(doc_.GridMode, 1);
+    EXPECT_EQ(s[4], "DrawGridPicture");
+    EXPECT_EQ(s[3], "DrawUnderItems 0");
+    Render = RenderFlags{};
+    const int16_t savedGa = CfgDspEmbGa;
+    CfgDspEmbGa = 1;
+    doc_.EmbStitches.resize(2);
+    doc_.EmbStitchCount = 1;
     s = Run();
+    CfgDspEmbGa = savedGa;
+    EXPECT_EQ(doc_.GridMode, 2);
+    ASSERT_GE(s.size(), 5u);
     EXPECT_EQ(s[s.size() - 4], "DrawGridPicture");
     EXPECT_EQ(s[s.size() - 5], "DrawMarkers");
 }
