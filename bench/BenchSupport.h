@@ -1,8 +1,12 @@
 #pragma once
 // Shared pieces of the benchmarks.
 #include <cstdlib>
+#include <string>
 
 #include <QApplication>
+#include <QDir>
+
+#include "mainwindow/b_MainState.h"
 
 namespace tmbench {
 
@@ -17,5 +21,22 @@ inline void EnsureApplication() {
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
 }
+
+// The program's temporary folder set to QDir::tempPath()/name (made when
+// missing) while it lives, then put back.
+class BenchTempFolder {
+public:
+    explicit BenchTempFolder(const std::string& name) {
+        const QString dir = QDir::tempPath() + "/" + QString::fromStdString(name);
+        QDir().mkpath(dir);
+        tme::FolderTemp = dir.toStdString();
+    }
+    ~BenchTempFolder() { tme::FolderTemp = saved_; }
+    BenchTempFolder(const BenchTempFolder&) = delete;
+    BenchTempFolder& operator=(const BenchTempFolder&) = delete;
+
+private:
+    std::string saved_ = tme::FolderTemp;
+};
 
 } // namespace tmbench

@@ -6,6 +6,7 @@
 
 #include <QDir>
 
+#include "BenchSupport.h"
 #include "mainwindow/b_MainState.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -14,16 +15,6 @@
 namespace {
 
 using namespace tme;
-
-struct AreaBenchFolder {
-    std::string saved = FolderTemp;
-    AreaBenchFolder() {
-        const QString dir = QDir::tempPath() + "/tm_bench_area";
-        QDir().mkpath(dir);
-        FolderTemp = dir.toStdString();
-    }
-    ~AreaBenchFolder() { FolderTemp = saved; }
-};
 
 // The pattern: every cell stitched, full crosses, half crosses and petite
 // stitches of 400 pens (a few thousand distinct cell records), a back stitch
@@ -61,7 +52,7 @@ int16_t AreaBenchPattern() {
 }
 
 void BM_AreaCopyAndPaste(benchmark::State& state) {
-    AreaBenchFolder folder;
+    tmbench::BenchTempFolder folder("tm_bench_area");
     const int16_t doc = AreaBenchPattern();
     c_Object& d = *ObjectTable[doc].Obj;
     for (auto _ : state) {
@@ -78,7 +69,7 @@ void BM_AreaCopyAndPaste(benchmark::State& state) {
 BENCHMARK(BM_AreaCopyAndPaste)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_AreaCopy(benchmark::State& state) {
-    AreaBenchFolder folder;
+    tmbench::BenchTempFolder folder("tm_bench_area");
     const int16_t doc = AreaBenchPattern();
     c_Object& d = *ObjectTable[doc].Obj;
     for (auto _ : state) {
@@ -92,7 +83,7 @@ void BM_AreaCopy(benchmark::State& state) {
 BENCHMARK(BM_AreaCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_AreaPasteUndo(benchmark::State& state) {
-    AreaBenchFolder folder;
+    tmbench::BenchTempFolder folder("tm_bench_area");
     const int16_t doc = AreaBenchPattern();
     c_Object& d = *ObjectTable[doc].Obj;
     for (auto _ : state) {

@@ -22,16 +22,6 @@ using namespace tme;
 constexpr int kSide = 1000;
 constexpr int kPens = 400;
 
-struct FillTempFolder {
-    std::string saved = FolderTemp;
-    FillTempFolder() {
-        const QString dir = QDir::tempPath() + "/tm_bench_fill";
-        QDir().mkpath(dir);
-        FolderTemp = dir.toStdString();
-    }
-    ~FillTempFolder() { FolderTemp = saved; }
-};
-
 // An empty grid, or one full of crosses of pen 1, with 400 pens.
 void FillPattern(c_Object& o, bool stitched) {
     o.Width = kSide;
@@ -70,7 +60,7 @@ struct AutoConfirm {
 
 void BM_FillWholeGrid(benchmark::State& state) {
     tmbench::EnsureApplication();
-    FillTempFolder tf;
+    tmbench::BenchTempFolder tf("tm_bench_fill");
     AutoConfirm confirm;
     c_Object o;
     FillPattern(o, state.range(0) != 0);
@@ -87,7 +77,7 @@ BENCHMARK(BM_FillWholeGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FillUndoWholeGrid(benchmark::State& state) {
     tmbench::EnsureApplication();
-    FillTempFolder tf;
+    tmbench::BenchTempFolder tf("tm_bench_fill");
     AutoConfirm confirm;
     c_Object o;
     FillPattern(o, false);

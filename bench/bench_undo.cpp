@@ -5,22 +5,13 @@
 
 #include <QDir>
 
+#include "BenchSupport.h"
 #include "mainwindow/b_MainState.h"
 #include "pattern/c_Object.h"
 
 namespace {
 
 using namespace tme;
-
-struct TempFolder {
-    std::string saved = FolderTemp;
-    TempFolder() {
-        const QString dir = QDir::tempPath() + "/tm_bench_undo";
-        QDir().mkpath(dir);
-        FolderTemp = dir.toStdString();
-    }
-    ~TempFolder() { FolderTemp = saved; }
-};
 
 void SizeGrid(c_Object& o) {
     o.Width = 1000;
@@ -37,7 +28,7 @@ void SizeGrid(c_Object& o) {
 }
 
 void BM_UndoMillionCellEdits(benchmark::State& state) {
-    TempFolder tf;
+    tmbench::BenchTempFolder tf("tm_bench_undo");
     const int n = 1000000;
     for (auto _ : state) {
         c_Object o;
@@ -57,7 +48,7 @@ void BM_UndoMillionCellEdits(benchmark::State& state) {
 BENCHMARK(BM_UndoMillionCellEdits)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_UndoRecordMillionCellEdits(benchmark::State& state) {
-    TempFolder tf;
+    tmbench::BenchTempFolder tf("tm_bench_undo");
     const int n = 1000000;
     for (auto _ : state) {
         c_Object o;
@@ -73,7 +64,7 @@ void BM_UndoRecordMillionCellEdits(benchmark::State& state) {
 BENCHMARK(BM_UndoRecordMillionCellEdits)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_UndoSnapshotWholePattern(benchmark::State& state) {
-    TempFolder tf;
+    tmbench::BenchTempFolder tf("tm_bench_undo");
     c_Object o;
     SizeGrid(o);
     for (int y = 1; y <= 1000; ++y)

@@ -76,18 +76,26 @@ std::string KeyFor(const std::string& a, const std::string& b, Color colour, flo
     }
 }
 
+// Fields of text files written for sequential input: past the last byte.
+bool SeqFieldAtEnd(int16_t fn) { return FileSeekPos(fn) > FileLOF(fn); }
+
+// The first character of the next field, blanks and line breaks before it
+// skipped; nothing left is ErrInputPastEnd.
+char SeqFieldStart(int16_t fn) {
+    for (;;) {
+        if (SeqFieldAtEnd(fn)) RaiseError(ErrInputPastEnd, "input past end of file");
+        const char c = static_cast<char>(FileGetByte(fn));
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return c;
+    }
+}
+
 } // namespace
 
 // Fields of text files written for sequential input.
 
 double ReadNumberField(int16_t fn) {
-    auto atEnd = [fn]() { return FileSeekPos(fn) > FileLOF(fn); };
-    char c = 0;
-    for (;;) {
-        if (atEnd()) RaiseError(ErrInputPastEnd, "input past end of file");
-        c = static_cast<char>(FileGetByte(fn));
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
-    }
+    auto atEnd = [fn]() { return SeqFieldAtEnd(fn); };
+    char c = SeqFieldStart(fn);
     std::string field;
     for (;;) {
         if (c == ',' || c == '\n') break;
@@ -112,13 +120,8 @@ double ReadNumberField(int16_t fn) {
 }
 
 std::string ReadTextField(int16_t fn) {
-    auto atEnd = [fn]() { return FileSeekPos(fn) > FileLOF(fn); };
-    char c = 0;
-    for (;;) {
-        if (atEnd()) RaiseError(ErrInputPastEnd, "input past end of file");
-        c = static_cast<char>(FileGetByte(fn));
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
-    }
+    auto atEnd = [fn]() { return SeqFieldAtEnd(fn); };
+    char c = SeqFieldStart(fn);
     std::string field;
     bool quoted = false;
     if (c == '"') {
@@ -196,7 +199,7 @@ bool PatternSizeValid() {
     if (PatIsQuilting != 0 || PatIsEmbroidery != 0) return PatWidth > 0 && PatHeight > 0;
     if (PatFabricX < 1) PatFabricX = 14;
     if (PatFabricY < 1) PatFabricY = 14;
-    return PatWidth >= 1 && PatWidth <= 4000 && PatHeight >= 1 && PatHeight <= 4000;
+    return PatWidth >= 1 && PatWidth <= kGridCellsMax && PatHeight >= 1 && PatHeight <= kGridCellsMax;
 }
 
 void ShapePointsLoad(int16_t fn, std::vector<ShapePoint>& points, float offX, float offY, float scaleX,

@@ -263,6 +263,15 @@ private:
     std::vector<int16_t> cells_;
 };
 
+// The cells of a grid for bulk work, x fastest (the grid's own storage).
+inline std::vector<int16_t>& GridCells(CellGridArray& grid) {
+    return const_cast<std::vector<int16_t>&>(grid.Cells());
+}
+
+// The largest pattern grid, in cells each way: a resize, a resample or a
+// repeat beyond it is refused.
+constexpr int16_t kGridCellsMax = 4000;
+
 // ---------------------------------------------------------------------------
 // The live pattern: header (a full reset clears it)
 
@@ -422,9 +431,10 @@ BSRecord BackStitchStyleRotate(const BSRecord& stitch, bool clockwise);
 // of the new grid takes the pen and petite mark of the old quarter nearest to
 // its scaled place, records are interned into records; back-stitch end
 // points, knots and beads are scaled (a back stitch that shrinks to a point
-// is dropped); width and height take the new size. Sizes outside 1..4000, a
-// grid that does not match width x height or a count beyond its list are
-// ErrInvalidArgument / ErrSubscript, and any failure changes nothing.
+// is dropped); width and height take the new size. Sizes outside
+// 1..kGridCellsMax, a grid that does not match width x height or a count
+// beyond its list are ErrInvalidArgument / ErrSubscript, and any failure
+// changes nothing.
 void CellsResample(int16_t newWidth, int16_t newHeight, int16_t& width, int16_t& height,
                    CellRecordTable& records, CellGridArray& grid, int32_t& backStitchCount,
                    std::vector<BSRecord>& backStitches, int32_t& knotCount, std::vector<PointRecord>& knots,

@@ -16,8 +16,6 @@ namespace tme {
 
 namespace {
 
-constexpr int32_t kResampleCellsMax = 4000;
-
 // Int(v x ratio + 0.5) with the product and the sum in single precision.
 int32_t ResampleScale(int32_t v, float ratio) {
     const float p = static_cast<float>(v) * ratio;
@@ -58,7 +56,7 @@ void CellsResample(int16_t newWidth, int16_t newHeight, int16_t& width, int16_t&
                    CellRecordTable& records, CellGridArray& grid, int32_t& backStitchCount,
                    std::vector<BSRecord>& backStitches, int32_t& knotCount, std::vector<PointRecord>& knots,
                    int32_t& beadCount, std::vector<PointRecord>& beads) {
-    if (newWidth < 1 || newHeight < 1 || newWidth > kResampleCellsMax || newHeight > kResampleCellsMax)
+    if (newWidth < 1 || newHeight < 1 || newWidth > kGridCellsMax || newHeight > kGridCellsMax)
         RaiseError(ErrInvalidArgument, "resampled size outside 1..4000 cells");
     if (width < 1 || height < 1 || grid.Width() != width || grid.Height() != height)
         RaiseError(ErrInvalidArgument, "the pattern to resample has no grid of its size");
@@ -78,8 +76,7 @@ void CellsResample(int16_t newWidth, int16_t newHeight, int16_t& width, int16_t&
     const std::vector<int32_t> sv = ResampleSources(h, nh);
     CellGridArray out;
     out.Redim(nw, nh);
-    // The grid's own storage, x fastest.
-    auto& to = const_cast<std::vector<int16_t>&>(out.Cells());
+    std::vector<int16_t>& to = GridCells(out);
     const size_t recordsBefore = records.size();
     try {
         auto quarter = [&](int32_t u, int32_t v) {

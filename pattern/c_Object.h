@@ -375,11 +375,6 @@ private:
     std::string data_;
 };
 
-// The cells of a grid for bulk work, x fastest (the grid's own storage).
-inline std::vector<int16_t>& GridCells(CellGridArray& grid) {
-    return const_cast<std::vector<int16_t>&>(grid.Cells());
-}
-
 // A file carried in content: its name and all its bytes.
 struct ContentFile {
     std::string Name;
@@ -449,7 +444,7 @@ struct ObjectViewLinks {
     std::function<void(c_Object& object)> SymmetryAxisHide;    // DrawSymmetryAxis(0, 0, 0)
     std::function<void(c_Object& object)> NearObjectHide;      // DrawObjectNear(0)
     std::function<void(c_Object& object)> HotLineClear;        // ClassSetHotLine(0)
-    std::function<void(c_Object& object)> ShapePreviewHide;    // ShapeToolTrack(0, 0)
+    std::function<void(c_Object& object)> ShapePreviewHide;    // erases the shape preview (ShapeTrackEnd)
     std::function<void()> MainPointerLineHide;
     std::function<void(c_Object& object)> ObjectHide;          // ObjectDisplay(0)
     // The floating objects: their box placed over the object and shown
@@ -738,6 +733,15 @@ public:
     void WindowViewWrite(const ContentView& view) const;
     ObjectTableRecord TableRecordRead() const;
     void TableRecordWrite(const ObjectTableRecord& record);
+    // The table record of any slot: the object's own slot through
+    // TableRecordRead / TableRecordWrite, another slot through ObjectHost.
+    // Reading another slot while the table is not linked, or writing one
+    // while it cannot be written, fails (ErrInvalidArgument); callers that
+    // change something ask SlotRecordsCheck(true) before they start.
+    // SlotRecordRead answers false for a slot the table does not hold.
+    bool SlotRecordRead(int16_t slot, ObjectTableRecord& out) const;
+    void SlotRecordWrite(int16_t slot, const ObjectTableRecord& record);
+    static void SlotRecordsCheck(bool write);
     static c_Object* ObjectAtSlot(int16_t slot);
     // The object of placement 1..CharmPlaceCount; null for another number,
     // a free slot or the object itself (an object never visits itself).
@@ -963,6 +967,13 @@ private:
     bool UndoRestoreFloating(int16_t code, UndoPlayState& st);
     void UndoSnapshotSave(int16_t code);
     void UndoSnapshotLoad(int16_t code, UndoPlayState& st);
+    // Saves the content of o (this object or one it holds) as this object's
+    // next snapshot file and answers its number (UndoFileCount moves on;
+    // beyond 32767: ErrOverflow, nothing written). Read: loads snapshot
+    // number back into o with ClassContentLoad's mode; a file that cannot be
+    // read is ErrFileNotFound.
+    int16_t UndoSnapshotFileWrite(c_Object& o, int16_t viewMode);
+    void UndoSnapshotFileRead(c_Object& o, int16_t number, int16_t mode, int16_t type = 0);
     // Drops the pens beyond count (an entry that added pens is undone).
     void UndoPensCut(int16_t count);
 public:
@@ -1077,6 +1088,9 @@ public:
     int16_t BackStitchWidth = 1;
     // The shape tool's tracked point ([0] = 0: none).
     std::array<float, 2> ShapeTrack{};
+    // Erases the shape tool's preview (through the view; skipped without
+    // one) and forgets the tracked point.
+    void ShapeTrackEnd();
 
     // Takes the live pattern (a piece made current by the caller) into this
     // object with its top-left cell at AreaRect x, y (AreaRect: x, y, width,
@@ -1214,8 +1228,9 @@ public:
     // penOff by the two-colour pattern of style 1..48 (1..16 cells, 17..32
     // quarters, 33..48 petite stitches). Records undo entry 20 first; no
     // redraw. False, with nothing recorded or changed, for a start outside
-    // the pattern, a pen that is not a pen of the object, or a user pattern
-    // (style 1, 17, 33) that is not 1..31 cells each way; false after the
+    // the pattern, a pen that is not a pen of the object, a style outside
+    // 0..48, or a user pattern (style 1, 17, 33) that is not 1..31 cells
+    // each way; false after the
     // entry when the new cells could not be laid (the cell record table is
     // full; the cells are then unchanged).
     bool AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int16_t style);
@@ -1294,9 +1309,8 @@ public:
     // Normalise, change and resize, resampling, repeats, flips and turns,
     // used area and cut-outs (c_Object_Transform.cpp and its neighbours).
 
-    // The largest grid, in cells each way, that a repeat, a resize or a
-    // resample makes; a larger request is refused with a message.
-    static constexpr int16_t kGridCellsMax = 4000;
+    // A repeat, a resize or a resample beyond kGridCellsMax cells each way
+    // (b_PatternDefinition.h) is refused with a message.
 
     // Mirrors the cells with their quarters and petite marks, back stitches,
     // knots and beads left to right (true) or top to bottom; its own
@@ -1319,6 +1333,9 @@ public:
     // and a motif larger than the content are ErrInvalidArgument, nothing
     // changed.
     bool ObjectRepeat(int16_t copiesX, int16_t copiesY, int16_t gapX, int16_t gapY, int16_t mirrorMode);
+    // The repeat settings rep with, when they make no repeat, the object's
+    // whole content as their motif.
+    RepeatSet RepeatWithOwnMotif(RepeatSet rep) const;
     // The message of a size refused by the grid limits.
     static void GridLimitMessage(int64_t width, int64_t height);
 
@@ -1656,13 +1673,15 @@ public:
 
     // --- end of View drawing ---
 
+    // Whether a line record of kind 1 or 2 (a cut region) exists: the grid
+    // is then drawn around the cut regions (c_Object_Props.cpp).
+    bool LineKind1Exists() const;
 
 private:
     // c_Object.cpp
     void InitFromInfo(const ObjectCreateInfo& info);
     // c_Object_Props.cpp
     bool LineKind50Exists() const;
-    bool LineKind1Exists() const;
 };
 
 // The display name of a name "{C}"/"{P}"-tidied as the writer stores it.

@@ -16,10 +16,12 @@ namespace tme {
 
 namespace {
 
-// The object-table record of a slot, or an empty one.
-ObjectTableRecord CharmRecordOf(int16_t slot) {
+// The object-table record of a slot, or an empty one for a slot the table
+// does not hold; an object table that is not linked fails the read-out
+// (ErrInvalidArgument) rather than answer with empty records.
+ObjectTableRecord CharmRecordOf(const c_Object& o, int16_t slot) {
     ObjectTableRecord r;
-    if (slot >= 1 && ObjectHost.RecordRead) ObjectHost.RecordRead(slot, r);
+    o.SlotRecordRead(slot, r);
     return r;
 }
 
@@ -50,6 +52,8 @@ uint8_t CharmBitsSet(uint8_t field, uint8_t mask, uint8_t value) {
 
 } // namespace
 
+// The cached pictures live only in the object table's own record of the
+// object: an object that the table does not hold has none to drop.
 void c_Object::CharmPictureDrop(int k) const {
     if (ObjectId < 1 || !ObjectTable.Allocated() || ObjectId > ObjectTableCount) return;
     ObjectSlot& slot = ObjectTable[ObjectId];
@@ -67,9 +71,9 @@ void c_Object::ClassFindObjectEntry(int32_t placement, int16_t& column) const {
     column = 0;
     if (placement < 1 || placement > CharmPlaceCount || static_cast<size_t>(placement) >= CharmPlacements.size())
         RaiseError(ErrSubscript, "placement number");
-    const ObjectTableRecord r = CharmRecordOf(CharmPlacements[static_cast<size_t>(placement)].Slot);
+    const ObjectTableRecord r = CharmRecordOf(*this, CharmPlacements[static_cast<size_t>(placement)].Slot);
     for (size_t j = 1; j < CharmList.size(); ++j)
-        if (CharmSameKind(CharmRecordOf(CharmList[j][0]), r)) {
+        if (CharmSameKind(CharmRecordOf(*this, CharmList[j][0]), r)) {
             column = static_cast<int16_t>(j);
             return;
         }
@@ -90,7 +94,7 @@ c_Object::CharmValue c_Object::ClassGetCharmValues(int16_t code, int16_t index, 
     switch (code) {
     case -6: {
         const std::array<int16_t, 2>& c = column();
-        const ObjectTableRecord r = CharmRecordOf(c[0]);
+        const ObjectTableRecord r = CharmRecordOf(*this, c[0]);
         const std::string& t2 = r.Texts[0];
         const std::string& t3 = r.Texts[1];
         const std::string& t4 = r.Texts[2];
@@ -107,10 +111,12 @@ c_Object::CharmValue c_Object::ClassGetCharmValues(int16_t code, int16_t index, 
     }
     case -5: return CharmNumberValue(column()[0]);
     case -4: {
+        // The list is built anew only when the records can be read.
+        if (CharmPlaceCount > 0) SlotRecordsCheck(false);
         CharmList.assign(1, std::array<int16_t, 2>{});
         for (int32_t p = 1; p <= CharmPlaceCount && static_cast<size_t>(p) < CharmPlacements.size(); ++p) {
             const int16_t slot = CharmPlacements[static_cast<size_t>(p)].Slot;
-            if (onlyTexted && CharmRecordOf(slot).Texts[2].empty()) continue;
+            if (onlyTexted && CharmRecordOf(*this, slot).Texts[2].empty()) continue;
             int16_t j = 0;
             ClassFindObjectEntry(p, j);
             if (j != 0) {

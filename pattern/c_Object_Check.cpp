@@ -180,7 +180,7 @@ void c_Object::ClassRequestHidePrev() {
     clear(ObjectView.SymmetryAxisHide);
     clear(ObjectView.NearObjectHide);
     clear(ObjectView.HotLineClear);
-    clear(ObjectView.ShapePreviewHide);
+    ShapeTrackEnd();
 
     const int16_t tool = PenWindowGet().CurrentTool;
     if (tool < 9 || tool > 12 || OwnerWindow < 1 || OwnerWindow > 64) return;

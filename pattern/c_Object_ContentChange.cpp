@@ -137,6 +137,21 @@ void c_Object::ClassContentChange(int16_t code, bool redraw, bool withUndo) {
     std::vector<PointRecord> stitches;
     const bool turnStitches = code >= 5 && code <= 8 && EmbStitchCount > 0;
     if (turnStitches) stitches = ContentChangeStitches(code);
+    // Codes 16 and 17: the table records of the placed charms, with their
+    // new locked byte, read before anything is recorded (an object table
+    // that is not linked refuses the change here).
+    std::vector<std::pair<int16_t, ObjectTableRecord>> charmLocks;
+    if ((code == 16 || code == 17) && CharmPlaceCount != 0) {
+        SlotRecordsCheck(true);
+        XformCheckList(CharmPlacements.size(), CharmPlaceCount);
+        for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
+            const int16_t slot = CharmPlacements[static_cast<size_t>(i)].Slot;
+            ObjectTableRecord r;
+            if (!SlotRecordRead(slot, r) || r.Kind != 1) continue;
+            r.Locked = static_cast<uint8_t>(17 - code);
+            charmLocks.emplace_back(slot, std::move(r));
+        }
+    }
 
     WindowSlot* win = WindowIfUsed(OwnerWindow);
     // 1. Undo.
@@ -266,16 +281,7 @@ void c_Object::ClassContentChange(int16_t code, bool redraw, bool withUndo) {
     }
     case 16:
     case 17:
-        if (ObjectHost.RecordRead && ObjectHost.RecordWrite) {
-            for (int32_t i = 1; i <= CharmPlaceCount && static_cast<size_t>(i) < CharmPlacements.size(); ++i) {
-                const int16_t slot = CharmPlacements[static_cast<size_t>(i)].Slot;
-                ObjectTableRecord r;
-                if (ObjectHost.RecordRead(slot, r) && r.Kind == 1) {
-                    r.Locked = static_cast<uint8_t>(17 - code);
-                    ObjectHost.RecordWrite(slot, r);
-                }
-            }
-        }
+        for (const auto& [slot, record] : charmLocks) SlotRecordWrite(slot, record);
         return;
     default:
         break;

@@ -376,14 +376,7 @@ void c_Object::ClassGetData(const AreaRectValue& area) {
     }
 
     // 9. The repeat block.
-    Repeat = PatRepeat;
-    if (Repeat.CopiesX == 0 && Repeat.CopiesY == 0) {
-        Repeat.MotifWidth = Width;
-        Repeat.MotifHeight = Height;
-        Repeat.MotifBackStitches = BackStitchCount;
-        Repeat.MotifKnots = PointCount;
-        Repeat.MotifBeads = BeadCount;
-    }
+    Repeat = RepeatWithOwnMotif(PatRepeat);
 
     // 10. The charm definition.
     if (!cropped) CharmFromLive(*this);

@@ -142,7 +142,7 @@ void c_Object::ClassSeqPopulate(std::vector<std::array<int32_t, 5>>& table, int1
         }
         // The highest pen with a stitch (a point reached without a jump).
         lastPen = pens;
-        while (lastPen >= 1 && table[static_cast<size_t>(lastPen)][0] == 0) --lastPen;
+        while (lastPen >= 1 && !EmbStitchPenUsed(EmbStitches, EmbStitchCount, lastPen)) --lastPen;
         for (int16_t q = 2; q <= lastPen; ++q) {
             table[static_cast<size_t>(q)][2] += table[static_cast<size_t>(q) - 1][2];
             table[static_cast<size_t>(q)][3] += table[static_cast<size_t>(q) - 1][3];

@@ -461,6 +461,7 @@ bool c_Object::AreaFillPatternOn(int16_t style, int32_t x, int32_t y, int32_t x0
 bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int16_t style) {
     if (x < 2 || y < 2 || x > 2 * int32_t(Width) + 1 || y > 2 * int32_t(Height) + 1) return false;
     if (penOn < 0 || penOn > PenCount || penOff < 0 || penOff > PenCount) return false;
+    if (style < 0 || style > 48) return false;
     if (style >= 1 && style <= 48 && (style - 1) % 16 == 0) {
         // The user's own pattern must be one the settings can hold.
         if (FillPatIndex < 0 || FillPatIndex > 3) return false;

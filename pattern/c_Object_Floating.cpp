@@ -310,6 +310,10 @@ int16_t c_Object::HotRectHit(float fx, float fy) const {
 // Leaving the floating states and the chain
 
 void c_Object::LeaveAnySelected(int16_t mode) {
+    // The sparkles are resumed last; a window whose animation cannot be
+    // resumed is refused before anything has changed.
+    if (WindowSparkle(OwnerWindow) && !SparklePauseLink)
+        RaiseError(ErrInvalidArgument, "the sparkle animation cannot be resumed");
     IslandMode = static_cast<int16_t>(IslandMode & ~2);
     if (ObjectView.ObjectHide) ObjectView.ObjectHide(*this);
     if (EditObject != 0) {
@@ -344,15 +348,17 @@ void c_Object::LeaveAnySelected(int16_t mode) {
     FloatingTipSet(*this, std::string());
     if (ChainMode != 0) LeaveChainMode(-1);
     if (SelLine.Pen != 0) SelectionLinesPlace(0);
-    if (ShapeMode != 0 && ObjectView.ShapePreviewHide) ObjectView.ShapePreviewHide(*this);
+    if (ShapeMode != 0) ShapeTrackEnd();
     if (mode == 1) {
         ShapeMode = 0;
         ShapeTrack[0] = 0.0f;
     }
-    if (WindowSparkle(OwnerWindow)) {
-        if (!SparklePauseLink) RaiseError(ErrInvalidArgument, "the sparkle animation cannot be resumed");
-        SparklePauseLink(OwnerWindow, false);
-    }
+    if (WindowSparkle(OwnerWindow)) SparklePauseLink(OwnerWindow, false);
+}
+
+void c_Object::ShapeTrackEnd() {
+    if (ObjectView.ShapePreviewHide) ObjectView.ShapePreviewHide(*this);
+    ShapeTrack = {0.0f, 0.0f};
 }
 
 void c_Object::LeaveChainMode(int16_t finish) {

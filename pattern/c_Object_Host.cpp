@@ -37,6 +37,29 @@ void c_Object::TableRecordWrite(const ObjectTableRecord& record) {
     OwnRecord = record;
 }
 
+void c_Object::SlotRecordsCheck(bool write) {
+    if (!ObjectHost.RecordRead || (write && !ObjectHost.RecordWrite))
+        RaiseError(ErrInvalidArgument, "the object table is not linked");
+}
+
+bool c_Object::SlotRecordRead(int16_t slot, ObjectTableRecord& out) const {
+    if (slot >= 1 && slot == ObjectId) {
+        out = TableRecordRead();
+        return true;
+    }
+    SlotRecordsCheck(false);
+    return slot >= 1 && ObjectHost.RecordRead(slot, out);
+}
+
+void c_Object::SlotRecordWrite(int16_t slot, const ObjectTableRecord& record) {
+    if (slot >= 1 && slot == ObjectId) {
+        TableRecordWrite(record);
+        return;
+    }
+    SlotRecordsCheck(true);
+    ObjectHost.RecordWrite(slot, record);
+}
+
 c_Object* c_Object::ObjectAtSlot(int16_t slot) {
     if (slot < 1 || !ObjectHost.ObjectAt) return nullptr;
     return ObjectHost.ObjectAt(slot);

@@ -59,6 +59,17 @@ CellRecord RepeatMirror(const CellRecord& r, int16_t mode) {
 
 } // namespace
 
+RepeatSet c_Object::RepeatWithOwnMotif(RepeatSet rep) const {
+    if (rep.CopiesX == 0 && rep.CopiesY == 0) {
+        rep.MotifWidth = Width;
+        rep.MotifHeight = Height;
+        rep.MotifBackStitches = BackStitchCount;
+        rep.MotifKnots = PointCount;
+        rep.MotifBeads = BeadCount;
+    }
+    return rep;
+}
+
 bool c_Object::ObjectRepeat(int16_t copiesX, int16_t copiesY, int16_t gapX, int16_t gapY, int16_t mirrorMode) {
     if (copiesX < 0 || copiesX > 255 || copiesY < 0 || copiesY > 255)
         RaiseError(ErrInvalidArgument, "repeat copies outside 0..255");
@@ -71,14 +82,7 @@ bool c_Object::ObjectRepeat(int16_t copiesX, int16_t copiesY, int16_t gapX, int1
     // An object that is no repeat is its own motif (what ClassGetData keeps
     // for it; a turn or a resize since may have left the motif fields
     // behind).
-    RepeatSet rep = Repeat;
-    if (rep.CopiesX == 0 && rep.CopiesY == 0) {
-        rep.MotifWidth = Width;
-        rep.MotifHeight = Height;
-        rep.MotifBackStitches = BackStitchCount;
-        rep.MotifKnots = PointCount;
-        rep.MotifBeads = BeadCount;
-    }
+    RepeatSet rep = RepeatWithOwnMotif(Repeat);
     const int32_t mw = rep.MotifWidth;
     const int32_t mh = rep.MotifHeight;
     const int32_t mb = rep.MotifBackStitches;

@@ -722,12 +722,22 @@ void c_Object::UndoPensCut(int16_t count) {
 // ---------------------------------------------------------------------------
 // Whole-content snapshots (entries 20 and 21)
 
-void c_Object::UndoSnapshotSave(int16_t code) {
+int16_t c_Object::UndoSnapshotFileWrite(c_Object& o, int16_t viewMode) {
     if (UndoFileCount == 32767) RaiseError(ErrOverflow, "too many undo snapshots");
     const int16_t number = static_cast<int16_t>(UndoFileCount + 1);
-    const int16_t viewMode = code == 21 && ClassIsTyp(3) != 0 ? 3 : 0;
-    ClassContentSave(UndoTempName(number, 0), 0, viewMode);
+    o.ClassContentSave(UndoTempName(number, 0), 0, viewMode);
     UndoFileCount = number;
+    return number;
+}
+
+void c_Object::UndoSnapshotFileRead(c_Object& o, int16_t number, int16_t mode, int16_t type) {
+    const std::string file = UndoTempName(number, type);
+    o.ClassContentLoad(file, mode, 0, 0, 0, 0);
+    if (ContentLoadFailed) RaiseError(ErrFileNotFound, "undo snapshot unreadable: " + file);
+}
+
+void c_Object::UndoSnapshotSave(int16_t code) {
+    const int16_t number = UndoSnapshotFileWrite(*this, code == 21 && ClassIsTyp(3) != 0 ? int16_t(3) : int16_t(0));
     if (code == 20) {
         for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
             const CharmPlace& c = CharmPlacements.at(static_cast<size_t>(i));
@@ -767,8 +777,7 @@ void c_Object::UndoSnapshotSave(int16_t code) {
 
 void c_Object::UndoSnapshotLoad(int16_t code, UndoPlayState& st) {
     const std::string file = UndoTempName(UndoFileCount, 0);
-    ClassContentLoad(file, 1, 0, 0, 0, 0);
-    if (ContentLoadFailed) RaiseError(ErrFileNotFound, "undo snapshot unreadable: " + file);
+    UndoSnapshotFileRead(*this, UndoFileCount, 1);
     if (code == 20) {
         ObjectWindowRecord rec;
         const bool hasWindow = WindowRecordRead(rec);
@@ -821,7 +830,7 @@ void c_Object::UndoSnapshotLoad(int16_t code, UndoPlayState& st) {
             const std::string placedFile = UndoTempName(UndoFileCount, static_cast<int16_t>(100 + i));
             if (i <= CharmPlaceCount) {
                 c_Object* placed = ObjectAtSlot(CharmPlacements.at(static_cast<size_t>(i)).Slot);
-                if (placed) placed->ClassContentLoad(placedFile, 0, 0, 0, 0, 0);
+                if (placed) UndoSnapshotFileRead(*placed, UndoFileCount, 0, static_cast<int16_t>(100 + i));
             }
             QFile::remove(AnsiPath(placedFile));
         }

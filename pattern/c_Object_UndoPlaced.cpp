@@ -32,6 +32,24 @@ void UndoPlacedDraw(c_Object& self, int16_t slot) {
     if (ObjectView.DrawObject) ObjectView.DrawObject(self, slot);
 }
 
+// The entries of a placed charm's settings that keep one byte: the flag
+// that ClassGetCharmFlags reads when the entry is recorded (0: 914, whose
+// byte is read as a value) and the ClassEditCharm code that puts it back.
+struct UndoCharmByteEntry {
+    int16_t Code;
+    int16_t Flag;
+    int16_t Edit;
+};
+constexpr UndoCharmByteEntry kUndoCharmByteEntries[] = {{902, 1, 4},  {904, 3, 6},  {905, 4, 8},
+                                                        {909, 7, 19}, {910, 5, 13}, {912, 8, 20},
+                                                        {913, 9, 21}, {914, 0, 22}};
+
+const UndoCharmByteEntry& UndoCharmByteEntryOf(int16_t code) {
+    for (const UndoCharmByteEntry& e : kUndoCharmByteEntries)
+        if (e.Code == code) return e;
+    RaiseError(ErrInvalidArgument, "no charm setting entry " + std::to_string(code));
+}
+
 // The type code of the outline files of entry 907 (apart from the
 // snapshots, type 0, which the charm may keep of its own).
 constexpr int16_t kUndoOutlineFileType = 1;
@@ -94,12 +112,7 @@ bool c_Object::UndoPushPlaced(int16_t code, int16_t a1, int16_t /*a2*/, int16_t 
         // An object that is no repeat yet keeps its own numbering of cell
         // records, which a layout renumbers: a snapshot gives it back exactly.
         int16_t snapshot = 0;
-        if (o.ClassRepeat(1) == 0 && o.ClassRepeat(3) == 0) {
-            if (UndoFileCount == 32767) RaiseError(ErrOverflow, "too many undo snapshots");
-            snapshot = static_cast<int16_t>(UndoFileCount + 1);
-            o.ClassContentSave(UndoTempName(snapshot, 0), 0, 0);
-            UndoFileCount = snapshot;
-        }
+        if (o.ClassRepeat(1) == 0 && o.ClassRepeat(3) == 0) snapshot = UndoSnapshotFileWrite(o, 0);
         UndoPush(snapshot);
         for (int16_t item = 1; item <= 10; ++item) UndoPush(o.ClassRepeat(item));
         UndoPush(NearObject);
@@ -109,11 +122,7 @@ bool c_Object::UndoPushPlaced(int16_t code, int16_t a1, int16_t /*a2*/, int16_t 
     case 23:
     case 24: {
         const int16_t slot = code == 23 ? EditObject : SelObject;
-        c_Object& o = UndoCharmAt(slot);
-        if (UndoFileCount == 32767) RaiseError(ErrOverflow, "too many undo snapshots");
-        const int16_t n = static_cast<int16_t>(UndoFileCount + 1);
-        o.ClassContentSave(UndoTempName(n, 0), 0, 0);
-        UndoFileCount = n;
+        UndoSnapshotFileWrite(UndoCharmAt(slot), 0);
         UndoPush(slot);
         return true;
     }
@@ -130,16 +139,10 @@ bool c_Object::UndoPushPlaced(int16_t code, int16_t a1, int16_t /*a2*/, int16_t 
     case 909:
     case 910:
     case 912:
-    case 913: {
-        static constexpr std::pair<int16_t, int16_t> flagCodes[] = {{902, 1}, {904, 3},  {905, 4}, {909, 7},
-                                                                    {910, 5}, {912, 8}, {913, 9}};
-        int16_t flagCode = 0;
-        for (const auto& f : flagCodes)
-            if (f.first == code) flagCode = f.second;
-        UndoPush(UndoCharmAt(a1).ClassGetCharmFlags(flagCode));
+    case 913:
+        UndoPush(UndoCharmAt(a1).ClassGetCharmFlags(UndoCharmByteEntryOf(code).Flag));
         UndoPush(a1);
         return true;
-    }
     case 903: {
         // The outline points go into a file that the charm keeps with an
         // entry 907 of its own; this entry holds the mask and the style.
@@ -236,9 +239,7 @@ bool c_Object::UndoRestorePlaced(int16_t code, UndoPlayState& st) {
         int16_t snapshot = 0;
         UndoPop(snapshot);
         if (snapshot != 0) {
-            const std::string file = UndoTempName(snapshot, 0);
-            o.ClassContentLoad(file, 0, 0, 0, 0, 0);
-            if (ContentLoadFailed) RaiseError(ErrFileNotFound, "undo snapshot unreadable: " + file);
+            UndoSnapshotFileRead(o, snapshot, 0);
             UndoFileCount = static_cast<int16_t>(snapshot - 1);
         }
         ObjectTableRecord r = UndoPlacedRecord(EditObject);
@@ -256,10 +257,7 @@ bool c_Object::UndoRestorePlaced(int16_t code, UndoPlayState& st) {
         int16_t slot = 0;
         UndoPop(slot);
         (code == 23 ? EditObject : SelObject) = slot;
-        c_Object& o = UndoCharmAt(slot);
-        const std::string file = UndoTempName(UndoFileCount, 0);
-        o.ClassContentLoad(file, 0, 0, 0, 0, 0);
-        if (ContentLoadFailed) RaiseError(ErrFileNotFound, "undo snapshot unreadable: " + file);
+        UndoSnapshotFileRead(UndoCharmAt(slot), UndoFileCount, 0);
         UndoFileCount = static_cast<int16_t>(UndoFileCount - 1);
         UndoPlacedDraw(*this, slot);
         return true;
@@ -281,11 +279,7 @@ bool c_Object::UndoRestorePlaced(int16_t code, UndoPlayState& st) {
     case 912:
     case 913:
     case 914: {
-        static constexpr std::pair<int16_t, int16_t> editCodes[] = {{902, 4},  {904, 6},  {905, 8},  {909, 19},
-                                                                    {910, 13}, {912, 20}, {913, 21}, {914, 22}};
-        int16_t editCode = 0;
-        for (const auto& e : editCodes)
-            if (e.first == code) editCode = e.second;
+        const int16_t editCode = UndoCharmByteEntryOf(code).Edit;
         int16_t a1 = 0;
         uint8_t value = 0;
         UndoPop(a1);

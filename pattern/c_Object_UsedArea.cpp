@@ -96,14 +96,16 @@ void c_Object::ClassSetUsedArea(int16_t margin, bool withUndo) {
     // Everything is worked out beside the object first, so that a shift
     // beyond a 16-bit coordinate fails before anything has changed.
     // Placements and their table records.
+    // An object table that is not linked refuses the change here.
     std::vector<CharmPlace> placements = CharmPlacements;
     std::vector<std::pair<int16_t, ObjectTableRecord>> placedRecords;
+    if (CharmPlaceCount != 0) SlotRecordsCheck(true);
     for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
         CharmPlace& p = placements[static_cast<size_t>(i)];
         p.X = Narrow16(p.X + dx);
         p.Y = Narrow16(p.Y + dy);
         ObjectTableRecord r;
-        if (ObjectHost.RecordRead && ObjectHost.RecordWrite && ObjectHost.RecordRead(p.Slot, r)) {
+        if (SlotRecordRead(p.Slot, r)) {
             r.PosX = Narrow16(r.PosX + dx);
             r.PosY = Narrow16(r.PosY + dy);
             placedRecords.emplace_back(p.Slot, r);
@@ -234,7 +236,7 @@ void c_Object::ClassSetUsedArea(int16_t margin, bool withUndo) {
     own.SizeH = Height;
     TableRecordWrite(own);
     CharmPlacements = std::move(placements);
-    for (const auto& [slot, record] : placedRecords) ObjectHost.RecordWrite(slot, record);
+    for (const auto& [slot, record] : placedRecords) SlotRecordWrite(slot, record);
     BackStitches = std::move(stitches);
     PointRecords = std::move(knots);
     Beads = std::move(beads);

@@ -15,6 +15,7 @@ SafeFileWriter::~SafeFileWriter() { Cancel(); }
 int32_t SafeFileWriter::Open() {
     if (file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return 0;
     failed_ = true;
+    error_ = file_->errorString().toStdString();
     return file_->error() == QFileDevice::PermissionsError ? ErrPermissionDenied : ErrPathFileAccess;
 }
 
@@ -24,6 +25,7 @@ bool SafeFileWriter::Write(const void* data, size_t n) {
     const qint64 want = static_cast<qint64>(n);
     if (file_->write(static_cast<const char*>(data), want) != want) {
         failed_ = true;
+        error_ = file_->errorString().toStdString();
         file_->cancelWriting();
         return false;
     }
@@ -35,7 +37,9 @@ bool SafeFileWriter::Commit() {
         Cancel();
         return false;
     }
-    return file_->commit();
+    if (file_->commit()) return true;
+    error_ = file_->errorString().toStdString();
+    return false;
 }
 
 void SafeFileWriter::Cancel() {

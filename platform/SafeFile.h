@@ -26,10 +26,13 @@ public:
     // Renames the temporary file over the target; false when anything failed.
     bool Commit();
     void Cancel();
+    // Why the last open, write or commit failed (the system's words), else empty.
+    const std::string& ErrorText() const { return error_; }
 
 private:
     std::unique_ptr<QSaveFile> file_;
     bool failed_ = false;
+    std::string error_;
 };
 
 // The whole content in one go: 0 on success, else an error code

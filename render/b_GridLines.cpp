@@ -1,19 +1,259 @@
 // Grid lines, the grid around cut regions and size labels.
 #include "render/b_GridLines.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "core/b_Colors.h"
+#include "core/b_Text.h"
+#include "mainwindow/b_MainState.h"
+#include "pattern/b_HandlerWindows.h"
+#include "platform/Gdi.h"
+#include "platform/Numeric.h"
+#include "platform/PictureBox.h"
+#include "render/b_ViewContext.h"
+
 namespace tme {
 
-// Not built yet: draws nothing (a repaint).
-void GridLinesDraw(int16_t /*windowSlot*/, DrawSurface& /*surface*/, int16_t /*lineWidth*/, float /*cellW*/,
-                   float /*cellH*/, int16_t /*emphasise*/, int16_t /*every*/, Color /*colour*/) {}
+namespace {
 
-// Not built yet: draws nothing (a repaint).
-void GridMeasuresDraw(int16_t /*windowSlot*/, DrawSurface& /*surface*/, int16_t /*lineWidth*/, float /*cellW*/,
-                      float /*cellH*/, const std::vector<BSRecord>& /*records*/, int32_t /*count*/,
-                      int16_t /*emphasise*/, int16_t /*every*/, Color /*colour*/) {}
+// The part of the pattern a view shows: first column and row (0-based, the
+// cells scrolled past) and the numbers of columns and rows shown.
+struct GridViewArea {
+    int32_t FirstCol = 0;
+    int32_t FirstRow = 0;
+    int32_t Cols = 0;
+    int32_t Rows = 0;
+};
 
-// Not built yet: draws nothing (a repaint).
-void SizeLabelPrint(DrawSurface& /*surface*/, const BSRecord& /*record*/, float /*cellW*/, float /*cellH*/,
-                    int16_t /*originX*/, int16_t /*originY*/, Color /*colour*/) {}
+// An off-view render names its area; a view takes it from its window record.
+// A render of the whole pattern (no size given) and a view of no window cover
+// the surface.
+GridViewArea GridViewAreaOf(int16_t windowSlot, const DrawSurface& surface, float cellW, float cellH) {
+    GridViewArea a;
+    if (Render.Active != 0) {
+        a.FirstCol = Render.OriginX;
+        a.FirstRow = Render.OriginY;
+        a.Cols = Render.CellsX;
+        a.Rows = Render.CellsY;
+    } else if (const WindowSlot* w = WindowIfUsed(windowSlot)) {
+        a.FirstCol = w->ViewFirst[0];
+        a.FirstRow = w->ViewFirst[1];
+        a.Cols = w->ViewCount[0];
+        a.Rows = w->ViewCount[1];
+    }
+    if (a.Cols <= 0) a.Cols = static_cast<int32_t>(std::ceil(surface.Width() / cellW));
+    if (a.Rows <= 0) a.Rows = static_cast<int32_t>(std::ceil(surface.Height() / cellH));
+    return a;
+}
+
+bool GridStepUsable(float step) { return std::isfinite(step) && step > 0.0f; }
+
+// The grid's two colours and half line widths.
+struct GridPens {
+    Color Thin{0};
+    Color Full{0};
+    float HalfX = 0.0f;   // twips
+    float HalfY = 0.0f;
+    int16_t Width = 1;    // pixels
+};
+
+GridPens GridPensFor(DrawSurface& surface, int16_t lineWidth, Color colour) {
+    GridPens p;
+    p.Full = colour;
+    p.Thin = ColorBlend(TranslateColor(surface.BackColor()), colour, 4, 1);
+    p.Width = std::max<int16_t>(lineWidth, 1);
+    const int16_t half = std::max<int16_t>(static_cast<int16_t>(p.Width / 2), 1);
+    p.HalfX = half * TwipsPerPixelX;
+    p.HalfY = half * TwipsPerPixelY;
+    return p;
+}
+
+// Lines at 0, step, 2 step ... up to the limit (the position accumulated as
+// a single, as the view was always drawn); stops when the position no longer
+// grows.
+template <typename F>
+void GridStepsEach(float step, float limit, F&& line) {
+    int32_t index = 0;
+    for (float at = 0.0f; at <= limit; ++index) {
+        line(at, index);
+        const float next = at + step;
+        if (!(next > at)) break;
+        at = next;
+    }
+}
+
+// The key of a position (hundredths of a half cell) in the break list: seven
+// digits, so that text order is numeric order. A region's keys are held
+// strictly between the list's two ends, which stay first and last.
+std::string GridBreakKey(int64_t position) {
+    const int64_t p = std::clamp<int64_t>(position, 1, 9999998);
+    return PadNumber(p, 7, '0');
+}
+
+// One grid line of GridMeasuresDraw: the break list of the line at half-cell
+// position p (horizontal: a row boundary; vertical: a column boundary), then
+// its pieces between the cut regions, each handed to piece(from, to) in
+// hundredths of a half cell.
+template <typename F>
+void GridMeasuresLine(bool horizontal, int32_t p, const std::vector<BSRecord>& records, int32_t count,
+                      F&& piece) {
+    SortedList& list = *SortList;
+    list.Clear();
+    list.AddItem("0000000", 1);
+    list.AddItem("9999999", 0);
+    for (int32_t i = 1; i <= count; ++i) {
+        const BSRecord& r = records[static_cast<size_t>(i)];
+        if (r.Style < 1 || r.Style > 3) continue;
+        // Along the line: a (from a1 to a2); across it: b (from b1 to b2).
+        const int32_t a1 = horizontal ? r.X1 : r.Y1, a2 = horizontal ? r.X2 : r.Y2;
+        const int32_t b1 = horizontal ? r.Y1 : r.X1, b2 = horizontal ? r.Y2 : r.X2;
+        if (p < b1 - 1 || p > b2 - 1) continue;   // not strictly inside the record
+        if (r.Style == 3) {
+            const double along = a2 - a1 + 2, across = b2 - b1 + 2;
+            const double ca = RoundHalfEven((a1 + a2) / 2.0), cb = RoundHalfEven((b1 + b2) / 2.0);
+            const double off = (along / across) * (cb - p - 1);
+            const double half = std::sqrt(std::fabs(0.25 * along * along - off * off));
+            list.AddItem(GridBreakKey(static_cast<int64_t>(std::floor((ca - half - 1) * 100 + 0.5))), 0);
+            list.AddItem(GridBreakKey(static_cast<int64_t>(std::floor((ca + half - 1) * 100 + 0.5))), 1);
+        } else {
+            list.AddItem(GridBreakKey((static_cast<int64_t>(a1) - 2) * 100), 0);
+            list.AddItem(GridBreakKey(static_cast<int64_t>(a2) * 100), 1);
+        }
+    }
+    // The pieces run between the regions: a region begins at a key of tag 0
+    // and ends at a key of tag 1. Regions are counted as they open and
+    // close, so that a region nested in another, or several overlapping
+    // ones, leave one gap spanning them all.
+    const int32_t last = list.ListCount() - 1;
+    const auto value = [&](int32_t i) { return std::strtol(list.List(i).c_str(), nullptr, 10); };
+    int32_t open = 0;
+    long from = value(0);
+    for (int32_t i = 1; i < last; ++i) {
+        if (list.ItemData(i) == 0) {
+            if (open == 0) piece(from, value(i));
+            ++open;
+        } else if (open > 0 && --open == 0) {
+            from = value(i);
+        }
+    }
+    if (open == 0) piece(from, value(last));
+}
+
+} // namespace
+
+void GridLinesDraw(int16_t windowSlot, DrawSurface& surface, int16_t lineWidth, float cellW, float cellH,
+                   int16_t emphasise, int16_t every, Color colour) {
+    const GridPens pen = GridPensFor(surface, lineWidth, colour);
+    surface.SetDrawWidth(pen.Width);
+    if (GridStepUsable(cellW) && GridStepUsable(cellH)) {
+        const float w = surface.Width(), h = surface.Height();
+        const auto vertical = [&](Color c, int32_t first, bool emphasisOnly) {
+            GridStepsEach(cellW, w, [&](float x, int32_t index) {
+                if (emphasisOnly && (first + index) % every != 0) return;
+                surface.Line(x == w ? x - pen.HalfX : x, 0.0f, x == w ? x - pen.HalfX : x, h, c);
+            });
+        };
+        const auto horizontal = [&](Color c, int32_t first, bool emphasisOnly) {
+            GridStepsEach(cellH, h, [&](float y, int32_t index) {
+                if (emphasisOnly && (first + index) % every != 0) return;
+                surface.Line(0.0f, y == h ? y - pen.HalfY : y, w, y == h ? y - pen.HalfY : y, c);
+            });
+        };
+        vertical(pen.Thin, 0, false);
+        horizontal(pen.Thin, 0, false);
+        // An emphasis spacing below 1 emphasises nothing.
+        if (emphasise != 0 && every >= 1) {
+            const GridViewArea area = GridViewAreaOf(windowSlot, surface, cellW, cellH);
+            vertical(pen.Full, area.FirstCol, true);
+            horizontal(pen.Full, area.FirstRow, true);
+        }
+    }
+    surface.SetDrawWidth(1);
+}
+
+void GridMeasuresDraw(int16_t windowSlot, DrawSurface& surface, int16_t lineWidth, float cellW, float cellH,
+                      const std::vector<BSRecord>& records, int32_t count, int16_t emphasise, int16_t every,
+                      Color colour) {
+    const GridPens pen = GridPensFor(surface, lineWidth, colour);
+    surface.SetDrawWidth(pen.Width);
+    if (GridStepUsable(cellW) && GridStepUsable(cellH)) {
+        // Records beyond the list (a damaged count) are not read.
+        const int32_t n = std::clamp<int32_t>(count, 0, static_cast<int32_t>(records.size()) - 1);
+        const GridViewArea area = GridViewAreaOf(windowSlot, surface, cellW, cellH);
+        const float reachX = static_cast<float>(pen.Width) * TwipsPerPixelX;
+        const float reachY = static_cast<float>(pen.Width) * TwipsPerPixelY;
+        const auto pass = [&](Color c, bool emphasisOnly) {
+            for (int32_t k = 0; k <= area.Rows; ++k) {
+                const int64_t row = static_cast<int64_t>(area.FirstRow) + k;
+                if (emphasisOnly && row % every != 0) continue;
+                const float y = k * cellH - (k == area.Rows ? pen.HalfY : 0.0f);
+                GridMeasuresLine(true, Narrow32(2 * row), records, n, [&](long a, long b) {
+                    surface.Line((a / 200.0f - area.FirstCol) * cellW - reachX, y,
+                                 (b / 200.0f - area.FirstCol) * cellW + reachX, y, c);
+                });
+            }
+            for (int32_t k = 0; k <= area.Cols; ++k) {
+                const int64_t col = static_cast<int64_t>(area.FirstCol) + k;
+                if (emphasisOnly && col % every != 0) continue;
+                const float x = k * cellW - (k == area.Cols ? pen.HalfX : 0.0f);
+                GridMeasuresLine(false, Narrow32(2 * col), records, n, [&](long a, long b) {
+                    surface.Line(x, (a / 200.0f - area.FirstRow) * cellH - reachY, x,
+                                 (b / 200.0f - area.FirstRow) * cellH + reachY, c);
+                });
+            }
+        };
+        pass(pen.Thin, false);
+        if (emphasise != 0 && every >= 1) pass(pen.Full, true);
+        SortList->Clear();
+        surface.PictureFromImage();
+    }
+    surface.SetDrawWidth(1);
+}
+
+namespace {
+
+// A size in cells as its shortest decimal text ("3", "2.5", ".5").
+std::string GridSizeText(double v) {
+    if (v == std::floor(v)) return std::to_string(static_cast<int64_t>(v));
+    std::string s = std::to_string(v);   // fixed, six decimals
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+    return s;
+}
+
+} // namespace
+
+void SizeLabelPrint(DrawSurface& surface, const BSRecord& record, float cellW, float cellH, int16_t originX,
+                    int16_t originY, Color colour) {
+    const int corner = record.Pen & 7;
+    if (corner == 0) return;
+    const double w = (record.X2 - record.X1) / 2.0 + 1.0;
+    const double h = (record.Y2 - record.Y1) / 2.0 + 1.0;
+    const std::string text = GridSizeText(w) + "\xD7" + GridSizeText(h) + " ";
+
+    surface.SetFontName("Arial");
+    // A cell narrower than a pixel still gets the smallest font.
+    const double points = std::floor(cellW * 0.75 / TwipsPerPixelX + 0.5);
+    surface.SetFontSize(static_cast<float>(std::clamp(points, 1.0, 2160.0)));
+    surface.SetFontItalic(true);
+    surface.SetFontBold(false);
+    surface.SetFontUnderline(false);
+    const Color fore = surface.ForeColor();
+    surface.SetForeColor(colour);
+
+    float x = 0.0f, y = 0.0f;
+    if (corner % 2 == 1) x = static_cast<float>((record.X1 / 2.0 - originX - 0.75) * cellW);
+    else x = static_cast<float>((record.X2 / 2.0 - originX) * cellW) - surface.TextWidth(text);
+    if (corner >= 3) y = static_cast<float>((record.Y2 / 2.0 - originY) * cellH) - surface.TextHeight(text);
+    else y = static_cast<float>((record.Y1 / 2.0 - originY - 0.9) * cellH);
+    surface.SetCurrentX(x);
+    surface.SetCurrentY(y);
+    surface.Print(text);
+    surface.SetForeColor(fore);
+}
 
 } // namespace tme

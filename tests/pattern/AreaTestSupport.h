@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "FolderTestSupport.h"
 #include "TestSupport.h"
 #include "core/c_Config.h"
 #include "mainwindow/b_MainState.h"
@@ -40,13 +41,9 @@ inline tme::PalEnt AreaPen(const std::string& number) {
 class AreaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedTemp_ = tme::FolderTemp;
-        savedProgram_ = tme::FolderProgram;
         savedBehavior_ = tme::CfgBehavior;
         savedObOl_ = tme::CfgDispObOl;
         savedCursorSet_ = tme::CfgCursrSet;
-        tme::FolderTemp = temp_.path();
-        tme::FolderProgram = program_.path();
         tme::CfgBehavior = 0;
         tme::CfgDispObOl = 0;
         tme::CfgCursrSet = 0;
@@ -55,8 +52,6 @@ protected:
     }
     void TearDown() override {
         Reset();
-        tme::FolderTemp = savedTemp_;
-        tme::FolderProgram = savedProgram_;
         tme::CfgBehavior = savedBehavior_;
         tme::CfgDispObOl = savedObOl_;
         tme::CfgCursrSet = savedCursorSet_;
@@ -154,8 +149,9 @@ protected:
         for (int16_t n : numbers) WriteFile(tme::CursorFileName(n, 0), bytes.toStdString());
     }
 
-    TempDir temp_;
-    TempDir program_;
+    TestFolders folders_;
+    TempDir& temp_ = folders_.temp;
+    TempDir& program_ = folders_.program;
     TempDir work_;
 
 private:

@@ -14,8 +14,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "FolderTestSupport.h"
 #include "TestSupport.h"
 #include "core/c_Config.h"
+#include "core/c_Lang.h"
 #include "mainwindow/b_MainState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -71,13 +73,9 @@ struct FakeTables {
 class ObjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedTemp_ = tme::FolderTemp;
-        savedProgram_ = tme::FolderProgram;
         savedCharms_ = tme::FolderCharms;
         savedEmbd_ = tme::CfgEmbdFnt;
         savedSymb_ = tme::CfgSymbFont;
-        tme::FolderTemp = temp_.path();
-        tme::FolderProgram = program_.path();
         tme::FolderCharms = program_.path() + "/Charms";
         tme::CfgEmbdFnt = 0;
         tme::CfgSymbFont = "TestSymbols";
@@ -103,8 +101,6 @@ protected:
         tme::ObjectHost = {};
         tme::ObjectView = {};
         tme::WindowTableReset();
-        tme::FolderTemp = savedTemp_;
-        tme::FolderProgram = savedProgram_;
         tme::FolderCharms = savedCharms_;
         tme::CfgEmbdFnt = savedEmbd_;
         tme::CfgSymbFont = savedSymb_;
@@ -130,13 +126,25 @@ protected:
         }
     }
 
-    TempDir temp_;
-    TempDir program_;
+    // The program's English texts, with the language settings the texts are
+    // checked in; the fixture that calls it keeps a LangStateGuard.
+    void LoadEnglish() {
+        tme::FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+        tme::FolderAppData = work_.path();
+        tme::CfgLanguage = "English";
+        tme::CfgLngCmpl = 0;
+        tme::CfgShwHKeys = 0;
+        tme::LangLoad();
+    }
+
+    TestFolders folders_;
+    TempDir& temp_ = folders_.temp;
+    TempDir& program_ = folders_.program;
     TempDir work_;
     FakeTables tables_;
 
 private:
-    std::string savedTemp_, savedProgram_, savedCharms_, savedSymb_;
+    std::string savedCharms_, savedSymb_;
     int16_t savedEmbd_ = 0;
 };
 

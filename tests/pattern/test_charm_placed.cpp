@@ -79,6 +79,17 @@ TEST_F(CharmPlacedTest, GroupedPlacementsAndKeyTexts) {
     EXPECT_FALSE(doc_.ClassGetCharmValues(-7, 0, false).HasValue);
 }
 
+// Without the object table the key's read-out is refused rather than built
+// from empty records, and the list already built stays.
+TEST_F(CharmPlacedTest, TheReadOutWithoutTheObjectTableIsRefusedAndKeepsTheList) {
+    doc_.ClassGetCharmValues(-4, 0, false);
+    const std::vector<std::array<int16_t, 2>> list = doc_.CharmList;
+    ObjectHost.RecordRead = nullptr;
+    EXPECT_EQ(ErrorOf([&] { doc_.ClassGetCharmValues(-4, 0, false); }), ErrInvalidArgument);
+    EXPECT_EQ(doc_.CharmList, list);
+    EXPECT_EQ(ErrorOf([&] { doc_.ClassGetCharmValues(-6, 1, false); }), ErrInvalidArgument);
+}
+
 TEST_F(CharmPlacedTest, ValuesOfTheCharmAndOfTheEditedCharm) {
     std::string text;
     heart_.CharmText = "abc";

@@ -249,6 +249,33 @@ TEST_F(ContentChangeTest, TheRowDoubledAndTheGridFittedThroughTheQuiltingService
     EXPECT_EQ(tables_.records[1].SizeW, 36);
 }
 
+// Without quilting lines the grid fitting and the more-fabric codes end at
+// once: no path service is asked, the table keeps its size, nothing redraws.
+TEST_F(ContentChangeTest, FittingAndMoreFabricEndEarlyWithoutQuiltingLines) {
+    int asked = 0;
+    c_Object::QuiltPathBounds = [&](CellGridArray&, int16_t&, int16_t&, std::vector<PathPoint>&, int32_t&,
+                                    int16_t) -> std::array<int32_t, 2> {
+        ++asked;
+        return {0, 0};
+    };
+    for (int code : {14, 100, 101, 102, 103, 104}) {
+        SCOPED_TRACE(code);
+        c_Object o;
+        Document(o, 6, 4);
+        Lay(o, 2, 2, 1, 1);
+        tables_.records[1].SizeW = 99;
+        WindowTable[1].UpdateFlags = 0;
+        redraws_ = 0;
+        const std::string before = Content(o);
+        o.ClassContentChange(static_cast<int16_t>(code), true, false);
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(Content(o) == before);
+        EXPECT_EQ(tables_.records[1].SizeW, 99);
+        EXPECT_EQ(WindowTable[1].UpdateFlags & 67108864, 0);
+        EXPECT_EQ(redraws_, 0);
+    }
+}
+
 TEST_F(ContentChangeTest, ThePathEditorOpensAsOneUndoStepWithTheToolChange) {
     int editor = 0;
     c_Object::QuiltEditorCreate = [&](int16_t window) {
@@ -360,6 +387,43 @@ TEST_F(ContentChangeTest, LockingCharmsChangesOnlyTheCharmRecordsAndDoesNotRedra
     EXPECT_TRUE(Content(o) == before);
     o.ClassContentChange(17, true, false);
     EXPECT_EQ(tables_.records[2].Locked, 0);
+}
+
+// Locking and unlocking are each one undo step that gives the charm's record
+// and content back byte for byte; without a writable object table the change
+// is refused before it records anything.
+TEST_F(ContentChangeTest, LockingCharmsIsUndoneExactlyAndRefusedWithoutTheObjectTable) {
+    c_Object o, charm;
+    Document(o, 6, 4);
+    Blank(charm, 2, 2);
+    Place(o, charm, 2, 1);
+    tables_.records[2].SizeW = 2;   // the table keeps the charm's size
+    tables_.records[2].SizeH = 2;
+    for (int code : {16, 17}) {
+        SCOPED_TRACE(code);
+        tables_.records[2].Locked = static_cast<uint8_t>(code - 16);
+        const ObjectTableRecord record = tables_.records[2];
+        const std::string doc = Content(o);
+        const std::string placed = Content(charm);
+        o.ClassContentChange(static_cast<int16_t>(code), true, true);
+        EXPECT_EQ(tables_.records[2].Locked, 17 - code);
+        EXPECT_FALSE(Content(charm) == placed);   // the locked byte is part of the charm's content
+        o.UndoLoad();
+        EXPECT_EQ(o.UndoEntryCount, 0);
+        EXPECT_TRUE(tables_.records[2] == record);
+        EXPECT_TRUE(Content(charm) == placed);
+        EXPECT_TRUE(Content(o) == doc);
+    }
+
+    ObjectHost.RecordWrite = nullptr;
+    EXPECT_EQ(ErrorOf([&] { o.ClassContentChange(16, true, true); }), ErrInvalidArgument);
+    EXPECT_EQ(o.UndoEntryCount, 0);
+    EXPECT_EQ(tables_.records[2].Locked, 1);
+    // Nothing placed: nothing to lock, and no table is needed.
+    c_Object lone;
+    Document(lone, 2, 2);
+    lone.ClassContentChange(16, true, true);
+    EXPECT_EQ(lone.UndoEntryCount, 1);
 }
 
 TEST_F(ContentChangeTest, AnUnknownCodeChangesNothingButStillReachesPlacedObjectsAndRedraws) {

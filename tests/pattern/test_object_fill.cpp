@@ -2,6 +2,8 @@
 // the flood fill of the pattern object.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "FillTestSupport.h"
 #include "core/UI_AskMe.h"
 #include "core/b_Dialogs.h"
@@ -371,6 +373,72 @@ TEST_F(FillTest, PatternsOnCellsQuartersAndPetiteStitches) {
                 }
             EXPECT_EQ(At(p, x, y), want) << x << "," << y;
         }
+}
+
+// Whether quarter (x, y) (half cells) is on for pattern 2..6 or 9..16 laid on
+// cells, the fill starting at quarter (x0, y0): from the table of patterns.
+bool CellPatternOn(int pattern, int x, int y, int x0, int y0) {
+    const int c = x / 2, r = y / 2;
+    auto odd = [](int v) { return v % 2 == 1; };
+    auto even = [](int v) { return v % 2 == 0; };
+    switch (pattern) {
+    case 2: return odd(c) && odd(r);
+    case 3: return odd(c);
+    case 4: return odd(r);
+    case 5: return ((x + y) / 2) % 3 == 0;
+    case 6: return ((x - y) / 2) % 3 == 0;
+    case 9: return (c % 3 != 0) != (r % 3 == 0);
+    case 10: return even(c) != (r % 3 == 0);
+    case 11: return (c % 3 == 0) != even(r);
+    case 12: {
+        const float dx = static_cast<float>((x - x0) / 2) - 0.5f;
+        const float dy = static_cast<float>((y - y0) / 2) - 0.5f;
+        return static_cast<int>(std::floor(std::sqrt(dx * dx + dy * dy))) % 2 == 1;
+    }
+    case 13: return 2 - ((c + 2) % 3) > (r + 2) % 3;
+    case 14: return c % 3 > (r + 2) % 3;
+    case 15: return r % 3 > (c + 2) % 3;
+    case 16: return c % 3 > 2 - (r % 3);
+    default: ADD_FAILURE() << "no rule for pattern " << pattern; return false;
+    }
+}
+
+// Every pattern on cells, quarter by quarter (patterns 5, 6 and 12 can split a
+// cell), from a start inside the pattern so that the rings of pattern 12 are
+// centred there; and one undo gives the empty pattern back.
+TEST_F(FillTest, TheCellPatternsLayEachQuarterByItsRule) {
+    for (int style : {2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16}) {
+        SCOPED_TRACE(style);
+        c_Object o;
+        Grid(o, 7, 6);
+        const std::string before = Content(o);
+        const int x0 = H(4) + 1, y0 = H(3);
+        ASSERT_TRUE(o.AreaFill(static_cast<int16_t>(x0), static_cast<int16_t>(y0), 1, 2, static_cast<int16_t>(style)));
+        for (int y = 1; y <= 6; ++y)
+            for (int x = 1; x <= 7; ++x) {
+                auto pen = [&](int hx, int hy) -> int16_t { return CellPatternOn(style, hx, hy, x0, y0) ? 1 : 2; };
+                EXPECT_EQ(At(o, x, y), (CellRecord{pen(2 * x, 2 * y), pen(2 * x + 1, 2 * y), pen(2 * x, 2 * y + 1),
+                                                   pen(2 * x + 1, 2 * y + 1), 0}))
+                    << x << "," << y;
+            }
+        o.UndoLoad();
+        EXPECT_EQ(Content(o), before);
+    }
+}
+
+// A style outside 0..48 is no fill: refused before the undo entry, nothing
+// changed.
+TEST_F(FillTest, AStyleOutsideTheTableIsRefusedWithNothingChanged) {
+    for (int style : {-1, 49, 200}) {
+        SCOPED_TRACE(style);
+        c_Object o;
+        Grid(o, 3, 3);
+        Draw(o, {"1..", "...", "..2"});
+        const std::string before = Content(o);
+        EXPECT_FALSE(o.AreaFill(H(2), H(2), 1, 2, static_cast<int16_t>(style)));
+        EXPECT_EQ(o.UndoEntryCount, 0);
+        EXPECT_EQ(Content(o), before);
+    }
 }
 
 TEST_F(FillTest, UserPatternOfWidthOneAndUnusablePatterns) {

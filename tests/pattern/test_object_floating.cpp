@@ -12,6 +12,7 @@
 #include "core/c_ToolTip.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
+#include "render/c_Sparkle.h"
 
 using namespace tme;
 using namespace tmtest;
@@ -509,6 +510,47 @@ TEST_F(FloatingTest, LeavingAFloatingSelectionDropsItAndUndoLiftsItAgain) {
     EXPECT_EQ(Content(d), before);
 }
 
+// Whatever the floating selection holds and whatever lies under it, a drop
+// followed by two undos gives the pattern back byte for byte.
+TEST_F(FloatingTest, ADropAndTwoUndosGiveThePatternBackByteForByte) {
+    struct Case {
+        const char* name;
+        CellRecord under;
+        CellRecord lifted;
+    };
+    const std::vector<Case> cases = {
+        {"a quarter onto a cross", Full(1), CellRecord{0, 1, 0, 0, 0}},
+        {"a petite stitch onto an empty cell", CellRecord{}, CellRecord{1, 0, 0, 0, 1}},
+        {"a cross onto a half cross", CellRecord{1, 0, 0, 1, 0}, Full(1)},
+        {"an empty cell onto a cross", Full(1), CellRecord{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        ObjectHostLink();
+        OpenWindow();
+        const int16_t doc = Make(1, "Doc", 5, 5, {"310", "550"}, true);
+        c_Object& d = Obj(doc);
+        Cell(d, 2, 2, c.under);
+        Cell(d, 4, 4, Full(2));
+        const int16_t sel = Make(1, "{S}", 2, 2, {"699"});
+        Cell(Obj(sel), 1, 1, c.lifted);
+        Cell(Obj(sel), 2, 2, Full(1));
+        ObjectTable[sel].PosX = 2;
+        ObjectTable[sel].PosY = 2;
+        d.SelObject = sel;
+        d.SelRect = {-1, 2, 2, 3, 3};
+        const std::string before = Content(d);
+        d.LeaveAnySelected(0);
+        EXPECT_EQ(d.SelObject, 0);
+        EXPECT_NE(Content(d), before);
+        d.UndoLoad();
+        d.UndoLoad();
+        EXPECT_EQ(d.UndoEntryCount, 0);
+        EXPECT_EQ(Content(d), before);
+    }
+}
+
 // A drop whose entry cannot be recorded whole records nothing: the snapshot
 // recorded below it goes too, and the selection still floats.
 TEST_F(FloatingTest, AFailedDropEntryLeavesNoHalfEntry) {
@@ -534,22 +576,67 @@ TEST_F(FloatingTest, AFailedDropEntryLeavesNoHalfEntry) {
     EXPECT_EQ(d.SelObject, sel);
 }
 
-TEST_F(FloatingTest, LeavingEndsShapeToolOnlyOnEscape) {
+// Every leave with the shape tool on erases its preview and forgets its
+// point, also with no view to erase it on; only Escape ends the tool.
+TEST_F(FloatingTest, LeavingForgetsTheShapePointAndEndsTheShapeToolOnlyOnEscape) {
     OpenWindow();
     const int16_t doc = Make(1, "Doc", 4, 4, {"310"}, true);
     c_Object& d = Obj(doc);
+    const std::array<float, 2> none{};
+    ShapeMode = 3;
+    d.ShapeTrack = {2.0f, 3.0f};
+    d.LeaveAnySelected(0);   // no view linked
+    EXPECT_EQ(d.ShapeTrack, none);
+    EXPECT_EQ(ShapeMode, 3);
+
     int erased = 0;
     ObjectView.ShapePreviewHide = [&](c_Object&) { ++erased; };
-    ShapeMode = 3;
     d.ShapeTrack = {2.0f, 3.0f};
     d.LeaveAnySelected(0);
     EXPECT_EQ(erased, 1);
     EXPECT_EQ(ShapeMode, 3);
-    EXPECT_EQ(d.ShapeTrack[0], 2.0f);
+    EXPECT_EQ(d.ShapeTrack, none);
+    d.ShapeTrack = {5.0f, 1.0f};
     d.LeaveAnySelected(1);
     EXPECT_EQ(erased, 2);
     EXPECT_EQ(ShapeMode, 0);
-    EXPECT_EQ(d.ShapeTrack[0], 0.0f);
+    EXPECT_EQ(d.ShapeTrack, none);
+    d.LeaveAnySelected(0);   // the tool is off: no preview to erase
+    EXPECT_EQ(erased, 2);
+}
+
+// A window whose sparkle animation cannot be resumed is refused before
+// anything changes: no entry, the selection still floats, the island request
+// and the shape point stay.
+TEST_F(FloatingTest, AWindowWhoseSparklesCannotBeResumedIsRefusedBeforeAnythingChanges) {
+    OpenWindow();
+    const int16_t doc = Make(1, "Doc", 4, 4, {"310"}, true);
+    c_Object& d = Obj(doc);
+    const int16_t sel = Make(1, "{S}", 1, 1, {"310"});
+    Cell(Obj(sel), 1, 1, Full(1));
+    d.SelObject = sel;
+    d.SelRect = {-1, 1, 1, 1, 1};
+    WindowTable[1].Sparkle = std::make_shared<c_Sparkle>();
+    IslandMode = 2;
+    ShapeMode = 3;
+    d.ShapeTrack = {2.0f, 3.0f};
+    const std::string before = Content(d);
+
+    EXPECT_EQ(ErrorOf([&] { d.LeaveAnySelected(0); }), ErrInvalidArgument);
+    EXPECT_EQ(d.UndoEntryCount, 0);
+    EXPECT_EQ(d.SelRect[0], -1);
+    EXPECT_EQ(d.SelObject, sel);
+    EXPECT_EQ(IslandMode, 2);
+    EXPECT_EQ(d.ShapeTrack[0], 2.0f);
+    EXPECT_EQ(Content(d), before);
+
+    // Linked, the same call drops the selection and resumes the animation.
+    std::vector<std::pair<int16_t, bool>> resumed;
+    c_Object::SparklePauseLink = [&](int16_t window, bool pause) { resumed.emplace_back(window, pause); };
+    d.LeaveAnySelected(0);
+    EXPECT_EQ(resumed, (std::vector<std::pair<int16_t, bool>>{{1, false}}));
+    EXPECT_EQ(d.SelObject, 0);
+    EXPECT_EQ(CellAt(d, 1, 1), Full(PenOf(d, "310")));
 }
 
 TEST_F(FloatingTest, LeavingTheChain) {

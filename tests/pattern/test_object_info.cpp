@@ -25,12 +25,7 @@ class ObjectInfoTest : public ObjectTest {
 protected:
     void SetUp() override {
         ObjectTest::SetUp();
-        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
-        FolderAppData = work_.path();
-        CfgLanguage = "English";
-        CfgLngCmpl = 0;
-        CfgShwHKeys = 0;
-        LangLoad();
+        LoadEnglish();
         c_Object::InfoColorCount = [](const DrawSurface& box) {
             QSet<QRgb> colours;
             const QImage& image = box.Image();

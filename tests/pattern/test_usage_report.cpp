@@ -25,12 +25,7 @@ protected:
     void SetUp() override {
         ObjectTest::SetUp();
         ObjectTableReset();
-        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
-        FolderAppData = work_.path();
-        CfgLanguage = "English";
-        CfgLngCmpl = 0;
-        CfgShwHKeys = 0;
-        LangLoad();
+        LoadEnglish();
     }
     void TearDown() override {
         ObjectTableReset();

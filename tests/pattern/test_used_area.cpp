@@ -211,4 +211,24 @@ TEST_F(UsedAreaTest, ASizeBeyondTheGridIsRefusedAndAShiftBeyondSixteenBitsFailsW
     EXPECT_EQ(o.UndoEntryCount, 0);
 }
 
+// The placements' table records move with the work: without a writable
+// object table the crop is refused before anything changes.
+TEST_F(UsedAreaTest, PlacementsWithoutTheObjectTableAreRefusedWithNothingChanged) {
+    c_Object o, placed;
+    Document(o, 10, 10);
+    Attach(placed, 0, 2, false);
+    Blank(placed, 2, 2);
+    o.CharmPlacements.push_back(CharmPlace{2, 5, 5, 2, 2, 0});
+    o.CharmPlaceCount = 1;
+    Lay(o, 5, 5, 1, 1);
+    AddLine(o, 2, 2, 20, 20, 2);   // would leave the new size with an undo entry
+    o.UsedArea = {5, 5, 6, 6};
+    ObjectHost.RecordWrite = nullptr;
+    const std::string before = Content(o);
+    EXPECT_EQ(ErrorOf([&] { o.ClassSetUsedArea(1, true); }), ErrInvalidArgument);
+    EXPECT_TRUE(Content(o) == before);
+    EXPECT_EQ(o.UndoEntryCount, 0);
+    EXPECT_EQ(o.CharmPlacements[1].X, 5);
+}
+
 } // namespace
