@@ -3,6 +3,7 @@
 
 #include "pattern/b_HandlerObjects.h"
 #include "render/b_FloatingObjects.h"
+#include "render/b_Redraw.h"
 #include "render/b_ViewLayout.h"
 
 int main(int argc, char* argv[]) {
@@ -13,6 +14,8 @@ int main(int argc, char* argv[]) {
     // The view answers the objects' requests about floating boxes and cut regions.
     tme::FloatingObjectsLink();
     tme::ViewLayoutLink();
+    // The view drawing answers the pattern objects' repaints.
+    tme::ViewPipelineLink();
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("ThreadmoorEdt"));
     window.resize(1024, 720);

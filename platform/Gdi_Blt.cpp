@@ -118,10 +118,13 @@ bool BitBlt(Dc& dst, int x, int y, int w, int h, const Dc* src, int xs, int ys, 
     if (code == 0xCC && KindOf(simg) == Kind::Colour && KindOf(dimg) == Kind::Colour &&
         (same || simg.format() == QImage::Format_RGB32)) {
         const bool upward = same && ys + c.oy0 < y + c.oy0;
+        uchar* const dbase = dimg.bits();
+        const uchar* const sbase = same ? dbase : simg.constBits();
+        const qsizetype dstride = dimg.bytesPerLine(), sstride = simg.bytesPerLine();
         for (int k = 0; k < rows; ++k) {
             const int r = upward ? c.oy1 - 1 - k : c.oy0 + k;
-            const uchar* from = simg.constScanLine(ys + r) + static_cast<size_t>(xs + c.ox0) * 4;
-            uchar* to = dimg.scanLine(y + r) + static_cast<size_t>(x + c.ox0) * 4;
+            const uchar* from = sbase + sstride * (ys + r) + static_cast<size_t>(xs + c.ox0) * 4;
+            uchar* to = dbase + dstride * (y + r) + static_cast<size_t>(x + c.ox0) * 4;
             std::memmove(to, from, static_cast<size_t>(n) * 4);
         }
         Changed(dst);
@@ -132,9 +135,12 @@ bool BitBlt(Dc& dst, int x, int y, int w, int h, const Dc* src, int xs, int ys, 
     // the rows.
     if (!same && KindOf(simg) == Kind::Colour && KindOf(dimg) == Kind::Colour &&
         (code == 0x88 || code == 0xEE || code == 0x66 || code == 0x33 || code == 0xBB)) {
+        uchar* const dbase = dimg.bits();
+        const uchar* const sbase = simg.constBits();
+        const qsizetype dstride = dimg.bytesPerLine(), sstride = simg.bytesPerLine();
         for (int k = c.oy0; k < c.oy1; ++k) {
-            const uint32_t* sp = reinterpret_cast<const uint32_t*>(simg.constScanLine(ys + k)) + xs + c.ox0;
-            uint32_t* dp = reinterpret_cast<uint32_t*>(dimg.scanLine(y + k)) + x + c.ox0;
+            const uint32_t* sp = reinterpret_cast<const uint32_t*>(sbase + sstride * (ys + k)) + xs + c.ox0;
+            uint32_t* dp = reinterpret_cast<uint32_t*>(dbase + dstride * (y + k)) + x + c.ox0;
             switch (code) {
             case 0x88: for (int i = 0; i < n; ++i) dp[i] = (sp[i] & dp[i]) | 0xFF000000u; break;
             case 0xEE: for (int i = 0; i < n; ++i) dp[i] = sp[i] | dp[i] | 0xFF000000u; break;

@@ -78,6 +78,22 @@ struct CellWalk {
     }
 };
 
+// One cell composed onto the view straight on the rows of both pictures:
+// the view AND the mask tile at (mx, my), OR the colour tile at (cx, cy),
+// clipped to both pictures (the two block transfers in one pass).
+void CellComposeRows(uchar* vbase, qsizetype vstride, int vw, int vh, const uchar* sbase, qsizetype sstride, int sw,
+                     int sh, int x, int y, int w, int h, int mx, int my, int cx, int cy) {
+    int ox0 = std::max({0, -x, -mx, -cx}), oy0 = std::max({0, -y, -my, -cy});
+    int ox1 = std::min({w, vw - x, sw - mx, sw - cx}), oy1 = std::min({h, vh - y, sh - my, sh - cy});
+    if (ox0 >= ox1 || oy0 >= oy1) return;
+    for (int r = oy0; r < oy1; ++r) {
+        uint32_t* d = reinterpret_cast<uint32_t*>(vbase + vstride * (y + r)) + x;
+        const uint32_t* m = reinterpret_cast<const uint32_t*>(sbase + sstride * (my + r)) + mx;
+        const uint32_t* c = reinterpret_cast<const uint32_t*>(sbase + sstride * (cy + r)) + cx;
+        for (int i = ox0; i < ox1; ++i) d[i] = (d[i] & m[i]) | c[i] | 0xFF000000u;
+    }
+}
+
 // Pixel rows [y0, y1) of the sheet filled with the colour over its width.
 void FillRows(DrawSurface& sheet, int y0, int y1, Color c) {
     const RECT rc{0, y0, sheet.PixelWidth(), y1};
@@ -234,6 +250,16 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
 
         // 16, 17. Every drawn cell of this batch: mask AND, colour OR.
         const Dc& sheetDc = sheet.hDC();
+        // Both colour pictures of 32 bits: the cells are composed on the
+        // rows directly; otherwise through the block transfers.
+        QImage& vimg = viewBox.ImageRef();
+        const QImage& simg = sheet.Image();
+        const bool direct = !vimg.isNull() && !simg.isNull() && vimg.format() == QImage::Format_RGB32 &&
+                            simg.format() == QImage::Format_RGB32 && &vimg != &simg;
+        uchar* const vbase = direct ? vimg.bits() : nullptr;
+        const uchar* const sbase = direct ? simg.constBits() : nullptr;
+        const qsizetype vstride = direct ? vimg.bytesPerLine() : 0, sstride = direct ? simg.bytesPerLine() : 0;
+        const int vw = vimg.width(), vh = vimg.height(), sw = simg.width(), sh = simg.height();
         walk.Each([&](int16_t c, int32_t i, int32_t j) {
             if (c <= 0 || static_cast<size_t>(c) >= records) return;
             const int64_t s = slot[static_cast<size_t>(c)];
@@ -242,8 +268,15 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
             const int32_t local = static_cast<int32_t>(s - first);
             const int32_t a = local % n, b = 2 * (local / n);
             const int x = PX[static_cast<size_t>(i)], y = PY[static_cast<size_t>(j)];
-            BitBlt(viewDc, x, y, bw, bh, &sheetDc, PX[static_cast<size_t>(a)], PY[static_cast<size_t>(b + 1)], SRCAND);
-            BitBlt(viewDc, x, y, bw, bh, &sheetDc, PX[static_cast<size_t>(a)], PY[static_cast<size_t>(b)], SRCPAINT);
+            if (direct) {
+                if (bw > 0 && bh > 0)
+                    CellComposeRows(vbase, vstride, vw, vh, sbase, sstride, sw, sh, x, y, bw, bh,
+                                    PX[static_cast<size_t>(a)], PY[static_cast<size_t>(b + 1)],
+                                    PX[static_cast<size_t>(a)], PY[static_cast<size_t>(b)]);
+            } else {
+                BitBlt(viewDc, x, y, bw, bh, &sheetDc, PX[static_cast<size_t>(a)], PY[static_cast<size_t>(b + 1)], SRCAND);
+                BitBlt(viewDc, x, y, bw, bh, &sheetDc, PX[static_cast<size_t>(a)], PY[static_cast<size_t>(b)], SRCPAINT);
+            }
             ++CellLayerLastStats.CellsPlaced;
         });
     }

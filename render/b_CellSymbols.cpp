@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include <QFontDatabase>
@@ -47,7 +47,9 @@ QChar SymbolChar(unsigned code) { return QChar(static_cast<char16_t>(0xF000u + (
 
 // A text rendered in a font: its glyph mask (the pixels to paint, relative
 // to the top-left corner of its cell), advance and cell height. Symbols
-// repeat from cell to cell, so each is rendered once per drawing.
+// repeat from cell to cell and from drawing to drawing, so each is rendered
+// once and kept (the cache survives the redraws' stale marks: its key holds
+// everything the mask depends on).
 struct Glyphs {
     int Advance = 0;
     int Height = 0;
@@ -58,29 +60,63 @@ struct Glyphs {
     std::vector<uint8_t> Mask;     // Width x Rows, 1 = ink
 };
 
-using GlyphKey = std::tuple<QString, int, bool, bool, QString>;
+// The cache key, all numbers: the font family's number (families are
+// numbered as first met), pixel size, bold and italic, and the text's up to
+// four UTF-16 units.
+struct GlyphKey {
+    uint32_t Family = 0;
+    int32_t Pixels = 0;
+    uint32_t Style = 0;
+    uint64_t Text = 0;
+    bool operator==(const GlyphKey&) const = default;
+};
 
-std::map<GlyphKey, Glyphs>& GlyphCache() {
-    static std::map<GlyphKey, Glyphs> cache;
+struct GlyphKeyHash {
+    size_t operator()(const GlyphKey& k) const noexcept {
+        uint64_t h = k.Text * 0x9E3779B97F4A7C15ull;
+        h ^= (static_cast<uint64_t>(k.Family) << 40) ^ (static_cast<uint64_t>(static_cast<uint32_t>(k.Pixels)) << 8) ^ k.Style;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<size_t>(h ^ (h >> 31));
+    }
+};
+
+constexpr size_t kGlyphCacheMax = 4096;
+
+std::unordered_map<GlyphKey, Glyphs, GlyphKeyHash>& GlyphCache() {
+    static std::unordered_map<GlyphKey, Glyphs, GlyphKeyHash> cache;
     return cache;
 }
 
-const Glyphs& GlyphsOf(const QFont& surfaceFont, const QString& text) {
+uint32_t GlyphFamilyNumber(const QString& family) {
+    static std::vector<QString> families;
+    static uint32_t last = 0;
+    if (last < families.size() && families[last] == family) return last;
+    for (uint32_t i = 0; i < families.size(); ++i)
+        if (families[i] == family) return last = i;
+    families.push_back(family);
+    return last = static_cast<uint32_t>(families.size() - 1);
+}
+
+Glyphs GlyphsRender(const QFont& surfaceFont, const QString& text) {
     QFont font = surfaceFont;
     font.setStyleStrategy(QFont::NoAntialias);
-    auto& cache = GlyphCache();
-    const GlyphKey key{font.family(), font.pixelSize(), font.bold(), font.italic(), text};
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    if (cache.size() > 4096) cache.clear();
     Glyphs g;
     const QFontMetrics fm(font);
     const int ascent = fm.ascent();
     g.Advance = fm.horizontalAdvance(text);
     g.Height = fm.height();
-    const QRect ink = fm.boundingRect(text).translated(0, ascent);
     const QRect cell(0, 0, std::max(g.Advance, 1), std::max(g.Height, 1));
-    const QRect area = ink.united(cell).adjusted(-1, -1, 1, 1);
+    // The ink box, at most the cell's width (one pixel more each side): a
+    // character without ink (the soft hyphen) reports a box far off to the
+    // right, which must not become a mask that wide.
+    QRect ink = fm.boundingRect(text).translated(0, ascent);
+    QRect area = cell;
+    if (ink.width() > 0 && ink.height() > 0) area = area.united(ink);
+    area = area.adjusted(-1, -1, 1, 1);
+    area.setLeft(std::max(area.left(), -1));
+    area.setRight(std::min(area.right(), cell.right() + 1));
+    area.setTop(std::max(area.top(), -g.Height));
+    area.setBottom(std::min(area.bottom(), 2 * g.Height));
     QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
     mask.fill(0);
     {
@@ -98,29 +134,50 @@ const Glyphs& GlyphsOf(const QFont& surfaceFont, const QString& text) {
     g.Mask.assign(static_cast<size_t>(g.Width) * static_cast<size_t>(g.Rows), 0);
     for (int y = 0; y < g.Rows; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-        for (int x = 0; x < g.Width; ++x)
-            g.Mask[static_cast<size_t>(y) * static_cast<size_t>(g.Width) + static_cast<size_t>(x)] =
-                qAlpha(line[x]) >= 128 ? 1 : 0;
+        uint8_t* out = g.Mask.data() + static_cast<size_t>(y) * static_cast<size_t>(g.Width);
+        for (int x = 0; x < g.Width; ++x) out[x] = qAlpha(line[x]) >= 128 ? 1 : 0;
     }
-    return cache.emplace(key, std::move(g)).first->second;
+    return g;
+}
+
+const Glyphs& GlyphsOf(const QFont& font, const QString& text) {
+    if (text.size() > 4) {
+        // Longer than any symbol or pen number: rendered each time.
+        static Glyphs once;
+        once = GlyphsRender(font, text);
+        return once;
+    }
+    GlyphKey key;
+    key.Family = GlyphFamilyNumber(font.family());
+    key.Pixels = font.pixelSize() > 0 ? font.pixelSize() : -static_cast<int32_t>(std::lround(font.pointSizeF() * 64));
+    key.Style = (font.bold() ? 1u : 0u) | (font.italic() ? 2u : 0u) | (static_cast<uint32_t>(text.size()) << 4);
+    for (qsizetype i = 0; i < text.size(); ++i) key.Text |= static_cast<uint64_t>(text[i].unicode()) << (16 * i);
+    auto& cache = GlyphCache();
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    if (cache.size() >= kGlyphCacheMax) cache.clear();
+    return cache.emplace(key, GlyphsRender(font, text)).first->second;
 }
 
 // Paints the glyphs with the top of their cell at (px, py) pixels in the
-// colour: no antialiasing, exact pixels.
-void PaintText(DrawSurface& surface, int px, int py, const Glyphs& g, Color color) {
+// colour, inside the columns clipLeft..clipRight - 1 (the symbol's box): no
+// antialiasing, exact pixels.
+void PaintText(DrawSurface& surface, int px, int py, const Glyphs& g, Color color, int clipLeft, int clipRight) {
     QImage& image = surface.ImageRef();
     if (image.isNull() || g.Mask.empty()) return;
     const QRgb ink24 = ColorToQRgb(color);
+    const int x0 = std::max({0, clipLeft, px + g.Left});
+    const int x1 = std::min({image.width(), clipRight, px + g.Left + g.Width});
+    if (x0 >= x1) return;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (int my = 0; my < g.Rows; ++my) {
         const int y = py + g.Top + my;
         if (y < 0 || y >= image.height()) continue;
-        const uint8_t* m = g.Mask.data() + static_cast<size_t>(my) * static_cast<size_t>(g.Width);
-        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int mx = 0; mx < g.Width; ++mx) {
-            if (!m[mx]) continue;
-            const int x = px + g.Left + mx;
-            if (x >= 0 && x < image.width()) out[x] = ink24;
-        }
+        const uint8_t* m = g.Mask.data() + static_cast<size_t>(my) * static_cast<size_t>(g.Width) - (px + g.Left);
+        QRgb* out = reinterpret_cast<QRgb*>(bits + stride * y);
+        for (int x = x0; x < x1; ++x)
+            if (m[x]) out[x] = ink24;
     }
 }
 
@@ -168,10 +225,7 @@ SymbolText CellSymbolText(const std::string& fontName, int16_t code) {
 void CellSymbolDraw(DrawSurface& surface, float x, float y, float w, float h, const std::string& fontName,
                     int16_t code, Color textColor, int32_t penColor) {
     try {
-        if (SymbolFontStale != 0) {
-            KnownFonts().clear();
-            GlyphCache().clear();
-        }
+        if (SymbolFontStale != 0) KnownFonts().clear();
         std::string font = fontName;
         if (code == 0) {
             if (CfgDispStyl != 3) return;
@@ -222,7 +276,8 @@ void CellSymbolDraw(DrawSurface& surface, float x, float y, float w, float h, co
         surface.SetCurrentY(top);
         PaintText(surface, static_cast<int>(std::nearbyint(surface.ScaleX(left, mode, vbPixels))),
                   static_cast<int>(std::nearbyint(surface.ScaleY(top, mode, vbPixels))), glyphs,
-                  surface.ForeColor());
+                  surface.ForeColor(), static_cast<int>(std::nearbyint(surface.ScaleX(x, mode, vbPixels))),
+                  static_cast<int>(std::nearbyint(surface.ScaleX(x + w, mode, vbPixels))));
         surface.Refresh();
     } catch (const std::exception&) {
         // what was drawn stays

@@ -1,12 +1,268 @@
 // The redraw of a pattern view.
 #include "render/b_Redraw.h"
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "core/b_Controls.h"
+#include "core/c_Config.h"
+#include "core/c_Recent.h"
+#include "mainwindow/b_MainState.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/c_Object.h"
+#include "platform/Numeric.h"
+#include "platform/PictureBox.h"
+#include "render/b_BackStitches.h"
+#include "render/b_BaseLayer.h"
+#include "render/b_CellStitches.h"
+#include "render/b_CellSymbols.h"
+#include "render/b_Cutouts.h"
+#include "render/b_FloatingObjects.h"
+#include "render/b_GridCommands.h"
+#include "render/b_GridPicture.h"
+#include "render/b_Markers.h"
+#include "render/b_ObjectDrawing.h"
+#include "render/b_Overlay.h"
+#include "render/b_Rulers.h"
+#include "render/b_ViewContext.h"
+#include "render/b_Zoom.h"
+#include "render/c_Sparkle.h"
+
 namespace tme {
 
-// Not built yet: draws nothing (a repaint).
-void Redraw(c_Object& /*object*/, int16_t /*viewFlags*/, int16_t /*overOnly*/) {}
+namespace {
 
-// Not built yet: registers nothing (the sparkle animation only).
-void ClassAddSparklingPens(c_Object& /*object*/, int32_t /*entry*/) {}
+constexpr int32_t kRedrawViewDrawnFlag = 0x1000000;
+
+// The pipeline's own record of the steps it takes, for the layer trace:
+// "Redraw>" and the step (with the sparkle entry of an object pass).
+void RedrawStep(const char* step, int32_t entry = -1) {
+    if (!ViewLayerTrace) return;
+    std::string s = std::string("Redraw>") + step;
+    if (entry >= 0) s += " " + std::to_string(entry);
+    ViewLayerTrace(s.c_str());
+}
+void RedrawStep(const char* step, const std::string& detail) {
+    if (!ViewLayerTrace) return;
+    const std::string s = std::string("Redraw>") + step + " " + detail;
+    ViewLayerTrace(s.c_str());
+}
+
+// Working is set for the length of one redraw and released on every way
+// out, an error included.
+class RedrawBusyScope {
+public:
+    explicit RedrawBusyScope(c_Object& o) : o_(o) { o_.Working = -1; }
+    ~RedrawBusyScope() { o_.Working = 0; }
+    RedrawBusyScope(const RedrawBusyScope&) = delete;
+    RedrawBusyScope& operator=(const RedrawBusyScope&) = delete;
+
+private:
+    c_Object& o_;
+};
+
+// Registers the pens of kind 1 of `pens` with the animator under entry.
+void RedrawSparklingPensAdd(c_Sparkle& sparkle, const c_Object& pens, int32_t entry) {
+    for (int16_t i = 1; i <= pens.PenCount && static_cast<size_t>(i) < pens.Pens.size(); ++i) {
+        const PalEnt& pen = pens.Pens[static_cast<size_t>(i)];
+        if (pen.Kind[1] == 1) sparkle.ClassAddColor(entry, i, pen.Colors[0]);
+    }
+}
+
+// The rulers of the view from the settings' origin.
+void RedrawRulers(c_Object& o, const CellLayerView& view) {
+    const float unit = o.ClassIsTyp(0) != 0 ? 0.1f : 1.0f;
+    float col = 0.0f, row = 0.0f;
+    switch (CfgOriRuler) {
+    case 0: break;
+    case 1:
+        col = static_cast<float>(o.Width) * 0.5f;
+        row = static_cast<float>(o.Height) * 0.5f;
+        break;
+    case 2: row = o.Height; break;
+    case 3: col = o.Width; break;
+    case 4:
+        col = o.Width;
+        row = o.Height;
+        break;
+    default: return;
+    }
+    const float x0 = (col - static_cast<float>(view.OriginX)) * o.ZoomX[0];
+    const float y0 = (row - static_cast<float>(view.OriginY)) * o.ZoomY[0];
+    if (CfgStcRuler != 0 && CfgOriRuler == 1) return;   // stitches are not counted from the centre
+    PictureBox* horizontal = BoxOf(o.Ruler1[0]);
+    PictureBox* vertical = BoxOf(o.Ruler2[0]);
+    const bool stitches = CfgStcRuler != 0;
+    const float xBase = stitches ? o.ZoomX[0] : o.RulerScale[0], yBase = stitches ? o.ZoomY[0] : o.RulerScale[1];
+    if (ViewLayerTrace)
+        RedrawStep("Rulers", std::to_string(xBase) + " " + std::to_string(yBase) + " " + std::to_string(x0) + " " +
+                             std::to_string(y0) + " " + std::to_string(stitches ? 1.0f : unit));
+    RulerDraw(horizontal, vertical, xBase, yBase, x0, y0, stitches ? 1.0f : unit);
+}
+
+// Whether placement i is drawn by an object pass: its object exists, is
+// not the lifted one (unless `lifted` is allowed) and meets the view.
+c_Object* RedrawPlaced(const c_Object& o, int32_t i, bool liftedToo, bool overPass) {
+    c_Object* placed = o.PlacedObjectAt(i);
+    if (!placed) return nullptr;   // a placement whose record holds no object draws nothing
+    const int16_t slot = o.CharmPlacements[static_cast<size_t>(i)].Slot;
+    const ObjectTableRecord rec = placed->TableRecordRead();
+    if (overPass ? !(rec.Kind == 0 || rec.Layer == 0) : rec.Kind != 0) return nullptr;
+    if (!liftedToo && slot == o.EditObject) return nullptr;
+    if (!ObjectIsInView(o, slot)) return nullptr;
+    return placed;
+}
+
+} // namespace
+
+void ClassAddSparklingPens(c_Object& object, int32_t entry) {
+    const std::shared_ptr<c_Sparkle> sparkle = WindowSparkle(object.OwnerWindow);
+    if (!sparkle) return;   // a window without an animator: nothing sparkles
+    RedrawSparklingPensAdd(*sparkle, object, entry);
+}
+
+void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
+    // 1. An object of no window, or of a window without its view, draws
+    // nothing.
+    const WindowSlot* window = WindowIfUsed(o.OwnerWindow);
+    if (!window) return;
+    PictureBox* viewBox = BoxOf(o.ViewPicture[0]);
+    if (!viewBox) return;
+    PictureBox* objBar = BoxOf(o.ObjectToolbar[0]);
+    PictureBox* workBox = BoxOf(o.DisplayPicture[0]);
+
+    // 2.
+    RedrawBusyScope busy(o);
+    const RenderFlags render = Render;
+    const bool nested = render.NestedDrawing != 0;
+    const bool onScreen = render.ForPrint == 0 && render.Active == 0;
+    if (!nested) Stopwatch(true);
+    RedrawStep("Begin");
+    const CellLayerView view = CellLayerViewOf(o);
+    const float cw = o.ZoomX[0], ch = o.ZoomY[0];
+    const int32_t placements = std::max<int32_t>(0, o.CharmPlaceCount);
+
+    if (window->QuiltMode != 0) {
+        // 3. The quilting path editor: base layer, rulers and markers.
+        RedrawStep("DrawBaseItems");
+        DrawBaseItems(o, *viewBox, objBar, cw, ch, viewFlags);
+        RedrawRulers(o, view);
+        RedrawStep("DrawMarkers");
+        DrawMarkers(o, -1);
+    } else {
+        // 4. The sparkles of the window view.
+        const std::shared_ptr<c_Sparkle> sparkle = onScreen ? WindowSparkle(o.OwnerWindow) : nullptr;
+        if (sparkle) {
+            RedrawStep("SparkleConfig");
+            sparkle->ClassNewConfig(placements);
+            RedrawSparklingPensAdd(*sparkle, o, 0);
+            for (int32_t i = 1; i <= placements; ++i)
+                if (const c_Object* placed = o.PlacedObjectAt(i)) RedrawSparklingPensAdd(*sparkle, *placed, i);
+        }
+        // 5, 6, 7.
+        SymbolFontReset = -1;
+        o.NearObject = 0;
+        o.BackStitchWidth = std::max<int16_t>(1, CInt(BackStitchWidthFactor(0) * cw / TwipsPerPixelX));
+        int16_t gridFlag = o.Zoom >= 0.5f && render.NoGrid == 0 ? -1 : 0;
+        if (o.ClassIsTyp(0) == 0 && !(CfgDispGrdC > 0 && CfgDispGrdC < 4)) gridFlag = 0;
+        RedrawStep(gridFlag != 0 ? "GridGap" : "NoGridGap");
+
+        if (overOnly == -1) {
+            // 8. Over-only: the view as it was, from the saved background.
+            if (sparkle) {
+                RedrawStep("SparkleRestore");
+                sparkle->ClassRstBack(*viewBox);
+            }
+        } else {
+            // 9. Base layer and stitches.
+            RedrawStep("DrawBaseItems");
+            DrawBaseItems(o, *viewBox, objBar, cw, ch, viewFlags);
+            DrawSurface* work = workBox ? static_cast<DrawSurface*>(workBox) : &CellSheetShared();
+            RedrawStep("DrawUnderItems", 0);
+            DrawUnderItems(o, *viewBox, work, cw, ch, gridFlag, 0, 0, view, render, &o.PixelMask);
+            for (int32_t i = 1; i <= placements; ++i) {
+                c_Object* placed = RedrawPlaced(o, i, false, false);
+                if (!placed) continue;
+                const CharmPlace& at = o.CharmPlacements[static_cast<size_t>(i)];
+                RedrawStep("DrawUnderItems", i);
+                DrawUnderItems(*placed, *viewBox, work, cw, ch, gridFlag, at.X, at.Y, view, render,
+                               &placed->PixelMask);
+            }
+            // 10.
+            if (o.GridMode == 1) {
+                RedrawStep("DrawGridPicture");
+                DrawGridPicture(o, *viewBox, cw, ch);
+            }
+            // 11.
+            if (render.Active == 0) RedrawRulers(o, view);
+        }
+
+        // 12. Over-items of the object and of its placed objects.
+        DrawSurface* work = workBox;
+        RedrawStep("DrawOverItems", 0);
+        DrawOverItems(o, 0, *viewBox, work, -1, cw, ch, 0, 0, o.ViewBackColor, o.ObjectBackColor);
+        for (int32_t i = 1; i <= placements; ++i) {
+            c_Object* placed = RedrawPlaced(o, i, render.Active != 0, true);
+            if (!placed) continue;
+            const CharmPlace& at = o.CharmPlacements[static_cast<size_t>(i)];
+            RedrawStep("DrawOverItems", i);
+            work = workBox;
+            DrawOverItems(*placed, i, *viewBox, work, -1, cw, ch, at.X, at.Y, o.ViewBackColor, o.ObjectBackColor);
+        }
+
+        // 13. Cut-out windows and frames among the line records.
+        if (!nested) {
+            const int16_t ox = render.Active != 0 ? Narrow16(render.OriginX) : view.OriginX;
+            const int16_t oy = render.Active != 0 ? Narrow16(render.OriginY) : view.OriginY;
+            for (int32_t i = 1; i <= o.LineRecordCount && static_cast<size_t>(i) < o.LineRecords.size(); ++i) {
+                const uint8_t kind = o.LineRecords[static_cast<size_t>(i)].Style;
+                if (kind != 50 && kind != 51) continue;
+                RedrawStep("LineRecordDraw", i);
+                LineRecordDraw(*viewBox, ox, oy, o.LineRecords, i, cw, ch, o.ViewBackColor);
+            }
+        }
+        // 14.
+        if (render.Active == 0) {
+            RedrawStep("DrawMarkers");
+            DrawMarkers(o, -1);
+        }
+        // 15.
+        if (o.GridMode == 2) {
+            RedrawStep("DrawGridPicture");
+            DrawGridPicture(o, *viewBox, cw, ch);
+        }
+        // 16. The finished picture.
+        RedrawStep("DrawCenterMark");
+        DrawCenterMark(o, *viewBox, cw, ch);
+        viewBox->PictureFromImage();
+        FormRefresh(viewBox->window());
+        if (sparkle) {
+            RedrawStep("SparkleBackground");
+            sparkle->ClassUpdBack(*viewBox);
+        }
+        if (o.ControlsPushed == 0) WindowFlagsSet(o.OwnerWindow, kRedrawViewDrawnFlag, false);
+    }
+
+    // 17. (Working is released by the scope.)
+    RedrawStep("End");
+    if (!nested) {
+        Stopwatch(false);
+        o.DrawTime = StopwatchMs;
+    }
+}
+
+void ViewPipelineLink() {
+    ObjectView.Redraw = [](c_Object& o) { Redraw(o, 0, 0); };
+    ObjectView.DrawObject = [](c_Object& o, int16_t slot) { DrawObject(o, slot, 0, false); };
+    ObjectView.DrawObjectNear = [](c_Object& o, int32_t placement) { DrawObjectNear(o, Narrow16(placement)); };
+    ObjectView.NearObjectHide = [](c_Object& o) { DrawObjectNear(o, 0); };
+    ObjectView.HotLineClear = [](c_Object& o) { ClassSetHotLine(o, 0); };
+    c_Object::SparklePauseLink = [](int16_t window, bool pause) {
+        if (const std::shared_ptr<c_Sparkle> s = WindowSparkle(window)) s->ClassPause(pause ? int16_t(-1) : int16_t(0));
+    };
+    ZoomHost.DrawGrid = [](c_Object& o) { DrawGrid(o, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0); };
+    WindowGridChange = [](c_Object& o) { ChangeGrid(o, -1); };
+}
 
 } // namespace tme

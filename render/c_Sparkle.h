@@ -17,6 +17,8 @@
 // then of look 1; a star's centre at column 7, row 8 of its frame.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/Color.h"
@@ -36,6 +38,34 @@ struct SparkleItem {
     uint8_t Period = 0;    // ticks of the dark pause: 7..13 (modes 0, 1), 7 (mode 2), 0 (mode 3)
 };
 
+// The recording of an animated picture of the view: while FramesLeft is
+// not 0, every drawn tick saves one frame "<n>.gif" (n = FramesTotal -
+// FramesLeft) into Folder, appends " <n>.gif" to GifCommand and counts
+// FramesLeft down. The picture export sets it up and waits for the count.
+struct SparkleRecording {
+    int16_t FramesTotal = 0;
+    int16_t FramesLeft = 0;
+    std::string GifCommand;
+    std::string Folder;
+};
+inline SparkleRecording SparkleFrames;
+
+// What the frame grab needs of the picture export: the screen image of the
+// current pattern view with its frame margins, captured into the picture.
+// While it is unset a grab fails (ErrInvalidArgument) and records nothing.
+struct SparkleGrabLinks {
+    std::function<void(DrawSurface& picture)> ViewCapture;
+};
+inline SparkleGrabLinks SparkleGrab;
+
+// The uniform random numbers in [0, 1) of every window's sparkles (one
+// shared generator); a test may put its own sequence here.
+inline std::function<double()> SparkleRandom;
+
+// Draws the sprite strip (90 x 68 pixels: six frames of 15 x 17 in the four
+// bands) into the surface, sizing it.
+void SparkleSpritesMake(DrawSurface& sprites);
+
 class c_Sparkle {
 public:
     std::vector<SparkleItem> Items{SparkleItem{}};   // 1..ItemCount
@@ -48,6 +78,9 @@ public:
     DrawSurface* BackBox = nullptr;                  // the saved view (the window's hidden box)
     std::array<int32_t, 2> BackSize{};               // its size in pixels
     DrawSurface* SpriteBox = nullptr;                // the sprite picture (the window's hidden box)
+    // Milliseconds on a monotonic clock of the last tick that drew (0 none
+    // yet); the window's timer may pace its ticks with it.
+    int64_t LastTickMs = 0;
 
     // Keeps the window's background and sprite boxes.
     void ClassIni(DrawSurface& backBox, DrawSurface& spriteBox);

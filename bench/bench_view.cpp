@@ -1,0 +1,284 @@
+// A full-HD pattern view (1920 x 1080 pixels) of a 500 x 500 pattern with
+// symbols, at 10-pixel cells (zoom 1.5 on fabric 14): the cell layer as the
+// view draws it, beside a baseline measured in the same run, in which each
+// pen's cell tile is drawn once with QPainter and copied to every cell.
+//
+// The pattern also carries 5,000 back stitches, 2,000 knots and 2,000 beads
+// for the drawing of the whole view. A scroll by one cell is measured as the
+// view can do it: the picture shifted by a block copy and the new column's
+// cells drawn (no strip redraw of the over-items exists).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include "BenchSupport.h"
+
+#include "core/c_Config.h"
+#include "mainwindow/b_MainState.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/c_Object.h"
+#include "platform/Gdi.h"
+#include "platform/PictureBox.h"
+#include "render/b_CellStitches.h"
+#include "render/b_CellSymbols.h"
+#include "render/b_Redraw.h"
+#include "render/c_Sparkle.h"
+
+namespace {
+
+constexpr int kViewSide = 500;
+constexpr int kViewPens = 300;
+constexpr float kViewZoom = 150.0f;   // twips per cell: 10 pixels
+constexpr int kViewW = 1920;
+constexpr int kViewH = 1080;
+constexpr int kViewCols = kViewW / 10;
+constexpr int kViewRows = kViewH / 10;
+constexpr int kViewOrigin = 150;      // first visible column and row minus 1
+
+uint32_t ViewBenchRandom(uint32_t& seed) {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+}
+
+// Mostly full crosses in regions of one pen (as a pattern made from a picture
+// has them) with half and quarter stitches mixed in; pens with distinct
+// colours and symbols 33..232, in "Arial" (so code 173 is the soft hyphen).
+tme::c_Object& ViewPattern() {
+    static std::unique_ptr<tme::c_Object> o;
+    if (o) return *o;
+    o = std::make_unique<tme::c_Object>();
+    o->Width = kViewSide;
+    o->Height = kViewSide;
+    o->ObjectId = 1;
+    o->Pens.resize(kViewPens + 1);
+    o->PenCount = kViewPens;
+    for (int p = 1; p <= kViewPens; ++p) {
+        tme::PalEnt& pen = o->Pens[static_cast<size_t>(p)];
+        const tme::Color c = tme::RGB(static_cast<uint8_t>(p * 37), static_cast<uint8_t>(p * 91),
+                                      static_cast<uint8_t>(p * 53));
+        for (int i = 0; i <= 4; ++i) pen.Colors[i] = c;
+        pen.Colors[-1] = tme::Color(p % 2 ? 0xFFFFFF : 0);
+        pen.Symbol = static_cast<int16_t>(33 + p % 200);
+        pen.SymbolFont = "Arial";
+    }
+    o->CellGrid.Redim(kViewSide, kViewSide);
+    uint32_t seed = 2024;
+    for (int y = 1; y <= kViewSide; ++y)
+        for (int x = 1; x <= kViewSide; ++x) {
+            const int16_t pen = static_cast<int16_t>(
+                1 + ((x / 7) * 31 + (y / 5) * 17 + ViewBenchRandom(seed) % 3) % kViewPens);
+            tme::CellRecord r{pen, pen, pen, pen, 0};
+            const uint32_t kind = ViewBenchRandom(seed) % 20;
+            if (kind == 0) r = {pen, 0, 0, pen, 0};
+            else if (kind == 1) r = {0, static_cast<int16_t>(1 + ViewBenchRandom(seed) % kViewPens), pen, 0, 0};
+            else if (kind == 2) r.Marks = 1;
+            else if (kind == 3) continue;   // an empty cell
+            o->CellGrid(x, y) = tme::CellRecordIntern(o->CellRecords, r);
+        }
+    // Back stitches, knots and beads (half-cell positions 2..2 x side).
+    const auto half = [&] { return static_cast<int16_t>(2 + ViewBenchRandom(seed) % (2 * kViewSide - 2)); };
+    const auto pen = [&] { return static_cast<int16_t>(1 + ViewBenchRandom(seed) % kViewPens); };
+    o->BackStitches.resize(5001);
+    o->BackStitchCount = 5000;
+    for (int i = 1; i <= 5000; ++i) {
+        tme::BSRecord& b = o->BackStitches[static_cast<size_t>(i)];
+        b.X1 = half();
+        b.Y1 = half();
+        b.X2 = static_cast<int16_t>(std::min<int>(b.X1 + 1 + ViewBenchRandom(seed) % 6, 2 * kViewSide));
+        b.Y2 = static_cast<int16_t>(std::min<int>(b.Y1 + ViewBenchRandom(seed) % 6, 2 * kViewSide));
+        b.Pen = pen();
+    }
+    o->PointRecords.resize(2001);
+    o->PointCount = 2000;
+    o->Beads.resize(2001);
+    o->BeadCount = 2000;
+    for (int i = 1; i <= 2000; ++i) {
+        tme::PointRecord& k = o->PointRecords[static_cast<size_t>(i)];
+        k.X = half();
+        k.Y = half();
+        k.Pen = pen();
+        tme::PointRecord& b = o->Beads[static_cast<size_t>(i)];
+        b.X = half();
+        b.Y = half();
+        b.Pen = pen();
+    }
+    return *o;
+}
+
+void ViewBenchSetUp() {
+    tmbench::EnsureApplication();
+    tme::TwipsPerPixelX = tme::TwipsPerPixelY = 15.0f;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    tme::FolderProgram = exe.parent_path().parent_path().string();   // the build folder holds GUI/
+}
+
+tme::CellLayerView ViewBenchWindow() {
+    tme::CellLayerView view;
+    view.PatternObject = 1;
+    view.OriginX = kViewOrigin;
+    view.OriginY = kViewOrigin;
+    view.VisibleCols = kViewCols;
+    view.VisibleRows = kViewRows;
+    view.ShowSymbols = 1;
+    return view;
+}
+
+// The cell layer of the view: the tile sheet of the used records, then every
+// visible cell composed from it. Each redraw marks the symbol font stale, as
+// the view's redraw does.
+void BM_ViewCellLayer(benchmark::State& state) {
+    ViewBenchSetUp();
+    tme::c_Object& o = ViewPattern();
+    const int16_t savedStyle = tme::CfgDispStyl;
+    tme::CfgDispStyl = static_cast<int16_t>(state.range(0));
+    const tme::CellLayerView view = ViewBenchWindow();
+    tme::DrawSurface shown, work;
+    shown.SetPixelSize(kViewW, kViewH);
+    for (auto _ : state) {
+        tme::SymbolFontStale = -1;
+        tme::DrawSurface* w = &work;
+        tme::DrawUnderItems(o, shown, w, kViewZoom, kViewZoom, -1, 0, 0, view, tme::RenderFlags{});
+        benchmark::ClobberMemory();
+    }
+    state.counters["records"] = static_cast<double>(tme::CellLayerLastStats.TilesDrawn);
+    state.counters["cells"] = static_cast<double>(tme::CellLayerLastStats.CellsPlaced);
+    tme::CfgDispStyl = savedStyle;
+}
+// Style 0 (boxes) and 3 (black symbols).
+BENCHMARK(BM_ViewCellLayer)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// A scroll by one cell to the right, as the view can do it without a strip
+// redraw of its own: the view shifted one cell left onto itself (BitBlt),
+// then the new column drawn by the cell layer into a one-column picture and
+// copied to the right edge.
+void BM_ViewScrollOneCell(benchmark::State& state) {
+    ViewBenchSetUp();
+    tme::c_Object& o = ViewPattern();
+    const int16_t savedStyle = tme::CfgDispStyl;
+    tme::CfgDispStyl = static_cast<int16_t>(state.range(0));
+    tme::CellLayerView view = ViewBenchWindow();
+    tme::DrawSurface shown, work, column;
+    shown.SetPixelSize(kViewW, kViewH);
+    column.SetPixelSize(10, kViewH);
+    {
+        tme::DrawSurface* w = &work;
+        tme::DrawUnderItems(o, shown, w, kViewZoom, kViewZoom, -1, 0, 0, view, tme::RenderFlags{});
+    }
+    tme::CellLayerView strip = view;
+    strip.VisibleCols = 1;
+    int step = 0;
+    for (auto _ : state) {
+        tme::BitBlt(shown.hDC(), 0, 0, kViewW - 10, kViewH, &shown.hDC(), 10, 0, tme::SRCCOPY);
+        strip.OriginX = static_cast<int16_t>(kViewOrigin + kViewCols + step);
+        step = (step + 1) % 100;
+        column.ImageRef().fill(0xFFFFFFFF);
+        tme::SymbolFontStale = -1;
+        tme::DrawSurface* w = &work;
+        tme::DrawUnderItems(o, column, w, kViewZoom, kViewZoom, -1, 0, 0, strip, tme::RenderFlags{});
+        tme::BitBlt(shown.hDC(), kViewW - 10, 0, 10, kViewH, &column.hDC(), 0, 0, tme::SRCCOPY);
+        benchmark::ClobberMemory();
+    }
+    tme::CfgDispStyl = savedStyle;
+}
+BENCHMARK(BM_ViewScrollOneCell)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The whole redraw of the view (base layer, cells, grid, over-items with
+// the back stitches, knots and beads, markers, centre mark, the sparkle
+// background) in its window, as the editor runs it after a change.
+void BM_ViewFullRedraw(benchmark::State& state) {
+    ViewBenchSetUp();
+    tme::c_Object& o = ViewPattern();
+    const int16_t savedStyle = tme::CfgDispStyl;
+    tme::CfgDispStyl = static_cast<int16_t>(state.range(0));
+    const tme::ObjectHostLinks savedHost = tme::ObjectHost;
+    tme::ObjectHost.ObjectAt = [&o](int16_t slot) { return slot == 1 ? &o : nullptr; };
+    tme::ObjectHost.RecordRead = [](int16_t slot, tme::ObjectTableRecord& out) {
+        out = tme::ObjectTableRecord{};
+        return slot == 1;
+    };
+    tme::WindowTableReset();
+    tme::WindowSlot& w = tme::WindowTable[1];
+    w.InUse = -1;
+    w.ObjIndex = 1;
+    w.ViewFirst = {kViewOrigin, kViewOrigin};
+    w.ViewCount = {kViewCols, kViewRows};
+    w.ShowSymbols = 1;
+    w.Sparkle = std::make_shared<tme::c_Sparkle>();
+    tme::DrawSurface sparkleBack, sparkleSprites;
+    tme::SparkleSpritesMake(sparkleSprites);
+    w.Sparkle->ClassIni(sparkleBack, sparkleSprites);
+    auto view = std::make_unique<tme::PictureBox>();
+    auto work = std::make_unique<tme::PictureBox>();
+    view->SetPixelSize(kViewW, kViewH);
+    o.OwnerWindow = 1;
+    o.ZoomX[0] = o.ZoomY[0] = kViewZoom;
+    o.ViewPicture[0] = view.get();
+    o.DisplayPicture[0] = work.get();
+    try {
+        for (auto _ : state) {
+            tme::Redraw(o, 0, 0);
+            benchmark::ClobberMemory();
+        }
+        state.counters["drawnMs"] = static_cast<double>(o.DrawTime);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    o.ViewPicture[0] = nullptr;
+    o.DisplayPicture[0] = nullptr;
+    o.OwnerWindow = 0;
+    tme::WindowTableReset();
+    tme::ObjectHost = savedHost;
+    tme::CfgDispStyl = savedStyle;
+}
+BENCHMARK(BM_ViewFullRedraw)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The baseline: one tile per pen (its colour and its symbol drawn with
+// QPainter in a 9 x 9 box, a grid gap of one pixel), copied with QPainter to
+// every visible cell by the pen of its top-left quarter.
+void BM_ViewBaseline(benchmark::State& state) {
+    ViewBenchSetUp();
+    tme::c_Object& o = ViewPattern();
+    QImage view(kViewW, kViewH, QImage::Format_RGB32);
+    for (auto _ : state) {
+        std::map<int16_t, QImage> tiles;
+        QPainter out(&view);
+        out.fillRect(view.rect(), Qt::white);
+        for (int r = 0; r < kViewRows; ++r)
+            for (int c = 0; c < kViewCols; ++c) {
+                const int16_t rec = o.CellGrid(kViewOrigin + c + 1, kViewOrigin + r + 1);
+                if (rec <= 0) continue;
+                const tme::CellRecord& cr = o.CellRecords[static_cast<size_t>(rec)];
+                const int16_t p = cr.PenTL != 0 ? cr.PenTL : cr.PenBL;
+                if (p <= 0) continue;
+                auto it = tiles.find(p);
+                if (it == tiles.end()) {
+                    const tme::PalEnt& pen = o.Pens[static_cast<size_t>(p)];
+                    QImage tile(9, 9, QImage::Format_RGB32);
+                    tile.fill(tme::ColorToQRgb(pen.Colors[0]));
+                    QPainter tp(&tile);
+                    QFont f(QStringLiteral("Arial"));
+                    f.setPixelSize(8);
+                    f.setStyleStrategy(QFont::NoAntialias);
+                    tp.setFont(f);
+                    tp.setPen(QColor(tme::ColorToQRgb(pen.Colors[-1])));
+                    tp.drawText(tile.rect(), Qt::AlignCenter, QString(QChar(pen.Symbol)));
+                    tp.end();
+                    it = tiles.emplace(p, std::move(tile)).first;
+                }
+                out.drawImage(c * 10 + 1, r * 10 + 1, it->second);
+            }
+        out.end();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ViewBaseline)->Unit(benchmark::kMillisecond);
+
+} // namespace
