@@ -1,7 +1,14 @@
-#include <QApplication>
-#include <QMainWindow>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include <QApplication>
+#include <QFileInfo>
+
+#include "mainwindow/UI_Main.h"
+#include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
+#include "platform/Folders.h"
 #include "render/b_FloatingObjects.h"
 #include "render/b_Redraw.h"
 #include "render/b_ViewLayout.h"
@@ -9,6 +16,21 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ThreadmoorEdt"));
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+    // One editor per user: a second start hands its file over and ends.
+    const std::string user = tme::SpecialFolderPath(tme::SpecialFolder::AppData);
+    if (!tme::InstanceLockAcquire(user)) {
+        std::string path = tme::CommandLineNormalize(args);
+        // The running editor has another working folder.
+        if (!path.empty() && path.front() != '/')
+            path = QFileInfo(QString::fromLocal8Bit(path.c_str())).absoluteFilePath().toLocal8Bit().toStdString();
+        if (!path.empty() && !tme::RequestFileAppend(user, path))
+            std::fprintf(stderr, "ThreadmoorEdt: the file could not be handed to the running editor.\n");
+        return 0;
+    }
+
     // Pattern objects reach the window and object tables through these links.
     tme::ObjectHostLink();
     // The view answers the objects' requests about floating boxes and cut regions.
@@ -16,9 +38,10 @@ int main(int argc, char* argv[]) {
     tme::ViewLayoutLink();
     // The view drawing answers the pattern objects' repaints.
     tme::ViewPipelineLink();
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("ThreadmoorEdt"));
-    window.resize(1024, 720);
-    window.show();
-    return app.exec();
+    tme::StartupPrepare(args);
+    tme::UI_Main window;
+    window.StartupRun();
+    const int rc = app.exec();
+    tme::InstanceLockRelease();
+    return rc;
 }

@@ -1,0 +1,273 @@
+#include "mainwindow/UI_Main.h"
+
+#include <filesystem>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+
+#include "core/b_Controls.h"
+#include "core/b_Dialogs.h"
+#include "core/b_FormDressing.h"
+#include "core/c_Config.h"
+#include "core/c_Floss.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "core/c_Recent.h"
+#include "core/c_Registry.h"
+#include "core/c_Shifts.h"
+#include "core/c_WinTrans.h"
+#include "mainwindow/UI_Startup.h"
+#include "mainwindow/b_MainClock.h"
+#include "mainwindow/b_MainState.h"
+#include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_Startup.h"
+#include "mainwindow/b_TablesLoad.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_OpenFiles.h"
+#include "pattern/b_PaletteLists.h"
+#include "pattern/b_Skins.h"
+#include "platform/Ansi.h"
+#include "platform/Errors.h"
+
+namespace tme {
+
+namespace {
+
+namespace mfs = std::filesystem;
+
+const char kMainKey[] = "Software\\ThreadmoorEdt";
+constexpr int32_t kMainMinWidthTw = 12000;
+constexpr int32_t kMainMinHeightTw = 9000;
+
+std::vector<std::string> MainArgs;
+
+} // namespace
+
+int32_t LaunchCountNext() {
+    SettingValue v(std::string{});
+    SettingGet("HKLM", kMainKey, "Counter", "S", SettingValue(std::string()), v);
+    const std::string s = v.Text();
+    int64_t n = 0;
+    bool number = !s.empty();
+    for (char c : s) number = number && c >= '0' && c <= '9' && (n = n * 10 + (c - '0')) < INT32_MAX;
+    const int32_t next = number ? static_cast<int32_t>(n + 1) : 1;
+    SettingSave("HKLM", kMainKey, "Counter", "S", SettingValue(std::to_string(next)));
+    return next;
+}
+
+void WindowPlaceDefault() {
+    std::array<int32_t, 4> area{};
+    WorkAreaGet(area);  // left, top, right, bottom in twips
+    CfgWindowWidth = kMainMinWidthTw;
+    CfgWindowHeight = kMainMinHeightTw;
+    CfgWindowLeft = static_cast<int32_t>(area[0] + (area[2] - 12000) / 2.0 + 0.5);
+    CfgWindowTop = static_cast<int32_t>(area[1] + (area[3] - 9000) / 2.0 + 0.5);
+}
+
+std::pair<std::string, int16_t> StartupChoiceCommand(int16_t code) {
+    switch (code) {
+    case 1: return {"m_FileOp", 0};
+    case 2: return {"m_FileOp", 2};
+    case 3: return {"m_FileMoreOp", 0};
+    case 4: return {"m_FileMoreOp", 1};
+    case 5: return {"m_FileMoreOp", 11};
+    case 6: return {"m_HelpOp", 1};
+    default:
+        if (code >= 101 && code <= 108) return {"m_FileOp", code};
+        return {"", 0};
+    }
+}
+
+void StartupPrepare(const std::vector<std::string>& args) {
+    MainArgs = args;
+    UsageStart = MainClockNow();
+    LaunchCount = LaunchCountNext();
+    if (QGuiApplication::primaryScreen()) {
+        const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+        if (dpi > 0) TwipsPerPixelX = TwipsPerPixelY = static_cast<float>(1440.0 / dpi);
+    }
+    FolderTreeBuild(FolderTreeRootsDefault());
+    ConfigDefaults();
+    WindowPlaceDefault();
+    // The working copy of the user's own logo.
+    std::error_code ec;
+    const std::string logo = AddBackslash(FolderUser) + "MyLogo.bmp";
+    if (!FolderTemp.empty() && mfs::is_regular_file(logo, ec))
+        mfs::copy_file(logo, AddBackslash(FolderTemp) + "MyLogo1.bmp", mfs::copy_options::overwrite_existing, ec);
+    ShiftTablesInit();
+    if (!ConfigFile.empty()) ConfigRead();
+    PaletteListsUpdate();
+    std::string joined;
+    for (const auto& a : args) joined += (joined.empty() ? "" : " ") + a;
+    std::string unquoted;
+    for (char c : joined) if (c != '"') unquoted += c;
+    if (CfgLngCmpl != 0 && unquoted == "/I" && !FolderUser.empty()) {
+        for (mfs::directory_iterator it(FolderUser, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".lnx") mfs::remove(it->path(), ec);
+    }
+    ConfigRepair();
+    LangLoad();
+    if (CfgDspUnits == -1) {
+        try {
+            CfgDspUnits = static_cast<int16_t>(std::lround(std::stod(LangText(0x0FFD))));
+        } catch (...) {
+            CfgDspUnits = 0;
+        }
+    }
+    SkinColorsSet();
+    SkinShadesMake();
+    FlossKeysLoad();
+    PulseLevel = 255;
+    PulseDirection = -1;
+    ThreadTablesLoad();
+    PendingOpenPath = CommandLineNormalize(args);
+}
+
+UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
+    MainForm = this;
+    setObjectName(QStringLiteral("UI_Main"));
+    setWindowTitle(QStringLiteral("Threadmoor editor"));
+    setAcceptDrops(true);
+    Welcome = new QLabel(this);
+    Welcome->setObjectName(QStringLiteral("Welcome"));
+    Welcome->setAlignment(Qt::AlignCenter);
+    Welcome->setWordWrap(true);
+    setCentralWidget(Welcome);
+    cTim.setInterval(kMainTickMs);
+    cTim.setTimerType(Qt::PreciseTimer);
+    MainTickWindow = this;
+    QObject::connect(&cTim, &QTimer::timeout, this, [] {
+        try {
+            MainTick(MainClockNow());
+        } catch (const std::exception& e) {
+            qWarning("Main timer: %s", e.what());
+        }
+    });
+    PickUpUnlinkedLink = [this] {
+        statusBar()->showMessage(QStringLiteral("A file handed over by a second start waits: opening files is not available here."));
+    };
+}
+
+UI_Main::~UI_Main() {
+    cTim.stop();
+    if (MainTickWindow == this) MainTickWindow = nullptr;
+    PickUpUnlinkedLink = nullptr;
+    if (MainForm == this) MainForm = nullptr;
+}
+
+void UI_Main::RunCommand(const std::string& menu, int16_t index) {
+    if (menu.empty()) return;
+    if (MenuCommandLink && MenuCommandLink(menu, index)) return;
+    statusBar()->showMessage(QString::fromStdString("The command " + menu + "(" + std::to_string(index) +
+                                                    ") is not available here."));
+}
+
+void UI_Main::StartupRun() {
+    FormSkinApply(this);
+    const int px = static_cast<int>(CfgWindowLeft / TwipsPerPixelX);
+    const int py = static_cast<int>(CfgWindowTop / TwipsPerPixelY);
+    resize(static_cast<int>(CfgWindowWidth / TwipsPerPixelX), static_cast<int>(CfgWindowHeight / TwipsPerPixelY));
+    move(px, py);
+    if (CfgMaximize != 0) setWindowState(windowState() | Qt::WindowMaximized);
+    QApplication::processEvents();
+    if (CfgWinFadit != 0) {
+        FadeState = 1;
+        WinFadeInStep(this, 90);
+    }
+    StartupBusy = true;
+    if (CfgAutoChk != 0) {
+        show();
+        QApplication::processEvents();
+        AutoCheckRunning = true;
+        RunCommand("m_HelpOp", 11);
+        AutoCheckRunning = false;
+    }
+    if (PendingOpenPath.empty() && CfgWelcomeW != 0) {
+        Welcome->setText(AnsiToQString(LangText(0x1383)) + QStringLiteral("\n\nThreadmoor editor"));
+        RunCommand("m_HelpOp", -1);
+    }
+    StartupBusy = false;
+    if (CfgAutoChk != 0) FirstActivation();
+    else show();
+}
+
+void UI_Main::FirstActivation() {
+    if (StartupBusy || FirstActivationDone) return;
+    cTim.start();
+    FirstActivationDone = true;
+    if (!PendingOpenPath.empty()) {
+        OpenFolderSet(true, CfgFolderIN, 1);
+        RunCommand("m_FileOp", 2);
+        OpenFolderSet(false, std::string(), 1);
+        return;
+    }
+    if (CfgTinyGUI != 0) return;
+    StartActionRun();
+}
+
+void UI_Main::StartActionRun() {
+    switch (CfgStartDlg) {
+    case 1: {
+        int16_t code = 0;
+        {
+            UI_Startup dlg;
+            dlg.Run();
+            code = DialogKind;
+        }
+        QApplication::processEvents();
+        const auto cmd = StartupChoiceCommand(code);
+        RunCommand(cmd.first, cmd.second);
+        break;
+    }
+    case 2: RunCommand("m_FileOp", 2); break;
+    case 3: RunCommand("m_FileOp", 0); break;
+    case 4: case 5: case 6: case 7:
+        RunCommand("m_FileOp", 0);  // the new-pattern preset belongs to the File menu
+        break;
+    case 8:
+        if (!RecentList[8].empty()) RunCommand("m_FileOp", 101);
+        break;
+    case 9:
+        for (int16_t i = 108; i >= 101; --i)
+            if (!RecentList[i - 93].empty()) RunCommand("m_FileOp", i);
+        RunCommand("m_WindowOp", 1);
+        break;
+    default: break;
+    }
+}
+
+void UI_Main::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FirstActivation();
+}
+
+void UI_Main::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (isMinimized() || isMaximized() || isFullScreen()) return;
+    const int minW = static_cast<int>(kMainMinWidthTw / TwipsPerPixelX);
+    const int minH = static_cast<int>(kMainMinHeightTw / TwipsPerPixelY);
+    if (width() < minW || height() < minH) resize(std::max(width(), minW), std::max(height(), minH));
+}
+
+void UI_Main::closeEvent(QCloseEvent* event) {
+    if (isMinimized()) showNormal();
+    if (ShuttingDown == 0) {
+        ShuttingDown = -1;
+        cTim.stop();
+        UsageTimeGet(true);
+        CfgMaximize = isMaximized() ? -1 : 0;
+        const QRect g = normalGeometry();
+        CfgWindowLeft = static_cast<int32_t>(g.x() * TwipsPerPixelX);
+        CfgWindowTop = static_cast<int32_t>(g.y() * TwipsPerPixelY);
+        CfgWindowWidth = static_cast<int32_t>(g.width() * TwipsPerPixelX);
+        CfgWindowHeight = static_cast<int32_t>(g.height() * TwipsPerPixelY);
+        if (!ConfigFile.empty()) ConfigWrite();
+        InstanceLockRelease();
+    }
+    event->accept();
+}
+
+} // namespace tme

@@ -1,0 +1,75 @@
+#pragma once
+// The main window: its creation runs the start-up (StartupRun), its first
+// activation starts the 50 ms main timer and the start action, its closing
+// runs the Exit command. The logic sits in plain functions that the tests
+// drive without a window; this form only carries them.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include "core/b_FormDressing.h"
+
+class QLabel;
+
+namespace tme {
+
+// Raised while the last start-up steps run; an activation meanwhile does nothing.
+inline bool StartupBusy = false;
+inline bool AutoCheckRunning = false;
+inline bool FirstActivationDone = false;
+// The launch count kept in the registry store ("Counter").
+inline int32_t LaunchCount = 0;
+
+// Runs a command of a menu that a later module builds: (menu name, index),
+// e.g. ("m_FileOp", 0) File > New, ("m_HelpOp", -1) the welcome page. False
+// when the command is not linked: the caller tells the user.
+inline std::function<bool(const std::string& menu, int16_t index)> MenuCommandLink;
+
+// Steps of the start that need no window: the start time, the launch count,
+// the folder tree, the settings with their defaults, the language, the skin
+// colours, the tables and the command line. args: the command line after
+// the program's name.
+void StartupPrepare(const std::vector<std::string>& args);
+
+// The launch count: "Counter" read, plus one (1 when missing or not a
+// number), written back.
+int32_t LaunchCountNext();
+
+// The default window place (twips): 12000 x 9000 centred in the work area.
+void WindowPlaceDefault();
+
+// The command that a start-up dialog result runs (menu, index); menu empty
+// for result 0 and unknown codes.
+std::pair<std::string, int16_t> StartupChoiceCommand(int16_t code);
+
+class UI_Main : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit UI_Main(QWidget* parent = nullptr);
+    ~UI_Main() override;
+
+    // The start-up of a created window (after StartupPrepare): place, skin,
+    // welcome page, show, first activation.
+    void StartupRun();
+    // The first activation: starts the timer, opens the command-line file or
+    // runs the start action. Runs once.
+    void FirstActivation();
+
+    QTimer cTim;
+    QLabel* Welcome = nullptr;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void RunCommand(const std::string& menu, int16_t index);
+    void StartActionRun();
+};
+
+} // namespace tme

@@ -1,0 +1,49 @@
+#pragma once
+// The main timer's tick (every 50 ms from the first activation of the main
+// window to the Exit command): the editor's whole periodic upkeep in a fixed
+// order. The duties of the menus, panels and swatch strips belong to their
+// own modules and reach the tick through MainTickUpkeepLink.
+#include <cstdint>
+#include <functional>
+
+class QWidget;
+
+namespace tme {
+
+constexpr int kMainTickMs = 50;
+
+// 0..19, advanced by one per tick; 19 recurs once per second.
+inline int16_t TickPhase = 0;
+// Direction (+1 or -1) of PulseLevel (b_Skins.h).
+inline int16_t PulseDirection = -1;
+// Set while a docked panel slides; the tick then does nothing.
+inline int16_t PanelSliding = 0;
+// Raised by the Exit command.
+inline int16_t ShuttingDown = 0;
+
+// What one tick did, for the window and the tests.
+struct MainTickResult {
+    bool Ran = false;            // went past the early ends (slide, fade, exit)
+    bool AlarmSounded = false;
+    bool WindowRepaired = false; // switched to the lowest slot; the rest waited
+    bool UsageStored = false;
+    bool ReminderAsked = false;
+    bool PickedUp = false;       // the request file was looked at
+};
+
+// The main window (fades); may be null.
+inline QWidget* MainTickWindow = nullptr;
+// The menu, menu-bar, panel and flag-word upkeep of one tick (steps that
+// belong to the panels' and menus' modules); skipped while unset. The
+// argument says whether a pattern window is open.
+inline std::function<void(bool hasWindow)> MainTickUpkeepLink;
+// Sets the window state of a pattern window's form (0 normal, 1 minimised,
+// 2 maximised); skipped while unset.
+inline std::function<void(int16_t slot, int16_t state)> WindowStateSetLink;
+// Called when a request-file pick-up found the Open command unlinked.
+inline std::function<void()> PickUpUnlinkedLink;
+
+// One tick at the monotonic clock now (seconds).
+MainTickResult MainTick(double now);
+
+} // namespace tme

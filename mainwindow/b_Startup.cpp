@@ -1,0 +1,257 @@
+#include "mainwindow/b_Startup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLockFile>
+#include <QThread>
+
+#include "core/c_Config.h"
+#include "core/c_Paths.h"
+#include "core/c_Registry.h"
+#include "mainwindow/b_MainState.h"
+#include "pattern/b_OpenFiles.h"
+#include "pattern/b_FileKinds.h"
+#include "platform/Ansi.h"
+#include "platform/Folders.h"
+
+namespace tme {
+
+namespace {
+
+namespace sfs = std::filesystem;
+
+const char kStartupRequestName[] = "ThreadmoorEdt.req";
+
+std::unique_ptr<QLockFile>& StartupInstanceLock() {
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+
+std::string StartupJoin(const std::string& folder, const std::string& name) {
+    return AddBackslash(folder) + name;
+}
+
+// An existing regular file (symbolic links followed), given by a path that
+// fits on one line of the request file.
+bool StartupIsRequestablePath(const std::string& path) {
+    if (path.empty() || path.find_first_of("\r\n") != std::string::npos) return false;
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Writes all bytes to an O_APPEND descriptor in one call, so that lines of
+// two second starts never interleave.
+bool StartupAppendLine(const std::string& file, const std::string& line) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    const ssize_t n = ::write(fd, line.data(), line.size());
+    const bool ok = n == static_cast<ssize_t>(line.size());
+    return ::close(fd) == 0 && ok;
+}
+
+} // namespace
+
+FolderTreeRoots FolderTreeRootsDefault() {
+    FolderTreeRoots r;
+    r.Program = ProgramFolder();
+    r.User = SpecialFolderPath(SpecialFolder::AppData);
+    r.Temp = SpecialFolderPath(SpecialFolder::Temp);
+    r.Documents = SystemFolder(5, false);
+    r.Pictures = SystemFolder(39, false);
+    return r;
+}
+
+void FolderTreeBuild(const FolderTreeRoots& roots) {
+    // Program tree.
+    FolderProgram = roots.Program;
+    FolderBanners = StartupJoin(FolderProgram, "Banners");
+    FolderCharms = StartupJoin(FolderProgram, "Charms");
+    FolderDesigns = StartupJoin(FolderProgram, "Designs");
+    FolderFabrics = StartupJoin(FolderProgram, "Fabrics");
+    FolderFonts = StartupJoin(FolderProgram, "Fonts");
+    FolderGUI = StartupJoin(FolderProgram, "GUI");
+    FolderHelp = StartupJoin(FolderProgram, "Help");
+    FolderLanguages = StartupJoin(FolderProgram, "Languages");
+    FolderLibraries[0] = StartupJoin(FolderProgram, "Libraries");
+    FolderLibraries[1].clear();
+    FolderLibraries[2] = FolderLibraries[0] + ".knt";
+    FolderLibraries[3] = FolderLibraries[0] + ".lhk";
+    FolderPalettes = StartupJoin(FolderProgram, "Palettes");
+    FolderPapers = StartupJoin(FolderProgram, "Papers");
+    FolderShapes = StartupJoin(FolderProgram, "Shapes");
+    FolderMasks = StartupJoin(FolderShapes, "Masks");
+    FolderSkins = StartupJoin(FolderProgram, "Skins");
+    FolderSounds = StartupJoin(FolderProgram, "Sounds");
+    FolderStitches = StartupJoin(FolderProgram, "Stitches");
+    FolderTables = StartupJoin(FolderProgram, "Tables");
+    // User tree.
+    FolderUser = roots.User;
+    FolderUserPalettes = StartupJoin(FolderUser, "Palettes");
+    FolderAdvancedUser = StartupJoin(FolderUser, "Advanced User");
+    FolderUserCharms = StartupJoin(FolderUser, "Charms");
+    FolderUserLibraries[0] = StartupJoin(FolderUser, "Libraries");
+    FolderUserLibraries[1].clear();
+    FolderUserLibraries[2] = FolderUserLibraries[0] + ".knt";
+    FolderUserLibraries[3] = FolderUserLibraries[0] + ".lhk";
+    FolderUserStitches = StartupJoin(FolderUser, "Stitches");
+    FolderEmbeded = StartupJoin(FolderUser, "Embeded");
+    FolderUserFonts = StartupJoin(FolderUser, "Fonts");
+    FolderCyber = StartupJoin(FolderUser, "Vorudedudazove");
+    FolderLessons = StartupJoin(FolderUser, "Lessons");
+    FolderLinks = StartupJoin(FolderUser, "Links");
+    // Temporary tree.
+    FolderTemp = roots.Temp;
+    FolderArchive = StartupJoin(FolderTemp, "Archive");
+    FolderAttachments = StartupJoin(FolderTemp, "Attachments");
+    FolderSparkles = StartupJoin(FolderTemp, "Sparkles");
+    // Settings folders: shell defaults until the settings file is read.
+    CfgFolderIN = roots.Documents;
+    CfgFolderPI = roots.Pictures;
+    CfgFolderPC = roots.Pictures;
+    CfgFolderPT = roots.Pictures;
+    // Documents.
+    FolderDocuments = StartupJoin(roots.Documents, "Threadmoor editor");
+    FolderRecover = StartupJoin(FolderDocuments, "Recover");
+    // Companion program.
+    SettingValue companion(std::string{});
+    SettingGet("HKLM", "Software\\ThreadmoorFloss", "InstDir", "S", SettingValue(std::string()), companion);
+    FolderCompanion = companion.Text();
+    if (!FolderCompanion.empty()) {
+        FolderCompanionPalettes = StartupJoin(FolderCompanion, "Palettes");
+        FolderCompanionUser = StartupJoin(sfs::path(FolderUser).parent_path().string(), "ThreadmoorFloss");
+    } else {
+        FolderCompanionPalettes.clear();
+        FolderCompanionUser.clear();
+    }
+
+    // Parents before children, so one level at a time is enough. A root
+    // that could not be had (empty) makes nothing.
+    const std::string* const made[] = {
+        &FolderProgram, &FolderBanners, &FolderCharms, &FolderDesigns, &FolderFabrics,
+        &FolderFonts, &FolderGUI, &FolderHelp, &FolderLanguages, &FolderLibraries[0],
+        &FolderLibraries[2], &FolderLibraries[3], &FolderPalettes, &FolderPapers,
+        &FolderShapes, &FolderMasks, &FolderSkins, &FolderSounds, &FolderStitches,
+        &FolderTables, &FolderTemp, &FolderArchive, &FolderAttachments, &FolderSparkles,
+        &FolderUser, &FolderAdvancedUser, &FolderUserCharms, &FolderCyber, &FolderEmbeded,
+        &FolderUserFonts, &FolderLessons, &FolderUserLibraries[0], &FolderUserLibraries[2],
+        &FolderUserLibraries[3], &FolderLinks, &FolderUserPalettes, &FolderUserStitches,
+        &FolderDocuments, &FolderRecover,
+    };
+    for (const std::string* folder : made) {
+        if (folder->empty() || folder->front() != '/') continue;
+        FolderCreate(*folder);
+    }
+
+    ConfigFile = FolderUser.empty() ? std::string() : StartupJoin(FolderUser, "ThreadmoorEdt.cfg");
+
+    // Empty the temporary folder: its own files only, links removed and
+    // never followed; subfolders and files in use stay.
+    if (!FolderTemp.empty()) {
+        std::error_code ec;
+        for (sfs::directory_iterator it(FolderTemp, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code ec2;
+            const sfs::file_status st = it->symlink_status(ec2);
+            if (ec2 || sfs::is_directory(st)) continue;
+            sfs::remove(it->path(), ec2);
+        }
+    }
+}
+
+std::string CommandLineNormalize(const std::vector<std::string>& args) {
+    std::string line;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i > 0) line += ' ';
+        line += args[i];
+    }
+    std::string text;
+    for (char c : line)
+        if (c != '"') text += c;
+    if (text == "/I") return {};
+    if (FileKindByExt(text, kFileKindOwnOrForeign) == 0) return {};
+    return text;
+}
+
+std::string RequestFilePath() { return StartupJoin(FolderUser, kStartupRequestName); }
+
+bool InstanceLockAcquire(const std::string& userFolder) {
+    auto& lock = StartupInstanceLock();
+    if (lock && lock->isLocked()) return true;
+    if (userFolder.empty()) return true;  // no user tree: nothing to share
+    lock = std::make_unique<QLockFile>(AnsiPath(StartupJoin(userFolder, "ThreadmoorEdt.lock")));
+    // Stale only when its owner no longer runs, however old it is.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) return true;
+    if (lock->error() == QLockFile::LockFailedError) {
+        if (lock->removeStaleLockFile() && lock->tryLock(0)) return true;
+        return false;
+    }
+    // The lock file cannot be made (no rights): run alone rather than not at all.
+    return true;
+}
+
+void InstanceLockRelease() {
+    auto& lock = StartupInstanceLock();
+    if (lock) lock->unlock();
+    lock.reset();
+}
+
+bool RequestFileAppend(const std::string& userFolder, const std::string& path, int waitMs) {
+    if (userFolder.empty() || !StartupIsRequestablePath(path)) return false;
+    const std::string file = StartupJoin(userFolder, kStartupRequestName);
+    const std::string line = path + "\r\n";
+    if (StartupAppendLine(file, line)) return true;
+    // Once more after a pause in which window events keep running.
+    QDeadlineTimer deadline(waitMs);
+    while (!deadline.hasExpired()) {
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return StartupAppendLine(file, line);
+}
+
+RequestPickUp RequestFilePickUp() {
+    if (FolderUser.empty()) return RequestPickUp::None;
+    const std::string file = RequestFilePath();
+    std::error_code ec;
+    if (!sfs::is_regular_file(sfs::symlink_status(file, ec))) return RequestPickUp::None;
+    if (!FileOpenPendingLink) return RequestPickUp::NoOpener;
+
+    std::string s;
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return RequestPickUp::None;
+        s.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) return RequestPickUp::None;
+    }
+    std::string first;
+    const size_t p = s.find("\r\n");
+    if (p != std::string::npos) {
+        first = s.substr(0, p);
+        s.erase(0, p + 2);
+    } else {
+        first = s;
+        s.clear();
+    }
+    sfs::remove(file, ec);
+    // The remaining requests go back in their order.
+    if (s.find_first_not_of(" \r\n") != std::string::npos) StartupAppendLine(file, s + "\r\n");
+    if (FileKindByExt(first, kFileKindOwnOrForeign) == 0 || !StartupIsRequestablePath(first))
+        return RequestPickUp::Dropped;
+    PendingOpenPath = first;
+    NoCursorMoveOnce = -1;
+    OpenFolderSet(true, CfgFolderIN, 1);
+    FileOpenPendingLink();
+    OpenFolderSet(false, std::string(), 1);
+    if (RequestOpenedLink) RequestOpenedLink();
+    return RequestPickUp::Opened;
+}
+
+} // namespace tme

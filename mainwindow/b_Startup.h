@@ -1,0 +1,111 @@
+#pragma once
+// The first steps of a start: the folder tree, the command line, the
+// single-instance hand-over to a running editor through the request file, and
+// the running editor's pick-up of that file.
+//
+// Request file: FolderUser/ThreadmoorEdt.req, lines of 8-bit text, each the
+// full path of a file to open followed by CR LF. Second starts append; the
+// running editor serves the first line per pick-up and writes the rest back.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/b_HandlerFonts.h"
+#include "mainwindow/b_MainState.h"
+
+class QLockFile;
+
+namespace tme {
+
+// The folders of the tree beside those of b_MainState.h (no trailing "/").
+inline std::string& FolderUser = FolderAppData;  // the user tree (same object)
+inline std::string FolderBanners;     // pictures of the web-sites list
+inline std::string FolderFonts;       // stitched fonts beside the program
+inline std::string FolderPapers;      // background papers
+inline std::string FolderStitches;    // specialty stitches beside the program
+// Pattern libraries: 0 cross stitch, 1 unused (empty), 2 knitting, 3 latch hook.
+inline std::array<std::string, 4> FolderLibraries{};
+inline std::array<std::string, 4> FolderUserLibraries{};
+inline std::string FolderAdvancedUser;
+inline std::string FolderUserStitches;
+inline std::string FolderLessons;
+inline std::string FolderLinks;
+inline std::string FolderArchive;     // FolderTemp/Archive
+inline std::string FolderAttachments; // FolderTemp/Attachments
+inline std::string FolderSparkles;    // FolderTemp/Sparkles
+inline std::string FolderDocuments;   // the program's folder in the documents
+// The companion program's folders; empty when it is not installed.
+inline std::string FolderCompanion;
+inline std::string FolderCompanionPalettes;
+inline std::string FolderCompanionUser;
+
+// The roots the folder tree is built from. Empty members are taken from the
+// system (FolderTreeRootsDefault).
+struct FolderTreeRoots {
+    std::string Program;    // the folder of the executable
+    std::string User;       // the program's folder in the user tree
+    std::string Temp;       // the private temporary folder
+    std::string Documents;  // the user's documents
+    std::string Pictures;   // the user's pictures
+};
+FolderTreeRoots FolderTreeRootsDefault();
+
+// Sets every folder variable, creates the missing folders of the program,
+// user, temporary and documents trees (one level each, errors ignored), sets
+// ConfigFile and deletes the files directly in FolderTemp (its subfolders
+// stay). The settings folders get their shell defaults; the companion
+// program's folders are read from the registry store ("InstDir" of
+// Software\ThreadmoorFloss) and never created.
+void FolderTreeBuild(const FolderTreeRoots& roots);
+
+// The path that the File menu's Open command opens next without its dialog;
+// empty when there is nothing to open.
+inline std::string PendingOpenPath;
+
+// The command line (the arguments after the program's name, joined by one
+// space) with its double quotes removed; empty for "/I" and for a path whose
+// extension the open command does not accept.
+std::string CommandLineNormalize(const std::vector<std::string>& args);
+
+// Raised before a handed-over file is opened: the next activation of a
+// pattern window leaves the mouse pointer where it is, and clears it.
+inline int16_t NoCursorMoveOnce = 0;
+
+// The request file's path.
+std::string RequestFilePath();
+
+// The per-user lock that marks the running editor. Acquire takes it (a lock
+// left by a process that no longer runs is stale and taken over); it returns
+// false while another live process holds it. The lock is held until
+// InstanceLockRelease or the end of the process.
+bool InstanceLockAcquire(const std::string& userFolder);
+void InstanceLockRelease();
+
+// What a second start does with its command line: appends it to the request
+// file of userFolder when it names an existing regular file (and holds no
+// line break). Opening the file is retried once after waitMs. Returns true
+// when the line was written.
+bool RequestFileAppend(const std::string& userFolder, const std::string& path, int waitMs = 2000);
+
+// Results of a pick-up.
+enum class RequestPickUp {
+    None,       // no request file, or it could not be read (left for later)
+    Dropped,    // the first line named nothing the editor opens; it is gone
+    Opened,     // the first line was handed to the Open command
+    NoOpener,   // the Open command is not linked; the file is left as it was
+};
+
+// Runs the File menu's Open command on PendingOpenPath. Linked by the pattern
+// window's code; while it is unset the pick-up serves nothing.
+inline std::function<void()> FileOpenPendingLink;
+// Called after an opened request: restore a minimised main window and tile
+// the pattern windows (optional; skipped while unset).
+inline std::function<void()> RequestOpenedLink;
+
+// One pick-up of the request file (once a second, while nothing is busy).
+RequestPickUp RequestFilePickUp();
+
+} // namespace tme

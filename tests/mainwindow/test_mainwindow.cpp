@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include "TestSupport.h"
+#include "core/b_Dialogs.h"
+#include "core/c_Config.h"
+#include "core/c_Recent.h"
+#include "mainwindow/UI_Main.h"
+#include "mainwindow/UI_Startup.h"
+#include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_Startup.h"
+#include "pattern/b_HandlerWindows.h"
+#include "platform/RegistryStore.h"
+
+using namespace tme;
+
+namespace {
+
+void MainClick(QWidget* w) {
+    const QPointF p(2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+
+TEST(StartupChoice, ResultCodesRunTheirCommands) {
+    struct Case { int16_t code; std::string menu; int16_t index; };
+    const Case cases[] = {{0, "", 0}, {1, "m_FileOp", 0}, {2, "m_FileOp", 2}, {3, "m_FileMoreOp", 0},
+                          {4, "m_FileMoreOp", 1}, {5, "m_FileMoreOp", 11}, {6, "m_HelpOp", 1},
+                          {101, "m_FileOp", 101}, {108, "m_FileOp", 108}, {109, "", 0}, {7, "", 0}};
+    for (const Case& c : cases) {
+        const auto got = StartupChoiceCommand(c.code);
+        EXPECT_EQ(got.first, c.menu) << c.code;
+        if (!c.menu.empty()) EXPECT_EQ(got.second, c.index) << c.code;
+    }
+}
+
+class StartupDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RecentList.fill({});
+        RecentList[8] = "/p/first.kxpat";
+        RecentList[9] = "/p/A&B.kxpat";
+        RecentList[10] = "/p/third.kxpat";
+        BusyCounter = 0;
+        DialogKind = -7;
+    }
+    void TearDown() override { RecentList.fill({}); BusyCounter = 0; }
+    // Shows the dialog and clicks the label that pick chooses.
+    int16_t RunAndClick(const std::function<QLabel*(UI_Startup&)>& pick) {
+        UI_Startup dlg;
+        EXPECT_EQ(BusyCounter, 1);
+        QTimer::singleShot(20, &dlg, [&] { MainClick(pick(dlg)); });
+        dlg.Run();
+        EXPECT_EQ(BusyCounter, 0);
+        return DialogKind;
+    }
+};
+
+TEST_F(StartupDialogTest, RecentFilesAreListedInOrder) {
+    UI_Startup dlg;
+    EXPECT_EQ(dlg.Rec[0]->text(), QStringLiteral("1  first.kxpat"));
+    EXPECT_EQ(dlg.Rec[1]->text(), QStringLiteral("2  A&B.kxpat"));  // one ampersand on screen
+    EXPECT_EQ(dlg.Rec[2]->text(), QStringLiteral("3  third.kxpat"));
+    EXPECT_FALSE(dlg.Rec[2]->isHidden());
+    EXPECT_TRUE(dlg.Rec[3]->isHidden());
+    EXPECT_GT(dlg.height(), dlg.Rec[2]->geometry().bottom());
+    dlg.CloseWith(0);
+}
+
+TEST_F(StartupDialogTest, ClicksGiveTheirCodesAndLowerTheBusyCounter) {
+    EXPECT_EQ(RunAndClick([](UI_Startup& d) { return d.Rec[1]; }), 102);
+    EXPECT_EQ(RunAndClick([](UI_Startup& d) { return d.Cmd[0]; }), 0);
+    EXPECT_EQ(RunAndClick([](UI_Startup& d) { return d.Cmd[2]; }), 2);
+}
+
+TEST_F(StartupDialogTest, CloseBoxGivesZeroAndLowersTheBusyCounter) {
+    UI_Startup dlg;
+    QTimer::singleShot(20, &dlg, [&] { dlg.close(); });
+    dlg.Run();
+    EXPECT_EQ(DialogKind, 0);
+    EXPECT_EQ(BusyCounter, 0);
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    tmtest::TempDir dir_;
+    std::string oldStore_;
+    void SetUp() override {
+        oldStore_ = RegistryStorePath();
+        SetRegistryStorePath(dir_.file("Registry.ini"));
+        ShuttingDown = 0;
+        FirstActivationDone = false;
+        StartupBusy = false;
+        PendingOpenPath.clear();
+        ConfigFile = dir_.file("ThreadmoorEdt.cfg");
+    }
+    void TearDown() override {
+        SetRegistryStorePath(oldStore_);
+        ShuttingDown = 0;
+        MenuCommandLink = nullptr;
+        ConfigFile.clear();
+    }
+};
+
+TEST_F(MainWindowTest, LaunchCountCountsAndRestartsOnGarbage) {
+    EXPECT_EQ(LaunchCountNext(), 1);
+    EXPECT_EQ(LaunchCountNext(), 2);
+    RegValue v;
+    v.text = "x12";
+    RegistryWrite("HKLM", "Software\\ThreadmoorEdt", "Counter", v);
+    EXPECT_EQ(LaunchCountNext(), 1);
+}
+
+TEST_F(MainWindowTest, FirstActivationOpensTheCommandLineFileAndSkipsTheStartAction) {
+    std::vector<std::pair<std::string, int16_t>> ran;
+    MenuCommandLink = [&](const std::string& m, int16_t i) { ran.emplace_back(m, i); return true; };
+    PendingOpenPath = "/p/a.kxpat";
+    CfgStartDlg = 1;
+    UI_Main w;
+    w.FirstActivation();
+    EXPECT_TRUE(w.cTim.isActive());
+    EXPECT_EQ(w.cTim.interval(), 50);
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0], (std::pair<std::string, int16_t>{"m_FileOp", 2}));
+    w.FirstActivation();  // only once
+    EXPECT_EQ(ran.size(), 1u);
+    ShuttingDown = -1;  // no settings written by the destructor path
+}
+
+TEST_F(MainWindowTest, StartActionsRunTheirCommands) {
+    std::vector<std::pair<std::string, int16_t>> ran;
+    MenuCommandLink = [&](const std::string& m, int16_t i) { ran.emplace_back(m, i); return true; };
+    RecentList.fill({});
+    RecentList[8] = "/p/1.kxpat";
+    RecentList[9] = "/p/2.kxpat";
+    RecentList[10] = "/p/3.kxpat";
+    CfgStartDlg = 9;
+    CfgTinyGUI = 0;
+    {
+        UI_Main w;
+        w.FirstActivation();
+    }
+    const std::vector<std::pair<std::string, int16_t>> want{
+        {"m_FileOp", 103}, {"m_FileOp", 102}, {"m_FileOp", 101}, {"m_WindowOp", 1}};
+    EXPECT_EQ(ran, want);
+    RecentList.fill({});
+    CfgStartDlg = 1;
+}
+
+TEST_F(MainWindowTest, ClosingWritesTheWindowSizeAndSpringsBackToTheMinimum) {
+    CfgStartDlg = 0;  // the activation on show runs no dialog
+    UI_Main w;
+    w.show();
+    w.resize(100, 100);  // below 12000 x 9000 twips
+    QApplication::processEvents();
+    EXPECT_GE(w.width(), static_cast<int>(12000 / TwipsPerPixelX));
+    w.resize(1000, 700);
+    QApplication::processEvents();
+    w.close();
+    EXPECT_NE(ShuttingDown, 0);
+    const std::string cfg = tmtest::ReadFile(ConfigFile);
+    EXPECT_NE(cfg.find("WindowSz"), std::string::npos);
+    EXPECT_EQ(CfgWindowWidth, static_cast<int32_t>(1000 * TwipsPerPixelX));
+    EXPECT_EQ(CfgWindowHeight, static_cast<int32_t>(700 * TwipsPerPixelY));
+    CfgStartDlg = 1;
+}
+
+} // namespace

@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSysInfo>
+
+#include "TestSupport.h"
+#include "core/c_Config.h"
+#include "core/c_Paths.h"
+#include "core/c_WinTrans.h"
+#include "mainwindow/b_MainClock.h"
+#include "mainwindow/b_MainState.h"
+#include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_Startup.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_Skins.h"
+#include "platform/RegistryStore.h"
+
+namespace fs = std::filesystem;
+using namespace tme;
+
+namespace {
+
+bool IsDir(const std::string& p) { return fs::is_directory(p); }
+bool Exists(const std::string& p) { return fs::exists(fs::symlink_status(p)); }
+
+class StartupTest : public ::testing::Test {
+protected:
+    tmtest::TempDir dir_;
+    std::string oldStore_;
+    void SetUp() override {
+        oldStore_ = RegistryStorePath();
+        SetRegistryStorePath(dir_.file("Registry.ini"));
+        roots_.Program = dir_.file("prog");
+        roots_.User = dir_.file("user");
+        roots_.Temp = dir_.file("temp");
+        roots_.Documents = dir_.file("docs");
+        roots_.Pictures = dir_.file("pics");
+        for (const auto& p : {roots_.Program, roots_.Temp, roots_.Documents, roots_.Pictures})
+            fs::create_directories(p);
+        PendingOpenPath.clear();
+        FileOpenPendingLink = nullptr;
+        RequestOpenedLink = nullptr;
+        BusyCounter = 0;
+    }
+    void TearDown() override {
+        InstanceLockRelease();
+        SetRegistryStorePath(oldStore_);
+        FileOpenPendingLink = nullptr;
+        RequestOpenedLink = nullptr;
+        FolderUser.clear();
+    }
+    // A pattern file the open command accepts.
+    std::string Pattern(const std::string& name) {
+        const std::string p = dir_.file(name);
+        tmtest::WriteFile(p, "x");
+        return p;
+    }
+    FolderTreeRoots roots_;
+};
+
+TEST_F(StartupTest, FolderTreeIsMadeOnAFirstStart) {
+    FolderTreeBuild(roots_);
+    for (const std::string& f : {FolderUser, FolderAdvancedUser, FolderUserCharms, FolderCyber,
+                                 FolderEmbeded, FolderUserFonts, FolderLessons, FolderLinks,
+                                 FolderUserPalettes, FolderUserStitches, FolderUserLibraries[0],
+                                 FolderUserLibraries[2], FolderUserLibraries[3], FolderMasks,
+                                 FolderLibraries[2], FolderArchive, FolderSparkles, FolderRecover})
+        EXPECT_TRUE(IsDir(f)) << f;
+    EXPECT_EQ(FolderAdvancedUser, roots_.User + "/Advanced User");
+    EXPECT_EQ(FolderLibraries[3], roots_.Program + "/Libraries.lhk");
+    EXPECT_TRUE(FolderLibraries[1].empty());
+    EXPECT_TRUE(FolderUserLibraries[1].empty());
+    EXPECT_EQ(ConfigFile, roots_.User + "/ThreadmoorEdt.cfg");
+    EXPECT_EQ(FolderRecover, roots_.Documents + "/Threadmoor editor/Recover");
+    EXPECT_EQ(CfgFolderIN, roots_.Documents);
+    EXPECT_EQ(CfgFolderPT, roots_.Pictures);
+    // No companion program: its paths stay empty and nothing is made for them.
+    EXPECT_TRUE(FolderCompanion.empty());
+    EXPECT_TRUE(FolderCompanionUser.empty());
+}
+
+TEST_F(StartupTest, CompanionFoldersComeFromTheStoreAndAreNotMade) {
+    RegValue v;
+    v.text = dir_.file("floss");
+    ASSERT_EQ(RegistryWrite("HKLM", "Software\\ThreadmoorFloss", "InstDir", v), kRegOk);
+    FolderTreeBuild(roots_);
+    EXPECT_EQ(FolderCompanionPalettes, dir_.file("floss") + "/Palettes");
+    EXPECT_EQ(FolderCompanionUser, dir_.path() + "/ThreadmoorFloss");
+    EXPECT_FALSE(Exists(FolderCompanionPalettes));
+    EXPECT_FALSE(Exists(FolderCompanionUser));
+}
+
+TEST_F(StartupTest, TemporaryFolderLosesOnlyItsOwnFiles) {
+    fs::create_directories(roots_.Temp + "/Archive");
+    tmtest::WriteFile(roots_.Temp + "/old.tmp", "a");
+    tmtest::WriteFile(roots_.Temp + "/Archive/kept.tmp", "b");
+    const std::string outside = dir_.file("outside.txt");
+    tmtest::WriteFile(outside, "c");
+    fs::create_symlink(outside, roots_.Temp + "/link");
+    fs::create_directory_symlink(dir_.file("docs"), roots_.Temp + "/dirlink");
+    FolderTreeBuild(roots_);
+    EXPECT_FALSE(Exists(roots_.Temp + "/old.tmp"));
+    EXPECT_FALSE(Exists(roots_.Temp + "/link"));
+    EXPECT_FALSE(Exists(roots_.Temp + "/dirlink"));
+    EXPECT_TRUE(Exists(roots_.Temp + "/Archive/kept.tmp"));
+    EXPECT_TRUE(Exists(outside));   // a link is removed, never followed
+    EXPECT_TRUE(IsDir(dir_.file("docs")));
+}
+
+TEST_F(StartupTest, SettingsFoldersThatVanishedAreCorrected) {
+    FolderTreeBuild(roots_);
+    CfgFolderIN = dir_.file("gone");
+    CfgFolderXP = dir_.file("gone too");
+    CfgFolderPI = roots_.Documents;
+    ConfigRepair();
+    EXPECT_EQ(CfgFolderIN, SystemFolder(5, true));
+    EXPECT_EQ(CfgFolderXP, CfgFolderIN);      // follows the corrected value
+    EXPECT_EQ(CfgFolderPI, roots_.Documents); // an existing folder stays
+}
+
+TEST_F(StartupTest, CommandLineIsNormalised) {
+    struct Case { std::vector<std::string> args; std::string want; };
+    const Case cases[] = {
+        {{}, ""},
+        {{"/I"}, ""},
+        {{"\"/I\""}, ""},
+        {{"/i.kxpat"}, "/i.kxpat"},
+        {{"\"/home/a b/My pattern.kxpat\""}, "/home/a b/My pattern.kxpat"},
+        {{"/home/a/notes.doc"}, ""},
+        // Several paths are one text, which names no file: the hand-over and
+        // the pick-up drop it.
+        {{"/home/a/one.kxpat", "/home/a/two.kxpat"}, "/home/a/one.kxpat /home/a/two.kxpat"},
+        {{"/home/a/one.doc", "/home/a/two.doc"}, ""},
+        {{"/home/a/two", "words.kxpat"}, "/home/a/two words.kxpat"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CommandLineNormalize(c.args), c.want);
+}
+
+TEST_F(StartupTest, HandOverQueuesExistingFilesOnly) {
+    fs::create_directories(roots_.User);
+    const std::string a = Pattern("a b.kxpat");
+    const std::string b = Pattern("b.kxpat");
+    const std::string req = roots_.User + "/ThreadmoorEdt.req";
+    EXPECT_FALSE(RequestFileAppend(roots_.User, dir_.file("missing.kxpat"), 0));
+    EXPECT_FALSE(RequestFileAppend(roots_.User, dir_.path(), 0));  // a folder
+    EXPECT_FALSE(RequestFileAppend(roots_.User, "", 0));
+    EXPECT_FALSE(Exists(req));
+    EXPECT_TRUE(RequestFileAppend(roots_.User, a, 0));
+    EXPECT_TRUE(RequestFileAppend(roots_.User, b, 0));
+    EXPECT_EQ(tmtest::ReadFile(req), a + "\r\n" + b + "\r\n");
+    // A name with a line break would split into two requests.
+    const std::string odd = Pattern("x\ny.kxpat");
+    EXPECT_FALSE(RequestFileAppend(roots_.User, odd, 0));
+}
+
+TEST_F(StartupTest, PickUpServesOneLinePerCallOldestFirst) {
+    FolderTreeBuild(roots_);
+    const std::string a = Pattern("a.kxpat");
+    const std::string b = Pattern("b.kxpat");
+    ASSERT_TRUE(RequestFileAppend(FolderUser, a, 0));
+    ASSERT_TRUE(RequestFileAppend(FolderUser, b, 0));
+    std::vector<std::string> opened;
+    int tiled = 0;
+    FileOpenPendingLink = [&] { opened.push_back(PendingOpenPath); PendingOpenPath.clear(); };
+    RequestOpenedLink = [&] { ++tiled; };
+    CfgFolderIN = "/somewhere";
+    EXPECT_EQ(RequestFilePickUp(), RequestPickUp::Opened);
+    EXPECT_EQ(CfgFolderIN, "/somewhere");  // the open folder is put back
+    EXPECT_EQ(RequestFilePickUp(), RequestPickUp::Opened);
+    // The write-back added a line break after the last request: one empty
+    // line is left, which the next pick-up removes without opening anything.
+    RequestPickUp third = RequestFilePickUp();
+    EXPECT_TRUE(third == RequestPickUp::Dropped || third == RequestPickUp::None);
+    EXPECT_EQ(RequestFilePickUp(), RequestPickUp::None);
+    EXPECT_EQ(opened, (std::vector<std::string>{a, b}));
+    EXPECT_EQ(tiled, 2);
+    EXPECT_FALSE(Exists(RequestFilePath()));
+}
+
+TEST_F(StartupTest, PickUpDropsLinesThatNameNoFile) {
+    FolderTreeBuild(roots_);
+    const std::string a = Pattern("a.kxpat");
+    fs::create_directories(dir_.file("dir.kxpat"));
+    tmtest::WriteFile(RequestFilePath(), dir_.file("gone.kxpat") + "\r\n" + dir_.file("dir.kxpat") +
+                                             "\r\n/etc/passwd\r\n" + a);  // no final CR LF
+    std::vector<std::string> opened;
+    FileOpenPendingLink = [&] { opened.push_back(PendingOpenPath); };
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(RequestFilePickUp(), RequestPickUp::Dropped) << i;
+    EXPECT_EQ(RequestFilePickUp(), RequestPickUp::Opened);
+    EXPECT_EQ(opened, (std::vector<std::string>{a}));
+    EXPECT_FALSE(Exists(RequestFilePath()));
+}
+
+TEST_F(StartupTest, PickUpWithoutOpenerKeepsTheRequests) {
+    FolderTreeBuild(roots_);
+    const std::string a = Pattern("a.kxpat");
+    ASSERT_TRUE(RequestFileAppend(FolderUser, a, 0));
+    EXPECT_EQ(RequestFilePickUp(), RequestPickUp::NoOpener);
+    EXPECT_EQ(tmtest::ReadFile(RequestFilePath()), a + "\r\n");
+    EXPECT_TRUE(PendingOpenPath.empty());
+}
+
+TEST_F(StartupTest, TickPicksUpOncePerSecondAndOnlyWhenNotBusy) {
+    FolderTreeBuild(roots_);
+    const std::string a = Pattern("a.kxpat");
+    ASSERT_TRUE(RequestFileAppend(FolderUser, a, 0));
+    int opened = 0;
+    FileOpenPendingLink = [&] { ++opened; };
+    TickPhase = 0;
+    PanelSliding = FadeState = ShuttingDown = 0;
+    UsageStart = 1e9;  // no usage store in this test
+    BusyCounter = 1;   // a dialog is open: the request waits
+    for (int i = 0; i < 20; ++i) MainTick(0);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(Exists(RequestFilePath()));
+    BusyCounter = 0;
+    int picks = 0;
+    for (int i = 0; i < 19; ++i) picks += MainTick(0).PickedUp ? 1 : 0;
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(opened, 1);
+    BusyCounter = 0;
+    UsageStart = 0;
+}
+
+// A single instance per user: the lock is held by one owner at a time; a
+// second process sees it held; a lock left by a process that ended is taken.
+TEST_F(StartupTest, InstanceLockBetweenTwoProcesses) {
+    fs::create_directories(roots_.User);
+    // The lock names its owner by program name, which a live owner's process
+    // must carry; in this test the owner is the test program.
+    const QString oldName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    ASSERT_TRUE(InstanceLockAcquire(roots_.User));
+    QCoreApplication::setApplicationName(oldName);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QLockFile other(QString::fromStdString(roots_.User + "/ThreadmoorEdt.lock"));
+        other.setStaleLockTime(0);
+        const bool got = other.tryLock(0) || (other.removeStaleLockFile() && other.tryLock(0));
+        ::_exit(got ? 1 : 0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second process took a held lock";
+    InstanceLockRelease();
+
+    // A lock left behind by a process that is gone.
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, &status, 0);
+    tmtest::WriteFile(roots_.User + "/ThreadmoorEdt.lock",
+                      std::to_string(dead) + "\nThreadmoorEdt\n" +
+                          QSysInfo::machineHostName().toStdString() + "\n");
+    EXPECT_TRUE(InstanceLockAcquire(roots_.User));
+}
+
+class MainClockTest : public StartupTest {};
+
+TEST_F(MainClockTest, UsageTimeAddsTheRunAndNeverGoesBack) {
+    struct Case { std::string stored; int32_t want; };
+    const Case cases[] = {{"", 60}, {"abc", 60}, {"100", 160}, {"-120", 180}, {"2147483647", 2147483647}};
+    for (const Case& c : cases) {
+        RegValue v;
+        v.text = c.stored;
+        ASSERT_EQ(RegistryWrite("HKLM", "Software\\ThreadmoorEdt", "Time", v), kRegOk);
+        UsageStart = MainClockNow() - 60.2;
+        EXPECT_TRUE(UsageTimeGet(true).empty());
+        RegValue out;
+        ASSERT_EQ(RegistryRead("HKLM", "Software\\ThreadmoorEdt", "Time", out), kRegOk);
+        EXPECT_EQ(out.text, std::to_string(c.want)) << c.stored;
+        EXPECT_GE(MainClockNow() - UsageStart, 0.0);
+    }
+    // A start value ahead of the clock (a changed system time) adds nothing
+    // and takes nothing away.
+    RegValue v;
+    v.text = "500";
+    RegistryWrite("HKLM", "Software\\ThreadmoorEdt", "Time", v);
+    UsageStart = MainClockNow() + 3600;
+    UsageTimeGet(true);
+    RegValue out;
+    RegistryRead("HKLM", "Software\\ThreadmoorEdt", "Time", out);
+    EXPECT_EQ(out.text, "500");
+    UsageStart = MainClockNow();
+    EXPECT_EQ(UsageTimeSeconds(), 500);
+    EXPECT_FALSE(UsageTimeGet(false).empty());
+}
+
+TEST_F(MainClockTest, AlarmSoundsOnceWhenDue) {
+    int sounds = 0;
+    AlarmSoundLink = [&] { ++sounds; };
+    AlarmTime = 100.0;
+    EXPECT_FALSE(AlarmTick(99.5));
+    EXPECT_TRUE(AlarmTick(100.0));
+    EXPECT_FALSE(AlarmTick(200.0));
+    EXPECT_EQ(sounds, 1);
+    AlarmTime = 5.0;  // already passed when set: sounds on the next tick
+    PanelSliding = FadeState = ShuttingDown = 0;
+    UsageStart = 1e9;
+    EXPECT_TRUE(MainTick(50.0).AlarmSounded);
+    AlarmSoundLink = nullptr;
+    UsageStart = 0;
+}
+
+TEST_F(MainClockTest, TickDoesNothingWhileSlidingFadingOrShuttingDown) {
+    AlarmTime = 1.0;
+    TickPhase = 3;
+    for (int which = 0; which < 3; ++which) {
+        PanelSliding = which == 0 ? -1 : 0;
+        ShuttingDown = which == 2 ? -1 : 0;
+        FadeState = which == 1 ? 2 : 0;
+        FadeAlpha = 10;  // below the floor: the fade ends at once
+        const MainTickResult r = MainTick(10.0);
+        EXPECT_FALSE(r.Ran);
+        EXPECT_EQ(TickPhase, 3);
+        EXPECT_EQ(AlarmTime, 1.0);
+    }
+    PanelSliding = ShuttingDown = FadeState = 0;
+    AlarmTime = 0;
+}
+
+TEST_F(MainClockTest, PulseCyclesInStepsOfFifteen) {
+    PanelSliding = FadeState = ShuttingDown = 0;
+    UsageStart = 1e9;
+    PulseLevel = 255;
+    PulseDirection = -1;
+    std::vector<int> seen;
+    for (int i = 0; i < 34; ++i) {
+        MainTick(0);
+        seen.push_back(PulseLevel);
+    }
+    EXPECT_EQ(seen[0], 240);
+    EXPECT_EQ(seen[16], 0);
+    EXPECT_EQ(seen[17], 15);
+    EXPECT_EQ(seen[33], 255);
+    UsageStart = 0;
+}
+
+TEST_F(MainClockTest, TickStoresUsageOnceAMinute) {
+    PanelSliding = FadeState = ShuttingDown = 0;
+    UsageStart = MainClockNow() - 61;
+    EXPECT_TRUE(MainTick(MainClockNow()).UsageStored);
+    EXPECT_FALSE(MainTick(MainClockNow()).UsageStored);
+}
+
+} // namespace
