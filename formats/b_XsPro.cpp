@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -582,7 +583,7 @@ bool XSProWrite() {
         return true;
     } catch (const RuntimeError&) {
         XsProWriteMessage = LangText(0x21F2, file);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         XsProWriteMessage = LangText(0x21F2, file);
     }
     return false;

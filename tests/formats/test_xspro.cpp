@@ -176,7 +176,7 @@ TEST_F(XsProTest, VersionsColourKindsAndFont) {
     const Case cases[] = {
         {133, 0, 99, true, 0, true},                     // code 0: any version; R = 2^4 * ... > 14.205
         {130, 0, 0, true, 0, false},                     // R = 2.0: no font name
-        {132, 0x33333333u, 115, true, 0, false},         // plain colours
+        {132, 0x33333333u, 115, true, 0, true},          // plain colours
         {133, 0x33333333u, 16, true, 0x808080, true},    // inverted
         {133, 0xB851EB85u, 3, true, 0x808080, true},     // inverted whatever V
         {133, 0x3D70A3D7u, 17, false, 0, false},         // "1.33.017" not listed

@@ -34,7 +34,7 @@ def block31(first):
 
 def encode(d):
     out = bytearray()
-    out += struct.pack('<BIB', d['V'], d['L'] & 0xFFFFFFFF, d['S'])
+    out += struct.pack('<BIB', int(d['V']), int(d['L']) & 0xFFFFFFFF, int(d['S']))
     out += block31(0x04B50EA0)
     tw, th = d.get('thumb', [0, 0])
     out += struct.pack('<ii', tw, th) + bytes(4 * tw * th)
@@ -43,7 +43,7 @@ def encode(d):
     out += block31(0)
     cols = d.get('colours', [0xFFFFFF] * 220)
     for c in cols:
-        out += struct.pack('<I', c & 0xFFFFFFFF)
+        out += struct.pack('<I', int(c) & 0xFFFFFFFF)
     texts = d.get('texts', ['Unused'] * 219)
     for t in texts:
         raw = t.encode('cp1252')[:28]
