@@ -146,7 +146,7 @@ bool XsProParse(const std::string& bytes, XsProParsed& f) {
     const uint8_t S = in.U8();
     std::string sub = std::to_string(S);
     sub.insert(0, 3 - sub.size(), '0');
-    f.VersionText = XsProShortestText(static_cast<float>(f.V) * 0.01f) + "." + sub;
+    f.VersionText = XsProShortestText(static_cast<float>(f.V * 0.01)) + "." + sub;
     if (f.L != 0) {
         const bool known = std::find(kXsProVersionCodes.begin(), kXsProVersionCodes.end(), f.L) != kXsProVersionCodes.end();
         if (!known || !XsProVersionTextAccepted(f.VersionText)) return false;
@@ -285,7 +285,7 @@ void XsProPenNormalise(PalEnt& pen, int i) {
 }
 
 void XsProApply(XsProParsed& f) {
-    PatFormatVersion = static_cast<float>(f.V) * 0.01f;
+    PatFormatVersion = static_cast<float>(f.V * 0.01);
     PatFormatVersionNumber = static_cast<int32_t>(f.L);
     PatFormatVersionText = f.VersionText;
     PatFormatVariant = 1;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include "TestSupport.h"
+#include "core/LangSupport.h"
 #include "core/c_Files.h"
 #include "formats/b_Archives.h"
 #include "pattern/b_PatternDefinition.h"
@@ -23,6 +24,13 @@ using tmtest::WriteFile;
 
 namespace {
 
+void ArchivesLanguageLoad() {
+    FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+    CfgLanguage = "English";
+    CfgLngCmpl = 0;
+    LangLoad();
+}
+
 class ArchivesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -30,6 +38,7 @@ protected:
         FolderArchive = dir_.file("temp/Archive");
         QDir().mkpath(QString::fromStdString(FolderArchive));
         ArchiveExtracted = false;
+        ArchivesLanguageLoad();
     }
     void TearDown() override {
         ArchiveRun(1, 0, 0, false);
@@ -52,6 +61,7 @@ protected:
         return out;
     }
 
+    tmtest::LangStateGuard langGuard_;
     TempDir dir_;
     std::string savedFolder_;
 };

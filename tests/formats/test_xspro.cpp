@@ -14,6 +14,7 @@
 #include <QJsonObject>
 
 #include "TestSupport.h"
+#include "core/LangSupport.h"
 #include "core/b_Text.h"
 #include "core/c_Files.h"
 #include "embroidery/b_EmbStitches.h"
@@ -28,6 +29,14 @@ using tmtest::TempDir;
 using tmtest::WriteFile;
 
 namespace {
+
+// The English texts, for the messages and the creator line.
+void XsproLanguageLoad() {
+    FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+    CfgLanguage = "English";
+    CfgLngCmpl = 0;
+    LangLoad();
+}
 
 QJsonObject XsproJson(const std::string& path) {
     const std::string text = ReadFile(path);
@@ -52,7 +61,10 @@ struct XsproLive {
 
 class XsProTest : public ::testing::Test {
 protected:
-    void SetUp() override { PatternReset(false); }
+    void SetUp() override {
+        XsproLanguageLoad();
+        PatternReset(false);
+    }
     void TearDown() override { PatternReset(false); }
 
     // Encodes a description with the python encoder into a file.
@@ -95,6 +107,7 @@ protected:
         return {c.PenTL, c.PenTR, c.PenBL, c.PenBR};
     }
 
+    tmtest::LangStateGuard langGuard_;
     TempDir dir_;
 };
 
