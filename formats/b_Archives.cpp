@@ -1,0 +1,242 @@
+// Archives of pattern files through the outside archiver.
+#include "formats/b_Archives.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/b_Misc.h"
+#include "core/b_Text.h"
+#include "core/c_Files.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "formats/b_OwnFileTest.h"
+#include "mainwindow/b_MainState.h"
+#include "pattern/b_FileKinds.h"
+#include "pattern/b_PatternDefinition.h"
+#include "platform/Errors.h"
+#include "platform/FileLayer.h"
+#include "platform/Folders.h"
+#include "platform/Process.h"
+
+namespace tme {
+
+namespace {
+
+constexpr int kArchiveTimeoutMs = 300000;
+
+const char* ArchiveSignature(int16_t type) {
+    switch (type) {
+    case kArchiveZip: return "PK";
+    case kArchive7z: return "7z";
+    case kArchiveRar: return "Rar";
+    case kArchiveBz2: return "BZ";
+    default: return nullptr;
+    }
+}
+
+bool ArchiveIsCompanion(const std::string& name) {
+    const size_t dot = name.find_last_of("./");
+    if (dot == std::string::npos || name[dot] != '.') return false;
+    std::string ext = name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return ext == "00O" || ext == "EDR" || ext == "RGB" || ext == "TXT" || ext == "COL";
+}
+
+// The last part of a listed path (after "/" or "\\").
+std::string ArchiveBaseName(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string ArchiveStagingFolder() { return FolderArchive + "/.staging"; }
+
+void ArchiveRemoveTree(const std::string& folder) {
+    const QFileInfo info(QString::fromStdString(folder));
+    if (info.isSymLink()) {
+        QFile::remove(QString::fromStdString(folder));
+        return;
+    }
+    if (info.isDir()) QDir(QString::fromStdString(folder)).removeRecursively();
+}
+
+// The archiver's input: the password and a line break, for any prompt.
+std::string ArchiveInput() { return ArchivePassword + "\n"; }
+
+void ArchiveList(int16_t type) {
+    ArchiveNames.clear();
+    ArchiveFileCount = 0;
+    if (type == kArchiveBz2) {
+        const std::string base = FilePart(1, ImportFileName);
+        if (base.size() > 4) {
+            ArchiveNames.push_back(base.substr(0, base.size() - 4));
+            ArchiveFileCount = 1;
+        }
+        return;
+    }
+    std::string out;
+    const std::string input = ArchiveInput();
+    const ProcessResult r = ProcessRun(ArchiverProgram, {"l", "-slt", "-sccUTF-8", "--", ImportFileName}, {},
+                                       kArchiveTimeoutMs, &out, &input);
+    if (!r.started) {
+        ArchiveMessage = LangText(0x6020, ArchiverProgram);
+        return;
+    }
+    // The entries follow the line of dashes; the block before it describes
+    // the archive itself.
+    size_t at = out.find("\n----------");
+    if (at == std::string::npos) return;
+    std::string name;
+    bool taken = false;
+    bool tooLarge = false;
+    auto take = [&]() {
+        if (name.empty() || taken || tooLarge || ArchiveFileCount >= 32767) return;
+        taken = true;
+        ArchiveNames.push_back(name);
+        ++ArchiveFileCount;
+    };
+    size_t pos = out.find('\n', at + 1);
+    while (pos != std::string::npos && pos < out.size()) {
+        const size_t end = out.find('\n', pos + 1);
+        std::string line = out.substr(pos + 1, (end == std::string::npos ? out.size() : end) - pos - 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        pos = end;
+        if (line.rfind("Path = ", 0) == 0) {
+            name = line.substr(7);
+            taken = false;
+            tooLarge = false;
+            if (ArchiveIsCompanion(name) && ArchivePlainName(ArchiveBaseName(name))) ArchiveNames.push_back(name);
+            if (!ArchivePlainName(ArchiveBaseName(name)) || FileKindByExt(name, kFileKindOwnOrForeign) == 0) {
+                name.clear();
+            } else if (type == kArchive7z) {
+                take();
+            }
+        } else if (line.rfind("Size = ", 0) == 0) {
+            try {
+                if (std::stoll(line.substr(7)) > kArchiveEntryMaxBytes) tooLarge = true;
+            } catch (const std::exception&) {
+            }
+        } else if (line.rfind("Folder = +", 0) == 0 || line.rfind("Symbolic Link = ", 0) == 0 ||
+                   (line.rfind("Attributes = ", 0) == 0 && line.find(" l") != std::string::npos)) {
+            // A folder or a link is never taken.
+            name.clear();
+        } else if (line.rfind("Encrypted =", 0) == 0) {
+            take();
+        }
+    }
+    std::sort(ArchiveNames.begin(), ArchiveNames.end());
+    ArchiveNames.erase(std::unique(ArchiveNames.begin(), ArchiveNames.end()), ArchiveNames.end());
+}
+
+void ArchiveExtract() {
+    if (ArchiveNames.empty()) return;
+    const std::string staging = ArchiveStagingFolder();
+    ArchiveRemoveTree(staging);
+    if (!QDir().mkpath(QString::fromStdString(staging))) {
+        ArchiveMessage = LangText(0x6021, FilePart(1, ImportFileName));
+        return;
+    }
+    std::vector<std::string> args = {"e", "-y", "-spd", "-o" + staging};
+    const bool bz2 = PatFormatVariant == kArchiveBz2;
+    // Names are passed as exact names (no wildcards), after "--" so that none
+    // is taken for a switch.
+    args.push_back("--");
+    args.push_back(ImportFileName);
+    if (!bz2)
+        for (const auto& n : ArchiveNames) args.push_back(n);
+    const std::string input = ArchiveInput();
+    const ProcessResult r = ProcessRun(ArchiverProgram, args, {}, kArchiveTimeoutMs, nullptr, &input);
+    if (!r.started) ArchiveMessage = LangText(0x6020, ArchiverProgram);
+    // Move only plain regular files the listing named.
+    std::vector<std::string> wanted;
+    for (const auto& n : ArchiveNames) wanted.push_back(ArchiveBaseName(n));
+    const QDir dir(QString::fromStdString(staging));
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System |
+                                                QDir::NoDotAndDotDot)) {
+        const std::string name = f.fileName().toStdString();
+        if (f.isSymLink() || !f.isFile() || !ArchivePlainName(name)) continue;
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
+        const QString target = QString::fromStdString(FolderArchive + "/" + name);
+        const QFileInfo t(target);
+        if (t.exists() || t.isSymLink()) QFile::remove(target);
+        QFile::rename(f.absoluteFilePath(), target);
+    }
+    ArchiveRemoveTree(staging);
+}
+
+} // namespace
+
+bool ArchivePlainName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c < 32 || c == 127) return false;
+    return true;
+}
+
+bool ArchiverReadsRar() {
+    std::string out;
+    const ProcessResult r = ProcessRun(ArchiverProgram, {"i"}, {}, 30000, &out);
+    if (!r.ok()) return false;
+    // The formats table lists each format's name and extensions: "Rar   rar r00".
+    size_t at = 0;
+    while ((at = out.find("Rar", at)) != std::string::npos) {
+        const bool before = at == 0 || out[at - 1] == ' ';
+        const bool after = at + 3 < out.size() && out[at + 3] == ' ';
+        if (before && after && out.find(" rar", at) != std::string::npos &&
+            out.find(" rar", at) < out.find('\n', at))
+            return true;
+        at += 3;
+    }
+    return false;
+}
+
+bool ArchiveOpen(int16_t type) {
+    ArchiveMessage.clear();
+    const char* sig = ArchiveSignature(type);
+    if (sig == nullptr) return false;
+    std::string head;
+    try {
+        ImportFileOpen();
+        head = FileGetString(static_cast<int16_t>(type == kArchiveRar ? 3 : 2), kImportFileNumber);
+        ImportFileClose();
+    } catch (const RuntimeError&) {
+        IgnoreErrors([] { ImportFileClose(); });
+        return false;
+    }
+    FileHeaderText = head;
+    PatFormatVariant = type;
+    ArchiveFileCount = 0;
+    ArchiveNames.clear();
+    if (head != sig) return false;
+    if (type == kArchiveRar && !ArchiverReadsRar()) {
+        ArchiveMessage = LangText(0x6022, FilePart(1, ImportFileName));
+        return false;
+    }
+    ArchiveRun(2, type, 0, true);
+    return true;
+}
+
+void ArchiveRun(int16_t mode, int16_t type, int16_t /*unused*/, bool emptyFirst) {
+    try {
+        if (mode == 1) {
+            if (!FolderArchive.empty()) FolderEmpty(FolderArchive);
+            ArchiveExtracted = false;
+        } else if (mode == 2) {
+            ArchiveList(type);
+        } else if (mode == 3) {
+            if (FolderArchive.empty()) return;
+            QDir().mkpath(QString::fromStdString(FolderArchive));
+            if (emptyFirst && ArchiveExtracted) ArchiveRun(1, type, 0, false);
+            ArchiveExtract();
+            ArchiveExtracted = true;
+        }
+    } catch (const std::exception&) {
+        // Every step goes on after an error; the count reflects what was read.
+    }
+}
+
+} // namespace tme

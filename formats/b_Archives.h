@@ -1,0 +1,61 @@
+#pragma once
+// Archives of pattern files (zip, 7z, rar, bz2). The program does not read
+// archives itself: it runs the outside archiver 7zz (Debian package 7zip)
+// through ProcessRun with an argument list, never a shell. A password goes to
+// the archiver's input, never onto its command line. The archiver extracts
+// into a private staging folder; only regular files whose names are plain
+// base names (no folders, no "..", no absolute paths) and that the listing
+// named are moved from there into FolderArchive; links are never followed.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tme {
+
+// Archive types: 1 zip, 2 7z, 3 rar, 4 bz2.
+constexpr int16_t kArchiveZip = 1;
+constexpr int16_t kArchive7z = 2;
+constexpr int16_t kArchiveRar = 3;
+constexpr int16_t kArchiveBz2 = 4;
+
+// The archiver program (a name found on PATH, or a full path).
+inline std::string ArchiverProgram = "7zz";
+// Entries larger than this (as the listing gives their size) are not taken.
+constexpr int64_t kArchiveEntryMaxBytes = 512LL * 1024 * 1024;
+
+// Entries of the last listing that will be extracted (companions not counted).
+inline int16_t ArchiveFileCount = 0;
+// True from a completed extraction until FolderArchive is emptied.
+inline bool ArchiveExtracted = false;
+// True while the open dialog runs on FolderArchive.
+inline bool ArchiveOpening = false;
+// The folder "Archive" inside FolderTemp (set at start-up).
+inline std::string FolderArchive;
+// The names the last listing took (as the archiver printed them, companions
+// included), in the order listed.
+inline std::vector<std::string> ArchiveNames;
+// The password given to the archiver (on its input).
+inline std::string ArchivePassword = "*";
+// Why the last archive step failed, for the File menu to show; empty after
+// success.
+inline std::string ArchiveMessage;
+
+// True when the import file begins with the type's signature ("PK", "7z",
+// "Rar", "BZ"); it then lists the archive (ArchiveRun mode 2). A rar archive
+// that the installed archiver cannot read is refused (false, with the reason
+// in ArchiveMessage).
+bool ArchiveOpen(int16_t type);
+
+// mode 1 empties FolderArchive; 2 lists the import file of the type; 3
+// extracts the listed entries into FolderArchive (emptying it first when
+// emptyFirst and an earlier extraction left files there).
+void ArchiveRun(int16_t mode, int16_t type, int16_t unused, bool emptyFirst);
+
+// True when the installed archiver lists rar among its formats.
+bool ArchiverReadsRar();
+
+// True for a name that may become a file of FolderArchive: not empty, no
+// "/" or "\\", not "." or "..", no control characters.
+bool ArchivePlainName(const std::string& name);
+
+} // namespace tme

@@ -1,0 +1,144 @@
+// Archives: listing and extraction through the outside archiver on archives
+// made by python's zipfile and bz2 modules, with hostile entry names and
+// links; signatures; rar refused when the archiver cannot read it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "TestSupport.h"
+#include "core/LangSupport.h"
+#include "core/c_Files.h"
+#include "formats/b_Archives.h"
+#include "pattern/b_PatternDefinition.h"
+
+using namespace tme;
+using tmtest::ReadFile;
+using tmtest::RunPython;
+using tmtest::TempDir;
+using tmtest::WriteFile;
+
+namespace {
+
+void ArchivesLanguageLoad() {
+    FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+    CfgLanguage = "English";
+    CfgLngCmpl = 0;
+    LangLoad();
+}
+
+class ArchivesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedFolder_ = FolderArchive;
+        FolderArchive = dir_.file("temp/Archive");
+        QDir().mkpath(QString::fromStdString(FolderArchive));
+        ArchiveExtracted = false;
+        ArchivesLanguageLoad();
+    }
+    void TearDown() override {
+        ArchiveRun(1, 0, 0, false);
+        FolderArchive = savedFolder_;
+        PatternReset(false);
+    }
+    std::string Make(const std::vector<std::string>& args) {
+        std::string log;
+        EXPECT_TRUE(RunPython("make_archive.py", args, &log)) << log;
+        return args[1];
+    }
+    // Every entry of the folder: name and whether it is a plain regular file.
+    static std::vector<std::string> Entries(const std::string& folder) {
+        std::vector<std::string> out;
+        for (const QFileInfo& f : QDir(QString::fromStdString(folder))
+                                      .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            out.push_back(f.fileName().toStdString() + (f.isSymLink() ? " (link)" : f.isFile() ? "" : " (other)"));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    tmtest::LangStateGuard langGuard_;
+    TempDir dir_;
+    std::string savedFolder_;
+};
+
+TEST_F(ArchivesTest, HostileNamesStayPlainBaseNamesInsideTheArchiveFolder) {
+    ImportFileName = Make({"hostile", dir_.file("temp/h.zip")});
+    ASSERT_TRUE(ArchiveOpen(kArchiveZip)) << ArchiveMessage;
+    // The link is not taken, nor "..", nor the .doc; the companion is listed
+    // but not counted.
+    EXPECT_EQ(ArchiveFileCount, 4);
+    EXPECT_TRUE(std::find(ArchiveNames.begin(), ArchiveNames.end(), "colors.rgb") != ArchiveNames.end());
+    ArchiveRun(3, kArchiveZip, 0, true);
+    EXPECT_TRUE(ArchiveExtracted);
+    EXPECT_EQ(Entries(FolderArchive),
+              (std::vector<std::string>{"colors.rgb", "evil1.xsp", "evil2.xsp", "evil3.pat", "good.xsp"}));
+    EXPECT_EQ(ReadFile(FolderArchive + "/good.xsp"), "good pattern");
+    // Nothing landed beside or above the archive folder.
+    EXPECT_EQ(Entries(dir_.file("temp")), (std::vector<std::string>{"Archive (other)", "h.zip"}));
+    EXPECT_EQ(Entries(dir_.path()), (std::vector<std::string>{"temp (other)"}));
+}
+
+TEST_F(ArchivesTest, CompanionsAloneCountNothingAndTextFilesCount) {
+    ImportFileName = Make({"zip", dir_.file("c.zip"), "a.rgb=1", "b.edr=2"});
+    ASSERT_TRUE(ArchiveOpen(kArchiveZip));
+    EXPECT_EQ(ArchiveFileCount, 0);
+    EXPECT_EQ(ArchiveNames, (std::vector<std::string>{"a.rgb", "b.edr"}));
+    ImportFileName = Make({"zip", dir_.file("t.zip"), "q.txt=quilt", "x.rgb=1"});
+    ASSERT_TRUE(ArchiveOpen(kArchiveZip));
+    EXPECT_EQ(ArchiveFileCount, 1);
+}
+
+TEST_F(ArchivesTest, Bz2ListsItsOneNameAndASecondArchiveEmptiesTheFolderFirst) {
+    ImportFileName = Make({"zip", dir_.file("first.zip"), "old.pat=old"});
+    ASSERT_TRUE(ArchiveOpen(kArchiveZip));
+    ArchiveRun(3, kArchiveZip, 0, true);
+    EXPECT_EQ(Entries(FolderArchive), (std::vector<std::string>{"old.pat"}));
+
+    ImportFileName = Make({"bz2", dir_.file("design.pat.bz2"), "packed pattern"});
+    ASSERT_TRUE(ArchiveOpen(kArchiveBz2));
+    EXPECT_EQ(ArchiveFileCount, 1);
+    EXPECT_EQ(ArchiveNames, (std::vector<std::string>{"design.pat"}));
+    ArchiveRun(3, kArchiveBz2, 0, true);
+    EXPECT_EQ(Entries(FolderArchive), (std::vector<std::string>{"design.pat"}));
+    EXPECT_EQ(ReadFile(FolderArchive + "/design.pat"), "packed pattern");
+}
+
+TEST_F(ArchivesTest, SignaturesAndRar) {
+    struct Case {
+        int16_t type;
+        std::string head;
+    };
+    for (const Case& c : {Case{kArchiveZip, "ZK.."}, Case{kArchive7z, "7Z.."}, Case{kArchiveRar, "RAR!"},
+                          Case{kArchiveBz2, "Bz.."}, Case{kArchiveZip, "P"}}) {
+        ImportFileName = dir_.file("sig.bin");
+        WriteFile(ImportFileName, c.head);
+        EXPECT_FALSE(ArchiveOpen(c.type)) << c.head;
+        EXPECT_EQ(ArchiveFileCount, 0);
+    }
+    ImportFileName = dir_.file("r.rar");
+    WriteFile(ImportFileName, std::string("Rar!\x1a\x07\x00", 7) + std::string(40, '\0'));
+    if (!ArchiverReadsRar()) {
+        EXPECT_FALSE(ArchiveOpen(kArchiveRar));
+        EXPECT_NE(ArchiveMessage.find("rar"), std::string::npos) << ArchiveMessage;
+    } else {
+        EXPECT_TRUE(ArchiveOpen(kArchiveRar));
+        EXPECT_EQ(ArchiveFileCount, 0);   // not a real archive: nothing listed
+    }
+}
+
+TEST_F(ArchivesTest, AMissingArchiverIsReported) {
+    const std::string saved = ArchiverProgram;
+    ArchiverProgram = dir_.file("no-such-archiver");
+    ImportFileName = Make({"zip", dir_.file("m.zip"), "a.pat=1"});
+    EXPECT_TRUE(ArchiveOpen(kArchiveZip));
+    EXPECT_EQ(ArchiveFileCount, 0);
+    EXPECT_FALSE(ArchiveMessage.empty());
+    ArchiverProgram = saved;
+}
+
+} // namespace
