@@ -682,6 +682,10 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
                         q.RefHeight = r.F32();
                         q.StitchLength = r.F32();
                     }
+                    // The window keeps the document's path: without its
+                    // editor link the content is refused, never read without it.
+                    if (offset == 0 && OwnerWindow >= 1 && !ObjectHost.QuiltLoad)
+                        RaiseError(ErrInvalidArgument, "the quilting path editor is not linked");
                     s.quilt = std::move(q);
                 }
             }
@@ -831,7 +835,11 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
             EmbRunCount = s.runCount;
             EmbRunFlag = s.runFlag;
         }
-        if (s.quilt && ObjectHost.QuiltLoad && OwnerWindow >= 1) ObjectHost.QuiltLoad(OwnerWindow, *s.quilt);
+        // Only the document's own path becomes the window's path: the path
+        // copied into an appended object block never replaces it.
+        if (s.quilt && offset == 0 && OwnerWindow >= 1) {
+            if (ObjectHost.QuiltLoad) ObjectHost.QuiltLoad(OwnerWindow, *s.quilt);
+        }
         if (s.lines) {
             LineRecords = std::move(*s.lines);
             LineRecordCount = s.lineCount;
