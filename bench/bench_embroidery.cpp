@@ -1,5 +1,5 @@
-// Machine designs of 100,000 stitches written and read in DST and JEF, and
-// read from PES.
+// Machine designs of 100,000 stitches written and read in DST, JEF, KSM and
+// 10O, and read from PES.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -132,6 +132,10 @@ static void BM_EmbWriteDst(benchmark::State& state) { BenchWrite(state, tme::kEm
 static void BM_EmbReadDst(benchmark::State& state) { BenchRead(state, tme::kEmbExportDst, "dst", tme::EmbReadDst); }
 static void BM_EmbWriteJef(benchmark::State& state) { BenchWrite(state, tme::kEmbExportJef, "jef"); }
 static void BM_EmbReadJef(benchmark::State& state) { BenchRead(state, tme::kEmbExportJef, "jef", tme::EmbReadJef); }
+static void BM_EmbWriteKsm(benchmark::State& state) { BenchWrite(state, tme::kEmbExportKsm, "ksm"); }
+static void BM_EmbReadKsm(benchmark::State& state) { BenchRead(state, tme::kEmbExportKsm, "ksm", tme::EmbReadKsm); }
+static void BM_EmbWrite10o(benchmark::State& state) { BenchWrite(state, tme::kEmbExport10o, "10o"); }
+static void BM_EmbRead10o(benchmark::State& state) { BenchRead(state, tme::kEmbExport10o, "10o", tme::EmbRead10o); }
 
 static void BM_EmbReadPes(benchmark::State& state) {
     tmbench::EnsureApplication();
@@ -155,3 +159,7 @@ BENCHMARK(BM_EmbReadDst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmbReadPes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmbWriteJef)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmbReadJef)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmbWriteKsm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmbReadKsm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmbWrite10o)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmbRead10o)->Unit(benchmark::kMillisecond);

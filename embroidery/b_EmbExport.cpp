@@ -59,9 +59,9 @@ bool MachineExport(int16_t code, int16_t /*second*/) {
     case kEmbExportDst: return EmbWriteDst();
     case kEmbExportExp: return EmbWriteExp();
     case kEmbExportJef: return EmbWriteJef();
-    case kEmbExportKsm: return EmbExportLinked(EmbWriters.Ksm, "KSM");
-    case kEmbExportPcs: return EmbExportLinked(EmbWriters.Pcs, "PCS");
-    case kEmbExport10o: return EmbExportLinked(EmbWriters.Write10o, "10O");
+    case kEmbExportKsm: return EmbWriteKsm();
+    case kEmbExportPcs: return EmbWritePcs();
+    case kEmbExport10o: return EmbWrite10o();
     case kEmbExportDxf: return EmbExportLinked(EmbWriters.Dxf, "DXF");
     default:
         EmbWriteMessage = LangText(0x21FA, std::to_string(code));

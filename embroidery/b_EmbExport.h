@@ -46,9 +46,6 @@ constexpr int16_t kEmbExportDxf = 50;
 // Writers of the formats that are not part of this module yet. Unset, an
 // export in that format writes nothing and answers false with a message.
 struct EmbWriterLinks {
-    std::function<bool()> Ksm;
-    std::function<bool()> Pcs;
-    std::function<bool()> Write10o;
     std::function<bool()> Dxf;
 };
 inline EmbWriterLinks EmbWriters;

@@ -9,6 +9,7 @@
 // was written; EmbWriteMessage says why not.
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace tme {
 
@@ -38,5 +39,48 @@ int16_t EmbReadJanome(int16_t mode);
 inline int16_t EmbReadJef() { return EmbReadJanome(1); }
 inline int16_t EmbReadSew() { return EmbReadJanome(2); }
 bool EmbWriteJef();
+
+// KSM: a blank 512-byte header, then 3-byte records |dy| |dx| control; the
+// control byte switches a jump mode on and off and marks colour changes.
+int16_t EmbReadKsm();
+bool EmbWriteKsm();
+
+// PCS, PCD, PCQ (mode 1..3, little-endian) and PCM (mode 4, big-endian, read
+// only): a palette and 9-byte records of absolute positions. The writer
+// refuses a design whose pens go beyond the 16 palette slots.
+int16_t EmbReadPcsMode(int16_t mode);
+inline int16_t EmbReadPcs(int16_t mode) { return EmbReadPcsMode(mode); }
+bool EmbWritePcs();
+
+// 10O: headerless 3-byte records control |dy| |dx|; colours travel in the
+// companion files.
+int16_t EmbRead10o();
+bool EmbWrite10o();
+
+// STX (read only): a signed header, 2-byte moves as in JEF, an optional
+// colour table with thread numbers and names.
+int16_t EmbReadStx();
+
+// VP3 (read only): big-endian colour blocks, each with its thread and its
+// stitches; the thread brand gives the pen's maker.
+int16_t EmbReadVp3();
+void Vp3BrandCode(int16_t pen, const std::string& brand);
+
+// XXX (read only): a 256-byte header, 2-byte moves with 7F escapes and 5-byte
+// long moves, the pen colours after the end code.
+int16_t EmbReadXxx();
+
+// THR (read only): absolute positions in floating point (1/6 mm), a colour
+// index per stitch, a thread colour table.
+int16_t EmbReadThr();
+// EMD (read only): "JEMD", a move count, 2-byte moves with 80 80 jump and
+// 80 2A colour-change escapes.
+int16_t EmbReadEmd();
+// SHV (read only): a preview, colour blocks of the Husqvarna chart with their
+// start positions, 2-byte moves and 80 01 long jumps.
+int16_t EmbReadShv();
+// PSF (read only): a header locating the records, the colour table and the
+// colour-change list; 3-byte sign-and-magnitude records.
+int16_t EmbReadPsf();
 
 } // namespace tme

@@ -162,7 +162,39 @@ void ThreadsChartLoad(const ThreadChartRow (&rows)[N]) {
         ThreadTable[i + 1] = ThreadTableEntry{rows[i].number, rows[i].name, RGB(rows[i].r, rows[i].g, rows[i].b)};
 }
 
+struct ThreadHusqvarnaRow {
+    uint8_t index;
+    int16_t number;
+    const char* name;
+    uint32_t rgb;   // 0xRRGGBB
+};
+
+// The Husqvarna chart by index. "Red dk" is a dark red (its colour read
+// blue once: 0x0000A0).
+const ThreadHusqvarnaRow kThreadsHusqvarnaChart[] = {
+    {0, 1, "Black", 0x000000},      {1, 2, "Blue", 0x0000FF},        {2, 3, "Green", 0x00FF00},
+    {3, 4, "Red", 0xFF0000},        {4, 5, "Purple", 0xFF00FF},      {5, 6, "Yellow", 0xFFFF00},
+    {6, 7, "Grey", 0x808080},       {7, 8, "Blue lt", 0x0080FF},     {8, 9, "Green lt", 0x00FF80},
+    {9, 10, "Orange", 0xFF8000},    {10, 11, "Pink", 0xFFA0B4},      {11, 12, "Brown", 0xC04000},
+    {12, 13, "White", 0xFFFFFF},    {19, 17, "Red lt", 0xFF7878},    {20, 19, "Purple lt", 0xFF80FF},
+    {21, 21, "Yellow lt", 0xFFFFA0}, {22, 23, "Grey lt", 0xC0C0C0},  {25, 25, "Orange lt", 0xFFAE40},
+    {26, 27, "Pink lt", 0xFFD0D0},  {27, 29, "Brown lt", 0xE66024},  {29, 23, "Grey lt", 0xC0C0C0},
+    {33, 14, "Blue dk", 0x000080},  {34, 15, "Green dk", 0x008000},  {35, 16, "Red dk", 0xA00000},
+    {36, 18, "Purple dk", 0x800080}, {37, 20, "Yellow dk", 0xC0C000}, {38, 22, "Grey dk", 0x404040},
+    {41, 24, "Orange dk", 0xE44000}, {42, 26, "Pink dk", 0xFF5A78},  {43, 28, "Brown dk", 0x802000},
+    {44, 8, "Blue lt", 0x0080FF},
+};
+
 } // namespace
+
+void HusqvarnaColorsLoad() {
+    for (ThreadTableEntry& e : ThreadTable) e = ThreadTableEntry{0, "Not Defined", RGB(220, 220, 220)};
+    for (const auto& row : kThreadsHusqvarnaChart)
+        ThreadTable[row.index] =
+            ThreadTableEntry{row.number, row.name,
+                             RGB(static_cast<uint8_t>(row.rgb >> 16), static_cast<uint8_t>((row.rgb >> 8) & 0xFF),
+                                 static_cast<uint8_t>(row.rgb & 0xFF))};
+}
 
 void PecColorsLoad() { ThreadsChartLoad(kThreadsPecChart); }
 

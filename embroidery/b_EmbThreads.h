@@ -23,5 +23,8 @@ inline std::array<ThreadTableEntry, 256> ThreadTable{};
 void PecColorsLoad();
 // The same undefined entries; then entries 1..78 of the Janome chart.
 void JanomeColorsLoad();
+// The same undefined entries; then the Husqvarna chart at its own indexes
+// (0..44, with gaps).
+void HusqvarnaColorsLoad();
 
 } // namespace tme

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Independent decoder and checker of machine-embroidery files (DST, EXP, JEF).
+"""Independent decoder and checker of machine-embroidery files (DST, EXP, JEF,
+KSM, 10O, PCS).
 
 Usage: emb_decode.py FORMAT FILE EXPECT.json
 
@@ -19,6 +20,21 @@ The file is decoded from the format descriptions alone:
   JEF  little-endian header (offset of the stitches, colour count, unit
        count, extents, colour list); 2-byte units: dx dy, 80 01 colour
        change, 80 02 the next move is a jump, 80 10 end.
+  KSM  512 zero bytes; 3-byte records |dy| |dx| control: control 0x20 dy
+       negative, 0x40 dx negative; low four bits 3, 7, 11, 12 switch the jump
+       mode on, 8 and 9 off; 9B then 9C a colour change; 87 the first record,
+       00 00 88 then 00 00 00 the end. A move record has control 0x80 (plus
+       the sign bits) and is a jump while the mode is on.
+  10O  3-byte records control |dy| |dx|: 8A 00 00 first, 87 00 00 last;
+       control low four bits 5 a colour change, 7 the end, 10 ignored;
+       control & 0x11 a jump; 0x20 dx negative, 0x40 dy negative. Zero
+       moves (the 81 and 80 brackets of a jump) are not events.
+  PCS  0x32, 3, 16-bit colour count, the palette (32-bit colours), the 16-bit
+       count of records that are not colour changes, 9-byte records (colour
+       slot, 24-bit x, 0, 24-bit y, kind 0 stitch, 3 colour change, 4 jump)
+       in absolute file units (0.6 of a design unit, y measured from the
+       pattern height), then 14 zero bytes. EXPECT adds "height" and
+       "colours" (the colour of each pen, pen 1 first).
 The file's y axis points up.
 
 The checker walks the design record by record and demands:
@@ -159,6 +175,137 @@ def jef_events(data):
     return events, {"ncol": ncol, "colours": colours, "ext": ext}
 
 
+def ksm_events(data):
+    if len(data) < 512 or any(data[:512]):
+        raise Bad("KSM header is not 512 zero bytes")
+    body = data[512:]
+    if len(body) % 3:
+        raise Bad("KSM records are not whole")
+    recs = [tuple(body[p:p + 3]) for p in range(0, len(body), 3)]
+    if not recs or recs[0] != (0, 0, 0x87):
+        raise Bad("KSM does not start with 00 00 87")
+    if len(recs) < 2 or recs[-2:] != [(0, 0, 0x88), (0, 0, 0)]:
+        raise Bad("KSM does not end with 00 00 88 00 00 00")
+    events = []
+    mode = False
+    k = 0
+    while k < len(recs) - 2:
+        dy, dx, c = recs[k]
+        low = c & 0x0F
+        if c == 0x9B:
+            if k + 1 >= len(recs) or recs[k + 1] != (0, 0, 0x9C) or dy or dx:
+                raise Bad("KSM colour change 9B not followed by 9C")
+            events.append(("color", 0, 0))
+            mode = True
+            k += 2
+            continue
+        if low != 0:
+            if dy or dx:
+                raise Bad("KSM control record %02X with a move" % c)
+            if low in (3, 7, 11, 12):
+                mode = True
+            elif low in (8, 9):
+                mode = False
+            else:
+                raise Bad("KSM unexpected control %02X" % c)
+            k += 1
+            continue
+        if c & 0x9F != 0x80:
+            raise Bad("KSM move record with control %02X" % c)
+        mx = -dx if c & 0x40 else dx
+        my = -dy if c & 0x20 else dy
+        events.append(("jump" if mode else "stitch", mx, my))
+        k += 1
+    if mode:
+        raise Bad("KSM jump mode still on at the end mark")
+    events.append(("end", 0, 0))
+    return events, {}
+
+
+def teno_events(data):
+    if len(data) % 3:
+        raise Bad("10O length not a multiple of 3")
+    recs = [tuple(data[p:p + 3]) for p in range(0, len(data), 3)]
+    if not recs or recs[0] != (0x8A, 0, 0):
+        raise Bad("10O does not start with 8A 00 00")
+    if recs[-1] != (0x87, 0, 0):
+        raise Bad("10O does not end with 87 00 00")
+    events = []
+    for c, dy, dx in recs[1:-1]:
+        low = c & 0x0F
+        if low == 7:
+            raise Bad("10O end record before the last record")
+        if low == 10:
+            continue
+        if low == 5:
+            events.append(("color", 0, 0))
+        elif low not in (0, 1):
+            raise Bad("10O unexpected control %02X" % c)
+        mx = -dx if c & 0x20 else dx
+        my = -dy if c & 0x40 else dy
+        if mx or my:
+            events.append(("jump" if c & 0x11 else "stitch", mx, my))
+    events.append(("end", 0, 0))
+    return events, {}
+
+
+def s24(b):
+    v = b[0] | (b[1] << 8) | (b[2] << 16)
+    return v - (1 << 24) if v & 0x800000 else v
+
+
+def check_pcs(data, expect):
+    import math
+    if len(data) < 4 or data[0] != 0x32 or data[1] != 3:
+        raise Bad("PCS does not start with 32 03")
+    n, = struct.unpack_from("<h", data, 2)
+    if n != 16:
+        raise Bad("PCS colour count %d" % n)
+    palette = list(struct.unpack_from("<16i", data, 4))
+    count, = struct.unpack_from("<H", data, 68)
+    body = data[70:]
+    if len(body) < 14 or any(body[-14:]):
+        raise Bad("PCS does not end with 14 zero bytes")
+    body = body[:-14]
+    if len(body) % 9:
+        raise Bad("PCS records are not whole")
+    recs = [body[p:p + 9] for p in range(0, len(body), 9)]
+    counted = sum(1 for r in recs if r[8] != 3)
+    if counted != count:
+        raise Bad("PCS count field %d, records %d" % (count, counted))
+    cols = expect["colours"]
+    want_pal = [(cols[k] if k < len(cols) else 0) for k in range(16)]
+    want_pal = [c - (1 << 32) if c >= (1 << 31) else c for c in want_pal]
+    if palette != want_pal:
+        raise Bad("PCS palette %r, expected %r" % (palette, want_pal))
+    h = expect["height"]
+    k = 0
+    pen = 0
+    changes = 0
+    for i, (x, y, p, flag) in enumerate(expect["records"]):
+        if p != pen:
+            if k >= len(recs):
+                raise Bad("PCS ends before record %d" % i)
+            r = recs[k]
+            k += 1
+            if r[8] != 3 or r[0] != p - 1 or any(r[1:8]):
+                raise Bad("record %d: no colour change to slot %d (got %s)" % (i, p - 1, r.hex()))
+            pen = p
+            changes += 1
+        if k >= len(recs):
+            raise Bad("PCS ends before record %d" % i)
+        r = recs[k]
+        k += 1
+        fx, fy = s24(r[1:4]), s24(r[5:8])
+        wx, wy = math.floor(x * 0.6 + 0.5), math.floor((h - y) * 0.6 + 0.5)
+        kind = 4 if flag in (1, 2, 3) else 0
+        if r[0] != 0 or r[4] != 0 or (fx, fy, r[8]) != (wx, wy, kind):
+            raise Bad("record %d: %s, expected (%d, %d) kind %d" % (i, r.hex(), wx, wy, kind))
+    if k != len(recs):
+        raise Bad("PCS has %d records after the design" % (len(recs) - k))
+    return len(recs), changes
+
+
 def check(fmt, events, fields, expect):
     recs = expect["records"]
     slim, jlim = expect["stitch_limit"], expect["jump_limit"]
@@ -230,13 +377,16 @@ def check(fmt, events, fields, expect):
             continue
         if trim_out:
             raise Bad("record %d: DST trim not taken back" % i)
-        move(take(), kind, limit)
+        if fmt != "10o":
+            # A format that writes every record as a move (10O drops the
+            # zero moves, which look like its jump brackets).
+            move(take(), kind, limit)
         while (cx, cy) != (tx, ty):
             move(take(), kind, limit)
     if trim_out:
         raise Bad("DST trim not taken back at the end")
     rest = events[k:]
-    if fmt in ("dst", "jef"):
+    if fmt in ("dst", "jef", "ksm", "10o"):
         if rest != [("end", 0, 0)]:
             raise Bad("after the last record: %r (expected the end mark only)" % rest[:5])
     elif rest:
@@ -276,7 +426,12 @@ def main():
     with open(expect_path) as f:
         expect = json.load(f)
     try:
-        events, fields = {"dst": dst_events, "exp": exp_events, "jef": jef_events}[fmt](data)
+        if fmt == "pcs":
+            n, changes = check_pcs(data, expect)
+            print("OK", n, "records", changes, "colour changes")
+            return 0
+        events, fields = {"dst": dst_events, "exp": exp_events, "jef": jef_events, "ksm": ksm_events,
+                          "10o": teno_events}[fmt](data)
         changes = check(fmt, events, fields, expect)
     except Bad as e:
         print("BAD", e)

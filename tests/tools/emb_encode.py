@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Independent encoder of small machine-embroidery fixtures, written from the
-format descriptions (DST, EXP, JEF, SEW, PES).
+format descriptions (DST, EXP, JEF, SEW, PES, KSM, 10O, PCS and its kin, STX,
+VP3, XXX, THR, EMD, SHV, PSF).
 
 Usage: emb_encode.py FORMAT OUT SPEC.json
 
@@ -9,6 +10,37 @@ Relative formats (dst, exp, jef, sew): SPEC is
    "colours": [chart index, ...]}        # jef / sew colour list
 with dx, dy in file units (y up). DST adds the end record 00 00 F3 and 1A;
 JEF and SEW add the end unit 80 10; EXP has no end.
+
+KSM: "events" as above plus ["ctl", control] (a record 00 00 control) and
+"header" (a text padded with NUL to 512 bytes; default all NUL). Stitches
+and jumps are move records (control 0x80 and the sign bits 0x40 x, 0x20 y);
+a jump run is opened by 0x97 and closed by 0x99; a colour change is 9B 9C;
+the file starts with 0x87, 0x99 and ends with 00 00 88 00 00 00.
+10O: "events" as above, ["ctl", control, dy, dx] a raw record; stitches 0x80,
+jumps 0x90, a colour change 85 00 00; 8A 00 00 first, 87 00 00 last (unless
+"no_end").
+PCS (pcs, pcd, pcq little-endian; pcm big-endian): SPEC is
+  {"palette": [colour, ...], "records": [[colour byte, x, y, kind], ...],
+   "count": n (default: the records that are not colour changes)}
+with x and y raw file units (pcm writes them times 256 as 32-bit numbers).
+
+STX: {"version": 4 characters, "events": [...], "table": [[number, name,
+colour], ...] or absent}: "STX", the version, offsets of the stitch data
+(20), of the colour table (28, 0 without one) and the move count (32);
+stitches dx dy, jumps 80 02 then dx dy, colour changes 80 01.
+VP3: {"blocks": [{"rgb": [r, g, b], "number", "name", "brand", "entries": n,
+"events": [...]}]}: big-endian, texts with a 2-byte length; a long move
+["long", dx, dy] is 80 01 dx dy (16 bits each) and 2 more bytes.
+XXX: {"events": [...], "colours": [...]}: 256 header bytes; ["long", dx, dy]
+is 7D dx dy (16 bits little-endian), ["jumpnext"] 7F 01, ["color"] 7F 08 plus
+2 bytes, ["end"] 7F 7F (added when absent), 5 bytes, the colour Longs.
+THR: {"version": v, "author": text, "records": [[x, y, attr], ...],
+"table": [[r, g, b], ...]} (the first table entry is the background).
+EMD: {"m": count, "pairs": [[b1, b2], ...]}.
+SHV: {"rows": a, "columns": b, "blocks": [[chart index, x, y], ...],
+"marker": m, "moves": [[dx, dy] | ["long", dx, dy] | ["raw", [bytes]]]}.
+PSF: {"records": [[f, p, q], ...], "pens": [[name, r, g, b], ...],
+"changes": [pen, ...], "count": A (default the records)}.
 
 PES: SPEC is
   {"version": 1 | 60, "name": text,
@@ -165,11 +197,209 @@ def enc_pes(spec):
     return bytes(out)
 
 
+def enc_ksm(spec):
+    out = spec.get("header", "").encode("latin-1").ljust(512, b"\x00")[:512]
+    rec = lambda dy, dx, c: bytes([dy & 0xFF, dx & 0xFF, c])
+    out += rec(0, 0, 0x87) + rec(0, 0, 0x99)
+    mode = False
+    for e in spec["events"]:
+        if e[0] in ("stitch", "jump"):
+            want = e[0] == "jump"
+            if want != mode:
+                out += rec(0, 0, 0x97 if want else 0x99)
+                mode = want
+            c = 0x80 | (0x40 if e[1] < 0 else 0) | (0x20 if e[2] < 0 else 0)
+            out += rec(abs(e[2]), abs(e[1]), c)
+        elif e[0] == "color":
+            out += rec(0, 0, 0x9B) + rec(0, 0, 0x9C)
+            mode = True
+        elif e[0] == "ctl":
+            out += rec(0, 0, e[1])
+        elif e[0] == "raw":
+            out += bytes(e[1])
+    return out + rec(0, 0, 0x88) + b"\x00\x00\x00"
+
+
+def enc_10o(spec):
+    out = bytes([0x8A, 0, 0])
+    for e in spec["events"]:
+        if e[0] in ("stitch", "jump"):
+            c = (0x90 if e[0] == "jump" else 0x80) | (0x20 if e[1] < 0 else 0) | (0x40 if e[2] < 0 else 0)
+            out += bytes([c, abs(e[2]), abs(e[1])])
+        elif e[0] == "color":
+            out += bytes([0x85, 0, 0])
+        elif e[0] == "ctl":
+            out += bytes([e[1], e[2], e[3]])
+        elif e[0] == "raw":
+            out += bytes(e[1])
+    return out if spec.get("no_end") else out + bytes([0x87, 0, 0])
+
+
+def enc_pcs_le(spec):
+    pal = spec["palette"]
+    recs = spec["records"]
+    count = spec.get("count", sum(1 for r in recs if r[3] != 3))
+    out = bytes([0x32, 3]) + struct.pack("<h", len(pal)) + b"".join(struct.pack("<I", c) for c in pal)
+    out += struct.pack("<H", count)
+    for c, x, y, kind in recs:
+        out += bytes([c]) + struct.pack("<I", x & 0xFFFFFF)[:3] + b"\x00" + struct.pack("<I", y & 0xFFFFFF)[:3]
+        out += bytes([kind])
+    return out + b"\x00" * 14
+
+
+def enc_pcm(spec):
+    pal = spec["palette"]
+    recs = spec["records"]
+    count = spec.get("count", sum(1 for r in recs if r[3] != 3))
+    out = bytes([0x32, 0]) + struct.pack(">h", len(pal)) + b"".join(struct.pack(">h", c) for c in pal)
+    out += struct.pack(">H", count)
+    for _c, x, y, kind in recs:
+        out += struct.pack(">ii", x * 256, y * 256) + bytes([kind])
+    return out
+
+
+def enc_stx(spec):
+    data = b""
+    moves = 0
+    for e in spec["events"]:
+        if e[0] == "stitch":
+            data += struct.pack("<bb", e[1], e[2])
+            moves += 1
+        elif e[0] == "jump":
+            data += b"\x80\x02" + struct.pack("<bb", e[1], e[2])
+            moves += 1
+        elif e[0] == "color":
+            data += b"\x80\x01"
+        elif e[0] == "raw":
+            data += bytes(e[1])
+    moves = spec.get("count", moves)
+    table = spec.get("table")
+    t = 36 + len(data) if table else 0
+    head = b"STX" + spec.get("version", "1.0 ").encode("latin-1")[:4].ljust(4, b" ") + b"\x00" * 13
+    head += struct.pack("<i", 36) + b"\x00" * 4 + struct.pack("<ii", t, moves)
+    out = head + data
+    if table:
+        out += b"\x00\x00"
+        for number, name, colour in table:
+            out += bytes([len(number)]) + number.encode() + bytes([len(name)]) + name.encode()
+            out += struct.pack("<I", colour) + b"\x03abc" + b"\x00" * 12 + struct.pack("<h", 1)
+            out += b"\x00" * 6 + b"\x01a\x02bc" + b"\x00" * 4
+    return out
+
+
+def bt(text):
+    raw = text.encode("latin-1")
+    return struct.pack(">H", len(raw)) + raw
+
+
+def enc_vp3(spec):
+    out = b"%vsm%\x00" + bt("x") + b"\x00" * 7 + bt("y") + b"\x00" * 67 + bt("") + b"\x00" * 24 + bt("z")
+    out += struct.pack(">h", len(spec["blocks"]))
+    for b in spec["blocks"]:
+        n = b.get("entries", 1)
+        out += b"\x00" * 15 + bytes([n, 0]) + bytes(b["rgb"]) + b"\x00" * (6 * max(n, 1) - 1)
+        out += bt(b.get("number", "")) + bt(b.get("name", "")) + bt(b.get("brand", "")) + b"\x00" * 8 + bt("")
+        data = b""
+        for e in b.get("events", []):
+            if e[0] == "stitch":
+                data += struct.pack(">bb", e[1], e[2])
+            elif e[0] == "long":
+                data += b"\x80\x01" + struct.pack(">hh", e[1], e[2]) + b"\x00\x00"
+            elif e[0] == "raw":
+                data += bytes(e[1])
+        out += struct.pack(">i", len(data) + 3) + b"\x00" * 3 + data + b"\x00"
+    return out
+
+
+def enc_xxx(spec):
+    out = b"\x00" * 256
+    ended = False
+    for e in spec["events"]:
+        if e[0] == "stitch":
+            out += struct.pack("<bb", e[1], e[2])
+        elif e[0] == "long":
+            out += b"\x7d" + struct.pack("<hh", e[1], e[2])
+        elif e[0] == "jumpnext":
+            out += b"\x7f\x01"
+        elif e[0] == "color":
+            out += b"\x7f\x08\x00\x00"
+        elif e[0] == "end":
+            out += b"\x7f\x7f"
+            ended = True
+        elif e[0] == "raw":
+            out += bytes(e[1])
+    if not ended and not spec.get("no_end"):
+        out += b"\x7f\x7f"
+    out += b"\x00" * 5
+    return out + b"".join(struct.pack("<I", c) for c in spec.get("colours", []))
+
+
+def enc_thr(spec):
+    v = spec.get("version", 0)
+    recs = spec["records"]
+    out = bytearray(b"rht" + struct.pack("<b", v) + b"\x00" * 4 + struct.pack("<H", len(recs)))
+    if v:
+        out = out.ljust(88, b"\x00") + spec.get("author", "").encode().ljust(50, b" ")
+        out = out.ljust(170, b"\x00")
+    else:
+        out = out.ljust(26, b"\x00")
+    for x, y, attr in recs:
+        out += struct.pack("<ffi", x, y, attr)
+    if "table" in spec:
+        out += b"\x00" * 16
+        for r, g, b in spec["table"]:
+            out += bytes([r, g, b, 0])
+    return bytes(out)
+
+
+def enc_emd(spec):
+    out = b"JEMD" + b"\x00" * 12 + struct.pack("<i", spec["m"]) + b"\x00" * 28
+    return out + b"".join(bytes(p) for p in spec["pairs"])
+
+
+def enc_shv(spec):
+    a, b = spec.get("rows", 2), spec.get("columns", 3)
+    out = b"\x00" * 86 + b"\x04name" + bytes([a, b]) + b"\x00" * (a * ((b + 1) // 2 * 2) // 2 + 4)
+    blocks = spec["blocks"]
+    out += bytes([len(blocks)]) + struct.pack("<H", spec.get("marker", 0x28C4)) + b"\x00" * 16
+    for t, x, y in blocks:
+        out += b"\x00" * 4 + bytes([t]) + b"\x00" * 5 + struct.pack(">hh", x, y)
+    for m in spec["moves"]:
+        if m[0] == "long":
+            out += b"\x80\x01" + struct.pack(">hh", m[1], m[2])
+        elif m[0] == "raw":
+            out += bytes(m[1])
+        else:
+            out += struct.pack(">bb", m[0], m[1])
+    return out
+
+
+def enc_psf(spec):
+    recs = spec["records"]
+    body = b"".join(bytes(r) for r in recs)
+    table_at = 260 + len(body)
+    table = b"\x00" * 5 + struct.pack("<h", len(spec["pens"]))
+    s16 = lambda t: struct.pack("<H", len(t)) + t.encode("latin-1")
+    for name, r, g, b in spec["pens"]:
+        table += b"\x00" * 5 + s16("id") + s16(name) + s16("") + b"\x00" * 12 + bytes([r, g, b])
+    changes_at = table_at + len(table)
+    ch = b"\x00\x00" + struct.pack("<i", len(spec.get("changes", [])))
+    for p in spec.get("changes", []):
+        ch += b"\x00" * 4 + struct.pack("<i", p) + b"\x00" * 8
+    head = b"V9.99" + b"\x00" * 4 + struct.pack("<i", spec.get("count", len(recs))) + b"\x00" * 15
+    head += struct.pack("<i", changes_at) + b"\x00" * 10 + struct.pack("<i", table_at)
+    head = head.ljust(260, b"\x00")
+    return head + body + table + ch
+
+
 def main():
     fmt, path, spec_path = sys.argv[1].lower(), sys.argv[2], sys.argv[3]
     with open(spec_path) as f:
         spec = json.load(f)
-    data = {"dst": enc_dst, "exp": enc_exp, "jef": enc_jef, "sew": enc_sew, "pes": enc_pes}[fmt](spec)
+    data = {"dst": enc_dst, "exp": enc_exp, "jef": enc_jef, "sew": enc_sew, "pes": enc_pes, "ksm": enc_ksm,
+            "10o": enc_10o, "pcs": enc_pcs_le, "pcd": enc_pcs_le, "pcq": enc_pcs_le, "pcm": enc_pcm,
+            "stx": enc_stx, "vp3": enc_vp3, "xxx": enc_xxx, "thr": enc_thr, "emd": enc_emd, "shv": enc_shv,
+            "psf": enc_psf}[fmt](spec)
     with open(path, "wb") as f:
         f.write(data)
     return 0

@@ -1,0 +1,206 @@
+// The read-only machine formats STX, VP3, XXX, THR, EMD, SHV and PSF:
+// fixtures made by the independent encoder, and damaged copies of each.
+#include "EmbTestSupport.h"
+
+#include "embroidery/b_EmbThreads.h"
+
+using namespace tme;
+using namespace tmtest;
+
+namespace {
+
+// The records of the live list relative to the first one.
+std::vector<std::array<int, 4>> Relative() {
+    std::vector<std::array<int, 4>> v;
+    const auto r = LiveRecords();
+    for (const auto& p : r) v.push_back({p.X - r[0].X, p.Y - r[0].Y, p.Pen, p.Flag});
+    return v;
+}
+
+using Rows = std::vector<std::array<int, 4>>;
+
+} // namespace
+
+using EmbReaders = EmbTest;
+
+TEST_F(EmbReaders, Stx) {
+    const std::string path = Encode(
+        "stx", "fix.stx",
+        R"({"version": "1.2 ", "events": [["stitch", 0, 0], ["stitch", 5, 5], ["stitch", 3, 0], ["color"],)"
+        R"( ["jump", 10, -5], ["stitch", 2, 2], ["raw", [128, 9]], ["color"], ["color"]],)"
+        R"( "table": [["NO NAME", "NO NAME", 255], ["1800", "Sky", 16711680], ["9", "Spare", 0]]})");
+    ASSERT_EQ(Import(path, EmbReadStx), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(PatFormatVariant, 10);
+    EXPECT_FLOAT_EQ(PatFormatVersion, 1.2f);
+    // The first stored move is a jump even after a move back onto (0, 0);
+    // y is turned.
+    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 1}, {3, 0, 1, 0}, {13, 5, 2, 1}, {15, 3, 2, 0}}));
+    EXPECT_EQ(PenCount, 2);   // the last two colour changes drop one pen only once
+    EXPECT_EQ(Pens[1].FlossNo[1], "1");
+    EXPECT_EQ(Pens[1].FlossName[1], "");
+    EXPECT_EQ(Pens[1].MakerCode[1], "CUS");
+    EXPECT_EQ(Pens[1].Colors[1], Color(255));
+    EXPECT_EQ(Pens[2].FlossNo[1], "1800");
+    EXPECT_EQ(Pens[2].FlossName[1], "Sky");
+    // No colour table: the companion colours and custom pens; a move count
+    // of 0 is an empty design.
+    const std::string bare = Encode("stx", "bare.stx", R"({"events": [["stitch", 4, 4]], "count": 0})");
+    EXPECT_EQ(Import(bare, EmbReadStx), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(EmbStitchCount, 0);
+    const std::string good = ReadFile(path);
+    ExpectDamageHandled(*this, good, EmbReadStx, ".stx", {0, 20, 28, 29, 32, 33, 35});
+    WriteFile(dir_.file("no.stx"), "STY1.0");
+    EXPECT_EQ(Import(dir_.file("no.stx"), EmbReadStx), kReaderFalse);
+}
+
+TEST_F(EmbReaders, Vp3) {
+    const std::string path = Encode(
+        "vp3", "fix.vp3",
+        R"({"blocks": [{"rgb": [10, 20, 30], "number": "1005", "name": "Red", "brand": "Robison-Anton Rayon 40",)"
+        R"( "entries": 2, "events": [["stitch", 0, 0], ["stitch", 5, 6], ["long", -300, 20], ["raw", [128, 3]],)"
+        R"( ["stitch", 1, 1]]}, {"rgb": [1, 2, 3], "brand": "Madeira Polyneon"},)"
+        R"( {"rgb": [4, 5, 6], "brand": "janome", "events": [["stitch", 2, 0]]}]})");
+    ASSERT_EQ(Import(path, EmbReadVp3), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(PatFormatVariant, 11);
+    // y keeps the file's direction; the long move is one jump.
+    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {-300, 20, 1, 1}, {-299, 21, 1, 0}, {-297, 21, 2, 0}}));
+    EXPECT_EQ(PenCount, 2);   // the block without stitches is dropped by the run order
+    EXPECT_EQ(Pens[1].Colors[1], RGB(10, 20, 30));
+    EXPECT_EQ(Pens[1].FlossNo[1], "1005");
+    EXPECT_EQ(Pens[1].MakerCode[1], "RAR");
+    EXPECT_EQ(Pens[2].MakerCode[1], "JAN");
+    EXPECT_EQ(Pens[2].MakerName[1], "Janome");
+    // The brand patterns.
+    const struct {
+        const char* brand;
+        const char* code;
+    } rows[] = {{"Brother Poly 40", "BRP"}, {"MADEIRA METALLIC", "MMG"}, {"Madeira Rayon", "MAR"},
+                {"robison anton", "RAR"},  {"RobisonAnton", "CUS"},    {"Sulky Rayon 30", "SUL"},
+                {"", "CUS"},               {"Madeira Polyneon", "CUS"}};
+    for (const auto& r : rows) {
+        Vp3BrandCode(3, r.brand);
+        EXPECT_EQ(Pens[3].MakerCode[1], r.code) << r.brand;
+    }
+    ExpectDamageHandled(*this, ReadFile(path), EmbReadVp3, ".vp3", {0, 5, 6, 7, 100, 101, 120, 150});
+    WriteFile(dir_.file("no.vp3"), "%vsm%x");
+    EXPECT_EQ(Import(dir_.file("no.vp3"), EmbReadVp3), kReaderFalse);
+}
+
+TEST_F(EmbReaders, Xxx) {
+    // A long move and the move after it are jumps; 7F 01 makes only the
+    // next move a jump; a move back onto the last position still counts
+    // down; 0x80 moves x by -128.
+    const std::string path =
+        Encode("xxx", "fix.xxx",
+               R"({"events": [["stitch", 5, 5], ["long", 1000, -40], ["stitch", 0, 0], ["stitch", 1, 0],)"
+               R"( ["jumpnext"], ["stitch", 2, 0], ["stitch", 3, 0], ["color"], ["raw", [128, 0]], ["stitch", 0, 9]],)"
+               R"( "colours": [255, 65280]})");
+    ASSERT_EQ(Import(path, EmbReadXxx), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(PatFormatVariant, 12);
+    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {1000, 40, 1, 1}, {1001, 40, 1, 0}, {1003, 40, 1, 1},
+                                {1006, 40, 1, 0}, {878, 40, 2, 0}, {878, 31, 2, 0}}));
+    EXPECT_EQ(Pens[1].Colors[1], Color(255));
+    EXPECT_EQ(Pens[2].Colors[1], Color(65280));
+    EXPECT_EQ(Pens[2].FlossNo[1], "2");
+    // No end code and no colour list: the design read so far stays.
+    const std::string open = Encode("xxx", "open.xxx", R"({"no_end": true, "events": [["stitch", 5, 5], ["stitch", 5, 0]]})");
+    EXPECT_EQ(Import(open, EmbReadXxx), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(EmbStitchCount, 2);
+    ExpectDamageHandled(*this, ReadFile(path), EmbReadXxx, ".xxx", {256, 257, 258, 259, 260});
+}
+
+TEST_F(EmbReaders, Thr) {
+    // Version 2: author and records at 170; colour indexes 0 and 2.
+    const std::string path = Encode(
+        "thr", "fix.thr",
+        R"({"version": 2, "author": "  Ann  ", "records": [[6.0, 3.0, 0], [12.0, 3.0, 16], [12.0, 3.0, 2], [18.0, 9.0, 2]],)"
+        R"( "table": [[1, 1, 1], [10, 0, 0], [20, 0, 0], [30, 0, 0]]})");
+    ASSERT_EQ(Import(path, EmbReadThr), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(PatFormatVariant, 17);
+    EXPECT_FLOAT_EQ(PatFormatVersion, 1.2f);
+    EXPECT_EQ(PatAuthor, "Ann");
+    // (6, 3) is (10, 5); only the first record is a jump; repeats are kept;
+    // y turned.
+    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 1}, {10, 0, 1, 0}, {10, 0, 2, 0}, {20, -10, 2, 0}}));
+    EXPECT_EQ(PenCount, 2);
+    EXPECT_EQ(Pens[1].Colors[1], RGB(10, 0, 0));
+    EXPECT_EQ(Pens[2].Colors[1], RGB(30, 0, 0));
+    EXPECT_EQ(Pens[2].FlossNo[1], "#3");
+    // Version 0 without a colour table: records at 26, default colours.
+    const std::string bare = Encode("thr", "bare.thr", R"({"records": [[0.0, 0.0, 1], [6.0, 0.0, 1]]})");
+    ASSERT_EQ(Import(bare, EmbReadThr), kReaderTrue) << EmbReadMessage;
+    EXPECT_FLOAT_EQ(PatFormatVersion, 1.0f);
+    EXPECT_EQ(Pens[1].Colors[1], RGB(0, 0, 0x80));
+    // A position beyond the 16-bit range is refused.
+    const std::string far = Encode("thr", "far.thr", R"({"records": [[0.0, 0.0, 1], [60000.0, 0.0, 1]]})");
+    EXPECT_EQ(Import(far, EmbReadThr), kReaderFalse);
+    ExpectDamageHandled(*this, ReadFile(path), EmbReadThr, ".thr", {0, 3, 8, 9, 170, 173, 178});
+}
+
+TEST_F(EmbReaders, Emd) {
+    const std::string path = Encode(
+        "emd", "fix.emd",
+        R"({"m": 4, "pairs": [[10, 0], [128, 128], [20, 5], [128, 42], [3, 3], [0, 0], [246, 5], [128, 42]]})");
+    ASSERT_EQ(Import(path, EmbReadEmd), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(PatFormatVariant, 19);
+    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {20, -5, 1, 1}, {23, -8, 2, 0}}));
+    EXPECT_EQ(PenCount, 2);
+    // More moves claimed than the file holds.
+    const std::string short_ = Encode("emd", "short.emd", R"({"m": 9, "pairs": [[10, 0], [3, 3]]})");
+    EXPECT_EQ(Import(short_, EmbReadEmd), kReaderFalse);
+    EXPECT_FALSE(EmbReadMessage.empty());
+    ExpectDamageHandled(*this, ReadFile(path), EmbReadEmd, ".emd", {0, 16, 17, 19, 48, 49});
+}
+
+TEST_F(EmbReaders, ShvAndTheHusqvarnaChart) {
+    HusqvarnaColorsLoad();
+    EXPECT_EQ(ThreadTable[35].Name, "Red dk");
+    EXPECT_EQ(ThreadTable[35].Colour, RGB(0xA0, 0, 0));
+    EXPECT_EQ(ThreadTable[44].Colour, ThreadTable[7].Colour);
+    EXPECT_EQ(ThreadTable[13].Name, "Not Defined");
+    // Blocks at (0, 0) and (100, 50): the long move from (90, 40) lands on
+    // the second block's start and keeps pen 1; the records after it are of
+    // pen 2. A long move starting on a block's start carries the new pen.
+    const std::string path = Encode(
+        "shv", "fix.shv",
+        R"({"blocks": [[3, 0, 0], [35, 100, 50], [1, 110, 150]], "moves": [[90, 40], ["long", 10, 10], [0, 0],)"
+        R"( [-10, 5], [20, 95], ["long", -100, 100], ["raw", [128, 7]], [-10, 5]]})");
+    ASSERT_EQ(Import(path, EmbReadShv), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(PatFormatVariant, 20);
+    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {10, 10, 1, 1}, {0, 15, 2, 0}, {20, 110, 2, 0}, {-80, 210, 3, 1},
+                                {-90, 215, 3, 0}}));
+    EXPECT_EQ(Pens[1].MakerCode[1], "HUS");
+    EXPECT_EQ(Pens[1].FlossNo[1], "4");
+    EXPECT_EQ(Pens[1].FlossName[1], "Red");
+    EXPECT_EQ(Pens[2].FlossName[1], "Red dk");
+    EXPECT_EQ(Pens[2].MakerName[1], "Husqvarna");
+    const std::string bad = Encode("shv", "bad.shv", R"({"marker": 1, "blocks": [], "moves": []})");
+    EXPECT_EQ(Import(bad, EmbReadShv), kReaderFalse);
+    ExpectDamageHandled(*this, ReadFile(path), EmbReadShv, ".shv", {86, 91, 92, 99, 100, 101, 118, 122});
+}
+
+TEST_F(EmbReaders, Psf) {
+    const std::string path = Encode(
+        "psf", "fix.psf",
+        R"({"records": [[128, 5, 10], [224, 5, 10], [130, 9, 9], [136, 0, 0], [161, 0, 3], [128, 0, 0],)"
+        R"( [136, 0, 0], [128, 1, 1], [129, 0, 0]],)"
+        R"( "pens": [["Unknown", 1, 2, 3], ["  Sky ", 4, 5, 6], ["Sun", 7, 8, 9]], "changes": [0, 3]})");
+    ASSERT_EQ(Import(path, EmbReadPsf), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(PatFormatVariant, 21);
+    // (10, 5) stitch, back to (0, 0), 0x82 ignored, change keeps pen 1,
+    // jump by (-3, 0), zero moves add nothing, change to pen 3; y turned.
+    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {-10, 5, 1, 0}, {-13, 5, 1, 1}, {-12, 4, 2, 0}}));
+    EXPECT_EQ(PenCount, 2);
+    EXPECT_EQ(Pens[1].FlossName[1], "");
+    EXPECT_EQ(Pens[1].MakerName[1], "Colour from file");
+    EXPECT_EQ(Pens[2].FlossName[1], "Sun");
+    EXPECT_EQ(Pens[2].Colors[1], RGB(7, 8, 9));
+    // More colour changes than the list holds, or a change to a pen beyond
+    // the pens, is refused.
+    for (const char* spec : {R"({"records": [[128, 5, 10], [136, 0, 0]], "pens": [["a", 1, 1, 1]], "changes": []})",
+                             R"({"records": [[128, 5, 10], [136, 0, 0]], "pens": [["a", 1, 1, 1]], "changes": [2]})"}) {
+        EXPECT_EQ(Import(Encode("psf", "bad.psf", spec), EmbReadPsf), kReaderFalse);
+        EXPECT_FALSE(EmbReadMessage.empty());
+    }
+    ExpectDamageHandled(*this, ReadFile(path), EmbReadPsf, ".psf", {0, 9, 12, 28, 31, 42, 45, 260, 262});
+}
