@@ -1,6 +1,7 @@
 #include "embroidery/b_EmbStitches.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <new>
 
@@ -246,6 +247,14 @@ int32_t EmbByteReader::I32() {
                                 (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
 
+float EmbByteReader::F32() {
+    const auto bits = static_cast<uint32_t>(I32());
+    float value = 0.0f;
+    static_assert(sizeof(value) == sizeof(bits));
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
 std::string EmbByteReader::Text(int64_t count) {
     Need(count);
     std::string s = data_.substr(pos_, static_cast<size_t>(count));
@@ -262,10 +271,29 @@ EmbLiveSnapshot EmbLiveSnapshot::Take() {
     s.IsEmb = PatIsEmbroidery;
     s.Variant = PatFormatVariant;
     s.Version = PatFormatVersion;
+    s.IsQuilt = PatIsQuilting;
+    s.IsKnit = PatIsKnitting;
+    s.VersionNumber = PatFormatVersionNumber;
+    s.VersionText = PatFormatVersionText;
+    s.FabricColorName = PatFabricColorName;
+    s.FabricKind = PatFabricKind;
     s.Title = PatTitle;
     s.Author = PatAuthor;
     s.Copyright = PatCopyright;
     s.Notes = PatNotes;
+    s.Company = PatCompany;
+    s.Website = PatWebsite;
+    s.Keywords = PatKeywords;
+    s.Email = PatEmail;
+    s.Records = CellRecords;
+    s.Backs = BackStitches;
+    s.BackCount = BackStitchCount;
+    s.Lines = LineRecords;
+    s.LineCount = LineRecordCount;
+    s.Knots = PointRecords;
+    s.KnotCount = PointRecordCount;
+    s.BeadList = Beads;
+    s.BeadTotal = BeadCount;
     s.PenList = Pens;
     s.Count = PenCount;
     s.Grid = CellGrid;
@@ -286,10 +314,29 @@ void EmbLiveSnapshot::Restore() const {
     PatIsEmbroidery = IsEmb;
     PatFormatVariant = Variant;
     PatFormatVersion = Version;
+    PatIsQuilting = IsQuilt;
+    PatIsKnitting = IsKnit;
+    PatFormatVersionNumber = VersionNumber;
+    PatFormatVersionText = VersionText;
+    PatFabricColorName = FabricColorName;
+    PatFabricKind = FabricKind;
     PatTitle = Title;
     PatAuthor = Author;
     PatCopyright = Copyright;
     PatNotes = Notes;
+    PatCompany = Company;
+    PatWebsite = Website;
+    PatKeywords = Keywords;
+    PatEmail = Email;
+    CellRecords = Records;
+    BackStitches = Backs;
+    BackStitchCount = BackCount;
+    LineRecords = Lines;
+    LineRecordCount = LineCount;
+    PointRecords = Knots;
+    PointRecordCount = KnotCount;
+    Beads = BeadList;
+    BeadCount = BeadTotal;
     Pens = PenList;
     PenCount = Count;
     CellGrid = Grid;

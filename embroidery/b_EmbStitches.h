@@ -119,7 +119,13 @@ public:
     int16_t I16();
     uint16_t U16() { return static_cast<uint16_t>(I16()); }
     int32_t I32();
+    // A 4-byte IEEE single.
+    float F32();
     std::string Text(int64_t count);
+    // A text with a 2-byte or a 4-byte signed length before it (a negative
+    // length is ErrInvalidArgument).
+    std::string Text16() { return Text(I16()); }
+    std::string Text32() { return Text(I32()); }
     // A text with a 1-byte length before it.
     std::string Text8() { return Text(U8()); }
 
@@ -128,12 +134,21 @@ private:
     size_t pos_ = 0;
 };
 
-// The state of the live pattern that a machine reader may change, taken
+// The state of the live pattern that a reader of another program's file (a
+// machine design, a cross-stitch or quilting pattern) may change, taken
 // before it reads and put back when it fails.
 struct EmbLiveSnapshot {
     int16_t Width = 0, Height = 0, FabricX = 0, FabricY = 0, IsEmb = 0, Variant = 0;
+    int16_t IsQuilt = 0, IsKnit = 0;
     float Version = 0.0f;
-    std::string Title, Author, Copyright, Notes;
+    int32_t VersionNumber = 0;
+    std::string VersionText, FabricColorName, FabricKind;
+    std::string Title, Author, Copyright, Notes, Company, Website, Keywords, Email;
+    CellRecordTable Records;
+    std::vector<BSRecord> Backs, Lines;
+    int32_t BackCount = 0, LineCount = 0;
+    std::vector<PointRecord> Knots, BeadList;
+    int32_t KnotCount = 0, BeadTotal = 0;
     std::vector<PalEnt> PenList;
     int16_t Count = 0;
     CellGridArray Grid;
@@ -146,7 +161,7 @@ struct EmbLiveSnapshot {
     void Restore() const;
 };
 
-// Runs the body of a machine reader: every error it raises (a read past the
+// Runs the body of a reader of another program's file: every error it raises (a read past the
 // end, a position or count beyond the limits, memory) closes file 1, puts the
 // live pattern back and gives kReaderFalse with the reason in EmbReadMessage
 // (formatName names the format in it). A body that answers false without an

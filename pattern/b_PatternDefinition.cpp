@@ -53,6 +53,10 @@ void PatternReset(bool keepHeader) {
         PatIsKnitting = 0;
         PatFormatVariant = 0;
         PatFormatVersion = 0.0f;
+        PatFormatVersionNumber = 0;
+        PatFormatVersionText.clear();
+        PatFabricColorName.clear();
+        PatFabricKind.clear();
         for (std::string* t : {&PatTitle, &PatAuthor, &PatCopyright, &PatCompany, &PatWebsite, &PatKeywords,
                                &PatNotes, &PatCoverText, &PatEmail})
             t->clear();

@@ -305,6 +305,12 @@ inline int16_t PatIsKnitting = 0;
 // its variants itself); 0 after a full reset.
 inline int16_t PatFormatVariant = 0;
 inline float PatFormatVersion = 0.0f;
+// The version of the program that wrote a read file, as number and text, and
+// the fabric's colour and kind texts a read file names.
+inline int32_t PatFormatVersionNumber = 0;
+inline std::string PatFormatVersionText;
+inline std::string PatFabricColorName;
+inline std::string PatFabricKind;
 
 // Pens and cells (every reset).
 constexpr int16_t kPensMax = 999;   // pens 1..999; pen 0 the fabric
