@@ -15,16 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "pattern/b_PatternDefinition.h"
+
 namespace tme {
 
 // The largest pattern the format holds.
 constexpr int16_t kXsProPenSlots = 220;   // pens 0..219 (0 the fabric)
 constexpr int16_t kXsProCellsMax = 999;
-
-// The version code and version text of the XSPro file read last (set by
-// XSProRead beside PatFormatVersion).
-inline int32_t PatFormatVersionNumber = 0;
-inline std::string PatFormatVersionText;
 
 // After XSProWrite: why it failed, or what the file could not hold (empty
 // when everything went in).
