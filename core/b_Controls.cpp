@@ -60,6 +60,10 @@ void MoveTw(QWidget* w, double left, double top, double width, double height) {
     } else {
         w->setGeometry(PixelsX(left), PixelsY(top), width >= 0 ? std::max(0, PixelsX(width)) : w->width(),
                        height >= 0 ? std::max(0, PixelsY(height)) : w->height());
+        // A widget that is not shown gets its resize event only when it is
+        // shown: a picture box takes its new size now, so that what is drawn
+        // on it before it shows covers the whole box.
+        if (auto* box = qobject_cast<PictureBox*>(w)) box->SetPixelSize(w->width(), w->height());
     }
 }
 

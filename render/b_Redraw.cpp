@@ -139,7 +139,9 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
     const bool onScreen = render.ForPrint == 0 && render.Active == 0;
     if (!nested) Stopwatch(true);
     RedrawStep("Begin");
-    const CellLayerView view = CellLayerViewOf(o);
+    // The window's view values; taken again once the base layer has laid
+    // the view out (its first column and row may move with the zoom).
+    CellLayerView view = CellLayerViewOf(o);
     const float cw = o.ZoomX[0], ch = o.ZoomY[0];
     const int32_t placements = std::max<int32_t>(0, o.CharmPlaceCount);
 
@@ -147,6 +149,7 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
         // 3. The quilting path editor: base layer, rulers and markers.
         RedrawStep("DrawBaseItems");
         DrawBaseItems(o, *viewBox, objBar, cw, ch, viewFlags);
+        view = CellLayerViewOf(o);
         RedrawRulers(o, view);
         RedrawStep("DrawMarkers");
         DrawMarkers(o, -1);
@@ -178,6 +181,7 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
             // 9. Base layer and stitches.
             RedrawStep("DrawBaseItems");
             DrawBaseItems(o, *viewBox, objBar, cw, ch, viewFlags);
+            view = CellLayerViewOf(o);
             DrawSurface* work = workBox ? static_cast<DrawSurface*>(workBox) : &CellSheetShared();
             RedrawStep("DrawUnderItems", 0);
             DrawUnderItems(o, *viewBox, work, cw, ch, gridFlag, 0, 0, view, render, &o.PixelMask);

@@ -127,6 +127,7 @@ TEST_F(WholeViewTest, PicturesOfTheWindowAtThreeZooms) {
     doc_.Ruler2[0] = rulerV;
     WindowTable[1].ShowSymbols = 1;
     CfgDispCenC = -1;
+    CfgDspRuler = 1;   // flat white strips (the skinned ones need a loaded skin)
     int lastWidth = 0;
     for (float zoom : {1.0f, 2.0f, 4.0f}) {
         doc_.Zoom = zoom;
