@@ -1,0 +1,155 @@
+// The dialog "Create PDF sheet" (see UI_Pdf.h).
+#include "output/UI_Pdf.h"
+
+#include <algorithm>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "core/b_Dialogs.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "output/rw_PDF.h"
+#include "mainwindow/b_MainState.h"
+#include "platform/Errors.h"
+
+namespace tme {
+
+namespace {
+
+// Twips to pixels of the dialog (15 twips a pixel).
+QRect PdfDlgPx(int l, int t, int w, int h) { return QRect(l / 15, t / 15, w / 15, h / 15); }
+
+QString PdfDlgText(int16_t id, const std::string& a1 = {}) {
+    return QString::fromLatin1(LangText(id, a1).c_str());
+}
+
+QString PdfDlgCss(int32_t colour) {
+    return QString("#%1%2%3")
+        .arg(colour & 0xFF, 2, 16, QChar('0'))
+        .arg((colour >> 8) & 0xFF, 2, 16, QChar('0'))
+        .arg((colour >> 16) & 0xFF, 2, 16, QChar('0'));
+}
+
+} // namespace
+
+PdfDialogChoices PdfDialogChoices::FromStored(bool plainPattern) {
+    PdfDialogChoices c;
+    c.Paper = std::clamp<int16_t>(PdfPaperIndex, 0, 3);
+    c.Style = std::clamp<int16_t>(PdfStyle, 0, 8);
+    c.Coloured = (PdfOptions & kPdfOptColoured) != 0;
+    c.AllCharms = (PdfOptions & kPdfOptAllCharms) != 0;
+    c.OpenDocument = (PdfOptions & kPdfOptOpen) != 0;
+    c.PlainPattern = plainPattern;
+    return c;
+}
+
+int16_t PdfDialogChoices::OptionBits() const {
+    return int16_t((Coloured ? kPdfOptColoured : 0) | (OpenDocument ? kPdfOptOpen : 0) |
+                   (AllCharms ? kPdfOptAllCharms : 0));
+}
+
+void PdfDialogChoices::Store() const {
+    PdfStyle = Style;
+    PdfPaperIndex = Paper;
+    PdfOptions = OptionBits();
+}
+
+QRect PdfDialogChoices::SwatchRect(int16_t i) { return QRect(3300, 150 + 405 * i, 1800, 345); }
+
+QRect PdfDialogChoices::RingRect() const {
+    const QRect s = SwatchRect(Style);
+    return QRect(s.left() - 30, s.top() - 30, s.width() + 60, s.height() + 60);
+}
+
+UI_Pdf::UI_Pdf(bool plainPattern) : ModalForm(true) {
+    setWindowFlags(FixedDialogFlags());
+    setFixedSize(5265 / 15, 5970 / 15);
+    setWindowTitle(PdfDlgText(0x1D00));
+    Choices = PdfDialogChoices::FromStored(plainPattern);
+
+    auto* frame = new QLabel(this);
+    frame->setGeometry(PdfDlgPx(150, 150, 3000, 4230));
+    frame->setStyleSheet("background: white");
+    Prv = new QLabel(frame);
+    Prv->setGeometry(PdfDlgPx(0, 15, 14940, 4230));
+    PictureLoad(Prv, AddBackslash(FolderGUI) + "MyPdf.png");
+    Csr = new QLabel(this);
+    Csr->setStyleSheet("border: 3px solid red; border-radius: 6px");
+    for (int16_t i = 0; i < 9; ++i) {
+        const auto c = PdfStyleColours(i);
+        auto* b = new QPushButton(PdfDlgText(0x1D01, std::to_string(i + 1)), this);
+        const QRect r = PdfDialogChoices::SwatchRect(i);
+        b->setGeometry(PdfDlgPx(r.left(), r.top(), r.width(), r.height()));
+        b->setStyleSheet(QString("background: %1; color: %2; border: 1px solid %3; border-radius: 4px; font-weight: bold")
+                             .arg(PdfDlgCss(c[0]), PdfDlgCss(c[1]), PdfDlgCss(c[2])));
+        connect(b, &QPushButton::clicked, this, [this, i] { ChooseStyle(i); });
+        Col[size_t(i)] = b;
+    }
+    auto* smbGroup = new QButtonGroup(this);
+    Smb[0] = new QRadioButton(PdfDlgText(0x1D03), this);
+    Smb[1] = new QRadioButton(PdfDlgText(0x1D04), this);
+    Smb[0]->setGeometry(PdfDlgPx(3300, 3900, 1935, 255));
+    Smb[1]->setGeometry(PdfDlgPx(3300, 4170, 1935, 255));
+    smbGroup->addButton(Smb[0]);
+    smbGroup->addButton(Smb[1]);
+    Smb[Choices.Coloured ? 1 : 0]->setChecked(true);
+    connect(Smb[1], &QRadioButton::toggled, this, [this](bool on) { Choices.Coloured = on; });
+    auto* sizGroup = new QButtonGroup(this);
+    const char* papers[4] = {"A4", "A3", "Letter", "Legal"};
+    const int lefts[4] = {0, 720, 1500, 2370}, widths[4] = {600, 600, 810, 840};
+    for (int16_t i = 0; i < 4; ++i) {
+        Siz[size_t(i)] = new QRadioButton(papers[i], this);
+        Siz[size_t(i)]->setGeometry(PdfDlgPx(120 + lefts[i], 4440, widths[i] + 200, 255));
+        sizGroup->addButton(Siz[size_t(i)]);
+        connect(Siz[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) Choices.Paper = i;
+        });
+    }
+    Siz[size_t(Choices.Paper)]->setChecked(true);
+    Opt[0] = new QCheckBox(PdfDlgText(0x1D05), this);
+    Opt[1] = new QCheckBox(PdfDlgText(0x1D02), this);
+    Opt[0]->setGeometry(PdfDlgPx(150, 4800, 4905, 255));
+    Opt[1]->setGeometry(PdfDlgPx(150, 5100, 4905, 255));
+    Opt[0]->setChecked(Choices.AllCharms);
+    Opt[1]->setChecked(Choices.OpenDocument);
+    connect(Opt[0], &QCheckBox::toggled, this, [this](bool on) { Choices.AllCharms = on; });
+    connect(Opt[1], &QCheckBox::toggled, this, [this](bool on) { Choices.OpenDocument = on; });
+    for (QWidget* w : {static_cast<QWidget*>(Smb[0]), static_cast<QWidget*>(Smb[1]), static_cast<QWidget*>(Opt[0])})
+        w->setEnabled(Choices.PlainPattern);
+    Btn[0] = new QPushButton(PdfDlgText(0x200E), this);
+    Btn[1] = new QPushButton(PdfDlgText(0x200F), this);
+    Btn[0]->setGeometry(PdfDlgPx(5265 / 2 - 1350, 5970 - 480, 1200, 345));
+    Btn[1]->setGeometry(PdfDlgPx(5265 / 2 + 150, 5970 - 480, 1200, 345));
+    connect(Btn[0], &QPushButton::clicked, this, [this] { CloseWith(0); });
+    connect(Btn[1], &QPushButton::clicked, this, [this] { CloseWith(-1); });
+    ChooseStyle(Choices.Style);
+}
+
+void UI_Pdf::ChooseStyle(int16_t i) {
+    Choices.Style = std::clamp<int16_t>(i, 0, 8);
+    const QRect r = Choices.RingRect();
+    Csr->setGeometry(PdfDlgPx(r.left(), r.top(), r.width(), r.height()));
+    Csr->lower();
+    Prv->move(Choices.PreviewLeft() / 15, 1);
+}
+
+void UI_Pdf::WriteResults(int choice) {
+    DialogKind = int16_t(choice == -1 ? -1 : 0);
+    if (choice == -1) Choices.Store();
+}
+
+void PdfSheetCommand(bool plainPattern) {
+    {
+        UI_Pdf form(plainPattern);
+        form.Run();
+    }
+    if (DialogKind == 0) return;
+    if (!PdfSaveLink) RaiseError(ErrInvalidArgument, "The PDF sheet cannot be saved here");
+    PdfSaveLink(PdfPaperIndex, PdfStyle, PdfOptions, true);
+}
+
+} // namespace tme

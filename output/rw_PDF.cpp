@@ -1,0 +1,601 @@
+// The PDF sheet of a pattern (see rw_PDF.h).
+#include "output/rw_PDF.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <QDesktopServices>
+#include <QPainter>
+#include <QUrl>
+
+#include "core/b_Dialogs.h"
+#include "core/b_Text.h"
+#include "core/c_Config.h"
+#include "core/c_Files.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "output/c_PDF.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternDefinition.h"
+#include "pattern/c_Object.h"
+#include "platform/Errors.h"
+#include "platform/PictureBox.h"
+#include "render/b_CellStitches.h"
+#include "render/b_CellSymbols.h"
+#include "render/b_ObjectDrawing.h"
+#include "render/b_ViewContext.h"
+#include "render/b_WorkPictures.h"
+
+namespace tme {
+
+namespace {
+
+constexpr float kPdfInset = 1.27f;
+
+// Puts the display settings the sheet changes back when it leaves, also
+// when a failure ends it.
+class PdfViewSettingsScope {
+public:
+    explicit PdfViewSettingsScope(int16_t* windowSymbols)
+        : grid_(CfgDispGrdC), style_(CfgDispStyl), jumps_(CfgDspEmbJs), sp_(CfgDspEmbSp), centre_(CfgDspEmbCm),
+          symbolsAt_(windowSymbols), symbols_(windowSymbols ? *windowSymbols : 0) {}
+    ~PdfViewSettingsScope() {
+        CfgDispGrdC = grid_;
+        CfgDispStyl = style_;
+        CfgDspEmbJs = jumps_;
+        CfgDspEmbSp = sp_;
+        CfgDspEmbCm = centre_;
+        if (symbolsAt_) *symbolsAt_ = symbols_;
+    }
+    PdfViewSettingsScope(const PdfViewSettingsScope&) = delete;
+    PdfViewSettingsScope& operator=(const PdfViewSettingsScope&) = delete;
+
+private:
+    int16_t grid_, style_, jumps_, sp_, centre_;
+    int16_t* symbolsAt_;
+    int16_t symbols_;
+};
+
+// The samples of a picture as the writer takes them: rows bottom-up, RGB.
+std::string PdfSheetSamples(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    std::string out;
+    const size_t row = size_t(rgb.width()) * 3;
+    out.reserve(row * size_t(rgb.height()));
+    for (int y = rgb.height() - 1; y >= 0; --y)
+        out.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), row);
+    return out;
+}
+
+void PdfSheetLoadPicture(c_PDF& pdf, const std::string& name, const PdfPicture& pic) {
+    if (pic.Image.isNull() || pic.Image.width() < 1 || pic.Image.height() < 1) {
+        // Nothing rendered: a one-pixel picture in its place keeps the page valid.
+        pdf.LoadImgFromArray(name, std::string(3, '\xFF'), {}, 1, 1, 24, 0);
+        return;
+    }
+    pdf.LoadImgFromArray(name, PdfSheetSamples(pic.Image), {}, pic.Image.width(), pic.Image.height(), 24, 0);
+}
+
+struct PdfKeyItem {
+    int16_t Pen = 0, Thread = 0;
+};
+
+// The state of one sheet.
+struct PdfSheetState {
+    c_Object* Doc = nullptr;
+    c_PDF* Pdf = nullptr;
+    int16_t Style = 0, Options = 0;
+    std::array<int32_t, 4> Colours{};
+    PdfPaperRow Paper;
+    float PageWidthTw = 0, PageHeightTw = 0;
+    int16_t KeyRowsLeft = 0;
+    std::string KindText;
+    bool MachineKind = false;
+    std::string PatternTitle;
+    PdfPicture Cover;
+    int16_t LegendCount = 0;
+    std::string LegendLine;
+    std::vector<PdfKeyItem> KeyItems;
+    int16_t CharmCount = 0;
+    PdfSheetResult* Result = nullptr;
+
+    float WidthCm() const { return Paper.WidthCm; }
+    float HeightCm() const { return Paper.HeightCm; }
+};
+
+PdfPicture PdfSheetRender(PdfSheetState& s, float maxW, float maxH, uint8_t flags, int32_t c0, int32_t r0,
+                          int32_t cols, int32_t rows) {
+    const Color back(uint32_t(s.Colours[0]) & 0xFFFFFF);
+    if (PdfSheet.PatternToPicture) return PdfSheet.PatternToPicture(*s.Doc, maxW, maxH, back, flags, c0, r0, cols, rows);
+    return PdfRenderCells(*s.Doc, maxW, maxH, back, flags, c0, r0, cols, rows);
+}
+
+// ---- Page furniture --------------------------------------------------------
+
+void PdfStartOfPage(PdfSheetState& s) {
+    c_PDF& pdf = *s.Pdf;
+    if (s.Style != 0) {
+        pdf.SetColorFill(s.Colours[0]);
+        pdf.Rectangle(kPdfInset, kPdfInset, s.WidthCm() - 2 * kPdfInset, s.HeightCm() - 2 * kPdfInset, 4, 0.5f);
+        pdf.SetColorFill(s.Colours[1]);
+    }
+    pdf.DrawText(s.PageWidthTw * 0.5f / kPdfTwipsPerCm, 1.37f, "- " + std::to_string(pdf.GetPages()) + " -", "Fnt1",
+                 10, 2, 0);
+}
+
+void PdfEndOfPage(PdfSheetState& s) {
+    c_PDF& pdf = *s.Pdf;
+    pdf.SetColorStroke(s.Colours[2]);
+    pdf.Rectangle(kPdfInset, kPdfInset, s.WidthCm() - 2 * kPdfInset, s.HeightCm() - 2 * kPdfInset, 1, 0.5f);
+    pdf.SetColorFill(s.Colours[1]);
+    std::string line = PatAuthor;
+    std::string c = PdfCopyrightLine(PatCopyright);
+    if (!c.empty()) line = PatAuthor + " - Copyright " + c;
+    if (!line.empty()) pdf.DrawText(1.62f, s.PageHeightTw * 0.5f / kPdfTwipsPerCm, line, "Fnt1", 10, 2, 90);
+    pdf.SetColorFill(s.Colours[3]);
+    if (!PatWebsite.empty()) pdf.DrawText(s.WidthCm() - 1.42f, 2.54f, PatWebsite, "Fnt3", 10, 0, 90);
+    if (!PatEmail.empty()) pdf.DrawText(s.WidthCm() - 1.42f, s.HeightCm() - 2.54f, PatEmail, "Fnt3", 10, 1, 90);
+    pdf.SetColorFill(s.Colours[1]);
+}
+
+void PdfLegendLine(PdfSheetState& s) {
+    s.KeyRowsLeft = int16_t(s.KeyRowsLeft - 1);
+    ++s.LegendCount;
+    s.Pdf->DrawText(s.WidthCm() / 2, s.HeightCm() / 2 - float(s.LegendCount) / 2, s.LegendLine, "Fnt3", 10, 2, 0);
+}
+
+void PdfNewPage(PdfSheetState& s) {
+    s.Pdf->BeginPage();
+    PdfStartOfPage(s);
+}
+
+void PdfClosePage(PdfSheetState& s) {
+    PdfEndOfPage(s);
+    s.Pdf->EndPage();
+}
+
+// ---- Pictures ----------------------------------------------------------------
+
+// The symbol picture of pen p: a 450-twip white square with the symbol (or
+// the pen number) in black.
+PdfPicture PdfSymbolPicture(const PdfSheetState& s, int16_t pen, bool numbers) {
+    const PalEnt& p = s.Doc->Pens[size_t(pen)];
+    DrawSurface box;
+    box.SetPixelSize(30, 30);
+    box.SetBackColor(Color(0xFFFFFF));
+    box.SetForeColor(Color(0));
+    box.Cls();
+    const int16_t code = numbers ? pen : p.Symbol;
+    CellSymbolDraw(box, 15, 15, 420, 420, p.SymbolFont, code, Color(0), -1);
+    const Color corner(uint32_t(s.Colours[0]) & 0xFFFFFF);
+    for (float x : {0.0f, 435.0f})
+        for (float y : {0.0f, 435.0f}) box.PSet(x, y, corner);
+    return PdfPicture{box.Image().copy(), 450, 450};
+}
+
+// ---- The first page ----------------------------------------------------------
+
+void PdfHeading(PdfSheetState& s) {
+    c_PDF& pdf = *s.Pdf;
+    c_Object& d = *s.Doc;
+    const float w = s.PageWidthTw / kPdfTwipsPerCm, h = s.PageHeightTw / kPdfTwipsPerCm;
+    pdf.DrawText(w / 2, h - kPdfInset - 1.0f, s.PatternTitle, "Fnt2", 16, 2, 0);
+    std::string info;
+    if (s.MachineKind) {
+        info = LangText(0x5042, std::to_string(d.Width), std::to_string(d.Height), FormatDecimal(d.Width / 25.4, 1, false),
+                        FormatDecimal(d.Height / 25.4, 1, false));
+        if (EmbStitchCount != 0)
+            info += "    " + LangText(0x5603, std::to_string(EmbStitchCount)) + "    " +
+                    LangText(0x5604, std::to_string(EmbStitchMarked));
+        else
+            info += "    " + LangText(0x5603, std::to_string(EmbRunCount)) + "    " +
+                    LangText(0x5604, std::to_string(EmbRunMarked));
+    } else {
+        const int16_t fx = std::max<int16_t>(1, d.FabricX), fy = std::max<int16_t>(1, d.FabricY);
+        const std::string same = fx == fy ? "1" : "2";
+        info = LangText(0x5041, std::to_string(d.Width), std::to_string(d.Height)) + " " +
+               LangText(0x5045, FormatDecimal(float(d.Width) / float(fx), 1, false),
+                        FormatDecimal(float(d.Height) / float(fy), 1, false),
+                        FormatDecimal(2.54f * float(d.Width) / float(fx), 1, false),
+                        FormatDecimal(2.54f * float(d.Height) / float(fy), 1, false)) +
+               " - " + LangText(0x5044, std::to_string(fx), std::to_string(fy), same) + " " +
+               LangText(0x5046, FormatDecimal(fx / 2.54, 1, false), FormatDecimal(fy / 2.54, 1, false), same);
+    }
+    pdf.DrawText(w / 2, h - kPdfInset - 1.5f, LangText(0x5040) + ": " + info, "Fnt1", 10, 2, 0);
+    const float pw = s.Cover.WidthTw / kPdfTwipsPerCm, ph = s.Cover.HeightTw / kPdfTwipsPerCm;
+    pdf.DrawImg("Img1", (w - pw) / 2, (h / 2 + ph) + 0.25f, pw, ph);
+}
+
+void PdfLegend(PdfSheetState& s) {
+    c_Object& d = *s.Doc;
+    std::vector<std::pair<std::string, std::string>> makers;
+    for (int16_t i = 1; i <= d.PenCount; ++i) {
+        const int16_t p = d.ColorPenFromPos(i);
+        if (p < 1 || size_t(p) >= d.Pens.size()) continue;
+        const PalEnt& pen = d.Pens[size_t(p)];
+        for (int16_t t = 1; t <= 4; ++t) {
+            if (pen.MakerCode[t].empty()) continue;
+            s.KeyItems.push_back({p, t});
+            const bool listed = std::any_of(makers.begin(), makers.end(),
+                                            [&](const auto& m) { return m.first == pen.MakerCode[t]; });
+            if (!listed && pen.MakerName[t] != pen.MakerCode[t]) makers.emplace_back(pen.MakerCode[t], pen.MakerName[t]);
+        }
+    }
+    std::stable_sort(makers.begin(), makers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const float limit = s.WidthCm() - 2 * kPdfInset - 1.0f;
+    s.LegendLine.clear();
+    for (size_t k = 0; k < makers.size(); ++k) {
+        const std::string item = makers[k].first + " = " + makers[k].second;
+        if (k == 0) {
+            s.LegendLine = item;
+        } else if (s.Pdf->Length(s.LegendLine + ", " + item, "Fnt3", 10) <= limit) {
+            s.LegendLine += ", " + item;
+        } else {
+            PdfLegendLine(s);
+            s.LegendLine = item;
+        }
+    }
+    if (!s.LegendLine.empty()) PdfLegendLine(s);
+}
+
+void PdfColourKey(PdfSheetState& s) {
+    c_PDF& pdf = *s.Pdf;
+    c_Object& d = *s.Doc;
+    // Legend lines may use up every row of the first page: at least one row
+    // per column stays, so the key always makes progress.
+    if (s.KeyRowsLeft < 1) s.KeyRowsLeft = 1;
+    float x0 = kPdfInset;
+    float y0 = s.HeightCm() / 2 - float(s.LegendCount) / 2;
+    int16_t r = 0;
+    bool right = false;
+    for (size_t k = 0; k < s.KeyItems.size(); ++k) {
+        const auto [p, t] = s.KeyItems[k];
+        const PalEnt& pen = d.Pens[size_t(p)];
+        ++r;
+        ++s.Result->KeyRows;
+        const float b = y0 - float(r) * 0.5f;
+        const bool bead = pen.Kind[1] == 1 && t == 1;
+        auto swatches = [&](int32_t mode) {
+            if (bead) {
+                pdf.Rectangle(x0 + 0.5f, b - 0.05f, 0.7f, 0.4f, mode, 0.2f);
+                pdf.Rectangle(x0 + 1.3f, b - 0.05f, 0.7f, 0.4f, mode, 0.2f);
+            } else {
+                pdf.Rectangle(x0 + (t > 1 ? 0.6f : 0.5f), b - 0.05f, s.MachineKind ? 2.0f : 1.5f, 0.4f, mode, 0.2f);
+            }
+        };
+        pdf.SetColorFill(int32_t(pen.Colors[t].value & 0xFFFFFF));
+        swatches(4);
+        pdf.SetColorFill(s.Colours[1]);
+        swatches(1);
+        if (!s.MachineKind) {
+            if (t == 1) {
+                const float side = 225 / kPdfTwipsPerCm;
+                pdf.DrawImg("Img" + std::to_string(p + 1), x0 + 2.25f, b + 0.35f, side, side);
+                pdf.Rectangle(x0 + 2.25f, b - 0.05f, side, side, 1, 0.05f);
+            } else {
+                pdf.DrawText(x0 + 2.3f, b, "+", "Fnt1", 12, 0, 0);
+            }
+        }
+        if (!bead) pdf.DrawText(x0 + 2.8f, b, std::to_string(pen.Strands[t]) + "x", "Fnt1", 10, 0, 0);
+        pdf.DrawText(x0 + 3.3f, b, pen.MakerCode[t], "Fnt1", 10, 0, 0);
+        pdf.DrawText(x0 + 4.3f, b, pen.FlossNo[t], "Fnt1", 10, 0, 0);
+        pdf.DrawText(x0 + 5.8f, b, pen.FlossName[t], "Fnt1", 10, 0, 0);
+        if (r >= s.KeyRowsLeft) {
+            if (!right) {
+                x0 = s.WidthCm() / 2 - 0.5f;
+                r = 0;
+                right = true;
+            } else {
+                if (k + 1 < s.KeyItems.size()) {
+                    PdfClosePage(s);
+                    PdfNewPage(s);
+                    s.KeyRowsLeft = s.Paper.KeyRowsNext;
+                }
+                x0 = kPdfInset;
+                y0 = s.HeightCm() - 2.0f;
+                r = 0;
+                right = false;
+            }
+        }
+    }
+    PdfClosePage(s);
+}
+
+// ---- Charm list --------------------------------------------------------------
+
+void PdfCharmList(PdfSheetState& s) {
+    c_PDF& pdf = *s.Pdf;
+    c_Object& d = *s.Doc;
+    const bool onlyTexted = (s.Options & kPdfOptAllCharms) == 0;
+    const auto count = d.ClassGetCharmValues(-4, 0, onlyTexted);
+    s.CharmCount = int16_t(std::clamp<int32_t>(count.HasValue ? count.Number : 0, 0, 32767));
+    if (s.CharmCount == 0) return;
+    const Color back(uint32_t(s.Colours[0]) & 0xFFFFFF);
+    std::vector<std::array<float, 2>> thumbs(size_t(s.CharmCount) + 1);
+    int32_t picNo = d.PenCount + 2;
+    for (int16_t i = 1; i <= s.CharmCount; ++i, ++picNo) {
+        const int16_t k = int16_t(d.ClassGetCharmValues(-5, i, true).Number);
+        DrawObjectThumbnail(d, k, 750, back);
+        PictureBox& box = WorkPicture(WorkPictureKind::MskTmp, 1);
+        PdfPicture pic{box.Image().copy(), box.Width(), box.Height()};
+        thumbs[size_t(i)] = {pic.WidthTw, pic.HeightTw};
+        PdfSheetLoadPicture(pdf, "Img" + std::to_string(picNo), pic);
+    }
+    const float h = s.PageHeightTw / kPdfTwipsPerCm;
+    float top = 0;
+    int16_t row = 0;
+    picNo = d.PenCount + 2;
+    for (int16_t i = 1; i <= s.CharmCount; ++i, ++picNo) {
+        if (i == 1 || row == s.Paper.CharmsPerPage) {
+            if (i > 1) PdfClosePage(s);
+            PdfNewPage(s);
+            pdf.DrawText(s.PageWidthTw * 0.5f / kPdfTwipsPerCm, h - kPdfInset - 1.0f, s.PatternTitle, "Fnt2", 16, 2, 0);
+            top = h - kPdfInset - 1.5f;
+            row = 0;
+        }
+        const float w = thumbs[size_t(i)][0], ht = thumbs[size_t(i)][1];
+        pdf.DrawImg("Img" + std::to_string(picNo), kPdfInset + 0.7f - ((w - 750) / kPdfTwipsPerCm) / 2,
+                    top - float(row) * 1.8f + ((ht - 750) / kPdfTwipsPerCm) / 2, w / kPdfTwipsPerCm,
+                    ht / kPdfTwipsPerCm);
+        std::vector<std::string> lines;
+        const int16_t n = SplitList(d.ClassGetCharmValues(-6, i, true).Text, "\r\n", lines, true);
+        for (int16_t l = 1; l <= std::min<int16_t>(n, 3); ++l) {
+            if (l == 3 && n != 3) break;
+            pdf.DrawText(kPdfInset + 2.5f, top - 1.8f * float(row) - 0.3f - 0.5f * float(l - 1), lines[size_t(l)],
+                         "Fnt1", 10, 0, 0);
+        }
+        ++row;
+    }
+    PdfClosePage(s);
+}
+
+// ---- Chart pages ---------------------------------------------------------------
+
+void PdfChartPages(PdfSheetState& s) {
+    c_PDF& pdf = *s.Pdf;
+    c_Object& d = *s.Doc;
+    const float limitW = s.PageWidthTw - 3 * kPdfInset * kPdfTwipsPerCm;
+    const float limitH = s.PageHeightTw - (3 * kPdfInset + 1) * kPdfTwipsPerCm;
+    const int32_t across = std::max<int32_t>(1, int32_t(std::ceil(float(d.Width) * 240.0f / limitW)));
+    const int32_t down = std::max<int32_t>(1, int32_t(std::ceil(float(d.Height) * 240.0f / limitH)));
+    CfgDispGrdC = 3;
+    CfgDispStyl = (s.Options & kPdfOptColoured) ? 0 : 3;
+    int32_t picNo = d.PenCount + s.CharmCount + 2;
+    const int32_t first = pdf.GetPages();
+    int32_t pageNo = first;
+    const int32_t wx = d.Width / across, wy = d.Height / down;
+    const float h = s.PageHeightTw / kPdfTwipsPerCm;
+    for (int32_t r = 1; r <= down; ++r)
+        for (int32_t c = 1; c <= across; ++c, ++picNo) {
+            ++pageNo;
+            // 64-bit, so that sheets of any length show a sound percentage.
+            const int64_t percent = int64_t(pageNo) * 100 / (int64_t(across) * down + first);
+            const std::string progress = LangText(0x3A14) + " " + std::to_string(percent) + "%";
+            s.Result->Progress.push_back(progress);
+            if (PdfSheet.Progress) PdfSheet.Progress(progress);
+            const int32_t c0 = (c - 1) * wx, r0 = (r - 1) * wy;
+            const int32_t cols = c < across ? wx : d.Width - c0;
+            const int32_t rows = r < down ? wy : d.Height - r0;
+            const PdfPicture pic = PdfSheetRender(s, limitW, limitH, 4, c0, r0, cols, rows);
+            const std::string name = "Img" + std::to_string(picNo);
+            PdfSheetLoadPicture(pdf, name, pic);
+            PdfNewPage(s);
+            pdf.DrawText(s.PageWidthTw * 0.5f / kPdfTwipsPerCm, h - kPdfInset - 1.0f, s.PatternTitle, "Fnt2", 16, 2, 0);
+            pdf.DrawImg(name, (s.PageWidthTw - pic.WidthTw) * 0.5f / kPdfTwipsPerCm, h - kPdfInset - 1.5f,
+                        pic.WidthTw / kPdfTwipsPerCm, pic.HeightTw / kPdfTwipsPerCm);
+            PdfClosePage(s);
+            ++s.Result->ChartPages;
+        }
+}
+
+} // namespace
+
+PdfPaperRow PdfPaperOf(int16_t paperIndex) {
+    static const PdfPaperRow rows[4] = {
+        {21.0f, 29.7f, 26, 51, 14}, {29.7f, 42.0f, 38, 75, 20}, {21.59f, 27.94f, 24, 47, 13}, {21.59f, 35.56f, 32, 63, 17}};
+    if (paperIndex < 0 || paperIndex > 3) RaiseError(ErrInvalidArgument, "The paper size is 0 to 3");
+    return rows[paperIndex];
+}
+
+std::array<int32_t, 4> PdfStyleColours(int16_t style) {
+    static const int32_t table[9][3] = {
+        {0xFFFFFF, 0x000000, 0x808080}, {0xC0C0C0, 0x000000, 0x808080}, {0x000000, 0xFFFFFF, 0xC0C0C0},
+        {0xFFFFC0, 0x800000, 0xC08000}, {0xC0C0FF, 0x0000A0, 0x000080}, {0xC0FFC0, 0x005000, 0x008000},
+        {0xC0FFFF, 0x004040, 0x008080}, {0xFFC0FF, 0x500050, 0x800080}, {0xFFC0C0, 0x500000, 0x800000}};
+    std::array<int32_t, 4> c{0, 0, 0, 0xC00000};
+    if (style >= 0 && style <= 8)
+        for (int i = 0; i < 3; ++i) c[size_t(i)] = table[style][i];
+    return c;
+}
+
+std::string PdfCopyrightLine(const std::string& text) {
+    std::string t = TrimBlanks(text);
+    if (t.empty()) return t;
+    const std::string sign = "\xA9";
+    t = StrReplace("(c)", sign, StrReplace("(C)", sign, t));
+    if (t.find(sign) == std::string::npos) t = sign + " " + t;
+    for (const char* word : {"copyright", "COPYRIGHT", "Copyright"}) t = StrReplace(word, "", t);
+    std::string out;
+    for (char ch : t)
+        if (!(ch == ' ' && !out.empty() && out.back() == ' ')) out.push_back(ch);
+    return TrimBlanks(out);
+}
+
+PdfPicture PdfRenderCells(c_Object& doc, float maxW, float maxH, Color back, uint8_t flags, int32_t firstCol,
+                          int32_t firstRow, int32_t cols, int32_t rows) {
+    if (cols <= 0) cols = doc.Width - firstCol;
+    if (rows <= 0) rows = doc.Height - firstRow;
+    PdfPicture pic;
+    if (cols <= 0 || rows <= 0 || firstCol < 0 || firstRow < 0 || firstCol + cols > doc.Width ||
+        firstRow + rows > doc.Height)
+        return pic;
+    // Whole pixels per cell (15 twips a pixel), as large as fits.
+    const int cell = std::max(1, int(std::floor(std::min(maxW / float(cols), maxH / float(rows)) / 15.0f)));
+    const int64_t pw = int64_t(cell) * cols, ph = int64_t(cell) * rows;
+    if (pw > 20000 || ph > 20000) RaiseError(ErrOverflow, "The picture of the pattern is too large");
+    DrawSurface box;
+    box.SetPixelSize(int(pw), int(ph));
+    box.SetBackColor(back);
+    box.Cls();
+    CellLayerView view;
+    view.PatternObject = doc.ObjectId;
+    view.WindowObject = &doc;
+    view.OriginX = int16_t(firstCol);
+    view.OriginY = int16_t(firstRow);
+    view.VisibleCols = int16_t(cols);
+    view.VisibleRows = int16_t(rows);
+    view.ShowSymbols = (flags & 4) ? 1 : 0;
+    RenderFlags render;
+    render.Active = -1;
+    render.Export = -1;
+    render.OriginX = firstCol;
+    render.OriginY = firstRow;
+    render.CellsX = cols;
+    render.CellsY = rows;
+    render.CellSize = {float(cell) * 15.0f, float(cell) * 15.0f};
+    render.BackColor = back;
+    render.PictureSymbols = (flags & 4) ? -1 : 0;
+    DrawSurface* work = nullptr;
+    const float zoom = float(cell) * 15.0f;
+    DrawUnderItems(doc, box, work, zoom, zoom, 0, 0, 0, view, render);
+    QImage image = box.Image().convertToFormat(QImage::Format_RGB32);
+    if (flags & 4) {
+        QPainter painter(&image);
+        const QColor light(160, 160, 160), dark(0, 0, 0);
+        for (int32_t i = 0; i <= cols; ++i) {
+            const int x = std::min<int>(int(i) * cell, int(pw) - 1);
+            painter.setPen(((firstCol + i) % 10 == 0 || i == cols) ? dark : light);
+            painter.drawLine(x, 0, x, int(ph) - 1);
+        }
+        for (int32_t j = 0; j <= rows; ++j) {
+            const int y = std::min<int>(int(j) * cell, int(ph) - 1);
+            painter.setPen(((firstRow + j) % 10 == 0 || j == rows) ? dark : light);
+            painter.drawLine(0, y, int(pw) - 1, y);
+        }
+    }
+    pic.Image = image;
+    pic.WidthTw = float(pw) * 15.0f;
+    pic.HeightTw = float(ph) * 15.0f;
+    return pic;
+}
+
+PdfSheetResult PdfSheetWrite(c_Object& doc, const std::string& windowFile, int16_t paperIndex, int16_t style,
+                             int16_t options, std::string& fileName) {
+    PdfSheetResult result;
+    PdfSheetState s;
+    s.Doc = &doc;
+    s.Style = style;
+    s.Options = options;
+    s.Result = &result;
+    try {
+        s.Paper = PdfPaperOf(paperIndex);
+        s.PageWidthTw = s.Paper.WidthCm * kPdfTwipsPerCm;
+        s.PageHeightTw = s.Paper.HeightCm * kPdfTwipsPerCm;
+        s.KeyRowsLeft = s.Paper.KeyRowsFirst;
+        s.Colours = PdfStyleColours(style);
+        switch (doc.ClassIsTyp(-1)) {
+        case 0: s.KindText = "Cross stitch"; break;
+        case 1:
+            s.KindText = doc.ClassIsTyp(1) ? "Embroidery" : "Quilting";
+            s.MachineKind = true;
+            break;
+        case 2: s.KindText = "Knitting"; break;
+        case 3: s.KindText = "Latch hook"; break;
+        default: break;
+        }
+        s.PatternTitle = doc.ClassGetTitle(3);
+        if (!windowFile.empty()) s.KindText += " (" + FilePart(1, windowFile) + ")";
+
+        // The pictures are made before the document is opened.
+        {
+            PdfViewSettingsScope settings(nullptr);
+            CfgDispGrdC = 0;
+            CfgDispStyl = 0;
+            CfgDspEmbJs = 0;
+            CfgDspEmbSp = 0;
+            CfgDspEmbCm = 0;
+            const float extra = (2 * kPdfInset + 1) * kPdfTwipsPerCm;
+            s.Cover = PdfSheetRender(s, s.PageWidthTw - extra, s.PageHeightTw / 2 - extra, s.MachineKind ? 2 : 0, 0,
+                                     0, 0, 0);
+        }
+        std::vector<PdfPicture> symbols;
+        if (!s.MachineKind) {
+            PdfViewSettingsScope settings(nullptr);
+            CfgDispStyl = 3;
+            const bool numbers = PenNumbersShown();
+            symbols.resize(size_t(std::max<int16_t>(doc.PenCount, 0)) + 1);
+            for (int16_t i = 1; i <= doc.PenCount; ++i) {
+                const int16_t p = doc.ColorPenFromPos(i);
+                if (p >= 1 && p <= doc.PenCount) symbols[size_t(p)] = PdfSymbolPicture(s, p, numbers);
+            }
+        }
+
+        c_PDF pdf;
+        s.Pdf = &pdf;
+        pdf.SetTitle(PatTitle);
+        pdf.SetAuthor(PatAuthor);
+        pdf.SetSubject(s.KindText);
+        pdf.SetKeyWords(PatKeywords);
+        pdf.SetScaleMode(3);
+        pdf.SetMargin(0);
+        pdf.SetOrientation(0);
+        pdf.SetPaperWidth(s.Paper.WidthCm);
+        pdf.SetPaperHeight(s.Paper.HeightCm);
+        pdf.InitPDFFile(fileName);
+        if (!pdf.AccessOK()) {
+            result.Error = pdf.LastError().empty() ? "The PDF file cannot be written" : pdf.LastError();
+            return result;
+        }
+        pdf.LoadFont("Fnt1", "Arial", 0);
+        pdf.LoadFont("Fnt2", "Arial", 1);
+        pdf.LoadFont("Fnt3", "Arial", 2);
+        PdfSheetLoadPicture(pdf, "Img1", s.Cover);
+        for (size_t p = 1; p < symbols.size(); ++p) PdfSheetLoadPicture(pdf, "Img" + std::to_string(p + 1), symbols[p]);
+
+        PdfNewPage(s);
+        PdfHeading(s);
+        PdfLegend(s);
+        PdfColourKey(s);
+        if (!s.MachineKind) {
+            PdfCharmList(s);
+            PdfViewSettingsScope settings(nullptr);
+            PdfChartPages(s);
+        }
+        result.Pages = pdf.GetPages();
+        result.CharmCount = s.CharmCount;
+        result.LegendLines = s.LegendCount;
+        pdf.ClosePDFFile();
+        result.Ok = true;
+    } catch (const RuntimeError& e) {
+        result.Error = e.what();
+    } catch (const std::exception& e) {
+        result.Error = e.what();
+    }
+    return result;
+}
+
+void PdfExport(int16_t& PaperIndex, int16_t& Style, int16_t& Options) {
+    const WindowSlot& w = WindowTable[CurrentWindow];
+    c_Object* doc = ObjectTable[w.ObjIndex].Obj.get();
+    if (!doc) {
+        TellMe(-3, ExportFileName);
+        return;
+    }
+    const PdfSheetResult r = PdfSheetWrite(*doc, w.FileName, PaperIndex, Style, Options, ExportFileName);
+    if (!r.Ok) {
+        TellMe(-100, ExportFileName + ": " + r.Error);
+        return;
+    }
+    if (Options & kPdfOptOpen) PdfShow(ExportFileName);
+}
+
+void PdfShow(const std::string& path) {
+    const bool opened = PdfOpenDocument
+                            ? PdfOpenDocument(path)
+                            : QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(path.c_str())));
+    if (!opened) TellMe(-3, path);
+}
+
+} // namespace tme
