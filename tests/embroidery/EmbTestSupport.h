@@ -131,13 +131,13 @@ protected:
         return out;
     }
 
-    // A fixture file made by the independent encoder from a JSON spec.
-    std::string Encode(const std::string& format, const std::string& name, const std::string& spec) {
-        const std::string specPath = dir_.file(name + ".json");
-        WriteFile(specPath, spec);
+    // A fixture file made by the independent encoder from a JSON description.
+    std::string Encode(const std::string& format, const std::string& name, const std::string& layout) {
+        const std::string layoutPath = dir_.file(name + ".json");
+        WriteFile(layoutPath, layout);
         const std::string path = dir_.file(name);
         std::string out;
-        EXPECT_TRUE(RunPython("emb_encode.py", {format, path, specPath}, &out)) << out;
+        EXPECT_TRUE(RunPython("emb_encode.py", {format, path, layoutPath}, &out)) << out;
         return path;
     }
 

@@ -198,7 +198,7 @@ TEST_F(EmbPcs, WrittenDesignReadsBackScaled) {
 TEST_F(EmbPcs, FixturesOfEveryVariant) {
     // FF FF FF reads as -1 (-2 units); a record at raw (0, 0) is dropped;
     // a colour change to slot 5 makes six pens, compacted by their runs.
-    const std::string spec =
+    const std::string layout =
         R"({"palette": [255, 65280, 16711680, 1, 2, 3], "records": [[0, 10, 10, 0], [0, 0, 0, 4], [0, -1, 10, 0],)"
         R"( [5, 0, 0, 3], [0, 30, 20, 0], [0, 40, 20, 7]]})";
     const struct {
@@ -206,7 +206,7 @@ TEST_F(EmbPcs, FixturesOfEveryVariant) {
         int16_t mode, variant;
     } rows[] = {{"pcs", 1, 5}, {"pcd", 2, 13}, {"pcq", 3, 14}};
     for (const auto& row : rows) {
-        const std::string path = Encode(row.ext, std::string("fix.") + row.ext, spec);
+        const std::string path = Encode(row.ext, std::string("fix.") + row.ext, layout);
         const int16_t mode = row.mode;
         PatternReset(false);
         ImportFileName = path;

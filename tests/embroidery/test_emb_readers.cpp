@@ -197,9 +197,9 @@ TEST_F(EmbReaders, Psf) {
     EXPECT_EQ(Pens[2].Colors[1], RGB(7, 8, 9));
     // More colour changes than the list holds, or a change to a pen beyond
     // the pens, is refused.
-    for (const char* spec : {R"({"records": [[128, 5, 10], [136, 0, 0]], "pens": [["a", 1, 1, 1]], "changes": []})",
+    for (const char* layout : {R"({"records": [[128, 5, 10], [136, 0, 0]], "pens": [["a", 1, 1, 1]], "changes": []})",
                              R"({"records": [[128, 5, 10], [136, 0, 0]], "pens": [["a", 1, 1, 1]], "changes": [2]})"}) {
-        EXPECT_EQ(Import(Encode("psf", "bad.psf", spec), EmbReadPsf), kReaderFalse);
+        EXPECT_EQ(Import(Encode("psf", "bad.psf", layout), EmbReadPsf), kReaderFalse);
         EXPECT_FALSE(EmbReadMessage.empty());
     }
     ExpectDamageHandled(*this, ReadFile(path), EmbReadPsf, ".psf", {0, 9, 12, 28, 31, 42, 45, 260, 262});

@@ -18,11 +18,11 @@ class ForeignTest : public EmbTest {
 protected:
     // A fixture file made by a python encoder from a JSON description.
     std::string Make(const std::string& script, const std::string& name, const std::string& json) {
-        const std::string specPath = dir_.file(name + ".json");
-        WriteFile(specPath, json);
+        const std::string layoutPath = dir_.file(name + ".json");
+        WriteFile(layoutPath, json);
         const std::string path = dir_.file(name);
         std::string out;
-        EXPECT_TRUE(RunPython(script, {specPath, path}, &out)) << out;
+        EXPECT_TRUE(RunPython(script, {layoutPath, path}, &out)) << out;
         return path;
     }
 

@@ -64,7 +64,7 @@ const uint32_t kPicture[3][4] = {
     {0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF},
 };
 
-struct DocSpec {
+struct DocPlan {
     const char* name;
     bool compression = true;
     int pages = 1;          // 0: closed without a page
@@ -74,21 +74,21 @@ struct DocSpec {
 };
 
 // Writes the document; returns how many distinct pictures it draws.
-int WriteSpec(const DocSpec& spec, const std::string& path, const std::string& folder) {
+int WriteDocPlan(const DocPlan& layout, const std::string& path, const std::string& folder) {
     c_PDF pdf;
     pdf.SetScaleMode(3);
     pdf.SetPaperSize(0);
-    pdf.SetOrientation(spec.orientation);
-    pdf.SetMargin(spec.margin);
+    pdf.SetOrientation(layout.orientation);
+    pdf.SetMargin(layout.margin);
     pdf.SetTitle("Chart (test) \\ one");
     pdf.SetAuthor("Writer tests");
     pdf.SetKeyWords("pdf");
-    pdf.PictureCompression = spec.compression;
+    pdf.PictureCompression = layout.compression;
     std::string name = path;
     pdf.InitPDFFile(name);
     EXPECT_TRUE(pdf.AccessOK()) << pdf.LastError();
     int images = 0;
-    if (spec.rich) {
+    if (layout.rich) {
         for (int f = 0; f < 4; ++f)
             for (int s = 0; s < 4; ++s) pdf.LoadFont("Fnt" + std::to_string(f * 4 + s + 1), kFamilies[f], s);
         pdf.LoadFontStandard("Std1", "Helvetica", 0);
@@ -143,9 +143,9 @@ int WriteSpec(const DocSpec& spec, const std::string& path, const std::string& f
         pdf.DrawObject("Odd");
         pdf.EndObject();
     }
-    for (int page = 1; page <= spec.pages; ++page) {
+    for (int page = 1; page <= layout.pages; ++page) {
         pdf.BeginPage();
-        if (spec.rich && page == 1) {
+        if (layout.rich && page == 1) {
             pdf.SetColorFill(255);
             pdf.Rectangle(2, 20, 4, 4, 4, 0);  // red, 2..6 cm by 20..24 cm
             pdf.DrawImg("Img1", 10, 27, 8, 6);
@@ -184,7 +184,7 @@ int WriteSpec(const DocSpec& spec, const std::string& path, const std::string& f
             pdf.DrawImg("Img6", 16.5f, 16, 1.5f, 3);
             pdf.DrawImg("Img7", 18.2f, 16, 1.5f, 1.25f);
             pdf.DrawObject("Nested");
-        } else if (spec.rich) {
+        } else if (layout.rich) {
             pdf.DrawText(2, 27, "Page " + std::to_string(page), "Fnt" + std::to_string(page % 16 + 1), 14, 0, 0);
             pdf.DrawImg("Img1", 2, 26, 2, 1.5f);
         }
@@ -230,11 +230,11 @@ bool Near(uint32_t a, uint32_t b, int tolerance = 8) {
     return true;
 }
 
-class PdfReaders : public ::testing::TestWithParam<DocSpec> {
+class PdfReaders : public ::testing::TestWithParam<DocPlan> {
 protected:
     void SetUp() override {
         path_ = dir_.file(std::string(GetParam().name) + ".pdf");
-        images_ = WriteSpec(GetParam(), path_, dir_.path());
+        images_ = WriteDocPlan(GetParam(), path_, dir_.path());
         ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(path_)));
         if (const char* keep = std::getenv("TM_PDF_KEEP"))
             WriteFile(std::string(keep) + "/" + GetParam().name + ".pdf", ReadFile(path_));
@@ -429,9 +429,9 @@ TEST(PdfChecker, FindsBrokenFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, PdfReaders,
-    ::testing::Values(DocSpec{"rich_compressed", true, 3}, DocSpec{"rich_uncompressed", false, 3},
-                      DocSpec{"many_pages", true, 120}, DocSpec{"no_page", true, 0, false},
-                      DocSpec{"plain_page", true, 1, false}, DocSpec{"landscape_margin", true, 2, true, 1, 1.5f}),
-    [](const ::testing::TestParamInfo<DocSpec>& info) { return std::string(info.param.name); });
+    ::testing::Values(DocPlan{"rich_compressed", true, 3}, DocPlan{"rich_uncompressed", false, 3},
+                      DocPlan{"many_pages", true, 120}, DocPlan{"no_page", true, 0, false},
+                      DocPlan{"plain_page", true, 1, false}, DocPlan{"landscape_margin", true, 2, true, 1, 1.5f}),
+    [](const ::testing::TestParamInfo<DocPlan>& info) { return std::string(info.param.name); });
 
 } // namespace

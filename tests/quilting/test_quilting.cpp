@@ -431,13 +431,13 @@ TEST_F(QuiltFiles, PythonFixturesReadByOurReaders) {
     QJsonArray pts;
     for (int i = 0; i < 60; ++i)
         pts.append(QJsonArray{1.5 + 2.0 * std::cos(i * 0.1), -1.0 + 1.7 * std::sin(i * 0.13), i == 5 ? 1 : 0});
-    const std::string spec = dir_.file("spec.json");
-    WriteFile(spec, QJsonDocument(QJsonObject{{"points", pts}, {"notes", "Some notes"}}).toJson().toStdString());
+    const std::string layout = dir_.file("layout.json");
+    WriteFile(layout, QJsonDocument(QJsonObject{{"points", pts}, {"notes", "Some notes"}}).toJson().toStdString());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         const std::string path = dir_.file(c.name);
         std::string out;
-        ASSERT_TRUE(RunPython("qlt_check.py", {"encode", c.kind, spec, path}, &out)) << out;
+        ASSERT_TRUE(RunPython("qlt_check.py", {"encode", c.kind, layout, path}, &out)) << out;
         const QJsonObject want = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
         ASSERT_EQ(Read(path, c.reader), kReaderTrue) << EmbReadMessage;
         EXPECT_EQ(PatWidth, want["width"].toInt());
@@ -506,13 +506,13 @@ TEST_F(QuiltFiles, TruncatedAndCorruptedCopiesNeverCrash) {
     }
     QJsonArray pts;
     for (int i = 0; i < 20; ++i) pts.append(QJsonArray{i * 0.1, i * 0.05, 0});
-    const std::string spec = dir_.file("spec.json");
-    WriteFile(spec, QJsonDocument(QJsonObject{{"points", pts}, {"notes", "n"}}).toJson().toStdString());
+    const std::string layout = dir_.file("layout.json");
+    WriteFile(layout, QJsonDocument(QJsonObject{{"points", pts}, {"notes", "n"}}).toJson().toStdString());
     for (auto [kind, name, reader] : std::vector<std::tuple<std::string, std::string, std::function<int16_t()>>>{
              {"iqp1", "t1.iqp", QltReadIqp}, {"iqp2", "t2.iqp", QltReadIqp}, {"mqr", "t.mqr", QltReadMqr},
              {"qli", "t.qli", QltReadQli}}) {
         std::string out;
-        ASSERT_TRUE(RunPython("qlt_check.py", {"encode", kind, spec, dir_.file(name)}, &out)) << out;
+        ASSERT_TRUE(RunPython("qlt_check.py", {"encode", kind, layout, dir_.file(name)}, &out)) << out;
         files.emplace_back(dir_.file(name), reader);
     }
     std::mt19937 rng(20);

@@ -3,9 +3,9 @@
 format descriptions (DST, EXP, JEF, SEW, PES, KSM, 10O, PCS and its kin, STX,
 VP3, XXX, THR, EMD, SHV, PSF).
 
-Usage: emb_encode.py FORMAT OUT SPEC.json
+Usage: emb_encode.py FORMAT OUT LAYOUT.json
 
-Relative formats (dst, exp, jef, sew): SPEC is
+Relative formats (dst, exp, jef, sew): LAYOUT is
   {"events": [["stitch", dx, dy], ["jump", dx, dy], ["color"], ["raw", [bytes]]],
    "colours": [chart index, ...]}        # jef / sew colour list
 with dx, dy in file units (y up). DST adds the end record 00 00 F3 and 1A;
@@ -19,7 +19,7 @@ the file starts with 0x87, 0x99 and ends with 00 00 88 00 00 00.
 10O: "events" as above, ["ctl", control, dy, dx] a raw record; stitches 0x80,
 jumps 0x90, a colour change 85 00 00; 8A 00 00 first, 87 00 00 last (unless
 "no_end").
-PCS (pcs, pcd, pcq little-endian; pcm big-endian): SPEC is
+PCS (pcs, pcd, pcq little-endian; pcm big-endian): LAYOUT is
   {"palette": [colour, ...], "records": [[colour byte, x, y, kind], ...],
    "count": n (default: the records that are not colour changes)}
 with x and y raw file units (pcm writes them times 256 as 32-bit numbers).
@@ -42,7 +42,7 @@ SHV: {"rows": a, "columns": b, "blocks": [[chart index, x, y], ...],
 PSF: {"records": [[f, p, q], ...], "pens": [[name, r, g, b], ...],
 "changes": [pen, ...], "count": A (default the records)}.
 
-PES: SPEC is
+PES: LAYOUT is
   {"version": 1 | 60, "name": text,
    "blocks": [{"t": 0 | 1, "colour": index, "points": [[x, y], ...]}, ...],
    "threads": [[catalog, [r, g, b], description, brand], ...],   # version 60
@@ -83,10 +83,10 @@ def dst_code(dx, dy, b3):
     return bytes(b)
 
 
-def enc_dst(spec):
+def enc_dst(layout):
     body = b""
     records = changes = 0
-    for e in spec["events"]:
+    for e in layout["events"]:
         if e[0] == "stitch":
             body += dst_code(e[1], e[2], 0x03)
         elif e[0] == "jump":
@@ -99,15 +99,15 @@ def enc_dst(spec):
             continue
         records += 1
     head = "LA:%-16s\rST:%7d\rCO:%3d\r+X:%5d\r-X:%5d\r+Y:%5d\r-Y:%5d\r" % (
-        spec.get("label", ""), records, changes, 0, 0, 0, 0)
+        layout.get("label", ""), records, changes, 0, 0, 0, 0)
     head += "AX:%6d\rAY:%6d\rMX:%6d\rMY:%6d\rPD:******\r\x1a" % (0, 0, 0, 0)
     head = head.ljust(512, " ").encode("latin-1")
     return head + body + b"\x00\x00\xf3\x1a"
 
 
-def enc_exp(spec):
+def enc_exp(layout):
     out = b""
-    for e in spec["events"]:
+    for e in layout["events"]:
         if e[0] == "stitch":
             out += struct.pack("<bb", e[1], e[2])
         elif e[0] == "jump":
@@ -119,9 +119,9 @@ def enc_exp(spec):
     return out
 
 
-def units_of(spec):
+def units_of(layout):
     out = []
-    for e in spec["events"]:
+    for e in layout["events"]:
         if e[0] == "stitch":
             out.append(struct.pack("<bb", e[1], e[2]))
         elif e[0] == "jump":
@@ -135,20 +135,20 @@ def units_of(spec):
     return out
 
 
-def enc_jef(spec):
-    cols = spec["colours"]
+def enc_jef(layout):
+    cols = layout["colours"]
     n = len(cols)
-    units = units_of(spec)
+    units = units_of(layout)
     head = struct.pack("<ii", 116 + 8 * n, 10) + b"\x00" * 16
     head += struct.pack("<iii", n, len(units), -1) + struct.pack("<4i", 0, 0, 0, 0) + struct.pack("<16i", *([-1] * 16))
     head += struct.pack("<%di" % n, *cols) + struct.pack("<%di" % n, *([13] * n))
     return head + b"".join(units)
 
 
-def enc_sew(spec):
-    cols = spec["colours"]
+def enc_sew(layout):
+    cols = layout["colours"]
     n = len(cols)
-    units = units_of(spec)
+    units = units_of(layout)
     head = struct.pack("<h", n) + struct.pack("<%dh" % n, *cols)
     head = head.ljust(50, b"\x00")
     counts = [0] * n
@@ -164,15 +164,15 @@ def s8(text):
     return bytes([len(raw)]) + raw
 
 
-def enc_pes(spec):
-    version = spec["version"]
+def enc_pes(layout):
+    version = layout["version"]
     out = bytearray(b"#PES" + ("%04d" % version).encode())
     out += b"\x00" * 8          # PEC offset (filled below) and 4 bytes
-    out += s8(spec.get("name", ""))
+    out += s8(layout.get("name", ""))
     if version in (50, 56, 60):
         out += s8("") + s8("")
         out += b"\x00" * (69 if version == 60 else 57)
-        threads = spec.get("threads", [])
+        threads = layout.get("threads", [])
         out += struct.pack("<h", len(threads))
         for cat, (r, g, b), desc, brand in threads:
             out += s8(cat) + bytes([r, g, b, 0]) + b"\x00" * 4 + s8(desc) + s8(brand) + b"\x00"
@@ -182,7 +182,7 @@ def enc_pes(spec):
     sew = len(out)
     out += b"CSewSeg" + b"\x00\x00"
     assert len(out) == sew + 9
-    blocks = spec["blocks"]
+    blocks = layout["blocks"]
     for k, blk in enumerate(blocks):
         if k > 0:
             out += struct.pack("<hh", -32765, blk["t"])
@@ -192,17 +192,17 @@ def enc_pes(spec):
     out += struct.pack("<hhh", 1, 0, 0)
     out += b"\x00" * 16
     pec = len(out)
-    out += b" " * 48 + bytes([spec.get("colour_count", len(blocks)) - 1]) + b"\x00" * 16
+    out += b" " * 48 + bytes([layout.get("colour_count", len(blocks)) - 1]) + b"\x00" * 16
     struct.pack_into("<i", out, 8, pec)
     return bytes(out)
 
 
-def enc_ksm(spec):
-    out = spec.get("header", "").encode("latin-1").ljust(512, b"\x00")[:512]
+def enc_ksm(layout):
+    out = layout.get("header", "").encode("latin-1").ljust(512, b"\x00")[:512]
     rec = lambda dy, dx, c: bytes([dy & 0xFF, dx & 0xFF, c])
     out += rec(0, 0, 0x87) + rec(0, 0, 0x99)
     mode = False
-    for e in spec["events"]:
+    for e in layout["events"]:
         if e[0] in ("stitch", "jump"):
             want = e[0] == "jump"
             if want != mode:
@@ -220,9 +220,9 @@ def enc_ksm(spec):
     return out + rec(0, 0, 0x88) + b"\x00\x00\x00"
 
 
-def enc_10o(spec):
+def enc_10o(layout):
     out = bytes([0x8A, 0, 0])
-    for e in spec["events"]:
+    for e in layout["events"]:
         if e[0] in ("stitch", "jump"):
             c = (0x90 if e[0] == "jump" else 0x80) | (0x20 if e[1] < 0 else 0) | (0x40 if e[2] < 0 else 0)
             out += bytes([c, abs(e[2]), abs(e[1])])
@@ -232,13 +232,13 @@ def enc_10o(spec):
             out += bytes([e[1], e[2], e[3]])
         elif e[0] == "raw":
             out += bytes(e[1])
-    return out if spec.get("no_end") else out + bytes([0x87, 0, 0])
+    return out if layout.get("no_end") else out + bytes([0x87, 0, 0])
 
 
-def enc_pcs_le(spec):
-    pal = spec["palette"]
-    recs = spec["records"]
-    count = spec.get("count", sum(1 for r in recs if r[3] != 3))
+def enc_pcs_le(layout):
+    pal = layout["palette"]
+    recs = layout["records"]
+    count = layout.get("count", sum(1 for r in recs if r[3] != 3))
     out = bytes([0x32, 3]) + struct.pack("<h", len(pal)) + b"".join(struct.pack("<I", c) for c in pal)
     out += struct.pack("<H", count)
     for c, x, y, kind in recs:
@@ -247,10 +247,10 @@ def enc_pcs_le(spec):
     return out + b"\x00" * 14
 
 
-def enc_pcm(spec):
-    pal = spec["palette"]
-    recs = spec["records"]
-    count = spec.get("count", sum(1 for r in recs if r[3] != 3))
+def enc_pcm(layout):
+    pal = layout["palette"]
+    recs = layout["records"]
+    count = layout.get("count", sum(1 for r in recs if r[3] != 3))
     out = bytes([0x32, 0]) + struct.pack(">h", len(pal)) + b"".join(struct.pack(">h", c) for c in pal)
     out += struct.pack(">H", count)
     for _c, x, y, kind in recs:
@@ -258,10 +258,10 @@ def enc_pcm(spec):
     return out
 
 
-def enc_stx(spec):
+def enc_stx(layout):
     data = b""
     moves = 0
-    for e in spec["events"]:
+    for e in layout["events"]:
         if e[0] == "stitch":
             data += struct.pack("<bb", e[1], e[2])
             moves += 1
@@ -272,10 +272,10 @@ def enc_stx(spec):
             data += b"\x80\x01"
         elif e[0] == "raw":
             data += bytes(e[1])
-    moves = spec.get("count", moves)
-    table = spec.get("table")
+    moves = layout.get("count", moves)
+    table = layout.get("table")
     t = 36 + len(data) if table else 0
-    head = b"STX" + spec.get("version", "1.0 ").encode("latin-1")[:4].ljust(4, b" ") + b"\x00" * 13
+    head = b"STX" + layout.get("version", "1.0 ").encode("latin-1")[:4].ljust(4, b" ") + b"\x00" * 13
     head += struct.pack("<i", 36) + b"\x00" * 4 + struct.pack("<ii", t, moves)
     out = head + data
     if table:
@@ -292,10 +292,10 @@ def bt(text):
     return struct.pack(">H", len(raw)) + raw
 
 
-def enc_vp3(spec):
+def enc_vp3(layout):
     out = b"%vsm%\x00" + bt("x") + b"\x00" * 7 + bt("y") + b"\x00" * 67 + bt("") + b"\x00" * 24 + bt("z")
-    out += struct.pack(">h", len(spec["blocks"]))
-    for b in spec["blocks"]:
+    out += struct.pack(">h", len(layout["blocks"]))
+    for b in layout["blocks"]:
         n = b.get("entries", 1)
         out += b"\x00" * 15 + bytes([n, 0]) + bytes(b["rgb"]) + b"\x00" * (6 * max(n, 1) - 1)
         out += bt(b.get("number", "")) + bt(b.get("name", "")) + bt(b.get("brand", "")) + b"\x00" * 8 + bt("")
@@ -311,10 +311,10 @@ def enc_vp3(spec):
     return out
 
 
-def enc_xxx(spec):
+def enc_xxx(layout):
     out = b"\x00" * 256
     ended = False
-    for e in spec["events"]:
+    for e in layout["events"]:
         if e[0] == "stitch":
             out += struct.pack("<bb", e[1], e[2])
         elif e[0] == "long":
@@ -328,43 +328,43 @@ def enc_xxx(spec):
             ended = True
         elif e[0] == "raw":
             out += bytes(e[1])
-    if not ended and not spec.get("no_end"):
+    if not ended and not layout.get("no_end"):
         out += b"\x7f\x7f"
     out += b"\x00" * 5
-    return out + b"".join(struct.pack("<I", c) for c in spec.get("colours", []))
+    return out + b"".join(struct.pack("<I", c) for c in layout.get("colours", []))
 
 
-def enc_thr(spec):
-    v = spec.get("version", 0)
-    recs = spec["records"]
+def enc_thr(layout):
+    v = layout.get("version", 0)
+    recs = layout["records"]
     out = bytearray(b"rht" + struct.pack("<b", v) + b"\x00" * 4 + struct.pack("<H", len(recs)))
     if v:
-        out = out.ljust(88, b"\x00") + spec.get("author", "").encode().ljust(50, b" ")
+        out = out.ljust(88, b"\x00") + layout.get("author", "").encode().ljust(50, b" ")
         out = out.ljust(170, b"\x00")
     else:
         out = out.ljust(26, b"\x00")
     for x, y, attr in recs:
         out += struct.pack("<ffi", x, y, attr)
-    if "table" in spec:
+    if "table" in layout:
         out += b"\x00" * 16
-        for r, g, b in spec["table"]:
+        for r, g, b in layout["table"]:
             out += bytes([r, g, b, 0])
     return bytes(out)
 
 
-def enc_emd(spec):
-    out = b"JEMD" + b"\x00" * 12 + struct.pack("<i", spec["m"]) + b"\x00" * 28
-    return out + b"".join(bytes(p) for p in spec["pairs"])
+def enc_emd(layout):
+    out = b"JEMD" + b"\x00" * 12 + struct.pack("<i", layout["m"]) + b"\x00" * 28
+    return out + b"".join(bytes(p) for p in layout["pairs"])
 
 
-def enc_shv(spec):
-    a, b = spec.get("rows", 2), spec.get("columns", 3)
+def enc_shv(layout):
+    a, b = layout.get("rows", 2), layout.get("columns", 3)
     out = b"\x00" * 86 + b"\x04name" + bytes([a, b]) + b"\x00" * (a * ((b + 1) // 2 * 2) // 2 + 4)
-    blocks = spec["blocks"]
-    out += bytes([len(blocks)]) + struct.pack("<H", spec.get("marker", 0x28C4)) + b"\x00" * 16
+    blocks = layout["blocks"]
+    out += bytes([len(blocks)]) + struct.pack("<H", layout.get("marker", 0x28C4)) + b"\x00" * 16
     for t, x, y in blocks:
         out += b"\x00" * 4 + bytes([t]) + b"\x00" * 5 + struct.pack(">hh", x, y)
-    for m in spec["moves"]:
+    for m in layout["moves"]:
         if m[0] == "long":
             out += b"\x80\x01" + struct.pack(">hh", m[1], m[2])
         elif m[0] == "raw":
@@ -374,32 +374,32 @@ def enc_shv(spec):
     return out
 
 
-def enc_psf(spec):
-    recs = spec["records"]
+def enc_psf(layout):
+    recs = layout["records"]
     body = b"".join(bytes(r) for r in recs)
     table_at = 260 + len(body)
-    table = b"\x00" * 5 + struct.pack("<h", len(spec["pens"]))
+    table = b"\x00" * 5 + struct.pack("<h", len(layout["pens"]))
     s16 = lambda t: struct.pack("<H", len(t)) + t.encode("latin-1")
-    for name, r, g, b in spec["pens"]:
+    for name, r, g, b in layout["pens"]:
         table += b"\x00" * 5 + s16("id") + s16(name) + s16("") + b"\x00" * 12 + bytes([r, g, b])
     changes_at = table_at + len(table)
-    ch = b"\x00\x00" + struct.pack("<i", len(spec.get("changes", [])))
-    for p in spec.get("changes", []):
+    ch = b"\x00\x00" + struct.pack("<i", len(layout.get("changes", [])))
+    for p in layout.get("changes", []):
         ch += b"\x00" * 4 + struct.pack("<i", p) + b"\x00" * 8
-    head = b"V9.99" + b"\x00" * 4 + struct.pack("<i", spec.get("count", len(recs))) + b"\x00" * 15
+    head = b"V9.99" + b"\x00" * 4 + struct.pack("<i", layout.get("count", len(recs))) + b"\x00" * 15
     head += struct.pack("<i", changes_at) + b"\x00" * 10 + struct.pack("<i", table_at)
     head = head.ljust(260, b"\x00")
     return head + body + table + ch
 
 
 def main():
-    fmt, path, spec_path = sys.argv[1].lower(), sys.argv[2], sys.argv[3]
-    with open(spec_path) as f:
-        spec = json.load(f)
+    fmt, path, layout_path = sys.argv[1].lower(), sys.argv[2], sys.argv[3]
+    with open(layout_path) as f:
+        layout = json.load(f)
     data = {"dst": enc_dst, "exp": enc_exp, "jef": enc_jef, "sew": enc_sew, "pes": enc_pes, "ksm": enc_ksm,
             "10o": enc_10o, "pcs": enc_pcs_le, "pcd": enc_pcs_le, "pcq": enc_pcs_le, "pcm": enc_pcm,
             "stx": enc_stx, "vp3": enc_vp3, "xxx": enc_xxx, "thr": enc_thr, "emd": enc_emd, "shv": enc_shv,
-            "psf": enc_psf}[fmt](spec)
+            "psf": enc_psf}[fmt](layout)
     with open(path, "wb") as f:
         f.write(data)
     return 0

@@ -8,9 +8,9 @@ decode FORMAT FILE EXPECT.json
     hundredths of a millimetre from the top-left corner, y downward,
     "height": pattern height in millimetres}. Prints OK or the first fault.
 
-encode FORMAT SPEC.json OUT
+encode FORMAT LAYOUT.json OUT
     Writes a fixture (FORMAT: txt, hqf, cmd, ssd, pat, qli, iqp1, iqp2, mqr)
-    from SPEC.json {"points": [[x, y, kind], ...] in inches, y upward,
+    from LAYOUT.json {"points": [[x, y, kind], ...] in inches, y upward,
     "notes": text} and prints the run points a reader must make of it, as
     JSON: [[x, y, kind], ...] after the design is placed in its pattern.
 """
@@ -195,10 +195,10 @@ def place(points):
     return [[p[0] - min(xs) + dx, p[1] - min(ys) + dy, p[2]] for p in points], w, h
 
 
-def encode(fmt, spec_path, out_path):
-    spec = json.load(open(spec_path))
-    pts = spec["points"]
-    notes = spec.get("notes", "")
+def encode(fmt, layout_path, out_path):
+    layout = json.load(open(layout_path))
+    pts = layout["points"]
+    notes = layout.get("notes", "")
     out = []
     runs = []
     binary = None
