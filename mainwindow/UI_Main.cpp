@@ -161,8 +161,7 @@ UI_Main::~UI_Main() {
 void UI_Main::RunCommand(const std::string& menu, int16_t index) {
     if (menu.empty()) return;
     if (MenuCommandLink && MenuCommandLink(menu, index)) return;
-    statusBar()->showMessage(QString::fromStdString("The command " + menu + "(" + std::to_string(index) +
-                                                    ") is not available here."));
+    statusBar()->showMessage(QStringLiteral("This command is not available here."));
 }
 
 void UI_Main::StartupRun() {
