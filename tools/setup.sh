@@ -34,7 +34,7 @@ tm_install_missing() {
 
 tm_build() {
   local jobs
-  jobs="$(nproc 2>/dev/null || echo 2)"
+  jobs="${TM_JOBS:-$(nproc 2>/dev/null || echo 2)}"
   cmake -S "$TM_ROOT" -B "$TM_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TM_CMAKE_ARGS:-} >/dev/null
   cmake --build "$TM_BUILD" -j "$jobs"
 }
