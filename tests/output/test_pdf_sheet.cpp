@@ -16,6 +16,7 @@
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
+#include "mainwindow/b_MainState.h"
 #include "output/c_PDF.h"
 #include "output/rw_PDF.h"
 #include "output/UI_Pdf.h"
@@ -123,6 +124,10 @@ class PdfSheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = {PatTitle, PatAuthor, PatCopyright, PatWebsite, PatEmail, PatKeywords};
+        savedLang_ = {FolderLanguages, CfgLanguage};
+        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+        CfgLanguage = "English";
+        LangLoad();
         PatTitle = "Sheet test";
         PatAuthor = "A. Stitcher";
         PatCopyright = "(c) 2026";
@@ -139,6 +144,17 @@ protected:
         PatWebsite = saved_[3];
         PatEmail = saved_[4];
         PatKeywords = saved_[5];
+        FolderLanguages = savedLang_[0];
+        CfgLanguage = savedLang_[1];
+        LangLoad();
+    }
+    // The text of page n as pdftotext reads it (empty when the tool is missing).
+    std::string PageText(const std::string& path, int page) {
+        if (!SheetHave("pdftotext")) return {};
+        const SheetTool r = SheetRun("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout",
+                                                   QString::fromStdString(path), "-"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.out;
     }
     // Every external reader takes the file without a word; pages and images as given.
     void ExpectReadersAgree(const std::string& path, int pages, int images) {
@@ -206,6 +222,7 @@ protected:
     }
     TempDir dir_;
     std::array<std::string, 6> saved_;
+    std::array<std::string, 2> savedLang_;
 };
 
 // Pixel of a point in centimetres on a page of heightCm at dpi.
@@ -254,6 +271,14 @@ TEST_F(PdfSheetTest, SmallPatternSheetIsSoundAndShowsCellsSymbolsAndGrid) {
     const std::string doc = ReadFile(path);
     EXPECT_NE(doc.find("/Subject (Cross stitch \\(My pattern.tmx\\))"), std::string::npos);
     ExpectReadersAgree(path, 2, 1 + 3 + 1);
+    // The heading and the progress speak the user's language, not text ids.
+    EXPECT_EQ(r.Progress[0], "Creating the PDF sheet... 100%");
+    const std::string text1 = PageText(path, 1);
+    if (!text1.empty()) {
+        EXPECT_NE(text1.find("Size: 20 x 12 stitches"), std::string::npos) << text1;
+        EXPECT_NE(text1.find("ANC = Anchor"), std::string::npos) << text1;
+        EXPECT_EQ(text1.find('?'), std::string::npos) << text1;
+    }
 
     const int dpi = 150;
     // Page 1: the symbol picture of the key's first row: dark pixels in its square.
@@ -469,4 +494,28 @@ TEST(PdfSheetDialog, AcceptStoresAndCancelLeavesEverything) {
     EXPECT_EQ(PdfPaperIndex, 2);
     EXPECT_EQ(PdfStyle, 6);
     EXPECT_EQ(PdfOptions, kPdfOptOpen);
+}
+
+TEST_F(PdfSheetTest, MachineDesignSheetHeadsWithItsSizeInMillimetresAndHasNoSymbols) {
+    SheetPattern pat(100, 60, 3, [](int x, int) { return x < 50 ? 1 : 2; });
+    // The object says what kind it is; the heading reads the counts of the live pattern.
+    pat.o.EmbStitchCount = 1234;
+    EmbStitchCount = 1234;
+    EmbStitchMarked = 5;
+    std::string path = dir_.file("machine.pdf");
+    const PdfSheetResult r = PdfSheetWrite(pat.o, "/designs/Rose.dst", 0, 0, kPdfOptColoured, path);
+    EmbStitchCount = 0;
+    EmbStitchMarked = 0;
+    ASSERT_TRUE(r.Ok) << r.Error;
+    const std::string doc = ReadFile(path);
+    EXPECT_NE(doc.find("/Subject (Embroidery \\(Rose.dst\\))"), std::string::npos);
+    // The cover picture and no symbol pictures.
+    ExpectReadersAgree(path, r.Pages, 1 + r.ChartPages);
+    const std::string text1 = PageText(path, 1);
+    if (!text1.empty()) {
+        EXPECT_NE(text1.find("Size: 100 x 60 mm (3.9 x 2.4 inches)"), std::string::npos) << text1;
+        EXPECT_NE(text1.find("Stitches: 1234"), std::string::npos) << text1;
+        EXPECT_NE(text1.find("Jumps: 5"), std::string::npos) << text1;
+        EXPECT_EQ(text1.find("stitches per inch"), std::string::npos) << text1;
+    }
 }
