@@ -7,13 +7,19 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRadioButton>
+#include <QRegion>
+#include <QTimer>
 
 #include "core/b_Dialogs.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "output/rw_PDF.h"
 #include "mainwindow/b_MainState.h"
+#include "pattern/b_Skins.h"
 #include "platform/Errors.h"
 
 namespace tme {
@@ -77,15 +83,30 @@ UI_Pdf::UI_Pdf(bool plainPattern) : ModalForm(true) {
     Prv = new QLabel(frame);
     Prv->setGeometry(PdfDlgPx(0, 15, 14940, 4230));
     PictureLoad(Prv, AddBackslash(FolderGUI) + "MyPdf.png");
-    Csr = new QLabel(this);
-    Csr->setStyleSheet("border: 3px solid red; border-radius: 6px");
+    // The strip's box takes the size of its picture.
+    if (!Prv->pixmap().isNull()) Prv->resize(Prv->pixmap().deviceIndependentSize().toSize());
+    Csr[0] = new ShapeFrame(this);
+    Csr[0]->SetBorderColor(Color(0x0000FF));
+    Csr[0]->SetBorderWidth(3);
+    Csr[0]->SetBorderStyle(ShapeFrame::kSolid);
+    Csr[1] = new ShapeFrame(this);
+    Csr[1]->SetBorderColor(Color(0xFFFFFF));
+    Csr[1]->SetBorderStyle(ShapeFrame::kDot);
+    Csr[1]->SetXorPen(true);
     for (int16_t i = 0; i < 9; ++i) {
         const auto c = PdfStyleColours(i);
         auto* b = new QPushButton(PdfDlgText(0x1D01, std::to_string(i + 1)), this);
         const QRect r = PdfDialogChoices::SwatchRect(i);
-        b->setGeometry(PdfDlgPx(r.left(), r.top(), r.width(), r.height()));
-        b->setStyleSheet(QString("background: %1; color: %2; border: 1px solid %3; border-radius: 4px; font-weight: bold")
+        const QRect px = PdfDlgPx(r.left(), r.top(), r.width(), r.height());
+        b->setGeometry(px);
+        b->setStyleSheet(QString("background: %1; color: %2; border: 1px solid %3; border-radius: 3px; font-weight: bold")
                              .arg(PdfDlgCss(c[0]), PdfDlgCss(c[1]), PdfDlgCss(c[2])));
+        // The swatch keeps a rounded shape (corner ellipse of 8 x 8 pixels).
+        QPainterPath round;
+        round.addRoundedRect(QRectF(0, 0, px.width(), px.height()), 4, 4);
+        b->setMask(QRegion(round.toFillPolygon().toPolygon()));
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->installEventFilter(this);
         connect(b, &QPushButton::clicked, this, [this, i] { ChooseStyle(i); });
         Col[size_t(i)] = b;
     }
@@ -126,14 +147,33 @@ UI_Pdf::UI_Pdf(bool plainPattern) : ModalForm(true) {
     Btn[1]->setGeometry(PdfDlgPx(5265 / 2 + 150, 5970 - 480, 1200, 345));
     connect(Btn[0], &QPushButton::clicked, this, [this] { CloseWith(0); });
     connect(Btn[1], &QPushButton::clicked, this, [this] { CloseWith(-1); });
+    // Tab order: Accept, the swatches, the two chart options, the papers,
+    // the two check boxes, Cancel.
+    QWidget* order[] = {Btn[1], Col[0], Col[1], Col[2], Col[3], Col[4], Col[5], Col[6], Col[7], Col[8],
+                        Smb[0], Smb[1], Siz[0], Siz[1], Siz[2], Siz[3], Opt[0], Opt[1], Btn[0]};
+    for (size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
     ChooseStyle(Choices.Style);
+    Tim = new QTimer(this);
+    Tim->setInterval(250);
+    connect(Tim, &QTimer::timeout, this, [this] { RingsTick(); });
+    Tim->start();
 }
+
+bool UI_Pdf::eventFilter(QObject* watched, QEvent* event) {
+    // A swatch that takes the focus is chosen as a click would.
+    if (event->type() == QEvent::FocusIn)
+        for (int16_t i = 0; i < 9; ++i)
+            if (watched == Col[size_t(i)]) ChooseStyle(i);
+    return ModalForm::eventFilter(watched, event);
+}
+
+void UI_Pdf::RingsTick() { CursorFrameMove(*Csr[0], *Csr[1], 2, 0, 0, 0, 0); }
 
 void UI_Pdf::ChooseStyle(int16_t i) {
     Choices.Style = std::clamp<int16_t>(i, 0, 8);
     const QRect r = Choices.RingRect();
-    Csr->setGeometry(PdfDlgPx(r.left(), r.top(), r.width(), r.height()));
-    Csr->lower();
+    CursorFrameMove(*Csr[0], *Csr[1], 1, float(r.left()), float(r.top()), float(r.width()), float(r.height()));
+    for (ShapeFrame* ring : Csr) ring->raise();
     Prv->move(Choices.PreviewLeft() / 15, 1);
 }
 

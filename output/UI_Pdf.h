@@ -19,8 +19,11 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace tme {
+
+class ShapeFrame;
 
 // The stored choices under the names the sheet uses.
 inline int16_t& PdfPaperIndex = CfgMkPdfSiz;
@@ -65,12 +68,18 @@ public:
     std::array<QCheckBox*, 2> Opt{};
     std::array<QPushButton*, 2> Btn{};
     QLabel* Prv = nullptr;
-    QLabel* Csr = nullptr;
+    // The two rings around the chosen swatch: the outer one pulses from red
+    // to blue, the inner one's dots march (Tim, every 250 ms).
+    std::array<ShapeFrame*, 2> Csr{};
+    QTimer* Tim = nullptr;
 
     void ChooseStyle(int16_t i);
+    // One tick of the rings.
+    void RingsTick();
 
 protected:
     void WriteResults(int choice) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The File menu's "Create PDF sheet..." command: shows the dialog and, after

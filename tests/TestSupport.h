@@ -34,6 +34,8 @@ namespace tmtest {
 const char* SourceDir();
 const char* TestDataDir();
 const char* TestToolsDir();
+// Where tests leave screenshots (PNG) for a person to look at: build/shots.
+const char* ShotsDir();
 
 } // namespace tmtest
 

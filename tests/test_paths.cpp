@@ -5,4 +5,5 @@ namespace tmtest {
 const char* SourceDir() { return TM_PATH_SOURCE; }
 const char* TestDataDir() { return TM_PATH_TEST_DATA; }
 const char* TestToolsDir() { return TM_PATH_TEST_TOOLS; }
+const char* ShotsDir() { return TM_PATH_SHOTS; }
 } // namespace tmtest

@@ -20,6 +20,7 @@
 #include "output/c_PDF.h"
 #include "output/rw_PDF.h"
 #include "output/UI_Pdf.h"
+#include "pattern/b_Skins.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "platform/Process.h"
@@ -423,12 +424,25 @@ TEST(PdfSheetOpen, OpensThroughTheLinkAndTellsWhenNothingTakesIt) {
 // The options dialog
 
 namespace {
+// The stored choices, put back afterwards; the dialog speaks English and
+// finds the program's pictures.
 struct PdfStoredScope {
     std::array<int16_t, 3> saved{PdfPaperIndex, PdfStyle, PdfOptions};
+    std::array<std::string, 3> folders{FolderLanguages, CfgLanguage, FolderGUI};
+    PdfStoredScope() {
+        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+        CfgLanguage = "English";
+        FolderGUI = std::string(TM_SOURCE_DIR) + "/resources/GUI";
+        LangLoad();
+    }
     ~PdfStoredScope() {
         PdfPaperIndex = saved[0];
         PdfStyle = saved[1];
         PdfOptions = saved[2];
+        FolderLanguages = folders[0];
+        CfgLanguage = folders[1];
+        FolderGUI = folders[2];
+        LangLoad();
     }
 };
 } // namespace
@@ -518,4 +532,48 @@ TEST_F(PdfSheetTest, MachineDesignSheetHeadsWithItsSizeInMillimetresAndHasNoSymb
         EXPECT_NE(text1.find("Jumps: 5"), std::string::npos) << text1;
         EXPECT_EQ(text1.find("stitches per inch"), std::string::npos) << text1;
     }
+}
+
+TEST(PdfSheetDialog, RingsFollowTheChosenSwatchAndPulse) {
+    PdfStoredScope keep;
+    PdfStyle = 2;
+    UI_Pdf form(true);
+    form.show();
+    auto ringAt = [&](int16_t style) {
+        PdfDialogChoices ch;
+        ch.Style = style;
+        const QRect want = ch.RingRect();
+        for (const ShapeFrame* ring : form.Csr) {
+            EXPECT_EQ(ring->LeftTw(), float(want.left()));
+            EXPECT_EQ(ring->TopTw(), float(want.top()));
+            EXPECT_EQ(ring->WidthTw(), float(want.width()));
+            EXPECT_EQ(ring->HeightTw(), float(want.height()));
+        }
+    };
+    ringAt(2);
+    form.Col[5]->click();
+    ringAt(5);
+    // A swatch that takes the focus (the Tab key) is chosen too.
+    form.activateWindow();
+    form.Col[7]->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.Choices.Style, 7);
+    ringAt(7);
+    // The preview shows the chosen style's part of the strip, the texts are the language's.
+    EXPECT_FALSE(form.Prv->pixmap().isNull());
+    EXPECT_EQ(form.Prv->width(), 9 * 3000 / 15);
+    EXPECT_EQ(form.Prv->x(), -3000 * 7 / 15);
+    EXPECT_EQ(form.Col[0]->text(), "Style 1");
+    EXPECT_EQ(form.windowTitle(), "Create PDF sheet");
+    // Each tick: the outer ring takes the pulse colour, the inner one's dots march.
+    const int16_t keepPulse = PulseLevel;
+    PulseLevel = 60;
+    const int16_t style = form.Csr[1]->BorderStyle();
+    form.RingsTick();
+    EXPECT_EQ(form.Csr[0]->BorderColor(), RGB(60, 0, 195));
+    EXPECT_EQ(form.Csr[1]->BorderStyle(), int16_t(7 - style));
+    form.RingsTick();
+    EXPECT_EQ(form.Csr[1]->BorderStyle(), style);
+    PulseLevel = keepPulse;
+    if (QDir().mkpath(tmtest::ShotsDir())) form.grab().save(QString(tmtest::ShotsDir()) + "/pdf-dialog.png");
 }
