@@ -9,11 +9,13 @@
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
 #include "platform/Folders.h"
+#include "platform/Memory.h"
 #include "render/b_FloatingObjects.h"
 #include "render/b_Redraw.h"
 #include "render/b_ViewLayout.h"
 
 int main(int argc, char* argv[]) {
+    tme::PlatformMemorySetup();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ThreadmoorEdt"));
     std::vector<std::string> args;

@@ -39,7 +39,6 @@ constexpr int16_t kTxtHintsOff = TextId(0x7000);
 
 constexpr int16_t kHandCursor = 2001;
 
-QColor ToQColor(Color c) { return QColor::fromRgb(ColorToQRgb(c)); }
 
 } // namespace
 

@@ -36,7 +36,6 @@ const char* const kBackColor = "BackColor";
 const char* const kForeColor = "ForeColor";
 const char* const kBorderColor = "BorderColor";
 
-QColor ToQColor(Color c) { return QColor::fromRgb(ColorToQRgb(c)); }
 
 std::optional<Color> ColorProperty(const QObject* o, const char* name) {
     const QVariant v = o->property(name);

@@ -24,7 +24,6 @@ constexpr int kPadding = 3;
 // How far below the pointer the tip appears (pixels).
 constexpr int kBelowPointer = 20;
 
-QColor ToQColor(Color c) { return QColor::fromRgb(ColorToQRgb(c)); }
 
 QString TipText(const std::string& text, bool multiLine) {
     std::string t = text;

@@ -60,12 +60,20 @@ private:
 
 // The samples of a picture as the writer takes them: rows bottom-up, RGB.
 std::string PdfSheetSamples(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    std::string out;
-    const size_t row = size_t(rgb.width()) * 3;
-    out.reserve(row * size_t(rgb.height()));
-    for (int y = rgb.height() - 1; y >= 0; --y)
-        out.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), row);
+    const QImage rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+                           ? image
+                           : image.convertToFormat(QImage::Format_RGB32);
+    const size_t w = size_t(rgb.width());
+    std::string out(w * 3 * size_t(rgb.height()), '\0');
+    char* to = out.data();
+    for (int y = rgb.height() - 1; y >= 0; --y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (size_t x = 0; x < w; ++x) {
+            *to++ = char(qRed(from[x]));
+            *to++ = char(qGreen(from[x]));
+            *to++ = char(qBlue(from[x]));
+        }
+    }
     return out;
 }
 
@@ -461,6 +469,8 @@ PdfPicture PdfRenderCells(c_Object& doc, float maxW, float maxH, Color back, uin
     const float zoom = float(cell) * 15.0f;
     DrawUnderItems(doc, box, work, zoom, zoom, 0, 0, 0, view, render);
     QImage image = box.Image().convertToFormat(QImage::Format_RGB32);
+    // The box lets go of its picture, so that drawing the grid does not copy it.
+    box.SetPixelSize(0, 0);
     if (flags & 4) {
         QPainter painter(&image);
         const QColor light(160, 160, 160), dark(0, 0, 0);

@@ -4,6 +4,7 @@
 // the named conversions below.
 #include <cstdint>
 
+#include <QColor>
 #include <QRgb>
 
 namespace tme {
@@ -41,5 +42,8 @@ constexpr Color ColorFromQRgb(QRgb p) {
     return RGB(static_cast<uint8_t>((p >> 16) & 0xFF), static_cast<uint8_t>((p >> 8) & 0xFF),
                static_cast<uint8_t>(p & 0xFF));
 }
+
+// The colour as the toolkit's colour value (opaque).
+inline QColor ToQColor(Color c) { return QColor::fromRgb(ColorToQRgb(c)); }
 
 } // namespace tme

@@ -10,8 +10,10 @@
 
 #include "TestSupport.h"
 #include "platform/Folders.h"
+#include "platform/Memory.h"
 
 int main(int argc, char** argv) {
+    tme::PlatformMemorySetup();
     ::testing::InitGoogleTest(&argc, argv);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
