@@ -21,6 +21,7 @@
 #include "TestSupport.h"
 #include "core/LangSupport.h"
 #include "core/UI_AskMe.h"
+#include "core/UI_RichText.h"
 #include "core/UI_TellMe.h"
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
@@ -282,6 +283,22 @@ TEST_F(FileCommandsTest, TheErrorTrapTurnsAnyErrorIntoARefusalAndTextShowsAsText
     EXPECT_NE(r.Reason.find("inner.zip"), std::string::npos);
 }
 
+TEST_F(FileCommandsTest, ATextFileOpensInTheTextViewerAndEntersTheRecentList) {
+    const std::string txt = dir_.file("work/notes.txt");
+    WriteFile(txt, "Shopping list\r\nthread, needles\r\n");
+    CfgTxtEdit = 0;
+    EXPECT_EQ(Open(txt), OpenOutcome::Text);
+    EXPECT_EQ(RecentList[8], txt);
+    EXPECT_EQ(WindowCount(), 0);
+    int viewers = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<UI_RichText*>(w); v && v->Path() == txt) {
+            ++viewers;
+            v->close();
+        }
+    EXPECT_EQ(viewers, 1);
+}
+
 TEST_F(FileCommandsTest, APatFileNoReaderTakesFailsNamingEveryFormatTried) {
     const std::string pat = dir_.file("odd.pat");
     WriteFile(pat, std::string(64, '\x11'));
@@ -361,6 +378,45 @@ TEST_F(FileCommandsTest, OpenedOwnFileComesBackAsItWasSaved) {
         EXPECT_TRUE(closer.text().contains("already open")) << closer.text().toStdString();
     }
     EXPECT_EQ(WindowCount(), 1);
+}
+
+TEST_F(FileCommandsTest, PlacedObjectsTravelAsBlocksAndComeBackInPlacementOrder) {
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    int16_t slot = WindowSlotNew(1);
+    CurrentWindow = slot;
+    LivePattern(3, 2, 1);
+    const int16_t first = ObjectCreate(slot, "Rose", -1, 4, 5, 3, 2, 1, 0);
+    LivePattern(2, 4, 2);
+    const int16_t second = ObjectCreate(slot, "Leaf", -1, 1, 7, 2, 4, 1, 0);
+    LivePattern(12, 12, 3);
+    CharmPlacements = {CharmPlace{}, CharmPlace{first, 4, 5, 3, 2, 0}, CharmPlace{second, 1, 7, 2, 4, 0}};
+    CharmPlacementCount = 2;
+    const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+    WindowTable[slot].ObjIndex = doc;
+    ObjectTable[first].Parent = ObjectTable[second].Parent = doc;
+    const std::string path = dir_.file("work/Placed.kxpat");
+    ASSERT_TRUE(SaveAsOwn(slot, path)) << SaveFailReason;
+    const QJsonObject d = Decode(path);
+    ASSERT_EQ(d["Blocks"].toArray().size(), 2);
+    EXPECT_EQ(d["Blocks"].toArray()[0].toObject()["PosX"].toInt(), 4);
+    EXPECT_EQ(d["Blocks"].toArray()[1].toObject()["Height"].toInt(), 4);
+    PatternCloseRelease(slot);
+    ASSERT_EQ(UsedObjects(), 0);
+
+    ASSERT_EQ(Open(path), OpenOutcome::Opened) << LastOpenReason;
+    slot = CurrentWindow;
+    EXPECT_EQ(UsedObjects(), 3);
+    ASSERT_EQ(CharmPlacementCount, 2);
+    const CharmPlace a = CharmPlacements[1];
+    const CharmPlace b = CharmPlacements[2];
+    EXPECT_EQ((std::vector<int16_t>{a.X, a.Y, a.Width, a.Height}), (std::vector<int16_t>{4, 5, 3, 2}));
+    EXPECT_EQ((std::vector<int16_t>{b.X, b.Y, b.Width, b.Height}), (std::vector<int16_t>{1, 7, 2, 4}));
+    EXPECT_EQ(ObjectTable[a.Slot].Owner, slot);
+    EXPECT_EQ(ObjectTable[b.Slot].Obj->Height, 4);
+    EXPECT_EQ(ObjectOfWindow(slot)->CharmPlaceCount, 2);
+    // Closing frees the window's objects with it.
+    PatternCloseRelease(slot);
+    EXPECT_EQ(UsedObjects(), 0);
 }
 
 TEST_F(FileCommandsTest, DamagedFilesOpenNothingSayWhichFileAndLeaveTheWindowsAlone) {
