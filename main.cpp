@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "mainwindow/UI_Main.h"
+#include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
 #include "platform/Folders.h"
@@ -40,6 +41,8 @@ int main(int argc, char* argv[]) {
     tme::ViewLayoutLink();
     // The view drawing answers the pattern objects' repaints.
     tme::ViewPipelineLink();
+    // The File menu: Open, Save, Save as, the recent files and Exit.
+    tme::FileCommandsInstall();
     tme::StartupPrepare(args);
     tme::UI_Main window;
     window.StartupRun();

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/b_MainState.h"   // FolderArchive
+#include "pattern/b_Compress.h"        // ArchiverProgram
+
 namespace tme {
 
 // Archive types: 1 zip, 2 7z, 3 rar, 4 bz2.
@@ -18,8 +21,6 @@ constexpr int16_t kArchive7z = 2;
 constexpr int16_t kArchiveRar = 3;
 constexpr int16_t kArchiveBz2 = 4;
 
-// The archiver program (a name found on PATH, or a full path).
-inline std::string ArchiverProgram = "7zz";
 // Entries larger than this (as the listing gives their size) are not taken.
 constexpr int64_t kArchiveEntryMaxBytes = 512LL * 1024 * 1024;
 
@@ -29,8 +30,6 @@ inline int16_t ArchiveFileCount = 0;
 inline bool ArchiveExtracted = false;
 // True while the open dialog runs on FolderArchive.
 inline bool ArchiveOpening = false;
-// The folder "Archive" inside FolderTemp (set at start-up).
-inline std::string FolderArchive;
 // The names the last listing took (as the archiver printed them, companions
 // included), in the order listed.
 inline std::vector<std::string> ArchiveNames;

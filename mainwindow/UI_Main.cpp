@@ -20,6 +20,7 @@
 #include "core/c_Shifts.h"
 #include "core/c_WinTrans.h"
 #include "mainwindow/UI_Startup.h"
+#include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_MainState.h"
 #include "mainwindow/b_MainTick.h"
@@ -146,6 +147,13 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
             qWarning("Main timer: %s", e.what());
         }
     });
+    // Exit stores the window's place before it writes the settings, and ends
+    // by closing this window.
+    ExitPrepareLink = [this] { GeometryStore(); };
+    MainWindowEndLink = [this] {
+        cTim.stop();
+        close();
+    };
     PickUpUnlinkedLink = [this] {
         statusBar()->showMessage(QStringLiteral("A file handed over by a second start waits: opening files is not available here."));
     };
@@ -155,6 +163,8 @@ UI_Main::~UI_Main() {
     cTim.stop();
     if (MainTickWindow == this) MainTickWindow = nullptr;
     PickUpUnlinkedLink = nullptr;
+    ExitPrepareLink = nullptr;
+    MainWindowEndLink = nullptr;
     if (MainForm == this) MainForm = nullptr;
 }
 
@@ -251,21 +261,27 @@ void UI_Main::resizeEvent(QResizeEvent* event) {
     if (width() < minW || height() < minH) resize(std::max(width(), minW), std::max(height(), minH));
 }
 
+void UI_Main::GeometryStore() {
+    CfgMaximize = isMaximized() ? -1 : 0;
+    const QRect g = normalGeometry();
+    CfgWindowLeft = static_cast<int32_t>(g.x() * TwipsPerPixelX);
+    CfgWindowTop = static_cast<int32_t>(g.y() * TwipsPerPixelY);
+    CfgWindowWidth = static_cast<int32_t>(g.width() * TwipsPerPixelX);
+    CfgWindowHeight = static_cast<int32_t>(g.height() * TwipsPerPixelY);
+}
+
 void UI_Main::closeEvent(QCloseEvent* event) {
     if (isMinimized()) showNormal();
     if (ShuttingDown == 0) {
-        ShuttingDown = -1;
-        cTim.stop();
-        UsageTimeGet(true);
-        CfgMaximize = isMaximized() ? -1 : 0;
-        const QRect g = normalGeometry();
-        CfgWindowLeft = static_cast<int32_t>(g.x() * TwipsPerPixelX);
-        CfgWindowTop = static_cast<int32_t>(g.y() * TwipsPerPixelY);
-        CfgWindowWidth = static_cast<int32_t>(g.width() * TwipsPerPixelX);
-        CfgWindowHeight = static_cast<int32_t>(g.height() * TwipsPerPixelY);
-        if (!ConfigFile.empty()) ConfigWrite();
-        InstanceLockRelease();
+        // Closing the main window is the Exit command: it closes the pattern
+        // windows first and stops while one of them stays open.
+        if (!ExitRun()) {
+            event->ignore();
+            return;
+        }
     }
+    cTim.stop();
+    InstanceLockRelease();
     event->accept();
 }
 

@@ -68,6 +68,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The window's place into the settings (before they are written).
+    void GeometryStore();
     void RunCommand(const std::string& menu, int16_t index);
     void StartActionRun();
 };

@@ -37,6 +37,7 @@ inline std::string FolderCharms;       // the charm pictures beside the program
 inline std::string FolderUserCharms;   // the user's own charm pictures
 inline std::string FolderShapes;       // the shapes beside the program
 inline std::string FolderMasks;        // the mask pictures of the shapes (FolderShapes/Masks)
+inline std::string FolderArchive;     // FolderTemp/Archive: the files of an extracted archive
 inline std::string FolderRecover;     // copies kept for recovery after a crash
 inline std::string FolderGUI;         // the interface pictures beside the program
 inline std::string FolderSkins;       // the skins beside the program

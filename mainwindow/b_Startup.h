@@ -33,7 +33,6 @@ inline std::string FolderAdvancedUser;
 inline std::string FolderUserStitches;
 inline std::string FolderLessons;
 inline std::string FolderLinks;
-inline std::string FolderArchive;     // FolderTemp/Archive
 inline std::string FolderAttachments; // FolderTemp/Attachments
 inline std::string FolderSparkles;    // FolderTemp/Sparkles
 inline std::string FolderDocuments;   // the program's folder in the documents

@@ -37,6 +37,8 @@ void SetOpenValues(WindowSlot& w) {
     w.QuiltMode = 0;
     w.ObjIndex = 0;
     w.FileName.clear();
+    w.ReadOnly = 0;
+    w.Behavior = 0;
     w.FolderKind = 0;
     w.CraftKind = 0;
     w.PicNames = {};

@@ -92,6 +92,8 @@ struct WindowSlot {
     float SaveTime = 0.0f;                   // WindowClock() when taken, saved or reminded
     int16_t ObjIndex = 0;                    // object-table slot of the window's document
     std::string FileName;                    // full path of the pattern's file; "" never saved
+    int16_t ReadOnly = 0;                    // -1: opened read-only from a protected folder
+    int16_t Behavior = 0;                    // 1: the behaviour bit of the setting Behavior was set
     uint8_t FolderKind = 0;                  // DesignFolderKind of FileName
     uint8_t CraftKind = 0;                   // 0 cross stitch, 1 knitting, 2 latch hook
     std::array<std::string, 2> PicNames;     // [0] underlay picture file, [1] cutout-shape picture

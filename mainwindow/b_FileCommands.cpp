@@ -1,0 +1,640 @@
+#include "mainwindow/b_FileCommands.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include <QCoreApplication>
+
+#include "core/UI_RichText.h"
+#include "core/b_Dialogs.h"
+#include "core/b_FormDressing.h"
+#include "core/b_HandlerFonts.h"
+#include "core/b_Misc.h"
+#include "core/b_Text.h"
+#include "core/c_Config.h"
+#include "core/c_FileDialogs.h"
+#include "core/c_Files.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "core/c_Recent.h"
+#include "core/c_Shifts.h"
+#include "mainwindow/UI_Main.h"
+#include "mainwindow/b_MainClock.h"
+#include "mainwindow/b_MainState.h"
+#include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_ReaderChoice.h"
+#include "mainwindow/b_Startup.h"
+#include "output/UI_Pdf.h"
+#include "pattern/b_Compress.h"
+#include "pattern/b_FileKinds.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_OpenFiles.h"
+#include "pattern/b_PaletteLists.h"
+#include "pattern/b_PatternDefinition.h"
+#include "pattern/b_SaveExport.h"
+#include "pattern/c_Object.h"
+#include "formats/b_Archives.h"
+#include "platform/Errors.h"
+#include "platform/Process.h"
+
+namespace tme {
+
+namespace {
+
+namespace fcfs = std::filesystem;
+
+std::string FcLower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// The failure message of an open: which file, and why.
+void FcTellOpenFailed(const std::string& path, const std::string& reason) {
+    LastOpenReason = reason;
+    std::string text = InsideArchive != 0 ? LangText(0x3808, FilePart(1, path))
+                                          : LangText(0x3802, Quoted(path, true));
+    if (!reason.empty()) text += LineBreak + reason;
+    TellMe(-100, text);
+}
+
+// Undoes a take-over that made objects and a slot: every object of the
+// window is freed, the slot released and the previous window current again.
+void FcTakeOverUndo(int16_t slot, int16_t docIndex, const std::vector<int16_t>& placed, int16_t previous) {
+    for (int16_t p : placed)
+        if (p > 0) ObjectFree(p, true);
+    if (docIndex > 0) ObjectFree(docIndex, true);
+    WindowSlotClear(slot);
+    CurrentWindow = previous;
+}
+
+// After an open that made no window, the current window's pattern is the
+// live pattern again (the read replaced it).
+void FcLiveBack() {
+    PatternReset(false);
+    if (std::shared_ptr<c_Object> obj = ObjectOfWindowIfAny(CurrentWindow)) obj->ClassSetData(0, 0);
+}
+
+// The protected-folder rule shared by own and foreign files.
+void FcProtectedFolder(WindowSlot& w, c_Object& obj, const std::string& path) {
+    if (FolderIsProtected(w.FileName) == 0) return;
+    if (CfgFromZip == 0) {
+        w.ReadOnly = -1;
+    } else if (CfgFromZip == 1 && w.ReadOnly == 0) {
+        const std::string title = FilePart(5, path);
+        w.FileName.clear();
+        std::string current;
+        obj.ClassGetInfo(1, current);
+        if (current.empty()) {
+            PatTitle = title;
+            obj.ClassSetTitle(title);
+        }
+    }
+}
+
+// Shows the window of a prepared slot; false when there is no window to show.
+bool FcWindowShow(int16_t slot) {
+    if (!PatternWindowOpen) return false;
+    return PatternWindowOpen(slot);
+}
+
+// The own pattern file (kxpat, kxbpt) into a new window.
+bool FcOwnTakeOver(const std::string& path) {
+    const int16_t previous = CurrentWindow;
+    const int16_t slot = WindowSlotNew(1);
+    CurrentWindow = slot;
+    Stopwatch(true);
+    int16_t doc = 0;
+    std::vector<int16_t> placed;
+    std::string reason;
+    bool failed = false;
+    try {
+        ObjectNoSnapshot = -1;
+        doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+        WindowTable[slot].ObjIndex = doc;
+        const std::string content = PatternCompressLoad(path);
+        if (content.empty()) {
+            failed = true;
+            reason = CompressDetail;
+        } else {
+            LoadKreinikFix = CfgStandPal;
+            std::shared_ptr<c_Object> obj = ObjectTable[doc].Obj;
+            obj->ClassContentLoad(content, 1, 0, 0, 0, 0);
+            if (ContentLoadFailed) {
+                failed = true;
+            } else {
+                obj->ClassSetData(0, 0);
+                const int32_t n = CharmPlacementCount;
+                if (n > 0) {
+                    CharmPlacements.assign(static_cast<size_t>(n) + 1, CharmPlace{});
+                    for (int32_t i = 1; i <= n && !failed; ++i) {
+                        const int16_t o = ObjectCreate(slot, "Object", -1, 0, 0, 0, 0, 0, 0);
+                        placed.push_back(o);
+                        ObjectTable[o].Obj->ClassContentLoad(content, 0, ContentEndPos, 0, 0, 0);
+                        if (ContentLoadFailed) {
+                            failed = true;
+                            break;
+                        }
+                        ObjectSlot& rec = ObjectTable[o];
+                        rec.Owner = slot;
+                        rec.Parent = doc;
+                        CharmPlacements[static_cast<size_t>(i)] = CharmPlace{o, rec.PosX, rec.PosY, rec.SizeW, rec.SizeH, 0};
+                    }
+                }
+            }
+        }
+        ContentTmpKill();
+        ObjectNoSnapshot = 0;
+        if (!failed) {
+            std::shared_ptr<c_Object> obj = ObjectTable[doc].Obj;
+            obj->ClassGetStructure();
+            obj->ClassContentCheck();
+            obj->ClassContentReorder();
+            obj->ColorSort();
+            WindowSlot& w = WindowTable[slot];
+            w.FileName = path;
+            FcProtectedFolder(w, *obj, path);
+            const std::string saveName = PatternSaveName(path);
+            if (OpenNoRecent == 0) {
+                if (!saveName.empty()) RecentAdd(1, path, false);
+                else w.WinNumber = ++WindowCounter;
+            }
+            w.FolderKind = DesignFolderKind(w.FileName);
+            if (!w.FileName.empty()) w.FileName = saveName;
+            w.Behavior = BitsSet(CfgBehavior, 4) ? 1 : 0;
+            if (obj->ClassIsTyp(2)) w.Tool = 1;
+            w.FontEdit = OpenFontEdit;
+            Stopwatch(false);
+            obj->ClassLoadTime(StopwatchMs);
+            if (!FcWindowShow(slot)) {
+                failed = true;
+                reason = LangText(0x3847);
+            }
+        }
+    } catch (const std::exception& e) {
+        failed = true;
+        reason = e.what();
+    }
+    LoadKreinikFix = 0;
+    ObjectNoSnapshot = 0;
+    if (failed) {
+        ContentTmpKill();
+        FcTakeOverUndo(slot, doc, placed, previous);
+        if (reason.empty()) reason = LangText(0x3846);
+        FcTellOpenFailed(path, reason);
+        return false;
+    }
+    // A stitched font that neither Fonts folder holds may be kept.
+    if (ObjectOfWindow(slot)->ClassIsTyp(3)) {
+        const std::string font = FilePart(5, path) + ".kxpat";
+        const bool known = (!FolderFonts.empty() && FileExists(AddBackslash(FolderFonts) + font)) ||
+                           (!FolderUserFonts.empty() && FileExists(AddBackslash(FolderUserFonts) + font));
+        if (!known && !FolderUserFonts.empty() && AskMe(20, 0) == kAnswerConfirm) {
+            std::error_code ec;
+            fcfs::copy_file(path, AddBackslash(FolderUserFonts) + font, fcfs::copy_options::overwrite_existing, ec);
+        }
+    }
+    return true;
+}
+
+// A file that another reader filled into the live pattern, into a new window.
+bool FcForeignTakeOver(const std::string& path, int32_t readMs) {
+    const int16_t previous = CurrentWindow;
+    const int16_t slot = WindowSlotNew(1);
+    CurrentWindow = slot;
+    int16_t doc = 0;
+    std::string reason;
+    bool failed = false;
+    try {
+        if (CfgStandPal != 0) PensKreinikNormalize(Pens, PenCount);
+        PenDefaultsFill(Pens[0], false);
+        PenDefaultAdd();
+        doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+        ObjectTable[doc].SizeW = PatWidth;
+        ObjectTable[doc].SizeH = PatHeight;
+        WindowSlot& w = WindowTable[slot];
+        w.ObjIndex = doc;
+        w.FileName = path;
+        std::shared_ptr<c_Object> obj = ObjectTable[doc].Obj;
+        w.Tool = (obj->ClassIsTyp(1) || PatFromPicture != 0) ? 14 : 1;
+        if (PatFromPicture == 0) FcProtectedFolder(w, *obj, path);
+        if (OpenNoRecent == 0) RecentAdd(1, path, false);
+        w.CraftKind = PatIsKnitting != 0 ? 1 : 0;
+        w.Behavior = BitsSet(CfgBehavior, 4) ? 1 : 0;
+        w.FromPicture = PatFromPicture;
+        obj->ClassLoadTime(readMs);
+        obj->ClassCover(PatNotes.empty() ? 33 : 49);
+        if (!FcWindowShow(slot)) {
+            failed = true;
+            reason = LangText(0x3847);
+        }
+    } catch (const std::exception& e) {
+        failed = true;
+        reason = e.what();
+    }
+    if (failed) {
+        if (OpenNoRecent == 0) RecentAdd(1, path, true);
+        FcTakeOverUndo(slot, doc, {}, previous);
+        FcTellOpenFailed(path, reason);
+        return false;
+    }
+    return true;
+}
+
+// An archive that ArchiveOpen accepted: the dialog again inside its files.
+void FcArchiveTakeOver(const std::string& path);
+
+void FcShowText(const std::string& path) {
+    if (CfgTxtEdit != 0) {
+        const std::string program = FileFindProgram(path, false);
+        if (!program.empty()) {
+            ProcessStart(program, {path});
+            return;
+        }
+    }
+    DialogValues[1] = 3;
+    FileMenuClick(kFileShowText);
+    RecentAdd(1, path, false);
+}
+
+// The closing steps after a new window became current.
+void FcClosingSteps(const std::string& path) {
+    const int16_t slot = CurrentWindow;
+    WindowSlot* w = WindowIfUsed(slot);
+    if (!w) return;
+    if (w->ReadOnly != 0) {
+        SoundSkipOnce = -1;
+        TellMe(4, path);
+    }
+    if (!PopupHelpShowLink) return;
+    std::shared_ptr<c_Object> obj = ObjectOfWindowIfAny(slot);
+    if (w->Qeditor || EmbStitchCount > 0 || EmbRunCount > 0) PopupHelpShowLink(12);
+    else if (PatFromPicture != 0) PopupHelpShowLink(11);
+    else PopupHelpShowLink(3);
+}
+
+void FcNew(bool fromCopy);
+
+} // namespace
+
+OpenOutcome FileOpenCommand() {
+    LastOpenReason.clear();
+    // 1. An open page viewer of kind 1 closes first.
+    if (ViewerOpen[1] != 0) {
+        ViewerCloseRequest = 1;
+        for (int guard = 0; ViewerSlots[0] && guard < 200; ++guard)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    // 2. The path.
+    std::string path;
+    std::string dialogFolder;
+    if (!PendingOpenPath.empty()) {
+        path = PendingOpenPath;
+        PendingOpenPath.clear();
+    } else {
+        OpenDialogRequest req;
+        const bool recovery = CfgFilterIN == -3;
+        req.Folder = CfgFolderIN;
+        if (recovery) {
+            req.Filter = FileFilter(-3, true, 0);
+            req.FilterIndex = 1;
+            req.Title = LangText(0x20FF);
+        } else {
+            req.Filter = FileFilter(InsideArchive != 0 ? -1 : 0, true, 0);
+            req.FilterIndex = CfgFilterIN;
+            req.Title = LangText(0x2100);
+        }
+        BusyCounterAdd(true);
+        std::string chosen;
+        try {
+            if (OpenDialogLink) {
+                chosen = OpenDialogLink(req);
+            } else {
+                int32_t factor = 4;
+                FileOpenDialogList(MainForm, req.Folder, false, req.Filter, req.FilterIndex, factor, std::string(),
+                                   true, req.Title);
+                if (FileCount >= 1 && FileList.size() > 1) chosen = FileList[1];
+            }
+        } catch (...) {
+            BusyCounterAdd(false);
+            throw;
+        }
+        BusyCounterAdd(false);
+        if (chosen.empty()) return LastOpenOutcome = OpenOutcome::Cancelled;
+        path = chosen;
+        dialogFolder = chosen.find('/') != std::string::npos ? FilePart(2, chosen) : std::string();
+        if (!recovery) {
+            CfgFilterIN = static_cast<int16_t>(FilterIndexChosen);
+            RecentAdd(0, PadNumber(CfgFilterIN, 2, int16_t('0')) + dialogFolder, false);
+        }
+    }
+    ImportFileName = path;
+    // 3. The simple interface keeps one window; a file open already is not opened twice.
+    if (CfgTinyGUI != 0 && WindowCount() != 0) {
+        const int16_t cur = CurrentWindow;
+        if (PatternWindowClose) PatternWindowClose(cur);
+        else if (PatternCloseQuery(cur, false)) PatternCloseRelease(cur);
+    }
+    if (FileIsOpen(path) != 0) {
+        TellMe(2, path);
+        return LastOpenOutcome = OpenOutcome::AlreadyOpen;
+    }
+    // 4.
+    if (!dialogFolder.empty()) CfgFolderIN = dialogFolder;
+    // 5. to 12. Read.
+    FloatMsgShow(1, LangText(0x3A08), -1, -1);
+    PatternReset(false);
+    const std::string ext = FcLower(FilePart(8, path));
+    const bool own = ext == "kxpat" || ext == "kxbpt";
+    if (!own) Stopwatch(true);
+    const ReaderOutcome read = ReaderChoose(path, InsideArchive != 0);
+    int32_t readMs = 0;
+    if (!own) {
+        Stopwatch(false);
+        readMs = StopwatchMs;
+    }
+    FloatMsgShow(0, std::string(), -1, -1);
+    // 13. Nothing read.
+    if (read.Result != -1 && read.TextFlag == 0) {
+        FcTellOpenFailed(path, read.Reason);
+        if (InsideArchive == 0 && OpenNoRecent == 0) RecentAdd(1, path, true);
+        FcLiveBack();
+        return LastOpenOutcome = OpenOutcome::Failed;
+    }
+    // 14.
+    if (read.Result == -1) PatZoom = KindFactor(read.Kind);
+    // 15.
+    bool opened = false;
+    if (read.TextFlag != 0) {
+        FcShowText(path);
+        return LastOpenOutcome = OpenOutcome::Text;
+    } else if (FileKindByExt(path, kFileKindOwn) != 0) {
+        opened = FcOwnTakeOver(path);
+    } else if (FileKindByExt(path, kFileKindForeign) != 0 || ext == "clipboard") {
+        opened = FcForeignTakeOver(path, readMs);
+    } else if (FileKindByExt(path, kFileKindArchive) != 0) {
+        FcArchiveTakeOver(path);
+        return LastOpenOutcome = OpenOutcome::Archive;
+    } else {
+        FcLiveBack();
+        return LastOpenOutcome = OpenOutcome::Failed;
+    }
+    if (!opened) {
+        FcLiveBack();
+        return LastOpenOutcome = OpenOutcome::Failed;
+    }
+    // 16.
+    FcClosingSteps(path);
+    return LastOpenOutcome = OpenOutcome::Opened;
+}
+
+namespace {
+
+void FcArchiveTakeOver(const std::string& path) {
+    if (ArchiveFileCount > 0) {
+        ArchiveRun(3, 1, -1, true);
+        OpenFolderSet(true, FolderArchive, 1);
+        InsideArchive = -1;
+        try {
+            FileMenuClick(kFileOpen);
+        } catch (...) {
+            InsideArchive = 0;
+            OpenFolderSet(false, std::string(), 1);
+            throw;
+        }
+        InsideArchive = 0;
+        OpenFolderSet(false, std::string(), 1);
+    } else {
+        TellMe(8, path);
+    }
+}
+
+void FcNew(bool fromCopy) {
+    if (ViewerOpen[1] != 0) ViewerCloseRequest = 1;
+    int16_t kind = 0;
+    if (fromCopy) {
+        WindowSlot* cur = WindowIfUsed(CurrentWindow);
+        if (!cur || ClipboardSlot <= 0) return;
+        kind = cur->CraftKind;
+        PatternReset(false);
+        PatTitle = "$CPY$";
+    } else if (PendingNewKind != 0) {
+        kind = static_cast<int16_t>(PendingNewKind - 1);
+        PendingNewKind = 0;
+        PalEnt fabric;
+        fabric.MakerCode[1] = CfgFabDeflt;
+        fabric.FlossNo[1] = CfgFabDefRf;
+        fabric.FlossName[1] = CfgFabDefDs;
+        fabric.Colors[1] = Color(static_cast<uint32_t>(CfgFabDefCo));
+        if (!CfgFabDeflt.empty()) PaletteListPenRead(CfgFabDeflt, fabric);
+        const size_t k = static_cast<size_t>(std::clamp<int16_t>(kind, 0, 3));
+        const int16_t fx = k == 3 ? int16_t(254) : CfgPatDefHc[k];
+        const int16_t fy = k == 3 ? int16_t(254) : CfgPatDefVc[k];
+        PatternNewSetup(CfgPatDefWd[k], CfgPatDefHg[k], fx, fy, fabric, CfgThreadDf[k], 0, false,
+                        static_cast<int16_t>(k));
+    } else {
+        if (!NewPatternDialogLink) {
+            TellMe(-100, LangText(0x3848));
+            return;
+        }
+        if (!NewPatternDialogLink(kind)) return;
+    }
+    const int16_t previous = CurrentWindow;
+    const int16_t slot = WindowSlotNew(1);
+    CurrentWindow = slot;
+    int16_t doc = 0;
+    try {
+        if (fromCopy) doc = ObjectDuplicate(ClipboardSlot, slot, -1, "Pattern{C}");
+        else doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+        WindowSlot& w = WindowTable[slot];
+        w.ObjIndex = doc;
+        ObjectTable[doc].SizeW = PatWidth;
+        ObjectTable[doc].SizeH = PatHeight;
+        w.FileName.clear();
+        w.UpdateFlags = fromCopy ? 128 : 0;
+        if (kind == 3) w.CraftKind = 0;
+        else w.CraftKind = static_cast<uint8_t>(std::clamp<int16_t>(kind, 0, 2));
+        w.Behavior = BitsSet(CfgBehavior, 2) ? 1 : 0;
+        w.InfoOption = FileExists(AddBackslash(FolderTemp) + "MyLogo1.bmp") ? 1 : 0;
+        w.WinNumber = ++WindowCounter;
+        if (!FcWindowShow(slot)) {
+            --WindowCounter;
+            FcTakeOverUndo(slot, doc, {}, previous);
+            TellMe(-100, LangText(0x3847));
+            return;
+        }
+        ObjectTable[doc].Obj->ClassCover(33);
+    } catch (const std::exception& e) {
+        FcTakeOverUndo(slot, doc, {}, previous);
+        TellMe(-100, e.what());
+        return;
+    }
+    if (!fromCopy && PopupHelpShowLink) PopupHelpShowLink(2);
+}
+
+void FcRecentOpen(int16_t index) {
+    const std::string entry = RecentList[static_cast<size_t>(kRecentEntries + index - kFileRecentFirst)];
+    if (entry.empty()) return;
+    // A recent file that is gone is said so, and leaves the list.
+    if (!FileExists(entry) && FcLower(FilePart(8, entry)) != "clipboard") {
+        RecentAdd(1, entry, true);
+        TellMe(-100, LangText(0x3849, Quoted(entry, true)));
+        LastOpenOutcome = OpenOutcome::Failed;
+        return;
+    }
+    OpenFolderSet(true, CfgFolderIN, 1);
+    PendingOpenPath = entry;
+    try {
+        FileMenuClick(kFileOpen);
+    } catch (...) {
+        OpenFolderSet(false, std::string(), 1);
+        throw;
+    }
+    OpenFolderSet(false, std::string(), 1);
+}
+
+void FcShowTextViewer() {
+    DialogKind = 0;
+    DialogTexts[0] = ImportFileName;
+    auto* v = new UI_RichText();
+    v->setAttribute(Qt::WA_DeleteOnClose);
+    v->LoadFile(ImportFileName, 1);
+    v->show();
+}
+
+} // namespace
+
+bool PatternCloseQuery(int16_t slot, bool userClose) {
+    WindowSlot* w = WindowIfUsed(slot);
+    if (!w) return true;
+    WindowFlagsClear(slot, 1024);
+    if ((w->UpdateFlags & 128) != 0) {
+        std::shared_ptr<c_Object> obj = ObjectOfWindowIfAny(slot);
+        const std::string title = obj ? obj->ClassGetTitle(7) : std::string();
+        const int16_t answer = userClose ? AskMe(100, 2, title) : AskMe(0, 1, title);
+        if (answer == kAnswerConfirm) {
+            ClosingSave = -1;
+            bool saved = false;
+            try {
+                saved = PatternSaveAs(slot, true, false);
+            } catch (...) {
+                ClosingSave = 0;
+                throw;
+            }
+            ClosingSave = 0;
+            // A cancelled or failed save keeps the window and its changes.
+            if (!saved) return false;
+        } else if (answer != kAnswerRefuse) {
+            return false;
+        }
+    }
+    WindowFlagsClear(slot, 128);
+    return true;
+}
+
+void PatternCloseRelease(int16_t slot) {
+    WindowSlot* w = WindowIfUsed(slot);
+    if (!w) return;
+    const int16_t doc = w->ObjIndex;
+    if (doc > 0 && ObjectTable.Allocated() && doc <= ObjectTableCount) ObjectFree(doc, true);
+    WindowSlotClear(slot);
+    if (CurrentWindow == slot) CurrentWindow = WindowFirst();
+}
+
+bool ExitRun() {
+    if (PopupHelpShowLink) PopupHelpShowLink(0);
+    const int16_t count = WindowSlotCount;
+    for (int16_t s = 1; s <= count; ++s) {
+        if (!WindowIfUsed(s)) continue;
+        if (PatternWindowClose) PatternWindowClose(s);
+        else if (PatternCloseQuery(s, false)) PatternCloseRelease(s);
+    }
+    // A window whose save was cancelled or failed stays open: no exit then.
+    if (WindowCount() != 0) return false;
+    ShuttingDown = -1;
+    if (ExitPrepareLink) ExitPrepareLink();
+    try {
+        UsageTimeGet(true);
+    } catch (...) {
+    }
+    try {
+        if (ArchiveExtracted && !FolderArchive.empty()) FolderEmpty(FolderArchive, 0);
+        if (!FolderSparkles.empty()) FolderEmpty(FolderSparkles, 0);
+    } catch (...) {
+    }
+    try {
+        FontsSymbolInstall(0);
+    } catch (...) {
+    }
+    try {
+        std::error_code ec;
+        if (!FolderTemp.empty())
+            for (fcfs::directory_iterator it(FolderTemp, ec), end; !ec && it != end; it.increment(ec))
+                if (it->is_regular_file(ec) || it->is_symlink(ec)) fcfs::remove(it->path(), ec);
+    } catch (...) {
+    }
+    try {
+        if (!ConfigFile.empty()) ConfigWrite();
+    } catch (...) {
+    }
+    return true;
+}
+
+void FileMenuClick(int16_t index) {
+    if (index == kFileNew || index == kFileNewCopy) {
+        FcNew(index == kFileNewCopy);
+    } else if (index == kFileOpen) {
+        FileOpenCommand();
+    } else if (index == kFileSave || index == kFileSaveAs) {
+        WindowSlot* w = WindowIfUsed(CurrentWindow);
+        if (!w || w->ReadOnly != 0) return;
+        PatternSaveAs(CurrentWindow, index == kFileSaveAs, false);
+        WindowFlagsSet(CurrentWindow, 16, false);
+    } else if (index == kFilePdf) {
+        PdfSheetCommand(EmbStitchCount == 0 && EmbRunCount == 0);
+    } else if (index == kFileRecover) {
+        OpenFolderSet(true, FolderRecover, -3);
+        try {
+            FileMenuClick(kFileOpen);
+        } catch (...) {
+            OpenFolderSet(false, std::string(), 1);
+            throw;
+        }
+        OpenFolderSet(false, std::string(), 1);
+    } else if (index == kFileExit) {
+        if (ShuttingDown != 0) return;
+        if (ExitRun() && MainWindowEndLink) MainWindowEndLink();
+    } else if (index >= kFileRecentFirst && index <= kFileRecentLast) {
+        FcRecentOpen(index);
+    } else if (index == kFileRecentClear) {
+        if (AskMe(24, 0) != kAnswerConfirm) return;
+        SoundPlay(8, 0, 0);
+        for (int i = 0; i < kRecentEntries; ++i) RecentList[static_cast<size_t>(kRecentEntries + i)].clear();
+        RecentChanged[1] = true;
+    } else if (index == kFileShowText) {
+        FcShowTextViewer();
+    }
+}
+
+void FileCommandsInstall() {
+    FileOpenPendingLink = [] { FileMenuClick(kFileOpen); };
+    FileSaveAsLink = [] { FileMenuClick(kFileSaveAs); };
+    PdfSaveLink = [](int16_t paper, int16_t style, int16_t options, bool ask) { PdfSave(paper, style, options, ask); };
+    std::function<bool(const std::string&, int16_t)> previous = MenuCommandLink;
+    MenuCommandLink = [previous](const std::string& menu, int16_t index) {
+        if (menu == "m_FileOp") {
+            static const int16_t kBuilt[] = {kFileNew, kFileNewCopy, kFileOpen, kFileSave, kFileSaveAs, kFilePdf,
+                                            kFileRecover, kFileExit, kFileRecentClear, kFileShowText};
+            bool built = index >= kFileRecentFirst && index <= kFileRecentLast;
+            for (int16_t b : kBuilt) built = built || b == index;
+            if (!built) return previous ? previous(menu, index) : false;
+            FileMenuClick(index);
+            return true;
+        }
+        return previous ? previous(menu, index) : false;
+    };
+}
+
+} // namespace tme

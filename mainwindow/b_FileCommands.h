@@ -1,0 +1,119 @@
+#pragma once
+// The File menu of the main window (m_FileOp): opening a file of any kind
+// that the program reads, turning it into a pattern window, the recent-file
+// items, the text viewer, New, Save, Save as, Recover and Exit.
+//
+// The Open command is the one door through which every part of the program
+// opens a file: a caller puts the path into PendingOpenPath and runs File
+// command 2; without a pending path the open dialog asks. A file that cannot
+// be read opens nothing, says which file failed and why, and leaves every
+// open window as it was.
+//
+// The pattern window is reached through links that the window installs:
+// PatternWindowOpen shows the window of a prepared slot, PatternWindowClose
+// closes one through its own close handling. All logic here is plain C++.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tme {
+
+// File menu indexes.
+constexpr int16_t kFileNew = 0;
+constexpr int16_t kFileNewCopy = 1;
+constexpr int16_t kFileOpen = 2;
+constexpr int16_t kFileSave = 6;
+constexpr int16_t kFileSaveAs = 7;
+constexpr int16_t kFilePrint = 9;
+constexpr int16_t kFilePdf = 11;
+constexpr int16_t kFileAttach = 96;
+constexpr int16_t kFileRecover = 97;
+constexpr int16_t kFileExit = 99;
+constexpr int16_t kFileRecentFirst = 101;
+constexpr int16_t kFileRecentLast = 108;
+constexpr int16_t kFileRecentClear = 109;
+constexpr int16_t kFileShowText = 200;
+
+// -1 while the Open command runs again inside an extracted archive.
+inline int16_t InsideArchive = 0;
+// Set by callers: the opened file neither enters nor leaves the recent list.
+inline int16_t OpenNoRecent = 0;
+// Set by a caller: copied into the new window's font-editing field.
+inline int16_t OpenFontEdit = 0;
+// The program-wide counter of untitled windows.
+inline int16_t WindowCounter = 0;
+// The new-pattern kind of a start-up action plus one; 0 none.
+inline int16_t PendingNewKind = 0;
+
+// How the last Open command ended.
+enum class OpenOutcome {
+    None,         // nothing ran yet
+    Cancelled,    // the dialog chose no file
+    AlreadyOpen,  // the file is open in a window
+    Failed,       // nothing could be read (the user was told why)
+    Opened,       // a new pattern window shows the file
+    Text,         // shown as text
+    Archive,      // an archive was handled
+};
+inline OpenOutcome LastOpenOutcome = OpenOutcome::None;
+// Why the last open failed (empty otherwise).
+inline std::string LastOpenReason;
+
+// Shows the pattern window of a slot whose record and pattern object are
+// ready (the window's load). False when no window could be shown; the open
+// then undoes itself. Installed by the pattern window.
+inline std::function<bool(int16_t slot)> PatternWindowOpen;
+// Closes the window of a slot through the window's own close handling (which
+// may ask to save). True when the window closed. Unset: the plain close
+// (PatternCloseQuery and PatternCloseRelease).
+inline std::function<bool(int16_t slot)> PatternWindowClose;
+
+// What the open dialog is asked; tests replace the dialog through
+// OpenDialogLink (answer the path, empty when cancelled, and set
+// FilterIndexChosen). Unset: the system's open dialog.
+struct OpenDialogRequest {
+    std::string Folder;
+    std::string Filter;
+    int16_t FilterIndex = 1;
+    std::string Title;
+};
+inline std::function<std::string(const OpenDialogRequest&)> OpenDialogLink;
+
+// The instant-help pop-up of a kind (skipped while unset).
+inline std::function<void(int16_t kind)> PopupHelpShowLink;
+// The new-pattern dialog: true when the user confirmed and the live pattern
+// is set up, with the new-pattern kind in kind. Unset: New without a pending
+// kind says that the dialog is not available.
+inline std::function<bool(int16_t& kind)> NewPatternDialogLink;
+// Called by Exit once every window is closed, before the settings are
+// written (the main window stores its place). Skipped while unset.
+inline std::function<void()> ExitPrepareLink;
+// The end of Exit that belongs to the main window: fade, stop the timer,
+// unload the window and end the process. Unset: nothing (the caller ends).
+inline std::function<void()> MainWindowEndLink;
+
+// The Click handler of the File menu.
+void FileMenuClick(int16_t index);
+
+// The Open command on PendingOpenPath or the dialog (File command 2).
+OpenOutcome FileOpenCommand();
+
+// The save question of a window that is being closed: true when it may
+// close (saved, or the user chose not to save); false keeps it open (the
+// question was cancelled, or the save was cancelled or failed). userClose:
+// the user closed this window (three answers), else the program ends.
+bool PatternCloseQuery(int16_t slot, bool userClose);
+// Frees the window's objects and its slot (after the question).
+void PatternCloseRelease(int16_t slot);
+
+// Exit up to the settings file: closes every window (stopping while one
+// stays open), cleans the temporary folders and writes the settings. True
+// when the program may end; the main window's part follows through
+// MainWindowEndLink.
+bool ExitRun();
+
+// Installs the File menu into the main window's links (MenuCommandLink,
+// FileOpenPendingLink, FileSaveAsLink, PdfSaveLink).
+void FileCommandsInstall();
+
+} // namespace tme

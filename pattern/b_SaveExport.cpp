@@ -1,0 +1,470 @@
+#include "pattern/b_SaveExport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <filesystem>
+#include <thread>
+
+#include "core/b_Dialogs.h"
+#include "core/b_FormDressing.h"
+#include "core/b_Text.h"
+#include "core/c_Config.h"
+#include "core/c_FileDialogs.h"
+#include "core/c_Files.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "core/c_Recent.h"
+#include "embroidery/b_EmbExport.h"
+#include "formats/b_XsPro.h"
+#include "mainwindow/b_MainState.h"
+#include "output/rw_PDF.h"
+#include "pattern/b_Compress.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternDefinition.h"
+#include "pattern/c_Object.h"
+#include "platform/Errors.h"
+#include "platform/SafeFile.h"
+#include "quilting/b_Quilting.h"
+
+namespace tme {
+
+namespace {
+
+namespace sefs = std::filesystem;
+
+
+std::string SeLower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool SePlain() { return EmbStitchCount == 0 && EmbRunCount == 0; }
+
+// The filter pairs of a FileFilter text.
+std::vector<std::pair<std::string, std::string>> SeFilterPairs(const std::string& filter) {
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t p = 0;
+    while (p < filter.size()) {
+        const size_t a = filter.find('\0', p);
+        if (a == std::string::npos) break;
+        const size_t b = filter.find('\0', a + 1);
+        if (b == std::string::npos) break;
+        out.emplace_back(filter.substr(p, a - p), filter.substr(a + 1, b - a - 1));
+        p = b + 1;
+    }
+    return out;
+}
+
+// The working file beside the target: the whole save is built there.
+std::string SeWorkPath(const std::string& target) {
+    const sefs::path t(target);
+    return (t.parent_path() / ("." + t.filename().string() + ".saving")).string();
+}
+
+void SeRemoveQuiet(const std::string& path) {
+    std::error_code ec;
+    sefs::remove(path, ec);
+}
+
+// Waits (without letting events run) until the save has taken its minimum time.
+void SeMinimumWait(std::chrono::steady_clock::time_point start) {
+    if (SaveMinimumMs <= 0) return;
+    const auto until = start + std::chrono::milliseconds(SaveMinimumMs);
+    const auto now = std::chrono::steady_clock::now();
+    if (now < until) std::this_thread::sleep_for(until - now);
+}
+
+// Writes the window's pattern, its placed objects and the wrapper into the
+// working file and renames it over SavePath. Throws with the reason.
+void SeOwnWrite(c_Object& obj, const WindowSlot& win, bool autosave) {
+    const std::string work = SeWorkPath(SavePath);
+    try {
+        SeRemoveQuiet(work);
+        obj.ClassContentSave(work, 0, win.FontHeight > 0 ? 3 : 0);
+        obj.ClassSetData(0, 0);
+        for (int32_t k = 1; k <= CharmPlacementCount && static_cast<size_t>(k) < CharmPlacements.size(); ++k) {
+            const int16_t s = CharmPlacements[static_cast<size_t>(k)].Slot;
+            std::shared_ptr<c_Object> placed = ObjectTable[s].Obj;
+            if (!placed) RaiseError(ErrSubscript, "a placed object is missing");
+            placed->ClassContentSave(work, -1, 0);
+        }
+        if (PatternCompressSave(work) != kCompressOk) RaiseError(ErrPathFileAccess, CompressDetail);
+        std::error_code ec;
+        if (!autosave && CfgMkBackup != 0 && sefs::is_regular_file(SavePath, ec)) {
+            const std::string backup = FilePart(4, SavePath) + ".kxbpt";
+            if (SeLower(backup) != SeLower(SavePath)) {
+                std::string old;
+                {
+                    std::ifstream in(SavePath, std::ios::binary);
+                    if (!in) RaiseError(ErrPathFileAccess, "the old file could not be read for its backup copy");
+                    old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                }
+                if (ReplaceFileContents(backup, old) != 0)
+                    RaiseError(ErrPathFileAccess, "its backup copy " + FilePart(1, backup) + " could not be written");
+            }
+        }
+        sefs::rename(work, SavePath, ec);
+        if (ec) RaiseError(ErrPathFileAccess, ec.message());
+    } catch (...) {
+        SeRemoveQuiet(work);
+        throw;
+    }
+}
+
+std::string SeDialog(const SaveDialogRequest& req) {
+    if (SaveDialogLink) return SaveDialogLink(req);
+    int32_t factor = 4;
+    FileSaveDialogList(MainForm, req.Folder, req.Filter, req.FilterIndex, factor, req.FileName, req.Title);
+    return FileCount >= 1 && FileList.size() > 1 ? FileList[1] : std::string();
+}
+
+void SeTellFailure(const std::string& reason) {
+    SaveFailReason = reason.empty() ? LangText(0x38F0) : reason;
+    TellMe(-100, LangText(0x3845, Quoted(FilePart(1, SavePath), true), SaveFailReason));
+}
+
+} // namespace
+
+int16_t SaveListFor(uint8_t craftKind) {
+    if (craftKind == 2) return kSaveListLatch;
+    if (craftKind == 1) return kSaveListKnitting;
+    if (SePlain()) return kSaveListCross;
+    if (EmbRunCount > 0) return kSaveListQuilting;
+    return kSaveListMachine;
+}
+
+int16_t SaveListFamily(int16_t list) {
+    switch (list) {
+    case kSaveListLatch: return 8;
+    case kSaveListKnitting: return 7;
+    case kSaveListCross: return 1;
+    case kSaveListQuilting: return 14;
+    default: return 3;
+    }
+}
+
+std::vector<SaveEntry> SaveListEntries(int16_t list) {
+    switch (list) {
+    case kSaveListLatch: return {{1, "kxpat", true}};
+    case kSaveListKnitting: return {{1, "kxpat", true}, {2, "cut", false}, {3, "nit", false}};
+    case kSaveListCross:
+        return {{1, "kxpat", true}, {2, "pat", false},  {3, "pat", false},   {4, "pat", false},
+                {5, "pat", false},  {6, "xsd", false},  {7, "phd", false},   {8, "chart", false},
+                {9, "chart", false}, {10, "xsp", true}, {11, "scc", false}};
+    case kSaveListQuilting:
+        return {{1, "kxpat", true}, {2, "txt", true}, {3, "cmd", true}, {4, "cqp", true},
+                {5, "hqf", true},   {6, "pat", true}, {7, "ssd", true}};
+    default:
+        return {{1, "kxpat", true}, {2, "dst", true}, {3, "exp", true}, {4, "jef", true},
+                {5, "ksm", true},   {6, "pcs", true}, {7, "10o", true}, {8, "dxf", static_cast<bool>(EmbWriters.Dxf)}};
+    }
+}
+
+bool FormatCanHold(int16_t kind, int16_t subKind) {
+    const int32_t pens = PenCount;
+    const int32_t w = PatWidth;
+    const int32_t h = PatHeight;
+    switch (kind) {
+    case 1: return pens <= 200 && w <= 999 && h <= 999;
+    case 2: return pens < 150 && w <= 999 && h <= 999;
+    case 3: return pens <= 255 && w <= 999 && h <= 999;
+    case 4: return pens <= 255 && w <= 999 && h <= 999;
+    case 5: return pens <= 219 && w <= 999 && h <= 999;
+    case 6: return w <= 4000 && h <= 4000;
+    case 7: return pens <= 3 && w <= 179 && h <= 200;
+    case 8: return subKind == 5 ? pens <= 16 : true;
+    default: return false;
+    }
+}
+
+namespace {
+
+// Saving a window that is not the current one (an autosave from its own
+// timer) gives the live pattern back to the current window afterwards.
+struct SeLiveRestore {
+    int16_t slot;
+    ~SeLiveRestore() {
+        if (slot == CurrentWindow) return;
+        try {
+            if (std::shared_ptr<c_Object> cur = ObjectOfWindowIfAny(CurrentWindow)) cur->ClassSetData(0, 0);
+        } catch (...) {
+        }
+    }
+};
+
+} // namespace
+
+bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
+    SaveFailReason.clear();
+    SeLiveRestore liveRestore{slot};
+    WindowSlot* winp = WindowIfUsed(slot);
+    std::shared_ptr<c_Object> obj = ObjectOfWindowIfAny(slot);
+    if (!winp || !obj) {
+        SaveFailReason = LangText(0x38F0);
+        if (!autosave) TellMe(-100, SaveFailReason);
+        return false;
+    }
+    WindowSlot& win = *winp;
+    // The window's pattern is the one written: make it current first.
+    obj->ClassSetData(0, 0);
+    const bool plain = SePlain();
+    const bool run = EmbRunCount > 0;
+    const uint8_t craft = win.CraftKind;
+    bool forceOwn = autosave;
+    bool extensionReplaced = false;
+
+    if (!autosave && askName) {
+        const int16_t list = SaveListFor(craft);
+        const std::vector<SaveEntry> entries = SaveListEntries(list);
+        const auto pairs = SeFilterPairs(FileFilter(SaveListFamily(list), ClosingSave == 0, 0));
+        std::string filter;
+        std::vector<int16_t> offered;   // offered position - 1 -> entry
+        for (size_t i = 0; i < pairs.size() && i < entries.size(); ++i) {
+            if (!entries[i].Built) continue;
+            filter += pairs[i].first + '\0' + pairs[i].second + '\0';
+            offered.push_back(entries[i].Entry);
+        }
+        const int16_t remembered = ClosingSave != 0 ? 1 : CfgFiltrOUT[static_cast<size_t>(list)];
+        int16_t start = 1;
+        for (size_t i = 0; i < offered.size(); ++i)
+            if (offered[i] == remembered) start = static_cast<int16_t>(i + 1);
+        SaveDialogRequest req;
+        req.Folder = CfgFolderIN;
+        req.Filter = filter;
+        req.FilterIndex = start;
+        req.FileName = win.FileName.empty() ? std::string() : FilePart(5, win.FileName);
+        req.Title = LangText(0x2180);
+        BusyCounterAdd(true);
+        std::string chosen;
+        try {
+            chosen = SeDialog(req);
+        } catch (...) {
+            BusyCounterAdd(false);
+            throw;
+        }
+        BusyCounterAdd(false);
+        if (chosen.empty()) return false;
+        const int32_t pos = FilterIndexChosen;
+        if (pos < 1 || pos > static_cast<int32_t>(offered.size())) return false;
+        const int16_t entry = offered[static_cast<size_t>(pos - 1)];
+        SavePath = FilePart(4, chosen) + "." + entries[static_cast<size_t>(entry - 1)].Extension;
+        CfgFiltrOUT[static_cast<size_t>(list)] = entry;
+        if (chosen.find('/') != std::string::npos) CfgFolderIN = FilePart(2, chosen);
+    } else if (!autosave) {
+        if (win.FileName.empty()) return PatternSaveAs(slot, true, false);
+        SavePath = FilePart(4, win.FileName) + ".kxpat";
+        forceOwn = true;
+        CfgFiltrOUT[0] = 1;
+        extensionReplaced = SeLower(FilePart(8, win.FileName)) != "kxpat";
+        // Another file of that name is not this pattern's own: ask first.
+        if (extensionReplaced && FileExists(SavePath)) {
+            if (AskMe(6, 0, FilePart(1, SavePath)) != kAnswerConfirm) return false;
+        }
+    }
+
+    // Never into the program's own folder.
+    if (!FolderProgram.empty() && SavePath.compare(0, FolderProgram.size(), FolderProgram) == 0) {
+        SaveFailReason = LangText(0x38F1, FolderProgram);
+        if (!autosave) TellMe(-2, FolderProgram);
+        return false;
+    }
+
+    if (!autosave) FloatMsgShow(1, LangText(0x3A04), -1, -1);
+    const int16_t highPen = win.HighPen;
+    if (highPen != 0) obj->ColorHighlight(0, -1, 0, 0);
+    const auto started = std::chrono::steady_clock::now();
+
+    enum class Road { None, Quilt, Knit, Own, Cross, Machine };
+    Road road = Road::None;
+    const auto& F = CfgFiltrOUT;
+    if (!forceOwn && run && F[4] >= 2 && F[4] <= 7) road = Road::Quilt;
+    else if (!forceOwn && craft == 1 && (F[2] == 2 || F[2] == 3)) road = Road::Knit;
+    else if (forceOwn || (F[0] == 1 && plain) || (F[1] == 1 && !plain) || (F[2] == 1 && craft == 1) ||
+             (F[3] == 1 && craft == 2) || (F[4] == 1 && run))
+        road = Road::Own;
+    else if (plain && F[0] >= 2 && F[0] <= 11) road = Road::Cross;
+    else if (!plain && F[1] >= 2 && F[1] <= 8) road = Road::Machine;
+
+    bool written = false;
+    bool capacityRefused = false;
+    std::string formatName;
+    std::string failure;
+    bool xspTarget = false;
+    auto exportMerged = [&](const std::function<bool()>& writer) {
+        ExportFileName = SavePath;
+        obj->ClassContentMerge(true);
+        bool ok = false;
+        try {
+            ok = writer();
+        } catch (...) {
+            ExportVariant = 0;
+            obj->ClassContentMerge(false);
+            throw;
+        }
+        ExportVariant = 0;
+        obj->ClassContentMerge(false);
+        return ok;
+    };
+    try {
+        switch (road) {
+        case Road::Quilt: {
+            if (EmbRunFlag != 0) {
+                FloatMsgShow(0, std::string());
+                if (AskMe(27, 0) != kAnswerConfirm) obj->ClassContentChange(9, true, true);
+                if (!autosave) FloatMsgShow(1, LangText(0x3A04), -1, -1);
+            }
+            ExportFileName = SavePath;
+            formatName = QltSaveFile(static_cast<int16_t>(F[4] - 1), !autosave, TextId(0x3A04));
+            written = !formatName.empty();
+            if (!written) failure = QltWriteMessage;
+            break;
+        }
+        case Road::Knit:
+            failure = LangText(0x21FA, SeLower(FilePart(8, SavePath)));
+            break;
+        case Road::Own:
+            SeOwnWrite(*obj, win, autosave);
+            written = true;
+            break;
+        case Road::Cross:
+            if (F[0] != 10) {
+                failure = LangText(0x21FA, SeLower(FilePart(8, SavePath)));
+                break;
+            }
+            xspTarget = true;
+            if (!FormatCanHold(5, 0)) {
+                capacityRefused = true;
+                break;
+            }
+            written = exportMerged([] { return XSProWrite(); });
+            if (written) {
+                formatName = LangText(0x2125, "1.33");
+                win.FileName = SavePath;
+            } else {
+                failure = XsProWriteMessage;
+            }
+            break;
+        case Road::Machine: {
+            static const int16_t kCodes[] = {0, 0, kEmbExportDst, kEmbExportExp, kEmbExportJef, kEmbExportKsm,
+                                             kEmbExportPcs, kEmbExport10o, kEmbExportDxf};
+            const int16_t entry = F[1];
+            if (!FormatCanHold(8, static_cast<int16_t>(entry - 1))) {
+                capacityRefused = true;
+                break;
+            }
+            ExportFileName = SavePath;
+            written = MachineExport(kCodes[entry], 0);
+            if (!written) {
+                failure = EmbWriteMessage;
+                break;
+            }
+            formatName = LangText(0x2141, SeLower(FilePart(8, SavePath)), "1");
+            if (entry <= 7 && CfgEmbSvPDF != 0) {
+                const std::string kept = SavePath;
+                SavePath = FilePart(4, kept) + ".pdf";
+                PdfSave(CfgMkPdfSiz, CfgMkPdfSty, CfgMkPdfOpt, false);
+                SavePath = kept;
+            }
+            break;
+        }
+        case Road::None: break;
+        }
+    } catch (const std::exception& e) {
+        written = false;
+        failure = e.what();
+    }
+
+    if (written && road == Road::Own && !autosave) {
+        win.FileName = SavePath;
+        WindowFlagsClear(slot, 0x80);
+        if (win.FontHeight > 0 && FilePart(2, SavePath) != FolderUserFonts && !FolderUserFonts.empty()) {
+            FloatMsgShow(0, std::string());
+            if (AskMe(15, 1, FilePart(5, SavePath)) != kAnswerRefuse) {
+                std::error_code ec;
+                sefs::copy_file(SavePath, AddBackslash(FolderUserFonts) + FilePart(1, SavePath),
+                                sefs::copy_options::overwrite_existing, ec);
+            }
+        }
+        win.SaveTime = WindowClock();
+    }
+    if (!autosave) {
+        if (written) {
+            win.FolderKind = 0;
+            if (!xspTarget) RecentAdd(1, SavePath, false);
+        }
+        SeMinimumWait(started);
+    }
+    if (highPen != 0) obj->ColorHighlight(highPen, -1, 0, 0);
+    if (!autosave) FloatMsgShow(0, std::string());
+
+    if (!written) {
+        if (capacityRefused) {
+            SaveFailReason = LangText(0x380B);
+            if (!autosave) TellMe(10);
+        } else if (road == Road::None) {
+            SaveFailReason = LangText(0x38F0);
+            if (!autosave) TellMe(-100, SaveFailReason);
+        } else {
+            if (autosave) SaveFailReason = failure.empty() ? LangText(0x38F0) : failure;
+            else SeTellFailure(failure);
+        }
+        return false;
+    }
+    if (autosave) return true;
+    if (extensionReplaced) TellMe(5);
+    else if (!formatName.empty()) TellMe(6, formatName);
+    return true;
+}
+
+bool PdfSave(int16_t paperSize, int16_t style, int16_t options, bool askName) {
+    if (askName) {
+        std::string name;
+        if (WindowSlot* w = WindowIfUsed(CurrentWindow); w && !w->FileName.empty()) name = FilePart(5, w->FileName);
+        if (name.empty()) {
+            name = PatTitle;
+            name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+        }
+        SaveDialogRequest req;
+        req.Folder = CfgFolderIN;
+        req.Filter = FileFilter(9, true, 0);
+        req.FilterIndex = 1;
+        req.FileName = name;
+        req.Title = LangText(0x2180);
+        BusyCounterAdd(true);
+        std::string chosen;
+        try {
+            chosen = SeDialog(req);
+        } catch (...) {
+            BusyCounterAdd(false);
+            throw;
+        }
+        BusyCounterAdd(false);
+        if (chosen.empty()) return false;
+        SavePath = FilePart(4, chosen) + ".pdf";
+    }
+    FloatMsgShow(1, LangText(0x3A14), -1, -1);
+    ExportFileName = SavePath;
+    bool ok = false;
+    try {
+        if (PdfWriteLink) {
+            ok = PdfWriteLink();
+        } else {
+            int16_t p = paperSize, s = style, o = askName ? options : int16_t(0);
+            PdfExport(p, s, o);
+            ok = FileExists(SavePath);
+        }
+    } catch (const std::exception& e) {
+        FloatMsgShow(0, std::string());
+        SeTellFailure(e.what());
+        return false;
+    }
+    FloatMsgShow(0, std::string());
+    return ok;
+}
+
+} // namespace tme

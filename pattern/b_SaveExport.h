@@ -1,0 +1,86 @@
+#pragma once
+// Saving and exporting: the one road by which a pattern leaves the editor
+// (File > Save and Save as, the window's save key, the save on closing, the
+// autosave), the PDF sheet, and the capacity limits of the export formats.
+//
+// Every own-format save writes the whole file (content, the placed objects'
+// blocks, the compressed wrapper) into a working file beside the target and
+// renames it over the target only when all of it was written: a failed save
+// leaves the old file whole, keeps the window's changes and says why.
+// Exports go through writers that build their file whole and replace the
+// target in one step. A refused or failed export writes nothing, does not
+// touch the target and never enters the recent list.
+//
+// The save dialog offers, per kind of pattern, the own format and only the
+// export formats whose writers are part of the program.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tme {
+
+// The target of the save or export in progress (kept after the call).
+inline std::string SavePath;
+// -1 while the pattern window saves because it is being closed.
+inline int16_t ClosingSave = 0;
+// -1 while a writer runs for the second of a pair of like entries.
+inline int16_t ExportVariant = 0;
+// The least time a save takes (ms), so that its floating message can be read.
+inline int32_t SaveMinimumMs = 200;
+
+// The save lists (index into CfgFiltrOUT).
+constexpr int16_t kSaveListCross = 0;
+constexpr int16_t kSaveListMachine = 1;
+constexpr int16_t kSaveListKnitting = 2;
+constexpr int16_t kSaveListLatch = 3;
+constexpr int16_t kSaveListQuilting = 4;
+
+// One entry of a save list.
+struct SaveEntry {
+    int16_t Entry = 0;          // 1-based entry of the list
+    std::string Extension;      // without the dot
+    bool Built = false;         // its writer is part of the program
+};
+
+// The list that fits the live pattern and the window's pattern kind mark
+// (1 knitting, 2 latch hook).
+int16_t SaveListFor(uint8_t craftKind);
+// The entries of a list, in dialog order, built or not.
+std::vector<SaveEntry> SaveListEntries(int16_t list);
+// The family number of a list for FileFilter.
+int16_t SaveListFamily(int16_t list);
+
+// What the save dialog is asked (tests replace the dialog through
+// SaveDialogLink).
+struct SaveDialogRequest {
+    std::string Folder;
+    std::string Filter;          // pairs of description and patterns, each followed by NUL
+    int16_t FilterIndex = 1;     // 1-based among the offered pairs
+    std::string FileName;        // default name, without extension
+    std::string Title;
+};
+// Answers the chosen path (empty: cancelled) and sets FilterIndexChosen.
+// Unset: the system's save dialog (FileSaveDialogList).
+inline std::function<std::string(const SaveDialogRequest&)> SaveDialogLink;
+
+// Saves the pattern of a window. askName: Save as (the dialog); autosave:
+// writes the own format to SavePath as the caller set it, silently. Returns
+// true when a file was written; false when cancelled, refused or failed
+// (the user has been told, except for a cancel and an autosave).
+bool PatternSaveAs(int16_t slot, bool askName, bool autosave);
+
+// Why the last PatternSaveAs wrote nothing (empty after a success or a cancel).
+inline std::string SaveFailReason;
+
+// The PDF sheet of the current window. askName: the dialog chooses the file;
+// otherwise SavePath is the target. Returns true when the sheet was written.
+bool PdfSave(int16_t paperSize, int16_t style, int16_t options, bool askName);
+// Writes the sheet (PdfExport on ExportFileName); tests may replace it.
+inline std::function<bool()> PdfWriteLink;
+
+// True when the live pattern fits export kind 1..8 (subKind: the machine
+// list's entry - 1 for kind 8).
+bool FormatCanHold(int16_t kind, int16_t subKind);
+
+} // namespace tme

@@ -1,0 +1,854 @@
+// The File menu's road from a file to a pattern window and back: the reader
+// chosen by the extension (and the refusals of formats not built), opening own
+// and foreign files, damaged files, saving and Save as (read back by the
+// independent decoder), the failure paths, the recent list and Exit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+
+#include "TestSupport.h"
+#include "core/LangSupport.h"
+#include "core/UI_AskMe.h"
+#include "core/UI_RichText.h"
+#include "core/UI_TellMe.h"
+#include "core/b_Dialogs.h"
+#include "core/c_Config.h"
+#include "core/c_FileDialogs.h"
+#include "core/c_Lang.h"
+#include "core/c_Files.h"
+#include "core/c_Recent.h"
+#include "formats/b_OwnFileTest.h"
+#include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_MainState.h"
+#include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_ReaderChoice.h"
+#include "mainwindow/b_Startup.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternDefinition.h"
+#include "pattern/b_SaveExport.h"
+#include "pattern/c_Object.h"
+#include "platform/FileLayer.h"
+#include "platform/Process.h"
+
+using namespace tme;
+using tmtest::ModalCloser;
+using tmtest::ReadFile;
+using tmtest::WhenShown;
+using tmtest::WriteFile;
+
+namespace {
+
+bool HaveArchiver() { return !FindProgram("7zz").empty(); }
+
+// A live pattern of w x h cells with `pens` pens, every pen used.
+void LivePattern(int16_t w, int16_t h, int16_t pens) {
+    PatternReset(false);
+    PatWidth = w;
+    PatHeight = h;
+    PatternReset(true);
+    PatTitle = "Rose garden";
+    PenCount = pens;
+    for (int16_t i = 1; i <= pens; ++i) {
+        PalEnt& p = Pens[static_cast<size_t>(i)];
+        p.MakerCode[1] = "DMC";
+        p.FlossNo[1] = std::to_string(100 + i);
+        p.FlossName[1] = "Colour " + std::to_string(i);
+        p.Colors[0] = p.Colors[1] = Color(static_cast<uint32_t>((i * 40503u) & 0xFFFFFF));
+        p.Strands[1] = 2;
+        p.Wish = 47;
+    }
+    std::vector<CellRecord> records{CellRecord{}};
+    for (int16_t i = 1; i <= pens; ++i) records.push_back(CellRecord{i, i, i, i, 0});
+    CellRecords = std::move(records);
+    for (int32_t y = 1; y <= h; ++y)
+        for (int32_t x = 1; x <= w; ++x) CellGrid(x, y) = static_cast<int16_t>(1 + (x * 7 + y * 3) % pens);
+}
+
+class FileCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = {FolderTemp, FolderProgram, FolderRecover, CfgFolderIN};
+        FolderTemp = dir_.file("temp");
+        FolderProgram = dir_.file("program");
+        FolderRecover = dir_.file("recover");
+        for (const auto& f : {FolderTemp, FolderProgram, FolderRecover, dir_.file("work")})
+            QDir().mkpath(QString::fromStdString(f));
+        CfgFolderIN = dir_.file("work");
+        // The English texts, so that messages can be checked by their words.
+        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+        FolderAppData = dir_.path();
+        CfgLanguage = "English";
+        CfgLngCmpl = 0;
+        CfgShwHKeys = 0;
+        LangLoad();
+        ObjectTableReset();
+        WindowTableReset();
+        ObjectHostLink();
+        PatternReset(false);
+        RecentList.fill({});
+        CfgMkBackup = 0;
+        CfgEncrypt = 0;
+        CfgTinyGUI = 0;
+        CfgFromZip = 0;
+        CfgStandPal = 0;
+        CfgFiltrOUT = {1, 1, 1, 1, 1};
+        CfgFilterIN = 1;
+        SaveMinimumMs = 0;
+        ShuttingDown = 0;
+        ConfigFile.clear();
+        PendingOpenPath.clear();
+        InsideArchive = OpenNoRecent = 0;
+        shown_.clear();
+        PatternWindowOpen = [this](int16_t slot) {
+            shown_.push_back(slot);
+            return true;
+        };
+    }
+    void TearDown() override {
+        FileCloseAll();
+        PatternWindowOpen = nullptr;
+        PatternWindowClose = nullptr;
+        SaveDialogLink = nullptr;
+        OpenDialogLink = nullptr;
+        PictureImportLink = nullptr;
+        ObjectTableReset();
+        WindowTableReset();
+        PatternReset(false);
+        RecentList.fill({});
+        FolderTemp = saved_[0];
+        FolderProgram = saved_[1];
+        FolderRecover = saved_[2];
+        CfgFolderIN = saved_[3];
+        CfgMkBackup = -1;
+        CfgFiltrOUT = {1, 1, 1, 1, 0};
+        SaveMinimumMs = 200;
+        ShuttingDown = 0;
+    }
+
+    // A window that holds the live pattern, as New makes it; marked changed.
+    int16_t WindowOfLive() {
+        const int16_t slot = WindowSlotNew(1);
+        CurrentWindow = slot;
+        const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+        WindowTable[slot].ObjIndex = doc;
+        ObjectTable[doc].SizeW = PatWidth;
+        ObjectTable[doc].SizeH = PatHeight;
+        WindowFlagsSet(slot, 0x80, false);
+        return slot;
+    }
+    // The save dialog answers path with the offered entry `entry` (1-based).
+    void Answer(const std::string& path, int32_t entry = 1) {
+        SaveDialogLink = [this, path, entry](const SaveDialogRequest& r) {
+            lastSaveRequest_ = r;
+            FilterIndexChosen = entry;
+            return path;
+        };
+    }
+    int16_t SaveAsOwn(int16_t slot, const std::string& path) {
+        Answer(path);
+        return PatternSaveAs(slot, true, false) ? 1 : 0;
+    }
+    OpenOutcome Open(const std::string& path) {
+        PendingOpenPath = path;
+        FileMenuClick(kFileOpen);
+        return LastOpenOutcome;
+    }
+    // The content of a saved own-format file, unpacked by 7zz and decoded by
+    // the independent decoder.
+    QJsonObject Decode(const std::string& path) {
+        const std::string data = ReadFile(path);
+        EXPECT_GE(data.size(), 31u);
+        EXPECT_EQ(data.substr(0, 17), "Threadmoor editor");
+        EXPECT_EQ(data.substr(21, 10), "COMPRESSED");
+        const std::string archive = dir_.file("check.7z");
+        WriteFile(archive, data.substr(31));
+        const std::string out = dir_.file("unpacked");
+        QDir(QString::fromStdString(out)).removeRecursively();
+        std::string log;
+        EXPECT_TRUE(ProcessRun("7zz", {"x", "-y", "-o" + out, archive}, {}, 60000, &log).ok()) << log;
+        std::string json;
+        EXPECT_TRUE(tmtest::RunPython("kxpat_decode.py", {"decode", out + "/Content.tmp"}, &json)) << json;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+    }
+    int UsedObjects() const {
+        int n = 0;
+        if (!ObjectTable.Allocated()) return 0;
+        for (int16_t i = 1; i <= ObjectTableCount; ++i) n += ObjectTable[i].InUse != 0;
+        return n;
+    }
+
+    tmtest::TempDir dir_;
+    tmtest::LangStateGuard langGuard_;
+    std::vector<std::string> saved_;
+    std::vector<int16_t> shown_;
+    SaveDialogRequest lastSaveRequest_;
+};
+
+// ---------------------------------------------------------------------------
+// The reader table
+
+TEST_F(FileCommandsTest, ExtensionsChooseTheirRowsInLowerCase) {
+    struct Case {
+        const char* ext;
+        int16_t kind;
+        const char* firstFormat;
+    };
+    const Case cases[] = {
+        {"kxpat", 1, "ThreadmoorEdt"}, {"kxbpt", 1, "ThreadmoorEdt"}, {"pat", 1, "PCStitch"},
+        {"dst", 5, "DST"},             {"jef+", 5, "JEF"},             {"jef", 5, "JEF"},
+        {"pcd", 5, "PCD"},             {"pcm", 5, "PCM"},              {"krz", 1, "Kreuz"},
+        {"txt", 4, "PC Quilter"},      {"bpt", 2, "knitting (bpt)"},   {"pt7", 1, "I.L.Soft"},
+        {"jgg", 1, "I.L.Soft"},        {"scc", 1, "StitchCraft"},      {"cmd", 4, "CompuQuilter (cmd)"},
+    };
+    for (const Case& c : cases) {
+        const ReaderRow* row = ReaderRowFor(c.ext);
+        ASSERT_NE(row, nullptr) << c.ext;
+        EXPECT_EQ(row->Steps[0].Kind, c.kind) << c.ext;
+        EXPECT_EQ(row->Steps[0].Format, c.firstFormat) << c.ext;
+    }
+    // "jef+" and "jef" share one row; "pcd" is the machine reader, not a picture.
+    EXPECT_EQ(ReaderRowFor("jef+"), ReaderRowFor("jef"));
+    EXPECT_EQ(ReaderRowFor("pcd")->Mode, ReaderRowMode::Single);
+    EXPECT_EQ(ReaderRowFor("png")->Mode, ReaderRowMode::Picture);
+    EXPECT_EQ(ReaderRowFor("zip")->Type, 1);
+    EXPECT_EQ(ReaderRowFor("bz2")->Type, 4);
+    EXPECT_EQ(ReaderRowFor("DST"), nullptr);   // rows hold lower case; the caller lowers
+    EXPECT_EQ(ReaderRowFor("doc"), nullptr);
+    // The "pat" chain: PCStitch, Pattern Maker, G-code quilting, knitting.
+    ASSERT_EQ(ReaderRowFor("pat")->Steps.size(), 4u);
+    EXPECT_EQ(ReaderRowFor("pat")->Steps[2].Kind, kReaderKindQuilting);
+    EXPECT_EQ(ReaderRowFor("pat")->Steps[3].Kind, kReaderKindKnitting);
+}
+
+TEST_F(FileCommandsTest, FormatsWithoutAReaderAreRefusedByName) {
+    const std::vector<std::string> missing = ReadersMissing();
+    EXPECT_FALSE(missing.empty());
+    EXPECT_NE(std::find(missing.begin(), missing.end(), "picture"), missing.end());
+    // Every step that has no reader refuses a file of its extension, naming
+    // the format, and reports nothing as read.
+    for (const ReaderRow& row : ReaderTable()) {
+        if (row.Mode != ReaderRowMode::Single || row.Steps[0].Read) continue;
+        const std::string path = dir_.file("x." + row.Extensions[0]);
+        WriteFile(path, "not really a pattern");
+        ImportFileName = path;
+        PatternReset(false);
+        const ReaderOutcome r = ReaderChoose(path, false);
+        EXPECT_EQ(r.Result, 0) << path;
+        EXPECT_EQ(r.TextFlag, 0) << path;
+        EXPECT_NE(r.Reason.find(row.Steps[0].Format), std::string::npos) << r.Reason;
+        EXPECT_NE(r.Reason.find("cannot be read yet"), std::string::npos) << r.Reason;
+    }
+    // An extension no row names.
+    const ReaderOutcome none = ReaderChoose(dir_.file("x.abc"), false);
+    EXPECT_EQ(none.Result, 0);
+    EXPECT_NE(none.Reason.find("abc"), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, TheErrorTrapTurnsAnyErrorIntoARefusalAndTextShowsAsText) {
+    PictureImportLink = [](const std::string&) -> int16_t { throw RuntimeError(ErrOutOfMemory, "no memory left"); };
+    const std::string png = dir_.file("a.PNG");
+    WriteFile(png, "x");
+    ImportFileName = png;
+    ReaderOutcome r = ReaderChoose(png, false);
+    EXPECT_EQ(r.Result, 0);
+    EXPECT_EQ(r.TextFlag, 0);
+    EXPECT_NE(r.Reason.find("no memory left"), std::string::npos);
+    // A ".txt" file the quilting reader refuses is shown as text.
+    const std::string txt = dir_.file("notes.txt");
+    WriteFile(txt, "Shopping list\r\nthread, needles\r\n");
+    ImportFileName = txt;
+    r = ReaderChoose(txt, false);
+    EXPECT_EQ(r.Result, 0);
+    EXPECT_EQ(r.TextFlag, -1);
+    EXPECT_EQ(r.Kind, kReaderKindQuilting);
+    // Inside an extracted archive an archive is not opened.
+    const std::string zip = dir_.file("inner.zip");
+    WriteFile(zip, "PK\x03\x04 rest");
+    ImportFileName = zip;
+    r = ReaderChoose(zip, true);
+    EXPECT_EQ(r.Result, 0);
+    EXPECT_NE(r.Reason.find("inner.zip"), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, ATextFileOpensInTheTextViewerAndEntersTheRecentList) {
+    const std::string txt = dir_.file("work/notes.txt");
+    WriteFile(txt, "Shopping list\r\nthread, needles\r\n");
+    CfgTxtEdit = 0;
+    EXPECT_EQ(Open(txt), OpenOutcome::Text);
+    EXPECT_EQ(RecentList[8], txt);
+    EXPECT_EQ(WindowCount(), 0);
+    int viewers = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<UI_RichText*>(w); v && v->Path() == txt) {
+            ++viewers;
+            v->close();
+        }
+    EXPECT_EQ(viewers, 1);
+}
+
+TEST_F(FileCommandsTest, APatFileNoReaderTakesFailsNamingEveryFormatTried) {
+    const std::string pat = dir_.file("odd.pat");
+    WriteFile(pat, std::string(64, '\x11'));
+    ImportFileName = pat;
+    const ReaderOutcome r = ReaderChoose(pat, false);
+    EXPECT_EQ(r.Result, 0);
+    EXPECT_NE(r.Reason.find("PCStitch"), std::string::npos) << r.Reason;
+    EXPECT_NE(r.Reason.find("knitting (d4c)"), std::string::npos) << r.Reason;
+}
+
+// ---------------------------------------------------------------------------
+// Saving and opening the own format
+
+TEST_F(FileCommandsTest, SaveAsWritesTheOwnFormatThatTheDecoderReadsBack) {
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    LivePattern(12, 9, 5);
+    const int16_t slot = WindowOfLive();
+    // Whatever extension is typed, entry 1 writes ".kxpat".
+    const std::string typed = dir_.file("work/Garden.pat");
+    ASSERT_TRUE(SaveAsOwn(slot, typed));
+    const std::string path = dir_.file("work/Garden.kxpat");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(typed)));
+    EXPECT_EQ(WindowTable[slot].FileName, path);
+    EXPECT_EQ(WindowTable[slot].UpdateFlags & 0x80, 0);
+    EXPECT_EQ(RecentList[8], path);
+    EXPECT_EQ(CfgFolderIN, dir_.file("work"));
+    const QJsonObject d = Decode(path);
+    EXPECT_EQ(d["Title"].toString(), "Rose garden");
+    const QJsonObject body = d["Body"].toObject();
+    EXPECT_EQ(body["Width"].toInt(), 12);
+    EXPECT_EQ(body["Height"].toInt(), 9);
+    EXPECT_EQ(body["PenCount"].toInt(), 5);
+    const QJsonArray grid = body["Grid"].toArray();
+    ASSERT_EQ(grid.size(), 12 * 9);
+    const QJsonArray records = body["CellRecords"].toArray();
+    // Cell (3, 2): its record's top-left pen is the pen written there.
+    const int rec = grid[(2 - 1) * 12 + (3 - 1)].toInt();
+    EXPECT_EQ(records[rec - 1].toArray()[0].toInt(), 1 + (3 * 7 + 2 * 3) % 5);
+    // Nothing but the file is left beside it.
+    EXPECT_EQ(QDir(QString::fromStdString(dir_.file("work"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(FileCommandsTest, OpenedOwnFileComesBackAsItWasSaved) {
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    LivePattern(20, 15, 7);
+    int16_t slot = WindowOfLive();
+    const std::string path = dir_.file("work/Copy.kxpat");
+    ASSERT_TRUE(SaveAsOwn(slot, path));
+    const std::string original = ReadFile(path);
+    PatternCloseRelease(slot);
+    ASSERT_EQ(WindowCount(), 0);
+    RecentList.fill({});
+
+    EXPECT_EQ(Open(path), OpenOutcome::Opened);
+    ASSERT_EQ(shown_.size(), 1u);
+    slot = shown_[0];
+    EXPECT_EQ(CurrentWindow, slot);
+    EXPECT_EQ(WindowTable[slot].FileName, path);
+    EXPECT_EQ(WindowTable[slot].Tool, 1);
+    EXPECT_EQ(RecentList[8], path);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderTemp + "/Content.tmp")));
+    std::shared_ptr<c_Object> obj = ObjectOfWindow(slot);
+    EXPECT_EQ(obj->Width, 20);
+    EXPECT_EQ(obj->PenCount, 7);
+    EXPECT_EQ(PatTitle, "Rose garden");
+    // Saved again unchanged under another name, the content is the same.
+    const std::string again = dir_.file("work/Again.kxpat");
+    ASSERT_TRUE(SaveAsOwn(slot, again));
+    EXPECT_EQ(Decode(again)["Body"].toObject()["Grid"], Decode(path)["Body"].toObject()["Grid"]);
+    EXPECT_EQ(ReadFile(path), original);
+
+    // The file the window now shows, again: a notice, no second window.
+    EXPECT_EQ(WindowTable[slot].FileName, again);
+    {
+        ModalCloser closer;
+        EXPECT_EQ(Open(again), OpenOutcome::AlreadyOpen);
+        EXPECT_TRUE(closer.text().contains("already open")) << closer.text().toStdString();
+    }
+    EXPECT_EQ(WindowCount(), 1);
+}
+
+TEST_F(FileCommandsTest, PlacedObjectsTravelAsBlocksAndComeBackInPlacementOrder) {
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    int16_t slot = WindowSlotNew(1);
+    CurrentWindow = slot;
+    LivePattern(3, 2, 1);
+    const int16_t first = ObjectCreate(slot, "Rose", -1, 4, 5, 3, 2, 1, 0);
+    LivePattern(2, 4, 2);
+    const int16_t second = ObjectCreate(slot, "Leaf", -1, 1, 7, 2, 4, 1, 0);
+    LivePattern(12, 12, 3);
+    CharmPlacements = {CharmPlace{}, CharmPlace{first, 4, 5, 3, 2, 0}, CharmPlace{second, 1, 7, 2, 4, 0}};
+    CharmPlacementCount = 2;
+    const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+    WindowTable[slot].ObjIndex = doc;
+    ObjectTable[first].Parent = ObjectTable[second].Parent = doc;
+    const std::string path = dir_.file("work/Placed.kxpat");
+    ASSERT_TRUE(SaveAsOwn(slot, path)) << SaveFailReason;
+    const QJsonObject d = Decode(path);
+    ASSERT_EQ(d["Blocks"].toArray().size(), 2);
+    EXPECT_EQ(d["Blocks"].toArray()[0].toObject()["PosX"].toInt(), 4);
+    EXPECT_EQ(d["Blocks"].toArray()[1].toObject()["Height"].toInt(), 4);
+    PatternCloseRelease(slot);
+    ASSERT_EQ(UsedObjects(), 0);
+
+    ASSERT_EQ(Open(path), OpenOutcome::Opened) << LastOpenReason;
+    slot = CurrentWindow;
+    EXPECT_EQ(UsedObjects(), 3);
+    ASSERT_EQ(CharmPlacementCount, 2);
+    const CharmPlace a = CharmPlacements[1];
+    const CharmPlace b = CharmPlacements[2];
+    EXPECT_EQ((std::vector<int16_t>{a.X, a.Y, a.Width, a.Height}), (std::vector<int16_t>{4, 5, 3, 2}));
+    EXPECT_EQ((std::vector<int16_t>{b.X, b.Y, b.Width, b.Height}), (std::vector<int16_t>{1, 7, 2, 4}));
+    EXPECT_EQ(ObjectTable[a.Slot].Owner, slot);
+    EXPECT_EQ(ObjectTable[b.Slot].Obj->Height, 4);
+    EXPECT_EQ(ObjectOfWindow(slot)->CharmPlaceCount, 2);
+    // Closing frees the window's objects with it.
+    PatternCloseRelease(slot);
+    EXPECT_EQ(UsedObjects(), 0);
+}
+
+TEST_F(FileCommandsTest, DamagedFilesOpenNothingSayWhichFileAndLeaveTheWindowsAlone) {
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    LivePattern(10, 10, 4);
+    const int16_t slot = WindowOfLive();
+    const std::string good = dir_.file("work/Good.kxpat");
+    ASSERT_TRUE(SaveAsOwn(slot, good));
+    // The unpacked content, as an uncompressed file the reader takes directly.
+    std::string content;
+    {
+        const std::string archive = dir_.file("c.7z");
+        WriteFile(archive, ReadFile(good).substr(31));
+        ASSERT_TRUE(ProcessRun("7zz", {"x", "-y", "-o" + dir_.file("c"), archive}, {}, 60000).ok());
+        content = ReadFile(dir_.file("c/Content.tmp"));
+    }
+    ASSERT_GT(content.size(), 100u);
+    const int objectsBefore = UsedObjects();
+    const std::string liveTitle = PatTitle;
+    std::vector<std::string> damaged;
+    for (size_t cut : {size_t(0), size_t(10), size_t(21), size_t(60), content.size() / 2, content.size() - 1})
+        damaged.push_back(content.substr(0, cut));
+    std::mt19937 rng(1234);
+    for (int k = 0; k < 12; ++k) {
+        std::string d = content;
+        for (int j = 0; j < 6; ++j) d[21 + rng() % (d.size() - 21)] = static_cast<char>(rng());
+        damaged.push_back(d);
+    }
+    std::string compressedCut = ReadFile(good);
+    compressedCut.resize(compressedCut.size() - 20);
+    damaged.push_back(compressedCut);
+    int refused = 0;
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        const std::string name = "Damaged" + std::to_string(i) + ".kxpat";
+        const std::string path = dir_.file("work/" + name);
+        WriteFile(path, damaged[i]);
+        RecentList.fill({});
+        ModalCloser closer;
+        const OpenOutcome r = Open(path);
+        if (r == OpenOutcome::Opened) {
+            // A flip that hits only free text may still be a sound file.
+            PatternCloseRelease(CurrentWindow);
+            CurrentWindow = slot;
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(r, OpenOutcome::Failed) << name;
+        EXPECT_TRUE(closer.text().contains(QString::fromStdString(name))) << closer.text().toStdString();
+        EXPECT_TRUE(RecentList[8].empty()) << name;
+        EXPECT_EQ(WindowCount(), 1) << name;
+        EXPECT_EQ(CurrentWindow, slot) << name;
+        EXPECT_EQ(UsedObjects(), objectsBefore) << name;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderTemp + "/Content.tmp")));
+        EXPECT_EQ(PatTitle, liveTitle) << name;
+        EXPECT_EQ(PatWidth, 10) << name;
+    }
+    EXPECT_GE(refused, 5);
+    EXPECT_EQ(WindowTable[slot].FileName, good);
+}
+
+TEST_F(FileCommandsTest, WithoutAPatternWindowTheOpenUndoesItselfAndSaysSo) {
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    LivePattern(6, 6, 2);
+    const int16_t slot = WindowOfLive();
+    const std::string path = dir_.file("work/W.kxpat");
+    ASSERT_TRUE(SaveAsOwn(slot, path));
+    PatternCloseRelease(slot);
+    PatternWindowOpen = nullptr;
+    ModalCloser closer;
+    EXPECT_EQ(Open(path), OpenOutcome::Failed);
+    EXPECT_TRUE(closer.text().contains("window")) << closer.text().toStdString();
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_EQ(UsedObjects(), 0);
+}
+
+TEST_F(FileCommandsTest, AFileOfAProtectedFolderOpensReadOnlyAndSaveDoesNothing) {
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    LivePattern(5, 5, 2);
+    int16_t slot = WindowOfLive();
+    const std::string path = dir_.file("work/L.kxpat");
+    ASSERT_TRUE(SaveAsOwn(slot, path));
+    PatternCloseRelease(slot);
+    QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner);
+    const std::string bytes = ReadFile(path);
+    {
+        ModalCloser closer;
+        EXPECT_EQ(Open(path), OpenOutcome::Opened);
+        EXPECT_TRUE(closer.text().contains("read-only")) << closer.text().toStdString();
+    }
+    slot = CurrentWindow;
+    EXPECT_EQ(WindowTable[slot].ReadOnly, -1);
+    WindowFlagsSet(slot, 0x80, false);
+    SaveDialogLink = [](const SaveDialogRequest&) -> std::string {
+        ADD_FAILURE() << "no dialog for a read-only window";
+        return {};
+    };
+    FileMenuClick(kFileSave);
+    FileMenuClick(kFileSaveAs);
+    EXPECT_EQ(ReadFile(path), bytes);
+    QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// ---------------------------------------------------------------------------
+// Save failures and questions
+
+TEST_F(FileCommandsTest, CancelledOrFailedSavesKeepTheChangesAndTheOldFile) {
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    LivePattern(8, 8, 3);
+    const int16_t slot = WindowOfLive();
+    // Cancelled dialog: nothing happens.
+    SaveDialogLink = [](const SaveDialogRequest&) { return std::string(); };
+    EXPECT_FALSE(PatternSaveAs(slot, true, false));
+    EXPECT_NE(WindowTable[slot].UpdateFlags & 0x80, 0);
+    EXPECT_TRUE(WindowTable[slot].FileName.empty());
+
+    // A folder that cannot be written (its name is a file: not even root
+    // writes there): a message, nothing written, the changes kept.
+    const std::string locked = dir_.file("ro");
+    WriteFile(locked, "a file, not a folder");
+    {
+        ModalCloser closer;
+        Answer(locked + "/X.kxpat");
+        EXPECT_FALSE(PatternSaveAs(slot, true, false));
+        EXPECT_TRUE(closer.text().contains("could not be saved")) << closer.text().toStdString();
+        EXPECT_TRUE(closer.text().contains("X.kxpat"));
+    }
+    EXPECT_NE(WindowTable[slot].UpdateFlags & 0x80, 0);
+    EXPECT_TRUE(WindowTable[slot].FileName.empty());
+    EXPECT_TRUE(RecentList[8].empty());
+    EXPECT_EQ(ReadFile(locked), "a file, not a folder");
+
+    // A full disk in the middle of the write: the old file stays whole.
+    const std::string path = dir_.file("work/Full.kxpat");
+    ASSERT_TRUE(SaveAsOwn(slot, path));
+    const std::string before = ReadFile(path);
+    LivePattern(300, 300, 40);
+    const int16_t big = WindowOfLive();
+    WindowTable[big].FileName = path;
+    {
+        ModalCloser closer;
+        tmtest::FileSizeLimit limit(2000);
+        ASSERT_TRUE(limit.ok());
+        Answer(path);
+        EXPECT_FALSE(PatternSaveAs(big, true, false));
+    }
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_NE(WindowTable[big].UpdateFlags & 0x80, 0);
+    EXPECT_EQ(QDir(QString::fromStdString(dir_.file("work"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(FileCommandsTest, PlainSaveOntoAnotherPatternsFileAsksFirst) {
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    LivePattern(6, 4, 2);
+    const int16_t slot = WindowOfLive();
+    const std::string other = dir_.file("work/Shared.kxpat");
+    WriteFile(other, "someone else's pattern");
+    WindowTable[slot].FileName = dir_.file("work/Shared.dst");   // opened from a machine file
+    int asked = 0;
+    {
+        auto watch = WhenShown<UI_AskMe>([&](UI_AskMe& f) {
+            ++asked;
+            f.Btn[0]->click();   // Refuse
+        });
+        FileMenuClick(kFileSave);
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ReadFile(other), "someone else's pattern");
+    EXPECT_NE(WindowTable[slot].UpdateFlags & 0x80, 0);
+    {
+        QString notice;
+        auto watch = WhenShown<UI_AskMe>([&](UI_AskMe& f) {
+            ++asked;
+            f.Btn[1]->click();   // Confirm
+        });
+        auto tell = WhenShown<UI_TellMe>([&](UI_TellMe& f) {
+            for (QLabel* l : f.findChildren<QLabel*>()) notice += l->text();
+            f.close();
+        });
+        FileMenuClick(kFileSave);
+        EXPECT_TRUE(notice.contains("extension")) << notice.toStdString();
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(WindowTable[slot].FileName, other);
+    EXPECT_EQ(ReadFile(other).substr(0, 17), "Threadmoor editor");
+    // Its own file is saved again without a question.
+    WindowFlagsSet(slot, 0x80, false);
+    FileMenuClick(kFileSave);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(WindowTable[slot].UpdateFlags & 0x80, 0);
+}
+
+TEST_F(FileCommandsTest, BackupCopyAndTheProgramFolderRefusal) {
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    LivePattern(4, 4, 2);
+    const int16_t slot = WindowOfLive();
+    const std::string path = dir_.file("work/B.kxpat");
+    ASSERT_TRUE(SaveAsOwn(slot, path));
+    const std::string first = ReadFile(path);
+    CfgMkBackup = -1;
+    PatTitle = "Second";
+    ObjectOfWindow(slot)->ClassSetTitle("Second");
+    FileMenuClick(kFileSave);
+    EXPECT_EQ(ReadFile(dir_.file("work/B.kxbpt")), first);
+    EXPECT_NE(ReadFile(path), first);
+    // Never into the program's folder, nothing else changes.
+    RecentList.fill({});
+    ModalCloser closer;
+    Answer(FolderProgram + "/P.kxpat");
+    EXPECT_FALSE(PatternSaveAs(slot, true, false));
+    EXPECT_TRUE(closer.text().contains("cannot be saved in the folder")) << closer.text().toStdString();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderProgram + "/P.kxpat")));
+    EXPECT_TRUE(RecentList[8].empty());
+    EXPECT_EQ(WindowTable[slot].FileName, path);
+}
+
+TEST_F(FileCommandsTest, SaveAsOffersOnlyBuiltWritersAndARefusedExportStaysOutOfTheRecentList) {
+    LivePattern(10, 10, 3);
+    const int16_t slot = WindowOfLive();
+    SaveDialogLink = [this](const SaveDialogRequest& r) {
+        lastSaveRequest_ = r;
+        return std::string();
+    };
+    PatternSaveAs(slot, true, false);
+    // Cross stitch: the own format and XSPro.
+    std::vector<std::string> parts;
+    for (size_t p = 0, q; (q = lastSaveRequest_.Filter.find('\0', p)) != std::string::npos; p = q + 1)
+        parts.push_back(lastSaveRequest_.Filter.substr(p, q - p));
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(parts[1], "*.kxpat");
+    EXPECT_EQ(parts[3], "*.xsp");
+
+    // XSPro export: written, window path follows, notice names the format.
+    const std::string xsp = dir_.file("work/X.xsp");
+    {
+        ModalCloser closer;
+        Answer(dir_.file("work/X.kxpat"), 2);
+        EXPECT_TRUE(PatternSaveAs(slot, true, false)) << SaveFailReason;
+        EXPECT_TRUE(closer.text().contains("XSPro")) << closer.text().toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(xsp)));
+    EXPECT_EQ(WindowTable[slot].FileName, xsp);
+    EXPECT_EQ(CfgFiltrOUT[0], 10);
+
+    // Too many pens for XSPro: refused, nothing written, not in the recent list.
+    LivePattern(10, 10, 220);
+    const int16_t many = WindowOfLive();
+    RecentList.fill({});
+    {
+        ModalCloser closer;
+        Answer(dir_.file("work/Many.xsp"), 2);
+        EXPECT_FALSE(PatternSaveAs(many, true, false));
+        EXPECT_TRUE(closer.text().contains("cannot hold")) << closer.text().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir_.file("work/Many.xsp"))));
+    EXPECT_TRUE(RecentList[8].empty());
+}
+
+TEST_F(FileCommandsTest, FormatCapacityLimitsAreInclusiveAsWritten) {
+    struct Case {
+        int16_t kind, sub, w, h, pens;
+        bool fits;
+    };
+    const Case cases[] = {
+        {1, 0, 999, 999, 200, true}, {1, 0, 999, 999, 201, false}, {1, 0, 1000, 10, 5, false},
+        {2, 0, 10, 10, 149, true},   {2, 0, 10, 10, 150, false},   {3, 0, 10, 10, 255, true},
+        {5, 0, 10, 10, 219, true},   {5, 0, 10, 10, 220, false},   {6, 0, 4000, 4000, 999, true},
+        {7, 0, 179, 200, 3, true},   {7, 0, 180, 100, 3, false},   {7, 0, 10, 10, 4, false},
+        {8, 5, 10, 10, 16, true},    {8, 5, 10, 10, 17, false},    {8, 1, 10, 10, 300, true},
+        {8, 6, 10, 10, 999, true},   {0, 0, 1, 1, 1, false},       {9, 0, 1, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        PatWidth = c.w;
+        PatHeight = c.h;
+        PenCount = c.pens;
+        EXPECT_EQ(FormatCanHold(c.kind, c.sub), c.fits) << c.kind << " " << c.w << "x" << c.h << " " << c.pens;
+    }
+    PatternReset(false);
+}
+
+// ---------------------------------------------------------------------------
+// Foreign files
+
+TEST_F(FileCommandsTest, AMachineFileOpensWithTheColourPickerAndAnUnbuiltFormatIsRefused) {
+    const std::string layout = dir_.file("dst.json");
+    WriteFile(layout, R"({"events": [["stitch", 10, 10], ["stitch", 20, 0], ["color"], ["stitch", 0, 15]]})");
+    const std::string dst = dir_.file("work/Bird.DST");
+    std::string out;
+    ASSERT_TRUE(tmtest::RunPython("emb_encode.py", {"dst", dst, layout}, &out)) << out;
+    {
+        ModalCloser closer;
+        EXPECT_EQ(Open(dst), OpenOutcome::Opened) << closer.text().toStdString() << LastOpenReason;
+    }
+    const int16_t slot = CurrentWindow;
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0], slot);
+    EXPECT_EQ(WindowTable[slot].Tool, 14);
+    EXPECT_EQ(WindowTable[slot].FileName, dst);
+    EXPECT_FLOAT_EQ(PatZoom, KindFactor(kReaderKindMachine));
+    EXPECT_GT(ObjectOfWindow(slot)->EmbStitchCount, 0);
+    EXPECT_EQ(RecentList[8], dst);
+
+    // A format whose reader is not built: refused by name, out of the recent list.
+    const std::string xsd = dir_.file("work/Old.xsd");
+    WriteFile(xsd, std::string(200, 'x'));
+    RecentList[8] = xsd;
+    {
+        ModalCloser closer;
+        EXPECT_EQ(Open(xsd), OpenOutcome::Failed);
+        EXPECT_TRUE(closer.text().contains("Pattern Maker")) << closer.text().toStdString();
+        EXPECT_TRUE(closer.text().contains("Old.xsd"));
+    }
+    EXPECT_NE(RecentList[8], xsd);
+    EXPECT_EQ(WindowCount(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Recent files, the dialog, Exit
+
+TEST_F(FileCommandsTest, RecentFilesThatVanishedAreSaidAndDroppedAndClearingAsks) {
+    const std::string gone = dir_.file("work/Gone.kxpat");
+    RecentList[8] = gone;
+    RecentList[9] = dir_.file("work/Other.kxpat");
+    RecentList[0] = "01" + dir_.file("work");
+    {
+        ModalCloser closer;
+        FileMenuClick(kFileRecentFirst);
+        EXPECT_TRUE(closer.text().contains("no longer exists")) << closer.text().toStdString();
+    }
+    EXPECT_EQ(RecentList[8], dir_.file("work/Other.kxpat"));
+    EXPECT_EQ(WindowCount(), 0);
+    // Clearing: No keeps the list, Yes empties the files and not the folders.
+    {
+        auto watch = WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[0]->click(); });
+        FileMenuClick(kFileRecentClear);
+    }
+    EXPECT_FALSE(RecentList[8].empty());
+    {
+        auto watch = WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[1]->click(); });
+        FileMenuClick(kFileRecentClear);
+    }
+    EXPECT_TRUE(RecentList[8].empty());
+    EXPECT_TRUE(RecentChanged[1]);
+    EXPECT_EQ(RecentList[0], "01" + dir_.file("work"));
+}
+
+TEST_F(FileCommandsTest, TheOpenDialogSetsTheFolderAndItsCancelChangesNothing) {
+    OpenDialogRequest seen;
+    OpenDialogLink = [&](const OpenDialogRequest& r) {
+        seen = r;
+        return std::string();
+    };
+    FileMenuClick(kFileOpen);
+    EXPECT_EQ(LastOpenOutcome, OpenOutcome::Cancelled);
+    EXPECT_EQ(seen.Folder, dir_.file("work"));
+    EXPECT_TRUE(RecentList[0].empty());
+    // Recover lists backup patterns of the Recover folder and keeps FilterIN.
+    CfgFilterIN = 3;
+    FileMenuClick(kFileRecover);
+    EXPECT_EQ(seen.Folder, FolderRecover);
+    EXPECT_NE(seen.Filter.find("*.kxbpt"), std::string::npos);
+    EXPECT_EQ(CfgFilterIN, 3);
+    EXPECT_EQ(CfgFolderIN, dir_.file("work"));
+    // A chosen file that no reader takes: the folder is remembered.
+    const std::string odd = dir_.file("work/a.qqq");
+    WriteFile(odd, "x");
+    OpenDialogLink = [&](const OpenDialogRequest&) {
+        FilterIndexChosen = 2;
+        return odd;
+    };
+    ModalCloser closer;
+    FileMenuClick(kFileOpen);
+    EXPECT_EQ(LastOpenOutcome, OpenOutcome::Failed);
+    EXPECT_EQ(CfgFilterIN, 2);
+    EXPECT_EQ(RecentList[0], "02" + dir_.file("work"));
+}
+
+TEST_F(FileCommandsTest, ExitWithAModifiedPatternAsksAndStopsWhenTheSaveIsCancelled) {
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    LivePattern(5, 5, 2);
+    const int16_t slot = WindowOfLive();
+    int asked = 0;
+    int16_t code = -99;
+    // Yes, then the save dialog is cancelled: the window stays, no exit.
+    SaveDialogLink = [](const SaveDialogRequest&) { return std::string(); };
+    {
+        auto watch = WhenShown<UI_AskMe>([&](UI_AskMe& f) {
+            ++asked;
+            code = DialogKind;
+            f.Btn[1]->click();
+        });
+        EXPECT_FALSE(ExitRun());
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ShuttingDown, 0);
+    EXPECT_EQ(WindowCount(), 1);
+    EXPECT_NE(WindowTable[slot].UpdateFlags & 0x80, 0);
+    // Yes and a save: written, then the program may end.
+    const std::string path = dir_.file("work/Exit.kxpat");
+    Answer(path);
+    {
+        auto watch = WhenShown<UI_AskMe>([&](UI_AskMe& f) {
+            ++asked;
+            f.Btn[1]->click();
+        });
+        EXPECT_TRUE(ExitRun());
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(ReadFile(path).substr(0, 17), "Threadmoor editor");
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_EQ(ShuttingDown, -1);
+    // The save on closing offers the own format alone.
+    EXPECT_EQ(lastSaveRequest_.Filter.find("xsp"), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, ExitWithoutChangesAsksNothingAndAnsweringNoDiscardsOnlyWhenSaid) {
+    LivePattern(5, 5, 2);
+    WindowOfLive();
+    WindowFlagsClear(CurrentWindow, 0x80);
+    LivePattern(3, 3, 1);
+    WindowOfLive();   // modified
+    int asked = 0;
+    {
+        auto watch = WhenShown<UI_AskMe>([&](UI_AskMe& f) {
+            ++asked;
+            f.Btn[0]->click();   // No: close without saving
+        });
+        EXPECT_TRUE(ExitRun());
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_EQ(UsedObjects(), 0);
+}
+
+} // namespace
