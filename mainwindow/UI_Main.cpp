@@ -23,6 +23,9 @@
 #include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_MainState.h"
 #include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_Pages.h"
+#include "mainwindow/b_Panels.h"
+#include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Startup.h"
 #include "mainwindow/b_TablesLoad.h"
 #include "pattern/b_HandlerWindows.h"
@@ -131,11 +134,7 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("UI_Main"));
     setWindowTitle(QStringLiteral("Threadmoor editor"));
     setAcceptDrops(true);
-    Welcome = new QLabel(this);
-    Welcome->setObjectName(QStringLiteral("Welcome"));
-    Welcome->setAlignment(Qt::AlignCenter);
-    Welcome->setWordWrap(true);
-    setCentralWidget(Welcome);
+    PanelSet = MainPanelsCreate(this);
     cTim.setInterval(kMainTickMs);
     cTim.setTimerType(Qt::PreciseTimer);
     MainTickWindow = this;
@@ -155,16 +154,20 @@ UI_Main::~UI_Main() {
     cTim.stop();
     if (MainTickWindow == this) MainTickWindow = nullptr;
     PickUpUnlinkedLink = nullptr;
+    MainPanelsForget(PanelSet);
+    delete PanelSet;
     if (MainForm == this) MainForm = nullptr;
 }
 
 void UI_Main::RunCommand(const std::string& menu, int16_t index) {
     if (menu.empty()) return;
     if (MenuCommandLink && MenuCommandLink(menu, index)) return;
+    if (menu == "m_HelpOp" && HelpPageBuild(HelpPageKindOfCommand(index))) return;
     statusBar()->showMessage(QStringLiteral("This command is not available here."));
 }
 
 void UI_Main::StartupRun() {
+    MainDressAtStart();
     FormSkinApply(this);
     const int px = static_cast<int>(CfgWindowLeft / TwipsPerPixelX);
     const int py = static_cast<int>(CfgWindowTop / TwipsPerPixelY);
@@ -184,10 +187,12 @@ void UI_Main::StartupRun() {
         RunCommand("m_HelpOp", 11);
         AutoCheckRunning = false;
     }
-    if (PendingOpenPath.empty() && CfgWelcomeW != 0) {
-        Welcome->setText(AnsiToQString(LangText(0x1383)) + QStringLiteral("\n\nThreadmoor editor"));
-        RunCommand("m_HelpOp", -1);
+    if (CfgDownPanl != 0) {
+        PanelSet->DnPanel->show();
+        PanelsPlace();
+        SitesListBuild();
     }
+    if (PendingOpenPath.empty() && CfgWelcomeW != 0) RunCommand("m_HelpOp", -1);
     StartupBusy = false;
     if (CfgAutoChk != 0) FirstActivation();
     else show();

@@ -60,7 +60,8 @@ public:
     void FirstActivation();
 
     QTimer cTim;
-    QLabel* Welcome = nullptr;
+    // The docked panels, the clock and the client area (b_Panels.h).
+    struct MainPanels* PanelSet = nullptr;
 
 protected:
     void changeEvent(QEvent* event) override;
