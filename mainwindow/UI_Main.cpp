@@ -1,5 +1,6 @@
 #include "mainwindow/UI_Main.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include <QApplication>
@@ -145,6 +146,16 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
             qWarning("Main timer: %s", e.what());
         }
     });
+    // A file handed over by a second start opens through the File menu's
+    // Open command; while that is not available the user is told which file
+    // came.
+    FileOpenPendingLink = [this] {
+        if (MenuCommandLink && MenuCommandLink("m_FileOp", 2)) return;
+        const QString path = AnsiToQString(PendingOpenPath);
+        PendingOpenPath.clear();
+        statusBar()->showMessage(QStringLiteral("A second start handed over %1: opening files is not available here.").arg(path));
+        std::fprintf(stderr, "ThreadmoorEdt: handed over by a second start: %s\n", path.toLocal8Bit().constData());
+    };
     PickUpUnlinkedLink = [this] {
         statusBar()->showMessage(QStringLiteral("A file handed over by a second start waits: opening files is not available here."));
     };
@@ -154,6 +165,7 @@ UI_Main::~UI_Main() {
     cTim.stop();
     if (MainTickWindow == this) MainTickWindow = nullptr;
     PickUpUnlinkedLink = nullptr;
+    FileOpenPendingLink = nullptr;
     MainPanelsForget(PanelSet);
     delete PanelSet;
     if (MainForm == this) MainForm = nullptr;
@@ -245,7 +257,10 @@ void UI_Main::StartActionRun() {
 
 void UI_Main::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FirstActivation();
+    // The first activation runs once the activation itself is done: a modal
+    // dialog opened from inside the window system's activation is not painted.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !FirstActivationDone)
+        QTimer::singleShot(0, this, [this] { FirstActivation(); });
 }
 
 void UI_Main::resizeEvent(QResizeEvent* event) {

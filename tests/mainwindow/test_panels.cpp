@@ -17,6 +17,7 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
+#include "core/c_Recent.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/UI_Startup.h"
 #include "mainwindow/b_MainTick.h"
@@ -575,4 +576,68 @@ TEST(Clock, HandAnglesAndTip) {
     EXPECT_FALSE(ClockTipUpdate() && QTime::currentTime().second() != 0);  // same minute: set once
     MainPanelsForget(p);
     delete p;
+}
+
+// ---------------------------------------------------------------------------
+// Screenshots of the main window in two skins and of the start-up dialog
+// (PNG files under the build folder's "shots", for the developer to look at).
+
+namespace {
+
+std::string ShotsDir() {
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../shots");
+    QDir().mkpath(dir);
+    return QDir(dir).absolutePath().toStdString();
+}
+
+} // namespace
+
+TEST(MainWindowShots, TwoSkinsAndTheStartupDialog) {
+    ResourceFolders folders;
+    const int16_t skin = CfgSkinTyp, start = CfgStartDlg, welcome = CfgWelcomeW, check = CfgAutoChk,
+                  down = CfgDownPanl;
+    CfgSkinTyp = 4;
+    CfgStartDlg = 0;
+    CfgWelcomeW = 0;
+    CfgAutoChk = 0;
+    CfgDownPanl = -1;
+    SkinColorsSet();
+    ShuttingDown = 0;
+    FirstActivationDone = false;
+    {
+        UI_Main w;
+        w.StartupRun();
+        w.resize(1000, 720);
+        QApplication::processEvents();
+        const QImage blue = w.grab().toImage();
+        ASSERT_FALSE(blue.isNull());
+        EXPECT_TRUE(blue.save(QString::fromStdString(ShotsDir() + "/main-blue.png")));
+        // The logo's red heart stands in the middle of the client area.
+        SkinSwitch(0);
+        QApplication::processEvents();
+        const QImage orange = w.grab().toImage();
+        EXPECT_TRUE(orange.save(QString::fromStdString(ShotsDir() + "/main-orange.png")));
+        EXPECT_NE(blue.pixel(blue.width() - 5, blue.height() / 2), orange.pixel(orange.width() - 5, orange.height() / 2));
+        ShuttingDown = -1;  // no settings written
+    }
+    RecentList.fill({});
+    RecentList[8] = "/home/me/Roses & tulips.kxpat";
+    RecentList[9] = "/home/me/Sampler.kxpat";
+    {
+        UI_Startup dlg;
+        dlg.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(dlg.grab().toImage().save(QString::fromStdString(ShotsDir() + "/startup-dialog.png")));
+        dlg.CloseWith(0);
+    }
+    RecentList.fill({});
+    BusyCounter = 0;
+    ShuttingDown = 0;
+    FirstActivationDone = false;
+    CfgSkinTyp = skin;
+    CfgStartDlg = start;
+    CfgWelcomeW = welcome;
+    CfgAutoChk = check;
+    CfgDownPanl = down;
+    SkinColorsSet();
 }
