@@ -332,7 +332,7 @@ void SkinSwitch(int16_t scheme) {
     if (Panels) SkinPicturesLoad(*Panels);
     SkinShadesMake();
     if (MainForm) FormSkinApply(MainForm);
-    if (Panels && Panels->Client) SetBackColor(Panels->Client, SkinColors[0]);
+    PanelsSkinColours();
     StartLogoShow();
     // The open pages are built again in the new colours.
     static const int16_t kViewCodes[4] = {1, 2, 3, 7};
@@ -341,7 +341,6 @@ void SkinSwitch(int16_t scheme) {
         if (UI_RichText* old = ViewerSlots[static_cast<size_t>(slot)]) old->close();
         HelpPageBuild(static_cast<int16_t>(slot + 1));
     }
-    ShadeStripDraw();
     if (WindowCount() == 0) return;
     WindowFlagsSet(CurrentWindow, 16, false);
     if (!PanelActionLink) PageNotice("The panels of the pattern windows are not available here.");

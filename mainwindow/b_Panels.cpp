@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStatusBar>
 
 #include "core/UI_Tooltip.h"
 #include "core/b_Controls.h"
@@ -27,6 +28,7 @@
 #include "mainwindow/b_SkinPictures.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_Skins.h"
+#include "platform/Ansi.h"
 #include "platform/PictureBox.h"
 
 namespace tme {
@@ -303,6 +305,10 @@ void MainPanelsForget(MainPanels* panels) {
     panels->MainToolTip = nullptr;
 }
 
+void MainStatusNotice(const std::string& text) {
+    if (auto* w = qobject_cast<QMainWindow*>(MainForm)) w->statusBar()->showMessage(AnsiToQString(text));
+}
+
 int32_t MainClientHeightTw() {
     if (!Panels || !Panels->Client) return 0;
     return ClientHeight(Panels->Client, true);
@@ -343,9 +349,23 @@ void MainDressAtStart() {
     SkinPicturesLoad(p);
     BackgroundTextureLoad();
     BackgroundPictureRefresh();
-    SetBackColor(p.Client, SkinColors[0]);
-    ShadeStripDraw();
+    PanelsSkinColours();
     PanelCursorsSet();
+}
+
+void PanelsSkinColours() {
+    if (!Panels || !Panels->Client) return;
+    for (PictureBox* box : Panels->Client->findChildren<PictureBox*>()) {
+        const std::optional<Color> back = BackColorOf(box);
+        if (!back) continue;
+        const Color mapped = SkinColorMap(*back);
+        SetBackColor(box, mapped);
+        box->SetBackColor(mapped);
+        box->Refresh();
+    }
+    SetBackColor(Panels->Client, SkinColors[0]);
+    Panels->Client->update();
+    ShadeStripDraw();
 }
 
 void MainResizeUpkeep() {

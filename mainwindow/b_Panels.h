@@ -131,6 +131,9 @@ MainPanels* MainPanelsCreate(QMainWindow* form);
 // Forgets Panels when it is this record (the widgets go with the window).
 void MainPanelsForget(MainPanels* panels);
 
+// A line in the main window's status bar (nothing without a main window).
+void MainStatusNotice(const std::string& text);
+
 // Places the docked panels after a change of the client size or of a
 // panel's visibility: the top strip across the top, the web-sites strip at
 // the bottom, the visible side panels one beside the other below the top
@@ -141,6 +144,9 @@ void PanelsPlace();
 // DspClock is on outside the simple interface, the skin pictures, the
 // embroidery background, the panel cursors and the client's colour.
 void MainDressAtStart();
+// Gives the panels' picture boxes the current skin's colours (the colour
+// mapping of the form dressing, also for what the boxes draw themselves).
+void PanelsSkinColours();
 // What a resize of the main window's client does: places the panels, moves
 // the clock to the right edge, lays out the list panels, redraws the first
 // swatch strip in full, rebuilds the web-sites list while it is shown and

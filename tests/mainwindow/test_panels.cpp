@@ -25,6 +25,7 @@
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Startup.h"
+#include "mainwindow/b_TickRequests.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
@@ -594,6 +595,11 @@ std::string ShotsDir() {
 
 TEST(MainWindowShots, TwoSkinsAndTheStartupDialog) {
     ResourceFolders folders;
+    // The shots show the English texts; the tests' own (empty) table comes back.
+    const auto langTable = LangTable;
+    const int16_t langCount = LangCount, cmpl = CfgLngCmpl;
+    CfgLngCmpl = 0;
+    LangLoad();
     const int16_t skin = CfgSkinTyp, start = CfgStartDlg, welcome = CfgWelcomeW, check = CfgAutoChk,
                   down = CfgDownPanl;
     CfgSkinTyp = 4;
@@ -640,4 +646,98 @@ TEST(MainWindowShots, TwoSkinsAndTheStartupDialog) {
     CfgAutoChk = check;
     CfgDownPanl = down;
     SkinColorsSet();
+    LangTable = langTable;
+    LangCount = langCount;
+    CfgLngCmpl = cmpl;
+}
+
+// ---------------------------------------------------------------------------
+// Timer requests
+
+class TickRequestsTest : public PanelWindowTest {
+protected:
+    std::vector<std::string> ran_;
+    void SetUp() override {
+        PanelWindowTest::SetUp();
+        WindowTableReset();
+        UpdateFlagsAll = 0;
+        WindowSlotCount = 2;
+        WindowTable[1].InUse = -1;
+        WindowTable[2].InUse = -1;
+        CurrentWindow = 1;
+        ColourPropsWindow = 1;
+        CfgBehavior = 303 & ~32;  // panels close without the slide
+        PanelActionLink = [this](const std::string& a, int16_t i) {
+            ran_.push_back(a + " " + std::to_string(i));
+            return true;
+        };
+        MenuCommandLink = [this](const std::string& m, int16_t i) {
+            ran_.push_back(m + " " + std::to_string(i));
+            return true;
+        };
+    }
+    void TearDown() override {
+        PanelActionLink = nullptr;
+        MenuCommandLink = nullptr;
+        WindowTableReset();
+        UpdateFlagsAll = 0;
+        PanelWindowTest::TearDown();
+    }
+    int32_t Flags(int16_t s) const { return WindowTable[s].UpdateFlags; }
+};
+
+TEST_F(TickRequestsTest, PaletteRequestWithItsModifierSkipsThePanelRefresh) {
+    p_->AvPanel->show();
+    WindowFlagsSet(1, 0x1 | 0x10000, false);
+    MainTickPanelRequests(true, 1);
+    EXPECT_EQ(ran_, (std::vector<std::string>{"ColourPaletteDraw 0"}));
+    EXPECT_EQ(Flags(1) & (0x1 | 0x10000), 0);
+    ran_.clear();
+    WindowFlagsSet(1, 0x1, false);  // without the modifier: the panels follow
+    MainTickPanelRequests(true, 1);
+    ASSERT_GE(ran_.size(), 2u);
+    EXPECT_EQ(ran_[1], "AvailPalMenuFill 0");
+}
+
+TEST_F(TickRequestsTest, ToolRequestClosesTheToolPanelsOrPressesTheToolAgain) {
+    for (QWidget* w : {static_cast<QWidget*>(p_->TxPanel), static_cast<QWidget*>(p_->LbPanel),
+                       static_cast<QWidget*>(p_->CsPanel)})
+        w->show();
+    WindowTable[1].Tool = 10;
+    WindowFlagsSet(1, 0x2, false);
+    MainTickPanelRequests(true, 1);
+    EXPECT_EQ(ran_, (std::vector<std::string>{"ToolPaletteDraw 0", "ToolPress 10"}));
+    EXPECT_FALSE(p_->LbPanel->isHidden());
+    EXPECT_EQ(PressByCode, 0);
+    WindowTable[1].Tool = 3;
+    WindowFlagsSet(1, 0x2, false);
+    MainTickPanelRequests(true, 1);
+    EXPECT_TRUE(p_->TxPanel->isHidden());
+    EXPECT_TRUE(p_->LbPanel->isHidden());
+    EXPECT_TRUE(p_->CsPanel->isHidden());
+    EXPECT_EQ(Flags(1) & 0x2, 0);
+}
+
+TEST_F(TickRequestsTest, RequestsOfOtherWindowsWaitAndProgramRequestsAreServed) {
+    WindowFlagsSet(2, 0x2, false);
+    WindowTable[2].UpdateFlags |= 0x20;
+    UpdateFlagsAll |= 0x800 | 0x8000;
+    WindowFlagsSet(1, 0x2000, false);
+    MainTickPanelRequests(true, 1);
+    EXPECT_EQ(Flags(2) & 0x2, 0x2);       // not the current window: waits
+    EXPECT_EQ(Flags(2) & 0x800, 0x800);   // its full view is told
+    EXPECT_EQ(Flags(1) & 0x800, 0);
+    EXPECT_EQ(UpdateFlagsAll & (0x800 | 0x8000), 0);
+    EXPECT_NE(std::find(ran_.begin(), ran_.end(), "m_FileOp 2"), ran_.end());
+    EXPECT_EQ(Flags(1) & 0x2000, 0x2000);  // the watch stays until its owner ends it
+}
+
+TEST_F(TickRequestsTest, WithoutWindowsTheSidePanelsClose) {
+    PanelActionLink = nullptr;  // no panel module: the panels are hidden all the same
+    p_->AvPanel->show();
+    p_->CpPanel->show();
+    CurrentWindow = 0;
+    MainTickPanelRequests(false, 1);
+    EXPECT_TRUE(p_->AvPanel->isHidden());
+    EXPECT_TRUE(p_->CpPanel->isHidden());
 }
