@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
@@ -269,6 +273,17 @@ void UI_Main::resizeEvent(QResizeEvent* event) {
     const int minW = static_cast<int>(kMainMinWidthTw / TwipsPerPixelX);
     const int minH = static_cast<int>(kMainMinHeightTw / TwipsPerPixelY);
     if (width() < minW || height() < minH) resize(std::max(width(), minW), std::max(height(), minH));
+}
+
+void UI_Main::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void UI_Main::dropEvent(QDropEvent* event) {
+    std::vector<std::string> files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) files.push_back(QStringToAnsi(url.toLocalFile()));
+    if (MainFilesDropped(files)) event->acceptProposedAction();
 }
 
 void UI_Main::closeEvent(QCloseEvent* event) {

@@ -14,18 +14,23 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QStatusBar>
 
 #include "core/UI_Tooltip.h"
 #include "core/b_Controls.h"
 #include "core/b_FormDressing.h"
 #include "core/c_Config.h"
+#include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "core/c_ToolTip.h"
 #include "mainwindow/b_MainState.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_Pages.h"
 #include "mainwindow/b_SkinPictures.h"
+#include "mainwindow/UI_Main.h"
+#include "mainwindow/b_Startup.h"
+#include "pattern/b_FileKinds.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
@@ -95,6 +100,46 @@ void PanelSliderApply(QScrollBar* s, const SliderLayout& l, QWidget* frame) {
 }
 
 void PanelEventsOnce() { QApplication::processEvents(); }
+
+// Events of panel controls that have no handler of their own.
+class PanelEventFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!Panels) return false;
+        MainPanels& p = *Panels;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            if (watched == p.DnInfo) SiteClick(-1);
+            else if (watched == p.DnCl) SitesPanelClose();
+            return false;
+        }
+        if (event->type() == QEvent::MouseMove && watched == p.DnCl) {
+            p.DnCl->setToolTip(AnsiToQString(LangText(0x151F)));
+            return false;
+        }
+        if (event->type() == QEvent::Enter) {
+            // The list under the mouse takes the wheel.
+            if (watched == p.CsFrm) WheelTarget = 1;
+            else if (watched == p.LbFrm) WheelTarget = 2;
+            else if (watched == p.AvLst) WheelTarget = 3;
+            else if (watched == p.TxStf) WheelTarget = 4;
+            else if (watched == p.SmChr[0]) WheelTarget = 5;
+            else if (watched == p.pPal || watched == p.cPal) WheelTarget = 0;
+            return false;
+        }
+        if (event->type() == QEvent::Wheel &&
+            (watched == p.CsFrm || watched == p.LbFrm || watched == p.SmChr[0])) {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            bool off = false;
+            // A notch towards the user scrolls down the list.
+            MainWheelAction(4, -wheel->angleDelta().y() / 40, true, off);
+            return true;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -293,6 +338,18 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
                            static_cast<QWidget*>(p->sPic[1])})
             p->MainToolTip->AddTool(w, "");
     }
+    // The clickable labels of the web-sites strip, the font choice of the
+    // text panel, and the wheel over the docked lists.
+    auto* filter = new PanelEventFilter(p->Client);
+    p->DnInfo->installEventFilter(filter);
+    p->DnCl->installEventFilter(filter);
+    p->DnCl->setMouseTracking(true);
+    for (QWidget* w : {static_cast<QWidget*>(p->CsFrm), static_cast<QWidget*>(p->LbFrm),
+                       static_cast<QWidget*>(p->SmChr[0]), static_cast<QWidget*>(p->AvLst),
+                       static_cast<QWidget*>(p->TxStf), static_cast<QWidget*>(p->pPal),
+                       static_cast<QWidget*>(p->cPal)})
+        w->installEventFilter(filter);
+    QObject::connect(p->TxFnt, &QComboBox::currentIndexChanged, p->TxFnt, [] { TextSizeSet(); });
     p->Client->Resized = [] { MainResizeUpkeep(); };
     Panels = p;
     return p;
@@ -303,6 +360,18 @@ void MainPanelsForget(MainPanels* panels) {
     if (Panels == panels) Panels = nullptr;
     delete panels->MainToolTip;
     panels->MainToolTip = nullptr;
+}
+
+bool MainFilesDropped(const std::vector<std::string>& files) {
+    if (files.empty() || FileKindByExt(files.front(), kFileKindOwnOrForeign) == 0) return false;
+    PendingOpenPath = files.front();
+    if (!MenuCommandLink || !MenuCommandLink("m_FileOp", 2)) {
+        MainStatusNotice("Opening files is not available here.");
+        PendingOpenPath.clear();
+        return false;
+    }
+    WindowFlagsSet(CurrentWindow, 7, false);
+    return true;
 }
 
 void MainStatusNotice(const std::string& text) {

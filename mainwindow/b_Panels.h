@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QWidget>
@@ -130,6 +131,12 @@ inline MainPanels* Panels = nullptr;
 MainPanels* MainPanelsCreate(QMainWindow* form);
 // Forgets Panels when it is this record (the widgets go with the window).
 void MainPanelsForget(MainPanels* panels);
+
+// Files dropped on the main window: the first one, when the program opens
+// its kind, goes to the File menu's Open command and the current window is
+// asked to refresh its palette, tools and colours. False when nothing was
+// opened.
+bool MainFilesDropped(const std::vector<std::string>& files);
 
 // A line in the main window's status bar (nothing without a main window).
 void MainStatusNotice(const std::string& text);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBrowser>
 
@@ -740,4 +741,37 @@ TEST_F(TickRequestsTest, WithoutWindowsTheSidePanelsClose) {
     MainTickPanelRequests(false, 1);
     EXPECT_TRUE(p_->AvPanel->isHidden());
     EXPECT_TRUE(p_->CpPanel->isHidden());
+}
+
+TEST_F(PanelWindowTest, DroppedFilesOpenOnlyTheFirstOfAKindTheProgramOpens) {
+    std::vector<std::string> ran;
+    std::string opened;
+    MenuCommandLink = [&](const std::string& m, int16_t i) {
+        ran.push_back(m + " " + std::to_string(i));
+        opened = PendingOpenPath;
+        return true;
+    };
+    EXPECT_FALSE(MainFilesDropped({}));
+    EXPECT_FALSE(MainFilesDropped({"/p/notes.unknownkind", "/p/a.kxpat"}));  // only the first counts
+    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(MainFilesDropped({"/p/a.kxpat", "/p/b.kxpat"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"m_FileOp 2"}));
+    EXPECT_EQ(opened, "/p/a.kxpat");
+    MenuCommandLink = nullptr;
+    PendingOpenPath.clear();
+    EXPECT_FALSE(MainFilesDropped({"/p/a.kxpat"}));  // no File menu: told, nothing kept
+    EXPECT_TRUE(PendingOpenPath.empty());
+}
+
+TEST_F(PanelWindowTest, TheSitesStripCloseLabelClosesItForGood) {
+    const int16_t down = CfgDownPanl;
+    CfgDownPanl = -1;
+    p_->DnPanel->show();
+    const QPointF at(2, 2);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, p_->DnCl->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(p_->DnCl, &release);
+    EXPECT_TRUE(p_->DnPanel->isHidden());
+    EXPECT_EQ(CfgDownPanl, 0);  // saved with the settings: closed at the next start too
+    CfgDownPanl = down;
 }
