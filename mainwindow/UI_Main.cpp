@@ -1,9 +1,14 @@
 #include "mainwindow/UI_Main.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
@@ -24,6 +29,9 @@
 #include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_MainState.h"
 #include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_Pages.h"
+#include "mainwindow/b_Panels.h"
+#include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Startup.h"
 #include "mainwindow/b_TablesLoad.h"
 #include "pattern/b_HandlerWindows.h"
@@ -132,11 +140,7 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("UI_Main"));
     setWindowTitle(QStringLiteral("Threadmoor editor"));
     setAcceptDrops(true);
-    Welcome = new QLabel(this);
-    Welcome->setObjectName(QStringLiteral("Welcome"));
-    Welcome->setAlignment(Qt::AlignCenter);
-    Welcome->setWordWrap(true);
-    setCentralWidget(Welcome);
+    PanelSet = MainPanelsCreate(this);
     cTim.setInterval(kMainTickMs);
     cTim.setTimerType(Qt::PreciseTimer);
     MainTickWindow = this;
@@ -154,6 +158,18 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
         cTim.stop();
         close();
     };
+    // A file handed over by a second start is named on the error stream and
+    // opens through the File menu's Open command (installed before this
+    // window); without that command the user is told which file came.
+    openBefore_ = FileOpenPendingLink;
+    FileOpenPendingLink = [this, open = FileOpenPendingLink] {
+        const QString path = AnsiToQString(PendingOpenPath);
+        std::fprintf(stderr, "ThreadmoorEdt: handed over by a second start: %s\n", path.toLocal8Bit().constData());
+        if (open) return open();
+        if (MenuCommandLink && MenuCommandLink("m_FileOp", 2)) return;
+        PendingOpenPath.clear();
+        statusBar()->showMessage(QStringLiteral("A second start handed over %1: opening files is not available here.").arg(path));
+    };
     PickUpUnlinkedLink = [this] {
         statusBar()->showMessage(QStringLiteral("A file handed over by a second start waits: opening files is not available here."));
     };
@@ -165,16 +181,21 @@ UI_Main::~UI_Main() {
     PickUpUnlinkedLink = nullptr;
     ExitPrepareLink = nullptr;
     MainWindowEndLink = nullptr;
+    FileOpenPendingLink = openBefore_;
+    MainPanelsForget(PanelSet);
+    delete PanelSet;
     if (MainForm == this) MainForm = nullptr;
 }
 
 void UI_Main::RunCommand(const std::string& menu, int16_t index) {
     if (menu.empty()) return;
     if (MenuCommandLink && MenuCommandLink(menu, index)) return;
+    if (menu == "m_HelpOp" && HelpPageBuild(HelpPageKindOfCommand(index))) return;
     statusBar()->showMessage(QStringLiteral("This command is not available here."));
 }
 
 void UI_Main::StartupRun() {
+    MainDressAtStart();
     FormSkinApply(this);
     const int px = static_cast<int>(CfgWindowLeft / TwipsPerPixelX);
     const int py = static_cast<int>(CfgWindowTop / TwipsPerPixelY);
@@ -194,10 +215,12 @@ void UI_Main::StartupRun() {
         RunCommand("m_HelpOp", 11);
         AutoCheckRunning = false;
     }
-    if (PendingOpenPath.empty() && CfgWelcomeW != 0) {
-        Welcome->setText(AnsiToQString(LangText(0x1383)) + QStringLiteral("\n\nThreadmoor editor"));
-        RunCommand("m_HelpOp", -1);
+    if (CfgDownPanl != 0) {
+        PanelSet->DnPanel->show();
+        PanelsPlace();
+        SitesListBuild();
     }
+    if (PendingOpenPath.empty() && CfgWelcomeW != 0) RunCommand("m_HelpOp", -1);
     StartupBusy = false;
     if (CfgAutoChk != 0) FirstActivation();
     else show();
@@ -250,7 +273,10 @@ void UI_Main::StartActionRun() {
 
 void UI_Main::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FirstActivation();
+    // The first activation runs once the activation itself is done: a modal
+    // dialog opened from inside the window system's activation is not painted.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !FirstActivationDone)
+        QTimer::singleShot(0, this, [this] { FirstActivation(); });
 }
 
 void UI_Main::resizeEvent(QResizeEvent* event) {
@@ -268,6 +294,17 @@ void UI_Main::GeometryStore() {
     CfgWindowTop = static_cast<int32_t>(g.y() * TwipsPerPixelY);
     CfgWindowWidth = static_cast<int32_t>(g.width() * TwipsPerPixelX);
     CfgWindowHeight = static_cast<int32_t>(g.height() * TwipsPerPixelY);
+}
+
+void UI_Main::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void UI_Main::dropEvent(QDropEvent* event) {
+    std::vector<std::string> files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) files.push_back(QStringToAnsi(url.toLocalFile()));
+    if (MainFilesDropped(files)) event->acceptProposedAction();
 }
 
 void UI_Main::closeEvent(QCloseEvent* event) {

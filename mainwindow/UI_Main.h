@@ -60,14 +60,19 @@ public:
     void FirstActivation();
 
     QTimer cTim;
-    QLabel* Welcome = nullptr;
+    // The docked panels, the clock and the client area (b_Panels.h).
+    struct MainPanels* PanelSet = nullptr;
 
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // The hand-over's Open command installed before this window, put back when it goes.
+    std::function<void()> openBefore_;
     // The window's place into the settings (before they are written).
     void GeometryStore();
     void RunCommand(const std::string& menu, int16_t index);

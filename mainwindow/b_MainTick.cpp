@@ -3,6 +3,7 @@
 #include "core/c_WinTrans.h"
 #include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_Startup.h"
+#include "mainwindow/b_TickRequests.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_Skins.h"
@@ -50,6 +51,7 @@ MainTickResult MainTick(double now) {
         r.UsageStored = true;
     }
     if (MainTickUpkeepLink) MainTickUpkeepLink(n > 0);
+    MainTickPanelRequests(n > 0, TickPhase);
     if (CurrentWindow != 0) r.ReminderAsked = SaveReminderServe();
 
     if (TickPhase == 19 && BusyCounter == 0) {

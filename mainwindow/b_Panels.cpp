@@ -1,0 +1,799 @@
+#include "mainwindow/b_Panels.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QStatusBar>
+
+#include "core/UI_Tooltip.h"
+#include "core/b_Controls.h"
+#include "core/b_FormDressing.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "core/c_ToolTip.h"
+#include "mainwindow/b_MainState.h"
+#include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_Pages.h"
+#include "mainwindow/b_SkinPictures.h"
+#include "mainwindow/UI_Main.h"
+#include "mainwindow/b_Startup.h"
+#include "pattern/b_FileKinds.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_Skins.h"
+#include "platform/Ansi.h"
+#include "platform/PictureBox.h"
+
+namespace tme {
+
+namespace {
+
+// Layout constants (twips).
+constexpr double kPanelAvailMargin = 1215;
+constexpr double kPanelStripGap = 150;
+constexpr double kPanelSearchOffset = 330;
+constexpr double kPanelSpecialtyRow = 1800;
+constexpr double kPanelLibraryRow = 1140;
+constexpr double kPanelTextMargin = 1680;
+constexpr double kPanelSymbolsMargin = 600;
+constexpr double kPanelSymbolsTable = 17280;
+constexpr double kPanelSymbolsViewportMax = 17325;
+constexpr double kPanelSliderWidth = 315;
+constexpr int kPanelSlideSteps = 20;
+
+// Design sizes of the panels (twips).
+constexpr double kPanelUpHeight = 600;
+constexpr double kPanelDownHeight = 630;
+constexpr double kPanelAvailWidth = 3000;
+constexpr double kPanelPropsWidth = 2400;
+constexpr double kPanelSymbolsWidth = 4500;
+constexpr double kPanelTextWidth = 3000;
+
+PictureBox* PanelBox(QWidget* parent, const char* name, Color back) {
+    auto* box = new PictureBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    SetBackColor(box, back);
+    box->SetBackColor(back);
+    return box;
+}
+
+QLabel* PanelCloseLabel(QWidget* parent, const char* name) {
+    auto* l = new QLabel(QStringLiteral("X"), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    SetTag(l, "-");
+    l->adjustSize();
+    return l;
+}
+
+bool PanelShown(const QWidget* w) { return w && !w->isHidden(); }
+
+double PanelDownShare() {
+    return Panels && PanelShown(Panels->DnPanel) ? HeightTw(Panels->DnPanel) : 0.0;
+}
+
+double PanelUpHeight() { return Panels && Panels->UpPanel ? HeightTw(Panels->UpPanel) : 0.0; }
+
+void PanelSliderApply(QScrollBar* s, const SliderLayout& l, QWidget* frame) {
+    if (!s) return;
+    if (!l.Visible) {
+        s->hide();
+        return;
+    }
+    const QSignalBlocker quiet(s);
+    s->setMaximum(l.Maximum);
+    MoveTw(s, LeftTw(frame) + WidthTw(frame), TopTw(frame), kPanelSliderWidth, HeightTw(frame));
+    s->setValue(l.Value);
+    s->show();
+    s->raise();
+}
+
+void PanelEventsOnce() { QApplication::processEvents(); }
+
+// Events of panel controls that have no handler of their own.
+class PanelEventFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!Panels) return false;
+        MainPanels& p = *Panels;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            if (watched == p.DnInfo) SiteClick(-1);
+            else if (watched == p.DnCl) SitesPanelClose();
+            return false;
+        }
+        if (event->type() == QEvent::MouseMove && watched == p.DnCl) {
+            p.DnCl->setToolTip(AnsiToQString(LangText(0x151F)));
+            return false;
+        }
+        if (event->type() == QEvent::Enter) {
+            // The list under the mouse takes the wheel.
+            if (watched == p.CsFrm) WheelTarget = 1;
+            else if (watched == p.LbFrm) WheelTarget = 2;
+            else if (watched == p.AvLst) WheelTarget = 3;
+            else if (watched == p.TxStf) WheelTarget = 4;
+            else if (watched == p.SmChr[0]) WheelTarget = 5;
+            else if (watched == p.pPal || watched == p.cPal) WheelTarget = 0;
+            return false;
+        }
+        if (event->type() == QEvent::Wheel &&
+            (watched == p.CsFrm || watched == p.LbFrm || watched == p.SmChr[0])) {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            bool off = false;
+            // A notch towards the user scrolls down the list.
+            MainWheelAction(4, -wheel->angleDelta().y() / 40, true, off);
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The client area
+
+MainClient::MainClient(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("MainClient")); }
+
+void MainClient::SetBackgroundPicture(const QImage& picture) {
+    background_ = picture;
+    update();
+}
+
+void MainClient::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const std::optional<Color> back = BackColorOf(this);
+    p.fillRect(rect(), back ? QColor(ColorToQRgb(*back)) : palette().color(QPalette::Window));
+    if (!background_.isNull()) p.drawImage(0, 0, background_);
+}
+
+void MainClient::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (Resized) Resized();
+}
+
+// ---------------------------------------------------------------------------
+// Creation and placement
+
+MainPanels* MainPanelsCreate(QMainWindow* form) {
+    auto* p = new MainPanels;
+    p->Form = form;
+    p->Client = new MainClient(form);
+    form->setCentralWidget(p->Client);
+    SetBackColor(p->Client, Color(0xFFB0A4));
+    const Color light(0xFFC0B4);
+    QWidget* c = p->Client;
+
+    p->UpPanel = PanelBox(c, "UpPanel", light);
+    p->pPal = PanelBox(p->UpPanel, "pPal", light);
+    p->cPal = PanelBox(p->UpPanel, "cPal", light);
+    p->cPmv = PanelBox(p->UpPanel, "cPmv", light);
+    for (int i = 0; i < 5; ++i) {
+        p->pMsk[static_cast<size_t>(i)] = PanelBox(p->UpPanel, "pMsk", light);
+        p->pMsk[static_cast<size_t>(i)]->hide();
+    }
+    p->cMsk = PanelBox(p->UpPanel, "cMsk", light);
+    p->cMsk->hide();
+    p->Clock = PanelBox(c, "Clock", light);
+    p->Clock->Move(0, 75, 450, 450);
+
+    // Available colours.
+    p->AvPanel = PanelBox(c, "AvPanel", light);
+    p->AvCl = PanelCloseLabel(p->AvPanel, "AvCl");
+    p->AvPalSel = new QComboBox(p->AvPanel);
+    p->AvPalSel->setObjectName(QStringLiteral("AvPalSel"));
+    MoveTw(p->AvPalSel, 90, 60, 2400, 330);
+    p->AvInf[0] = PanelBox(p->AvPanel, "AvInf", light);
+    p->AvInf[1] = PanelBox(p->AvPanel, "AvInf", light);
+    p->AvInf[0]->Move(2550, 90, 240, 240);
+    p->AvInf[1]->Move(2550, 360, 240, 240);
+    p->AvPrv = PanelBox(p->AvPanel, "AvPrv", Color(0xFFFFFF));
+    p->AvPrv->Move(90, 480, 2400, 3000);
+    p->AvLst = new QListWidget(p->AvPanel);
+    p->AvLst->setObjectName(QStringLiteral("AvLst"));
+    MoveTw(p->AvLst, 90, 480, 2400, 3000);
+    p->sPal = PanelBox(p->AvPanel, "sPal", light);
+    p->sPal->Move(90, 3630, 2400, 300);
+    p->sPic[0] = PanelBox(p->AvPanel, "sPic", light);
+    p->sPic[0]->hide();
+    p->sPic[1] = PanelBox(p->AvPanel, "sPic", light);
+    p->sPic[1]->Move(90, 3990, 240, 240);
+    p->sFnd = new QLineEdit(p->AvPanel);
+    p->sFnd->setObjectName(QStringLiteral("sFnd"));
+    MoveTw(p->sFnd, 390, 3960, 2100, 300);
+    for (int i = 0; i < 2; ++i) {
+        auto* l = new QLabel(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), p->AvPanel);
+        l->setObjectName(QStringLiteral("AvColCmd"));
+        SetTag(l, "-");
+        MoveTw(l, 90 + i * 1200, 4275, 1100, 270);
+        p->AvColCmd[static_cast<size_t>(i)] = l;
+    }
+    p->AvPanel->Move(0, 0, kPanelAvailWidth, 6000);
+
+    // Colour properties.
+    p->CpPanel = PanelBox(c, "CpPanel", light);
+    p->CpCl = PanelCloseLabel(p->CpPanel, "CpCl");
+    p->CpCol[0] = PanelBox(p->CpPanel, "CpCol", Color(0xFFFFFF));
+    p->CpCol[0]->Move(90, 450, 600, 600);
+    p->CpPanel->Move(0, 0, kPanelPropsWidth, 6000);
+
+    // Symbols.
+    p->SmPanel = PanelBox(c, "SmPanel", light);
+    p->SmCl = PanelCloseLabel(p->SmPanel, "SmCl");
+    p->SmFnt = new QComboBox(p->SmPanel);
+    p->SmFnt->setObjectName(QStringLiteral("SmFnt"));
+    MoveTw(p->SmFnt, 90, 60, 3700, 330);
+    p->SmFunSel = new QComboBox(p->SmPanel);
+    p->SmFunSel->setObjectName(QStringLiteral("SmFunSel"));
+    MoveTw(p->SmFunSel, 90, 420, 3700, 330);
+    p->SmChr[0] = PanelBox(p->SmPanel, "SmChr", Color(0xFFFFFF));
+    p->SmChr[0]->Move(90, 810, 3780, 6000);
+    p->SmChr[1] = PanelBox(p->SmChr[0], "SmChr", Color(0xFFFFFF));
+    p->SmChr[1]->Move(0, 0, 3780, kPanelSymbolsTable);
+    p->SmFntPrv = new QLabel(p->SmPanel);
+    p->SmFntPrv->setObjectName(QStringLiteral("SmFntPrv"));
+    SetTag(p->SmFntPrv, "-");
+    p->SmFntPrv->hide();
+    p->SmPanel->Move(0, 0, kPanelSymbolsWidth, 6000);
+
+    // Specialty stitches.
+    p->CsPanel = PanelBox(c, "CsPanel", light);
+    p->CsCl = PanelCloseLabel(p->CsPanel, "CsCl");
+    p->CsFrm = PanelBox(p->CsPanel, "CsFrm", Color(0xFFFFFF));
+    p->CsFrm->Move(90, 360, 1800, 1800);
+    p->CsLst = PanelBox(p->CsFrm, "CsLst", Color(0xFFFFFF));
+    p->CsLst->Move(0, 0, 1800, 1800);
+    p->CsPanel->Move(0, 0, 2070, 6000);
+
+    // Library.
+    p->LbPanel = PanelBox(c, "LbPanel", light);
+    p->LbCl = PanelCloseLabel(p->LbPanel, "LbCl");
+    p->LbFunSel = new QComboBox(p->LbPanel);
+    p->LbFunSel->setObjectName(QStringLiteral("LbFunSel"));
+    MoveTw(p->LbFunSel, 90, 60, 2000, 330);
+    p->LbInf = PanelBox(p->LbPanel, "LbInf", light);
+    p->LbInf->Move(2150, 90, 240, 240);
+    p->LbFrm = PanelBox(p->LbPanel, "LbFrm", Color(0xFFFFFF));
+    p->LbFrm->Move(90, 450, 2250, 1140);
+    p->LbLst = PanelBox(p->LbFrm, "LbLst", Color(0xFFFFFF));
+    p->LbLst->Move(0, 0, 2250, 1140);
+    p->LbPanel->Move(0, 0, 2655, 6000);
+
+    // Text.
+    p->TxPanel = PanelBox(c, "TxPanel", light);
+    p->TxCl = PanelCloseLabel(p->TxPanel, "TxCl");
+    p->tPal = PanelBox(p->TxPanel, "tPal", light);
+    p->tPal->Move(90, 60, 2400, 300);
+    p->TxFnt = new QComboBox(p->TxPanel);
+    p->TxFnt->setObjectName(QStringLiteral("TxFnt"));
+    MoveTw(p->TxFnt, 90, 420, 1900, 330);
+    p->TxSiz = new QComboBox(p->TxPanel);
+    p->TxSiz->setObjectName(QStringLiteral("TxSiz"));
+    MoveTw(p->TxSiz, 2050, 420, 850, 330);
+    p->TxStf = new QListWidget(p->TxPanel);
+    p->TxStf->setObjectName(QStringLiteral("TxStf"));
+    MoveTw(p->TxStf, 90, 810, 2800, 3000);
+    p->TxPrv = PanelBox(p->TxPanel, "TxPrv", Color(0xFFFFFF));
+    p->TxPrv->Move(90, 3900, 2800, 1500);
+    p->TxPanel->Move(0, 0, kPanelTextWidth, 6000);
+
+    // The shared sliders.
+    for (int i = 0; i < 3; ++i) {
+        QWidget* owner = i == 0 ? static_cast<QWidget*>(p->LbPanel)
+                                : i == 1 ? static_cast<QWidget*>(p->CsPanel) : static_cast<QWidget*>(p->SmPanel);
+        auto* s = new QScrollBar(Qt::Vertical, owner);
+        s->setObjectName(QStringLiteral("VSldr%1").arg(i));
+        s->hide();
+        QObject::connect(s, &QScrollBar::valueChanged, s, [i](int) { SliderChanged(i); });
+        p->VSldr[static_cast<size_t>(i)] = s;
+    }
+    p->VSldr[2]->setSingleStep(270);
+    p->VSldr[2]->setPageStep(540);
+
+    // Web sites.
+    p->DnPanel = PanelBox(c, "DnPanel", light);
+    p->DnCl = PanelCloseLabel(p->DnPanel, "DnCl");
+    MoveTw(p->DnCl, 120, 90);
+    p->DnSite[0] = PanelBox(p->DnPanel, "DnSite", light);
+    p->DnSite[0]->Move(450, 90, 2100, 480);
+    p->DnInfo = new QLabel(QStringLiteral("***"), p->DnPanel);
+    p->DnInfo->setObjectName(QStringLiteral("DnInfo"));
+    SetTagId(p->DnInfo, TextId(0x1080));
+    p->DnInfo->setCursor(Qt::PointingHandCursor);
+    p->DnPanel->Move(0, 0, 12000, kPanelDownHeight);
+
+    for (QWidget* w : {static_cast<QWidget*>(p->AvPanel), static_cast<QWidget*>(p->CpPanel),
+                       static_cast<QWidget*>(p->SmPanel), static_cast<QWidget*>(p->CsPanel),
+                       static_cast<QWidget*>(p->LbPanel), static_cast<QWidget*>(p->TxPanel),
+                       static_cast<QWidget*>(p->DnPanel)})
+        w->hide();
+    p->UpPanel->Move(0, 0, 12000, kPanelUpHeight);
+
+    p->MainToolTip = new c_ToolTip;
+    if (p->MainToolTip->Create(form)) {
+        p->MainToolTip->SetDelayTime(kTipDelayInitial, 100);
+        p->MainToolTip->SetDelayTime(kTipDelayAutoPop, 30000);
+        p->MainToolTip->SetDelayTime(kTipDelayReshow, 100);
+        p->MainToolTip->SetMaxTipWidth(240);
+        p->MainToolTip->SetMargin(0, 4);
+        p->MainToolTip->SetMargin(1, 2);
+        p->MainToolTip->SetMargin(2, 4);
+        p->MainToolTip->SetMargin(3, 2);
+        for (QWidget* w : {static_cast<QWidget*>(p->pPal), static_cast<QWidget*>(p->cPal),
+                           static_cast<QWidget*>(p->cPmv), static_cast<QWidget*>(p->AvPrv),
+                           static_cast<QWidget*>(p->AvLst), static_cast<QWidget*>(p->sPal),
+                           static_cast<QWidget*>(p->sPic[1])})
+            p->MainToolTip->AddTool(w, "");
+    }
+    // The clickable labels of the web-sites strip, the font choice of the
+    // text panel, and the wheel over the docked lists.
+    auto* filter = new PanelEventFilter(p->Client);
+    p->DnInfo->installEventFilter(filter);
+    p->DnCl->installEventFilter(filter);
+    p->DnCl->setMouseTracking(true);
+    for (QWidget* w : {static_cast<QWidget*>(p->CsFrm), static_cast<QWidget*>(p->LbFrm),
+                       static_cast<QWidget*>(p->SmChr[0]), static_cast<QWidget*>(p->AvLst),
+                       static_cast<QWidget*>(p->TxStf), static_cast<QWidget*>(p->pPal),
+                       static_cast<QWidget*>(p->cPal)})
+        w->installEventFilter(filter);
+    QObject::connect(p->TxFnt, &QComboBox::currentIndexChanged, p->TxFnt, [] { TextSizeSet(); });
+    p->Client->Resized = [] { MainResizeUpkeep(); };
+    Panels = p;
+    return p;
+}
+
+void MainPanelsForget(MainPanels* panels) {
+    if (!panels) return;
+    if (Panels == panels) Panels = nullptr;
+    delete panels->MainToolTip;
+    panels->MainToolTip = nullptr;
+}
+
+bool MainFilesDropped(const std::vector<std::string>& files) {
+    if (files.empty() || FileKindByExt(files.front(), kFileKindOwnOrForeign) == 0) return false;
+    PendingOpenPath = files.front();
+    if (!MenuCommandLink || !MenuCommandLink("m_FileOp", 2)) {
+        MainStatusNotice("Opening files is not available here.");
+        PendingOpenPath.clear();
+        return false;
+    }
+    WindowFlagsSet(CurrentWindow, 7, false);
+    return true;
+}
+
+void MainStatusNotice(const std::string& text) {
+    if (auto* w = qobject_cast<QMainWindow*>(MainForm)) w->statusBar()->showMessage(AnsiToQString(text));
+}
+
+int32_t MainClientHeightTw() {
+    if (!Panels || !Panels->Client) return 0;
+    return ClientHeight(Panels->Client, true);
+}
+
+int32_t MainClientWidthTw() {
+    if (!Panels || !Panels->Client) return 0;
+    return ClientWidth(Panels->Client, true);
+}
+
+void PanelsPlace() {
+    if (!Panels || !Panels->Client) return;
+    MainPanels& p = *Panels;
+    const int w = p.Client->width();
+    const int h = p.Client->height();
+    p.UpPanel->setGeometry(0, 0, w, p.UpPanel->height());
+    p.pPal->setGeometry(PixelsX(90), PixelsY(60), PixelsX(3900), PixelsY(480));
+    p.cPal->setGeometry(PixelsX(4080), PixelsY(60), std::max(0, w - PixelsX(4080 + 1200)), PixelsY(480));
+    p.cPmv->hide();
+    const int down = PanelShown(p.DnPanel) ? p.DnPanel->height() : 0;
+    if (PanelShown(p.DnPanel)) p.DnPanel->setGeometry(0, h - down, w, down);
+    int x = 0;
+    const int top = p.UpPanel->height();
+    for (QWidget* panel : {static_cast<QWidget*>(p.AvPanel), static_cast<QWidget*>(p.CpPanel),
+                           static_cast<QWidget*>(p.SmPanel), static_cast<QWidget*>(p.CsPanel),
+                           static_cast<QWidget*>(p.LbPanel), static_cast<QWidget*>(p.TxPanel)}) {
+        if (!PanelShown(panel)) continue;
+        panel->setGeometry(x, top, panel->width(), std::max(0, h - top - down));
+        x += panel->width();
+    }
+    p.Clock->raise();
+}
+
+void MainDressAtStart() {
+    if (!Panels) return;
+    MainPanels& p = *Panels;
+    p.Clock->setVisible(CfgDspClock != 0 && CfgTinyGUI == 0);
+    SkinPicturesLoad(p);
+    BackgroundTextureLoad();
+    BackgroundPictureRefresh();
+    PanelsSkinColours();
+    PanelCursorsSet();
+}
+
+void PanelsSkinColours() {
+    if (!Panels || !Panels->Client) return;
+    for (PictureBox* box : Panels->Client->findChildren<PictureBox*>()) {
+        const std::optional<Color> back = BackColorOf(box);
+        if (!back) continue;
+        const Color mapped = SkinColorMap(*back);
+        SetBackColor(box, mapped);
+        box->SetBackColor(mapped);
+        box->Refresh();
+    }
+    SetBackColor(Panels->Client, SkinColors[0]);
+    Panels->Client->update();
+    ShadeStripDraw();
+}
+
+void MainResizeUpkeep() {
+    if (!Panels) return;
+    PanelsPlace();
+    MainPanels& p = *Panels;
+    p.Clock->SetLeft(static_cast<float>(MainClientWidthTw() - 480));
+    AvailPanelArrange();
+    SpecialtyPanelLayout();
+    LibraryPanelLayout();
+    TextPanelLayout();
+    SymbolsPanelLayout();
+    StripTop[0] = -1;
+    if (CfgDownPanl != 0 && PanelShown(p.DnPanel)) SitesListBuild();
+    StartLogoShow();
+}
+
+// ---------------------------------------------------------------------------
+// Layouts
+
+AvailLayoutResult AvailLayout(double clientHeight, double upHeight, double previewTop, double downShare) {
+    AvailLayoutResult r{};
+    r.ListHeight = clientHeight - upHeight - previewTop - kPanelAvailMargin - downShare;
+    r.StripTop = previewTop + r.ListHeight + kPanelStripGap;
+    r.FindTop = std::nearbyint(r.StripTop + kPanelSearchOffset);
+    r.CommandsTop = r.FindTop + 315;
+    return r;
+}
+
+namespace {
+
+ListLayoutResult PanelListLayout(double room, double row, int32_t count, double listTop) {
+    ListLayoutResult r{};
+    r.Rows = static_cast<int32_t>(std::floor(room / row));
+    if (r.Rows < 0) r.Rows = 0;  // a client shorter than the panel's top: no row
+    r.FrameHeight = r.Rows * row;
+    if (r.Rows < count) {
+        r.ListTop = std::clamp(listTop, (r.Rows - count) * row, 0.0);
+        r.Slider.Visible = true;
+        r.Slider.Maximum = count - r.Rows;
+        r.Slider.Value = static_cast<int32_t>(-r.ListTop / row);
+    } else {
+        r.ListTop = 0;
+    }
+    return r;
+}
+
+} // namespace
+
+ListLayoutResult SpecialtyLayout(double clientHeight, double upHeight, double downShare, int16_t count,
+                                 double listTop) {
+    ListLayoutResult r =
+        PanelListLayout(clientHeight - upHeight - kPanelStripGap - downShare, kPanelSpecialtyRow, count, listTop);
+    r.PanelWidth = r.Slider.Visible ? 2385 : 2070;
+    return r;
+}
+
+ListLayoutResult LibraryLayout(double clientHeight, double upHeight, double frameTop, int16_t viewKind,
+                               int32_t count, double listTop) {
+    double width = 0;
+    if (viewKind == 10) width = 2655;
+    else if (viewKind == 11) width = 3255;
+    else count = 0;
+    ListLayoutResult r = PanelListLayout(clientHeight - upHeight - frameTop, kPanelLibraryRow, count, listTop);
+    r.PanelWidth = width;
+    return r;
+}
+
+SymbolsLayoutResult SymbolsLayout(double clientHeight, double upHeight, double viewportTop, double downShare) {
+    SymbolsLayoutResult r{};
+    const double h = clientHeight - upHeight - viewportTop - kPanelSymbolsMargin - downShare;
+    r.ViewportHeight = std::min(kPanelSymbolsViewportMax, h);
+    r.PreviewTop = viewportTop + r.ViewportHeight + 45;
+    const double range = kPanelSymbolsTable - r.ViewportHeight + 45;
+    r.SliderEnabled = range > 0;
+    r.SliderMaximum = static_cast<int32_t>(std::nearbyint(range));
+    return r;
+}
+
+TextLayoutResult TextLayout(double clientHeight, double upHeight, double listTop, double downShare) {
+    TextLayoutResult r{};
+    r.ListHeight = clientHeight - upHeight - listTop - kPanelTextMargin - downShare;
+    r.PreviewTop = listTop + r.ListHeight + 90;
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// The procedures
+
+void AvailPanelArrange() {
+    if (!Panels) return;
+    MainPanels& p = *Panels;
+    const AvailLayoutResult r = AvailLayout(MainClientHeightTw(), PanelUpHeight(), TopTw(p.AvPrv), PanelDownShare());
+    const double list = std::max(0.0, r.ListHeight);
+    MoveTw(p.AvLst, LeftTw(p.AvLst), TopTw(p.AvLst), WidthTw(p.AvLst), list);
+    p.AvPrv->Move(p.AvPrv->Left(), p.AvPrv->Top(), p.AvPrv->Width(), static_cast<float>(list));
+    p.sPal->SetTop(static_cast<float>(r.StripTop));
+    p.sPic[1]->SetTop(static_cast<float>(r.FindTop + 30));
+    MoveTw(p.sFnd, LeftTw(p.sFnd), r.FindTop);
+    for (QLabel* l : p.AvColCmd) MoveTw(l, LeftTw(l), r.CommandsTop);
+}
+
+void SpecialtyPanelLayout() {
+    if (!Panels || WindowCount() == 0) return;
+    MainPanels& p = *Panels;
+    const ListLayoutResult r =
+        SpecialtyLayout(MainClientHeightTw(), PanelUpHeight(), PanelDownShare(), SpecialtyCount, p.CsLst->Top());
+    p.CsFrm->Move(p.CsFrm->Left(), p.CsFrm->Top(), 1800, static_cast<float>(r.FrameHeight));
+    p.CsLst->SetTop(static_cast<float>(r.ListTop));
+    PanelSliderApply(p.VSldr[1], r.Slider, p.CsFrm);
+    p.CsPanel->SetWidth(static_cast<float>(r.PanelWidth));
+}
+
+void TextPanelLayout() {
+    if (!Panels) return;
+    MainPanels& p = *Panels;
+    const TextLayoutResult r = TextLayout(MainClientHeightTw(), PanelUpHeight(), TopTw(p.TxStf), PanelDownShare());
+    MoveTw(p.TxStf, LeftTw(p.TxStf), TopTw(p.TxStf), WidthTw(p.TxStf), std::max(0.0, r.ListHeight));
+    p.TxPrv->SetTop(static_cast<float>(r.PreviewTop));
+}
+
+void SymbolsPanelLayout() {
+    if (!Panels) return;
+    MainPanels& p = *Panels;
+    if (SymbolsLayoutSkip) {
+        SymbolsLayoutSkip = false;
+        return;
+    }
+    const SymbolsLayoutResult r =
+        SymbolsLayout(MainClientHeightTw(), PanelUpHeight(), p.SmChr[0]->Top(), PanelDownShare());
+    p.SmChr[0]->SetHeight(static_cast<float>(std::max(0.0, r.ViewportHeight)));
+    MoveTw(p.SmFntPrv, LeftTw(p.SmFntPrv), r.PreviewTop);
+    CtlSetFocus(p.SmFnt);
+    QScrollBar* s = p.VSldr[2];
+    MoveTw(s, p.SmChr[0]->Left() + p.SmChr[0]->Width(), p.SmChr[0]->Top(), kPanelSliderWidth,
+           std::max(0.0, r.ViewportHeight));
+    s->setEnabled(r.SliderEnabled);
+    s->setMaximum(r.SliderMaximum);
+    s->setValue(0);
+    s->show();
+    s->update();
+    SymbolsLayoutSkip = false;
+}
+
+void LibraryPanelLayout() {
+    if (!Panels || WindowCount() == 0) return;
+    MainPanels& p = *Panels;
+    const int16_t kind = CurrentViewKindLink ? CurrentViewKindLink() : 0;
+    int32_t count = 0;
+    if (kind == 10) count = MotifCountLink ? MotifCountLink() : 0;
+    if (kind == 11) count = CharmCountLink ? CharmCountLink() : 0;
+    const ListLayoutResult r =
+        LibraryLayout(MainClientHeightTw(), PanelUpHeight(), p.LbFrm->Top(), kind, count, p.LbLst->Top());
+    p.LbFrm->SetHeight(static_cast<float>(r.FrameHeight));
+    p.LbLst->SetTop(static_cast<float>(r.ListTop));
+    PanelSliderApply(p.VSldr[0], r.Slider, p.LbFrm);
+    p.LbPanel->SetWidth(static_cast<float>(r.PanelWidth));
+}
+
+void SliderChanged(int n) {
+    if (!Panels || n < 0 || n > 2) return;
+    MainPanels& p = *Panels;
+    const int v = p.VSldr[static_cast<size_t>(n)]->value();
+    if (n == 0) p.LbLst->SetTop(static_cast<float>(-v * kPanelLibraryRow));
+    else if (n == 1) p.CsLst->SetTop(static_cast<float>(-v * kPanelSpecialtyRow));
+    else p.SmChr[1]->SetTop(static_cast<float>(-v));
+}
+
+StripSquare ShadeStripSquare(int i, bool inner) {
+    if (inner) return {300.0 * i + 15, 15, 255, 255};
+    return {300.0 * i, 0, 284, 284};
+}
+
+void ShadeStripDraw() {
+    if (!Panels || !Panels->sPal) return;
+    PictureBox& s = *Panels->sPal;
+    const auto box = [&](int i, bool inner, Color c) {
+        const StripSquare q = ShadeStripSquare(i, inner);
+        s.Box(static_cast<float>(q.Left), static_cast<float>(q.Top), static_cast<float>(q.Left + q.Width),
+              static_cast<float>(q.Top + q.Height), c, true);
+    };
+    for (int i = 0; i < 8; ++i) {
+        box(i, false, SkinColors[1]);
+        box(i, true, SkinColors[1]);
+    }
+    if (CfgPalOrder >= 0 && CfgPalOrder < 8) {
+        box(CfgPalOrder, false, SkinColors[9]);
+        box(CfgPalOrder, true, SkinColors[10]);
+    }
+    s.Refresh();
+}
+
+// ---------------------------------------------------------------------------
+// Slides
+
+namespace {
+
+void PanelSlideBegin() {
+    PanelSliding = -1;
+    if (WindowCount() > 0 && CurrentWindowMaximizedLink && CurrentWindowMaximizedLink()) PanelMaximizedFlag = true;
+    SoundPlay(5);
+}
+
+void PanelSlideSize(QWidget* panel, bool horizontal, int px) {
+    if (horizontal) panel->resize(std::max(0, px), panel->height());
+    else panel->resize(panel->width(), std::max(0, px));
+}
+
+} // namespace
+
+void PanelSlideOpen(QWidget* panel, bool horizontal) {
+    if (!panel || !panel->isHidden()) return;
+    PanelEventsOnce();
+    if ((CfgBehavior & 32) == 0) {
+        panel->show();
+        PanelsPlace();
+        return;
+    }
+    PanelSlideBegin();
+    const int size = horizontal ? panel->width() : panel->height();
+    const double step = size / static_cast<double>(kPanelSlideSteps);
+    PanelSlideSize(panel, horizontal, static_cast<int>(step));
+    panel->show();
+    for (int k = 2; k <= kPanelSlideSteps; ++k) {
+        panel->update();
+        PanelSlideSize(panel, horizontal, static_cast<int>(k * step));
+        PanelEventsOnce();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (k == 19) PanelMaximizedFlag = false;
+    }
+    PanelSlideSize(panel, horizontal, size);
+    PanelSliding = 0;
+    PanelsPlace();
+}
+
+void PanelSlideClose(QWidget* panel, bool horizontal) {
+    if (!panel || panel->isHidden()) return;
+    DialogShow(0);
+    PanelEventsOnce();
+    if ((CfgBehavior & 32) == 0) {
+        panel->hide();
+        PanelsPlace();
+        return;
+    }
+    PanelSlideBegin();
+    const int size = horizontal ? panel->width() : panel->height();
+    const double step = size / static_cast<double>(kPanelSlideSteps);
+    for (int k = kPanelSlideSteps - 1; k >= 1; --k) {
+        PanelSlideSize(panel, horizontal, static_cast<int>(k * step));
+        panel->update();
+        PanelEventsOnce();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    PanelMaximizedFlag = false;
+    panel->hide();
+    PanelSlideSize(panel, horizontal, size);
+    PanelSliding = 0;
+    PanelsPlace();
+}
+
+void SoundSkipIfListPanel() {
+    if (!Panels) return;
+    if (PanelShown(Panels->AvPanel) || PanelShown(Panels->CsPanel) || PanelShown(Panels->LbPanel) ||
+        PanelShown(Panels->TxPanel))
+        SoundSkipOnce = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Mouse wheel
+
+int32_t WheelSliderValue(int32_t value, int32_t d, int32_t step, int32_t maximum) {
+    const int64_t v = static_cast<int64_t>(value) + static_cast<int64_t>(d) * step;
+    return static_cast<int32_t>(std::clamp<int64_t>(v, 0, std::max(0, maximum)));
+}
+
+void MainWheelAction(int32_t action, int32_t scrollLines, bool focusIn, bool& wheelOff) {
+    if (Panels && Panels->Form && Panels->Form->isMinimized()) return;
+    if (!focusIn) {
+        wheelOff = true;
+        return;
+    }
+    if (action != 4 || !Panels) return;
+    const int32_t d = scrollLines > 0 ? 1 : scrollLines < 0 ? -1 : 0;
+    MainPanels& p = *Panels;
+    QScrollBar* s = nullptr;
+    int32_t step = 1;
+    switch (WheelTarget) {
+    case 5:
+        s = p.VSldr[2];
+        step = 270;
+        break;
+    case 2:
+        if (PanelShown(p.LbPanel) && PanelShown(p.VSldr[0])) s = p.VSldr[0];
+        break;
+    case 1:
+        if (PanelShown(p.CsPanel) && PanelShown(p.VSldr[1])) s = p.VSldr[1];
+        break;
+    default: break;
+    }
+    if (!s) return;
+    s->setValue(WheelSliderValue(s->value(), d, step, s->maximum()));
+}
+
+// ---------------------------------------------------------------------------
+// Cursors and text sizes
+
+std::vector<PanelCursorEntry> PanelCursorTable(const MainPanels& p, bool tinyGui) {
+    return {{p.pPal, 2001},     {p.cPal, static_cast<int16_t>(tinyGui ? 0 : 2002)},
+            {p.cPmv, 2001},     {p.AvCl, 2001},
+            {p.AvPrv, 2002},    {p.AvLst, 2002},
+            {p.AvPalSel, 2001}, {p.sPal, 2001},
+            {p.AvInf[0], 2001}, {p.CpCl, 2001},
+            {p.CpCol[0], 2001}, {p.SmCl, 2001},
+            {p.SmChr[1], 2001}, {p.SmFunSel, 2001},
+            {p.CsCl, 2001},     {p.CsLst, 2001},
+            {p.LbCl, 2001},     {p.LbLst, 2001},
+            {p.LbInf, 2001},    {p.LbFunSel, 2001},
+            {p.TxCl, 2001},     {p.tPal, 2001},
+            {p.DnCl, 2001},     {p.DnInfo, 2001},
+            {p.Clock, 2001}};
+}
+
+void PanelCursorsSet() {
+    if (!Panels) return;
+    for (const PanelCursorEntry& e : PanelCursorTable(*Panels, CfgTinyGUI != 0)) {
+        if (!e.Control) continue;
+        if (e.Number == 0) e.Control->unsetCursor();
+        CtlCursorSet(e.Control, e.Number, 0);
+    }
+    PanelCursorSet = CfgCursrSet;
+}
+
+TextSizeList TextSizesFor(const std::function<int(int)>& sizeTaken, int currentSize) {
+    TextSizeList r;
+    int remembered = -1;
+    for (int s = 8; s <= 72; ++s) {
+        const int got = sizeTaken(s);
+        r.Sizes.push_back(got);
+        if (got <= currentSize) remembered = static_cast<int>(r.Sizes.size()) - 1;
+    }
+    r.Selected = remembered < 0 ? 0 : remembered;
+    return r;
+}
+
+void TextSizeSet() {
+    if (!Panels) return;
+    QComboBox* sizes = Panels->TxSiz;
+    QFont font(Panels->TxFnt->currentText());
+    const TextSizeList list = TextSizesFor(
+        [&](int s) {
+            font.setPointSize(s);
+            return QFontInfo(font).pointSize();
+        },
+        CfgCurTxtSz);
+    const QSignalBlocker quiet(sizes);
+    sizes->clear();
+    for (int s : list.Sizes) sizes->addItem(QString::number(s));
+    sizes->setCurrentIndex(list.Selected);
+    CfgCurTxtSz = static_cast<int16_t>(list.Sizes[static_cast<size_t>(list.Selected)]);
+}
+
+} // namespace tme

@@ -1,0 +1,301 @@
+#pragma once
+// The main window's docked panels: the strip across the top (UpPanel with the
+// tool palette pPal and the colour strip cPal), the web-sites strip at the
+// bottom (DnPanel), the list panels at the side (available colours, colour
+// properties, symbols, specialty stitches, library, text) and the clock.
+//
+// The controls live in one MainPanels record that the main window creates
+// (MainPanelsCreate) and that every panel procedure reads through the
+// program-wide pointer Panels. The layouts are plain functions of heights in
+// twips (AvailLayout, SpecialtyLayout ...) that the tests call without a
+// window; the procedures named as the main window names them
+// (AvailPanelArrange ...) apply them to the controls.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMainWindow;
+class QScrollBar;
+
+namespace tme {
+
+class PictureBox;
+class c_ToolTip;
+
+// The client area of the main window: shows its background picture (the
+// start logo on the window's colour) and holds the docked panels.
+class MainClient : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainClient(QWidget* parent = nullptr);
+    void SetBackgroundPicture(const QImage& picture);
+    const QImage& BackgroundPicture() const { return background_; }
+    // Called after every resize (the main window's layouts).
+    std::function<void()> Resized;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QImage background_;
+};
+
+struct MainPanels {
+    QMainWindow* Form = nullptr;
+    MainClient* Client = nullptr;
+
+    PictureBox* UpPanel = nullptr;
+    PictureBox* pPal = nullptr;   // tool palette
+    PictureBox* cPal = nullptr;   // colour strip
+    PictureBox* cPmv = nullptr;   // colour strip scroller
+    std::array<PictureBox*, 5> pMsk{};  // function pictures of the tool palette
+    PictureBox* cMsk = nullptr;   // button picture of the colour strip
+    PictureBox* Clock = nullptr;
+
+    // Available colours.
+    PictureBox* AvPanel = nullptr;
+    QLabel* AvCl = nullptr;
+    QComboBox* AvPalSel = nullptr;
+    PictureBox* AvPrv = nullptr;
+    QListWidget* AvLst = nullptr;
+    PictureBox* sPal = nullptr;
+    std::array<PictureBox*, 2> sPic{};
+    QLineEdit* sFnd = nullptr;
+    std::array<QLabel*, 2> AvColCmd{};
+    std::array<PictureBox*, 2> AvInf{};
+
+    // Colour properties.
+    PictureBox* CpPanel = nullptr;
+    QLabel* CpCl = nullptr;
+    std::array<PictureBox*, 1> CpCol{};
+
+    // Symbols.
+    PictureBox* SmPanel = nullptr;
+    QLabel* SmCl = nullptr;
+    std::array<PictureBox*, 2> SmChr{};  // 0 the viewport, 1 the table inside it
+    QComboBox* SmFnt = nullptr;
+    QLabel* SmFntPrv = nullptr;
+    QComboBox* SmFunSel = nullptr;
+
+    // Specialty stitches.
+    PictureBox* CsPanel = nullptr;
+    QLabel* CsCl = nullptr;
+    PictureBox* CsFrm = nullptr;
+    PictureBox* CsLst = nullptr;
+
+    // Library.
+    PictureBox* LbPanel = nullptr;
+    QLabel* LbCl = nullptr;
+    PictureBox* LbFrm = nullptr;
+    PictureBox* LbLst = nullptr;
+    PictureBox* LbInf = nullptr;
+    QComboBox* LbFunSel = nullptr;
+
+    // Text.
+    PictureBox* TxPanel = nullptr;
+    QLabel* TxCl = nullptr;
+    PictureBox* tPal = nullptr;
+    QComboBox* TxFnt = nullptr;
+    QComboBox* TxSiz = nullptr;
+    QListWidget* TxStf = nullptr;
+    PictureBox* TxPrv = nullptr;
+
+    // Web sites.
+    PictureBox* DnPanel = nullptr;
+    QLabel* DnCl = nullptr;
+    std::array<PictureBox*, 6> DnSite{};  // element 0 from the start, 1..5 made by SitesListBuild
+    QLabel* DnInfo = nullptr;
+
+    // The shared sliders: 0 library list, 1 specialty list, 2 symbols table.
+    std::array<QScrollBar*, 3> VSldr{};
+
+    c_ToolTip* MainToolTip = nullptr;
+};
+
+// The panels of the main window (null before it exists and in tests that
+// make none).
+inline MainPanels* Panels = nullptr;
+
+// Creates the panels in the main window (its central widget becomes the
+// client) and publishes them in Panels.
+MainPanels* MainPanelsCreate(QMainWindow* form);
+// Forgets Panels when it is this record (the widgets go with the window).
+void MainPanelsForget(MainPanels* panels);
+
+// Files dropped on the main window: the first one, when the program opens
+// its kind, goes to the File menu's Open command and the current window is
+// asked to refresh its palette, tools and colours. False when nothing was
+// opened.
+bool MainFilesDropped(const std::vector<std::string>& files);
+
+// A line in the main window's status bar (nothing without a main window).
+void MainStatusNotice(const std::string& text);
+
+// Places the docked panels after a change of the client size or of a
+// panel's visibility: the top strip across the top, the web-sites strip at
+// the bottom, the visible side panels one beside the other below the top
+// strip. Client sizes in pixels.
+void PanelsPlace();
+
+// The dressing of the main window during the start: the clock shown when
+// DspClock is on outside the simple interface, the skin pictures, the
+// embroidery background, the panel cursors and the client's colour.
+void MainDressAtStart();
+// Gives the panels' picture boxes the current skin's colours (the colour
+// mapping of the form dressing, also for what the boxes draw themselves).
+void PanelsSkinColours();
+// What a resize of the main window's client does: places the panels, moves
+// the clock to the right edge, lays out the list panels, redraws the first
+// swatch strip in full, rebuilds the web-sites list while it is shown and
+// centres the start logo again.
+void MainResizeUpkeep();
+
+// The height of the main window's client area in twips (what the layouts
+// call the client height) and its width.
+int32_t MainClientHeightTw();
+int32_t MainClientWidthTw();
+
+// ---------------------------------------------------------------------------
+// Layouts (twips)
+
+// What the available-colours panel gets: the list (and preview) height, the
+// top of the shade strip, the search row and its command labels.
+struct AvailLayoutResult {
+    double ListHeight;
+    double StripTop;
+    double FindTop;       // sFnd; sPic 1 is 30 below it
+    double CommandsTop;   // AvColCmd 0 and 1
+};
+AvailLayoutResult AvailLayout(double clientHeight, double upHeight, double previewTop, double downShare);
+
+// The slider placed beside a list, or hidden.
+struct SliderLayout {
+    bool Visible = false;
+    int32_t Maximum = 0;
+    int32_t Value = 0;
+};
+struct ListLayoutResult {
+    int32_t Rows;          // whole rows that fit
+    double FrameHeight;    // rows x row height
+    double ListTop;        // the list's top inside its frame (0 or less)
+    SliderLayout Slider;
+    double PanelWidth;
+};
+// The specialty panel: rows of 1800 twips.
+ListLayoutResult SpecialtyLayout(double clientHeight, double upHeight, double downShare, int16_t count,
+                                 double listTop);
+// The library panel: view kind 10 (motifs) or 11 (charms), rows of 1140.
+ListLayoutResult LibraryLayout(double clientHeight, double upHeight, double frameTop, int16_t viewKind,
+                               int32_t count, double listTop);
+
+struct SymbolsLayoutResult {
+    double ViewportHeight;
+    double PreviewTop;
+    bool SliderEnabled;
+    int32_t SliderMaximum;
+};
+SymbolsLayoutResult SymbolsLayout(double clientHeight, double upHeight, double viewportTop, double downShare);
+
+// The text panel: the stitched-font list height and the preview's top.
+struct TextLayoutResult {
+    double ListHeight;
+    double PreviewTop;
+};
+TextLayoutResult TextLayout(double clientHeight, double upHeight, double listTop, double downShare);
+
+// ---------------------------------------------------------------------------
+// The procedures on the controls
+
+// The top rows of the colour swatch strips beside the lists; -1 makes the
+// main timer draw the strip again in full.
+inline std::array<int32_t, 4> StripTop{};
+
+// The panel work of the main window's panel module that these procedures
+// ask for, by name: "ToolPaletteDraw", "ColourPaletteDraw",
+// "AvailPalMenuFill", "ToolReselect" (tool number), "CpColClick" (index),
+// "SymbolsPanelRefresh" (1 forced). False when it did not run; while unset
+// callers tell the user that the panels are not available.
+inline std::function<bool(const std::string& action, int16_t arg)> PanelActionLink;
+
+inline int16_t SpecialtyCount = 0;
+inline bool SymbolsLayoutSkip = false;
+inline bool PanelMaximizedFlag = false;
+
+// The number of entries of the loaded motif and charm libraries (the
+// library module links them; 0 while unset).
+inline std::function<int32_t()> MotifCountLink;
+inline std::function<int16_t()> CharmCountLink;
+// The view kind of the current pattern window (0 while unset).
+inline std::function<int16_t()> CurrentViewKindLink;
+// True when the current pattern window's form is maximised.
+inline std::function<bool()> CurrentWindowMaximizedLink;
+
+void AvailPanelArrange();
+void SpecialtyPanelLayout();
+void TextPanelLayout();
+void SymbolsPanelLayout();
+void LibraryPanelLayout();
+// Slider element n changed (or scrolled): moves its list.
+void SliderChanged(int n);
+// Draws the eight squares of sPal, the one of PalOrder in the mark colours.
+void ShadeStripDraw();
+// The squares of ShadeStripDraw: (left, top, width, height) in twips of
+// square i, outer (inner false) or inner.
+struct StripSquare {
+    double Left, Top, Width, Height;
+};
+StripSquare ShadeStripSquare(int i, bool inner);
+
+// A panel slides open or closed in 19 steps of 1 ms (bit 32 of Behavior),
+// the height or, with horizontal, the width; without the animation it only
+// shows or hides.
+void PanelSlideOpen(QWidget* panel, bool horizontal);
+void PanelSlideClose(QWidget* panel, bool horizontal);
+// The next sound is skipped while a list panel is open.
+void SoundSkipIfListPanel();
+
+// ---------------------------------------------------------------------------
+// Mouse wheel
+
+// The docked list the wheel acts on: 1 specialty list, 2 library list,
+// 3 available colours, 4 text list, 5 symbols table, 0 none.
+inline int16_t WheelTarget = 0;
+// The wheel control's report (action 4: turned; lines > 0 towards the user).
+// Sets wheelOff when the report came from elsewhere.
+void MainWheelAction(int32_t action, int32_t scrollLines, bool focusIn, bool& wheelOff);
+// The new value of a slider after d notches of size step, kept in 0..maximum.
+int32_t WheelSliderValue(int32_t value, int32_t d, int32_t step, int32_t maximum);
+
+// ---------------------------------------------------------------------------
+// Cursors and text sizes
+
+// The cursor set the panel cursors were last given for (-1: never).
+inline int16_t PanelCursorSet = -1;
+// The panel controls and the cursor number each gets, in the order given.
+struct PanelCursorEntry {
+    QWidget* Control;
+    int16_t Number;
+};
+std::vector<PanelCursorEntry> PanelCursorTable(const MainPanels& p, bool tinyGui);
+void PanelCursorsSet();
+
+// The size list of the text panel for a font: the size the font takes for
+// 8..72 points, and the index to select for the current size.
+struct TextSizeList {
+    std::vector<int> Sizes;
+    int Selected = 0;
+};
+TextSizeList TextSizesFor(const std::function<int(int)>& sizeTaken, int currentSize);
+void TextSizeSet();
+
+} // namespace tme

@@ -1,0 +1,205 @@
+#include "mainwindow/b_SkinPictures.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include <FreeImage.h>
+
+#include "core/UI_Tooltip.h"
+#include "core/b_Dialogs.h"
+#include "core/c_Config.h"
+#include "core/c_Paths.h"
+#include "mainwindow/b_MainState.h"
+#include "mainwindow/b_Panels.h"
+#include "pattern/b_Skins.h"
+#include "platform/Gdi.h"
+#include "platform/PictureBox.h"
+#include "render/FreeImageWrap.h"
+#include "render/b_TintTables.h"
+#include "render/b_WorkPictures.h"
+
+namespace tme {
+
+const SkinPictureEntry kSkinPictureTable[13] = {
+    {"main-avc.png", "sPal"},       {"main-txt.png", "tPal"},       {"main-fun1.png", "pMsk(0)"},
+    {"main-fun2.png", "pMsk(1)"},   {"main-fun3.png", "pMsk(2)"},   {"main-fun4.png", "pMsk(3)"},
+    {"main-fun5.png", "pMsk(4)"},   {"main-btn.png", "cMsk"},       {"cha-inf.png", "AvInf(0)"},
+    {"mrk-usr.png", "AvInf(1)"},    {"edr-ruh.png", "AnyRulBck(0)"}, {"edr-ruv.png", "AnyRulBck(1)"},
+    {"main-clk.png", "Clock"},
+};
+
+namespace {
+
+namespace sfs = std::filesystem;
+
+DrawSurface* SkinPictureTarget(MainPanels& p, int entry) {
+    switch (entry) {
+    case 0: return p.sPal;
+    case 1: return p.tPal;
+    case 2: case 3: case 4: case 5: case 6: return p.pMsk[static_cast<size_t>(entry - 2)];
+    case 7: return p.cMsk;
+    case 8: return p.AvInf[0];
+    case 9: return p.AvInf[1];
+    case 10: return &WorkPicture(WorkPictureKind::AnyRulBck, 0);
+    case 11: return &WorkPicture(WorkPictureKind::AnyRulBck, 1);
+    case 12: return p.Clock;
+    default: return nullptr;
+    }
+}
+
+void SkinPictureRefresh(DrawSurface* s) {
+    if (auto* box = dynamic_cast<PictureBox*>(s)) box->Refresh();
+}
+
+} // namespace
+
+int SkinPicturesLoad(MainPanels& panels) {
+    const std::string folder = SkinFolder();
+    int loaded = 0;
+    for (int i = 0; i < 13; ++i) {
+        DrawSurface* target = SkinPictureTarget(panels, i);
+        if (!target) continue;
+        const QImage picture = PictureLoadAny(folder + kSkinPictureTable[i].File);
+        if (picture.isNull()) continue;
+        // The rulers' skins take the picture's size; the panel controls keep
+        // their design size and show the picture at their top left.
+        if (i == 10 || i == 11) target->SetPixelSize(picture.width(), picture.height());
+        target->SetPicture(picture);
+        SkinPictureRefresh(target);
+        ++loaded;
+        if (i == 8 && panels.LbInf) {
+            panels.LbInf->SetPicture(picture);
+            panels.LbInf->Refresh();
+        }
+    }
+    SkinColorsSet();
+    // The grey search picture in the ramp of the light and the dark colour.
+    if (panels.sPic[0] && panels.sPic[1]) {
+        if (!panels.sPic[0]->HasPicture()) {
+            const QImage grey = PictureLoadAny(AddBackslash(GuiFolder()) + "main-find.png");
+            if (!grey.isNull()) {
+                panels.sPic[0]->SetPixelSize(grey.width(), grey.height());
+                panels.sPic[0]->SetPicture(grey);
+            }
+        }
+        if (panels.sPic[0]->HasPicture() && panels.sPic[0]->Picture().format() == QImage::Format_Indexed8) {
+            try {
+                PictureColorizeGrey(*panels.sPic[0], SkinColors[1], panels.sPic[1],
+                                    static_cast<int32_t>(SkinColors[2].value));
+                panels.sPic[1]->Refresh();
+            } catch (...) {
+                // A picture that cannot be coloured keeps the old colours.
+            }
+        }
+    }
+    BrowserRefreshFlags |= 0x80;
+    std::error_code ec;
+    if (!FolderTemp.empty()) {
+        for (sfs::directory_iterator it(FolderTemp, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.size() >= 10 && name.compare(name.size() - 10, 10, "-masks.bmp") == 0 &&
+                it->is_regular_file(ec))
+                sfs::remove(it->path(), ec);
+        }
+    }
+    return loaded;
+}
+
+bool PictureAdjustColors(QImage& picture, double brightness, double contrast, double gamma, bool invert) {
+    if (picture.isNull()) return false;
+    FIBITMAP* dib = PictureToImage(picture.convertToFormat(QImage::Format_RGB32));
+    if (!dib) return false;
+    const bool ok = FreeImage_AdjustColors(dib, brightness, contrast, gamma, invert ? TRUE : FALSE) != 0;
+    if (ok) {
+        const QImage adjusted = ImageToPicture(dib);
+        if (!adjusted.isNull()) picture = adjusted;
+    }
+    PictureBitmapFree(dib);
+    return ok;
+}
+
+bool BackgroundTextureLoad() {
+    const QImage texture = PictureLoadAny(AddBackslash(GuiFolder()) + "EmbBack.png");
+    if (texture.isNull()) return false;
+    PictureBox& box = WorkPicture(WorkPictureKind::AnyEmbBck, 0);
+    box.SetPixelSize(texture.width(), texture.height());
+    box.SetPicture(texture);
+    return true;
+}
+
+bool BackgroundPictureRefresh(std::string* message) {
+    PictureBox& source = WorkPicture(WorkPictureKind::AnyEmbBck, 0);
+    PictureBox& target = WorkPicture(WorkPictureKind::AnyEmbBck, 1);
+    QImage picture = source.Image();
+    bool ok = true;
+    if (CfgDspEmbBH != 0 && !picture.isNull()) {
+        if (PictureTintRampLink) {
+            PictureTintRampLink(picture, CfgDspEmbBH);
+        } else {
+            ok = false;
+            if (message) *message = "The tone ramps of the background are not available.";
+        }
+    }
+    if (!picture.isNull() && CfgDspEmbBB != 0 && !PictureAdjustColors(picture, CfgDspEmbBB, 0, 1.0, false)) {
+        ok = false;
+        if (message) *message = "The brightness of the background could not be changed.";
+    }
+    if (picture.isNull()) {
+        target.ClearPicture();
+        return ok;
+    }
+    target.SetPixelSize(picture.width(), picture.height());
+    target.SetPicture(picture.convertToFormat(QImage::Format_RGB32));
+    return ok;
+}
+
+int StartLogoLeft(int clientWidth) {
+    return static_cast<int>(std::nearbyint((clientWidth - kStartLogoWidth) / 2.0));
+}
+
+int StartLogoTop(int clientHeight) {
+    return static_cast<int>(std::nearbyint((clientHeight - kStartLogoHeight) / 2.0));
+}
+
+QImage StartLogoCompose(const QImage& logoFile, int clientWidth, int clientHeight, Color back) {
+    if (clientWidth <= 0 || clientHeight <= 0) return {};
+    PictureBox canvas;
+    canvas.SetPixelSize(clientWidth, clientHeight);
+    canvas.SetBackColor(back);
+    if (logoFile.width() != kStartLogoWidth || logoFile.height() != 2 * kStartLogoHeight) return canvas.Image();
+    DrawSurface logo;
+    logo.SetPixelSize(logoFile.width(), logoFile.height());
+    logo.SetPicture(logoFile.convertToFormat(QImage::Format_RGB32));
+    const int x = StartLogoLeft(clientWidth);
+    const int y = StartLogoTop(clientHeight);
+    BitBlt(canvas.hDC(), x, y, kStartLogoWidth, kStartLogoHeight, logo.hDC(), 0, 0, SRCAND);
+    BitBlt(canvas.hDC(), x, y, kStartLogoWidth, kStartLogoHeight, logo.hDC(), 0, kStartLogoHeight, SRCPAINT);
+    return canvas.Image();
+}
+
+void StartLogoShow() {
+    if (!Panels || !Panels->Client) return;
+    const std::string path = AddBackslash(SkinsFolder()) + "str-lgo.png";
+    if (!FileExists(path)) return;
+    const QImage logo = PictureLoadAny(path);
+    const std::optional<Color> back = BackColorOf(Panels->Client);
+    Panels->Client->SetBackgroundPicture(
+        StartLogoCompose(logo, Panels->Client->width(), Panels->Client->height(), back ? *back : SkinColors[0]));
+}
+
+void DialogShow(int16_t n) {
+    if (CfgTinyGUI != 0) return;
+    try {
+        if (n == 0) {
+            TooltipUnload();
+            return;
+        }
+        if (CfgPopHelp == 0 || HintsHeld) return;
+        DialogKind = n;
+        TooltipLoad();
+    } catch (...) {
+        // A hint that cannot show is left out.
+    }
+}
+
+} // namespace tme

@@ -1,0 +1,777 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBrowser>
+
+#include "TestSupport.h"
+#include "core/UI_RichText.h"
+#include "core/UI_Tooltip.h"
+#include "core/b_Dialogs.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "core/c_Recent.h"
+#include "mainwindow/UI_Main.h"
+#include "mainwindow/UI_Startup.h"
+#include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_Pages.h"
+#include "mainwindow/b_Panels.h"
+#include "mainwindow/b_SkinPictures.h"
+#include "mainwindow/b_Startup.h"
+#include "mainwindow/b_TickRequests.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_Skins.h"
+#include "platform/Ansi.h"
+#include "platform/PictureBox.h"
+#include "render/b_WorkPictures.h"
+
+using namespace tme;
+
+namespace {
+
+std::string ResourcesDir() { return std::string(TM_SOURCE_DIR) + "/resources"; }
+
+// Points the program's folders at the source tree's resources.
+class ResourceFolders {
+public:
+    ResourceFolders() {
+        saved_ = {FolderSkins, FolderGUI, FolderLanguages, FolderBanners, FolderTemp};
+        FolderSkins = ResourcesDir() + "/Skins";
+        FolderGUI = ResourcesDir() + "/GUI";
+        FolderLanguages = ResourcesDir() + "/Languages";
+        FolderBanners = ResourcesDir() + "/Banners";
+        FolderTemp = temp_.path();
+    }
+    ~ResourceFolders() {
+        FolderSkins = saved_[0];
+        FolderGUI = saved_[1];
+        FolderLanguages = saved_[2];
+        FolderBanners = saved_[3];
+        FolderTemp = saved_[4];
+    }
+    std::string Temp() const { return temp_.path(); }
+
+private:
+    tmtest::TempDir temp_;
+    std::array<std::string, 5> saved_;
+};
+
+// A logo file of the right size: mask white with a black 10 x 10 square at
+// (100, 50), the logo black with a red square at the same place.
+QImage TestLogo() {
+    QImage logo(kStartLogoWidth, 2 * kStartLogoHeight, QImage::Format_RGB32);
+    logo.fill(qRgb(255, 255, 255));
+    for (int y = kStartLogoHeight; y < 2 * kStartLogoHeight; ++y)
+        for (int x = 0; x < kStartLogoWidth; ++x) logo.setPixel(x, y, qRgb(0, 0, 0));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            logo.setPixel(100 + x, 50 + y, qRgb(0, 0, 0));
+            logo.setPixel(100 + x, kStartLogoHeight + 50 + y, qRgb(255, 0, 0));
+        }
+    return logo;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Start logo
+
+TEST(StartLogo, StandsCentredOnTheBackgroundWithoutABox) {
+    const Color back = RGB(10, 200, 30);
+    const QImage out = StartLogoCompose(TestLogo(), 800, 600, back);
+    ASSERT_EQ(out.size(), QSize(800, 600));
+    const int x = StartLogoLeft(800), y = StartLogoTop(600);
+    EXPECT_EQ(x, 106);  // (800 - 587) / 2 = 106.5, to even
+    EXPECT_EQ(y, 95);
+    EXPECT_EQ(out.pixel(x + 105, y + 55) & 0xFFFFFF, 0xFF0000u);          // the logo
+    EXPECT_EQ(out.pixel(x + 5, y + 5) & 0xFFFFFF, ColorToQRgb(back) & 0xFFFFFFu);  // around it: no box
+    EXPECT_EQ(out.pixel(0, 0) & 0xFFFFFF, ColorToQRgb(back) & 0xFFFFFFu);
+}
+
+TEST(StartLogo, SmallClientCutsTheLogoAndAWrongFileGivesThePlainBackground) {
+    const Color back = RGB(1, 2, 3);
+    const QImage small = StartLogoCompose(TestLogo(), 500, 400, back);
+    ASSERT_EQ(small.size(), QSize(500, 400));
+    const int x = StartLogoLeft(500), y = StartLogoTop(400);
+    EXPECT_LT(x, 0);
+    EXPECT_LT(y, 0);
+    EXPECT_EQ(small.pixel(x + 105, y + 55) & 0xFFFFFF, 0xFF0000u);
+    QImage wrong(100, 100, QImage::Format_RGB32);
+    wrong.fill(qRgb(255, 0, 0));
+    const QImage plain = StartLogoCompose(wrong, 300, 200, back);
+    EXPECT_EQ(small.pixel(0, 0) & 0xFFFFFF, ColorToQRgb(back) & 0xFFFFFFu);
+    EXPECT_EQ(plain.pixel(150, 100) & 0xFFFFFF, ColorToQRgb(back) & 0xFFFFFFu);
+    EXPECT_TRUE(StartLogoCompose(TestLogo(), 0, 200, back).isNull());
+}
+
+// ---------------------------------------------------------------------------
+// Skin pictures and background
+
+TEST(SkinPictures, EveryPictureOfEverySkinLoadsAndMissingOnesChangeNothing) {
+    ResourceFolders folders;
+    QMainWindow form;
+    MainPanels* p = MainPanelsCreate(&form);
+    const int16_t oldSkin = CfgSkinTyp;
+    for (int16_t s = 0; s < kSkinSchemes; ++s) {
+        CfgSkinTyp = s;
+        EXPECT_EQ(SkinPicturesLoad(*p), 13) << s;
+    }
+    EXPECT_TRUE(p->Clock->HasPicture());
+    EXPECT_TRUE(p->LbInf->HasPicture());
+    EXPECT_EQ(WorkPicture(WorkPictureKind::AnyRulBck, 0).PixelWidth(), 122);
+    EXPECT_EQ(WorkPicture(WorkPictureKind::AnyRulBck, 1).PixelHeight(), 122);
+    // The search picture is coloured with the skin's light and dark colours.
+    EXPECT_TRUE(p->sPic[1]->HasPicture());
+    // A skin folder without pictures keeps what the controls show; the cached
+    // shape masks go all the same.
+    const QImage clockBefore = p->Clock->Picture();
+    tmtest::WriteFile(folders.Temp() + "/star-masks.bmp", "x");
+    tmtest::WriteFile(folders.Temp() + "/keep.bmp", "x");
+    FolderSkins = folders.Temp() + "/none";
+    BrowserRefreshFlags = 0;
+    EXPECT_EQ(SkinPicturesLoad(*p), 0);
+    EXPECT_EQ(p->Clock->Picture(), clockBefore);
+    EXPECT_EQ(BrowserRefreshFlags & 0x80, 0x80);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folders.Temp() + "/star-masks.bmp")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(folders.Temp() + "/keep.bmp")));
+    CfgSkinTyp = oldSkin;
+    SkinColorsSet();
+    MainPanelsForget(p);
+    delete p;
+}
+
+TEST(EmbroideryBackground, PlainSettingsKeepTheTextureAndAMissingRampIsReported) {
+    ResourceFolders folders;
+    ASSERT_TRUE(BackgroundTextureLoad());
+    const int16_t bh = CfgDspEmbBH, bb = CfgDspEmbBB;
+    CfgDspEmbBH = 0;
+    CfgDspEmbBB = 0;
+    EXPECT_TRUE(BackgroundPictureRefresh());
+    const QImage texture = WorkPicture(WorkPictureKind::AnyEmbBck, 0).Image();
+    EXPECT_EQ(WorkPicture(WorkPictureKind::AnyEmbBck, 1).Image(), texture);
+    CfgDspEmbBB = 40;  // brighter
+    EXPECT_TRUE(BackgroundPictureRefresh());
+    const QImage brighter = WorkPicture(WorkPictureKind::AnyEmbBck, 1).Image();
+    EXPECT_GT(qGray(brighter.pixel(5, 5)), qGray(texture.pixel(5, 5)) - 1);
+    EXPECT_NE(brighter, texture);
+    CfgDspEmbBB = 0;
+    CfgDspEmbBH = 3;
+    std::string message;
+    PictureTintRampLink = nullptr;
+    EXPECT_FALSE(BackgroundPictureRefresh(&message));
+    EXPECT_FALSE(message.empty());
+    int ramp = 0;
+    PictureTintRampLink = [&](QImage& picture, int16_t r) {
+        ramp = r;
+        picture.fill(qRgb(1, 2, 3));
+    };
+    EXPECT_TRUE(BackgroundPictureRefresh());
+    EXPECT_EQ(ramp, 3);
+    EXPECT_EQ(WorkPicture(WorkPictureKind::AnyEmbBck, 1).Image().pixel(0, 0) & 0xFFFFFF, 0x010203u);
+    PictureTintRampLink = nullptr;
+    CfgDspEmbBH = bh;
+    CfgDspEmbBB = bb;
+}
+
+TEST(PopupHints, OffOrHeldShowsNothingAndZeroStillCloses) {
+    const int16_t pop = CfgPopHelp, tiny = CfgTinyGUI;
+    CfgTinyGUI = 0;
+    CfgPopHelp = 0;
+    DialogShow(1);
+    EXPECT_TRUE(TooltipForm.isNull());
+    CfgPopHelp = -1;
+    HintsHeld = true;
+    DialogShow(1);
+    EXPECT_TRUE(TooltipForm.isNull());
+    HintsHeld = false;
+    DialogShow(2);
+    ASSERT_FALSE(TooltipForm.isNull());
+    EXPECT_EQ(DialogKind, 2);
+    CfgPopHelp = 0;
+    DialogShow(0);  // closes even with pop-up help off
+    QApplication::processEvents();
+    EXPECT_TRUE(TooltipForm.isNull() || !TooltipForm->isVisible());
+    CfgTinyGUI = -1;
+    CfgPopHelp = -1;
+    DialogShow(3);  // the simple interface shows no hints
+    EXPECT_TRUE(TooltipForm.isNull() || !TooltipForm->isVisible());
+    CfgPopHelp = pop;
+    CfgTinyGUI = tiny;
+}
+
+// ---------------------------------------------------------------------------
+// Layouts
+
+TEST(PanelLayouts, AvailableColoursAndTextFollowTheClientHeight) {
+    const AvailLayoutResult a = AvailLayout(9000, 600, 480, 630);
+    EXPECT_DOUBLE_EQ(a.ListHeight, 9000 - 600 - 480 - 1215 - 630);
+    EXPECT_DOUBLE_EQ(a.StripTop, 480 + a.ListHeight + 150);
+    EXPECT_DOUBLE_EQ(a.FindTop, a.StripTop + 330);
+    EXPECT_DOUBLE_EQ(a.CommandsTop, a.FindTop + 315);
+    const AvailLayoutResult half = AvailLayout(9000.5, 600, 480, 0);  // x.5 rounds to even
+    EXPECT_DOUBLE_EQ(half.FindTop, std::nearbyint(half.StripTop + 330));
+    const TextLayoutResult t = TextLayout(9000, 600, 810, 0);
+    EXPECT_DOUBLE_EQ(t.ListHeight, 9000 - 600 - 810 - 1680);
+    EXPECT_DOUBLE_EQ(t.PreviewTop, 810 + t.ListHeight + 90);
+}
+
+TEST(PanelLayouts, SpecialtyAndLibraryListsGetRowsAndSliders) {
+    // Room for 3 rows of 1800, 5 entries: the slider covers 2 rows.
+    ListLayoutResult s = SpecialtyLayout(600 + 150 + 3 * 1800 + 100, 600, 0, 5, -9000);
+    EXPECT_EQ(s.Rows, 3);
+    EXPECT_DOUBLE_EQ(s.FrameHeight, 5400);
+    EXPECT_DOUBLE_EQ(s.ListTop, -3600);  // limited to (3 - 5) x 1800
+    EXPECT_TRUE(s.Slider.Visible);
+    EXPECT_EQ(s.Slider.Maximum, 2);
+    EXPECT_EQ(s.Slider.Value, 2);
+    EXPECT_DOUBLE_EQ(s.PanelWidth, 2385);
+    // Everything fits: no slider, narrow panel.
+    s = SpecialtyLayout(20000, 600, 0, 5, -1800);
+    EXPECT_FALSE(s.Slider.Visible);
+    EXPECT_DOUBLE_EQ(s.ListTop, 0);
+    EXPECT_DOUBLE_EQ(s.PanelWidth, 2070);
+    // Shorter than one row: no rows, the slider spans every entry.
+    s = SpecialtyLayout(1000, 600, 0, 4, -100000);
+    EXPECT_EQ(s.Rows, 0);
+    EXPECT_DOUBLE_EQ(s.FrameHeight, 0);
+    EXPECT_EQ(s.Slider.Maximum, 4);
+    EXPECT_DOUBLE_EQ(s.ListTop, -4 * 1800);
+
+    ListLayoutResult l = LibraryLayout(600 + 450 + 2 * 1140, 600, 450, 10, 7, 0);
+    EXPECT_EQ(l.Rows, 2);
+    EXPECT_EQ(l.Slider.Maximum, 5);
+    EXPECT_DOUBLE_EQ(l.PanelWidth, 2655);
+    l = LibraryLayout(600 + 450 + 2 * 1140, 600, 450, 11, 1, 0);
+    EXPECT_FALSE(l.Slider.Visible);
+    EXPECT_DOUBLE_EQ(l.PanelWidth, 3255);
+    l = LibraryLayout(600 + 450 + 2 * 1140, 600, 450, 3, 99, -1140);
+    EXPECT_FALSE(l.Slider.Visible);  // another view kind lists nothing
+    EXPECT_DOUBLE_EQ(l.PanelWidth, 0);
+}
+
+TEST(PanelLayouts, SymbolsSliderRangeAndItsEnd) {
+    SymbolsLayoutResult r = SymbolsLayout(10000, 600, 810, 0);
+    EXPECT_DOUBLE_EQ(r.ViewportHeight, 10000 - 600 - 810 - 600);
+    EXPECT_TRUE(r.SliderEnabled);
+    EXPECT_EQ(r.SliderMaximum, static_cast<int32_t>(17280 - r.ViewportHeight + 45));
+    EXPECT_DOUBLE_EQ(r.PreviewTop, 810 + r.ViewportHeight + 45);
+    r = SymbolsLayout(40000, 600, 810, 0);  // the viewport stops at 17325
+    EXPECT_DOUBLE_EQ(r.ViewportHeight, 17325);
+    EXPECT_FALSE(r.SliderEnabled);
+    EXPECT_EQ(r.SliderMaximum, 0);
+}
+
+TEST(PanelLayouts, ShadeStripSquares) {
+    const StripSquare o = ShadeStripSquare(3, false);
+    const StripSquare i = ShadeStripSquare(3, true);
+    EXPECT_DOUBLE_EQ(o.Left, 900);
+    EXPECT_DOUBLE_EQ(o.Width, 284);
+    EXPECT_DOUBLE_EQ(i.Left, 915);
+    EXPECT_DOUBLE_EQ(i.Top, 15);
+    EXPECT_DOUBLE_EQ(i.Width, 255);
+}
+
+// ---------------------------------------------------------------------------
+// Panels in a window: slides, wheel, cursors
+
+class PanelWindowTest : public ::testing::Test {
+protected:
+    QMainWindow form_;
+    MainPanels* p_ = nullptr;
+    int sounds_ = 0;
+    int16_t behavior_ = CfgBehavior;
+    void SetUp() override {
+        p_ = MainPanelsCreate(&form_);
+        form_.resize(900, 700);
+        form_.show();
+        QApplication::processEvents();
+        SoundPlayer = [this](const std::string&, int16_t) { ++sounds_; };
+        PanelSliding = 0;
+        PanelMaximizedFlag = false;
+    }
+    void TearDown() override {
+        SoundPlayer = nullptr;
+        CfgBehavior = behavior_;
+        WheelTarget = 0;
+        MainPanelsForget(p_);
+        delete p_;
+    }
+};
+
+TEST_F(PanelWindowTest, SlidesAnimateOnlyWithTheOptionAndRestoreTheSize) {
+    const int16_t sounds = CfgPlaySnds;
+    CfgPlaySnds = -1;
+    CfgBehavior = 303 & ~32;
+    PanelSlideOpen(p_->TxPanel, true);
+    EXPECT_FALSE(p_->TxPanel->isHidden());
+    EXPECT_EQ(sounds_, 0);
+    PanelSlideOpen(p_->TxPanel, true);  // open already: nothing, not even the sound
+    EXPECT_EQ(sounds_, 0);
+    PanelSlideClose(p_->TxPanel, true);
+    EXPECT_TRUE(p_->TxPanel->isHidden());
+
+    CfgBehavior = 303 | 32;
+    const int width = p_->TxPanel->width();
+    int sliding = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { sliding += PanelSliding != 0; });
+    probe.start(0);
+    PanelSlideOpen(p_->TxPanel, true);
+    EXPECT_FALSE(p_->TxPanel->isHidden());
+    EXPECT_EQ(p_->TxPanel->width(), width);
+    EXPECT_EQ(sounds_, 1);
+    PanelSlideClose(p_->TxPanel, true);
+    probe.stop();
+    EXPECT_TRUE(p_->TxPanel->isHidden());
+    EXPECT_EQ(p_->TxPanel->width(), width);  // the width is back while hidden
+    EXPECT_EQ(PanelSliding, 0);
+    EXPECT_GT(sliding, 0);  // the timer saw the slide
+    PanelSlideClose(p_->TxPanel, true);  // hidden already: nothing
+    EXPECT_EQ(sounds_, 2);
+    CfgPlaySnds = sounds;
+}
+
+TEST_F(PanelWindowTest, WheelStepsTheSliderOfTheListUnderTheMouse) {
+    QScrollBar* sym = p_->VSldr[2];
+    sym->setMaximum(1000);
+    sym->setValue(900);
+    bool off = false;
+    WheelTarget = 5;
+    MainWheelAction(4, 3, true, off);
+    EXPECT_EQ(sym->value(), 1000);  // 900 + 270 kept at the maximum
+    MainWheelAction(4, 3, true, off);
+    EXPECT_EQ(sym->value(), 1000);
+    MainWheelAction(4, -1, true, off);
+    EXPECT_EQ(sym->value(), 730);
+    MainWheelAction(4, 0, true, off);  // no lines: no change
+    EXPECT_EQ(sym->value(), 730);
+    MainWheelAction(3, 1, true, off);  // not a turn
+    EXPECT_EQ(sym->value(), 730);
+    EXPECT_FALSE(off);
+    MainWheelAction(4, 1, false, off);  // from another window
+    EXPECT_TRUE(off);
+    EXPECT_EQ(sym->value(), 730);
+    // The library list only while its panel and slider are shown; moving the
+    // slider moves the list.
+    QScrollBar* lib = p_->VSldr[0];
+    lib->setMaximum(5);
+    lib->setValue(0);
+    WheelTarget = 2;
+    off = false;
+    MainWheelAction(4, 1, true, off);
+    EXPECT_EQ(lib->value(), 0);
+    p_->LbPanel->show();
+    lib->show();
+    MainWheelAction(4, 1, true, off);
+    EXPECT_EQ(lib->value(), 1);
+    EXPECT_FLOAT_EQ(p_->LbLst->Top(), -1140);
+    WheelTarget = 3;  // the available colours scroll by themselves
+    MainWheelAction(4, 1, true, off);
+    EXPECT_EQ(lib->value(), 1);
+    EXPECT_EQ(WheelSliderValue(2, -5, 1, 9), 0);
+}
+
+TEST_F(PanelWindowTest, CursorTableAndListPanelSound) {
+    const auto table = PanelCursorTable(*p_, false);
+    ASSERT_EQ(table.size(), 25u);
+    EXPECT_EQ(table[0].Control, p_->pPal);
+    EXPECT_EQ(table[1].Number, 2002);
+    EXPECT_EQ(table[24].Control, p_->Clock);
+    EXPECT_EQ(PanelCursorTable(*p_, true)[1].Number, 0);  // the simple interface: the arrow
+    const int16_t set = CfgCursrSet;
+    CfgCursrSet = 2;
+    PanelCursorsSet();
+    EXPECT_EQ(PanelCursorSet, 2);
+    CfgCursrSet = set;
+
+    SoundSkipOnce = 0;
+    SoundSkipIfListPanel();
+    EXPECT_EQ(SoundSkipOnce, 0);
+    p_->CsPanel->show();
+    SoundSkipIfListPanel();
+    EXPECT_NE(SoundSkipOnce, 0);
+    SoundSkipOnce = 0;
+}
+
+TEST(TextSizes, EverySizeIsListedAndTheLastNotAboveTheCurrentIsChosen) {
+    // A font that only knows even sizes.
+    const auto even = [](int s) { return s - s % 2; };
+    TextSizeList l = TextSizesFor(even, 13);
+    ASSERT_EQ(l.Sizes.size(), 65u);
+    EXPECT_EQ(l.Sizes[0], 8);
+    EXPECT_EQ(l.Sizes[1], 8);  // repeated sizes stay
+    EXPECT_EQ(l.Sizes[l.Selected], 12);
+    EXPECT_EQ(l.Selected, 5);  // 13 gives 12 as well: the last entry not above
+    l = TextSizesFor(even, 3);
+    EXPECT_EQ(l.Selected, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+namespace {
+
+std::array<Color, 11> TestSkin() {
+    std::array<Color, 11> s{};
+    for (size_t i = 0; i < s.size(); ++i) s[i] = Color(static_cast<uint32_t>(0x010101 * (i + 1)));
+    return s;
+}
+
+} // namespace
+
+TEST(HelpPages, PlaceholdersAndPiecesAreFilled) {
+    tmtest::TempDir dir;
+    const std::string lang = LangText(0x0FFF);
+    tmtest::WriteFile(dir.file("Help-" + lang + ".rtf"), "A$FP$B$CP$C$P1$D$PA$E$PF$F$P10$G");
+    tmtest::WriteFile(dir.file("Help-fp.rt$"), "fp");
+    tmtest::WriteFile(dir.file("Help-cp.rt$"), "cp");
+    tmtest::WriteFile(dir.file("Help-p1.rt$"), "one");
+    tmtest::WriteFile(dir.file("Help-pA.rt$"), "ten");
+    HelpPageFacts facts;
+    const std::string t = HelpPageText(2, dir.path(), facts, TestSkin());
+    // Piece F is missing (empty); "$P10$" is not a piece: "$P1" + "0$" stays.
+    EXPECT_EQ(t, "AfpBcpConeDtenEF$P10$G");
+}
+
+TEST(HelpPages, AboutFactsAndSkinColours) {
+    tmtest::TempDir dir;
+    const std::string lang = LangText(0x0FFF);
+    tmtest::WriteFile(dir.file("About-" + lang + ".rtf"),
+                      "$LGO$|$CPY$|$DAT$|$VER$|$CDV$|$INS$|$FIV$|$CNT$|$TIM$|{\\colortbl;\\red255\\green0\\blue0;"
+                      "\\red0\\green0\\blue128;\\red1\\green1\\blue1;}");
+    tmtest::WriteFile(dir.file("About-logo.rt$"), "LOGO");
+    HelpPageFacts f;
+    f.DateText = "May";
+    f.InstallTime = "?";
+    f.LibraryVersion = "3.18";
+    f.LaunchCount = 12345;
+    f.UsageTime = "2 h";
+    f.Separator = ",";
+    const std::string t = HelpPageText(3, dir.path(), f, TestSkin());
+    EXPECT_EQ(t, std::string("LOGO|") + kCopyrightNotice + "|May|1.47|-.--|?|3.18|12,345|2 h|{\\colortbl;"
+                 "\\red9\\green9\\blue9;\\red3\\green3\\blue3;\\red1\\green1\\blue1;}");
+}
+
+TEST(HelpPages, ColourEntriesAreReplacedOnceAndMissingTemplatesGiveEmptyPages) {
+    std::array<Color, 11> skin = TestSkin();
+    skin[2] = RGB(128, 0, 0);  // skin colour 2 equals fixed colour 3
+    skin[7] = RGB(5, 6, 7);
+    const std::string t = HelpPageColours("\\red0\\green0\\blue128;\\red128\\green0\\blue0;", skin);
+    EXPECT_EQ(t, "\\red128\\green0\\blue0;\\red5\\green6\\blue7;");
+    EXPECT_EQ(HelpPageColours("no table", skin), "no table");
+    tmtest::TempDir dir;
+    EXPECT_EQ(HelpPageText(1, dir.path(), HelpPageFacts{}, skin), "");
+    EXPECT_EQ(HelpPageText(5, dir.path(), HelpPageFacts{}, skin), "");
+    EXPECT_EQ(HelpPageKindOfCommand(-1), 1);
+    EXPECT_EQ(HelpPageKindOfCommand(99), 3);
+    EXPECT_EQ(HelpPageKindOfCommand(4), 4);
+    EXPECT_EQ(HelpPageKindOfCommand(7), 0);
+}
+
+TEST(HelpPages, TheWelcomePageOpensInItsViewerSlot) {
+    ResourceFolders folders;
+    // The template under the code of the language the tests run with.
+    tmtest::TempDir lang;
+    tmtest::WriteFile(lang.file("Welcome-" + LangText(0x0FFF) + ".rtf"),
+                      tmtest::ReadFile(ResourcesDir() + "/Languages/Welcome-en.rtf"));
+    FolderLanguages = lang.path();
+    ASSERT_TRUE(HelpPageBuild(1));
+    QPointer<UI_RichText> viewer = ViewerSlots[0];
+    ASSERT_FALSE(viewer.isNull());
+    EXPECT_EQ(viewer->windowTitle(), AnsiToQString(LangText(0x1380)));
+    EXPECT_TRUE(viewer->RTF->toPlainText().contains(QStringLiteral("Welcome to Threadmoor editor")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(folders.Temp() + "/Temp.rtf")));
+    viewer->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(HelpPageBuild(0));
+}
+
+// ---------------------------------------------------------------------------
+// Web sites and clock
+
+TEST(WebSites, RowsWrapAsTheWidthAllows) {
+    SitesLayoutResult narrow = SitesLayout(3000);
+    EXPECT_EQ(narrow.Bottom, 3870);
+    EXPECT_EQ(narrow.Banner[5], (std::pair<int32_t, int32_t>{450, 90 + 5 * 540}));
+    EXPECT_EQ(narrow.InfoLeft, 450);
+    EXPECT_EQ(narrow.InfoTop, 90 + 6 * 540);
+    SitesLayoutResult wide = SitesLayout(20000);
+    EXPECT_EQ(wide.Bottom, 630);
+    EXPECT_EQ(wide.InfoLeft, 13770);
+    EXPECT_EQ(wide.Banner[5].second, 90);
+    SitesLayoutResult edge = SitesLayout(13770 + 2100 + 59);  // the info label would not fit
+    EXPECT_EQ(edge.Bottom, 1170);
+    EXPECT_EQ(edge.InfoLeft, 450);
+}
+
+TEST(WebSites, OnlyValidWebAddressesAreLinks) {
+    EXPECT_EQ(SiteAddress("www.example.org"), "http://www.example.org");
+    EXPECT_EQ(SiteAddress("http://www.example.org/x"), "http://www.example.org/x");
+    EXPECT_EQ(SiteAddress("https://a.example"), "https://a.example");
+    EXPECT_EQ(SiteAddress("javascript:alert(1)"), "");
+    EXPECT_EQ(SiteAddress(""), "");
+    EXPECT_EQ(SiteAddress("a b"), "");
+    for (const SiteEntry& s : kSites) EXPECT_FALSE(SiteAddress(s.Address).empty()) << s.Address;
+}
+
+TEST(WebSites, TheListIsBuiltOnceAndAClickOpensTheSite) {
+    ResourceFolders folders;
+    QMainWindow form;
+    MainPanels* p = MainPanelsCreate(&form);
+    form.resize(1000, 700);
+    form.show();
+    p->DnPanel->show();
+    QApplication::processEvents();
+    SitesListBuild();
+    for (PictureBox* site : p->DnSite) {
+        ASSERT_NE(site, nullptr);
+        EXPECT_TRUE(site->HasPicture());
+    }
+    const float height = p->DnPanel->Height();
+    PictureBox* first = p->DnSite[1];
+    SitesListBuild();
+    EXPECT_EQ(p->DnSite[1], first);
+    EXPECT_FLOAT_EQ(p->DnPanel->Height(), height);
+    std::vector<std::string> opened;
+    WebPageOpener = [&](const std::string& a) { opened.push_back(a); return true; };
+    SiteClick(1);
+    SiteClick(12);  // above the banners: nothing
+    SetTag(p->DnSite[2], "not a site");
+    SiteClick(2);   // not a link
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], std::string("http://") + kSites[1].Address);
+    WebPageOpener = nullptr;
+    const int16_t down = CfgDownPanl;
+    CfgDownPanl = -1;
+    SitesPanelClose();
+    EXPECT_EQ(CfgDownPanl, 0);
+    EXPECT_TRUE(p->DnPanel->isHidden());
+    EXPECT_EQ(StripTop[0], -1);
+    CfgDownPanl = down;
+    MainPanelsForget(p);
+    delete p;
+}
+
+TEST(Clock, HandAnglesAndTip) {
+    struct Case { int h, m, s; double hour, minute, second; };
+    const Case cases[] = {{3, 0, 0, 0, -90, -90},   {15, 0, 0, 0, -90, -90}, {0, 0, 0, -90, -90, -90},
+                          {12, 0, 0, 270, -90, -90}, {12, 30, 15, 285, 90, 0}};
+    for (const Case& c : cases) {
+        const ClockAngles a = ClockHandAngles(c.h, c.m, c.s);
+        EXPECT_DOUBLE_EQ(a.Hour, c.hour) << c.h << ":" << c.m;
+        EXPECT_DOUBLE_EQ(a.Minute, c.minute);
+        EXPECT_DOUBLE_EQ(a.Second, c.second);
+    }
+    EXPECT_EQ(ClockTipText(7, 5), " 07:05 ");
+    QMainWindow form;
+    MainPanels* p = MainPanelsCreate(&form);
+    p->Clock->setToolTip(QString());
+    EXPECT_TRUE(ClockTipUpdate());
+    EXPECT_FALSE(ClockTipUpdate() && QTime::currentTime().second() != 0);  // same minute: set once
+    MainPanelsForget(p);
+    delete p;
+}
+
+// ---------------------------------------------------------------------------
+// Screenshots of the main window in two skins and of the start-up dialog
+// (PNG files under the build folder's "shots", for the developer to look at).
+
+namespace {
+
+std::string ShotsDir() {
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../shots");
+    QDir().mkpath(dir);
+    return QDir(dir).absolutePath().toStdString();
+}
+
+} // namespace
+
+TEST(MainWindowShots, TwoSkinsAndTheStartupDialog) {
+    ResourceFolders folders;
+    // The shots show the English texts; the tests' own (empty) table comes back.
+    const auto langTable = LangTable;
+    const int16_t langCount = LangCount, cmpl = CfgLngCmpl;
+    CfgLngCmpl = 0;
+    LangLoad();
+    const int16_t skin = CfgSkinTyp, start = CfgStartDlg, welcome = CfgWelcomeW, check = CfgAutoChk,
+                  down = CfgDownPanl;
+    CfgSkinTyp = 4;
+    CfgStartDlg = 0;
+    CfgWelcomeW = 0;
+    CfgAutoChk = 0;
+    CfgDownPanl = -1;
+    SkinColorsSet();
+    ShuttingDown = 0;
+    FirstActivationDone = false;
+    {
+        UI_Main w;
+        w.StartupRun();
+        w.resize(1000, 720);
+        QApplication::processEvents();
+        const QImage blue = w.grab().toImage();
+        ASSERT_FALSE(blue.isNull());
+        EXPECT_TRUE(blue.save(QString::fromStdString(ShotsDir() + "/main-blue.png")));
+        // The logo's red heart stands in the middle of the client area.
+        SkinSwitch(0);
+        QApplication::processEvents();
+        const QImage orange = w.grab().toImage();
+        EXPECT_TRUE(orange.save(QString::fromStdString(ShotsDir() + "/main-orange.png")));
+        EXPECT_NE(blue.pixel(blue.width() - 5, blue.height() / 2), orange.pixel(orange.width() - 5, orange.height() / 2));
+        ShuttingDown = -1;  // no settings written
+    }
+    RecentList.fill({});
+    RecentList[8] = "/home/me/Roses & tulips.kxpat";
+    RecentList[9] = "/home/me/Sampler.kxpat";
+    {
+        UI_Startup dlg;
+        dlg.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(dlg.grab().toImage().save(QString::fromStdString(ShotsDir() + "/startup-dialog.png")));
+        dlg.CloseWith(0);
+    }
+    RecentList.fill({});
+    BusyCounter = 0;
+    ShuttingDown = 0;
+    FirstActivationDone = false;
+    CfgSkinTyp = skin;
+    CfgStartDlg = start;
+    CfgWelcomeW = welcome;
+    CfgAutoChk = check;
+    CfgDownPanl = down;
+    SkinColorsSet();
+    LangTable = langTable;
+    LangCount = langCount;
+    CfgLngCmpl = cmpl;
+}
+
+// ---------------------------------------------------------------------------
+// Timer requests
+
+class TickRequestsTest : public PanelWindowTest {
+protected:
+    std::vector<std::string> ran_;
+    void SetUp() override {
+        PanelWindowTest::SetUp();
+        WindowTableReset();
+        UpdateFlagsAll = 0;
+        WindowSlotCount = 2;
+        WindowTable[1].InUse = -1;
+        WindowTable[2].InUse = -1;
+        CurrentWindow = 1;
+        ColourPropsWindow = 1;
+        CfgBehavior = 303 & ~32;  // panels close without the slide
+        PanelActionLink = [this](const std::string& a, int16_t i) {
+            ran_.push_back(a + " " + std::to_string(i));
+            return true;
+        };
+        MenuCommandLink = [this](const std::string& m, int16_t i) {
+            ran_.push_back(m + " " + std::to_string(i));
+            return true;
+        };
+    }
+    void TearDown() override {
+        PanelActionLink = nullptr;
+        MenuCommandLink = nullptr;
+        WindowTableReset();
+        UpdateFlagsAll = 0;
+        PanelWindowTest::TearDown();
+    }
+    int32_t Flags(int16_t s) const { return WindowTable[s].UpdateFlags; }
+};
+
+TEST_F(TickRequestsTest, PaletteRequestWithItsModifierSkipsThePanelRefresh) {
+    p_->AvPanel->show();
+    WindowFlagsSet(1, 0x1 | 0x10000, false);
+    MainTickPanelRequests(true, 1);
+    EXPECT_EQ(ran_, (std::vector<std::string>{"ColourPaletteDraw 0"}));
+    EXPECT_EQ(Flags(1) & (0x1 | 0x10000), 0);
+    ran_.clear();
+    WindowFlagsSet(1, 0x1, false);  // without the modifier: the panels follow
+    MainTickPanelRequests(true, 1);
+    ASSERT_GE(ran_.size(), 2u);
+    EXPECT_EQ(ran_[1], "AvailPalMenuFill 0");
+}
+
+TEST_F(TickRequestsTest, ToolRequestClosesTheToolPanelsOrPressesTheToolAgain) {
+    for (QWidget* w : {static_cast<QWidget*>(p_->TxPanel), static_cast<QWidget*>(p_->LbPanel),
+                       static_cast<QWidget*>(p_->CsPanel)})
+        w->show();
+    WindowTable[1].Tool = 10;
+    WindowFlagsSet(1, 0x2, false);
+    MainTickPanelRequests(true, 1);
+    EXPECT_EQ(ran_, (std::vector<std::string>{"ToolPaletteDraw 0", "ToolPress 10"}));
+    EXPECT_FALSE(p_->LbPanel->isHidden());
+    EXPECT_EQ(PressByCode, 0);
+    WindowTable[1].Tool = 3;
+    WindowFlagsSet(1, 0x2, false);
+    MainTickPanelRequests(true, 1);
+    EXPECT_TRUE(p_->TxPanel->isHidden());
+    EXPECT_TRUE(p_->LbPanel->isHidden());
+    EXPECT_TRUE(p_->CsPanel->isHidden());
+    EXPECT_EQ(Flags(1) & 0x2, 0);
+}
+
+TEST_F(TickRequestsTest, RequestsOfOtherWindowsWaitAndProgramRequestsAreServed) {
+    WindowFlagsSet(2, 0x2, false);
+    WindowTable[2].UpdateFlags |= 0x20;
+    UpdateFlagsAll |= 0x800 | 0x8000;
+    WindowFlagsSet(1, 0x2000, false);
+    MainTickPanelRequests(true, 1);
+    EXPECT_EQ(Flags(2) & 0x2, 0x2);       // not the current window: waits
+    EXPECT_EQ(Flags(2) & 0x800, 0x800);   // its full view is told
+    EXPECT_EQ(Flags(1) & 0x800, 0);
+    EXPECT_EQ(UpdateFlagsAll & (0x800 | 0x8000), 0);
+    EXPECT_NE(std::find(ran_.begin(), ran_.end(), "m_FileOp 2"), ran_.end());
+    EXPECT_EQ(Flags(1) & 0x2000, 0x2000);  // the watch stays until its owner ends it
+}
+
+TEST_F(TickRequestsTest, WithoutWindowsTheSidePanelsClose) {
+    PanelActionLink = nullptr;  // no panel module: the panels are hidden all the same
+    p_->AvPanel->show();
+    p_->CpPanel->show();
+    CurrentWindow = 0;
+    MainTickPanelRequests(false, 1);
+    EXPECT_TRUE(p_->AvPanel->isHidden());
+    EXPECT_TRUE(p_->CpPanel->isHidden());
+}
+
+TEST_F(PanelWindowTest, DroppedFilesOpenOnlyTheFirstOfAKindTheProgramOpens) {
+    std::vector<std::string> ran;
+    std::string opened;
+    MenuCommandLink = [&](const std::string& m, int16_t i) {
+        ran.push_back(m + " " + std::to_string(i));
+        opened = PendingOpenPath;
+        return true;
+    };
+    EXPECT_FALSE(MainFilesDropped({}));
+    EXPECT_FALSE(MainFilesDropped({"/p/notes.unknownkind", "/p/a.kxpat"}));  // only the first counts
+    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(MainFilesDropped({"/p/a.kxpat", "/p/b.kxpat"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"m_FileOp 2"}));
+    EXPECT_EQ(opened, "/p/a.kxpat");
+    MenuCommandLink = nullptr;
+    PendingOpenPath.clear();
+    EXPECT_FALSE(MainFilesDropped({"/p/a.kxpat"}));  // no File menu: told, nothing kept
+    EXPECT_TRUE(PendingOpenPath.empty());
+}
+
+TEST_F(PanelWindowTest, TheSitesStripCloseLabelClosesItForGood) {
+    const int16_t down = CfgDownPanl;
+    CfgDownPanl = -1;
+    p_->DnPanel->show();
+    const QPointF at(2, 2);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, p_->DnCl->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(p_->DnCl, &release);
+    EXPECT_TRUE(p_->DnPanel->isHidden());
+    EXPECT_EQ(CfgDownPanl, 0);  // saved with the settings: closed at the next start too
+    CfgDownPanl = down;
+}

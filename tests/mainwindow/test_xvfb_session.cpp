@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "TestSupport.h"
+#include "platform/Process.h"
+
+namespace {
+
+// The built editor under a real X server: main window with its welcome page,
+// a second start handing its file over, the close box, the saved window size.
+TEST(EditorUnderX, StartsHandsOverAndClosesWithItsCloseBox) {
+    const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const QString program = build + QStringLiteral("/ThreadmoorEdt");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
+    std::string out;
+    const tme::ProcessResult r = tme::ProcessRun(
+        "python3",
+        {std::string(TM_TEST_TOOLS) + "/xvfb_session.py", "session", program.toStdString(),
+         (build + QStringLiteral("/shots")).toStdString()},
+        {}, 240000, &out);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << out;
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool or xwd is not installed";
+    EXPECT_EQ(r.exitCode, 0) << out;
+}
+
+} // namespace

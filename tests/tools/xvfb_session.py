@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Drives the built editor under a real X server (Xvfb), as a user meets it.
+
+  xvfb_session.py session PROGRAM SHOTS_DIR
+      starts the editor in a fresh user tree, sees the main window and the
+      welcome page, closes the start-up dialog with Escape, takes a screenshot,
+      starts the editor a second time with a file and sees the first one pick
+      the request up, closes the main window with its close box and checks
+      that the settings file holds the window size.
+  xvfb_session.py startup PROGRAM RUNS
+      prints the seconds from the process start to the main window shown,
+      one line per run.
+
+Exits 77 when xvfb-run or xdotool is missing (the caller skips). Runs itself
+again inside xvfb-run; the inner run has --inner as its first argument.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SKIP = 77
+MAIN_TITLE = "Threadmoor editor"
+
+
+def xdotool(*args, check=False):
+    r = subprocess.run(["xdotool"] + list(args), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    if check and r.returncode != 0:
+        raise SystemExit("xdotool %s failed" % " ".join(args))
+    return r.stdout.split()
+
+
+def wait_for(what, condition, timeout):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise SystemExit("timed out waiting for " + what)
+
+
+def visible(name):
+    """Ids of the visible windows whose name is exactly `name`."""
+    return xdotool("search", "--onlyvisible", "--name", "^" + re.escape(name) + "$")
+
+
+def user_tree(root):
+    env = dict(os.environ)
+    env.pop("QT_QPA_PLATFORM", None)  # the X server, not the offscreen platform of the tests
+    env["HOME"] = root
+    env["XDG_DATA_HOME"] = os.path.join(root, "data")
+    env["XDG_CONFIG_HOME"] = os.path.join(root, "config")
+    env["XDG_CACHE_HOME"] = os.path.join(root, "cache")
+    env["XDG_RUNTIME_DIR"] = os.path.join(root, "runtime")
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+    return env, os.path.join(env["XDG_DATA_HOME"], "ThreadmoorEdt")
+
+
+def screenshot(path):
+    sys.path.insert(0, HERE)
+    import xwd_to_png
+    dump = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, check=True).stdout
+    width, height, rows = xwd_to_png.read_xwd(dump)
+    with open(path, "wb") as f:
+        f.write(xwd_to_png.png(width, height, rows))
+
+
+def session(program, shots):
+    root = tempfile.mkdtemp(prefix="tm-xvfb-")
+    try:
+        env, user = user_tree(root)
+        first = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        main = wait_for("the main window", lambda: visible(MAIN_TITLE), 60)[0]
+        welcome = wait_for("the welcome page", lambda: visible("Welcome"), 30)[0]
+
+        def dialogs():
+            ids = xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt")
+            return [w for w in ids if w not in (main, welcome)]
+        # The start-up dialog is modal over the main window: Escape closes it.
+        dialog = wait_for("the start-up dialog", dialogs, 30)[0]
+        xdotool("windowfocus", "--sync", dialog)
+        xdotool("key", "Escape")
+        wait_for("the start-up dialog to close", lambda: not dialogs(), 30)
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+            time.sleep(0.5)
+            screenshot(os.path.join(shots, "xvfb-main-window.png"))
+
+        # A second start hands its file over and ends.
+        pattern = os.path.join(root, "handed over.kxpat")
+        with open(pattern, "wb") as f:
+            f.write(b"pattern")
+        second = subprocess.run([program, pattern], env=env, timeout=60, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        if second.returncode != 0:
+            raise SystemExit("the second start ended with %d" % second.returncode)
+        request = os.path.join(user, "ThreadmoorEdt.req")
+        # The running editor reads the request file once a second and takes
+        # the line out.
+        wait_for("the request to be picked up", lambda: not os.path.exists(request), 30)
+
+        # The close box: the window manager's close request.
+        subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main], check=True, env=os.environ)
+        try:
+            rc = first.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            first.kill()
+            raise SystemExit("the editor did not end after its close box")
+        log = first.stderr.read().decode("utf-8", "replace")
+        if rc != 0:
+            raise SystemExit("the editor ended with %d:\n%s" % (rc, log))
+        if "handed over by a second start: " + pattern not in log:
+            raise SystemExit("the handed-over file was not served:\n" + log)
+        settings = open(os.path.join(user, "ThreadmoorEdt.cfg"), "rb").read().decode("cp1252")
+        m = re.search(r"WindowSz\W+(-?\d+);(-?\d+);(\d+);(\d+)", settings)
+        if not m:
+            raise SystemExit("the settings file holds no window size:\n" + settings[:2000])
+        width, height = int(m.group(3)), int(m.group(4))
+        if width < 12000 or height < 9000:
+            raise SystemExit("window size %d x %d below the minimum" % (width, height))
+        print("window size %d x %d twips" % (width, height))
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def startup(program, runs):
+    for _ in range(runs):
+        root = tempfile.mkdtemp(prefix="tm-xvfb-")
+        try:
+            env, _ = user_tree(root)
+            t0 = time.monotonic()
+            p = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            end = t0 + 60
+            shown = None
+            while time.monotonic() < end:
+                if visible(MAIN_TITLE):
+                    shown = time.monotonic() - t0
+                    break
+                time.sleep(0.005)
+            p.kill()
+            p.wait()
+            if shown is None:
+                raise SystemExit("the main window did not come")
+            print("%.3f" % shown)
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    if sys.argv[1] == "--inner":
+        mode, args = sys.argv[2], sys.argv[3:]
+        if mode == "session":
+            session(args[0], args[1] if len(args) > 1 else "")
+        else:
+            startup(args[0], int(args[1]) if len(args) > 1 else 5)
+        return
+    if not shutil.which("xvfb-run") or not shutil.which("xdotool") or not shutil.which("xwd"):
+        sys.exit(SKIP)
+    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
+    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+
+
+if __name__ == "__main__":
+    main()
