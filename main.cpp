@@ -33,11 +33,6 @@ int main(int argc, char* argv[]) {
 
     // Pattern objects reach the window and object tables through these links.
     tme::ObjectHostLink();
-    // The view answers the objects' requests about floating boxes and cut regions.
-    tme::FloatingObjectsLink();
-    tme::ViewLayoutLink();
-    // The view drawing answers the pattern objects' repaints.
-    tme::ViewPipelineLink();
     tme::StartupPrepare(args);
     tme::UI_Main window;
     window.StartupRun();
