@@ -36,11 +36,6 @@ int main(int argc, char* argv[]) {
 
     // Pattern objects reach the window and object tables through these links.
     tme::ObjectHostLink();
-    // The view answers the objects' requests about floating boxes and cut regions.
-    tme::FloatingObjectsLink();
-    tme::ViewLayoutLink();
-    // The view drawing answers the pattern objects' repaints.
-    tme::ViewPipelineLink();
     // The File menu: Open, Save, Save as, the recent files and Exit.
     tme::FileCommandsInstall();
     tme::StartupPrepare(args);

@@ -11,6 +11,7 @@
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
+#include "render/b_Zoom.h"
 
 namespace tme {
 
@@ -222,7 +223,7 @@ void WindowsFlagIf(int16_t mode, int32_t flagsA, int32_t flagsB) {
         } else {
             flags = embroidery ? flagsB : flagsA;
         }
-        if (WindowGridChange) WindowGridChange(*object);
+        ChangeGrid(*object, -1);
         WindowFlagsSet(s, flags | kWinFlagCanvasCopy, false);
         if ((WindowTable[s].UpdateFlags & kWinFlagViewLayout) == 0) WindowFlagsSet(s, kWinFlagWholeView, false);
     }

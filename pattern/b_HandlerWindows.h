@@ -228,17 +228,13 @@ int16_t WindowFirst();
 // 1 windows whose pattern object is not an embroidery design (ClassIsTyp 0)
 // with flagsA, 2 those whose object is one with flagsB, 3 every window with
 // flagsA or flagsB by the same test, any other mode none. Each chosen window
-// gets its object's grid marked changed (WindowGridChange), flags OR 0x1000000
+// gets its object's grid laid out again (ChangeGrid), flags OR 0x1000000
 // and, unless it has 0x100, 0x200. Windows without a pattern object are
 // skipped.
 void WindowsFlagIf(int16_t mode, int32_t flagsA, int32_t flagsB);
 
 // Requests 0x800000 on every used window.
 void WindowsFlagAll();
-
-// Marks an object's drawn grid as out of date (what the view rendering does
-// with ChangeGrid(true)); empty while no view rendering is linked in.
-inline std::function<void(c_Object& object)> WindowGridChange;
 
 // Reads the cursor and the widget under it and records the position over
 // window (see MouseTrackAt).

@@ -432,35 +432,16 @@ struct PenWindowState {
     int16_t DocumentObject = 0;    // ObjIndex, the object-table slot of the window's document (read only)
     int16_t ViewLeft = 0, ViewTop = 0, ViewWidth = 0, ViewHeight = 0;   // ViewFirst, ViewCount
 };
-// What the pattern object asks of the view that shows it: a repaint
-// (Redraw with both arguments 0), skipped while empty.
-// The pointer feedback of the view and the editor (cursor cell, symmetry
-// axes, near-object marks, hot line, shape preview, the main window's
-// pointer line) is cleared through the links below, and ObjectHide places
-// the floating object again (ObjectDisplay with 0).
+// The pointer feedback of the editor and the main window that the pattern
+// object clears (cursor cell, symmetry axes, shape preview, the main
+// window's pointer line); each is skipped while unset. The view's own
+// services (repaint, floating objects, near-object marks, hot line, cut
+// region test, back-stitch preview) are called directly.
 struct ObjectViewLinks {
-    std::function<void(c_Object& object)> Redraw;
     std::function<void(c_Object& object)> CursorCellHide;      // DrawCursorCell(0, 0)
     std::function<void(c_Object& object)> SymmetryAxisHide;    // DrawSymmetryAxis(0, 0, 0)
-    std::function<void(c_Object& object)> NearObjectHide;      // DrawObjectNear(0)
-    std::function<void(c_Object& object)> HotLineClear;        // ClassSetHotLine(0)
     std::function<void(c_Object& object)> ShapePreviewHide;    // erases the shape preview (ShapeTrackEnd)
     std::function<void()> MainPointerLineHide;
-    std::function<void(c_Object& object)> ObjectHide;          // ObjectDisplay(0)
-    // The floating objects: their box placed over the object and shown
-    // (ObjectDisplay with -1), the box shown or hidden, an object of the
-    // table drawn into the box (for a charm, also its PixelMask), the marks
-    // around the placement near the pointer (0 none).
-    std::function<void(c_Object& object)> ObjectShow;
-    std::function<void(c_Object& object, bool visible)> ObjectBoxVisible;
-    std::function<void(c_Object& object, int16_t slot)> DrawObject;
-    std::function<void(c_Object& object, int32_t placement)> DrawObjectNear;
-    // True when the cell (mode 0) or point lies in one of the object's cut
-    // regions (line records of kind 1). Asked only while the object has one.
-    std::function<bool(c_Object& object, int16_t x, int16_t y, int16_t mode)> AreaHitTest;
-    // The back-stitch chain's preview line (cells relative to the view),
-    // drawn in XOR mode on the object's view.
-    std::function<void(c_Object& object, float x1, float y1, float x2, float y2)> BackStitchPreviewDraw;
 };
 inline ObjectViewLinks ObjectView;
 
@@ -928,9 +909,9 @@ public:
     // Takes back the most recent step.
     void UndoLoad(int16_t index = 0);
 
-    // The services of the view and editor modules that playback calls (the
-    // repaint and the floating object are ObjectView's); each is skipped
-    // while empty.
+    // The services of the editor that playback calls (the repaint and the
+    // floating object are the view's own calls); each is skipped while
+    // empty.
     static inline std::function<void(c_Object&, const std::string& file)> UndoUnderlayReload;
     // The cell that a wheel zoom keeps in place (entry 3999).
     static inline std::function<void(int32_t& x, int32_t& y)> UndoZoomAnchorGet;
@@ -1148,8 +1129,6 @@ public:
     static inline std::function<void(c_Object&, int16_t button, float x, float y, int16_t shift)> MouseDownLink;
     // The description of a library item from its key, for tooltips.
     static inline std::function<std::string(const std::string& key, int16_t window)> LibraryItemTextLink;
-    // Sets the pause flag of a window's sparkle animation.
-    static inline std::function<void(int16_t window, bool pause)> SparklePauseLink;
 
 private:
     // Closes the entries of a paste or clone (its 3000 recorded from
@@ -1381,9 +1360,6 @@ public:
     // one-cell border); undo entries for both and a redraw when rectangles
     // were made.
     void ClassContentCutout();
-    // Hides the line of a marker that ClassSetUsedArea removed (the view
-    // links it in; skipped while unset).
-    static inline std::function<void(c_Object& object, int16_t marker)> MarkerLineHide;
 
     // The quilting services the content changes call (the quilting module
     // links them in; each fails the change, before anything changes, while

@@ -12,6 +12,9 @@
 #include "pattern/b_Skins.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
+#include "render/b_FloatingObjects.h"
+#include "render/b_ObjectDrawing.h"
+#include "render/b_Redraw.h"
 
 namespace tme {
 
@@ -93,11 +96,9 @@ void c_Object::ClassGetArea(int16_t redraw) {
     bool cuts = false;
     for (int32_t i = 1; i <= LineRecordCount && static_cast<size_t>(i) < LineRecords.size(); ++i)
         if (LineRecords[static_cast<size_t>(i)].Style == 1) cuts = true;
-    if (cuts && !ObjectView.AreaHitTest)
-        RaiseError(ErrInvalidArgument, "the cut regions of the pattern cannot be tested");
     auto inCut = [&](int32_t cx, int32_t cy) {
         if (!cuts) return false;
-        return ObjectView.AreaHitTest(*this, Narrow16(cx), Narrow16(cy), 0);
+        return tme::AreaHitTest(*this, Narrow16(cx), Narrow16(cy), 0);
     };
 
     // Whether the palette grows: then the pen count is recorded first, so
@@ -247,7 +248,7 @@ void c_Object::ClassGetArea(int16_t redraw) {
     if (n != 0) UndoSave(1001, 0, 0, 0, 0, 0, 0, 0, 0, 0, n);
     // 8. and 9.
     ColorSort();
-    if (redraw != 0 && ObjectView.Redraw) ObjectView.Redraw(*this);
+    if (redraw != 0) tme::Redraw(*this, 0, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -305,7 +306,7 @@ void c_Object::AreaSelectAll() {
     const uint8_t filter = win ? win->SelExclude : uint8_t(0);
     SelObject = ObjectCreateArea(OwnerWindow, ObjectId, rect, filter, "{S}");
     AreaClear(rect, -1, -1, 0, 0);
-    if (ObjectView.DrawObject) ObjectView.DrawObject(*this, SelObject);
+    tme::DrawObject(*this, SelObject, 0, false);
     SelGrab[0] = 0.0f;
     SelRect[0] = -1;
 }
@@ -347,7 +348,7 @@ void c_Object::AreaPasteClip(int16_t mode) {
         SelRect[3] = Narrow16(int32_t(r.SizeW) + SelRect[1] - 1);
         SelRect[4] = Narrow16(int32_t(r.SizeH) + SelRect[2] - 1);
         SelGrab[0] = 0.0f;
-        if (ObjectView.DrawObject) ObjectView.DrawObject(*this, SelObject);
+        tme::DrawObject(*this, SelObject, 0, false);
         SelRect[0] = -1;
     } else {
         EditObject = ObjectDuplicate(ClipboardSlot, OwnerWindow, ObjectId, name);
@@ -368,14 +369,14 @@ void c_Object::AreaPasteClip(int16_t mode) {
         pasted.ClassSetData(0, 0);
         PensMerge(-1);
         ClassSetData(0, 0);
-        if (ObjectView.ObjectHide) ObjectView.ObjectHide(*this);
+        tme::ObjectDisplay(*this, 0);
         ObjectBoxMove(0.0f, 0.0f);
         ToolPoints[0] = 0;
         SelRect[0] = 0;
         SelGrab[0] = 0.0f;
         SelObject = 0;
-        if (ObjectView.DrawObject) ObjectView.DrawObject(*this, EditObject);
-        if (ObjectView.ObjectBoxVisible) ObjectView.ObjectBoxVisible(*this, true);
+        tme::DrawObject(*this, EditObject, 0, false);
+        tme::ObjectSetBoxVisible(*this, -1);
         CtlCursorSet(ViewPicture[0].data(), 2005, 0);
         NearObject = Narrow16(CharmPlaceCount);
         MouseDownLink(*this, 1, static_cast<float>(place.Width) * 0.5f / static_cast<float>(view.ViewWidth),

@@ -12,6 +12,8 @@
 #include "mainwindow/b_MainState.h"
 #include "pattern/b_HandlerObjects.h"
 #include "platform/Errors.h"
+#include "render/b_FloatingObjects.h"
+#include "render/b_ObjectDrawing.h"
 
 namespace tme {
 
@@ -178,8 +180,8 @@ void c_Object::ClassRequestHidePrev() {
     if (ObjectView.MainPointerLineHide) ObjectView.MainPointerLineHide();
     if (QWidget* line = PointerLines[0]) line->hide();
     clear(ObjectView.SymmetryAxisHide);
-    clear(ObjectView.NearObjectHide);
-    clear(ObjectView.HotLineClear);
+    tme::DrawObjectNear(*this, 0);
+    tme::ClassSetHotLine(*this, 0);
     ShapeTrackEnd();
 
     const int16_t tool = PenWindowGet().CurrentTool;
@@ -191,7 +193,7 @@ void c_Object::ClassRequestHidePrev() {
         record.PosY = 0;
         ObjectHost.RecordWrite(placing, record);
     }
-    clear(ObjectView.ObjectHide);
+    tme::ObjectDisplay(*this, 0);
     FormRefresh(host);
 }
 

@@ -14,6 +14,7 @@
 #include "pattern/b_PaletteMatch.h"
 #include "pattern/c_Object.h"
 #include "platform/Numeric.h"
+#include "render/b_Redraw.h"
 
 namespace tme {
 
@@ -46,7 +47,7 @@ void Undo(c_Object& o, int16_t undo, int16_t code, int16_t a1 = 0, int16_t a2 = 
 }
 
 void RedrawView(c_Object& o) {
-    if (ObjectView.Redraw) ObjectView.Redraw(o);
+    tme::Redraw(o, 0, 0);
 }
 
 void FlagsSet(const c_Object& o, int32_t flags) {

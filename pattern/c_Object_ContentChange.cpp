@@ -12,6 +12,7 @@
 #include "pattern/c_Object_Transform.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
+#include "render/b_Redraw.h"
 #include "render/b_Zoom.h"
 
 namespace tme {
@@ -65,7 +66,7 @@ void c_Object::ClassContentNormalize(bool redraw, bool withUndo) {
         if (c_Object* placed = PlacedObjectAt(i)) placed->ClassContentNormalize(false, false);
     if (redraw) {
         ClassSetData(0, 0);
-        if (ObjectView.Redraw) ObjectView.Redraw(*this);
+        tme::Redraw(*this, 0, 0);
         WindowFlagsSet(OwnerWindow, 1, false);
     }
 }
@@ -264,7 +265,7 @@ void c_Object::ClassContentChange(int16_t code, bool redraw, bool withUndo) {
         }
         if (win) win->QuiltMode = -1;
         WindowFlagsSet(OwnerWindow, kChangeFlagPathEditor, false);
-        if (ObjectView.Redraw) ObjectView.Redraw(*this);
+        tme::Redraw(*this, 0, 0);
         return;
     }
     case 14:
@@ -299,7 +300,7 @@ void c_Object::ClassContentChange(int16_t code, bool redraw, bool withUndo) {
     if (redraw) {
         ClassSetData(0, 0);
         if (code < 5) {
-            if (ObjectView.Redraw) ObjectView.Redraw(*this);
+            tme::Redraw(*this, 0, 0);
         } else {
             ChangeGrid(*this, -1);
             WindowFlagsSet(OwnerWindow, kChangeFlagGrid, false);

@@ -4,6 +4,7 @@
 #include "pattern/c_Object.h"
 #include "pattern/c_Object_Transform.h"
 #include "platform/Errors.h"
+#include "render/b_Redraw.h"
 
 namespace tme {
 
@@ -72,7 +73,7 @@ void c_Object::ClassContentCutout() {
     // 5.
     if (rectangles != 0) {
         if (rectangles > 1) UndoSave(1003, 0, 0, 0, 0, 0, 0, 0, 0, 0, rectangles);
-        if (ObjectView.Redraw) ObjectView.Redraw(*this);
+        tme::Redraw(*this, 0, 0);
     }
 }
 

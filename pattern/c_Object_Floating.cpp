@@ -18,6 +18,11 @@
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"
+#include "render/b_BackStitches.h"
+#include "render/b_FloatingObjects.h"
+#include "render/b_ObjectDrawing.h"
+#include "render/b_Redraw.h"
+#include "render/c_Sparkle.h"
 
 namespace tme {
 
@@ -111,7 +116,7 @@ void c_Object::ObjectClone() {
     SelRect[0] = 0;
     SelGrab[0] = 0.0f;
     SelObject = 0;
-    if (ObjectView.DrawObject) ObjectView.DrawObject(*this, slot);
+    tme::DrawObject(*this, slot, 0, false);
     NearObject = Narrow16(CharmPlaceCount);
     MouseDownLink(*this, 1, (static_cast<float>(x - view.ViewLeft) + w * 0.5f) / static_cast<float>(view.ViewWidth),
                   (static_cast<float>(y - view.ViewTop) + h * 0.5f) / static_cast<float>(view.ViewHeight), 0);
@@ -239,7 +244,7 @@ int32_t c_Object::ObjectTipText(int16_t x, int16_t y, float fx, float fy, int16_
 
 void c_Object::ObjectNearSet(int16_t index) {
     NearObject = index;
-    if (ObjectView.DrawObjectNear) ObjectView.DrawObjectNear(*this, index);
+    tme::DrawObjectNear(*this, index);
 }
 
 void c_Object::SelectionLinesPlace(int32_t index) {
@@ -310,21 +315,21 @@ int16_t c_Object::HotRectHit(float fx, float fy) const {
 // Leaving the floating states and the chain
 
 void c_Object::LeaveAnySelected(int16_t mode) {
-    // The sparkles are resumed last; a window whose animation cannot be
-    // resumed is refused before anything has changed.
-    if (WindowSparkle(OwnerWindow) && !SparklePauseLink)
-        RaiseError(ErrInvalidArgument, "the sparkle animation cannot be resumed");
+    // The sparkles are resumed last.
     IslandMode = static_cast<int16_t>(IslandMode & ~2);
-    if (ObjectView.ObjectHide) ObjectView.ObjectHide(*this);
+    tme::ObjectDisplay(*this, 0);
     if (EditObject != 0) {
-        // The floating object ends.
-        if (ObjectView.NearObjectHide) ObjectView.NearObjectHide(*this);
+        // The floating object ends. Hiding the near-object marks resets
+        // the placement handled in place; the entry records it as it was.
+        const int16_t handled = NearObject;
+        tme::DrawObjectNear(*this, 0);
+        NearObject = handled;
         if (c_Object* f = ObjectAtSlot(EditObject); f && f != this) f->ClassResetToolbar();
         UndoSave(2011);
         NearObject = 0;
         EditGrab[0] = 0.0f;
         EditObject = 0;
-        if (ObjectView.Redraw) ObjectView.Redraw(*this);
+        tme::Redraw(*this, 0, 0);
     } else if (SelRect[0] != 0) {
         // The floating selection drops into the pattern at its record's
         // place. A selection whose object is gone has nothing to drop.
@@ -353,7 +358,7 @@ void c_Object::LeaveAnySelected(int16_t mode) {
         ShapeMode = 0;
         ShapeTrack[0] = 0.0f;
     }
-    if (WindowSparkle(OwnerWindow)) SparklePauseLink(OwnerWindow, false);
+    if (const std::shared_ptr<c_Sparkle> sparkle = WindowSparkle(OwnerWindow)) sparkle->ClassPause(0);
 }
 
 void c_Object::ShapeTrackEnd() {
@@ -373,7 +378,7 @@ void c_Object::LeaveChainMode(int16_t finish) {
     const float sy = static_cast<float>(ToolPoints[1]) + static_cast<float>(p / 3) * 0.5f -
                      static_cast<float>(view.ViewTop) - 1.0f;
     // Drawn again in XOR mode, the line leaves the screen.
-    if (ObjectView.BackStitchPreviewDraw) ObjectView.BackStitchPreviewDraw(*this, sx, sy, ChainAnchor[0], ChainAnchor[1]);
+    tme::BackStitchPreviewOnView(*this, sx, sy, ChainAnchor[0], ChainAnchor[1]);
     if (picture) picture->SetDrawWidth(1);
     if (finish != 0) {
         ChainPreview = -1.0f;

@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"
+#include "render/b_Redraw.h"
 
 namespace tme {
 
@@ -446,7 +447,7 @@ void c_Object::ClassSlowRedraw(int16_t mode, int16_t step, const std::vector<std
         SlowRows = std::move(slow);
         SlowValue = value;
     }
-    if (mode != 0 && ObjectView.Redraw) ObjectView.Redraw(*this);
+    if (mode != 0) tme::Redraw(*this, 0, 0);
 }
 
 void c_Object::ClassSetSymSel(int16_t value) {

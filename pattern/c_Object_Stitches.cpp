@@ -14,13 +14,14 @@
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
+#include "render/b_Redraw.h"
 
 namespace tme {
 
 namespace {
 
 void StitchOpsRedraw(c_Object& o) {
-    if (ObjectView.Redraw) ObjectView.Redraw(o);
+    tme::Redraw(o, 0, 0);
 }
 
 bool StitchOpsRepeated(const RepeatSet& r) { return r.CopiesX > 0 || r.CopiesY > 0; }

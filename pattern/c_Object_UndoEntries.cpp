@@ -11,6 +11,8 @@
 #include "pattern/b_HandlerWindows.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
+#include "render/b_FloatingObjects.h"
+#include "render/b_Redraw.h"
 #include "render/b_Zoom.h"
 
 namespace tme {
@@ -294,7 +296,7 @@ void c_Object::UndoLoad(int16_t /*index*/) {
     UndoRedrawCount = 0;
     auto redraw = [&] {
         ++UndoRedrawCount;
-        if (ObjectView.Redraw) ObjectView.Redraw(*this);
+        tme::Redraw(*this, 0, 0);
     };
     try {
         for (;;) {
@@ -391,7 +393,7 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
     WindowSlot* win = WindowIfUsed(OwnerWindow);
     auto redraw = [&] {
         ++UndoRedrawCount;
-        if (ObjectView.Redraw) ObjectView.Redraw(*this);
+        tme::Redraw(*this, 0, 0);
     };
     // Redraws when single: only while the final redraw is not asked for.
     auto redrawSingle = [&] {
@@ -426,7 +428,7 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
             win->Tool = tool;
             win->CurPen = cur;
         }
-        if (t >= 9 && t <= 12 && ObjectView.ObjectHide) ObjectView.ObjectHide(*this);
+        if (t >= 9 && t <= 12) tme::ObjectDisplay(*this, 0);
         WindowFlagsSet(OwnerWindow, 3, false);
         if (win && win->HighPen != 0) {
             ColorHighlight(0, 0, 0, 0);

@@ -9,6 +9,9 @@
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "platform/Errors.h"
+#include "render/b_FloatingObjects.h"
+#include "render/b_ObjectDrawing.h"
+#include "render/b_Redraw.h"
 
 namespace tme {
 
@@ -128,16 +131,16 @@ bool c_Object::UndoPushFloating(int16_t code, int16_t a1, int16_t a2, int16_t a3
 bool c_Object::UndoRestoreFloating(int16_t code, UndoPlayState& st) {
     auto redraw = [&] {
         ++UndoRedrawCount;
-        if (ObjectView.Redraw) ObjectView.Redraw(*this);
+        tme::Redraw(*this, 0, 0);
     };
     auto drawObject = [&](int16_t slot) {
-        if (ObjectView.DrawObject) ObjectView.DrawObject(*this, slot);
+        tme::DrawObject(*this, slot, 0, false);
     };
     auto boxVisible = [&](bool visible) {
-        if (ObjectView.ObjectBoxVisible) ObjectView.ObjectBoxVisible(*this, visible);
+        tme::ObjectSetBoxVisible(*this, visible ? int16_t(-1) : int16_t(0));
     };
     auto hide = [&] {
-        if (ObjectView.ObjectHide) ObjectView.ObjectHide(*this);
+        tme::ObjectDisplay(*this, 0);
     };
     // The last placement goes, and its object with it.
     auto dropLastPlacement = [&] {
@@ -327,14 +330,19 @@ bool c_Object::UndoRestoreFloating(int16_t code, UndoPlayState& st) {
         UndoPop(EditGrab[1]);
         UndoPop(EditGrab[0]);
         UndoPop(NearObject);
-        if (ObjectView.NearObjectHide) ObjectView.NearObjectHide(*this);
+        // The marks around the placement near the pointer go; the placement
+        // handled in place stays the one just restored (hiding the marks
+        // resets it).
+        const int16_t handled = NearObject;
+        tme::DrawObjectNear(*this, 0);
+        NearObject = handled;
         drawObject(EditObject);
         if (code == 2011) {
             boxVisible(true);
         } else {
             boxVisible(EditObject > 0);
             if (EditObject > 0) {
-                if (ObjectView.ObjectShow) ObjectView.ObjectShow(*this);
+                tme::ObjectDisplay(*this, -1);
             } else {
                 hide();
             }

@@ -9,6 +9,7 @@
 #include "core/c_Files.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
+#include "render/b_ObjectDrawing.h"
 
 namespace tme {
 
@@ -29,7 +30,7 @@ void UndoPlacedRecordWrite(int16_t slot, const ObjectTableRecord& r) {
 
 // DrawObject(slot, 0, 0): a repaint, skipped without a view.
 void UndoPlacedDraw(c_Object& self, int16_t slot) {
-    if (ObjectView.DrawObject) ObjectView.DrawObject(self, slot);
+    tme::DrawObject(self, slot, 0, false);
 }
 
 // The entries of a placed charm's settings that keep one byte: the flag

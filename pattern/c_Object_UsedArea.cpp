@@ -6,6 +6,7 @@
 #include "pattern/c_Object_Transform.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
+#include "render/b_Markers.h"
 
 namespace tme {
 
@@ -229,7 +230,7 @@ void c_Object::ClassSetUsedArea(int16_t margin, bool withUndo) {
     }
     Markers = markers;
     for (int16_t m : markersGone)
-        if (MarkerLineHide) MarkerLineHide(*this, m);
+        MarkerLineHide(*this, m);
     CellGrid = std::move(grid);
     ObjectTableRecord own = TableRecordRead();
     own.SizeW = Width;

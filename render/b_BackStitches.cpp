@@ -313,12 +313,11 @@ void BackStitchPreviewDraw(DrawSurface& canvas, float x1, float y1, float x2, fl
     BackStitchPreviewEnd = {x2, y2};
 }
 
-void BackStitchPreviewLink() {
-    ObjectView.BackStitchPreviewDraw = [](c_Object& object, float x1, float y1, float x2, float y2) {
-        PictureBox* view = BoxOf(object.ViewPicture[0]);
-        if (view == nullptr) return;   // an object of no view draws nothing
-        BackStitchPreviewDraw(*view, x1, y1, x2, y2, object.ZoomX[0], object.ZoomY[0], object.Arcs);
-    };
+void BackStitchPreviewOnView(c_Object& object, float x1, float y1, float x2, float y2) {
+    ViewLayerEnter("BackStitchPreviewOnView", {x1, y1, x2, y2});
+    PictureBox* view = BoxOf(object.ViewPicture[0]);
+    if (view == nullptr) return;   // an object of no view draws nothing
+    BackStitchPreviewDraw(*view, x1, y1, x2, y2, object.ZoomX[0], object.ZoomY[0], object.Arcs);
 }
 
 } // namespace tme

@@ -56,8 +56,8 @@ void BackStitchArcDraw(DrawSurface& canvas, float x1, float y1, float x2, float 
 void BackStitchPreviewDraw(DrawSurface& canvas, float x1, float y1, float x2, float y2, float cellW, float cellH,
                            std::vector<ArcRecord>& arcs);
 
-// Installs ObjectView.BackStitchPreviewDraw: the preview drawn on the
-// object's view picture at its zoom (an object of no view draws nothing).
-void BackStitchPreviewLink();
+// The back-stitch chain's preview on the object's view picture at its zoom
+// (cells relative to the view); an object of no view draws nothing.
+void BackStitchPreviewOnView(c_Object& object, float x1, float y1, float x2, float y2);
 
 } // namespace tme

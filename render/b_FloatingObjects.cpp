@@ -167,11 +167,13 @@ void FloatingShow(QWidget* w, bool visible) {
 } // namespace
 
 void ObjectSetBoxVisible(c_Object& host, int16_t show) {
+    ViewLayerEnter("ObjectSetBoxVisible", {double(show)});
     FloatingShow(host.ObjectToolbar[0], show != 0 && FloatingToolbarShown(host));
     FloatingShow(host.ObjectBox[0], show != 0);
 }
 
 void ObjectDisplay(c_Object& host, int16_t mode) {
+    ViewLayerEnter("ObjectDisplay", {double(mode)});
     if (!host.AxisLines1[0]) return;
     QWidget* box = host.ObjectBox[0];
     QWidget* bar = host.ObjectToolbar[0];
@@ -203,13 +205,6 @@ void ObjectDisplay(c_Object& host, int16_t mode) {
     FloatingShow(box, mode == -2);
     FloatingShow(bar, false);
     for (QWidget* line : lines) FloatingShow(line, false);
-}
-
-void FloatingObjectsLink() {
-    ObjectView.ObjectHide = [](c_Object& o) { ObjectDisplay(o, 0); };
-    ObjectView.ObjectShow = [](c_Object& o) { ObjectDisplay(o, -1); };
-    ObjectView.ObjectBoxVisible = [](c_Object& o, bool visible) { ObjectSetBoxVisible(o, visible ? -1 : 0); };
-    ObjectView.AreaHitTest = [](c_Object& o, int16_t x, int16_t y, int16_t mode) { return AreaHitTest(o, x, y, mode); };
 }
 
 // ---------------------------------------------------------------------------

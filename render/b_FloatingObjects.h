@@ -52,11 +52,6 @@ bool ObjectIsInView(const c_Object& host, int16_t obj);
 // records of kind 1); false without any.
 bool AreaHitTest(const c_Object& host, int16_t x, int16_t y, int16_t mode);
 
-// Links the pattern object's view requests to these operations: hiding the
-// floating box (ObjectDisplay 0), laying its lines out (ObjectDisplay -1),
-// showing or hiding it and the cut-region test.
-void FloatingObjectsLink();
-
 // The axis lines of a view are line controls: a line from (X1, Y1) to
 // (X2, Y2) in twips of the view, BorderWidth pixels wide. A control stands
 // for one by keeping the ends and the width as its properties of those names

@@ -64,6 +64,12 @@ void MarkerSlotFree(c_Object& object, int k) {
 
 } // namespace
 
+void MarkerLineHide(c_Object& object, int16_t k) {
+    ViewLayerEnter("MarkerLineHide", {double(k)});
+    if (k < 0 || k >= kMarkerCount) return;
+    MarkerLineClear(object, k);
+}
+
 int16_t MarkerOp(c_Object& object, int16_t op, uint8_t kind, uint8_t index, float value) {
     const WindowSlot* w = WindowIfUsed(object.OwnerWindow);
     const int16_t originX = w ? w->ViewFirst[0] : int16_t{0};

@@ -42,6 +42,10 @@ int16_t MarkerOp(c_Object& object, int16_t op, uint8_t kind, uint8_t index, floa
 // value 1: y snapped, 2: x snapped. Nothing while the rulers are hidden.
 int16_t MarkerSnap(const c_Object& object, float& x, float& y, float tolerance);
 
+// Empties marker k's line box over the view (a marker that is gone); nothing
+// for an object of no window.
+void MarkerLineHide(c_Object& object, int16_t k);
+
 // Lays out the marker lines over the view (mode 0 only them; any other mode
 // the ruler handles too). A missing control is skipped.
 void DrawMarkers(c_Object& object, int16_t mode);

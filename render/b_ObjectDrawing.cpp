@@ -95,13 +95,13 @@ void ObjDrawNearHighlight(c_Object& doc, int16_t p, bool on) {
 } // namespace
 
 void DrawObject(c_Object& doc, int16_t objectIndex, int16_t drawMode, bool itemsOnly) {
+    ViewLayerEnter("DrawObject", {double(objectIndex)});
     // 1.
     if (objectIndex == 0) return;
     c_Object* fl = c_Object::ObjectAtSlot(objectIndex);
     if (!fl || fl == &doc) return;
     PictureBox* box = BoxOf(doc.ObjectBox[0]);
     if (!box) return;   // no object box bound: nothing to draw into
-    ViewLayerEnter("DrawObject");
     PictureBox* view = BoxOf(doc.ViewPicture[0]);
     const float cw = doc.ZoomX[0], ch = doc.ZoomY[0];
     const float t = TwipsPerPixelX, u = TwipsPerPixelY;
@@ -239,6 +239,7 @@ float DrawObjectThumbnail(c_Object& doc, int16_t objectIndex, float size, Color 
 }
 
 void DrawObjectNear(c_Object& doc, int16_t placement) {
+    ViewLayerEnter("DrawObjectNear", {double(placement)});
     const bool valid = placement >= 1 && placement <= doc.CharmPlaceCount &&
                        static_cast<size_t>(placement) < doc.CharmPlacements.size();
     if (!valid) placement = 0;   // no such placement: as none
@@ -270,6 +271,7 @@ void DrawObjectNear(c_Object& doc, int16_t placement) {
 }
 
 void ClassSetHotLine(c_Object& doc, int16_t lineIndex) {
+    ViewLayerEnter("ClassSetHotLine", {double(lineIndex)});
     const bool valid = lineIndex >= 1 && lineIndex <= doc.LineRecordCount &&
                        static_cast<size_t>(lineIndex) < doc.LineRecords.size();
     // 1. (A line record that does not exist marks nothing.)

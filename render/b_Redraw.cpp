@@ -123,6 +123,7 @@ void ClassAddSparklingPens(c_Object& object, int32_t entry) {
 }
 
 void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
+    ViewLayerEnter("Redraw");
     // 1. An object of no window, or of a window without its view, draws
     // nothing.
     const WindowSlot* window = WindowIfUsed(o.OwnerWindow);
@@ -254,19 +255,6 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
         Stopwatch(false);
         o.DrawTime = StopwatchMs;
     }
-}
-
-void ViewPipelineLink() {
-    ObjectView.Redraw = [](c_Object& o) { Redraw(o, 0, 0); };
-    ObjectView.DrawObject = [](c_Object& o, int16_t slot) { DrawObject(o, slot, 0, false); };
-    ObjectView.DrawObjectNear = [](c_Object& o, int32_t placement) { DrawObjectNear(o, Narrow16(placement)); };
-    ObjectView.NearObjectHide = [](c_Object& o) { DrawObjectNear(o, 0); };
-    ObjectView.HotLineClear = [](c_Object& o) { ClassSetHotLine(o, 0); };
-    c_Object::SparklePauseLink = [](int16_t window, bool pause) {
-        if (const std::shared_ptr<c_Sparkle> s = WindowSparkle(window)) s->ClassPause(pause ? int16_t(-1) : int16_t(0));
-    };
-    ZoomHost.DrawGrid = [](c_Object& o) { DrawGrid(o, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0); };
-    WindowGridChange = [](c_Object& o) { ChangeGrid(o, -1); };
 }
 
 } // namespace tme

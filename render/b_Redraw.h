@@ -26,11 +26,4 @@ void Redraw(c_Object& object, int16_t viewFlags, int16_t overOnly);
 // animator under entry (0 the window's object, i placement i).
 void ClassAddSparklingPens(c_Object& object, int32_t entry);
 
-// Links the view drawing into the pattern object, the zoom and the window
-// table: the object's repaint (Redraw with 0, 0), the drawing of a floating
-// object, the near-object highlight and its clearing, the clearing of the
-// hot line, the sparkle pause of a window, the zoom's grid change and the
-// windows' grid change. The program calls it once at start.
-void ViewPipelineLink();
-
 } // namespace tme

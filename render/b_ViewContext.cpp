@@ -1,6 +1,8 @@
 // The window's values of the cell layer and the bound controls as surfaces.
 #include "render/b_ViewContext.h"
 
+#include <string>
+
 #include <QWidget>
 
 #include "pattern/b_HandlerWindows.h"
@@ -26,6 +28,19 @@ CellLayerView CellLayerViewOf(const c_Object& object) {
     v.LayerStep = w->SeqLayer;
     v.LayerStepMode = w->SeqMode;
     return v;
+}
+
+void ViewLayerEnter(const char* layer, std::initializer_list<double> values) {
+    if (!ViewLayerTrace) return;
+    std::string s(layer);
+    for (double v : values) {
+        std::string n = std::to_string(v);
+        // Shortest form: no trailing zeros, no dot of a whole number.
+        while (n.find('.') != std::string::npos && n.back() == '0') n.pop_back();
+        if (!n.empty() && n.back() == '.') n.pop_back();
+        s += " " + n;
+    }
+    ViewLayerTrace(s.c_str());
 }
 
 PictureBox* BoxOf(const QPointer<QWidget>& control) { return qobject_cast<PictureBox*>(control.data()); }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include <QPointer>
@@ -119,6 +120,9 @@ inline std::function<void(const char* layer)> ViewLayerTrace;
 inline void ViewLayerEnter(const char* layer) {
     if (ViewLayerTrace) ViewLayerTrace(layer);
 }
+// The same with the values the layer was called with, written after its
+// name ("DrawObject 3").
+void ViewLayerEnter(const char* layer, std::initializer_list<double> values);
 
 // ---------------------------------------------------------------------------
 // Bound controls as drawing surfaces

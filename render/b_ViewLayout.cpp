@@ -155,17 +155,16 @@ void LayoutView(c_Object& object, PictureBox& view, float zoomX, float zoomY, fl
     LayoutScrollBar(object.ScrollV[0], int32_t(object.Height) - rows, w.ViewFirst[1]);
 }
 
-void ViewLayoutLink() {
-    ZoomHost.KeepCentre = [](c_Object& object) {
-        if (WindowSlot* w = WindowIfUsed(object.OwnerWindow)) {
-            w->ViewScroll[0] = ViewCentreCell(w->ViewFirst[0], w->ViewCount[0]);
-            w->ViewScroll[1] = ViewCentreCell(w->ViewFirst[1], w->ViewCount[1]);
-        }
-    };
-    ZoomHost.CentreRequestClear = [] {
-        RequestedCentreX = 0;
-        RequestedCentreY = 0;
-    };
+void LayoutCentreKeep(c_Object& object) {
+    if (WindowSlot* w = WindowIfUsed(object.OwnerWindow)) {
+        w->ViewScroll[0] = ViewCentreCell(w->ViewFirst[0], w->ViewCount[0]);
+        w->ViewScroll[1] = ViewCentreCell(w->ViewFirst[1], w->ViewCount[1]);
+    }
+}
+
+void LayoutCentreRequestClear() {
+    RequestedCentreX = 0;
+    RequestedCentreY = 0;
 }
 
 } // namespace tme

@@ -21,8 +21,11 @@ class PictureBox;
 // as large as it is.
 void LayoutView(c_Object& object, PictureBox& view, float zoomX, float zoomY, float& extentX, float& extentY);
 
-// Links the zoom steps to the layout: a zoom keeps the cell at the view's
-// centre for the next layout, and the zoom commands drop a requested centre.
-void ViewLayoutLink();
+// A zoom keeps the cell at the centre of the object's view for the next
+// layout (nothing for an object of no window).
+void LayoutCentreKeep(c_Object& object);
+
+// Drops a requested view centre (RequestedCentreX/Y = 0).
+void LayoutCentreRequestClear();
 
 } // namespace tme

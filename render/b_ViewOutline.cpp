@@ -277,7 +277,7 @@ void DrawViewOutline(c_Object& object, DrawSurface& view, int16_t mode, float a,
 }
 
 void DrawViewDecorations(c_Object& object, int32_t entry, DrawSurface& canvas, float cellW, float cellH) {
-    if (entry == -1) return;
+    if (entry != 0) return;
     WindowSlot* window = WindowIfUsed(object.OwnerWindow);
     if (window == nullptr) return;
     if (!window->MountShape.empty()) {

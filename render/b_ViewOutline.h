@@ -26,9 +26,10 @@ class DrawSurface;
 // nothing.
 void DrawViewOutline(c_Object& object, DrawSurface& view, int16_t mode, float a, float b);
 
-// The last pass of the overlay: for a view (entry not -1) the outline's edge
-// and shading when the window names an outline, then the window's symmetry
-// axes over its own pattern on screen.
+// The last pass of the overlay, for the view's own object only (entry 0; a
+// placed object, entry i, and a floating object, -1, get none): the
+// outline's edge and shading when the window names an outline, then the
+// window's symmetry axes over its own pattern on screen.
 void DrawViewDecorations(c_Object& object, int32_t entry, DrawSurface& canvas, float cellW, float cellH);
 
 } // namespace tme

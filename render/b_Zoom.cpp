@@ -8,6 +8,8 @@
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
+#include "render/b_GridCommands.h"
+#include "render/b_ViewLayout.h"
 
 namespace tme {
 
@@ -92,9 +94,9 @@ void ClassZoomStep(c_Object& object, int16_t direction, float z, int16_t undoKin
         if (direction == -1 || id >= maxId - 1 || !sameCell) break;
     }
     if (z == object.Zoom) return;
-    if (ZoomHost.UndoSave) ZoomHost.UndoSave(object, static_cast<int16_t>(4000 + undoKind));
+    object.UndoSave(static_cast<int16_t>(4000 + undoKind));
     object.Zoom = z;
-    if (ZoomHost.KeepCentre) ZoomHost.KeepCentre(object);
+    LayoutCentreKeep(object);
     changed = -1;
 }
 
@@ -123,7 +125,7 @@ void ClassSetZoom(c_Object& object, int16_t withUndo, const ZoomFitArea& area) {
     const int16_t id = ClassGetZoomID(object, z, -1);
     z = static_cast<float>(ZoomSteps[static_cast<size_t>(id)]);
     if (z == object.Zoom) return;
-    if (withUndo != 0 && ZoomHost.UndoSave) ZoomHost.UndoSave(object, 4000);
+    if (withUndo != 0) object.UndoSave(4000);
     object.Zoom = z;
     if (withUndo != 0) ChangeGrid(object, -1);
 }
@@ -140,8 +142,8 @@ bool ZoomMenuCommand(c_Object& object, int16_t command) {
         if (changed != 0) {
             ChangeGrid(object, -1);
             if (command != 496) focus();
-        } else if (ZoomHost.CentreRequestClear) {
-            ZoomHost.CentreRequestClear();
+        } else {
+            LayoutCentreRequestClear();
         }
         return true;
     }
@@ -159,7 +161,7 @@ bool ZoomMenuCommand(c_Object& object, int16_t command) {
 
 void ChangeGrid(c_Object& object, int16_t hidePrevious) {
     if (hidePrevious != 0) object.ClassRequestHidePrev();
-    if (ZoomHost.DrawGrid) ZoomHost.DrawGrid(object);
+    DrawGrid(object, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
 }
 
 void GridSetSizes(const c_Object& object, float s, const RenderFlags& render,

@@ -7,8 +7,9 @@
 // cells. Picture objects have their own picture-zoom steps.
 //
 // These are the zoom operations of the pattern object, written as free
-// functions on it. What they need of the window and of the undo stack comes
-// through ZoomHost; a link left empty is skipped.
+// functions on it. A zoom change records its undo entry, keeps the view's
+// centre for the next layout and lays the view out again; what it needs of
+// the pattern window comes through ZoomHost (a link left empty is skipped).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -31,19 +32,8 @@ float PicZoomStep(int16_t k);
 
 // What the zoom steps reach outside the object.
 struct ZoomLinks {
-    // Pushes the undo entry of a zoom change (code 3999 or 4000).
-    std::function<void(c_Object& object, int16_t code)> UndoSave;
-    // The window of the object keeps the cell at the view's centre for the
-    // next layout (CentreX/CentreY from ViewCentreCell); also resets the
-    // drag state when the interaction mode asks for it.
-    std::function<void(c_Object& object)> KeepCentre;
-    // ChangeGrid lays out and repaints the view with the new cell sizes
-    // (after the object hid what the previous view state showed).
-    std::function<void(c_Object& object)> DrawGrid;
-    // The zoom commands: the view gets the focus; the requested view centre
-    // is dropped (RequestedCentreX/Y = 0); the space for zoom to fit.
+    // The zoom commands: the view gets the focus; the space for zoom to fit.
     std::function<void(c_Object& object)> FocusView;
-    std::function<void()> CentreRequestClear;
     std::function<struct ZoomFitArea(c_Object& object)> FitArea;
 };
 inline ZoomLinks ZoomHost;

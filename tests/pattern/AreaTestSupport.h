@@ -15,6 +15,7 @@
 
 #include "FolderTestSupport.h"
 #include "TestSupport.h"
+#include "ViewCallsSupport.h"
 #include "core/c_Config.h"
 #include "mainwindow/b_MainState.h"
 #include "pattern/b_HandlerObjects.h"
@@ -63,7 +64,7 @@ protected:
         tme::ObjectView = {};
         tme::c_Object::MouseDownLink = nullptr;
         tme::c_Object::LibraryItemTextLink = nullptr;
-        tme::c_Object::SparklePauseLink = nullptr;
+        tme::ViewLayerTrace = nullptr;
         tme::PatternReset(false);
         tme::PatRepeat = {};
         tme::PatCharm = {};

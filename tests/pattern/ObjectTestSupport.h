@@ -16,6 +16,7 @@
 
 #include "FolderTestSupport.h"
 #include "TestSupport.h"
+#include "ViewCallsSupport.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "mainwindow/b_MainState.h"
@@ -100,6 +101,7 @@ protected:
     void TearDown() override {
         tme::ObjectHost = {};
         tme::ObjectView = {};
+        tme::ViewLayerTrace = nullptr;
         tme::WindowTableReset();
         tme::FolderCharms = savedCharms_;
         tme::CfgEmbdFnt = savedEmbd_;

@@ -4,6 +4,8 @@
 // outline files of the charm's own entries.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "ObjectTestSupport.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -44,11 +46,10 @@ protected:
         tables_.records[2].Layer = 1;
         doc_.CharmPlacements = {CharmPlace{}, CharmPlace{2, 2, 1, 3, 3, 0}};
         doc_.CharmPlaceCount = 1;
-        draws_.clear();
-        ObjectView.DrawObject = [this](c_Object&, int16_t slot) { draws_.push_back(slot); };
+        view_ = std::make_unique<ViewCalls>();
     }
     void TearDown() override {
-        ObjectView.DrawObject = nullptr;
+        view_.reset();
         WindowTable.Reset();
         ObjectTest::TearDown();
     }
@@ -70,7 +71,8 @@ protected:
     c_Object doc_;
     c_Object charm_;
     c_Object* floating_ = nullptr;
-    std::vector<int16_t> draws_;
+    std::unique_ptr<ViewCalls> view_;
+    std::vector<int16_t> Draws() const { return view_->Slots("DrawObject"); }
 };
 
 // Every setting entry: recorded, the setting changed, undone: the content
@@ -109,15 +111,15 @@ TEST_F(CharmUndoTest, SettingEntriesGiveBackTheContentBytes) {
     };
     for (const Case& c : cases) {
         const std::string before = Everything();
-        draws_.clear();
+        view_->all.clear();
         doc_.UndoSave(c.code, 2);
         c.change(charm_, tables_);
         ASSERT_NE(Everything(), before) << c.code;
         doc_.UndoLoad();
         EXPECT_EQ(Everything(), before) << c.code;
-        EXPECT_EQ(draws_.size(), c.draws) << c.code;
-        if (!draws_.empty()) {
-            EXPECT_EQ(draws_[0], 2) << c.code;
+        EXPECT_EQ(Draws().size(), c.draws) << c.code;
+        if (!Draws().empty()) {
+            EXPECT_EQ(Draws()[0], 2) << c.code;
         }
         EXPECT_EQ(doc_.UndoEntryCount, 0) << c.code;
     }
@@ -131,7 +133,7 @@ TEST_F(CharmUndoTest, UnlockIsInvertedNotSet) {
     doc_.UndoLoad();
     EXPECT_EQ(tables_.records[2].Locked, 1);
     EXPECT_EQ(Everything(), before);
-    EXPECT_TRUE(draws_.empty());
+    EXPECT_TRUE(Draws().empty());
     // Locked again by another command in between: the undo leaves it unlocked.
     doc_.UndoSave(7);
     tables_.records[2].Locked = 0;
@@ -169,7 +171,7 @@ TEST_F(CharmUndoTest, OutlineChangesUndoStepByStep) {
     EXPECT_EQ(charm_.UndoEntryCount, 0);
     EXPECT_EQ(charm_.CharmMask, 4);
     EXPECT_EQ(charm_.CharmElements[2].Style, 0x28 | 0x40);
-    EXPECT_EQ(draws_, (std::vector<int16_t>{2, 2}));
+    EXPECT_EQ(Draws(), (std::vector<int16_t>{2, 2}));
 }
 
 TEST_F(CharmUndoTest, OutlineFileHoldsTheCountAndThePoints) {
@@ -222,13 +224,13 @@ TEST_F(CharmUndoTest, ZoomEntriesRepaintOncePerStep) {
     doc_.UndoSave(1002, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3);
     doc_.UndoLoad();
     EXPECT_EQ(Everything(), before);
-    EXPECT_EQ(draws_, (std::vector<int16_t>{2}));
-    draws_.clear();
+    EXPECT_EQ(Draws(), (std::vector<int16_t>{2}));
+    view_->all.clear();
     doc_.UndoSave(908, 2);
     charm_.ClassEditCharm(9, "", 0, 1, 0, 0, 0);
     doc_.UndoLoad();
     EXPECT_EQ(Everything(), before);
-    EXPECT_EQ(draws_, (std::vector<int16_t>{2}));
+    EXPECT_EQ(Draws(), (std::vector<int16_t>{2}));
 }
 
 TEST_F(CharmUndoTest, FloatingObjectSnapshots) {
@@ -242,7 +244,7 @@ TEST_F(CharmUndoTest, FloatingObjectSnapshots) {
     for (int16_t code : {23, 24}) {
         (code == 23 ? doc_.EditObject : doc_.SelObject) = 3;
         const std::string before = Everything();
-        draws_.clear();
+        view_->all.clear();
         doc_.UndoSave(code);
         EXPECT_EQ(doc_.UndoFileCount, 1);
         // "Use current colour": the object's stitches take another pen.
@@ -253,7 +255,7 @@ TEST_F(CharmUndoTest, FloatingObjectSnapshots) {
         EXPECT_EQ((code == 23 ? doc_.EditObject : doc_.SelObject), 3);
         EXPECT_EQ(Everything(), before) << code;
         EXPECT_EQ(doc_.UndoFileCount, 0);
-        EXPECT_EQ(draws_, (std::vector<int16_t>{3}));
+        EXPECT_EQ(Draws(), (std::vector<int16_t>{3}));
     }
     // No floating object: nothing is recorded.
     doc_.SelObject = 9;
@@ -285,7 +287,7 @@ TEST_F(CharmUndoTest, RepeatSettingsOfThePlacedObject) {
             doc_.CharmPlaceCount = 2;
             doc_.EditObject = 3;
             doc_.NearObject = 2;
-            draws_.clear();
+            view_->all.clear();
             const std::string before = Everything();
             doc_.UndoSave(22);
             ASSERT_TRUE(piece.ObjectRepeat(2, 3, 1, 0, 5));
@@ -300,7 +302,7 @@ TEST_F(CharmUndoTest, RepeatSettingsOfThePlacedObject) {
             EXPECT_EQ(doc_.NearObject, 2);
             EXPECT_EQ(doc_.CharmPlacements[2].Width, piece.Width);
             EXPECT_EQ(tables_.records[3].SizeH, piece.Height);
-            EXPECT_EQ(draws_, (std::vector<int16_t>{3}));
+            EXPECT_EQ(Draws(), (std::vector<int16_t>{3}));
             EXPECT_EQ(doc_.UndoFileCount, 0);
         }
     }

@@ -21,7 +21,9 @@ class ContentChangeTest : public TransformTest {
 protected:
     void SetUp() override {
         TransformTest::SetUp();
-        ObjectView.Redraw = [this](c_Object&) { ++redraws_; };
+        ViewLayerTrace = [this](const char* layer) {
+            if (std::string(layer) == "Redraw") ++redraws_;
+        };
         ClearQuiltLinks();
     }
     void TearDown() override {
@@ -439,7 +441,9 @@ TEST_F(ContentChangeTest, AnUnknownCodeChangesNothingButStillReachesPlacedObject
     EXPECT_TRUE(Content(o) == before);
     EXPECT_EQ(tables_.records[1].SizeW, 6);   // code 5 and up: the size goes to the table
     EXPECT_NE(WindowTable[1].UpdateFlags & 67108864, 0);
+    EXPECT_EQ(redraws_, 1);   // the grid laid out again, with its repaint
     WindowTable[1].UpdateFlags = 0;
+    redraws_ = 0;
     o.ClassContentChange(0, true, false);
     EXPECT_EQ(redraws_, 1);
     EXPECT_EQ(WindowTable[1].UpdateFlags & 67108864, 0);

@@ -14,7 +14,9 @@ class CutoutTest : public TransformTest {
 protected:
     void SetUp() override {
         TransformTest::SetUp();
-        ObjectView.Redraw = [this](c_Object&) { ++redraws_; };
+        ViewLayerTrace = [this](const char* layer) {
+            if (std::string(layer) == "Redraw") ++redraws_;
+        };
     }
     void Document(c_Object& o, int w, int h) {
         Blank(o, w, h);

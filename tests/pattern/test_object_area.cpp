@@ -93,8 +93,7 @@ TEST_F(ObjectAreaTest, PieceHalfOutsideKeepsWhatLandsInside) {
 
     // Completely outside: nothing recorded, the palette still sorted and
     // the view repainted when asked.
-    int redraws = 0;
-    ObjectView.Redraw = [&](c_Object&) { ++redraws; };
+    ViewCalls view;
     const std::string kept = Content(d);
     d.SortIds.assign(1, {});
     p.ClassSetData(0, 0);
@@ -103,7 +102,7 @@ TEST_F(ObjectAreaTest, PieceHalfOutsideKeepsWhatLandsInside) {
     d.ClassGetArea(-1);
     EXPECT_EQ(d.UndoEntryCount, 0);
     EXPECT_EQ(d.SortIds.size(), 2u);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(view.Count("Redraw"), 1);
     EXPECT_EQ(Content(d), kept);
     AreaRect = {};
 }
@@ -123,8 +122,7 @@ TEST_F(ObjectAreaTest, EmptyPieceRecordsItsCellsAndChangesNothing) {
     EXPECT_EQ(Content(d), before);
 }
 
-// Cut regions (line records of kind 1) keep their cells and stitch ends; a
-// pattern that has one and no test for it refuses the piece unchanged.
+// Cut regions (line records of kind 1) keep their cells and stitch ends.
 TEST_F(ObjectAreaTest, CutRegionsAreLeftAlone) {
     const int16_t doc = Make(0, "Doc", 4, 4, {"310"});
     c_Object& d = Obj(doc);
@@ -139,17 +137,7 @@ TEST_F(ObjectAreaTest, CutRegionsAreLeftAlone) {
     BSRecordAdd(4, 1, 5, 2, p.BackStitches, p.BackStitchCount, 1, 0);
 
     const std::string before = Content(d);
-    EXPECT_EQ(ErrorOf([&] { d.AreaPasteFromObject(1, 1, piece); }), ErrInvalidArgument);
-    EXPECT_EQ(d.UndoEntryCount, 0);
-    EXPECT_EQ(Content(d), before);
-
-    std::vector<std::array<int16_t, 3>> asked;
-    ObjectView.AreaHitTest = [&](c_Object& o, int16_t x, int16_t y, int16_t mode) {
-        EXPECT_EQ(&o, &d);
-        asked.push_back({x, y, mode});
-        return x <= 2 && y <= 2;
-    };
-    d.AreaPasteFromObject(1, 1, piece);
+    d.AreaPasteFromObject(1, 1, piece);   // the region covers cells 1..2 x 1..2
     for (int y = 1; y <= 4; ++y)
         for (int x = 1; x <= 4; ++x)
             EXPECT_EQ(CellAt(d, x, y), x > 2 || y > 2 ? Full(1) : (x == 1 && y == 1 ? CellRecord{1, 0, 0, 0, 0} : CellRecord{}))
@@ -157,8 +145,6 @@ TEST_F(ObjectAreaTest, CutRegionsAreLeftAlone) {
     // The diagonal starts in the cut region; the short stitch does not touch it.
     ASSERT_EQ(d.BackStitchCount, 1);
     EXPECT_EQ(d.BackStitches[1].X1, 6);
-    EXPECT_FALSE(asked.empty());
-    for (const auto& a : asked) EXPECT_EQ(a[2], 0);
     EXPECT_EQ(d.UndoEntryCount, 14);   // twelve cells, one stitch, the group
     d.UndoLoad();
     EXPECT_EQ(Content(d), before);

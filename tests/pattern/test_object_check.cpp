@@ -203,11 +203,15 @@ TEST_F(ObjectCheckTest, HidingThePointerFeedbackClearsEachPieceAndReplacesAPlaci
     auto note = [&](const char* what) { return [&calls, what](c_Object&) { calls.push_back(what); }; };
     ObjectView.CursorCellHide = note("cursor");
     ObjectView.SymmetryAxisHide = note("axes");
-    ObjectView.NearObjectHide = note("near");
-    ObjectView.HotLineClear = note("hot");
     ObjectView.ShapePreviewHide = note("shape");
-    ObjectView.ObjectHide = note("display");
     ObjectView.MainPointerLineHide = [&] { calls.push_back("main"); };
+    // The view's own calls join the same list.
+    ViewLayerTrace = [&](const char* layer) {
+        const std::string s(layer);
+        if (s == "DrawObjectNear 0") calls.push_back("near");
+        if (s == "ClassSetHotLine 0") calls.push_back("hot");
+        if (s == "ObjectDisplay 0") calls.push_back("display");
+    };
 
     // Without a bound view nothing happens.
     o.ClassRequestHidePrev();
@@ -236,6 +240,7 @@ TEST_F(ObjectCheckTest, HidingThePointerFeedbackClearsEachPieceAndReplacesAPlaci
     EXPECT_EQ(calls, (std::vector<std::string>{"cursor", "main", "axes", "near", "hot", "shape", "display"}));
     EXPECT_EQ(tables_.records[5].PosX, 0);
     EXPECT_EQ(tables_.records[5].PosY, 0);
+    ViewLayerTrace = nullptr;
 }
 
 TEST_F(ObjectCheckTest, PushAndPopRestoreEveryBindingAndTheZoom) {

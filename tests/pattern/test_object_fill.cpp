@@ -178,12 +178,11 @@ TEST_F(ClearTest, UndoGivesBackTheContentByteForByteAndGroupsAsAsked) {
 }
 
 TEST_F(ClearTest, RedrawsOnlyWhenAsked) {
-    int redraws = 0;
-    ObjectView.Redraw = [&](c_Object&) { ++redraws; };
+    ViewCalls view;
     o_.AreaClear({1, 1, 2, 2}, 0, 0, 0, 0);
-    EXPECT_EQ(redraws, 0);
+    EXPECT_EQ(view.Count("Redraw"), 0);
     o_.AreaClear({1, 1, 2, 2}, 0, -1, 0, 0);
-    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(view.Count("Redraw"), 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -45,8 +45,7 @@ TEST_F(FloatingTest, SelectAllLiftsTheWholePattern) {
     const int16_t doc = Make(1, "Doc", 1, 1, {"310"}, true);
     c_Object& d = Obj(doc);
     Cell(d, 1, 1, Full(1));
-    std::vector<int16_t> drawn;
-    ObjectView.DrawObject = [&](c_Object&, int16_t slot) { drawn.push_back(slot); };
+    ViewCalls view;
     const std::string before = Content(d);
     d.AreaSelectAll();
     EXPECT_EQ(d.SelRect, (std::array<int16_t, 5>{-1, 1, 1, 2, 2}));
@@ -60,7 +59,7 @@ TEST_F(FloatingTest, SelectAllLiftsTheWholePattern) {
     EXPECT_EQ(s.Owner, 1);
     EXPECT_EQ(CellAt(*s.Obj, 1, 1), Full(PenOf(*s.Obj, "310")));
     EXPECT_EQ(d.CellGrid(1, 1), 0);   // it has left the pattern
-    EXPECT_EQ(drawn, std::vector<int16_t>{d.SelObject});
+    EXPECT_EQ(view.Slots("DrawObject"), std::vector<int16_t>{d.SelObject});
     // Dropped back, the pattern is what it was; and so after every undo.
     d.LeaveAnySelected(0);
     EXPECT_EQ(d.SelRect[0], 0);
@@ -118,8 +117,7 @@ TEST_F(FloatingTest, PasteAsFloatingSelection) {
     c_Object& d = Obj(doc);
     ClipboardSlot = Make(0, "Motif", 3, 2, {"699"});
     Cell(Obj(ClipboardSlot), 1, 1, Full(1));
-    std::vector<int16_t> drawn;
-    ObjectView.DrawObject = [&](c_Object&, int16_t slot) { drawn.push_back(slot); };
+    ViewCalls view;
     const std::string before = Content(d);
     d.AreaPasteClip(0);
     ASSERT_NE(d.SelObject, 0);
@@ -132,7 +130,7 @@ TEST_F(FloatingTest, PasteAsFloatingSelection) {
     EXPECT_EQ(WindowTable[1].Tool, 0);
     EXPECT_NE(WindowTable[1].UpdateFlags & 2, 0);
     EXPECT_EQ(PatWidth, 30);   // the pattern is the live one again
-    EXPECT_EQ(drawn, std::vector<int16_t>{d.SelObject});
+    EXPECT_EQ(view.Slots("DrawObject"), std::vector<int16_t>{d.SelObject});
     d.UndoLoad();   // the selection state and the tool
     EXPECT_EQ(WindowTable[1].Tool, 3);
     EXPECT_EQ(d.SelObject, 0);
@@ -447,17 +445,15 @@ TEST_F(FloatingTest, LeavingAFloatingObject) {
     d.NearObject = 1;
     d.EditGrab = {2.5f, 1.5f};
     Obj(piece).ObjectTool = 6;
-    int redraws = 0, nearHidden = 0;
-    ObjectView.Redraw = [&](c_Object&) { ++redraws; };
-    ObjectView.NearObjectHide = [&](c_Object&) { ++nearHidden; };
+    ViewCalls view;
     d.LeaveAnySelected(0);
     EXPECT_EQ(Obj(piece).ObjectTool, 0);
     EXPECT_EQ(d.EditObject, 0);
     EXPECT_EQ(d.NearObject, 0);
     EXPECT_EQ(d.EditGrab[0], 0.0f);
     EXPECT_EQ(d.UndoLastCode, 2011);
-    EXPECT_EQ(redraws, 1);
-    EXPECT_EQ(nearHidden, 1);
+    EXPECT_EQ(view.Count("Redraw"), 1);
+    EXPECT_EQ(view.Slots("DrawObjectNear"), std::vector<int16_t>{0});
     // The entry was recorded while the object was still floating.
     d.UndoLoad();
     EXPECT_EQ(d.EditObject, piece);
@@ -485,8 +481,7 @@ TEST_F(FloatingTest, LeavingAFloatingSelectionDropsItAndUndoLiftsItAgain) {
     QWidget form;
     QWidget box(&form);
     d.ObjectBox[0] = &box;
-    std::vector<int16_t> drawn;
-    ObjectView.DrawObject = [&](c_Object&, int16_t slot) { drawn.push_back(slot); };
+    ViewCalls view;
 
     const std::string before = Content(d);
     d.LeaveAnySelected(0);
@@ -501,7 +496,7 @@ TEST_F(FloatingTest, LeavingAFloatingSelectionDropsItAndUndoLiftsItAgain) {
     EXPECT_EQ(d.SelGrab[0], 4.0f);
     EXPECT_EQ(LeftTw(&box), 150);
     EXPECT_EQ(TopTw(&box), 120);
-    EXPECT_EQ(drawn, std::vector<int16_t>{sel});
+    EXPECT_EQ(view.Slots("DrawObject"), std::vector<int16_t>{sel});
     EXPECT_EQ(Content(d), before);
     EXPECT_EQ(d.UndoEntryCount, 1);
     EXPECT_EQ(d.UndoLastCode, 21);
@@ -605,10 +600,9 @@ TEST_F(FloatingTest, LeavingForgetsTheShapePointAndEndsTheShapeToolOnlyOnEscape)
     EXPECT_EQ(erased, 2);
 }
 
-// A window whose sparkle animation cannot be resumed is refused before
-// anything changes: no entry, the selection still floats, the island request
-// and the shape point stay.
-TEST_F(FloatingTest, AWindowWhoseSparklesCannotBeResumedIsRefusedBeforeAnythingChanges) {
+// Leaving a floating selection drops it and resumes the window's paused
+// sparkle animation.
+TEST_F(FloatingTest, LeavingASelectionResumesTheWindowsSparkles) {
     OpenWindow();
     const int16_t doc = Make(1, "Doc", 4, 4, {"310"}, true);
     c_Object& d = Obj(doc);
@@ -616,25 +610,11 @@ TEST_F(FloatingTest, AWindowWhoseSparklesCannotBeResumedIsRefusedBeforeAnythingC
     Cell(Obj(sel), 1, 1, Full(1));
     d.SelObject = sel;
     d.SelRect = {-1, 1, 1, 1, 1};
-    WindowTable[1].Sparkle = std::make_shared<c_Sparkle>();
-    IslandMode = 2;
-    ShapeMode = 3;
-    d.ShapeTrack = {2.0f, 3.0f};
-    const std::string before = Content(d);
-
-    EXPECT_EQ(ErrorOf([&] { d.LeaveAnySelected(0); }), ErrInvalidArgument);
-    EXPECT_EQ(d.UndoEntryCount, 0);
-    EXPECT_EQ(d.SelRect[0], -1);
-    EXPECT_EQ(d.SelObject, sel);
-    EXPECT_EQ(IslandMode, 2);
-    EXPECT_EQ(d.ShapeTrack[0], 2.0f);
-    EXPECT_EQ(Content(d), before);
-
-    // Linked, the same call drops the selection and resumes the animation.
-    std::vector<std::pair<int16_t, bool>> resumed;
-    c_Object::SparklePauseLink = [&](int16_t window, bool pause) { resumed.emplace_back(window, pause); };
+    const auto sparkle = std::make_shared<c_Sparkle>();
+    sparkle->ClassPause(-1);
+    WindowTable[1].Sparkle = sparkle;
     d.LeaveAnySelected(0);
-    EXPECT_EQ(resumed, (std::vector<std::pair<int16_t, bool>>{{1, false}}));
+    EXPECT_EQ(sparkle->Paused, 0);
     EXPECT_EQ(d.SelObject, 0);
     EXPECT_EQ(CellAt(d, 1, 1), Full(PenOf(d, "310")));
 }
@@ -648,9 +628,11 @@ TEST_F(FloatingTest, LeavingTheChain) {
     d.ViewPicture[0] = &view;
     d.BackStitchWidth = 3;
     ChainAnchor = {7.5f, 8.5f};
-    std::vector<std::array<float, 5>> drawn;
-    ObjectView.BackStitchPreviewDraw = [&](c_Object&, float x1, float y1, float x2, float y2) {
-        drawn.push_back({x1, y1, x2, y2, float(view.DrawWidth())});
+    // Each preview drawn: its ends and the view's pen width at that time.
+    std::vector<std::string> drawn;
+    ViewLayerTrace = [&](const char* layer) {
+        const std::string s(layer);
+        if (s.rfind("BackStitchPreviewOnView ", 0) == 0) drawn.push_back(s.substr(24) + " " + std::to_string(view.DrawWidth()));
     };
     d.ChainMode = -1;
     d.ChainPreview = 0.5f;
@@ -658,7 +640,7 @@ TEST_F(FloatingTest, LeavingTheChain) {
 
     d.LeaveChainMode(0);   // erases the line, keeps the chain
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(drawn[0], (std::array<float, 5>{4 - 2 - 0.5f, 6 - 3 - 0.5f, 7.5f, 8.5f, 3.0f}));
+    EXPECT_EQ(drawn[0], "1.5 2.5 7.5 8.5 3");   // (4 - 2 - 0.5, 6 - 3 - 0.5) to the anchor, at width 3
     EXPECT_EQ(view.DrawWidth(), 1);
     EXPECT_EQ(d.ChainMode, -1);
     EXPECT_EQ(d.ChainPreview, 0.5f);
@@ -680,6 +662,7 @@ TEST_F(FloatingTest, LeavingTheChain) {
     d.ChainPreview = 0.5f;
     d.LeaveChainMode(0);   // neither on nor asked: nothing
     EXPECT_EQ(drawn.size(), 2u);
+    ViewLayerTrace = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -870,8 +853,7 @@ TEST_F(FloatingTest, UndoOfANewFloatingObjectRestoresTheSelectionState) {
     d.SelGrab[0] = 1.0f;
     d.NearObject = 3;
     MoveTw(&box, 0, 0);
-    int hidden = 0;
-    ObjectView.ObjectHide = [&](c_Object&) { ++hidden; };
+    ViewCalls view;
     d.UndoLoad();
     EXPECT_EQ(d.SelObject, 4);
     EXPECT_EQ(d.SelRect[0], 0);
@@ -880,7 +862,7 @@ TEST_F(FloatingTest, UndoOfANewFloatingObjectRestoresTheSelectionState) {
     EXPECT_EQ(d.NearObject, 0);
     EXPECT_EQ(LeftTw(&box), 75);
     EXPECT_EQ(TopTw(&box), 90);
-    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(view.Slots("ObjectDisplay"), std::vector<int16_t>{0});
 }
 
 // A placed object of 3 x 5 turned clockwise is turned back by the undo and
@@ -945,14 +927,13 @@ TEST_F(FloatingTest, UndoOfAChainedStitchMovesTheChainBack) {
     EXPECT_EQ(ChainAnchor, (std::array<float, 2>{2.5f - 1 - 0.5f, 4.5f - 2 - 0.5f}));
     EXPECT_EQ(d.ChainMode, -1);
 
-    int previews = 0;
-    ObjectView.BackStitchPreviewDraw = [&](c_Object&, float, float, float, float) { ++previews; };
+    ViewCalls view;
     WindowTable[1].Tool = 0;
     chainStitch();
     d.UndoLoad();
     EXPECT_EQ(d.ChainMode, 0);
     EXPECT_EQ(d.ToolPoints[0], 0);
-    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(view.Count("BackStitchPreviewOnView"), 1);
 }
 
 } // namespace

@@ -407,21 +407,18 @@ TEST_F(ObjectPropsTest, StateQuestions) {
 
 TEST_F(ObjectPropsTest, SlowRedrawKeepsItsRowsOnlyWithAnIndicator) {
     c_Object o;
-    int repaints = 0;
-    ObjectView.Redraw = [&](c_Object& r) {
-        EXPECT_EQ(&r, &o);
-        ++repaints;
-    };
+    ViewCalls view;
+    const auto repaints = [&] { return view.Count("Redraw"); };
     const std::vector<std::array<int32_t, 5>> rows{{}, {1, 2, 0, 0, 9}, {10, 20, 0, 0, 8}};
     o.ClassSlowRedraw(2, 5, rows, 77);
-    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(repaints(), 1);
     EXPECT_EQ(o.ClassIsSlow(), -1);
     EXPECT_EQ(o.SlowRows.size(), 1u);   // no indicator: rows untouched
     QWidget indicator;
     indicator.show();
     o.SlowIndicator[0] = &indicator;
     o.ClassSlowRedraw(0, 0, rows, 77);
-    EXPECT_EQ(repaints, 1);   // mode 0 stores only
+    EXPECT_EQ(repaints(), 1);   // mode 0 stores only
     EXPECT_EQ(o.ClassIsSlow(), 0);
     EXPECT_FALSE(indicator.isVisible());
     ASSERT_EQ(o.SlowRows.size(), 3u);

@@ -311,12 +311,12 @@ TEST_F(ObjectTableTest, TransferFrame) {
     EXPECT_TRUE(ObjectTable[src].Pics[1].isNull());
     EXPECT_EQ(PatWidth, 10);   // the target is the live pattern again
 
-    // A failing area operation still clears the area: the target has a cut
-    // region and nothing can test it.
-    target.LineRecords = {BSRecord{}, BSRecord{0, 4, 0, 4, 0, 1}};
-    target.LineRecordCount = 1;
-    EXPECT_EQ(ErrorOf([&] { ObjectTransfer(src, dst, false, 0); }), ErrInvalidArgument);
+    // A failing area operation still clears the area: the target's stitch
+    // count names more records than it holds (a damaged pattern).
+    target.BackStitchCount = 5;
+    EXPECT_EQ(ErrorOf([&] { ObjectTransfer(src, dst, false, 0); }), ErrSubscript);
     EXPECT_EQ(AreaRect[0], 0);
+    target.BackStitchCount = 0;
     EXPECT_EQ(ErrorOf([&] { ObjectTransfer(src, 77, false, 0); }), ErrSubscript);
 }
 

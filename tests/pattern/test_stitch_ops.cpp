@@ -173,7 +173,9 @@ protected:
         UsageTable.assign(1, UsageRec{});
         PenTransfer = PalEnt{};
         PalStripOrder = 0;
-        ObjectView.Redraw = [this](c_Object&) { ++redraws_; };
+        ViewLayerTrace = [this](const char* layer) {
+            if (std::string(layer) == "Redraw") ++redraws_;
+        };
     }
     void TearDown() override {
         FolderPalettes = saved_[0];

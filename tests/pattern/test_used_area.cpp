@@ -113,14 +113,12 @@ TEST_F(UsedAreaTest, EverythingMovesWithTheWorkAndTheCropIsUndoneByteForByte) {
     o.Markers[3] = Marker{1, 13.0f, 0, 0, {}};   // horizontal: 8, beyond 4: removed
     tables_.windows[1].View.UnderlayMode = 254;
     tables_.windows[1].View.UnderlayPlace = {3, 10, 5, 5};
-    std::vector<int16_t> hidden;
-    c_Object::MarkerLineHide = [&](c_Object&, int16_t m) { hidden.push_back(m); };
+    ViewCalls view;   // the lines of the markers that go are emptied
 
     const std::string before = Content(o);
     o.UsedArea = {6, 5, 12, 10};
     o.UndoSave(20);                 // what the pattern's properties command records
     o.ClassSetUsedArea(-1, true);   // a negative margin crops into the work
-    c_Object::MarkerLineHide = nullptr;
 
     // 12 - 6 - 2 + 1 = 5 across, 10 - 5 - 2 + 1 = 4 down; shift (-6, -5).
     EXPECT_EQ(o.Width, 5);
@@ -147,7 +145,7 @@ TEST_F(UsedAreaTest, EverythingMovesWithTheWorkAndTheCropIsUndoneByteForByte) {
     EXPECT_EQ(o.Markers[1].Position, 5.0f);
     EXPECT_EQ(o.Markers[2].Kind, 0);
     EXPECT_EQ(o.Markers[3].Kind, 0);
-    EXPECT_EQ(hidden, (std::vector<int16_t>{2, 3}));
+    EXPECT_EQ(view.Slots("MarkerLineHide"), (std::vector<int16_t>{2, 3}));
     ASSERT_EQ(o.LineRecordCount, 1);
     EXPECT_EQ(o.LineRecords[1], (BSRecord{2, 6, 2, 6, 0, 1}));
     EXPECT_EQ(o.UndoEntryCount, 1 + 4);   // 20; three 502 and their 4010

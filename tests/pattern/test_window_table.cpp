@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QWidget>
 
@@ -15,6 +16,7 @@
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
+#include "render/b_ViewContext.h"
 #include "platform/Errors.h"
 
 using namespace tme;
@@ -32,7 +34,7 @@ protected:
         PatternReset(false);
     }
     void TearDown() override {
-        WindowGridChange = nullptr;
+        ViewLayerTrace = nullptr;
         WindowTableReset();
         ObjectTableReset();
         ObjectHost = {};
@@ -200,8 +202,11 @@ TEST_F(WindowTableTest, BusyCounterStaysInSixteenBits) {
 // Windows with cross-stitch and embroidery documents: which ones the grid
 // marks reach, by mode.
 TEST_F(WindowTableTest, GridMarksByPatternKind) {
-    std::vector<c_Object*> changed;
-    WindowGridChange = [&](c_Object& o) { changed.push_back(&o); };
+    // Each chosen window's grid is laid out again (the view's DrawGrid).
+    std::vector<std::string> changed;
+    ViewLayerTrace = [&](const char* layer) {
+        if (std::string(layer) == "DrawGrid") changed.emplace_back(layer);
+    };
 
     // Window 1: cross stitch; window 2: free; window 3: embroidery (machine
     // stitches); window 4: cross stitch with a pending layout.
@@ -240,7 +245,6 @@ TEST_F(WindowTableTest, GridMarksByPatternKind) {
     EXPECT_EQ(flags(1), 0);
     EXPECT_EQ(flags(3), 0x2 | 0x1000000 | 0x200);
     EXPECT_EQ(changed.size(), 1u);
-    EXPECT_EQ(changed[0], ObjectOfWindow(3).get());
 
     reset();
     WindowsFlagIf(3, 0x1, 0x2);

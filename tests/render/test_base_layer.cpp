@@ -143,15 +143,14 @@ TEST_F(BaseLayerTest, LayoutCountsCentresAndScrolls) {
     EXPECT_EQ(sv->value(), 18);
 
     // Zooming keeps the centre cell.
-    ViewLayoutLink();
-    ZoomHost.KeepCentre(d);
+    LayoutCentreKeep(d);
     LayoutView(d, *view_, 75.0f, 75.0f, ex, ey);
     EXPECT_EQ(w.ViewCount[0], 80);
     EXPECT_EQ(w.ViewFirst[0], 10);
     EXPECT_EQ(w.ViewScroll[0], 50);
     RequestedCentreX = 7;
     RequestedCentreY = 7;
-    ZoomHost.CentreRequestClear();
+    LayoutCentreRequestClear();
     EXPECT_EQ(RequestedCentreX, 0);
     EXPECT_EQ(RequestedCentreY, 0);
 

@@ -400,26 +400,19 @@ TEST_F(FloatingObjectsTest, BoxToolbarAndAxisLinesFollowTheSettings) {
     ObjectBoxStyle = savedStyle;
 }
 
-TEST_F(FloatingObjectsTest, InstalledLinksReachTheOperations) {
-    FloatingObjectsLink();
+// The pattern object's own calls reach the floating box: leaving the
+// floating state hides it.
+TEST_F(FloatingObjectsTest, LeavingTheFloatingStateHidesTheBox) {
     OpenWindow();
     c_Object& host = Obj(Make(1, "Doc", 20, 20, {"310"}, true));
-    host.LineRecords = {BSRecord{}, BSRecord{0, 4, 0, 4, 0, 1}};
-    host.LineRecordCount = 1;
-    ASSERT_TRUE(ObjectView.AreaHitTest);
-    EXPECT_TRUE(ObjectView.AreaHitTest(host, 1, 1, 0));
-    EXPECT_FALSE(ObjectView.AreaHitTest(host, 4, 4, 0));
     QWidget form;
     auto* box = new PictureBox(&form);
     host.ObjectBox[0] = box;
     host.AxisLines1[0] = new QWidget(&form);
-    ObjectView.ObjectBoxVisible(host, true);
+    ObjectSetBoxVisible(host, -1);
     EXPECT_FALSE(box->isHidden());
-    ObjectView.ObjectHide(host);
+    host.LeaveAnySelected(0);
     EXPECT_TRUE(box->isHidden());
-    ObjectView.ObjectBoxVisible(host, true);
-    ObjectView.ObjectShow(host);
-    EXPECT_FALSE(box->isHidden());
 }
 
 } // namespace

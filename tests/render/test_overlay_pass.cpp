@@ -263,20 +263,17 @@ TEST_F(OverlayPass, CharmsWithoutTheirDrawingShowTheOutlineBoxAndEmbroideryGoesT
     EXPECT_EQ(embroidery, 1);
 }
 
-TEST_F(OverlayPass, ThePreviewLinkDrawsOnTheObjectsView) {
-    ObjectView.BackStitchPreviewDraw = nullptr;
-    Draw();
-    ASSERT_TRUE(ObjectView.BackStitchPreviewDraw);
+TEST_F(OverlayPass, ThePreviewDrawsOnTheObjectsView) {
     PictureBox view;
     rtest::Size(view, 100, 100, kFabric);
     o.ViewPicture[0] = &view;
     o.ZoomX[0] = o.ZoomY[0] = 150.0f;
     const QImage before = view.Image().copy();
-    ObjectView.BackStitchPreviewDraw(o, 1, 1, 4, 3);
+    BackStitchPreviewOnView(o, 1, 1, 4, 3);
     EXPECT_NE(view.Image(), before);
-    ObjectView.BackStitchPreviewDraw(o, 1, 1, 4, 3);
+    BackStitchPreviewOnView(o, 1, 1, 4, 3);   // XOR: drawn twice, gone
     EXPECT_EQ(view.Image(), before);
+    EXPECT_EQ(BackStitchPreviewEnd, (std::array<float, 2>{4.0f, 3.0f}));
     o.ViewPicture[0] = nullptr;
-    ObjectView.BackStitchPreviewDraw(o, 1, 1, 4, 3);   // no view: nothing
-    ObjectView = {};
+    BackStitchPreviewOnView(o, 1, 1, 4, 3);   // no view: nothing
 }

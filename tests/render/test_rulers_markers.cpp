@@ -402,4 +402,21 @@ TEST_F(MarkerDrawTest, BadIndexesAndHiddenRulersHideTheLine) {
     EXPECT_TRUE(handles_[2]->isHidden());
 }
 
+// A marker that a crop of the pattern removes has its line emptied at once
+// (its band no longer lies over the view); an index outside the table and
+// an object of no window are left alone.
+TEST_F(MarkerDrawTest, ARemovedMarkersLineIsEmptied) {
+    MarkerOp(o_, 10, 1, 0, 2.5f);
+    PictureBox& line = *lines_[0];
+    ASSERT_EQ(line.PixelWidth(), 100);
+    o_.Markers[0] = Marker{};   // as the crop leaves it
+    MarkerLineHide(o_, 0);
+    EXPECT_EQ(line.PixelWidth(), 1);
+    EXPECT_EQ(line.PixelHeight(), 1);
+    MarkerLineHide(o_, 64);
+    MarkerLineHide(o_, -1);
+    c_Object none;
+    MarkerLineHide(none, 0);
+}
+
 } // namespace

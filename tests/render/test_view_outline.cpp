@@ -322,8 +322,12 @@ TEST(ViewDecorations, OutlineAndAxesOnlyForAViewOfTheWindowsOwnPatternOnScreen) 
     DrawViewDecorations(o.doc, 1, *o.view, 150.0f, 150.0f);
     EXPECT_EQ(rtest::At(*o.view, 100, 80), Color(0xFFFFFF));
     EXPECT_EQ(shaded, 0);
-    // The window's own pattern: edge, shading, axes.
+    // A placed object drawn over the view (entry 1) gets no outline either.
     o.w->ObjIndex = 4;
+    DrawViewDecorations(o.doc, 1, *o.view, 150.0f, 150.0f);
+    EXPECT_EQ(rtest::At(*o.view, 100, 80), Color(0xFFFFFF));
+    EXPECT_EQ(shaded, 0);
+    // The window's own pattern: edge, shading, axes.
     DrawViewDecorations(o.doc, 0, *o.view, 150.0f, 150.0f);
     EXPECT_EQ(shaded, 1);
     EXPECT_EQ(rtest::At(*o.view, 100, 80), Color(0x0000FF));

@@ -234,29 +234,23 @@ TEST_F(PipelineTest, BackStitchWidthAndTheRedrawnFlagFollowTheView) {
     doc_.ClassPopControls();
 }
 
-TEST_F(PipelineTest, ThePauseOfAWindowGoesToItsAnimator) {
-    ViewPipelineLink();
-    ASSERT_TRUE(c_Object::SparklePauseLink);
-    c_Object::SparklePauseLink(1, true);
-    EXPECT_EQ(sparkle_->Paused, -1);
-    c_Object::SparklePauseLink(1, false);
-    EXPECT_EQ(sparkle_->Paused, 0);
-    c_Object::SparklePauseLink(5, true);   // a window without an animator
-}
-
-TEST_F(PipelineTest, TheLinksAnswerTheObjectsRepaintsAndGridChanges) {
-    ViewPipelineLink();
-    ASSERT_TRUE(ObjectView.Redraw);
-    ASSERT_TRUE(ObjectView.DrawObject);
-    ASSERT_TRUE(ObjectView.DrawObjectNear);
-    ASSERT_TRUE(ObjectView.NearObjectHide);
-    ASSERT_TRUE(ObjectView.HotLineClear);
-    ASSERT_TRUE(ZoomHost.DrawGrid);
-    ASSERT_TRUE(WindowGridChange);
+// The pattern object's own requests reach the view: leaving a floating
+// state resumes the window's sparkles and repaints; a changed grid lays the
+// view out and repaints it.
+TEST_F(PipelineTest, ThePatternObjectsRequestsReachTheView) {
+    REQUIRE_LAYERS();
     WindowTable[1].QuiltMode = -1;   // the shortest repaint
+    sparkle_->ClassPause(-1);
+    doc_.EditObject = 0;
+    doc_.LeaveAnySelected(0);
+    EXPECT_EQ(sparkle_->Paused, 0);
+
     steps_.clear();
-    ObjectView.Redraw(doc_);
+    all_.clear();
+    ChangeGrid(doc_, 0);
+    ASSERT_FALSE(all_.empty());
+    EXPECT_EQ(all_.front(), "DrawGrid");
+    ASSERT_FALSE(steps_.empty());
     EXPECT_EQ(steps_.front(), "Begin");
-    ZoomHost = {};
-    WindowGridChange = nullptr;
+    EXPECT_EQ(steps_.back(), "End");
 }

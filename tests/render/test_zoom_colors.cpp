@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include <QWidget>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "render/b_ViewColors.h"
+#include "render/b_ViewContext.h"
 #include "render/b_Zoom.h"
 
 using namespace tme;
@@ -42,12 +44,13 @@ protected:
             out.View.PatternFamily = family_;
             return true;
         };
-        ZoomHost.UndoSave = [this](c_Object&, int16_t code) { undo_.push_back(code); };
-        ZoomHost.KeepCentre = [this](c_Object&) { ++centres_; };
-        // A bound view: ChangeGrid first clears its pointer feedback.
+        // A bound view: ChangeGrid first clears its pointer feedback, then
+        // lays the view out again.
         o_.ViewPicture[0] = &view_;
         ObjectView.SymmetryAxisHide = [this](c_Object&) { grid_.push_back(1); };
-        ZoomHost.DrawGrid = [this](c_Object&) { grid_.push_back(2); };
+        ViewLayerTrace = [this](const char* layer) {
+            if (std::string(layer) == "DrawGrid") grid_.push_back(2);
+        };
         o_.OwnerWindow = 1;
         o_.Width = 100;
         o_.Height = 50;
@@ -56,7 +59,11 @@ protected:
         ObjectHost = {};
         ObjectView = {};
         ZoomHost = {};
+        ViewLayerTrace = nullptr;
     }
+    // The zoom's undo entries: how many, and the code of the last.
+    int32_t Undos() const { return o_.UndoEntryCount; }
+    int16_t LastUndo() const { return o_.UndoLastCode; }
     void Embroidery() {
         o_.EmbStitches.resize(2);
         o_.EmbStitchCount = 1;
@@ -73,9 +80,7 @@ protected:
     QWidget view_;
     c_Object o_;
     uint8_t family_ = 0;
-    std::vector<int16_t> undo_;
     std::vector<int> grid_;
-    int centres_ = 0;
 };
 
 } // namespace
@@ -134,7 +139,7 @@ TEST_F(ZoomTest, StepsStopAtTheLimitsOfTheKind) {
     ClassZoomStep(o_, 1, 0.0f, 0, changed);
     EXPECT_EQ(changed, 0);
     EXPECT_FLOAT_EQ(o_.Zoom, 10.0f);
-    EXPECT_TRUE(undo_.empty());
+    EXPECT_EQ(Undos(), 0);
 
     o_.Zoom = 0.2f;
     CellsOfZoom();
@@ -148,9 +153,8 @@ TEST_F(ZoomTest, StepsStopAtTheLimitsOfTheKind) {
     ClassZoomStep(o_, 0, 0.0f, -1, changed);
     EXPECT_NE(changed, 0);
     EXPECT_FLOAT_EQ(o_.Zoom, 0.15f);
-    ASSERT_EQ(undo_.size(), 1u);
-    EXPECT_EQ(undo_[0], 3999);
-    EXPECT_EQ(centres_, 1);
+    ASSERT_EQ(Undos(), 1);
+    EXPECT_EQ(LastUndo(), 3999);
 
     family_ = 0;
     o_.FabricX = o_.FabricY = 14;
@@ -159,7 +163,9 @@ TEST_F(ZoomTest, StepsStopAtTheLimitsOfTheKind) {
     CellsOfZoom();
     ClassZoomStep(o_, 1, 0.0f, 0, changed);
     EXPECT_FLOAT_EQ(o_.Zoom, 11.0f);
-    EXPECT_EQ(undo_.back(), 4000);
+    EXPECT_EQ(LastUndo(), 4000);
+    o_.UndoLoad();   // the zoom before the step comes back
+    EXPECT_FLOAT_EQ(o_.Zoom, 10.0f);
 }
 
 TEST_F(ZoomTest, StepSkipsZoomsOfTheSameCellSize) {
@@ -187,45 +193,47 @@ TEST_F(ZoomTest, ZoomToFit) {
     area.ClientHeight = 6000.0f;
     ClassSetZoom(o_, -1, area);   // cw 85.2 -> 75, ch 105.6 -> 105; z = 0.729 -> 0.66
     EXPECT_FLOAT_EQ(o_.Zoom, 0.66f);
-    ASSERT_EQ(undo_.size(), 1u);
-    EXPECT_EQ(undo_[0], 4000);
+    ASSERT_EQ(Undos(), 1);
+    EXPECT_EQ(LastUndo(), 4000);
     EXPECT_EQ(grid_, (std::vector<int>{1, 2}));
     ClassSetZoom(o_, -1, area);   // the same zoom again: nothing
-    EXPECT_EQ(undo_.size(), 1u);
+    EXPECT_EQ(Undos(), 1);
 
     area.WholeViewActive = true;  // the key beside the pattern
     area.KeyWidth = 1500.0f;      // (9000 - 1500) / 100 = 75 -> 75; 6000 / 50 = 120
     o_.Zoom = 1.0f;
     ClassSetZoom(o_, 0, area);
     EXPECT_FLOAT_EQ(o_.Zoom, 0.66f);
-    EXPECT_EQ(undo_.size(), 1u);
+    EXPECT_EQ(Undos(), 1);
 
     o_.Width = 0;
     EXPECT_EQ(ErrorOf([&] { ClassSetZoom(o_, 0, area); }), ErrDivisionByZero);
 }
 
 TEST_F(ZoomTest, MenuCommands) {
-    int focus = 0, cleared = 0;
+    int focus = 0;
     ZoomHost.FocusView = [&](c_Object&) { ++focus; };
-    ZoomHost.CentreRequestClear = [&] { ++cleared; };
     o_.Zoom = 1.5f;
     CellsOfZoom();
     EXPECT_TRUE(ZoomMenuCommand(o_, 496));
     EXPECT_FLOAT_EQ(o_.Zoom, 1.75f);
-    EXPECT_EQ(undo_.back(), 3999);
+    EXPECT_EQ(LastUndo(), 3999);
     EXPECT_EQ(focus, 0);
     CellsOfZoom();
     EXPECT_TRUE(ZoomMenuCommand(o_, 499));
     EXPECT_FLOAT_EQ(o_.Zoom, 1.5f);
-    EXPECT_EQ(undo_.back(), 4000);
+    EXPECT_EQ(LastUndo(), 4000);
     EXPECT_EQ(focus, 1);
     EXPECT_TRUE(ZoomMenuCommand(o_, 510));   // step 10: 1.5, no change
     EXPECT_EQ(grid_.size(), 4u);
     EXPECT_TRUE(ZoomMenuCommand(o_, 523));
     EXPECT_FLOAT_EQ(o_.Zoom, 10.0f);
     CellsOfZoom();
+    RequestedCentreX = 7;
+    RequestedCentreY = 7;
     EXPECT_TRUE(ZoomMenuCommand(o_, 498));   // at the top: no change, the centre request dropped
-    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(RequestedCentreX, 0);
+    EXPECT_EQ(RequestedCentreY, 0);
     ZoomHost.FitArea = [](c_Object&) {
         ZoomFitArea a;
         a.ClientWidth = 9000.0f;
