@@ -23,6 +23,9 @@
 #include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_MainState.h"
 #include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_MenuCommands.h"
+#include "mainwindow/b_MenuState.h"
+#include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Startup.h"
 #include "mainwindow/b_TablesLoad.h"
 #include "pattern/b_HandlerWindows.h"
@@ -110,6 +113,7 @@ void StartupPrepare(const std::vector<std::string>& args) {
     }
     ConfigRepair();
     LangLoad();
+    if (CfgTinyGUI != 0) SimpleDisplayReset();
     if (CfgDspUnits == -1) {
         try {
             CfgDspUnits = static_cast<int16_t>(std::lround(std::stod(LangText(0x0FFD))));
@@ -146,6 +150,10 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
             qWarning("Main timer: %s", e.what());
         }
     });
+    MenusBuild(menuBar(), this);
+    LanguageMenuFill();
+    MenuNotAvailableLink = [this] { statusBar()->showMessage(QStringLiteral("This command is not available here.")); };
+    MenuLinks.Exit = [this] { close(); };
     PickUpUnlinkedLink = [this] {
         statusBar()->showMessage(QStringLiteral("A file handed over by a second start waits: opening files is not available here."));
     };
@@ -155,13 +163,15 @@ UI_Main::~UI_Main() {
     cTim.stop();
     if (MainTickWindow == this) MainTickWindow = nullptr;
     PickUpUnlinkedLink = nullptr;
+    MenuNotAvailableLink = nullptr;
+    MenuLinks.Exit = nullptr;
+    MenusForget();
     if (MainForm == this) MainForm = nullptr;
 }
 
 void UI_Main::RunCommand(const std::string& menu, int16_t index) {
     if (menu.empty()) return;
-    if (MenuCommandLink && MenuCommandLink(menu, index)) return;
-    statusBar()->showMessage(QStringLiteral("This command is not available here."));
+    MenuClick(menu, index);
 }
 
 void UI_Main::StartupRun() {
