@@ -91,6 +91,10 @@ void MarkersOpCoClick(int16_t index);
 void MarkersOpSiClick(int16_t index);
 // The View title opened: the check marks of its enabled submenus.
 void DisplayTitleClick();
+// The Edit and Tools titles opened: the check marks of their pop-up lists,
+// whose closing items 98 and 99 belong to the pop-up use only.
+void EditionTitleClick();
+void ToolsTitleClick();
 
 // View menu.
 void ViewClick(int16_t index);

@@ -100,6 +100,8 @@ void MenusHandlersInstall() {
     MenuHandlerSet("m_MarkersOpCo", MarkersOpCoClick);
     MenuHandlerSet("m_MarkersOpSi", MarkersOpSiClick);
     MenuHandlerSet("m_Display", [](int16_t) { DisplayTitleClick(); });
+    MenuHandlerSet("m_Edition", [](int16_t) { EditionTitleClick(); });
+    MenuHandlerSet("m_Tools", [](int16_t) { ToolsTitleClick(); });
     MenuHandlerSet("m_View", ViewClick);
     MenuHandlerSet("m_View1", [](int16_t) { View1Click(); });
     MenuHandlerSet("m_View2", View2Click);

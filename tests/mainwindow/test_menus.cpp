@@ -199,6 +199,16 @@ TEST_F(MenusTest, PopupShowsItsEndingAndTheBarHidesIt) {
     DisplayTitleClick();  // opening the View title
     EXPECT_FALSE(Visible("m_ZoomOp", 98));
     EXPECT_FALSE(Visible("m_ZoomOp", 99));
+
+    // The Edit and Tools titles set their lists' check marks as they open.
+    MenuPopupItemsShow("m_PaletteOp", true);
+    PaletteOrderMode = 4;
+    emit MenuList("m_Edition")->aboutToShow();
+    EXPECT_FALSE(Visible("m_PaletteOp", 99));
+    EXPECT_TRUE(Checked("m_PalOrder", 4));
+    BackStitchMode = 2;
+    emit MenuList("m_Tools")->aboutToShow();
+    EXPECT_TRUE(Checked("m_BSmode", 1));
 }
 
 // ---------------------------------------------------------------------------
