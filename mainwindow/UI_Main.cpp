@@ -32,6 +32,9 @@
 #include "mainwindow/b_Pages.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_SkinPictures.h"
+#include "mainwindow/b_MenuCommands.h"
+#include "mainwindow/b_MenuState.h"
+#include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Startup.h"
 #include "mainwindow/b_TablesLoad.h"
 #include "pattern/b_HandlerWindows.h"
@@ -119,6 +122,7 @@ void StartupPrepare(const std::vector<std::string>& args) {
     }
     ConfigRepair();
     LangLoad();
+    if (CfgTinyGUI != 0) SimpleDisplayReset();
     if (CfgDspUnits == -1) {
         try {
             CfgDspUnits = static_cast<int16_t>(std::lround(std::stod(LangText(0x0FFD))));
@@ -151,6 +155,12 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
             qWarning("Main timer: %s", e.what());
         }
     });
+    MenusBuild(menuBar(), this);
+    LanguageMenuFill();
+    MenuNotAvailableLink = [this] { statusBar()->showMessage(QStringLiteral("This command is not available here.")); };
+    MenuLinks.Exit = [this] { close(); };
+    // The Help menu's pages and the View menu's skins.
+    MenuLinks.HelpPageBuild = [](int16_t page) { HelpPageBuild(HelpPageKindOfCommand(page)); };
     // Exit stores the window's place before it writes the settings, and ends
     // by closing this window.
     ExitPrepareLink = [this] { GeometryStore(); };
@@ -184,14 +194,16 @@ UI_Main::~UI_Main() {
     FileOpenPendingLink = openBefore_;
     MainPanelsForget(PanelSet);
     delete PanelSet;
+    MenuNotAvailableLink = nullptr;
+    MenuLinks.Exit = nullptr;
+    MenusForget();
+    MenuLinks.HelpPageBuild = nullptr;
     if (MainForm == this) MainForm = nullptr;
 }
 
 void UI_Main::RunCommand(const std::string& menu, int16_t index) {
     if (menu.empty()) return;
-    if (MenuCommandLink && MenuCommandLink(menu, index)) return;
-    if (menu == "m_HelpOp" && HelpPageBuild(HelpPageKindOfCommand(index))) return;
-    statusBar()->showMessage(QStringLiteral("This command is not available here."));
+    MenuClick(menu, index);
 }
 
 void UI_Main::StartupRun() {

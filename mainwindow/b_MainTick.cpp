@@ -2,6 +2,7 @@
 
 #include "core/c_WinTrans.h"
 #include "mainwindow/b_MainClock.h"
+#include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Startup.h"
 #include "mainwindow/b_TickRequests.h"
 #include "pattern/b_HandlerObjects.h"
@@ -50,6 +51,7 @@ MainTickResult MainTick(double now) {
         UsageTimeGet(true);
         r.UsageStored = true;
     }
+    MenusTimerTick();
     if (MainTickUpkeepLink) MainTickUpkeepLink(n > 0);
     MainTickPanelRequests(n > 0, TickPhase);
     if (CurrentWindow != 0) r.ReminderAsked = SaveReminderServe();

@@ -1,0 +1,141 @@
+#pragma once
+// The commands of the main window's menus built here: the display options
+// and the View menu, the option submenus, the simple interface, the
+// forwarding of pop-up commands to the pattern object, the Help menu and the
+// open-more, recent-folder and clipboard-copy commands. Each Click handler
+// takes the item's index, as the menu registry (b_Menus.h) calls it.
+//
+// What these commands need of modules that link themselves in later goes
+// through MenuLinks. A repaint link that is unset is skipped; any other
+// unset link tells the user that the command is not available here.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+namespace tme {
+
+class c_Object;
+
+struct MenuCommandLinks {
+    // Repaints: skipped while unset.
+    std::function<void(int16_t flag)> ColourPaletteDraw;       // the colour strip of the main window
+    std::function<void()> BackgroundPictureRefresh;            // the embroidery background picture
+    std::function<void(c_Object& object)> Redraw;              // the object's window
+    std::function<void(c_Object& object)> DrawMarkers;         // the guide markers of the object's window
+    std::function<void()> PanelCursorsSet;                     // the panels' pointers for the interface mode
+    // The tool palette's mouse-down (button, shift, x, y in twips), which
+    // re-selects a tool and refills its panel; skipped while unset (no
+    // panel to refill).
+    std::function<void(int16_t button, int16_t shift, float x, float y)> ToolPaletteMouseDown;
+    // The instant-hint window: n = 0 closes it; skipped while unset.
+    std::function<void(int16_t n)> HintShow;
+    // The web-sites panel shown or hidden with the other panels laid out
+    // again; skipped while unset (no panel to slide).
+    std::function<void(bool shown)> SitesPanelShow;
+
+    // Dialogs and windows: unset, the command is not available.
+    std::function<void()> SettingsDialog;       // display settings; leaves the redraw mode in DialogKind
+    std::function<void()> ShapeChooser;         // shape and texture chooser in mode DialogKind; the pick in DialogKind
+    std::function<void()> FullScreenView;       // the full-screen view of the current window
+    std::function<void(int16_t page)> HelpPageBuild;  // help page 1 welcome, 2 contents, 3 about, 4 more
+    std::function<void(int16_t kind)> DownloadList;   // the lessons (1) or bonus (2) download list
+    // The pattern object's command dispatcher: MenuClick(id, text, 0, 0, 0).
+    std::function<void(c_Object& object, int16_t id, const std::string& text, int32_t a, int32_t b, int32_t c)>
+        ObjectMenuClick;
+    // The online library window: returns its DialogKind (0 closed), the file
+    // in DialogFile. The cached (false) or fetched (true) contents.
+    std::function<int16_t()> OnlineLibraryShow;
+    std::function<bool(bool fetch)> LibLoadToc;
+    // The file browser window: the chosen file in DialogFile ("" none).
+    std::function<void()> FileBrowserShow;
+    // The picture of a pattern window's canvas with its frame (w, h twips
+    // around it); a null image when it cannot be taken.
+    std::function<QImage(int16_t slot, int32_t frameW, int32_t frameH)> WindowCapture;
+    // The online lists: true when the lessons (1) or bonus (2) list was
+    // read; unset: nothing is offered.
+    std::function<bool(int16_t kind)> LessonsDownload;
+    // The installed state of entry k of the lesson list: true when offered.
+    std::function<bool(int16_t k)> LessonOffered;
+    // Titles of the lesson list entries 1..n (after LessonsDownload).
+    std::function<std::vector<std::string>()> LessonTitles;
+    // Ends the program (the File menu's Exit).
+    std::function<void()> Exit;
+    // Opens a local document or a web address; unset: the desktop's handler.
+    std::function<bool(const std::string& url)> DocumentOpen;
+};
+inline MenuCommandLinks MenuLinks;
+
+// The chosen file of the online library and the file browser.
+inline std::string DialogFile;
+// While set, the instant-hint window is not shown.
+inline bool HelpMute = false;
+
+// Display options of the View menu (11.121 of the design).
+void BeadsOpClick(int16_t index);
+void CharmsOpClick(int16_t index);
+void ObjectsOpClick(int16_t index);
+void ObjectsHigOpClick(int16_t index);
+void DspBSOpClick(int16_t index);
+void DspCSOpClick(int16_t index);
+void DspESOpClick(int16_t index);
+void GridCSOpClick(int16_t index);
+void GridCSOpOpClick(int16_t index);
+void GridESOpClick(int16_t index);
+void FadeOpClick(int16_t index);
+void MountOpClick(int16_t index);
+void MarkersOpClick(int16_t index);
+void MarkersOpCoClick(int16_t index);
+void MarkersOpSiClick(int16_t index);
+// The View title opened: the check marks of its enabled submenus.
+void DisplayTitleClick();
+// The Edit and Tools titles opened: the check marks of their pop-up lists,
+// whose closing items 98 and 99 belong to the pop-up use only.
+void EditionTitleClick();
+void ToolsTitleClick();
+
+// View menu.
+void ViewClick(int16_t index);
+void View1Click();
+void View2Click(int16_t index);
+void View4Click(int16_t index);
+void View5Click(int16_t index);
+void RulersOpClick(int16_t index);
+void WindowTitleClick();
+
+// Option submenus.
+void UnitsClick(int16_t index);
+void RemindMeClick(int16_t index);
+void SecSaveClick(int16_t index);
+
+// Simple interface.
+void SimpleFileClick(int16_t index);
+void SimpleViewTitleClick();
+void SimpleViewClick(int16_t index);
+void SimpleHelpClick(int16_t index);
+void SimpleDisplayReset();
+// The message of the simple File menu's "Information..." for an object.
+std::string SimpleInformationText(const c_Object& object);
+
+// Pop-up forwarding: the command id of (menu, index), or -1 when the item
+// sends nothing. An id beyond 16 bits is an overflow error.
+int16_t ForwardCommandId(const std::string& menu, int16_t index);
+// Sends the command of (menu, index) to the current window's pattern object.
+void ForwardClick(const std::string& menu, int16_t index);
+
+// Help menu.
+void HelpClick(int16_t index);
+// The text of the lessons or bonus offer from entry titles ("" none).
+std::string LessonOfferList(const std::vector<std::string>& titles, const std::function<bool(int16_t k)>& offered);
+
+// File menu submenus.
+void FileMoreClick(int16_t index);
+void FileFolderClick(int16_t index);
+void FileClipboardClick(int16_t index);
+// The File menu commands that are not built here: Exit ends the program,
+// the submenu titles do nothing, everything else goes to MenuCommandLink.
+void FileClick(int16_t index);
+
+} // namespace tme

@@ -1,0 +1,263 @@
+// The Help menu, and the File menu's open-more, recent-folder and
+// clipboard-copy submenus.
+//
+// The update check reads no update list here: it says that it is not
+// available and goes on with the offers of lessons and bonus items, which
+// only show when their lists can be read. Nothing downloaded is ever run.
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+#include "core/b_Dialogs.h"
+#include "core/b_FormDressing.h"
+#include "core/b_Text.h"
+#include "core/c_Config.h"
+#include "core/c_Files.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "core/c_Recent.h"
+#include "core/c_WinTrans.h"
+#include "mainwindow/b_MainState.h"
+#include "mainwindow/b_MenuCommands.h"
+#include "mainwindow/b_MenuState.h"
+#include "mainwindow/b_Menus.h"
+#include "mainwindow/b_Startup.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_OpenFiles.h"
+#include "pattern/b_Skins.h"
+#include "pattern/c_Object.h"
+
+namespace tme {
+
+namespace {
+
+void HlpPage(int16_t page) {
+    if (!MenuLinks.HelpPageBuild) {
+        MenuNotAvailable();
+        return;
+    }
+    MenuLinks.HelpPageBuild(page);
+}
+
+bool HlpDocumentOpen(const std::string& url) {
+    if (MenuLinks.DocumentOpen) return MenuLinks.DocumentOpen(url);
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
+
+// The offer of lessons (kind 1) or bonus items (kind 2): asked when the list
+// names entries the user does not have yet; on yes the download list.
+void HlpOffer(int16_t kind) {
+    if (!MenuLinks.LessonsDownload || !MenuLinks.LessonTitles || !MenuLinks.LessonOffered) return;
+    if (!MenuLinks.LessonsDownload(kind)) return;
+    const std::string list = LessonOfferList(MenuLinks.LessonTitles(), MenuLinks.LessonOffered);
+    if (list.empty()) return;
+    if (AskMe(-100, 0, LangText(TextId(0x3025), list, std::to_string(kind))) == kAnswerConfirm)
+        HelpClick(kind == 1 ? 50 : 51);
+}
+
+void HlpUpdateCheck() {
+    if (CfgWinFadit != 0 && MainForm) {
+        for (int guard = 0; guard < 32 && WinFadeInStep(MainForm, 0) <= 255; ++guard) {
+        }
+    }
+    // No update list can be read here; the offers below still run.
+    MenuNotAvailable();
+    HlpOffer(2);
+    HlpOffer(1);
+}
+
+// Runs the Open command with the open dialog in folder (filter index).
+void HlpOpenIn(const std::string& folder, int16_t filter) {
+    OpenFolderSet(true, folder, filter);
+    MenuClick("m_FileOp", 2);
+    OpenFolderSet(false, std::string(), 1);
+}
+
+} // namespace
+
+std::string LessonOfferList(const std::vector<std::string>& titles, const std::function<bool(int16_t k)>& offered) {
+    std::string list;
+    for (size_t i = 0; i < titles.size() && i < 32767; ++i) {
+        const auto k = static_cast<int16_t>(i + 1);
+        if (!offered(k)) continue;
+        std::string t;
+        for (char c : titles[i]) t += c == ':' ? std::string(" - ") : std::string(1, c);
+        list += "\"" + t + "\"" + LineBreak;
+    }
+    while (!list.empty() && (list.back() == '\r' || list.back() == '\n')) list.pop_back();
+    size_t start = 0;
+    while (start < list.size() && (list[start] == '\r' || list[start] == '\n')) ++start;
+    return list.substr(start);
+}
+
+void HelpClick(int16_t index) {
+    switch (index) {
+    case -1: HlpPage(1); break;
+    case 0: HlpPage(2); break;
+    case 4: HlpPage(4); break;
+    case 99: HlpPage(3); break;
+    case 1: {
+        const std::string path = HelpFileName();
+        if (path.empty() || !HlpDocumentOpen(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString()))
+            MenuNotAvailable();
+        break;
+    }
+    case 2:
+        CfgPopHelp = CfgPopHelp != 0 ? 0 : -1;
+        if (MenuLinks.HintShow) MenuLinks.HintShow(CfgPopHelp != 0 ? -1 : 0);
+        break;
+    case 3:
+        CfgDownPanl = CfgDownPanl != 0 ? 0 : -1;
+        if (MenuLinks.SitesPanelShow) MenuLinks.SitesPanelShow(CfgDownPanl != 0);
+        break;
+    case 11: HlpUpdateCheck(); break;
+    case 12: WebPageOpen("http://" + MakerSiteHost + "/"); break;
+    case 13: {
+        if (AskMe(24, 0) != kAnswerConfirm) return;
+        CfgTinyGUI = -1;
+        SimpleDisplayReset();
+        if (MenuLinks.PanelCursorsSet) MenuLinks.PanelCursorsSet();
+        if (WindowCount() > 0) {
+            CfgPopHelp = 0;
+            if (WindowSlot* w = WindowIfUsed(CurrentWindow)) w->ShowSymbols = 0;
+            WindowsFlagAll();
+            WindowFlagsSet(CurrentWindow, 0x100, false);
+            if (MenuLinks.ColourPaletteDraw) MenuLinks.ColourPaletteDraw(0);
+        }
+        break;
+    }
+    case 50:
+    case 51: {
+        const int16_t kind = index == 50 ? 1 : 2;
+        if (!MenuLinks.LessonsDownload || !MenuLinks.LessonsDownload(kind)) {
+            MenuNotAvailable();
+            return;
+        }
+        DialogKind = kind;
+        if (!MenuLinks.DownloadList) {
+            MenuNotAvailable();
+            return;
+        }
+        MenuLinks.DownloadList(kind);
+        break;
+    }
+    case 98:
+        ImportFileName = AddBackslash(FolderProgram) + "Changes.txt";
+        DialogValues[1] = 6;
+        MenuClick("m_FileOp", 200);
+        break;
+    default: break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// File menu submenus
+
+void FileFolderClick(int16_t index) {
+    if (index >= 0 && index <= 7) {
+        const std::string& e = RecentList[index];
+        if (e.size() < 2) return;
+        int16_t filter = 1;
+        try {
+            filter = static_cast<int16_t>(std::stoi(e.substr(0, 2)));
+        } catch (...) {
+            filter = 1;
+        }
+        PendingOpenPath.clear();
+        HlpOpenIn(e.substr(2), filter);
+    } else if (index == 8) {
+        if (AskMe(24, 0) != kAnswerConfirm) return;
+        SoundPlay(8, 0, false);
+        for (int i = 0; i < kRecentEntries; ++i) RecentList[i].clear();
+        RecentChanged[0] = true;
+    }
+}
+
+void FileMoreClick(int16_t index) {
+    switch (index) {
+    case 0: HlpOpenIn(FolderDesigns, 1); break;
+    case 1: {
+        if (!MenuLinks.LibLoadToc || !MenuLinks.OnlineLibraryShow) {
+            MenuNotAvailable();
+            return;
+        }
+        bool ok = MenuLinks.LibLoadToc(false);
+        if (!ok) {
+            if (AskMe(16, 1) != kAnswerConfirm) return;
+            FloatMsgShow(1, LangText(TextId(0x3A0C)));
+            ok = MenuLinks.LibLoadToc(true);
+            FloatMsgShow(0, std::string());
+            if (!ok) return;
+        }
+        while (MenuLinks.OnlineLibraryShow() != 0) {
+            HelpMute = true;
+            PendingOpenPath = DialogFile;
+            HlpOpenIn(CfgFolderIN, 1);
+            HelpMute = false;
+            if (CfgCyberRtn == 0) break;
+        }
+        break;
+    }
+    case 11:
+        PendingOpenPath = LangText(TextId(0x210D)) + ".clipboard";
+        HlpOpenIn(CfgFolderIN, 1);
+        break;
+    case 21: {
+        if (!MenuLinks.FileBrowserShow) {
+            MenuNotAvailable();
+            return;
+        }
+        do {
+            DialogFile.clear();
+            MenuLinks.FileBrowserShow();
+            if (DialogFile.empty()) break;
+            HelpMute = true;
+            PendingOpenPath = DialogFile;
+            HlpOpenIn(CfgFolderIN, 1);
+            HelpMute = false;
+        } while (CfgBrowsrCl == 0);
+        break;
+    }
+    default: break;
+    }
+}
+
+void FileClipboardClick(int16_t index) {
+    if (index < 0 || index > 1) return;
+    auto obj = ObjectOfWindowIfAny(CurrentWindow);
+    if (!obj) return;
+    const Color kept = SkinColors[0];
+    auto gridChange = [&] {
+        if (WindowGridChange) WindowGridChange(*obj);
+    };
+    SkinColors[0] = index == 0 ? Color(0xFFFFFF) : Color(0);
+    SkinShadesMake();
+    gridChange();
+    QImage picture;
+    if (MenuLinks.WindowCapture)
+        picture = MenuLinks.WindowCapture(CurrentWindow, obj->ClassGetFrameCorner(0), obj->ClassGetFrameCorner(1));
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (cb) {
+        cb->clear();
+        QCoreApplication::processEvents();
+        if (!picture.isNull()) cb->setImage(picture);
+    }
+    SkinColors[0] = kept;
+    SkinShadesMake();
+    gridChange();
+    const QMimeData* data = cb ? cb->mimeData() : nullptr;
+    const std::string title = obj->ClassGetTitle(7);
+    if (!picture.isNull() && data && data->hasImage()) {
+        SoundPlay(2, 0, false);
+        SoundSkipOnce = -1;
+        TellMe(35, title);
+    } else {
+        TellMe(36, title);
+    }
+}
+
+} // namespace tme
