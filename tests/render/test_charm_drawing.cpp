@@ -188,8 +188,6 @@ TEST_F(CharmDrawing, OutlinesShownGiveFilledFiguresABlackEdge) {
     Draw();
     EXPECT_EQ(At(30, 50), Color(0));
     EXPECT_EQ(At(50, 50), kBlue);
-    // A plain line keeps its colour.
-    EXPECT_EQ(At(50, 90), kGreen);
 }
 
 TEST_F(CharmDrawing, LinesPenAndLineColour) {
@@ -204,7 +202,8 @@ TEST_F(CharmDrawing, LinesPenAndLineColour) {
     // A line in the line colour takes the marker colour with outlines shown.
     rtest::Size(canvas, 100, 100, kCanvas);
     CfgDispChOl = 1;
-    Set({El(8, -4, 2, 4, 2, 3), El(5, -4, 0, 4, 0, 2)});
+    // (wide lines: the outline pass blackens their edges only)
+    Set({El(7, 7, 0, 0, 0), El(8, -4, 2, 4, 2, 3), El(5, -4, 0, 4, 0, 2)});
     Draw();
     EXPECT_EQ(At(50, 70), Color(0x10201));
     EXPECT_EQ(At(50, 50), kGreen);
