@@ -20,6 +20,7 @@
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"
 #include "render/b_BackStitches.h"
+#include "render/b_CharmTiles.h"
 #include "render/b_PointStitches.h"
 #include "render/b_ViewColors.h"
 #include "render/b_ViewContext.h"
@@ -196,17 +197,6 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
     canvas.Refresh();
 }
 
-// Pass 5 while the charm elements are not drawn: the object's outline box.
-void OverlayCharmBox(const c_Object& o, DrawSurface& canvas, const OverlayFrame& f) {
-    const float x1 = -static_cast<float>(f.OffX) * f.CellW, y1 = -static_cast<float>(f.OffY) * f.CellH;
-    const float x2 = x1 + static_cast<float>(o.Width) * f.CellW - TwipsPerPixelX;
-    const float y2 = y1 + static_cast<float>(o.Height) * f.CellH - TwipsPerPixelY;
-    const int16_t fill = canvas.FillStyle();
-    canvas.SetFillStyle(vbFSTransparent);
-    canvas.Box(x1, y1, x2, y2, ContrastColor(o.CharmViewColors[0]));
-    canvas.SetFillStyle(fill);
-}
-
 } // namespace
 
 void DrawOverItems(c_Object& object, int32_t entry, DrawSurface& canvas, DrawSurface*& workPic, int16_t useViewOrigin,
@@ -250,12 +240,8 @@ void DrawOverItems(c_Object& object, int32_t entry, DrawSurface& canvas, DrawSur
     if (object.BeadCount != 0) OverlayBeads(object, canvas, workPic, f, w);
     if (embroidery && OverlayHost.EmbroideryDraw) OverlayHost.EmbroideryDraw(object, canvas, f);
     if (object.CharmElementCount != 0) {
-        const WindowSlot* win = WindowIfUsed(object.OwnerWindow);
-        const bool hidden = win != nullptr && (win->CharmHide & 1) != 0;
-        if (!hidden) {
-            if (OverlayHost.CharmElementsDraw) OverlayHost.CharmElementsDraw(object, canvas, f);
-            else OverlayCharmBox(object, canvas, f);
-        }
+        if (OverlayHost.CharmElementsDraw) OverlayHost.CharmElementsDraw(object, canvas, f);
+        else DrawCharmElements(object, canvas, f);
     }
     if (entry == 0) DrawViewDecorations(object, entry, canvas, cellW, cellH);
 }

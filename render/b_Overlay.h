@@ -37,9 +37,9 @@ struct OverlayFrame {
     std::vector<std::array<float, 2>> PtTable;
 };
 
-// The passes that later parts of the program draw. Each is skipped while
-// unset, except the charm elements: while that link is unset the pass draws
-// the object's outline box in their place.
+// The passes that later parts of the program draw, each skipped while unset,
+// and a stand-in for the charm pass: while set, it draws pass 5 in place of
+// the charm elements (DrawCharmElements).
 struct OverlayLinks {
     // Passes 4 and 4a: an embroidery or quilting design's stitches, runs,
     // stitch points and colour-change marks.

@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "render/b_CellStitches.h"
+#include "render/b_PictureEffects.h"
 
 namespace tme {
 
@@ -38,9 +39,9 @@ inline std::array<std::array<PictureBox*, 4>, kWorkPictureKinds> WorkPictureBoxe
 // ErrSubscript.
 PictureBox& WorkPicture(WorkPictureKind kind, int index);
 
-// The picture effects the view drawing uses (the picture-effects module
-// links them in). They are repaint effects: a caller skips one while it is
-// unset.
+// The picture effects the view drawing uses, set to the picture-effect
+// functions (render/b_PictureEffects.h); a test may put its own in their
+// place. They are repaint effects: a caller skips one while it is unset.
 struct PictureEffectLinks {
     // brighten true: brightens the pixels of the rectangle x1..x2, y1..y2
     // (pixels, 1-based as drawn) whose mask byte is 0, saving the whole
@@ -48,11 +49,12 @@ struct PictureEffectLinks {
     // rectangle from the one saved brightening.
     std::function<void(DrawSurface& picture, const PixelMaskGrid& mask, bool brighten, int16_t x1, int16_t y1,
                        int16_t x2, int16_t y2, bool keep)>
-        PictureBrighten;
+        PictureBrighten = &::tme::PictureBrighten;
     // Scales the luma of the target's pixels under the grey rings of the
     // shade picture (its red below 255) by the grey; level 1..3 names the
     // greys that count.
-    std::function<void(DrawSurface& target, const DrawSurface& shade, int16_t level)> PictureScaleLuma;
+    std::function<void(DrawSurface& target, const DrawSurface& shade, int16_t level)> PictureScaleLuma =
+        &::tme::PictureScaleLuma;
 };
 inline PictureEffectLinks PictureEffects;
 

@@ -244,15 +244,28 @@ TEST_F(OverlayPass, BeadsAtCellsWiderThanTheSpriteRowStillEnd) {
     EXPECT_EQ(rtest::At(canvas, 0, 0), kFabric);
 }
 
-TEST_F(OverlayPass, CharmsWithoutTheirDrawingShowTheOutlineBoxAndEmbroideryGoesToItsLink) {
+TEST_F(OverlayPass, CharmsDrawTheirElementsAndEmbroideryGoesToItsLink) {
+    // Two elements of no kind: the charm pass draws nothing for them.
+    o.CharmElements.assign(3, CharmElement{});
     o.CharmElementCount = 2;
     o.Width = 4;
     o.Height = 2;
     Draw(150.0f, -1, 0);
-    EXPECT_NE(rtest::At(canvas, 0, 5), kFabric);
-    EXPECT_NE(rtest::At(canvas, 39, 5), kFabric);
-    EXPECT_EQ(rtest::At(canvas, 40, 5), kFabric);
+    EXPECT_EQ(rtest::At(canvas, 0, 5), kFabric);
     EXPECT_EQ(rtest::At(canvas, 20, 10), kFabric);
+    // A filled box over the whole charm.
+    CharmElement box{};
+    box.Kind = 3;
+    box.X2 = 2.0f;
+    box.Y2 = 1.0f;
+    box.ColorIndex = 1;
+    box.Flags = 1;
+    o.CharmColors[1] = 0x0000FF;
+    o.CharmElements[1] = box;
+    Draw(150.0f, -1, 0);
+    EXPECT_EQ(rtest::At(canvas, 0, 5), Color(0x0000FF));
+    EXPECT_EQ(rtest::At(canvas, 39, 5), Color(0x0000FF));
+    EXPECT_EQ(rtest::At(canvas, 40, 5), kFabric);
     int embroidery = 0;
     OverlayHost.EmbroideryDraw = [&](c_Object&, DrawSurface&, OverlayFrame&) { ++embroidery; };
     Draw();

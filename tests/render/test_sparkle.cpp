@@ -238,7 +238,14 @@ TEST_F(SparkleTest, ATickPaintsTheSpritesOverTheSavedViewAndNothingWithoutItemsO
 TEST_F(SparkleTest, TheBackgroundIsBrightenedThroughThePictureEffect) {
     PixelMaskGrid mask;
     mask.Reset(4, 4);
+    // The real effect by default: pixels 2..4 of each way brightened by 32.
+    s_.ClassBrtBack(mask, -1, 1, 1, 4, 4);
+    EXPECT_EQ(rtest::At(back_, 1, 1), Color(0x5386B9));
+    EXPECT_EQ(rtest::At(back_, 0, 0), Color(0x336699));
+    rtest::Size(back_, 40, 30, Color(0x336699));
+    PictureEffects.PictureBrighten = nullptr;
     s_.ClassBrtBack(mask, -1, 1, 1, 4, 4);   // unset: a repaint effect, skipped
+    EXPECT_EQ(rtest::At(back_, 1, 1), Color(0x336699));
     std::vector<std::tuple<DrawSurface*, bool, int, int, bool>> calls;
     PictureEffects.PictureBrighten = [&](DrawSurface& p, const PixelMaskGrid&, bool brighten, int16_t x1, int16_t,
                                          int16_t x2, int16_t, bool keep) {

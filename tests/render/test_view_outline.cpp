@@ -246,7 +246,10 @@ TEST(ViewOutline, EdgeAndShadingFollowTheDrawingSituation) {
     EXPECT_EQ(rtest::At(*o.view, 100, 50), Color(0xFFFFFF));           // not filled
     EXPECT_EQ(o.view->DrawWidth(), 1);
 
-    // Shading: unset effect skipped; set, it sees the rings on white.
+    // Shading: the real effect by default, unset skipped; set, it sees the
+    // rings on white.
+    EXPECT_NO_THROW(DrawViewOutline(o.doc, *o.view, 4, 150.0f, 0.0f));
+    PictureEffects.PictureScaleLuma = nullptr;
     EXPECT_NO_THROW(DrawViewOutline(o.doc, *o.view, 4, 150.0f, 0.0f));
     struct Seen {
         int calls = 0;

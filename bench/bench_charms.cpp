@@ -1,0 +1,192 @@
+// A full-HD view (1920 x 1080 pixels, 10-pixel cells) of a 500 x 500
+// pattern redrawn whole, without charms (Arg 0) and with 200 placed charms
+// of mixed kinds drawn over it as the redraw draws its placements (Arg 1):
+// figures with pens and flood fills, text boxes with inline codes, number
+// labels and picture charms (colour styles, clipping, canvas texture,
+// transparency and shadow).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <QImage>
+
+#include "BenchSupport.h"
+
+#include "core/c_Config.h"
+#include "mainwindow/b_MainState.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/c_Object.h"
+#include "platform/PictureBox.h"
+#include "render/b_CellStitches.h"
+#include "render/b_Overlay.h"
+#include "render/b_Redraw.h"
+
+namespace {
+
+constexpr int kCharmSide = 500;
+constexpr int kCharmPens = 60;
+constexpr float kCharmZoom = 150.0f;
+constexpr int kCharmViewW = 1920;
+constexpr int kCharmViewH = 1080;
+constexpr int kCharmOrigin = 150;
+constexpr int kCharmCount = 200;
+
+uint32_t CharmBenchRandom(uint32_t& seed) {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+}
+
+tme::c_Object& CharmBenchPattern() {
+    static std::unique_ptr<tme::c_Object> o;
+    if (o) return *o;
+    o = std::make_unique<tme::c_Object>();
+    o->Width = kCharmSide;
+    o->Height = kCharmSide;
+    o->ObjectId = 1;
+    o->Pens.resize(kCharmPens + 1);
+    o->PenCount = kCharmPens;
+    for (int p = 1; p <= kCharmPens; ++p) {
+        tme::PalEnt& pen = o->Pens[static_cast<size_t>(p)];
+        const tme::Color c = tme::RGB(static_cast<uint8_t>(p * 37), static_cast<uint8_t>(p * 91),
+                                      static_cast<uint8_t>(p * 53));
+        for (int i = 0; i <= 4; ++i) pen.Colors[i] = c;
+        pen.Symbol = static_cast<int16_t>(65 + p % 26);
+        pen.SymbolFont = "Arial";
+    }
+    o->CellGrid.Redim(kCharmSide, kCharmSide);
+    uint32_t seed = 7;
+    for (int y = 1; y <= kCharmSide; ++y)
+        for (int x = 1; x <= kCharmSide; ++x) {
+            const int16_t pen = static_cast<int16_t>(1 + ((x / 9) * 7 + (y / 6) * 5 + CharmBenchRandom(seed) % 2) %
+                                                             kCharmPens);
+            o->CellGrid(x, y) = tme::CellRecordIntern(o->CellRecords, tme::CellRecord{pen, pen, pen, pen, 0});
+        }
+    return *o;
+}
+
+tme::CharmElement CharmBenchElement(uint8_t kind, float a, float b, float c, float d, uint8_t colour,
+                                    uint8_t flags = 1) {
+    tme::CharmElement e{};
+    e.Kind = kind;
+    e.X1 = a;
+    e.Y1 = b;
+    e.X2 = c;
+    e.Y2 = d;
+    e.ColorIndex = colour;
+    e.Flags = flags;
+    return e;
+}
+
+// Charm i of four kinds: figures, text, labels, picture.
+std::unique_ptr<tme::c_Object> CharmBenchCharm(int i, const std::string& picture) {
+    auto c = std::make_unique<tme::c_Object>();
+    c->Width = 8;
+    c->Height = 8;
+    c->FabricX = 14;
+    for (int k = 1; k < 16; ++k) c->CharmColors[static_cast<size_t>(k)] = static_cast<int32_t>(0x102030 * k + i);
+    c->CharmColors[4] = -4;
+    std::vector<tme::CharmElement> list;
+    switch (i % 4) {
+    case 0:
+        list = {CharmBenchElement(3, 0, 0, 3.5f, 3.5f, 4), CharmBenchElement(1, 0, 0, 2.5f, 0, 1),
+                CharmBenchElement(7, 2, 0, 0, 0, 0), CharmBenchElement(2, 0, 0, 3, 0, 2),
+                CharmBenchElement(5, -3, -3, 3, 3, 3), CharmBenchElement(9, 0, 0, 3, 1.5f, 5),
+                CharmBenchElement(10, 0, 2, 1.5f, 1, 6), CharmBenchElement(2, 0, -2, 1, 0, 7),
+                CharmBenchElement(6, 0, -2, 0, 0, 7)};
+        break;
+    case 1:
+        c->CharmText = "Charm /b text /b with /u codes /u\r\nand a second line";
+        list = {CharmBenchElement(3, 0, 0, 4, 4, 2), CharmBenchElement(11, 0, 0, 3.8f, 3.8f, 1)};
+        break;
+    case 2:
+        list = {CharmBenchElement(1, 0, 0, 3.8f, 0, 3), CharmBenchElement(51 + i % 10, 0, 0, 2, 2, 1)};
+        break;
+    default: {
+        c->CharmFile = picture;
+        tme::CharmElement p = CharmBenchElement(13, 0, 0, 4, 4, 1);
+        p.Flags = static_cast<uint8_t>(1 | ((i / 4 % 3 == 0 ? 2 : 0) << 4));   // some in sepia
+        p.Style = static_cast<uint8_t>((i / 4 % 3) << 3);                     // rectangle, rounded, ellipse
+        p.PicBits = static_cast<uint8_t>((i % 8 == 3 ? 1 << 6 : 0));         // some with a shadow
+        list = {p};
+        break;
+    }
+    }
+    c->CharmElements = {tme::CharmElement{}};
+    for (const tme::CharmElement& e : list) c->CharmElements.push_back(e);
+    c->CharmElementCount = static_cast<int16_t>(list.size());
+    return c;
+}
+
+void BM_CharmView(benchmark::State& state) {
+    tmbench::EnsureApplication();
+    tmbench::BenchTempFolder temp("tm_bench_charms");
+    tme::TwipsPerPixelX = tme::TwipsPerPixelY = 15.0f;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    tme::FolderProgram = exe.parent_path().parent_path().string();
+    const std::string savedCharms = tme::FolderCharms;
+    tme::FolderCharms = tme::FolderTemp;
+    QImage photo(240, 180, QImage::Format_RGB32);
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 240; ++x) photo.setPixel(x, y, qRgb(x, y, (x + y) / 2));
+    const std::string picture = tme::FolderCharms + "/bench_photo.png";
+    photo.save(QString::fromStdString(picture));
+
+    tme::c_Object& o = CharmBenchPattern();
+    const tme::ObjectHostLinks savedHost = tme::ObjectHost;
+    tme::ObjectHost.ObjectAt = [&o](int16_t slot) { return slot == 1 ? &o : nullptr; };
+    tme::ObjectHost.RecordRead = [](int16_t slot, tme::ObjectTableRecord& out) {
+        out = tme::ObjectTableRecord{};
+        return slot == 1;
+    };
+    tme::WindowTableReset();
+    tme::WindowSlot& w = tme::WindowTable[1];
+    w.InUse = -1;
+    w.ObjIndex = 1;
+    w.ViewFirst = {kCharmOrigin, kCharmOrigin};
+    w.ViewCount = {kCharmViewW / 10, kCharmViewH / 10};
+    auto view = std::make_unique<tme::PictureBox>();
+    auto work = std::make_unique<tme::PictureBox>();
+    view->SetPixelSize(kCharmViewW, kCharmViewH);
+    o.OwnerWindow = 1;
+    o.ZoomX[0] = o.ZoomY[0] = kCharmZoom;
+    o.ViewPicture[0] = view.get();
+    o.DisplayPicture[0] = work.get();
+
+    // The placed charms, spread over the view: column and row of each.
+    std::vector<std::unique_ptr<tme::c_Object>> charms;
+    std::vector<std::pair<int16_t, int16_t>> at;
+    uint32_t seed = 99;
+    for (int i = 0; i < kCharmCount; ++i) {
+        charms.push_back(CharmBenchCharm(i, picture));
+        charms.back()->OwnerWindow = 1;
+        at.emplace_back(static_cast<int16_t>(kCharmOrigin + 1 + CharmBenchRandom(seed) % 184),
+                        static_cast<int16_t>(kCharmOrigin + 1 + CharmBenchRandom(seed) % 100));
+    }
+    const bool withCharms = state.range(0) != 0;
+    try {
+        for (auto _ : state) {
+            tme::Redraw(o, 0, 0);
+            if (withCharms) {
+                for (size_t i = 0; i < charms.size(); ++i) {
+                    tme::DrawSurface* wp = work.get();
+                    tme::DrawOverItems(*charms[i], static_cast<int32_t>(i + 1), *view, wp, -1, kCharmZoom,
+                                       kCharmZoom, at[i].first, at[i].second, o.ViewBackColor, o.ObjectBackColor);
+                }
+            }
+            benchmark::ClobberMemory();
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    o.ViewPicture[0] = nullptr;
+    o.DisplayPicture[0] = nullptr;
+    o.OwnerWindow = 0;
+    tme::WindowTableReset();
+    tme::ObjectHost = savedHost;
+    tme::FolderCharms = savedCharms;
+}
+BENCHMARK(BM_CharmView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,74 @@
+// The picture effects of the charm drawing, in the forms the drawing calls
+// them.
+#include <algorithm>
+
+#include "platform/PictureBox.h"
+#include "render/b_Bitmaps.h"
+#include "render/b_CellStitches.h"
+#include "render/b_CharmDraw.h"
+#include "render/b_PictureEffects.h"
+
+namespace tme {
+
+void CharmBevelFrame(DrawSurface& mask, DrawSurface& colors, int16_t shape, Color colour, int16_t width, float x,
+                     float y, float third, float fourth) {
+    PictureBevelFrame(mask, colors, shape, colour, width, x, y, third, fourth);
+}
+
+void CharmToGreyscale(DrawSurface& source, DrawSurface& destination, int16_t mode) {
+    PictureToGreyscale(source, destination, mode);
+}
+
+void CharmGradientApply(DrawSurface& picture, Color c0, Color c1, Color c2, Color c3, int16_t w, int16_t h) {
+    PictureGradientApply(picture, c0, c1, c2, c3, w, h);
+}
+
+void CharmBlend(DrawSurface& picture, DrawSurface& overlay, int16_t mode, DrawSurface& destination) {
+    DrawSurface* out = &destination;
+    PictureBlend(picture, overlay, mode, out);
+}
+
+void CharmBlendArea(DrawSurface& mask, DrawSurface& colors, DrawSurface& texture, int16_t mode, int16_t x, int16_t y,
+                    int16_t w, int16_t h, int16_t offsetX, int16_t offsetY) {
+    PictureBlendArea(mask, colors, texture, mode, x, y, w, h, offsetX, offsetY);
+}
+
+void CharmEdgeCodes(DrawSurface& mask, DrawSurface& colors) {
+    // The pass needs a window of 3 x 3 pixels.
+    if (mask.PixelWidth() < 3 || mask.PixelHeight() < 3) return;
+    PictureEdgeCodes(mask, colors);
+}
+
+void CharmColorDistancePass(DrawSurface& mask, DrawSurface& colors, PixelMaskGrid& pixelMask, int16_t mode,
+                            int32_t startX, int32_t startY) {
+    const int w = colors.PixelWidth(), h = colors.PixelHeight();
+    if (w < 1 || h < 1) return;
+    // The covered pixels of the tile are recorded into a grid of the tile,
+    // then into the object's mask at the tile's start.
+    Array2D<uint8_t> grid;
+    grid.Redim(w, h, false);
+    PictureColorDistancePass(mask, colors, grid, mode, 0, 0);
+    if ((mode & 2) == 0 || pixelMask.W < 0) return;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int64_t px = static_cast<int64_t>(startX) + x, py = static_cast<int64_t>(startY) + y;
+            if (px > pixelMask.W || py > pixelMask.H || px < 0 || py < 0) continue;
+            pixelMask.At(static_cast<int32_t>(px), static_cast<int32_t>(py)) = grid(x, y);
+        }
+}
+
+void CharmBlendMasked(DrawSurface& view, DrawSurface& mask, DrawSurface& colors, int16_t x0, int16_t y0, int16_t mode) {
+    PictureBlendMasked(view, mask, colors, x0, y0, mode);
+}
+
+void CharmShadeEdges(DrawSurface& view, DrawSurface& mask, DrawSurface& colors, int16_t x0, int16_t y0, int16_t w,
+                     int16_t h, int32_t startX, int32_t startY, int16_t softness) {
+    PictureShadeEdges(view, mask, colors, x0, y0, w, h, static_cast<int16_t>(std::clamp<int32_t>(startX, 0, 32767)),
+                      static_cast<int16_t>(std::clamp<int32_t>(startY, 0, 32767)), softness);
+}
+
+void CharmScaleLuma(DrawSurface& target, const DrawSurface& shade, int16_t level) {
+    PictureScaleLuma(target, shade, level);
+}
+
+} // namespace tme

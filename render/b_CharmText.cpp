@@ -1,0 +1,301 @@
+// Text among the charm elements: the text box with its layout (inline bold,
+// italic and underline codes, field keys, word wrap), the text settings, and
+// the labels (a pen's symbol or a number). Text is laid out at a high
+// resolution in a hidden picture and stretched into the tile buffers.
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include <QFontDatabase>
+
+#include "core/b_Controls.h"
+#include "core/b_Text.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
+#include "mainwindow/b_MainState.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/c_Object.h"
+#include "platform/Ansi.h"
+#include "platform/Errors.h"
+#include "platform/Gdi.h"
+#include "platform/Numeric.h"
+#include "platform/PictureBox.h"
+#include "render/b_CharmDraw.h"
+#include "render/b_Tiles.h"
+#include "render/b_WorkPictures.h"
+
+namespace tme {
+
+namespace {
+
+// Pixels of the text picture per element unit (the single-precision value
+// of 1536 / 25.4).
+constexpr float kCharmTextScale = 60.472443f;
+// The largest text or label picture drawn (pixels); a larger box is left
+// out rather than allocated.
+constexpr int64_t kCharmTextPixelsMax = int64_t(48) * 1024 * 1024;
+
+// The picture size for a half size (element units) at resolution k, pixels;
+// 0 when the size is not a drawable one.
+int64_t CharmTextPixels(float half, int16_t k) {
+    const double v = std::floor(static_cast<double>(kCharmTextScale * half) + 0.5) * k;
+    if (!(v >= 1.0) || v > 1.0e9) return 0;
+    return static_cast<int64_t>(v);
+}
+
+bool CharmTextSizeOk(int64_t w, int64_t h) { return w >= 1 && h >= 1 && w * h <= kCharmTextPixelsMax; }
+
+// A word that is one of the inline codes, as its letter ('b', 'i', 'u'),
+// else 0.
+char CharmCodeOf(const std::string& word) {
+    if (word.size() != 2 || word[0] != '/') return 0;
+    const char c = static_cast<char>(word[1] | 0x20);
+    return c == 'b' || c == 'i' || c == 'u' ? c : 0;
+}
+
+void CharmTextPictureReset(DrawSurface& pic, const std::string& font, float points) {
+    pic.SetScaleMode(vbTwips);
+    pic.ClearPicture();
+    pic.SetFontName(CharmFontFamily(font));
+    pic.SetFontSize(points);
+    pic.SetFontBold(false);
+    pic.SetFontItalic(false);
+    pic.SetFontUnderline(false);
+    pic.SetFontTransparent(true);
+}
+
+// The colour of an element colour index; false outside the colour table.
+bool CharmIndexColor(const c_Object& o, int32_t index, Color& colour) {
+    if (index < 0 || index > 15) return false;
+    o.ElementColor(static_cast<int16_t>(index), colour);
+    return true;
+}
+
+// The object's text, made the default text when empty.
+void CharmTextDefault(c_Object& o) {
+    if (o.CharmText.empty()) o.CharmText = LangText(0x360C);
+}
+
+} // namespace
+
+std::string CharmFontFamily(const std::string& name) {
+    static std::map<std::string, std::string> known;
+    const auto it = known.find(name);
+    if (it != known.end()) return it->second;
+    std::string chosen = name;
+    const QString family = AnsiToQString(name);
+    if (!QFontDatabase::hasFamily(family)) {
+        const char* metric = nullptr;
+        if (family.compare(QStringLiteral("Arial"), Qt::CaseInsensitive) == 0) metric = "Liberation Sans";
+        else if (family.compare(QStringLiteral("Times New Roman"), Qt::CaseInsensitive) == 0) metric = "Liberation Serif";
+        if (metric != nullptr && QFontDatabase::hasFamily(QString::fromLatin1(metric))) chosen = metric;
+    }
+    known.emplace(name, chosen);
+    return chosen;
+}
+
+void CharmTextLayout(DrawSurface& pic, const std::string& text, int16_t windowSlot, float top) {
+    const float W = pic.Width(), H = pic.Height();
+    // 1.
+    bool underlineOn = false, blankUnderlined = false;
+    pic.SetCurrentX(0.0f);
+    pic.SetCurrentY(top);
+    // 2.
+    std::vector<std::string> lines;
+    const int16_t n = SplitList(text, "\r\n", lines, true);
+    // 3.
+    for (int16_t li = 1; li <= n; ++li) {
+        const std::string& raw = lines[static_cast<size_t>(li)];
+        // 3.1
+        if (raw.empty()) {
+            pic.SetCurrentX(0.0f);
+            pic.Print("", true);
+            continue;
+        }
+        // 3.2
+        std::string line = raw;
+        if (line.find('@') != std::string::npos) {
+            if (!c_Object::LibraryItemTextLink)
+                RaiseError(ErrInvalidArgument, "the pattern information of a charm text cannot be shown");
+            line = c_Object::LibraryItemTextLink(line, windowSlot);
+        }
+        if (line.empty()) continue;
+        // 3.3
+        const std::string visible = StrReplace("/u", "", StrReplace("/i", "", StrReplace("/b", "", line)));
+        if (TrimBlanks(visible).empty()) continue;
+        // 3.4
+        std::vector<std::string> words;
+        const int16_t wc = SplitList(line, " ", words, true);
+        std::string buffer;
+        pic.SetCurrentX(0.0f);
+        float lastX = 0.0f;
+        // 3.5
+        for (int16_t wi = 1; wi <= wc; ++wi) {
+            const std::string& word = words[static_cast<size_t>(wi)];
+            const char code = CharmCodeOf(word);
+            if (code == 'b') {
+                pic.SetFontBold(!pic.FontBold());
+                continue;
+            }
+            if (code == 'i') {
+                pic.SetFontItalic(!pic.FontItalic());
+                continue;
+            }
+            if (code == 'u') {
+                pic.SetFontUnderline(!pic.FontUnderline());
+                underlineOn = !underlineOn;
+                blankUnderlined = false;
+                continue;
+            }
+            const std::string candidate = buffer.empty() ? word : " " + word;
+            const float width = pic.TextWidth(candidate);
+            if (lastX + width <= W) {
+                if (!buffer.empty()) {
+                    if (underlineOn && !blankUnderlined) {
+                        pic.SetFontUnderline(false);
+                        pic.Print(" ", false);
+                        pic.SetFontUnderline(true);
+                        blankUnderlined = true;
+                    } else {
+                        pic.Print(" ", false);
+                    }
+                }
+                pic.Print(word, false);
+                buffer += candidate;
+            } else {
+                pic.Print("", true);
+                buffer = word;
+                pic.Print(word, false);
+            }
+            lastX = pic.CurrentX();
+            if (pic.CurrentY() >= H) return;
+        }
+        // 3.6
+        pic.Print("", true);
+    }
+}
+
+void CharmTextSettings(CharmPass& pass, const CharmElement& e) {
+    const double a = std::isfinite(e.X1) ? RoundHalfEven(e.X1) : 0.0;
+    pass.TextBackIndex = a >= INT16_MIN && a <= INT16_MAX ? static_cast<int16_t>(a) : int16_t{0};
+    pass.TextTop = e.Y1;
+}
+
+void CharmTextBoxDraw(CharmPass& pass, const CharmElement& e) {
+    c_Object& o = *pass.Obj;
+    // 1. (kind 12 ends here)
+    CharmTextDefault(o);
+    if (e.Kind != 11) return;
+    // 2.
+    const int16_t k = (e.Flags & 2) != 0 ? 2 : 1;
+    pass.TextResolution = k;
+    // 3.
+    const bool small = (e.Style & 2) != 0;
+    if (!small) {
+        const double top = std::floor(static_cast<double>(kCharmTextScale * pass.TextTop) + 0.5) * k;
+        pass.TopOffset = std::isfinite(top) ? static_cast<float>(top) : 0.0f;
+    }
+    // 4.-6.
+    DrawSurface& pic = WorkPicture(WorkPictureKind::XFerPI, 0);
+    const int64_t W = CharmTextPixels(e.X2, k), H = CharmTextPixels(e.Y2, k);
+    if (!CharmTextSizeOk(W, H)) return;
+    CharmTextPictureReset(pic, "Arial", small ? 48.0f : 72.0f);
+    pic.SetSize(static_cast<float>(W) * TwipsPerPixelX, static_cast<float>(H) * TwipsPerPixelY);
+    pic.SetBackColor(Color(0xFFFFFF));
+    pic.Cls();
+    pic.SetForeColor(Color(0));
+    // 7.
+    std::array<int32_t, 8> r{};
+    const bool meets = BlitRectFit(pass.P, pass.TileW, pass.TileH, pic.PixelWidth(), pic.PixelHeight(), r);
+    const float top = pass.TopOffset * TwipsPerPixelY;
+    Color back(0);
+    const bool opaque = pass.TextBackIndex != 0 && CharmIndexColor(o, pass.TextBackIndex, back);
+    if (meets) {
+        // 8. A transparent text: black glyph holes in both buffers.
+        if (!opaque) {
+            CharmTextLayout(pic, o.CharmText, o.OwnerWindow, top);
+            StretchBlt(pass.Mask->hDC(), r[4], r[5], r[6], r[7], pic.hDC(), r[0], r[1], r[2], r[3], SRCAND);
+            StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], pic.hDC(), r[0], r[1], r[2], r[3], SRCAND);
+        }
+        // 9.-11. The glyphs in their colour.
+        pic.SetBackColor(opaque ? back : Color(0));
+        pic.Cls();
+        Color ink(0);
+        o.ElementColor(e.ColorIndex, ink);
+        pic.SetForeColor(ink);
+        pic.SetFontBold(false);
+        pic.SetFontItalic(false);
+        pic.SetFontUnderline(false);
+        CharmTextLayout(pic, o.CharmText, o.OwnerWindow, top);
+        StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], pic.hDC(), r[0], r[1], r[2], r[3],
+                   opaque ? SRCCOPY : SRCPAINT);
+    }
+    // 12.
+    PictureClear(pic);
+}
+
+void CharmLabelDraw(CharmPass& pass, const CharmElement& e) {
+    c_Object& o = *pass.Obj;
+    const int16_t style = CfgDispStyl;
+    std::string text;
+    std::string font = "Arial";
+    Color ink(0);
+    if (e.Kind == 50) {
+        // 1. The pen of the pattern shown in the object's window.
+        const std::shared_ptr<c_Object> doc = ObjectOfWindowIfAny(o.OwnerWindow);
+        if (!doc) return;
+        const int32_t s = doc->ClassPenColor(e.Number, 3).Number;
+        const WindowSlot* win = WindowIfUsed(o.OwnerWindow);
+        const int16_t show = win != nullptr ? win->ShowSymbols : int16_t{0};
+        const bool shown = s > 0 && (style == 3 || (show == 1 && (style < 3 || (style == 4 && (CfgBehavior & 512) != 0))));
+        if (!shown) return;
+        font = doc->ClassPenColor(e.Number, 4).Text;
+        ink = Color::FromLong(doc->ClassPenColor(e.Number, 2).Number);
+        // 5.
+        if (style == 3 && CfgDspByCol != 0) {
+            text = std::to_string(e.Number);
+        } else {
+            text = std::string(1, static_cast<char>(s & 0xFF));
+            if (s > 255) text.insert(text.begin(), static_cast<char>((s / 256) & 0xFF));
+        }
+    } else {
+        text = std::to_string(e.Kind - 50);
+        o.ElementColor(e.ColorIndex, ink);
+    }
+    // 2.-4.
+    const int16_t k = (e.Flags & 2) != 0 ? 2 : 1;
+    const int64_t W0 = CharmTextPixels(e.X2, k), H0 = CharmTextPixels(e.Y2, k);
+    if (!CharmTextSizeOk(W0, H0)) return;
+    DrawSurface& pic = WorkPicture(WorkPictureKind::XFerPI, 0);
+    CharmTextPictureReset(pic, font.empty() ? std::string("Arial") : font, 48.0f);
+    pic.SetSize(static_cast<float>(W0) * TwipsPerPixelX, static_cast<float>(H0) * TwipsPerPixelY);
+    // 6.
+    std::array<int32_t, 8> r{};
+    const bool meets = BlitRectFit(pass.P, pass.TileW, pass.TileH, pic.PixelWidth(), pic.PixelHeight(), r);
+    if (meets) {
+        // 7., 8. Black glyphs on white into both buffers.
+        const float x = (pic.Width() - pic.TextWidth(text)) / 2.0f;
+        const float y = (pic.Height() - pic.TextHeight(text)) / 2.0f;
+        pic.SetBackColor(Color(0xFFFFFF));
+        pic.Cls();
+        pic.SetForeColor(Color(0));
+        pic.SetCurrentX(x);
+        pic.SetCurrentY(y);
+        pic.Print(text, false);
+        StretchBlt(pass.Mask->hDC(), r[4], r[5], r[6], r[7], pic.hDC(), r[0], r[1], r[2], r[3], SRCAND);
+        StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], pic.hDC(), r[0], r[1], r[2], r[3], SRCAND);
+        // 9., 10. The glyphs in the label colour.
+        pic.SetBackColor(Color(0));
+        pic.Cls();
+        pic.SetForeColor(ink);
+        pic.SetCurrentX(x);
+        pic.SetCurrentY(y);
+        pic.Print(text, false);
+        StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], pic.hDC(), r[0], r[1], r[2], r[3], SRCPAINT);
+    }
+    // 11.
+    PictureClear(pic);
+}
+
+} // namespace tme

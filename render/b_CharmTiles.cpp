@@ -1,0 +1,333 @@
+// The charm elements drawn tile by tile: the tiles, the element walk and the
+// set-up of each element, the finishing and composition of each tile and
+// the charm shadow.
+#include "render/b_CharmTiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/b_Controls.h"
+#include "core/b_Text.h"
+#include "core/c_Config.h"
+#include "mainwindow/b_MainState.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/c_Object.h"
+#include "platform/Errors.h"
+#include "platform/Gdi.h"
+#include "platform/Numeric.h"
+#include "platform/PictureBox.h"
+#include "render/b_CharmDraw.h"
+#include "render/b_Overlay.h"
+#include "render/b_Tiles.h"
+#include "render/b_ViewContext.h"
+#include "render/b_WorkPictures.h"
+
+namespace tme {
+
+namespace {
+
+constexpr float kCharmTileMmPerInch = 25.4f;
+// The largest pixel mask a drawing allocates (bytes); a larger extent is no
+// drawing a view makes.
+constexpr int64_t kCharmPixelMaskMax = int64_t(512) * 1024 * 1024;
+
+bool CharmOnScreen() { return Render.Active == 0 && Render.Dpi == 0; }
+
+// A tile buffer made ready for the walk: background colour, size, no
+// picture, transparent fill, halftone stretching.
+void CharmBufferPrepare(DrawSurface& buf, Color back, float tw, float th, int16_t& savedWidth, int16_t& savedStyle) {
+    buf.SetScaleMode(vbTwips);
+    buf.ClearPicture();
+    buf.SetSize(tw, th);
+    buf.SetBackColor(back);
+    buf.Cls();
+    buf.SetFillStyle(vbFSTransparent);
+    if (SetStretchBltMode(buf.hDC(), HALFTONE) == 0) SetStretchBltMode(buf.hDC(), COLORONCOLOR);
+    savedWidth = buf.DrawWidth();
+    savedStyle = buf.DrawStyle();
+}
+
+// The shadow of the tile's items on the canvas at (x0, y0); both tile
+// buffers are reused.
+void CharmShadowDraw(CharmPass& pass, int32_t tw, int32_t th, int32_t x0, int32_t y0) {
+    DrawSurface& mask = *pass.Mask;
+    DrawSurface& colors = *pass.Colors;
+    DrawSurface& canvas = *pass.Canvas;
+    const float tpx = TwipsPerPixelX, tpy = TwipsPerPixelY;
+    // 1. S (black items on white) in the colour picture, I (white items on
+    // black) in the mask.
+    BitBlt(colors.hDC(), 0, 0, tw, th, mask.hDC(), 0, 0, SRCCOPY);
+    BitBlt(mask.hDC(), 0, 0, tw, th, mask.hDC(), 0, 0, NOTSRCCOPY);
+    Dc& S = colors.hDC();
+    Dc& I = mask.hDC();
+    // 2.
+    const int16_t h = pass.Shadow;
+    const int32_t n = h == 1 ? 7 : h == 2 ? 11 : 15;
+    uint32_t g = h == 1 ? 0xE0E0E0u : 0xF0F0F0u;
+    const uint32_t d = h == 1 ? 0x101010u : h == 2 ? 0x0C0C0Cu : 0x080808u;
+    const float s = Render.Dpi != 0 ? static_cast<float>(Render.Dpi) / 96.0f : 1.0f;
+    // 3.
+    DrawSurface& A = WorkPicture(WorkPictureKind::XFerPI, 1);
+    DrawSurface& B = WorkPicture(WorkPictureKind::XFerPI, 0);
+    A.SetScaleMode(vbTwips);
+    B.SetScaleMode(vbTwips);
+    A.ClearPicture();
+    A.SetSize((static_cast<float>(n) * s + static_cast<float>(tw)) * tpx,
+              (static_cast<float>(n) * s + static_cast<float>(th)) * tpy);
+    A.SetBackColor(Color(0xFFFFFF));
+    A.Cls();
+    const int32_t Aw = A.PixelWidth(), Ah = A.PixelHeight();
+    B.ClearPicture();
+    B.SetSize(static_cast<float>(tw) * tpx, static_cast<float>(th) * tpy);
+    // 4. Farthest copy first; nearer copies overwrite farther ones.
+    for (int32_t i = n; i >= 1; --i) {
+        const int32_t o = CInt(static_cast<double>(i) * s);
+        BitBlt(A.hDC(), o, o, tw, th, S, 0, 0, SRCAND);
+        B.SetBackColor(Color(g));
+        B.Cls();
+        BitBlt(B.hDC(), 0, 0, tw, th, I, 0, 0, SRCAND);
+        BitBlt(A.hDC(), o, o, tw, th, B.hDC(), 0, 0, SRCPAINT);
+        g -= d;
+    }
+    // 5. The items themselves stay unshaded.
+    BitBlt(A.hDC(), 0, 0, tw, th, S, 0, 0, SRCAND);
+    BitBlt(A.hDC(), 0, 0, tw, th, I, 0, 0, SRCPAINT);
+    // 6. Cut to the silhouette moved by the depth.
+    const int32_t o = CInt(static_cast<double>(n) * s);
+    B.SetSize(static_cast<float>(tw + o) * tpx, static_cast<float>(th + o) * tpy);
+    B.SetBackColor(Color(0));
+    B.Cls();
+    BitBlt(B.hDC(), o, o, tw, th, I, 0, 0, SRCCOPY);
+    BitBlt(A.hDC(), 0, 0, tw + o, th + o, B.hDC(), 0, 0, SRCAND);
+    B.SetBackColor(Color(0xFFFFFF));
+    B.Cls();
+    BitBlt(B.hDC(), o, o, tw, th, S, 0, 0, SRCCOPY);
+    BitBlt(A.hDC(), 0, 0, tw + o, th + o, B.hDC(), 0, 0, SRCPAINT);
+    PictureClear(B);
+    // 7.
+    A.PictureFromImage();
+    // 8. The view under the shadow.
+    mask.ClearPicture();
+    mask.SetSize(static_cast<float>(Aw) * tpx, static_cast<float>(Ah) * tpy);
+    BitBlt(mask.hDC(), 0, 0, Aw, Ah, canvas.hDC(), x0, y0, SRCCOPY);
+    mask.PictureFromImage();
+    // 9.-11.
+    CharmScaleLuma(mask, A, h);
+    PictureClear(A);
+    BitBlt(canvas.hDC(), x0, y0, Aw, Ah, mask.hDC(), 0, 0, SRCCOPY);
+}
+
+// Finishes the tile: pen put back, display options, transparency,
+// composition on the canvas, shadow, buffers released.
+void CharmTileFinish(CharmPass& pass) {
+    DrawSurface& mask = *pass.Mask;
+    DrawSurface& colors = *pass.Colors;
+    DrawSurface& canvas = *pass.Canvas;
+    const OverlayFrame& f = *pass.Frame;
+    c_Object& o = *pass.Obj;
+    // 1.
+    mask.SetDrawWidth(pass.SavedWidth[0]);
+    mask.SetDrawStyle(pass.SavedStyle[0]);
+    colors.SetDrawWidth(pass.SavedWidth[1]);
+    colors.SetDrawStyle(pass.SavedStyle[1]);
+    // 2., 3.
+    const int32_t tw = Narrow32(static_cast<int64_t>(std::floor(pass.TileW / TwipsPerPixelX)));
+    const int32_t th = Narrow32(static_cast<int64_t>(std::floor(pass.TileH / TwipsPerPixelY)));
+    const double startX = std::floor(TilesX[pass.TileX][2]), startY = std::floor(TilesY[pass.TileY][2]);
+    const int32_t x0 = Narrow32(static_cast<int64_t>(std::floor(-static_cast<double>(f.OffX) * f.CellW / TwipsPerPixelX) +
+                                                     static_cast<double>(TilesX[pass.TileX][2])));
+    const int32_t y0 = Narrow32(static_cast<int64_t>(std::floor(-static_cast<double>(f.OffY) * f.CellH / TwipsPerPixelY) +
+                                                     static_cast<double>(TilesY[pass.TileY][2])));
+    // 4. Smoothing.
+    if ((CfgDispChOl & 8) != 0) CharmEdgeCodes(mask, colors);
+    // 5. Outline pass.
+    int16_t m = 0;
+    if ((CfgDispChOl & 1) != 0) m = static_cast<int16_t>(m + 1);
+    if (CharmOnScreen()) m = static_cast<int16_t>(m + 2);
+    m = static_cast<int16_t>(m + 2 * (CfgDispChOl & 6));
+    if ((m & 3) != 0)
+        CharmColorDistancePass(mask, colors, o.PixelMask, m, Narrow32(static_cast<int64_t>(startX)),
+                               Narrow32(static_cast<int64_t>(startY)));
+    // 6. Transparency.
+    const int16_t t = pass.Transparency;
+    if (t >= 1 && t <= 3) {
+        CharmBlendMasked(canvas, mask, colors, CInt(x0), CInt(y0), t);
+    } else if (t >= 4 && t <= 6) {
+        CharmShadeEdges(canvas, mask, colors, CInt(x0), CInt(y0), CInt(TilesX[0][0]), CInt(TilesY[0][0]),
+                        Narrow32(static_cast<int64_t>(startX)), Narrow32(static_cast<int64_t>(startY)),
+                        static_cast<int16_t>(t - 4));
+    }
+    // 7. Composition.
+    BitBlt(canvas.hDC(), x0, y0, tw, th, mask.hDC(), 0, 0, SRCAND);
+    BitBlt(canvas.hDC(), x0, y0, tw, th, colors.hDC(), 0, 0, SRCPAINT);
+    // 8. Shadow.
+    if (pass.Shadow >= 1 && pass.Shadow <= 3) CharmShadowDraw(pass, tw, th, x0, y0);
+    // 9.
+    PictureClear(mask);
+    PictureClear(colors);
+}
+
+// The reach of element coordinates (twips): a figure beyond it, or with a
+// coordinate that is no number, is left out.
+constexpr float kCharmReach = 1.0e8f;
+
+bool CharmFigureOk(const CharmPass& pass, const CharmElement& e) {
+    int used = 4;
+    if (e.Kind == 1 || e.Kind == 2) used = 3;
+    else if (e.Kind == 6) used = 2;
+    else if (e.Kind == 7 || e.Kind == 12 || e.Kind == 14) used = 0;
+    for (int i = 0; i < used; ++i)
+        if (!(std::fabs(pass.P[static_cast<size_t>(i)]) <= kCharmReach)) return false;
+    return true;
+}
+
+// The walk of the tile's elements in their stored order.
+void CharmTileWalk(CharmPass& pass) {
+    c_Object& o = *pass.Obj;
+    const size_t stored = o.CharmElements.empty() ? 0 : o.CharmElements.size() - 1;
+    const size_t last = std::min(static_cast<size_t>(std::max<int16_t>(o.CharmElementCount, 0)), stored);
+    for (size_t i = 1; i <= last; ++i) {
+        // A copy: a text element may change the object while it draws.
+        const CharmElement e = o.CharmElements[i];
+        // An element whose colour index lies outside the colour table has
+        // no colours: only the kinds that draw nothing take effect.
+        if (e.ColorIndex > 15) {
+            if (e.Kind == 7) CharmShapeDraw(pass, e);
+            else if (e.Kind == 12) CharmTextBoxDraw(pass, e);
+            else if (e.Kind == 14) CharmTextSettings(pass, e);
+            continue;
+        }
+        CharmElementSetUp(pass, e);
+        if (!CharmFigureOk(pass, e)) continue;
+        switch (e.Kind) {
+        case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10:
+            CharmShapeDraw(pass, e);
+            break;
+        case 11: case 12: CharmTextBoxDraw(pass, e); break;
+        case 13: CharmPictureDraw(pass, e); break;
+        case 14: CharmTextSettings(pass, e); break;
+        default:
+            if (e.Kind >= 50 && e.Kind <= 60) CharmLabelDraw(pass, e);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void CharmElementSetUp(CharmPass& pass, const CharmElement& e) {
+    const OverlayFrame& f = *pass.Frame;
+    const c_Object& o = *pass.Obj;
+    // 1. Length unit.
+    const float u = (e.Flags & 1) != 0 ? f.CellW : pass.MmUnit;
+    pass.Unit = u;
+    // 2.-5. Colours.
+    pass.C[0] = e.ColorIndex != 0 ? Color(0) : Color(0xFFFFFF);
+    Color c1(0);
+    o.ElementColor(e.ColorIndex, c1);
+    pass.C[1] = c1;
+    pass.SecondBase = o.CharmColors[e.ColorIndex] == -4;
+    if (pass.SecondBase || (CfgDispChOl & 1) == 0) {
+        pass.C[2] = c1;
+        pass.C[3] = c1;
+    } else {
+        pass.C[2] = Color(0);
+        pass.C[3] = Color(0x10201);
+    }
+    // 6. Coordinates.
+    const float ox = pass.OriginX, oy = pass.OriginY;
+    const float a = e.X1, b = e.Y1, c = e.X2, d = e.Y2;
+    auto& P = pass.P;
+    switch (e.Kind) {
+    case 1: case 2:
+        P[0] = u * a + ox;
+        P[1] = u * b + oy;
+        P[2] = u * c;
+        break;
+    case 3: case 4:
+        P[0] = (a - c) * u + ox;
+        P[1] = (b - d) * u + oy;
+        P[2] = (a + c) * u + ox;
+        P[3] = (b + d) * u + oy;
+        break;
+    case 5: case 8:
+        P[0] = u * a + ox;
+        P[1] = u * b + oy;
+        P[2] = u * c + ox;
+        P[3] = u * d + oy;
+        break;
+    case 6:
+        P[0] = u * a + ox;
+        P[1] = u * b + oy;
+        break;
+    case 9: case 10:
+        P[0] = u * a + ox;
+        P[1] = u * b + oy;
+        P[2] = u * c;
+        P[3] = u * d;
+        break;
+    default:
+        if (e.Kind == 11 || e.Kind == 13 || (e.Kind >= 50 && e.Kind <= 60)) {
+            P[0] = (a - c) * u + ox;
+            P[1] = (b - d) * u + oy;
+            P[2] = 2.0f * c * u;
+            P[3] = 2.0f * d * u;
+        }
+        break;
+    }
+}
+
+void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& frame) {
+    if (object.CharmElementCount == 0) return;
+    // 1.
+    TilesPlan(object.Width, object.Height, frame.CellW, frame.CellH);
+    // 2. A fresh pixel mask on the screen.
+    if (CharmOnScreen()) {
+        const int64_t w = static_cast<int64_t>(std::floor(TilesX[0][0]));
+        const int64_t h = static_cast<int64_t>(std::floor(TilesY[0][0]));
+        if (w * h > kCharmPixelMaskMax) RaiseError(ErrOutOfMemory, "the charm is too large to draw");
+        object.PixelMask.Reset(Narrow32(w - 1), Narrow32(h - 1));
+    }
+    // 3.
+    const WindowSlot* win = WindowIfUsed(object.OwnerWindow);
+    if (win != nullptr && (win->CharmHide & 1) != 0) return;
+
+    // 4.
+    CharmPass pass;
+    pass.Obj = &object;
+    pass.Frame = &frame;
+    pass.Canvas = &canvas;
+    pass.Mask = &WorkPicture(WorkPictureKind::AnyObjDsp, 0);
+    pass.Colors = &WorkPicture(WorkPictureKind::AnyObjDsp, 1);
+    const float tpx = TwipsPerPixelX, tpy = TwipsPerPixelY;
+    const float viewW = canvas.Width() / tpx, viewH = canvas.Height() / tpy;
+    const size_t rows = TilesY.size() - 1, cols = TilesX.size() - 1;
+    // 5.
+    for (size_t ty = 1; ty <= rows; ++ty) {
+        for (size_t tx = 1; tx <= cols; ++tx) {
+            // 5.1 Visibility.
+            const float left = TilesX[tx][2] - static_cast<float>(frame.OffX) * frame.CellW / tpx;
+            const float top = TilesY[ty][2] - static_cast<float>(frame.OffY) * frame.CellH / tpy;
+            if (RectVisible(left, top, TilesX[tx][0] / tpx, TilesY[ty][0] / tpy, viewW, viewH) == 0) continue;
+            // 5.2-5.6
+            pass.TileX = tx;
+            pass.TileY = ty;
+            pass.TileW = TilesX[tx][0];
+            pass.TileH = TilesY[ty][0];
+            pass.OriginX = TilesX[tx][1];
+            pass.OriginY = TilesY[ty][1];
+            CharmBufferPrepare(*pass.Mask, Color(0xFFFFFF), pass.TileW, pass.TileH, pass.SavedWidth[0],
+                               pass.SavedStyle[0]);
+            CharmBufferPrepare(*pass.Colors, Color(0), pass.TileW, pass.TileH, pass.SavedWidth[1],
+                               pass.SavedStyle[1]);
+            pass.MmUnit = static_cast<float>(object.FabricX) * frame.CellW / kCharmTileMmPerInch;
+            const int64_t cellPx = IntDiv(frame.CellW, tpx) - 1;
+            pass.BevelWidth = static_cast<int16_t>(ClampValue<int64_t>(cellPx, 1, 7));
+            // 5.7
+            CharmTileWalk(pass);
+            CharmTileFinish(pass);
+        }
+    }
+}
+
+} // namespace tme

@@ -1,0 +1,28 @@
+#pragma once
+// The charm elements of an object drawn over a view, tile by tile: the
+// overlay pass calls this for an object whose element count is not 0.
+#include <cstdint>
+
+namespace tme {
+
+class c_Object;
+class DrawSurface;
+struct OverlayFrame;
+
+// Plans the tiles of the object's extent (at most 1800 pixels each way), on
+// a screen drawing gives the object a fresh all-zero pixel mask of the whole
+// extent, and, unless the charms of the object's window are hidden, draws
+// the elements of every tile the canvas shows into the tile buffers and
+// lays them over the canvas.
+void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& frame);
+
+// The charm zoom menu's "Permanent size" request: 1 makes the next drawing
+// of a picture element crop the zoomed picture for good (a new temporary
+// file) and clear the request.
+inline int16_t CharmPermanentSize = 0;
+
+// The charm pictures already reported as missing or unreadable (full paths
+// as the charms name them); each is reported once.
+void CharmPictureReportsClear();
+
+} // namespace tme
