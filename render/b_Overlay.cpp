@@ -20,6 +20,7 @@
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"
 #include "render/b_BackStitches.h"
+#include "render/b_EmbDrawing.h"
 #include "render/b_PointStitches.h"
 #include "render/b_ViewColors.h"
 #include "render/b_ViewContext.h"
@@ -249,7 +250,7 @@ void DrawOverItems(c_Object& object, int32_t entry, DrawSurface& canvas, DrawSur
     if (object.BackStitchCount != 0) OverlayBackStitches(object, canvas, f, w);
     OverlayKnots(object, canvas, f, w);
     if (object.BeadCount != 0) OverlayBeads(object, canvas, workPic, f, w);
-    if (embroidery && OverlayHost.EmbroideryDraw) OverlayHost.EmbroideryDraw(object, canvas, f);
+    if (embroidery) EmbroideryDraw(object, canvas, f);
     if (object.CharmElementCount != 0) {
         const WindowSlot* win = WindowIfUsed(object.OwnerWindow);
         const bool hidden = win != nullptr && (win->CharmHide & 1) != 0;

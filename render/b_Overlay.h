@@ -37,13 +37,10 @@ struct OverlayFrame {
     std::vector<std::array<float, 2>> PtTable;
 };
 
-// The passes that later parts of the program draw. Each is skipped while
-// unset, except the charm elements: while that link is unset the pass draws
-// the object's outline box in their place.
+// The pass that a later part of the program draws: while the link is unset
+// the pass draws the object's outline box in place of the charm elements.
+// (Passes 4 and 4a are render/b_EmbDrawing.h.)
 struct OverlayLinks {
-    // Passes 4 and 4a: an embroidery or quilting design's stitches, runs,
-    // stitch points and colour-change marks.
-    std::function<void(c_Object& object, DrawSurface& canvas, OverlayFrame& frame)> EmbroideryDraw;
     // Pass 5: the charm elements, tile by tile.
     std::function<void(c_Object& object, DrawSurface& canvas, OverlayFrame& frame)> CharmElementsDraw;
 };

@@ -244,7 +244,7 @@ TEST_F(OverlayPass, BeadsAtCellsWiderThanTheSpriteRowStillEnd) {
     EXPECT_EQ(rtest::At(canvas, 0, 0), kFabric);
 }
 
-TEST_F(OverlayPass, CharmsWithoutTheirDrawingShowTheOutlineBoxAndEmbroideryGoesToItsLink) {
+TEST_F(OverlayPass, CharmsWithoutTheirDrawingShowTheOutlineBox) {
     o.CharmElementCount = 2;
     o.Width = 4;
     o.Height = 2;
@@ -253,14 +253,6 @@ TEST_F(OverlayPass, CharmsWithoutTheirDrawingShowTheOutlineBoxAndEmbroideryGoesT
     EXPECT_NE(rtest::At(canvas, 39, 5), kFabric);
     EXPECT_EQ(rtest::At(canvas, 40, 5), kFabric);
     EXPECT_EQ(rtest::At(canvas, 20, 10), kFabric);
-    int embroidery = 0;
-    OverlayHost.EmbroideryDraw = [&](c_Object&, DrawSurface&, OverlayFrame&) { ++embroidery; };
-    Draw();
-    EXPECT_EQ(embroidery, 0);
-    o.EmbStitchCount = 1;
-    o.EmbStitches.resize(2);
-    Draw();
-    EXPECT_EQ(embroidery, 1);
 }
 
 TEST_F(OverlayPass, ThePreviewLinkDrawsOnTheObjectsView) {
