@@ -16,6 +16,7 @@
 #include "embroidery/b_EmbConvert.h"
 #include "embroidery/b_EmbExport.h"
 #include "embroidery/b_EmbStitches.h"
+#include "embroidery/UI_EmbSet.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -212,8 +213,7 @@ int16_t PatternConvert(int16_t index) {
             ExportPenCount = 1;
             ExportPenOrder = {0, 1};
         } else {
-            if (!ConversionHost.EmbSettings) return ConvFail(LangText(0x21FA, "embroidery"));
-            if (!ConversionHost.EmbSettings()) return 0;
+            if (!EmbSettingsAsk()) return 0;
             FloatMsgShow(1, LangText(0x3A06), 0, -1);
             source->ClassSetData(0, 0);
             source->ClassContentMerge(true);

@@ -17,9 +17,6 @@ struct PatternConversionLinks {
     // latch hook): the chosen palette's maker code, "" when cancelled.
     // Unset: the command refuses with a message.
     std::function<std::string(int16_t kind)> ChoosePalette;
-    // The embroidery conversion settings dialog: true when accepted.
-    // Unset: the command refuses with a message.
-    std::function<bool()> EmbSettings;
     // A new pattern window of the grid kind and current tool for the live
     // pattern (it becomes the current window); false when none was made.
     // Unset: the command refuses with a message.
