@@ -5,15 +5,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QFrame>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "EmbTestSupport.h"
 #include "core/b_Dialogs.h"
+#include "embroidery/UI_EmbHisto.h"
 #include "embroidery/UI_EmbSet.h"
+#include "pattern/c_Object.h"
 #include "embroidery/b_EmbConvert.h"
 #include "platform/Ansi.h"
+#include "platform/PictureBox.h"
 
 using namespace tme;
 using namespace tmtest;
@@ -83,4 +88,38 @@ TEST_F(EmbSetForm, AcceptAndCancel) {
         auto watch = WhenShown<UI_EmbSet>([button](UI_EmbSet& f) { QTest::mouseClick(f.cBtn[static_cast<size_t>(button)], Qt::LeftButton); });
         EXPECT_EQ(EmbSettingsAsk(), button == 1);
     }
+}
+
+// The histogram of a design whose stitches are all 2.5 mm long.
+TEST_F(EmbSetForm, HistogramOfADesign) {
+    auto o = std::make_shared<c_Object>();
+    o->Width = 20;
+    o->Height = 20;
+    o->Pens.resize(3);
+    o->PenCount = 2;
+    o->Pens[1].MakerCode[1] = "DMC";
+    o->Pens[1].FlossNo[1] = "310";
+    o->Pens[2].MakerCode[1] = "DMC";
+    o->Pens[2].FlossNo[1] = "666";
+    o->EmbStitches = {PointRecord{}, PointRecord{20, 20, 1, 0}, PointRecord{45, 20, 1, 0}, PointRecord{70, 20, 1, 0},
+                      PointRecord{70, 45, 2, 1},  PointRecord{70, 70, 2, 0}};
+    o->EmbStitchCount = 5;
+    o->ColorSort();   // the palette order the pen list follows
+    const int16_t units = CfgDspUnits;
+    CfgDspUnits = 0;
+    UI_EmbHisto form(*o);
+    form.show();
+    EXPECT_EQ(form.Pen->count(), 3);
+    const std::string all = QStringToAnsi(form.Res->toPlainText());
+    EXPECT_NE(all.find("Average length: 2.5 mm"), std::string::npos) << all;
+    EXPECT_NE(all.find("Jumps: 1"), std::string::npos) << all;
+    // One pen: only its records.
+    form.Pen->setCurrentIndex(2);
+    const std::string one = QStringToAnsi(form.Res->toPlainText());
+    EXPECT_NE(one.find("Stitches: 1"), std::string::npos) << one;
+    // The readout follows the mouse over the bars.
+    form.PreviewMouseAt(form.Prv->width() - 2);
+    EXPECT_TRUE(form.Sld->isVisible());
+    EXPECT_FALSE(form.Lbl->text().isEmpty());
+    CfgDspUnits = units;
 }
