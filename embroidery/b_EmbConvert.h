@@ -32,6 +32,7 @@ inline bool EmbStrandsFromPens = false;
 inline bool EmbRemoveHidden = false;
 inline bool EmbConvertBeads = false;
 inline int16_t EmbSortMode = 0;             // sort key of ClassGetSortID
+inline bool EmbNearestFloss = false;        // the converted pattern's pens made the nearest floss
 
 // ---------------------------------------------------------------------------
 // Cross shapes

@@ -15,18 +15,6 @@
 
 namespace tme {
 
-namespace {
-
-bool EmbExportLinked(const std::function<bool()>& link, const std::string& format) {
-    if (!link) {
-        EmbWriteMessage = LangText(0x21FA, format);
-        return false;
-    }
-    return link();
-}
-
-} // namespace
-
 int16_t EmbMaxStitchLen() {
     const int16_t index = std::clamp<int16_t>(CfgEmbMaxLg, 0, 22);
     return static_cast<int16_t>(5 * index + 10);
@@ -62,7 +50,7 @@ bool MachineExport(int16_t code, int16_t /*second*/) {
     case kEmbExportKsm: return EmbWriteKsm();
     case kEmbExportPcs: return EmbWritePcs();
     case kEmbExport10o: return EmbWrite10o();
-    case kEmbExportDxf: return EmbExportLinked(EmbWriters.Dxf, "DXF");
+    case kEmbExportDxf: return EmbWriteDxf();
     default:
         EmbWriteMessage = LangText(0x21FA, std::to_string(code));
         return false;

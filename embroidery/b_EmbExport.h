@@ -43,13 +43,6 @@ constexpr int16_t kEmbExport10o = 6;
 constexpr int16_t kEmbExportJef = 7;
 constexpr int16_t kEmbExportDxf = 50;
 
-// Writers of the formats that are not part of this module yet. Unset, an
-// export in that format writes nothing and answers false with a message.
-struct EmbWriterLinks {
-    std::function<bool()> Dxf;
-};
-inline EmbWriterLinks EmbWriters;
-
 // Writes ExportFileName in the format of the code (second argument unused).
 // Sets EmbTrimPairs (true for DST) and ExportPenOrder: the pen of each colour
 // block in stitching order for the relative-move formats, the pens 1..PenCount

@@ -83,4 +83,19 @@ int16_t EmbReadShv();
 // colour-change list; 3-byte sign-and-magnitude records.
 int16_t EmbReadPsf();
 
+// HPGL plot files (read only): pen-down moves are stitches, pen-up moves
+// jumps, arcs ten short stitches, each selected plotter pen a pen.
+int16_t EmbReadPlt();
+
+// DXF drawings: LINE and polyline segments become stitches, layers pens (a
+// layer "DMC-310" the thread DMC 310); the writer draws one LINE per stitch
+// in millimetres, one layer per pen. progressText is the text id of the
+// progress shown while reading (0: none).
+int16_t EmbReadDxf(int16_t progressText);
+int16_t EmbReadDxf();
+bool EmbWriteDxf();
+// The drawing colour number 1..255 (of AcadColors) nearest in luma and chroma
+// to the colour of pen ExportPenOrder[k]; the lowest number wins a tie.
+int16_t DxfAciNearest(int16_t k);
+
 } // namespace tme

@@ -1,9 +1,12 @@
-// Read-only machine formats of 2-byte moves: STX, VP3 and XXX.
+// Read-only machine formats: STX, VP3 and XXX (2-byte moves) and HPGL plot
+// files.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "core/b_PaletteKeys.h"
 #include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_Files.h"
@@ -12,6 +15,7 @@
 #include "embroidery/b_EmbFormats.h"
 #include "embroidery/b_EmbStitches.h"
 #include "formats/b_OwnFileTest.h"
+#include "platform/Numeric.h"
 
 namespace tme {
 
@@ -291,6 +295,194 @@ int16_t EmbReadXxx() {
             }
         }
         return EmbReaderFinish(false);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// HPGL plot files
+
+namespace {
+
+constexpr double kPltPi = 3.1415927;
+
+struct PltReader {
+    bool penUp = true;
+    bool prevPenUp = true;
+    int16_t pen = 1;
+    std::vector<int32_t> penNumbers{0, 1};   // [k]: the plotter pen of pattern pen k
+    std::string mnemonic;
+
+    void PenUpdate() {
+        prevPenUp = penUp;
+        if (mnemonic == "PU") penUp = true;
+        else if (mnemonic == "PD") penUp = false;
+    }
+
+    static const PointRecord& Current() { return EmbStitches[static_cast<size_t>(std::max(EmbStitchCount, 0))]; }
+
+    void AddPoint(int32_t x, int32_t y) {
+        const PointRecord& cur = Current();
+        if (cur.X == x && cur.Y == y && penUp == prevPenUp) return;
+        const int16_t sx = Narrow16(x);
+        const int16_t sy = Narrow16(y);
+        EmbMinX = std::min(EmbMinX, x);
+        EmbMaxX = std::max(EmbMaxX, x);
+        EmbMinY = std::min(EmbMinY, y);
+        EmbMaxY = std::max(EmbMaxY, y);
+        PenUpdate();
+        EmbStitchAppend(sx, sy, pen, penUp ? 1 : 0);
+        Pens[static_cast<size_t>(pen)].UsedBy = EmbMachineStitchBit;
+    }
+
+    // A plotter coordinate (0.025 mm) in stitch units (0.1 mm), halves to even.
+    static int32_t Unit(const std::string& text) { return CLng(LeadingValue(text) * 0.25); }
+
+    // The next value of a parameter list: the text up to the next "," (the
+    // rest when there is none); needComma demands that a "," follows.
+    static std::string Take(std::string& params, bool needComma) {
+        const size_t comma = params.find(',');
+        if (comma == std::string::npos) {
+            if (needComma) RaiseError(ErrInvalidArgument, "coordinate without its pair");
+            std::string v = params;
+            params.clear();
+            return v;
+        }
+        std::string v = params.substr(0, comma);
+        params.erase(0, comma + 1);
+        return v;
+    }
+
+    void Arc(std::string params, bool relative) {
+        const int32_t cxIn = Unit(Take(params, true));
+        const int32_t cyIn = Unit(Take(params, false));
+        const double sweepValue = LeadingValue(Take(params, false));
+        if (!std::isfinite(sweepValue)) RaiseError(ErrOverflow, "arc sweep not a number");
+        const auto sweep = static_cast<float>(sweepValue * kPltPi / 180.0);
+        const double px = Current().X;
+        const double py = Current().Y;
+        double cx = cxIn, cy = cyIn, dx = 0, dy = 0;
+        if (relative) {
+            cx = px + cxIn;
+            cy = py + cyIn;
+            dx = -static_cast<double>(cxIn);
+            dy = -static_cast<double>(cyIn);
+        } else {
+            dx = px - cx;
+            dy = py - cy;
+        }
+        float a0 = 0;
+        if (dx == 0) {
+            a0 = dy > 0 ? 1.5707963f : dy < 0 ? -1.5707963f : 0.0f;
+        } else if (dy == 0) {
+            a0 = dx > 0 ? 0.0f : static_cast<float>(kPltPi);
+        } else {
+            const auto a = static_cast<float>(std::atan(std::fabs(dy) / std::fabs(dx)));
+            if (dx > 0) a0 = dy > 0 ? a : -a;
+            else a0 = dy > 0 ? static_cast<float>(kPltPi) - a : static_cast<float>(kPltPi) + a;
+        }
+        const auto r = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+        for (int k = 0; k <= 10; ++k) {
+            const float angle = a0 + static_cast<float>(k) / 10.0f * sweep;
+            const double fx = std::floor(cx + static_cast<double>(r) * std::cos(static_cast<double>(angle)) + 0.5);
+            const double fy = std::floor(cy + static_cast<double>(r) * std::sin(static_cast<double>(angle)) + 0.5);
+            const int32_t x = CLng(fx);
+            const int32_t y = CLng(fy);
+            penUp = k == 0 && (x != Current().X || y != Current().Y);
+            AddPoint(x, y);
+        }
+    }
+
+    void Command(const std::string& command) {
+        mnemonic = command.substr(0, 2);
+        std::string params = command.size() > 2 ? command.substr(2) : std::string();
+        if (params.compare(0, 2, "PA") == 0) params.erase(0, 2);
+        if (mnemonic == "SP") {
+            if (params.empty()) return;
+            const double v = LeadingValue(params);
+            const int16_t n = CInt(std::isfinite(v) ? std::max(v, 1.0) : v);
+            for (size_t k = 1; k < penNumbers.size(); ++k) {
+                if (penNumbers[k] == n) {
+                    pen = static_cast<int16_t>(k);
+                    return;
+                }
+            }
+            if (PenCount >= kPensMax) RaiseError(ErrSubscript, "more pens than the pen table holds");
+            ++PenCount;
+            Pens[static_cast<size_t>(PenCount)] = PalEnt{};
+            penNumbers.push_back(n);
+            pen = PenCount;
+        } else if (mnemonic == "PU" || mnemonic == "PD" || mnemonic == "PA") {
+            if (params.empty()) {
+                PenUpdate();
+                return;
+            }
+            while (!params.empty()) {
+                const int32_t x = Unit(Take(params, true));
+                const int32_t y = Unit(Take(params, false));
+                AddPoint(x, y);
+            }
+        } else if ((mnemonic == "AA" || mnemonic == "AR") && !params.empty()) {
+            Arc(params, mnemonic == "AR");
+        }
+    }
+
+    // The command as the plotter reads it: line breaks dropped (a lone LF
+    // stays), blanks trimmed, "PA " joined and blanks made separators.
+    static std::string Clean(std::string c) {
+        std::string t;
+        t.reserve(c.size());
+        for (size_t k = 0; k < c.size(); ++k) {
+            if (c[k] == '\r') {
+                if (k + 1 < c.size() && c[k + 1] == '\n') ++k;   // a CR LF pair goes whole
+                continue;                                         // a lone CR too
+            }
+            t.push_back(c[k]);
+        }
+        const size_t a = t.find_first_not_of(' ');
+        if (a == std::string::npos) return {};
+        t = t.substr(a, t.find_last_not_of(' ') - a + 1);
+        if (t.compare(0, 3, "PA ") == 0) t = StrReplace("PA ", "PA", t);
+        if (t.find(", ") != std::string::npos) t = StrReplace(", ", ",", t);
+        return StrReplace(" ", ",", t);
+    }
+
+    int16_t Run() {
+        PatFormatVariant = 16;
+        ImportIsEmb = -1;
+        PatFormatVersion = 1.0f;
+        std::string text = EmbImportBytes();
+        EmbMinX = EmbMinY = 65536;
+        EmbMaxX = EmbMaxY = 0;
+        PenCount = 1;
+        for (char& ch : text)
+            if (ch == '\x03') ch = ';';
+        size_t at = 0;
+        int32_t n = 0;
+        for (;;) {
+            const size_t end = text.find(';', at);
+            if (end == std::string::npos) break;   // text after the last ";" is no command
+            Command(Clean(text.substr(at, end - at)));
+            at = end + 1;
+            if ((++n & 0x3FF) == 0) ImportProgress(0);
+        }
+        EmbGroupByPen();
+        EmbColourFileRead();
+        for (int16_t i = 1; i <= PenCount; ++i) MoreCustomPen(i, false);
+        EmbDesignFit(false);
+        const bool valid = PatternSizeValid() && EmbStitchCount >= 2;
+        ImportFileClose();
+        if (!valid) return kReaderFalse;
+        EmbPensByUse();
+        return kReaderTrue;
+    }
+};
+
+} // namespace
+
+int16_t EmbReadPlt() {
+    return EmbReaderRun("HPGL", [] {
+        PltReader reader;
+        return reader.Run();
     });
 }
 

@@ -21,6 +21,7 @@
 #include "platform/PictureBox.h"
 #include "render/b_BackStitches.h"
 #include "render/b_CharmTiles.h"
+#include "render/b_EmbDrawing.h"
 #include "render/b_PointStitches.h"
 #include "render/b_ViewColors.h"
 #include "render/b_ViewContext.h"
@@ -238,7 +239,7 @@ void DrawOverItems(c_Object& object, int32_t entry, DrawSurface& canvas, DrawSur
     if (object.BackStitchCount != 0) OverlayBackStitches(object, canvas, f, w);
     OverlayKnots(object, canvas, f, w);
     if (object.BeadCount != 0) OverlayBeads(object, canvas, workPic, f, w);
-    if (embroidery && OverlayHost.EmbroideryDraw) OverlayHost.EmbroideryDraw(object, canvas, f);
+    if (embroidery) EmbroideryDraw(object, canvas, f);
     if (object.CharmElementCount != 0) {
         if (OverlayHost.CharmElementsDraw) OverlayHost.CharmElementsDraw(object, canvas, f);
         else DrawCharmElements(object, canvas, f);

@@ -37,13 +37,9 @@ struct OverlayFrame {
     std::vector<std::array<float, 2>> PtTable;
 };
 
-// The passes that later parts of the program draw, each skipped while unset,
-// and a stand-in for the charm pass: while set, it draws pass 5 in place of
-// the charm elements (DrawCharmElements).
+// A stand-in for the charm pass: while set, it draws pass 5 in place of the
+// charm elements (DrawCharmElements). (Passes 4 and 4a are render/b_EmbDrawing.h.)
 struct OverlayLinks {
-    // Passes 4 and 4a: an embroidery or quilting design's stitches, runs,
-    // stitch points and colour-change marks.
-    std::function<void(c_Object& object, DrawSurface& canvas, OverlayFrame& frame)> EmbroideryDraw;
     // Pass 5: the charm elements, tile by tile.
     std::function<void(c_Object& object, DrawSurface& canvas, OverlayFrame& frame)> CharmElementsDraw;
 };

@@ -195,9 +195,9 @@ TEST_F(EmbExportFrame, MoveSplitPieces) {
     }
 }
 
-TEST_F(EmbExportFrame, UnknownCodesAndUnbuiltWritersWriteNothingAndSaySo) {
+TEST_F(EmbExportFrame, UnknownCodesWriteNothingAndSaySo) {
     Design({Rec(0, 0, 1), Rec(10, 0, 1)}, 1);
-    for (int16_t code : {int16_t{3}, int16_t{50}, int16_t{0}}) {
+    for (int16_t code : {int16_t{3}, int16_t{51}, int16_t{0}}) {
         EXPECT_EQ(Export(code, "x" + std::to_string(code)), "");
         EXPECT_FALSE(FileExists(ExportFileName));
         EXPECT_FALSE(EmbWriteMessage.empty());

@@ -244,7 +244,7 @@ TEST_F(OverlayPass, BeadsAtCellsWiderThanTheSpriteRowStillEnd) {
     EXPECT_EQ(rtest::At(canvas, 0, 0), kFabric);
 }
 
-TEST_F(OverlayPass, CharmsDrawTheirElementsAndEmbroideryGoesToItsLink) {
+TEST_F(OverlayPass, CharmsDrawTheirElements) {
     // Two elements of no kind: the charm pass draws nothing for them.
     o.CharmElements.assign(3, CharmElement{});
     o.CharmElementCount = 2;
@@ -266,14 +266,6 @@ TEST_F(OverlayPass, CharmsDrawTheirElementsAndEmbroideryGoesToItsLink) {
     EXPECT_EQ(rtest::At(canvas, 0, 5), Color(0x0000FF));
     EXPECT_EQ(rtest::At(canvas, 39, 5), Color(0x0000FF));
     EXPECT_EQ(rtest::At(canvas, 40, 5), kFabric);
-    int embroidery = 0;
-    OverlayHost.EmbroideryDraw = [&](c_Object&, DrawSurface&, OverlayFrame&) { ++embroidery; };
-    Draw();
-    EXPECT_EQ(embroidery, 0);
-    o.EmbStitchCount = 1;
-    o.EmbStitches.resize(2);
-    Draw();
-    EXPECT_EQ(embroidery, 1);
 }
 
 TEST_F(OverlayPass, ThePreviewDrawsOnTheObjectsView) {

@@ -1,0 +1,65 @@
+#pragma once
+// The File menu's conversions of the current pattern into a pattern of
+// another craft (cross stitch, machine embroidery, knitting, latch hooking,
+// quilting), opened in a new pattern window while the source window keeps
+// its pattern. PatternConvert is the command (the menu calls it with the
+// item's index 90..94); the Conv... functions are its steps on the live
+// pattern.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tme {
+
+// The services of the main window that the conversions use.
+struct PatternConversionLinks {
+    // The palette dialog for a pattern kind (0 cross stitch, 1 knitting, 2
+    // latch hook): the chosen palette's maker code, "" when cancelled.
+    // Unset: the command refuses with a message.
+    std::function<std::string(int16_t kind)> ChoosePalette;
+    // A new pattern window of the grid kind and current tool for the live
+    // pattern (it becomes the current window); false when none was made.
+    // Unset: the command refuses with a message.
+    std::function<bool(int16_t gridKind, int16_t tool)> OpenWindow;
+    // Maps pens that became equal onto one in the current (new) pattern.
+    // Unset: equal pens stay apart (nothing is lost).
+    std::function<void()> MergeEqualPens;
+    // Shows a palette again in the available-colours panel when it is
+    // visible; hides the list panels after a conversion. Unset: skipped.
+    std::function<void(const std::string& palette)> PaletteShow;
+    std::function<void()> ListPanelsHide;
+};
+inline PatternConversionLinks ConversionHost;
+
+// Why the last conversion did nothing; empty after a conversion or when it
+// ended without a message (cancelled, nothing to convert).
+inline std::string PatternConvertMessage;
+
+// The command of File menu item index (90 cross stitch, 91 embroidery, 92
+// knitting, 93 latch hooking, 94 quilting): 1 when a new window holds the
+// converted pattern, 0 when it ended without one (cancelled, nothing to
+// convert: no message), -1 when it failed (PatternConvertMessage says why).
+// The source window's pattern is unchanged in every case.
+int16_t PatternConvert(int16_t index);
+
+// Thread 1 of pens 1..PenCount mapped to the nearest colour of the palette
+// (knit: single-thread pens, strand count 1, stitch kinds 47; else strand
+// count 2 and the other threads kept). False, changing nothing, when the
+// palette's colour list cannot be read.
+bool ConvPensToPalette(const std::string& palette, bool knit);
+
+// The live pattern made a cross-stitch (kind 0) or knitting / latch-hook
+// pattern (kind 1 or 2) with the palette's threads. False as above.
+bool ConvLiveToCraft(const std::string& palette, int16_t kind);
+
+// The live pattern's machine stitches (with ExportPenCount design colours,
+// design colour i from pen ExportPenOrder[i]) made the embroidery pattern:
+// pens, size in whole millimetres (sized from the cross size step when
+// fromCells), an empty grid, no cross-stitch items. False when there is no
+// stitch or no colour.
+bool ConvLiveToEmbroidery(bool fromCells);
+
+// The live pattern's machine stitches made a quilting path.
+void ConvLiveToQuilting();
+
+} // namespace tme
