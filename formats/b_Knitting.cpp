@@ -4,7 +4,7 @@
 #include <QImage>
 
 #include <algorithm>
-#include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "core/b_Text.h"
@@ -13,6 +13,7 @@
 #include "core/c_Paths.h"
 #include "embroidery/b_EmbStitches.h"
 #include "formats/b_OwnFileTest.h"
+#include "mainwindow/b_MainState.h"
 #include "platform/Errors.h"
 #include "platform/SafeFile.h"
 
@@ -28,17 +29,6 @@ constexpr int16_t kKnitWidthBelow = 180;
 constexpr int32_t kKnitColumn = 200;
 constexpr int32_t kKnitStreamCells = 179 * 200 + 1;
 const std::string kKnitNitSignature = "KnitPad Version";
-
-// VB's Val of a short field: leading blanks, then a number (C locale).
-double KnitVal(const std::string& text) {
-    const size_t start = text.find_first_not_of(' ');
-    if (start == std::string::npos) return 0;
-    double v = 0;
-    const char* first = text.data() + start;
-    if (*first == '+') ++first;
-    const auto res = std::from_chars(first, text.data() + text.size(), v);
-    return res.ec == std::errc() ? v : 0;
-}
 
 void KnitStart() {
     PatFormatVariant = 1;
@@ -193,16 +183,17 @@ int16_t KnitNitBody() {
     const std::string signature = r.Text(std::min<int64_t>(22, static_cast<int64_t>(r.Left())));
     if (signature.size() < 22 || signature.compare(0, kKnitNitSignature.size(), kKnitNitSignature) != 0)
         return kReaderFalse;
-    PatFormatVersion = static_cast<float>(KnitVal(signature.substr(15)));
+    PatFormatVersion = static_cast<float>(LeadingValue(signature.substr(15)));
     r.Skip(48);
-    const double pens = KnitVal(r.Text(3)) - 1;
+    const double pens = LeadingValue(r.Text(3)) - 1;
     r.Skip(17);
-    const double h = KnitVal(r.Text(3)) + 1;
-    const double w = KnitVal(r.Text(4)) + 1;
+    const double h = LeadingValue(r.Text(3)) + 1;
+    const double w = LeadingValue(r.Text(4)) + 1;
     r.Skip(3);
     // Ten colour slots: pens 0..9.
-    if (pens < 0 || pens > 9 || pens != static_cast<int32_t>(pens)) RaiseError(ErrSubscript, "colour count out of range");
-    if (w != static_cast<int32_t>(w) || h != static_cast<int32_t>(h)) RaiseError(ErrSubscript, "design size out of range");
+    if (!(pens >= 0 && pens <= 9) || pens != std::floor(pens)) RaiseError(ErrSubscript, "colour count out of range");
+    if (!(w >= 1 && w <= kGridCellsMax && h >= 1 && h <= kGridCellsMax) || w != std::floor(w) || h != std::floor(h))
+        RaiseError(ErrSubscript, "design size out of range");
     KnitSize(static_cast<int32_t>(w), static_cast<int32_t>(h));
     KnitPensFresh(static_cast<int32_t>(pens));
     for (int32_t i = 0; i <= 9; ++i) {
