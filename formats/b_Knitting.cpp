@@ -1,7 +1,9 @@
 #include "formats/b_Knitting.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -293,9 +295,17 @@ int16_t KnitBptBody() {
     KnitStart();
     const std::string bytes = EmbImportBytes();
     if (bytes.size() < 2 || bytes.compare(0, 2, "BM") != 0) return kReaderFalse;
+    // The size the bitmap declares is checked before its pixels are decoded.
+    QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "BMP");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() < 1 || size.height() < 1 || size.width() > kGridCellsMax ||
+        size.height() > kGridCellsMax)
+        RaiseError(ErrSubscript, "bitmap size out of range");
     QImage image;
-    if (!image.loadFromData(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), "BMP") || image.isNull())
-        RaiseError(ErrInvalidArgument, "the bitmap cannot be decoded");
+    if (!reader.read(&image) || image.isNull()) RaiseError(ErrInvalidArgument, "the bitmap cannot be decoded");
     KnitSize(image.width(), image.height());
     image = image.convertToFormat(QImage::Format_RGB32);
     KnitPensFresh(0);

@@ -1,5 +1,6 @@
 // I.L.Soft pattern files (.pt5/.pt6/.pt7/.jgg): fixtures from
 // tests/tools/ilsoft_encode.py; the cell-stream decoders fed byte by byte.
+#include "core/c_Files.h"
 #include "formats/ForeignTestSupport.h"
 #include "formats/b_ILSoftReader.h"
 #include "mainwindow/b_TablesLoad.h"
@@ -167,11 +168,16 @@ ILSoftDecoded StreamDecode(const std::string& bytes, void (*decoder)(EmbByteRead
     ILSoftDecoded d;
     d.st.G = 3;
     EmbByteReader r(bytes);
+    // No import file is open here: the progress report must not look for one,
+    // however slowly the test runs.
+    const ImportClockFn clock = ImportClock;
+    ImportClock = [] { return -1e9; };
     try {
         decoder(r, d.st);
         d.ok = true;
     } catch (const RuntimeError&) {
     }
+    ImportClock = clock;
     d.used = r.Pos();
     return d;
 }
