@@ -1,6 +1,8 @@
 // Reading a 500 x 500 cell pattern from other programs' files: KWLIB charts
-// (a PNG of 1000 x 1000 pixels to decode and split into pens and cells) and
-// DigiStitch files (one coded record per cell).
+// (a PNG of 1000 x 1000 pixels to decode and split into pens and cells),
+// DigiStitch files (one coded record per cell), I.L.Soft R-XP files (a token
+// stream over their fixed 1000 x 1000 grid, thread texts completed, the
+// pattern cropped) and StitchCraft files (one Integer per cell).
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -12,8 +14,10 @@
 #include "BenchSupport.h"
 #include "core/c_Files.h"
 #include "formats/b_DigiStitchReader.h"
+#include "formats/b_ILSoftReader.h"
 #include "formats/b_KwlReader.h"
 #include "formats/b_OwnFileTest.h"
+#include "formats/b_StitchCraft.h"
 #include "pattern/b_PatternDefinition.h"
 
 namespace {
@@ -115,6 +119,63 @@ std::string BenchPtnFile() {
     return f.b;
 }
 
+// An R-XP file: 500 x 500 stitched cells (token 1 and four bytes each) in
+// the top-left corner of the 1000 x 1000 grid, empty runs of 25 elsewhere.
+std::string BenchRxpFile() {
+    BenchBytes f;
+    f.I16(5);
+    f.I16(0);
+    f.b += tme::kILSoftSignatureRxp + std::string(68, '\0');
+    f.I16(0);
+    f.I16(0);
+    f.b += std::string(188, '\0');
+    int p = 0, l = 0;
+    const auto wrap = [&p, &l] {
+        if (p > 999) {
+            ++l;
+            p -= 1000;
+        }
+    };
+    while (!(l >= 999 && p >= 999)) {
+        wrap();
+        if (l < kBenchCells && p < kBenchCells) {
+            const int pen = 1 + (p / 7 + l / 5) % 40;
+            f.b += std::string{char(1), char(pen), char(0), char(0), char(1)};
+            ++p;
+        } else {
+            f.b += std::string{char(128), char(0)};
+            p += 25;
+        }
+    }
+    for (int i = 0; i < 200; ++i) f.I32(0x0A0B0C * i);
+    f.b += std::string(400, '\0');
+    for (int i = 0; i < 200; ++i) f.Fixed(i % 3 ? "DMC: " + std::to_string(300 + i) : "Anchor: 403", 50);
+    f.b += std::string(2500, '\0');
+    f.I16(0);
+    f.b += std::string(12 + 308 + 500 + 1250 + 600 + 2000 + 16 + 240, '\0');
+    return f.b;
+}
+
+// A StitchCraft file written by the program's own writer.
+std::string BenchSccFile(const std::string& folder) {
+    tme::PatternReset(false);
+    tme::PatWidth = kBenchCells;
+    tme::PatHeight = kBenchCells;
+    tme::CellGrid.Redim(kBenchCells, kBenchCells);
+    tme::PenCount = 40;
+    for (int y = 1; y <= kBenchCells; ++y)
+        for (int x = 1; x <= kBenchCells; ++x) {
+            const auto pen = static_cast<int16_t>(1 + (x / 7 + y / 5) % 40);
+            tme::CellRecordFindAdd(x, y, tme::CellGrid, tme::CellRecords, tme::CellRecord{pen, pen, pen, pen, 0});
+        }
+    tme::ExportFileName = folder + "/source.scc";
+    tme::StitchCraftWrite();
+    QFile file(QString::fromStdString(tme::ExportFileName));
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
 void BenchForeignRead(benchmark::State& state, const std::string& bytes, const char* ext, int16_t (*reader)()) {
     tmbench::EnsureApplication();
     QTemporaryDir dir;
@@ -136,7 +197,16 @@ void BM_ReadDigiStitch500(benchmark::State& state) {
     BenchForeignRead(state, BenchPtnFile(), "ptn", tme::DigiStitchRead);
 }
 
+void BM_ReadILSoft500(benchmark::State& state) { BenchForeignRead(state, BenchRxpFile(), "pt5", tme::ILSoftRead); }
+void BM_ReadStitchCraft500(benchmark::State& state) {
+    tmbench::EnsureApplication();
+    QTemporaryDir dir;
+    BenchForeignRead(state, BenchSccFile(dir.path().toStdString()), "scc", tme::StitchCraftRead);
+}
+
 } // namespace
 
 BENCHMARK(BM_ReadKwl500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDigiStitch500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadILSoft500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadStitchCraft500)->Unit(benchmark::kMillisecond);

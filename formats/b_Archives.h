@@ -21,6 +21,9 @@ constexpr int16_t kArchive7z = 2;
 constexpr int16_t kArchiveRar = 3;
 constexpr int16_t kArchiveBz2 = 4;
 
+// The archiver program (a name found on PATH, or a full path) is
+// ArchiverProgram of pattern/b_Compress.h, shared with the pattern files'
+// compression.
 // Entries larger than this (as the listing gives their size) are not taken.
 constexpr int64_t kArchiveEntryMaxBytes = 512LL * 1024 * 1024;
 
