@@ -160,7 +160,7 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
     MenuNotAvailableLink = [this] { statusBar()->showMessage(QStringLiteral("This command is not available here.")); };
     MenuLinks.Exit = [this] { close(); };
     // The Help menu's pages and the View menu's skins.
-    MenuLinks.HelpPageBuild = [](int16_t page) { HelpPageBuild(HelpPageKindOfCommand(page)); };
+    MenuLinks.HelpPageBuild = [](int16_t page) { HelpPageBuild(page); };
     // Exit stores the window's place before it writes the settings, and ends
     // by closing this window.
     ExitPrepareLink = [this] { GeometryStore(); };

@@ -30,6 +30,7 @@
 #include "pattern/b_OpenFiles.h"
 #include "pattern/b_Skins.h"
 #include "pattern/c_Object.h"
+#include "render/b_Zoom.h"
 
 namespace tme {
 
@@ -231,9 +232,7 @@ void FileClipboardClick(int16_t index) {
     auto obj = ObjectOfWindowIfAny(CurrentWindow);
     if (!obj) return;
     const Color kept = SkinColors[0];
-    auto gridChange = [&] {
-        if (WindowGridChange) WindowGridChange(*obj);
-    };
+    auto gridChange = [&] { ChangeGrid(*obj, -1); };
     SkinColors[0] = index == 0 ? Color(0xFFFFFF) : Color(0);
     SkinShadesMake();
     gridChange();

@@ -161,7 +161,7 @@ std::vector<SaveEntry> SaveListEntries(int16_t list) {
                 {5, "hqf", true},   {6, "pat", true}, {7, "ssd", true}};
     default:
         return {{1, "kxpat", true}, {2, "dst", true}, {3, "exp", true}, {4, "jef", true},
-                {5, "ksm", true},   {6, "pcs", true}, {7, "10o", true}, {8, "dxf", static_cast<bool>(EmbWriters.Dxf)}};
+                {5, "ksm", true},   {6, "pcs", true}, {7, "10o", true}, {8, "dxf", true}};
     }
 }
 

@@ -103,6 +103,11 @@ def session(program, shots):
         # The running editor reads the request file once a second and takes
         # the line out.
         wait_for("the request to be picked up", lambda: not os.path.exists(request), 30)
+        # The handed-over file is no pattern: the editor says so in a message,
+        # which the user closes with Escape before closing the editor.
+        time.sleep(2)
+        xdotool("key", "Escape")
+        time.sleep(1)
 
         # The close box: the window manager's close request.
         subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main], check=True, env=os.environ)
