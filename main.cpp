@@ -1,3 +1,4 @@
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@
 int main(int argc, char* argv[]) {
     tme::PlatformMemorySetup();
     QApplication app(argc, argv);
+    // Numbers in files are written with a decimal point whatever the user's
+    // language: the toolkit takes the locale from the environment, the C
+    // library's number formatting keeps the plain one.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("ThreadmoorEdt"));
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

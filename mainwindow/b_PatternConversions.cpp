@@ -223,6 +223,8 @@ int16_t PatternConvert(int16_t index) {
             EmbStitches.assign(1, PointRecord{});
             EmbStitchCount = 0;
             EmbJumpCount = 0;
+            // A converted design always carries its trim pairs, whatever was exported before.
+            EmbTrimPairs = -1;
             EmbConvertPattern(convert, *source);
         }
         ConvTitleFromFile(*source);

@@ -1,5 +1,6 @@
 // Shared main of the test programs: a private user tree per run, an offscreen
 // application, then every test.
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
     tme::SetPrivateTempRoot(root + "/tmp");
 
     QApplication app(argc, argv);
+    // Numbers in files are written with a decimal point whatever the user's
+    // language: the toolkit takes the locale from the environment, the C
+    // library's number formatting keeps the plain one.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("ThreadmoorEdt"));
     return RUN_ALL_TESTS();
 }
