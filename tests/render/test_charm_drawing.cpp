@@ -595,6 +595,26 @@ TEST_F(CharmPictures, TransparencyAndShadowComeFromTheLastPictureElement) {
     EXPECT_EQ(pass.Shadow, 1);
 }
 
+TEST_F(CharmPictures, ShadowOneDarkensBelowAndRightOfTheItems) {
+    // A full red picture over the top-left 10 x 10 pixels, on white.
+    QImage im(10, 10, QImage::Format_RGB32);
+    im.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(im.save(QString::fromStdString(dir.file("sq.png"))));
+    o.CharmFile = dir.file("sq.png");
+    CharmElement e = El(13, -4.5f, -4.5f, 0.5f, 0.5f, 1, 1);
+    e.PicBits = 1 << 6;
+    Set({e});
+    rtest::Size(canvas, 100, 100, Color(0xFFFFFF));
+    Draw();
+    EXPECT_EQ(At(5, 5), kRed);
+    const auto grey = [&](int x, int y) { return static_cast<int>(At(x, y).value & 0xFF); };
+    EXPECT_NEAR(grey(10, 10), 128, 2);
+    EXPECT_NEAR(grey(16, 16), 224, 2);
+    EXPECT_EQ(At(17, 17), Color(0xFFFFFF));
+    EXPECT_EQ(At(12, 3), Color(0xFFFFFF));   // outside the silhouette moved by the depth
+    EXPECT_LT(grey(12, 12), 255);
+}
+
 // ---------------------------------------------------------------------------
 // Tiles, pixel mask, hidden charms
 
