@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 
 #include "core/b_Misc.h"
 #include "core/b_Text.h"
@@ -117,7 +119,7 @@ void ArchiveList(int16_t type) {
             }
         } else if (line.rfind("Size = ", 0) == 0) {
             try {
-                if (std::stoll(line.substr(7)) > kArchiveEntryMaxBytes) tooLarge = true;
+                if (std::stoll(line.substr(7)) > ArchiveEntryMaxBytes) tooLarge = true;
             } catch (const std::exception&) {
             }
         } else if (line.rfind("Folder = +", 0) == 0 || line.rfind("Symbolic Link = ", 0) == 0 ||
@@ -130,6 +132,40 @@ void ArchiveList(int16_t type) {
     }
     std::sort(ArchiveNames.begin(), ArchiveNames.end());
     ArchiveNames.erase(std::unique(ArchiveNames.begin(), ArchiveNames.end()), ArchiveNames.end());
+}
+
+// Unpacks the one stream of a bz2 file through the archiver's output into
+// target, stopping at the entry limit; false (and no file) when it was cut
+// off, failed or took too long.
+bool ArchiveUnpackBz2(const std::string& target) {
+    QProcess p;
+    p.start(QString::fromStdString(ArchiverProgram), {"e", "-so", "--", QString::fromStdString(ImportFileName)});
+    if (!p.waitForStarted(10000)) {
+        ArchiveMessage = LangText(0x6020, ArchiverProgram);
+        return false;
+    }
+    p.closeWriteChannel();
+    QFile out(QString::fromStdString(target));
+    bool good = out.open(QIODevice::WriteOnly);
+    int64_t total = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (good && (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0)) {
+        p.waitForReadyRead(200);
+        const QByteArray chunk = p.readAllStandardOutput();
+        total += chunk.size();
+        if (total > ArchiveEntryMaxBytes || clock.elapsed() > kArchiveTimeoutMs ||
+            out.write(chunk) != chunk.size())
+            good = false;
+    }
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+    }
+    good = good && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    out.close();
+    if (!good) out.remove();
+    return good;
 }
 
 void ArchiveExtract() {
@@ -148,9 +184,14 @@ void ArchiveExtract() {
     args.push_back(ImportFileName);
     if (!bz2)
         for (const auto& n : ArchiveNames) args.push_back(n);
-    const std::string input = ArchiveInput();
-    const ProcessResult r = ProcessRun(ArchiverProgram, args, {}, kArchiveTimeoutMs, nullptr, &input);
-    if (!r.started) ArchiveMessage = LangText(0x6020, ArchiverProgram);
+    if (bz2) {
+        const std::string name = ArchiveBaseName(ArchiveNames[0]);
+        if (ArchivePlainName(name)) ArchiveUnpackBz2(staging + "/" + name);
+    } else {
+        const std::string input = ArchiveInput();
+        const ProcessResult r = ProcessRun(ArchiverProgram, args, {}, kArchiveTimeoutMs, nullptr, &input);
+        if (!r.started) ArchiveMessage = LangText(0x6020, ArchiverProgram);
+    }
     // Move only plain regular files the listing named.
     std::vector<std::string> wanted;
     for (const auto& n : ArchiveNames) wanted.push_back(ArchiveBaseName(n));

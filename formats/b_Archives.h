@@ -24,8 +24,10 @@ constexpr int16_t kArchiveBz2 = 4;
 // The archiver program (a name found on PATH, or a full path) is
 // ArchiverProgram of pattern/b_Compress.h, shared with the pattern files'
 // compression.
-// Entries larger than this (as the listing gives their size) are not taken.
-constexpr int64_t kArchiveEntryMaxBytes = 512LL * 1024 * 1024;
+// Entries larger than this (as the listing gives their size) are not taken;
+// the one stream of a bz2 file, whose size no listing tells, is cut off and
+// dropped when it grows beyond it.
+inline int64_t ArchiveEntryMaxBytes = 512LL * 1024 * 1024;
 
 // Entries of the last listing that will be extracted (companions not counted).
 inline int16_t ArchiveFileCount = 0;

@@ -106,6 +106,16 @@ TEST_F(ArchivesTest, Bz2ListsItsOneNameAndASecondArchiveEmptiesTheFolderFirst) {
     ArchiveRun(3, kArchiveBz2, 0, true);
     EXPECT_EQ(Entries(FolderArchive), (std::vector<std::string>{"design.pat"}));
     EXPECT_EQ(ReadFile(FolderArchive + "/design.pat"), "packed pattern");
+
+    // A stream that unpacks beyond the entry limit is cut off and dropped:
+    // a small hostile file cannot fill the disk.
+    const int64_t keep = ArchiveEntryMaxBytes;
+    ArchiveEntryMaxBytes = 10;
+    ImportFileName = Make({"bz2", dir_.file("bomb.pat.bz2"), std::string(5000, 'x')});
+    ASSERT_TRUE(ArchiveOpen(kArchiveBz2));
+    ArchiveRun(3, kArchiveBz2, 0, true);
+    ArchiveEntryMaxBytes = keep;
+    EXPECT_EQ(Entries(FolderArchive), std::vector<std::string>{});
 }
 
 TEST_F(ArchivesTest, SignaturesAndRar) {
