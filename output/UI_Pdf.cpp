@@ -14,6 +14,7 @@
 #include <QRegion>
 #include <QTimer>
 
+#include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
@@ -152,7 +153,19 @@ UI_Pdf::UI_Pdf(bool plainPattern) : ModalForm(true) {
     QWidget* order[] = {Btn[1], Col[0], Col[1], Col[2], Col[3], Col[4], Col[5], Col[6], Col[7], Col[8],
                         Smb[0], Smb[1], Siz[0], Siz[1], Siz[2], Siz[3], Opt[0], Opt[1], Btn[0]};
     for (size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
+    // The design colours that the skin replaces: background and text of the
+    // window and its choices (the command buttons and swatches keep theirs).
+    SetBackColor(this, Color(0x80C0FF));
+    for (QWidget* w : {static_cast<QWidget*>(Smb[0]), static_cast<QWidget*>(Smb[1]), static_cast<QWidget*>(Siz[0]),
+                       static_cast<QWidget*>(Siz[1]), static_cast<QWidget*>(Siz[2]), static_cast<QWidget*>(Siz[3]),
+                       static_cast<QWidget*>(Opt[0]), static_cast<QWidget*>(Opt[1])}) {
+        SetBackColor(w, Color(0x80C0FF));
+        SetForeColor(w, Color(0x000080));
+    }
+    FormSkinApply(this);
     ChooseStyle(Choices.Style);
+    IgnoreErrors([&] { FormBorderDraw(this); });
+    IgnoreErrors([&] { PlaceOverMainForm(); });
     Tim = new QTimer(this);
     Tim->setInterval(250);
     connect(Tim, &QTimer::timeout, this, [this] { RingsTick(); });
@@ -165,6 +178,10 @@ bool UI_Pdf::eventFilter(QObject* watched, QEvent* event) {
         for (int16_t i = 0; i < 9; ++i)
             if (watched == Col[size_t(i)]) ChooseStyle(i);
     return ModalForm::eventFilter(watched, event);
+}
+
+void UI_Pdf::FormActivate() {
+    IgnoreErrors([&] { CursorToControl(Btn[0]); });
 }
 
 void UI_Pdf::RingsTick() { CursorFrameMove(*Csr[0], *Csr[1], 2, 0, 0, 0, 0); }

@@ -79,6 +79,7 @@ public:
 
 protected:
     void WriteResults(int choice) override;
+    void FormActivate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QCheckBox>
 #include <QProcess>
 #include <QPushButton>
@@ -554,9 +555,8 @@ TEST(PdfSheetDialog, RingsFollowTheChosenSwatchAndPulse) {
     form.Col[5]->click();
     ringAt(5);
     // A swatch that takes the focus (the Tab key) is chosen too.
-    form.activateWindow();
-    form.Col[7]->setFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();
+    QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(form.Col[7], &tab);
     EXPECT_EQ(form.Choices.Style, 7);
     ringAt(7);
     // The preview shows the chosen style's part of the strip, the texts are the language's.
