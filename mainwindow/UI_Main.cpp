@@ -156,6 +156,8 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
         }
     });
     MenusBuild(menuBar(), this);
+    // The View menu's skins.
+    MenuHandlerSet("m_SkinOp", [](int16_t index) { SkinSwitch(index); });
     LanguageMenuFill();
     MenuNotAvailableLink = [this] { statusBar()->showMessage(QStringLiteral("This command is not available here.")); };
     MenuLinks.Exit = [this] { close(); };

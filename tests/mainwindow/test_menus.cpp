@@ -1075,6 +1075,11 @@ TEST(MainWindowMenus, TheWindowCarriesTheMenusAndSaysWhatIsNotBuilt) {
         EXPECT_EQ(MenuCaptionOf("m_OptionsLang", 0), "English");
         MenuItem("m_FileOp", 97)->trigger();  // Recover: a later module
         EXPECT_EQ(w.statusBar()->currentMessage(), QStringLiteral("This command is not available here."));
+        // View > Skin switches the scheme.
+        MenuItem("m_SkinOp", 3)->trigger();
+        EXPECT_EQ(CfgSkinTyp, 3);
+        MenuItem("m_SkinOp", 0)->trigger();
+        EXPECT_EQ(CfgSkinTyp, 0);
         // The timer keeps the items: one second of ticks.
         w.show();
         ShuttingDown = 0;
