@@ -1566,11 +1566,6 @@ public:
     // One information item 1..10 (1..6 texts, 7 cover text, 8 notes, 9 size,
     // 10 fabric); "" for others.
     std::string ClassPtnInfo(int16_t item) const;
-    // The number of distinct colours of a picture (the picture effects'
-    // colour count). Unset while those are not linked in: ClassMiscInfo of an
-    // object with a canvas then fails (ErrInvalidArgument). (DrawSurface is
-    // the picture box of platform/PictureBox.h.)
-    static inline std::function<int32_t(const class DrawSurface& picture)> InfoColorCount;
 
     // Embroidery statistics (c_Object_EmbStats.cpp). Both only read the
     // object.

@@ -10,6 +10,7 @@
 #include "core/c_Paths.h"
 #include "mainwindow/b_MainState.h"
 #include "pattern/c_Object.h"
+#include "render/b_PictureEffects.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
@@ -87,8 +88,7 @@ std::string c_Object::ClassMiscInfo() const {
     const float cellH = ZoomY[0] / TwipsPerPixelY;
     int32_t colours = 0;
     if (const auto* canvas = qobject_cast<const PictureBox*>(ViewPicture[0].data())) {
-        if (!InfoColorCount) RaiseError(ErrInvalidArgument, "no colour count of pictures is linked in");
-        colours = InfoColorCount(*canvas);
+        colours = PictureCountColors(*canvas);
     }
     const int64_t size24 = vh * ObjInfoRowBytes(3 * vw) + 40;
     const int64_t size8 = vh * ObjInfoRowBytes(vw) + 40 + 1024;

@@ -26,16 +26,8 @@ protected:
     void SetUp() override {
         ObjectTest::SetUp();
         LoadEnglish();
-        c_Object::InfoColorCount = [](const DrawSurface& box) {
-            QSet<QRgb> colours;
-            const QImage& image = box.Image();
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y) & 0xFFFFFF);
-            return static_cast<int32_t>(colours.size());
-        };
     }
     void TearDown() override {
-        c_Object::InfoColorCount = {};
         ObjectTest::TearDown();
     }
     LangStateGuard lang_;
@@ -267,10 +259,6 @@ TEST_F(MiscInfoTest, WithoutACanvasOrAColourCount) {
     const std::string mm = o_.ClassMiscInfo();
     EXPECT_NE(mm.find("   40x30 mm" + NL), std::string::npos);
     EXPECT_NE(mm.find("   2x3.5 pixels/mm" + NL), std::string::npos);
-
-    Canvas(10, 10, 1);
-    c_Object::InfoColorCount = {};
-    EXPECT_EQ(ErrorOf([&] { o_.ClassMiscInfo(); }), ErrInvalidArgument);
 }
 
 TEST_F(MiscInfoTest, FileStatistics) {
