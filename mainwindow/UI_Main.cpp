@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontDatabase>
 #include <QMimeData>
 #include <QUrl>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/b_FormDressing.h"
+#include "core/b_HandlerFonts.h"
 #include "core/c_Config.h"
 #include "core/c_Floss.h"
 #include "core/c_Lang.h"
@@ -40,6 +42,7 @@
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_OpenFiles.h"
 #include "pattern/b_PaletteLists.h"
+#include "pattern/b_PatternDefinition.h"
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
@@ -104,6 +107,9 @@ void StartupPrepare(const std::vector<std::string>& args) {
     FolderTreeBuild(FolderTreeRootsDefault());
     ConfigDefaults();
     WindowPlaceDefault();
+    // First values of state that other parts of the editor keep.
+    IslandMode = 1;
+    LegendOptions = 7;
     // The working copy of the user's own logo.
     std::error_code ec;
     const std::string logo = AddBackslash(FolderUser) + "MyLogo.bmp";
@@ -121,6 +127,9 @@ void StartupPrepare(const std::vector<std::string>& args) {
             if (it->path().extension() == ".lnx") mfs::remove(it->path(), ec);
     }
     ConfigRepair();
+    // A symbol font that is not installed falls back to Arial (before the
+    // program's own symbol fonts are added).
+    if (!QFontDatabase::families().contains(AnsiToQString(CfgSymbFont))) CfgSymbFont = "Arial";
     LangLoad();
     if (CfgTinyGUI != 0) SimpleDisplayReset();
     if (CfgDspUnits == -1) {
@@ -133,6 +142,10 @@ void StartupPrepare(const std::vector<std::string>& args) {
     SkinColorsSet();
     SkinShadesMake();
     FlossKeysLoad();
+    // The program's symbol fonts: those of the last run (and the fonts its
+    // patterns embedded) go, then they are added anew.
+    FontsSymbolInstall(0);
+    FontsSymbolInstall(-1);
     PulseLevel = 255;
     PulseDirection = -1;
     ThreadTablesLoad();
@@ -163,6 +176,24 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
     MenuLinks.Exit = [this] { close(); };
     // The Help menu's pages and the View menu's skins.
     MenuLinks.HelpPageBuild = [](int16_t page) { HelpPageBuild(page); };
+    MenuLinks.HintShow = [](int16_t n) { DialogShow(n); };
+    MenuLinks.SitesPanelShow = [](bool shown) { SitesPanelSwitch(shown); };
+    MenuLinks.PanelCursorsSet = [] { PanelCursorsSet(); };
+    MenuLinks.BackgroundPictureRefresh = [] { BackgroundPictureRefresh(); };
+    // The clock: its alarm menu on a click, the time as its tooltip, the
+    // alarm sounding even with sounds off.
+    MenuHandlerSet("m_ClockOp", [](int16_t index) { ClockOpClick(index); });
+    if (PanelSet && PanelSet->Clock) {
+        connect(PanelSet->Clock, &PictureBox::Click, this, [] { ClockClick(); });
+        connect(PanelSet->Clock, &PictureBox::MouseMove, this, [](int16_t, int16_t, float, float) { ClockTipUpdate(); });
+    }
+    AlarmSoundLink = [] { SoundPlay(1, 0, true); };
+    // A minimised window comes back before the save reminder asks and before
+    // a handed-over file opens; the opened files are then tiled.
+    MainRestoreLink = [this] {
+        if (isMinimized()) showNormal();
+    };
+    RequestOpenedLink = [] { MenuCommandRun("m_WindowOp", 1); };
     // Exit stores the window's place before it writes the settings, and ends
     // by closing this window.
     ExitPrepareLink = [this] { GeometryStore(); };
@@ -200,6 +231,13 @@ UI_Main::~UI_Main() {
     MenuLinks.Exit = nullptr;
     MenusForget();
     MenuLinks.HelpPageBuild = nullptr;
+    MenuLinks.HintShow = nullptr;
+    MenuLinks.SitesPanelShow = nullptr;
+    MenuLinks.PanelCursorsSet = nullptr;
+    MenuLinks.BackgroundPictureRefresh = nullptr;
+    AlarmSoundLink = nullptr;
+    MainRestoreLink = nullptr;
+    RequestOpenedLink = nullptr;
     if (MainForm == this) MainForm = nullptr;
 }
 
@@ -213,10 +251,20 @@ void UI_Main::StartupRun() {
     FormSkinApply(this);
     const int px = static_cast<int>(CfgWindowLeft / TwipsPerPixelX);
     const int py = static_cast<int>(CfgWindowTop / TwipsPerPixelY);
-    resize(static_cast<int>(CfgWindowWidth / TwipsPerPixelX), static_cast<int>(CfgWindowHeight / TwipsPerPixelY));
+    const int pw = static_cast<int>(CfgWindowWidth / TwipsPerPixelX);
+    const int ph = static_cast<int>(CfgWindowHeight / TwipsPerPixelY);
+    // The stored place is the window's outer rectangle: its left and top
+    // place the frame, and the frame's own size comes off the width and
+    // height once the window system has framed the window.
+    resize(pw, ph);
     move(px, py);
     if (CfgMaximize != 0) setWindowState(windowState() | Qt::WindowMaximized);
     QApplication::processEvents();
+    QTimer::singleShot(0, this, [this, pw, ph] {
+        if (isMaximized() || isMinimized() || isFullScreen()) return;
+        const QSize frame = frameGeometry().size() - geometry().size();
+        if (frame.width() > 0 || frame.height() > 0) resize(pw - frame.width(), ph - frame.height());
+    });
     if (CfgWinFadit != 0) {
         FadeState = 1;
         WinFadeInStep(this, 90);
@@ -236,8 +284,17 @@ void UI_Main::StartupRun() {
     }
     if (PendingOpenPath.empty() && CfgWelcomeW != 0) RunCommand("m_HelpOp", -1);
     StartupBusy = false;
-    if (CfgAutoChk != 0) FirstActivation();
-    else show();
+    if (CfgAutoChk != 0) {
+        FirstActivation();
+        return;
+    }
+    show();
+    // The first activation normally follows the window's activation; a
+    // window system that never activates it (no window manager, focus kept
+    // elsewhere) must not leave the main timer off.
+    QTimer::singleShot(1500, this, [this] {
+        if (!FirstActivationDone) FirstActivation();
+    });
 }
 
 void UI_Main::FirstActivation() {
@@ -268,17 +325,22 @@ void UI_Main::StartActionRun() {
         RunCommand(cmd.first, cmd.second);
         break;
     }
+    case 0: DialogShow(1); break;
     case 2: RunCommand("m_FileOp", 2); break;
     case 3: RunCommand("m_FileOp", 0); break;
     case 4: case 5: case 6: case 7:
-        RunCommand("m_FileOp", 0);  // the new-pattern preset belongs to the File menu
+        // A new pattern of the kind without the dialog.
+        PendingNewKind = static_cast<int16_t>(CfgStartDlg - 3);
+        RunCommand("m_FileOp", 0);
         break;
     case 8:
         if (!RecentList[8].empty()) RunCommand("m_FileOp", 101);
         break;
     case 9:
+        OpenAllRecent = true;
         for (int16_t i = 108; i >= 101; --i)
             if (!RecentList[i - 93].empty()) RunCommand("m_FileOp", i);
+        OpenAllRecent = false;
         RunCommand("m_WindowOp", 1);
         break;
     default: break;
@@ -303,7 +365,13 @@ void UI_Main::resizeEvent(QResizeEvent* event) {
 
 void UI_Main::GeometryStore() {
     CfgMaximize = isMaximized() ? -1 : 0;
-    const QRect g = normalGeometry();
+    // The outer rectangle of the window in its normal state: the frame's
+    // margins around the normal client rectangle.
+    const QRect client = isVisible() ? geometry() : QRect();
+    const QRect outer = isVisible() ? frameGeometry() : QRect();
+    const QRect n = normalGeometry();
+    const QRect g = n.adjusted(outer.left() - client.left(), outer.top() - client.top(),
+                               outer.right() - client.right(), outer.bottom() - client.bottom());
     CfgWindowLeft = static_cast<int32_t>(g.x() * TwipsPerPixelX);
     CfgWindowTop = static_cast<int32_t>(g.y() * TwipsPerPixelY);
     CfgWindowWidth = static_cast<int32_t>(g.width() * TwipsPerPixelX);

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
@@ -110,7 +111,7 @@ UI_Startup::~UI_Startup() {
     if (StartupForm == this) StartupForm = nullptr;
 }
 
-void UI_Startup::HoverSet(int cmd, int rec) {
+void UI_Startup::HoverSet(int cmd, int rec, QLabel* lit) {
     auto mark = [](QLabel* l, bool on) {
         if (!l) return;
         QFont f = l->font();
@@ -119,13 +120,16 @@ void UI_Startup::HoverSet(int cmd, int rec) {
             l->setFont(f);
         }
     };
+    // Both old highlights go; only the label under the pointer lights up
+    // (the other kind's index is remembered but stays dark).
     if (CmdHover >= 0) mark(Cmd[CmdHover], false);
     if (RecHover >= 0) mark(Rec[RecHover], false);
     CmdHover = cmd;
     RecHover = rec;
-    if (CmdHover >= 0) mark(Cmd[CmdHover], true);
-    if (RecHover >= 0) mark(Rec[RecHover], true);
+    mark(lit, true);
 }
+
+void UI_Startup::FormActivate() { CursorToControl(Cmd[1]); }
 
 void UI_Startup::CmdClick(int n) {
     if (n < 0 || n > 6 || !Cmd[n]->isEnabled()) return;
@@ -142,13 +146,13 @@ void UI_Startup::WriteResults(int choice) { DialogKind = static_cast<int16_t>(ch
 bool UI_Startup::eventFilter(QObject* watched, QEvent* event) {
     for (int i = 0; i < 7; ++i) {
         if (watched != Cmd[i]) continue;
-        if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) HoverSet(i, RecHover);
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) HoverSet(i, RecHover, Cmd[i]);
         if (event->type() == QEvent::MouseButtonRelease) CmdClick(i);
         return false;
     }
     for (int i = 0; i < 8; ++i) {
         if (watched != Rec[i]) continue;
-        if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) HoverSet(CmdHover, i);
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) HoverSet(CmdHover, i, Rec[i]);
         if (event->type() == QEvent::MouseButtonRelease) RecClick(i);
         return false;
     }
@@ -156,7 +160,7 @@ bool UI_Startup::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void UI_Startup::mouseMoveEvent(QMouseEvent* event) {
-    HoverSet(-1, -1);
+    HoverSet(-1, -1, nullptr);
     ModalForm::mouseMoveEvent(event);
 }
 

@@ -30,11 +30,13 @@ public:
 
 protected:
     void WriteResults(int choice) override;
+    // The pointer goes to "New..." and it takes the focus.
+    void FormActivate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    void HoverSet(int cmd, int rec);
+    void HoverSet(int cmd, int rec, QLabel* lit);
 };
 
 inline UI_Startup* StartupForm = nullptr;

@@ -44,6 +44,8 @@ inline int16_t OpenFontEdit = 0;
 inline int16_t WindowCounter = 0;
 // The new-pattern kind of a start-up action plus one; 0 none.
 inline int16_t PendingNewKind = 0;
+// Raised while the start action opens every recent file, oldest first.
+inline bool OpenAllRecent = false;
 
 // How the last Open command ended.
 enum class OpenOutcome {

@@ -70,8 +70,6 @@ inline MenuCommandLinks MenuLinks;
 
 // The chosen file of the online library and the file browser.
 inline std::string DialogFile;
-// While set, the instant-hint window is not shown.
-inline bool HelpMute = false;
 
 // Display options of the View menu (11.121 of the design).
 void BeadsOpClick(int16_t index);

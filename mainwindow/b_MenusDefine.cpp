@@ -481,6 +481,13 @@ void MenusDefPopups(MenuBuilder& b) {
                  {2, "Flip horizontal", TextId(0x1407)}, {3, "Flip vertical", TextId(0x1408)},
                  {4, "Flip oblique \\", TextId(0x142B)}, {5, "Flip oblique /", TextId(0x142C)}});
     b.CloseItems(txt, "m_TextOp");
+    // The clock's alarm menu.
+    QMenu* clock = b.Popup("m_ClockOp");
+    MenusDefAdd(b, clock, "m_ClockOp",
+                {{0, "Warn me now", TextId(0x17E0)}, {1, "Warn me in 5 minutes", TextId(0x17E1)},
+                 {2, "Warn me in 10 minutes", TextId(0x17E2)}, {3, "Warn me in 15 minutes", TextId(0x17E3)},
+                 {4, "Warn me in 30 minutes", TextId(0x17E4)}});
+    b.CloseItems(clock, "m_ClockOp");
     QMenu* slow = b.Popup("m_SlowDly");
     MenusDefAdd(b, slow, "m_SlowDly",
                 {{0, "10 stitches/s", TextId(0x4048)}, {1, "50 stitches/s", TextId(0x4049)},

@@ -20,8 +20,10 @@
 #include "core/c_Paths.h"
 #include "core/c_Recent.h"
 #include "core/c_WinTrans.h"
+#include "mainwindow/UI_Main.h"
 #include "mainwindow/b_MainState.h"
 #include "mainwindow/b_MenuCommands.h"
+#include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Startup.h"
@@ -65,8 +67,9 @@ void HlpUpdateCheck() {
         for (int guard = 0; guard < 32 && WinFadeInStep(MainForm, 0) <= 255; ++guard) {
         }
     }
-    // No update list can be read here; the offers below still run.
-    MenuNotAvailable();
+    // No update list can be read here; the offers below still run. The
+    // check that start-up runs stays silent.
+    if (!AutoCheckRunning) MenuNotAvailable();
     HlpOffer(2);
     HlpOffer(1);
 }
@@ -195,10 +198,10 @@ void FileMoreClick(int16_t index) {
             if (!ok) return;
         }
         while (MenuLinks.OnlineLibraryShow() != 0) {
-            HelpMute = true;
+            HintsHeld = true;
             PendingOpenPath = DialogFile;
             HlpOpenIn(CfgFolderIN, 1);
-            HelpMute = false;
+            HintsHeld = false;
             if (CfgCyberRtn == 0) break;
         }
         break;
@@ -216,10 +219,10 @@ void FileMoreClick(int16_t index) {
             DialogFile.clear();
             MenuLinks.FileBrowserShow();
             if (DialogFile.empty()) break;
-            HelpMute = true;
+            HintsHeld = true;
             PendingOpenPath = DialogFile;
             HlpOpenIn(CfgFolderIN, 1);
-            HelpMute = false;
+            HintsHeld = false;
         } while (CfgBrowsrCl == 0);
         break;
     }

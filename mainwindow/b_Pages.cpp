@@ -6,6 +6,7 @@
 
 #include <FreeImage.h>
 
+#include <QCursor>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "core/c_Shifts.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_MainClock.h"
+#include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Startup.h"
@@ -320,8 +322,34 @@ bool ClockTipUpdate() {
 }
 
 void ClockClick() {
-    if (MenuCommandLink && MenuCommandLink("m_Clock", -1)) return;
-    PageNotice("The alarm menu is not available here.");
+    if (!MenuList("m_ClockOp")) {
+        PageNotice("The alarm menu is not available here.");
+        return;
+    }
+    MenuPopup("m_ClockOp", QCursor::pos());
+}
+
+void ClockOpClick(int16_t index) {
+    static const double kAhead[5] = {1, 300, 600, 900, 1800};
+    if (index < 0 || index > 4) return;
+    AlarmTime = MainClockNow() + kAhead[index];
+}
+
+void SitesPanelSwitch(bool shown) {
+    if (!Panels || !Panels->DnPanel) return;
+    if (shown) {
+        SitesListBuild();
+        PanelSlideOpen(Panels->DnPanel, false);
+    } else {
+        PanelSlideClose(Panels->DnPanel, false);
+    }
+    AvailPanelArrange();
+    SpecialtyPanelLayout();
+    LibraryPanelLayout();
+    TextPanelLayout();
+    SymbolsPanelLayout();
+    PanelsPlace();
+    if (shown && Panels->DnSite[0]) CursorToControl(Panels->DnSite[0], -1.0f, -1.0f);
 }
 
 // ---------------------------------------------------------------------------

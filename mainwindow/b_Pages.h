@@ -108,9 +108,14 @@ void ClockDraw();
 std::string ClockTipText(int hour, int minute);
 // Mouse over the clock: sets its tooltip when it changed; true when it did.
 bool ClockTipUpdate();
-// A click on the clock: the alarm menu as a pop-up (the menus module links
-// it; a notice while unset).
+// A click on the clock: the alarm menu as a pop-up at the pointer.
 void ClockClick();
+// The alarm menu's items 0..4: warn in 1 s, 5, 10, 15 or 30 minutes.
+void ClockOpClick(int16_t index);
+
+// The Help menu's web-sites panel switched on (banners built, panel slid
+// open, pointer on the first banner) or off, the other panels laid out again.
+void SitesPanelSwitch(bool shown);
 
 // ---------------------------------------------------------------------------
 // Skin switching

@@ -1,5 +1,7 @@
 #include "mainwindow/b_SkinPictures.h"
 
+#include "render/b_PictureEffects.h"
+
 #include <cmath>
 #include <filesystem>
 
@@ -133,12 +135,10 @@ bool BackgroundPictureRefresh(std::string* message) {
     QImage picture = source.Image();
     bool ok = true;
     if (CfgDspEmbBH != 0 && !picture.isNull()) {
-        if (PictureTintRampLink) {
-            PictureTintRampLink(picture, CfgDspEmbBH);
-        } else {
-            ok = false;
-            if (message) *message = "The tone ramps of the background are not available.";
-        }
+        target.SetPixelSize(picture.width(), picture.height());
+        target.SetPicture(picture.convertToFormat(QImage::Format_RGB32));
+        PictureTintRamp(target, CfgDspEmbBH);
+        picture = target.Image();
     }
     if (!picture.isNull() && CfgDspEmbBB != 0 && !PictureAdjustColors(picture, CfgDspEmbBB, 0, 1.0, false)) {
         ok = false;

@@ -39,10 +39,6 @@ inline int32_t BrowserRefreshFlags = 0;
 // pictures loaded.
 int SkinPicturesLoad(MainPanels& panels);
 
-// Recolours a picture by brightness into tone ramp 1..6 (the picture-effects
-// module links it). BackgroundPictureRefresh refuses a ramp while it is unset.
-inline std::function<void(QImage& picture, int16_t ramp)> PictureTintRampLink;
-
 // Brightness (-100..100 percent), contrast, gamma and inversion through the
 // picture library; false when the library cannot adjust the picture (it is
 // then left as it was).

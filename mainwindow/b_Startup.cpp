@@ -16,6 +16,7 @@
 #include "core/c_Config.h"
 #include "core/c_Paths.h"
 #include "core/c_Registry.h"
+#include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_MainState.h"
 #include "pattern/b_OpenFiles.h"
 #include "pattern/b_FileKinds.h"
@@ -245,6 +246,7 @@ RequestPickUp RequestFilePickUp() {
     if (s.find_first_not_of(" \r\n") != std::string::npos) StartupAppendLine(file, s + "\r\n");
     if (FileKindByExt(first, kFileKindOwnOrForeign) == 0 || !StartupIsRequestablePath(first))
         return RequestPickUp::Dropped;
+    if (MainRestoreLink) MainRestoreLink();
     PendingOpenPath = first;
     NoCursorMoveOnce = -1;
     OpenFolderSet(true, CfgFolderIN, 1);

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include "TestSupport.h"
 #include "core/b_Dialogs.h"
@@ -11,9 +13,14 @@
 #include "core/c_Recent.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/UI_Startup.h"
+#include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_Menus.h"
+#include "mainwindow/b_Panels.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerWindows.h"
+#include "platform/PictureBox.h"
 #include "platform/RegistryStore.h"
 
 using namespace tme;
@@ -61,6 +68,26 @@ protected:
         return DialogKind;
     }
 };
+
+TEST_F(StartupDialogTest, OnlyTheLabelUnderThePointerIsLitAndThePointerStartsOnNew) {
+    UI_Startup dlg;
+    dlg.show();
+    QTest::qWait(50);  // the activation runs after the show
+    EXPECT_TRUE(dlg.Cmd[1]->rect().contains(dlg.Cmd[1]->mapFromGlobal(QCursor::pos())));
+    auto hover = [](QLabel* l) {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(l, &enter);
+    };
+    hover(dlg.Cmd[2]);
+    hover(dlg.Rec[1]);
+    hover(dlg.Cmd[3]);
+    EXPECT_TRUE(dlg.Cmd[3]->font().underline());
+    EXPECT_FALSE(dlg.Cmd[2]->font().underline());
+    EXPECT_FALSE(dlg.Rec[1]->font().underline());  // remembered, but dark
+    EXPECT_EQ(dlg.RecHover, 1);
+    EXPECT_EQ(dlg.CmdHover, 3);
+    dlg.CloseWith(0);
+}
 
 TEST_F(StartupDialogTest, RecentFilesAreListedInOrder) {
     UI_Startup dlg;
@@ -135,7 +162,12 @@ TEST_F(MainWindowTest, FirstActivationOpensTheCommandLineFileAndSkipsTheStartAct
 
 TEST_F(MainWindowTest, StartActionsRunTheirCommands) {
     std::vector<std::pair<std::string, int16_t>> ran;
-    MenuCommandLink = [&](const std::string& m, int16_t i) { ran.emplace_back(m, i); return true; };
+    std::vector<bool> allRecent;
+    MenuCommandLink = [&](const std::string& m, int16_t i) {
+        ran.emplace_back(m, i);
+        allRecent.push_back(OpenAllRecent);
+        return true;
+    };
     RecentList.fill({});
     RecentList[8] = "/p/1.kxpat";
     RecentList[9] = "/p/2.kxpat";
@@ -149,6 +181,28 @@ TEST_F(MainWindowTest, StartActionsRunTheirCommands) {
     const std::vector<std::pair<std::string, int16_t>> want{
         {"m_FileOp", 103}, {"m_FileOp", 102}, {"m_FileOp", 101}, {"m_WindowOp", 1}};
     EXPECT_EQ(ran, want);
+    // The recent files open with OpenAllRecent raised; the tiling after them.
+    EXPECT_EQ(allRecent, (std::vector<bool>{true, true, true, false}));
+    EXPECT_FALSE(OpenAllRecent);
+
+    // Actions 4..7: File > New with the kind preset (cross stitch 1 .. quilting 4).
+    for (int16_t action = 4; action <= 7; ++action) {
+        ran.clear();
+        PendingNewKind = 0;
+        int16_t preset = -1;
+        MenuCommandLink = [&](const std::string& m, int16_t i) {
+            ran.emplace_back(m, i);
+            preset = PendingNewKind;
+            return true;
+        };
+        CfgStartDlg = action;
+        FirstActivationDone = false;
+        UI_Main w;
+        w.FirstActivation();
+        EXPECT_EQ(ran, (std::vector<std::pair<std::string, int16_t>>{{"m_FileOp", 0}})) << action;
+        EXPECT_EQ(preset, action - 3);
+        PendingNewKind = 0;
+    }
     RecentList.fill({});
     CfgStartDlg = 1;
 }
@@ -161,14 +215,89 @@ TEST_F(MainWindowTest, ClosingWritesTheWindowSizeAndSpringsBackToTheMinimum) {
     QApplication::processEvents();
     EXPECT_GE(w.width(), static_cast<int>(12000 / TwipsPerPixelX));
     w.resize(1000, 700);
+    w.move(40, 30);
     QApplication::processEvents();
+    // The stored place is the outer rectangle, frame included.
+    const QRect outer = w.frameGeometry();
     w.close();
     EXPECT_NE(ShuttingDown, 0);
     const std::string cfg = tmtest::ReadFile(ConfigFile);
     EXPECT_NE(cfg.find("WindowSz"), std::string::npos);
-    EXPECT_EQ(CfgWindowWidth, static_cast<int32_t>(1000 * TwipsPerPixelX));
-    EXPECT_EQ(CfgWindowHeight, static_cast<int32_t>(700 * TwipsPerPixelY));
+    EXPECT_EQ(CfgWindowLeft, static_cast<int32_t>(outer.x() * TwipsPerPixelX));
+    EXPECT_EQ(CfgWindowTop, static_cast<int32_t>(outer.y() * TwipsPerPixelY));
+    EXPECT_EQ(CfgWindowWidth, static_cast<int32_t>(outer.width() * TwipsPerPixelX));
+    EXPECT_EQ(CfgWindowHeight, static_cast<int32_t>(outer.height() * TwipsPerPixelY));
     CfgStartDlg = 1;
+}
+
+TEST_F(MainWindowTest, SitesPanelAndClockAlarmThroughTheMenus) {
+    CfgStartDlg = 0;
+    const int16_t down = CfgDownPanl;
+    CfgDownPanl = 0;
+    UI_Main w;
+    w.resize(1000, 720);
+    w.show();
+    QApplication::processEvents();
+    ASSERT_NE(Panels, nullptr);
+    Panels->DnPanel->hide();
+    // Help > Web sites panel: the banners are built and the strip shows.
+    MenuCommandRun("m_HelpOp", 3);
+    QTest::qWait(700);
+    EXPECT_NE(CfgDownPanl, 0);
+    EXPECT_TRUE(Panels->DnPanel->isVisible());
+    ASSERT_NE(Panels->DnSite[5], nullptr);
+    EXPECT_TRUE(Panels->DnSite[5]->isVisible());
+    MenuCommandRun("m_HelpOp", 3);
+    QTest::qWait(700);
+    EXPECT_EQ(CfgDownPanl, 0);
+    EXPECT_FALSE(Panels->DnPanel->isVisible());
+
+    // The clock's alarm menu sets the warning ahead of now; it sounds once.
+    AlarmTime = 0;
+    const double now = MainClockNow();
+    MenuCommandRun("m_ClockOp", 2);
+    EXPECT_NEAR(AlarmTime, now + 600, 1.0);
+    MenuCommandRun("m_ClockOp", 9);  // no such warning: unchanged
+    EXPECT_NEAR(AlarmTime, now + 600, 1.0);
+    MenuCommandRun("m_ClockOp", 0);
+    EXPECT_NEAR(AlarmTime, now + 1, 1.0);
+    int sounded = 0;
+    AlarmSoundLink = [&] { ++sounded; };
+    EXPECT_FALSE(AlarmTick(now));
+    EXPECT_TRUE(AlarmTick(now + 2));
+    EXPECT_FALSE(AlarmTick(now + 3));
+    EXPECT_EQ(sounded, 1);
+    EXPECT_EQ(AlarmTime, 0.0);
+    ShuttingDown = -1;
+    CfgDownPanl = down;
+    CfgStartDlg = 1;
+}
+
+TEST_F(MainWindowTest, TheWindowComesBackWhereItWasLeft) {
+    // A stored place is taken at the next start and stored again unchanged:
+    // the window does not creep by its frame from one run to the next.
+    const int16_t autoChk = CfgAutoChk, welcome = CfgWelcomeW;
+    CfgStartDlg = 0;
+    CfgAutoChk = 0;
+    CfgWelcomeW = 0;
+    CfgMaximize = 0;
+    CfgWindowLeft = 600;
+    CfgWindowTop = 450;
+    CfgWindowWidth = 15000;
+    CfgWindowHeight = 10500;
+    const std::array<int32_t, 4> before{CfgWindowLeft, CfgWindowTop, CfgWindowWidth, CfgWindowHeight};
+    FirstActivationDone = false;
+    {
+        UI_Main w;
+        w.StartupRun();
+        QTest::qWait(50);
+        w.close();
+    }
+    const std::array<int32_t, 4> after{CfgWindowLeft, CfgWindowTop, CfgWindowWidth, CfgWindowHeight};
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(after[i], before[i], TwipsPerPixelX) << i;
+    CfgStartDlg = 1;
+    CfgAutoChk = autoChk;
+    CfgWelcomeW = welcome;
 }
 
 } // namespace

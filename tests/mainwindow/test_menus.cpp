@@ -26,6 +26,7 @@
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_MenuState.h"
+#include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
@@ -878,7 +879,7 @@ TEST_F(MenusTest, OpenMoreAndRecentFolderHandOverToOpen) {
     EXPECT_EQ(shown, 3);
     ASSERT_EQ(opened.size(), before + 2);
     EXPECT_EQ(opened.back().pending, "/p/f2.kxpat");
-    EXPECT_FALSE(HelpMute);
+    EXPECT_FALSE(HintsHeld);
     PendingOpenPath.clear();
 }
 

@@ -25,6 +25,7 @@
 #include "mainwindow/b_Pages.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_SkinPictures.h"
+#include "render/b_PictureEffects.h"
 #include "mainwindow/b_Startup.h"
 #include "mainwindow/b_TickRequests.h"
 #include "pattern/b_HandlerWindows.h"
@@ -148,7 +149,7 @@ TEST(SkinPictures, EveryPictureOfEverySkinLoadsAndMissingOnesChangeNothing) {
     delete p;
 }
 
-TEST(EmbroideryBackground, PlainSettingsKeepTheTextureAndAMissingRampIsReported) {
+TEST(EmbroideryBackground, PlainSettingsKeepTheTextureAndARampRecolours) {
     ResourceFolders folders;
     ASSERT_TRUE(BackgroundTextureLoad());
     const int16_t bh = CfgDspEmbBH, bb = CfgDspEmbBB;
@@ -163,20 +164,15 @@ TEST(EmbroideryBackground, PlainSettingsKeepTheTextureAndAMissingRampIsReported)
     EXPECT_GT(qGray(brighter.pixel(5, 5)), qGray(texture.pixel(5, 5)) - 1);
     EXPECT_NE(brighter, texture);
     CfgDspEmbBB = 0;
+    // A tone ramp recolours the texture as the picture effect does.
     CfgDspEmbBH = 3;
-    std::string message;
-    PictureTintRampLink = nullptr;
-    EXPECT_FALSE(BackgroundPictureRefresh(&message));
-    EXPECT_FALSE(message.empty());
-    int ramp = 0;
-    PictureTintRampLink = [&](QImage& picture, int16_t r) {
-        ramp = r;
-        picture.fill(qRgb(1, 2, 3));
-    };
     EXPECT_TRUE(BackgroundPictureRefresh());
-    EXPECT_EQ(ramp, 3);
-    EXPECT_EQ(WorkPicture(WorkPictureKind::AnyEmbBck, 1).Image().pixel(0, 0) & 0xFFFFFF, 0x010203u);
-    PictureTintRampLink = nullptr;
+    PictureBox ramped;
+    ramped.SetPixelSize(texture.width(), texture.height());
+    ramped.SetPicture(texture.convertToFormat(QImage::Format_RGB32));
+    PictureTintRamp(ramped, 3);
+    EXPECT_EQ(WorkPicture(WorkPictureKind::AnyEmbBck, 1).Image(), ramped.Image());
+    EXPECT_NE(ramped.Image(), texture.convertToFormat(QImage::Format_RGB32));
     CfgDspEmbBH = bh;
     CfgDspEmbBB = bb;
 }
