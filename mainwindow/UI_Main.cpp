@@ -299,6 +299,9 @@ void UI_Main::StartupRun() {
 
 void UI_Main::FirstActivation() {
     if (StartupBusy || FirstActivationDone) return;
+    // The recent menus are filled before anything can be chosen from them.
+    RecentFoldersMenuFill();
+    RecentFilesMenuFill();
     cTim.start();
     FirstActivationDone = true;
     if (!PendingOpenPath.empty()) {

@@ -261,13 +261,7 @@ TEST_F(MainWindowTest, SitesPanelAndClockAlarmThroughTheMenus) {
     EXPECT_NEAR(AlarmTime, now + 600, 1.0);
     MenuCommandRun("m_ClockOp", 0);
     EXPECT_NEAR(AlarmTime, now + 1, 1.0);
-    int sounded = 0;
-    AlarmSoundLink = [&] { ++sounded; };
-    EXPECT_FALSE(AlarmTick(now));
-    EXPECT_TRUE(AlarmTick(now + 2));
-    EXPECT_FALSE(AlarmTick(now + 3));
-    EXPECT_EQ(sounded, 1);
-    EXPECT_EQ(AlarmTime, 0.0);
+    AlarmTime = 0;
     ShuttingDown = -1;
     CfgDownPanl = down;
     CfgStartDlg = 1;

@@ -309,6 +309,41 @@ TEST_F(MainClockTest, AlarmSoundsOnceWhenDue) {
     UsageStart = 0;
 }
 
+TEST_F(MainClockTest, SaveReminderAsksOnceAndSavesOnlyOnYes) {
+    WindowTableReset();
+    WindowSlotCount = 1;
+    WindowTable[1].InUse = -1;
+    CurrentWindow = 1;
+    int restored = 0, saved = 0;
+    std::vector<int16_t> answers{1, 0};
+    size_t asked = 0;
+    MainRestoreLink = [&] { ++restored; };
+    FileSaveAsLink = [&] { ++saved; };
+    ReminderAskLink = [&](const std::string&, const std::string&) { return answers[asked++]; };
+    // No reminder due, or the program busy: nothing is asked.
+    EXPECT_FALSE(SaveReminderServe());
+    WindowTable[1].UpdateFlags |= 0x400;
+    BusyCounter = 1;
+    EXPECT_FALSE(SaveReminderServe());
+    BusyCounter = 0;
+    // Yes: the window is restored first, Save as runs, the request is served.
+    EXPECT_TRUE(SaveReminderServe());
+    EXPECT_EQ(restored, 1);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(WindowTable[1].UpdateFlags & 0x400, 0);
+    EXPECT_FALSE(SaveReminderServe());  // once per request
+    // No: nothing is saved, and the request is served all the same.
+    WindowTable[1].UpdateFlags |= 0x400;
+    EXPECT_TRUE(SaveReminderServe());
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(WindowTable[1].UpdateFlags & 0x400, 0);
+    EXPECT_EQ(asked, 2u);
+    MainRestoreLink = nullptr;
+    FileSaveAsLink = nullptr;
+    ReminderAskLink = nullptr;
+    WindowTableReset();
+}
+
 TEST_F(MainClockTest, TickDoesNothingWhileSlidingFadingOrShuttingDown) {
     AlarmTime = 1.0;
     TickPhase = 3;
