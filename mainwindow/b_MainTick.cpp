@@ -1,8 +1,15 @@
 #include "mainwindow/b_MainTick.h"
 
+#include <cmath>
+
+#include "core/b_FormDressing.h"
+#include "core/c_Config.h"
+
 #include "core/c_WinTrans.h"
 #include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_MenuState.h"
+#include "mainwindow/b_Pages.h"
+#include "mainwindow/b_Panels.h"
 #include "mainwindow/b_Startup.h"
 #include "mainwindow/b_TickRequests.h"
 #include "pattern/b_HandlerObjects.h"
@@ -29,6 +36,11 @@ MainTickResult MainTick(double now) {
         PulseLevel = PulseLevel <= 0 ? 0 : 255;
         PulseDirection = static_cast<int16_t>(-PulseDirection);
     }
+    // The web-sites panel's information label pulses while its message is up.
+    if (SiteInfoBusy && Panels && Panels->DnInfo) {
+        const int blue = static_cast<int>(std::nearbyint((255 - PulseLevel) / 2.0));
+        SetForeColor(Panels->DnInfo, RGB(PulseLevel, 0, blue));
+    }
 
     // The current slot is set by a pattern window's activation; the tick only
     // repairs it when that window has closed.
@@ -51,6 +63,7 @@ MainTickResult MainTick(double now) {
         UsageTimeGet(true);
         r.UsageStored = true;
     }
+    if (PanelCursorSet != CfgCursrSet) PanelCursorsSet();
     MenusTimerTick();
     if (MainTickUpkeepLink) MainTickUpkeepLink(n > 0);
     MainTickPanelRequests(n > 0, TickPhase);

@@ -21,7 +21,9 @@
 #include "core/c_Recent.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/UI_Startup.h"
+#include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_MainTick.h"
+#include "core/c_WinTrans.h"
 #include "mainwindow/b_Pages.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_SkinPictures.h"
@@ -771,3 +773,30 @@ TEST_F(PanelWindowTest, TheSitesStripCloseLabelClosesItForGood) {
     EXPECT_EQ(CfgDownPanl, 0);  // saved with the settings: closed at the next start too
     CfgDownPanl = down;
 }
+
+namespace tme {
+namespace {
+
+TEST_F(PanelWindowTest, TickPulsesTheSitesMessageAndFollowsTheCursorSet) {
+    const int16_t level = PulseLevel, dir = PulseDirection, cursors = CfgCursrSet;
+    PanelSliding = FadeState = ShuttingDown = 0;
+    UsageStart = 1e12;  // no usage time stored by these ticks
+    PulseLevel = 100;
+    PulseDirection = 1;
+    SiteInfoBusy = true;
+    MainTick(0.0);
+    // Level 115: red 115, blue (255 - 115) / 2 = 70.
+    EXPECT_EQ(ForeColorOf(p_->DnInfo).value_or(Color(0)).value, RGB(115, 0, 70).value);
+    SiteInfoBusy = false;
+    CfgCursrSet = static_cast<int16_t>(PanelCursorSet + 1);
+    MainTick(0.0);
+    EXPECT_EQ(PanelCursorSet, CfgCursrSet);
+    CfgCursrSet = cursors;
+    PanelCursorsSet();
+    PulseLevel = level;
+    PulseDirection = dir;
+    UsageStart = 0;
+}
+
+} // namespace
+} // namespace tme
