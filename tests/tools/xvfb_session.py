@@ -61,6 +61,17 @@ def user_tree(root):
     return env, os.path.join(env["XDG_DATA_HOME"], "ThreadmoorEdt")
 
 
+def screenshot_window(window, path):
+    """The picture of one window, read from the window itself: a server
+    without a window manager may leave a dialog's place on the screen dark
+    until the dialog is moved, while the window holds its picture."""
+    import xwd_to_png
+    dump = subprocess.run(["xwd", "-id", str(window), "-silent"], stdout=subprocess.PIPE, check=True).stdout
+    width, height, rows = xwd_to_png.read_xwd(dump)
+    with open(path, "wb") as f:
+        f.write(xwd_to_png.png(width, height, rows))
+
+
 def screenshot(path):
     sys.path.insert(0, HERE)
     import xwd_to_png
@@ -83,6 +94,10 @@ def session(program, shots):
             return [w for w in ids if w not in (main, welcome)]
         # The start-up dialog is modal over the main window: Escape closes it.
         dialog = wait_for("the start-up dialog", dialogs, 30)[0]
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+            time.sleep(0.5)
+            screenshot_window(dialog, os.path.join(shots, "xvfb-startup-dialog.png"))
         xdotool("windowfocus", "--sync", dialog)
         xdotool("key", "Escape")
         wait_for("the start-up dialog to close", lambda: not dialogs(), 30)
