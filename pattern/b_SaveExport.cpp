@@ -483,13 +483,8 @@ bool PdfSave(int16_t paperSize, int16_t style, int16_t options, bool askName) {
     ExportFileName = SavePath;
     bool ok = false;
     try {
-        if (PdfWriteLink) {
-            ok = PdfWriteLink();
-        } else {
-            int16_t p = paperSize, s = style, o = askName ? options : int16_t(0);
-            PdfExport(p, s, o);
-            ok = FileExists(SavePath);
-        }
+        int16_t p = paperSize, s = style, o = askName ? options : int16_t(0);
+        ok = PdfExport(p, s, o);
     } catch (const std::exception& e) {
         FloatMsgShow(0, std::string());
         SeTellFailure(e.what());
