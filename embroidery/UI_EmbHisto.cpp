@@ -10,13 +10,16 @@
 
 #include <algorithm>
 
+#include "core/b_Colors.h"
 #include "core/b_Controls.h"
 #include "core/c_Lang.h"
 #include "embroidery/b_EmbConvert.h"
+#include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
+#include "render/b_CellSymbols.h"
 
 namespace tme {
 
@@ -86,8 +89,14 @@ void UI_EmbHisto::PenChosen(int row) {
     if (loading_ || row < 0) return;
     const int16_t p = static_cast<int16_t>(Pen->itemData(row).toInt());
     if (p != 0 && static_cast<size_t>(p) < object_.Pens.size()) {
-        Col->SetBackColor(object_.Pens[static_cast<size_t>(p)].Colors[1]);
+        // The pen's colour with its symbol (or its number) in the contrasting colour.
+        const PalEnt& pen = object_.Pens[static_cast<size_t>(p)];
+        Col->SetBackColor(pen.Colors[1]);
         Col->Cls();
+        const int16_t code = PenNumbersShown() ? p : pen.Symbol;
+        CellSymbolDraw(*Col, 0.0f, 0.0f, Col->ScaleWidth(), Col->ScaleHeight(), pen.SymbolFont, code,
+                       ContrastColor(pen.Colors[1]), pen.Colors[1].ToLong());
+        Col->Refresh();
     }
     object_.ClassGetEmbHisto(*Prv, p);
     Prv->Refresh();

@@ -207,12 +207,19 @@ int16_t EmbReadDst() {
             EmbColourFileRead();
             EmbPenFinish();
         }
-        // Jumps after the last stitch that were left on a pen without
-        // stitches (the one opened by the end record) stay with the last pen.
-        for (int32_t i = EmbStitchCount; i >= 1; --i) {
-            PointRecord& r = EmbStitches[static_cast<size_t>(i)];
-            if (r.Flag != 1 || r.Pen <= PenCount) break;
-            r.Pen = PenCount;
+        // Jumps after the last stitch belong to the pen of that stitch: the
+        // pens that colour changes or an end record opened after it hold no
+        // stitch and are dropped (every trailing jump moves, not only the
+        // last, and a pen that stitched is never dropped).
+        int32_t first = EmbStitchCount + 1;
+        while (first > 1 && EmbStitches[static_cast<size_t>(first - 1)].Flag == 1) --first;
+        if (first > 1 && first <= EmbStitchCount) {
+            const int16_t stitched = EmbStitches[static_cast<size_t>(first - 1)].Pen;
+            for (int32_t i = first; i <= EmbStitchCount; ++i) {
+                PointRecord& r = EmbStitches[static_cast<size_t>(i)];
+                if (r.Pen > stitched) r.Pen = stitched;
+            }
+            if (PenCount > stitched) PenCount = stitched;
         }
         return EmbReaderFinish(false);
     });

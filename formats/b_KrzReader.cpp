@@ -12,6 +12,7 @@
 #include "core/c_Floss.h"
 #include "embroidery/b_EmbStitches.h"
 #include "formats/b_OwnFileTest.h"
+#include "mainwindow/b_TablesLoad.h"
 #include "pattern/b_PatternDefinition.h"
 
 namespace tme {
@@ -351,6 +352,7 @@ void KrzPenFinish(int16_t index) {
         p.Colors[1] = Color::FromLong(e.Values[1]);
         p.MakerCode[1] = "DMC";
         p.FlossNo[1] = e.Number;
+        p.FlossName[1] = static_cast<size_t>(i) < DmcTexts.size() ? DmcTexts[static_cast<size_t>(i)] : std::string();
         p.MakerName[1] = "DMC";
         p.MakerByte[1] = 0;
         p.MakerFlagA = 1;

@@ -11,6 +11,8 @@
 #include "core/b_Text.h"
 #include "core/c_Files.h"
 #include "core/c_Floss.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
 #include "embroidery/b_EmbStitches.h"
 #include "formats/b_OwnFileTest.h"
 #include "pattern/b_PaletteLists.h"
@@ -168,9 +170,12 @@ int16_t KwlReadBody() {
             colourTable = true;
         }
     }
-    // A file without a picture holds no pattern.
-    if (!picture) RaiseError(ErrInvalidArgument, "no picture");
-    if (!colourTable) RaiseError(ErrInvalidArgument, "picture without a colour table");
+    // A file without a picture holds no pattern; without the colour table
+    // no pen can be kept (it names the threads of the picture's colours).
+    if (!picture || !colourTable) {
+        EmbReadMessage = LangText(picture ? 0x6050 : 0x6051, FilePart(1, ImportFileName));
+        return kReaderFalse;
+    }
     KwlPensKeep(table);
     KwlPensToMaker();
     return ReaderEnd();

@@ -10,9 +10,12 @@
 #include "embroidery/b_EmbStitches.h"
 #include "formats/b_Archives.h"
 #include "formats/b_DigiStitchReader.h"
+#include "formats/b_ILSoftReader.h"
+#include "formats/b_Knitting.h"
 #include "formats/b_KrzReader.h"
 #include "formats/b_KwlReader.h"
 #include "formats/b_OwnFileTest.h"
+#include "formats/b_StitchCraft.h"
 #include "formats/b_StitchTextReader.h"
 #include "formats/b_UxsReader.h"
 #include "formats/b_XsPro.h"
@@ -38,15 +41,15 @@ std::vector<ReaderRow> RcTableBuild() {
          {{C, "PCStitch", nullptr},
           {C, "Pattern Maker", nullptr},
           {Q, "G-code quilting", QltReadGcode},
-          {K, "knitting (d4c)", nullptr}}},
+          {K, "knitting (d4c)", KnitReadD4c}}},
         {{"cxs"}, M::Container, {{C, "PCStitch custom", nullptr}, {C, "PCStitch", nullptr}}},
         {{"stf"}, M::Font, {{C, "PCStitch font", nullptr}, {C, "PCStitch", nullptr}}},
         {{"xsd"}, M::Single, {{C, "Pattern Maker", nullptr}}},
         {{"phd"}, M::Single, {{C, "Pattern Maker viewer", nullptr}}},
         {{"chart"}, M::Single, {{C, "X-Stitch Studio chart", nullptr}}},
         {{"motif"}, M::Single, {{C, "X-Stitch Studio motif", nullptr}}},
-        {{"pt5", "pt6", "pt7", "jgg"}, M::Single, {{C, "I.L.Soft", nullptr}}},
-        {{"scc"}, M::Single, {{C, "StitchCraft", nullptr}}},
+        {{"pt5", "pt6", "pt7", "jgg"}, M::Single, {{C, "I.L.Soft", ILSoftRead}}},
+        {{"scc"}, M::Single, {{C, "StitchCraft", StitchCraftRead}}},
         {{"krz"}, M::Single, {{C, "Kreuz", KreuzRead}}},
         {{"ptn"}, M::Single, {{C, "DigiStitch", DigiStitchRead}}},
         {{"xsp", "xsu", "xsm"}, M::Single, {{C, "XSPro", XSProRead}}},
@@ -65,14 +68,14 @@ std::vector<ReaderRow> RcTableBuild() {
         {{"pcm"}, M::Single, {{E, "PCM", [] { return EmbReadPcs(4); }}}},
         {{"vp3"}, M::Single, {{E, "VP3", EmbReadVp3}}},
         {{"pes"}, M::Single, {{E, "PES", EmbReadPes}}},
-        {{"plt"}, M::Single, {{E, "PLT", nullptr}}},
+        {{"plt"}, M::Single, {{E, "PLT", EmbReadPlt}}},
         {{"psf"}, M::Single, {{E, "PSF", EmbReadPsf}}},
         {{"shv"}, M::Single, {{E, "SHV", EmbReadShv}}},
         {{"stx"}, M::Single, {{E, "STX", EmbReadStx}}},
         {{"xxx"}, M::Single, {{E, "XXX", EmbReadXxx}}},
         {{"10o"}, M::Single, {{E, "10O", EmbRead10o}}},
         {{"thr"}, M::Single, {{E, "THR", EmbReadThr}}},
-        {{"dxf"}, M::Single, {{E, "DXF", nullptr}}},
+        {{"dxf"}, M::Single, {{E, "DXF", [] { return EmbReadDxf(0x3A08); }}}},
         {{"bmp", "gif", "ico", "jpg", "pbm", "pcx", "pgm", "png", "ppm", "psd", "tga", "tif", "clipboard"},
          M::Picture, {{kReaderKindPicture, "picture", nullptr}}},
         {{"cmd"}, M::Single, {{Q, "CompuQuilter (cmd)", [] { return QltReadCompuQuilter(2); }}}},
@@ -83,9 +86,9 @@ std::vector<ReaderRow> RcTableBuild() {
         {{"qli"}, M::Single, {{Q, "QLI", QltReadQli}}},
         {{"ssd"}, M::Single, {{Q, "Side Saddle", QltReadSsd}}},
         {{"txt"}, M::Text, {{Q, "PC Quilter", QltReadPCQuilter}}},
-        {{"bpt"}, M::Single, {{K, "knitting (bpt)", nullptr}}},
-        {{"cut"}, M::Single, {{K, "knitting (cut)", nullptr}}},
-        {{"nit"}, M::Single, {{K, "knitting (nit)", nullptr}}},
+        {{"bpt"}, M::Single, {{K, "knitting (bpt)", KnitReadBpt}}},
+        {{"cut"}, M::Single, {{K, "knitting (cut)", KnitReadCut}}},
+        {{"nit"}, M::Single, {{K, "knitting (nit)", KnitReadNit}}},
         {{"zip"}, M::Archive, {{C, "zip", nullptr}}, 1},
         {{"7z"}, M::Archive, {{C, "7z", nullptr}}, 2},
         {{"rar"}, M::Archive, {{C, "rar", nullptr}}, 3},
@@ -207,6 +210,8 @@ ReaderOutcome ReaderChoose(const std::string& path, bool insideArchive) {
             out.Result = PictureImportLink(path) == kReaderTrue ? kReaderTrue : kReaderFalse;
             break;
         }
+        // A chain that several readers refused names them all.
+        if (row->Mode == M::Chain && out.Result != kReaderTrue && refusedBy.size() > 1) out.Reason.clear();
         if (out.Result != kReaderTrue && out.Reason.empty()) {
             if (!missing.empty() && refusedBy.empty())
                 out.Reason = LangText(0x3840, RcNames(missing));

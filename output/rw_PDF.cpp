@@ -25,6 +25,7 @@
 #include "render/b_CellStitches.h"
 #include "render/b_CellSymbols.h"
 #include "render/b_ObjectDrawing.h"
+#include "render/b_Overlay.h"
 #include "render/b_ViewContext.h"
 #include "render/b_WorkPictures.h"
 
@@ -383,6 +384,7 @@ void PdfChartPages(PdfSheetState& s) {
             const std::string progress = LangText(0x3A14) + " " + std::to_string(percent) + "%";
             s.Result->Progress.push_back(progress);
             if (PdfSheet.Progress) PdfSheet.Progress(progress);
+            else FloatMsgShow(2, progress, -1, -1);
             const int32_t c0 = (c - 1) * wx, r0 = (r - 1) * wy;
             const int32_t cols = c < across ? wx : d.Width - c0;
             const int32_t rows = r < down ? wy : d.Height - r0;
@@ -468,6 +470,20 @@ PdfPicture PdfRenderCells(c_Object& doc, float maxW, float maxH, Color back, uin
     DrawSurface* work = nullptr;
     const float zoom = float(cell) * 15.0f;
     DrawUnderItems(doc, box, work, zoom, zoom, 0, 0, 0, view, render);
+    {
+        // Then what lies over the cells: back stitches, knots, beads, and the
+        // needle path of a machine design, drawn at once (never slowly).
+        RenderScope scope;
+        Render = render;
+        struct SlowDrawOff {
+            c_Object& d;
+            int16_t kept;
+            ~SlowDrawOff() { d.SlowDraw[0] = kept; }
+        } slowOff{doc, doc.SlowDraw[0]};
+        doc.SlowDraw[0] = 0;
+        DrawSurface* beads = nullptr;
+        DrawOverItems(doc, -1, box, beads, 0, zoom, zoom, 0, 0, back, back);
+    }
     QImage image = box.Image().convertToFormat(QImage::Format_RGB32);
     // The box lets go of its picture, so that drawing the grid does not copy it.
     box.SetPixelSize(0, 0);
@@ -586,19 +602,20 @@ PdfSheetResult PdfSheetWrite(c_Object& doc, const std::string& windowFile, int16
     return result;
 }
 
-void PdfExport(int16_t& PaperIndex, int16_t& Style, int16_t& Options) {
-    const WindowSlot& w = WindowTable[CurrentWindow];
-    c_Object* doc = ObjectTable[w.ObjIndex].Obj.get();
+bool PdfExport(int16_t& PaperIndex, int16_t& Style, int16_t& Options) {
+    const WindowSlot* w = WindowIfUsed(CurrentWindow);
+    c_Object* doc = w ? c_Object::ObjectAtSlot(w->ObjIndex) : nullptr;
     if (!doc) {
         TellMe(-3, ExportFileName);
-        return;
+        return false;
     }
-    const PdfSheetResult r = PdfSheetWrite(*doc, w.FileName, PaperIndex, Style, Options, ExportFileName);
+    const PdfSheetResult r = PdfSheetWrite(*doc, w->FileName, PaperIndex, Style, Options, ExportFileName);
     if (!r.Ok) {
         TellMe(-100, ExportFileName + ": " + r.Error);
-        return;
+        return false;
     }
     if (Options & kPdfOptOpen) PdfShow(ExportFileName);
+    return true;
 }
 
 void PdfShow(const std::string& path) {

@@ -64,14 +64,17 @@ struct PdfSheetLinks {
     std::function<PdfPicture(c_Object& doc, float maxW, float maxH, Color back, uint8_t flags, int32_t firstCol,
                              int32_t firstRow, int32_t cols, int32_t rows)>
         PatternToPicture;
-    // Shows the progress text of the chart pages (skipped while unset).
+    // Shows the progress text of the chart pages. Unset: the floating
+    // message of the caller shows it (FloatMsgShow mode 2).
     std::function<void(const std::string& text)> Progress;
 };
 inline PdfSheetLinks PdfSheet;
 
-// The sheet's own cell renderer: every cell at a whole number of pixels, the
-// cell layer's drawing, and with flags 4 the symbols and a grid line every
-// cell, a darker one every 10 cells counted from the pattern's first cell.
+// The sheet's own renderer of a pattern picture: every cell at a whole number
+// of pixels, the cell layer's drawing, then the items over the cells (back
+// stitches, knots, beads, and a machine design's needle path), and with
+// flags 4 the symbols and a grid line every cell, a darker one every 10
+// cells counted from the pattern's first cell.
 PdfPicture PdfRenderCells(c_Object& doc, float maxW, float maxH, Color back, uint8_t flags, int32_t firstCol,
                           int32_t firstRow, int32_t cols, int32_t rows);
 
@@ -95,8 +98,8 @@ PdfSheetResult PdfSheetWrite(c_Object& doc, const std::string& windowFile, int16
 
 // The sheet of the current window's pattern into ExportFileName; with option
 // bit 1 the finished document is opened (PdfShow). A failure is shown as a
-// notice.
-void PdfExport(int16_t& PaperIndex, int16_t& Style, int16_t& Options);
+// notice and answers false; true when the sheet was written.
+bool PdfExport(int16_t& PaperIndex, int16_t& Style, int16_t& Options);
 
 // ---------------------------------------------------------------------------
 // Opening a finished PDF

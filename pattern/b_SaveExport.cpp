@@ -18,6 +18,8 @@
 #include "core/c_Paths.h"
 #include "core/c_Recent.h"
 #include "embroidery/b_EmbExport.h"
+#include "formats/b_Knitting.h"
+#include "formats/b_StitchCraft.h"
 #include "formats/b_XsPro.h"
 #include "mainwindow/b_MainState.h"
 #include "output/rw_PDF.h"
@@ -151,11 +153,11 @@ int16_t SaveListFamily(int16_t list) {
 std::vector<SaveEntry> SaveListEntries(int16_t list) {
     switch (list) {
     case kSaveListLatch: return {{1, "kxpat", true}};
-    case kSaveListKnitting: return {{1, "kxpat", true}, {2, "cut", false}, {3, "nit", false}};
+    case kSaveListKnitting: return {{1, "kxpat", true}, {2, "cut", true}, {3, "nit", true}};
     case kSaveListCross:
         return {{1, "kxpat", true}, {2, "pat", false},  {3, "pat", false},   {4, "pat", false},
                 {5, "pat", false},  {6, "xsd", false},  {7, "phd", false},   {8, "chart", false},
-                {9, "chart", false}, {10, "xsp", true}, {11, "scc", false}};
+                {9, "chart", false}, {10, "xsp", true}, {11, "scc", true}};
     case kSaveListQuilting:
         return {{1, "kxpat", true}, {2, "txt", true}, {3, "cmd", true}, {4, "cqp", true},
                 {5, "hqf", true},   {6, "pat", true}, {7, "ssd", true}};
@@ -295,6 +297,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
     std::string formatName;
     std::string failure;
     bool xspTarget = false;
+    std::string leftOut;   // what a written foreign file could not hold
     auto exportMerged = [&](const std::function<bool()>& writer) {
         ExportFileName = SavePath;
         obj->ClassContentMerge(true);
@@ -324,14 +327,41 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
             if (!written) failure = QltWriteMessage;
             break;
         }
-        case Road::Knit:
-            failure = LangText(0x21FA, SeLower(FilePart(8, SavePath)));
+        case Road::Knit: {
+            if (!FormatCanHold(7, 0)) {
+                capacityRefused = true;
+                break;
+            }
+            const int16_t code = static_cast<int16_t>(F[2] - 1);
+            written = exportMerged([code] { return KnitSaveFile(code); });
+            if (written) {
+                formatName = code == 1 ? LangText(0x2128, ".cut") : LangText(0x2127, "2");
+                win.FileName = SavePath;
+            } else {
+                failure = KnitWriteMessage;
+            }
             break;
+        }
         case Road::Own:
             SeOwnWrite(*obj, win, autosave);
             written = true;
             break;
         case Road::Cross:
+            if (F[0] == 11) {
+                if (!FormatCanHold(6, 0)) {
+                    capacityRefused = true;
+                    break;
+                }
+                written = exportMerged([] { return StitchCraftWrite(); });
+                if (written) {
+                    formatName = LangText(0x2126, "3");
+                    win.FileName = SavePath;
+                    leftOut = StitchCraftWriteMessage;
+                } else {
+                    failure = StitchCraftWriteMessage;
+                }
+                break;
+            }
             if (F[0] != 10) {
                 failure = LangText(0x21FA, SeLower(FilePart(8, SavePath)));
                 break;
@@ -345,6 +375,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
             if (written) {
                 formatName = LangText(0x2125, "1.33");
                 win.FileName = SavePath;
+                leftOut = XsProWriteMessage;
             } else {
                 failure = XsProWriteMessage;
             }
@@ -418,6 +449,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
     if (autosave) return true;
     if (extensionReplaced) TellMe(5);
     else if (!formatName.empty()) TellMe(6, formatName);
+    if (!leftOut.empty()) TellMe(-100, leftOut);
     return true;
 }
 
@@ -451,13 +483,8 @@ bool PdfSave(int16_t paperSize, int16_t style, int16_t options, bool askName) {
     ExportFileName = SavePath;
     bool ok = false;
     try {
-        if (PdfWriteLink) {
-            ok = PdfWriteLink();
-        } else {
-            int16_t p = paperSize, s = style, o = askName ? options : int16_t(0);
-            PdfExport(p, s, o);
-            ok = FileExists(SavePath);
-        }
+        int16_t p = paperSize, s = style, o = askName ? options : int16_t(0);
+        ok = PdfExport(p, s, o);
     } catch (const std::exception& e) {
         FloatMsgShow(0, std::string());
         SeTellFailure(e.what());

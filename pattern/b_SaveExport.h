@@ -74,10 +74,9 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave);
 inline std::string SaveFailReason;
 
 // The PDF sheet of the current window. askName: the dialog chooses the file;
-// otherwise SavePath is the target. Returns true when the sheet was written.
+// otherwise SavePath is the target. Returns true when the sheet was written
+// (the writer's own answer; a failure has been shown as a notice).
 bool PdfSave(int16_t paperSize, int16_t style, int16_t options, bool askName);
-// Writes the sheet (PdfExport on ExportFileName); tests may replace it.
-inline std::function<bool()> PdfWriteLink;
 
 // True when the live pattern fits export kind 1..8 (subKind: the machine
 // list's entry - 1 for kind 8).

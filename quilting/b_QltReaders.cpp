@@ -11,6 +11,7 @@
 
 #include "core/b_PaletteKeys.h"
 #include "core/b_Text.h"
+#include "core/c_Config.h"
 #include "core/c_Files.h"
 #include "core/c_Lang.h"
 #include "embroidery/b_EmbStitches.h"
@@ -200,12 +201,22 @@ void QltNewImport() {
     CellGrid.Redim(PatWidth, PatHeight);
     for (size_t j = 1; j < Pens.size(); ++j) Pens[j] = PalEnt{};
     PenCount = 1;
+    // The single pen of the quilting line: DMC 310 black, one strand, the
+    // DMC maker record's bytes, used by machine stitches.
     PalEnt& pen = Pens[1];
     pen.MakerCode[1] = "DMC";
     pen.MakerName[1] = "DMC";
+    pen.MakerAlt[1] = "DMC";
     pen.FlossNo[1] = "310";
     pen.FlossName[1] = "Black";
     pen.Colors[1] = Color(0);
+    pen.Symbol = 33;
+    pen.SymbolFont = CfgSymbFont;
+    pen.MakerByte[1] = 0;
+    pen.MakerFlagA = 1;
+    pen.MakerFlagB = 1;
+    pen.Strands[1] = 1;
+    pen.UsedBy = 16;
 }
 
 // ---------------------------------------------------------------------------

@@ -255,7 +255,11 @@ void CellSymbolDraw(DrawSurface& surface, float x, float y, float w, float h, co
         const SymbolText text = CellSymbolText(font, code);
         if (text.Text.isEmpty()) return;
         const float size = std::min(w, h) * text.Factor;
-        if (surface.FontName() != text.Font || size != SymbolFontSize || SymbolFontStale != 0) {
+        // The size last set is remembered program-wide, but each surface
+        // keeps its own font: a fresh surface gets the font whatever was
+        // drawn before.
+        if (surface.FontName() != text.Font || size != SymbolFontSize || surface.FontSize() != size ||
+            SymbolFontStale != 0) {
             surface.SetFontName(text.Font);
             surface.SetFontSize(size);
             surface.SetFontBold(false);

@@ -640,13 +640,14 @@ TEST_F(FileCommandsTest, SaveAsOffersOnlyBuiltWritersAndARefusedExportStaysOutOf
         return std::string();
     };
     PatternSaveAs(slot, true, false);
-    // Cross stitch: the own format and XSPro.
+    // Cross stitch: the own format, XSPro and StitchCraft.
     std::vector<std::string> parts;
     for (size_t p = 0, q; (q = lastSaveRequest_.Filter.find('\0', p)) != std::string::npos; p = q + 1)
         parts.push_back(lastSaveRequest_.Filter.substr(p, q - p));
-    ASSERT_EQ(parts.size(), 4u);
+    ASSERT_EQ(parts.size(), 6u);
     EXPECT_EQ(parts[1], "*.kxpat");
     EXPECT_EQ(parts[3], "*.xsp");
+    EXPECT_EQ(parts[5], "*.scc");
 
     // XSPro export: written, window path follows, notice names the format.
     const std::string xsp = dir_.file("work/X.xsp");

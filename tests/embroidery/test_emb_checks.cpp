@@ -1,0 +1,231 @@
+// Machine designs end to end: a cross-stitch pattern converted by the File
+// menu command carries trim pairs that the DST writer puts out as the
+// machine's trim jumps; DST files with jumps after their last stitch and PES
+// files whose blocks name their threads out of order (fixtures from
+// tests/tools/emb_encode.py); the histogram's pen swatch.
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+
+#include "embroidery/EmbTestSupport.h"
+#include "embroidery/UI_EmbHisto.h"
+#include "embroidery/UI_EmbSet.h"
+#include "embroidery/b_EmbConvert.h"
+#include "mainwindow/b_PatternConversions.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/c_Object.h"
+#include "platform/PictureBox.h"
+
+namespace tmtest {
+namespace {
+
+using namespace tme;
+
+class EmbChecks : public EmbTest {
+protected:
+    void SetUp() override {
+        EmbTest::SetUp();
+        ObjectTableReset();
+        WindowTableReset();
+        ObjectHostLink();
+    }
+    void TearDown() override {
+        ConversionHost = {};
+        ObjectTableReset();
+        WindowTableReset();
+        EmbTest::TearDown();
+    }
+    // A window holding the live pattern.
+    static int16_t WindowOfLive() {
+        const int16_t slot = WindowSlotNew(1);
+        CurrentWindow = slot;
+        const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+        WindowTable[slot].ObjIndex = doc;
+        ObjectTable[doc].SizeW = PatWidth;
+        ObjectTable[doc].SizeH = PatHeight;
+        return slot;
+    }
+};
+
+// Two islands of two colours: the needle jumps between them and changes
+// colour, so the converted design cuts its thread there with trim pairs,
+// whatever the last export left in EmbTrimPairs; the DST file written from
+// it holds each pair as the jump 45 01 83 and the jump back 8A 02 83, and
+// the independent decoder follows the design record by record.
+TEST_F(EmbChecks, AConvertedCrossStitchPatternCarriesTrimPairsIntoDst) {
+    PatWidth = 30;
+    PatHeight = 20;
+    PatternReset(true);
+    PenCount = 2;
+    for (int16_t p = 1; p <= 2; ++p) {
+        PalEnt& pen = Pens[static_cast<size_t>(p)];
+        pen.MakerCode[1] = "DMC";
+        pen.MakerName[1] = "DMC";
+        pen.FlossNo[1] = p == 1 ? "310" : "666";
+        pen.Colors[0] = pen.Colors[1] = Color(p == 1 ? 0x101010 : 0x2020E0);
+        pen.Strands[1] = 2;
+    }
+    CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}, CellRecord{2, 2, 2, 2, 0}};
+    for (int y = 2; y <= 5; ++y)
+        for (int x = 2; x <= 5; ++x) {
+            CellGrid(x, y) = 1;            // pen 1, top left
+            CellGrid(x + 20, y + 12) = 1;  // pen 1 again, far away
+            CellGrid(x + 20, y) = 2;       // pen 2
+        }
+    WindowOfLive();
+    EmbTrimPairs = 0;   // as a non-DST export leaves it
+    int16_t newWindow = 0;
+    ConversionHost.OpenWindow = [&](int16_t, int16_t) {
+        newWindow = WindowOfLive();
+        return true;
+    };
+    {
+        auto accept = WhenShown<UI_EmbSet>([](UI_EmbSet& f) { QTest::mouseClick(f.cBtn[1], Qt::LeftButton); });
+        ASSERT_EQ(PatternConvert(91), 1) << PatternConvertMessage;
+    }
+    ASSERT_NE(newWindow, 0);
+    ObjectOfWindow(newWindow)->ClassSetData(0, 0);
+    ASSERT_GT(EmbStitchCount, 20);
+    // Every trim start is followed by its end, both on the stitch before them.
+    int pairs = 0;
+    for (int32_t i = 2; i <= EmbStitchCount; ++i) {
+        const PointRecord& r = EmbStitches[static_cast<size_t>(i)];
+        if (r.Flag != 2) continue;
+        ASSERT_LT(i, EmbStitchCount);
+        const PointRecord& back = EmbStitches[static_cast<size_t>(i + 1)];
+        const PointRecord& before = EmbStitches[static_cast<size_t>(i - 1)];
+        EXPECT_EQ(back.Flag, 3) << i;
+        EXPECT_EQ(std::make_pair(r.X, r.Y), std::make_pair(before.X, before.Y)) << i;
+        EXPECT_EQ(std::make_pair(back.X, back.Y), std::make_pair(before.X, before.Y)) << i;
+        ++pairs;
+    }
+    EXPECT_GE(pairs, 2);   // between the islands of pen 1, and at the colour change
+
+    const std::string dst = Export(kEmbExportDst, "converted.dst");
+    ASSERT_FALSE(dst.empty()) << EmbWriteMessage;
+    int written = 0;
+    for (size_t at = 512; at + 6 <= dst.size(); at += 3)
+        if (dst.compare(at, 6, std::string("\x45\x01\x83\x8A\x02\x83", 6)) == 0) ++written;
+    EXPECT_EQ(written, pairs);
+    const std::string verdict = Decode("dst", ExportFileName, 121, 121);
+    EXPECT_EQ(verdict.substr(0, 2), "OK") << verdict;
+}
+
+// Jumps after the last stitch belong to the last pen that stitched: whether
+// the file ends with its end record, has a colour change before the jumps,
+// or was cut before the end record, every record names a pen of the design,
+// no pen is left without a stitch, and the stitches keep their pens.
+TEST_F(EmbChecks, DstJumpsAfterTheLastStitchStayWithItsPen) {
+    struct Case {
+        const char* name;
+        const char* events;
+        size_t cut;          // bytes taken off the end (4: the end record and 1A)
+        int16_t pens;        // pens that stitched
+    };
+    const Case cases[] = {
+        {"plain", R"([["stitch", 0, 0], ["stitch", 20, 0], ["stitch", 0, 20], ["jump", 40, 0], ["jump", 0, 40]])", 0, 1},
+        {"change", R"([["stitch", 0, 0], ["stitch", 20, 0], ["color"], ["jump", 40, 0], ["jump", 0, 40]])", 0, 1},
+        {"uncut", R"([["stitch", 0, 0], ["stitch", 20, 0], ["color"], ["stitch", 5, 5], ["color"], ["jump", 40, 0],
+                      ["jump", 0, 40]])", 4, 2},
+        {"after", R"([["stitch", 0, 0], ["stitch", 20, 0], ["raw", [0, 0, 243]], ["jump", 40, 0], ["jump", 0, 40]])",
+         0, 1},
+    };
+    for (const Case& c : cases) {
+        std::string path = Encode("dst", std::string(c.name) + ".dst", std::string(R"({"events": )") + c.events + "}");
+        if (c.cut > 0) {
+            const std::string bytes = ReadFile(path);
+            WriteFile(path, bytes.substr(0, bytes.size() - c.cut));
+        }
+        ASSERT_EQ(Import(path, EmbReadDst), kReaderTrue) << c.name << ": " << EmbReadMessage;
+        EXPECT_EQ(PenCount, c.pens) << c.name;
+        std::vector<int> stitchesOf(static_cast<size_t>(PenCount) + 1, 0);
+        int jumps = 0;
+        for (int32_t i = 1; i <= EmbStitchCount; ++i) {
+            const PointRecord& r = EmbStitches[static_cast<size_t>(i)];
+            ASSERT_GE(r.Pen, 1) << c.name << " record " << i;
+            ASSERT_LE(r.Pen, PenCount) << c.name << " record " << i;
+            if (r.Flag == 0) ++stitchesOf[static_cast<size_t>(r.Pen)];
+            else ++jumps;
+        }
+        for (int16_t p = 1; p <= PenCount; ++p) EXPECT_GT(stitchesOf[static_cast<size_t>(p)], 0) << c.name << " pen " << p;
+        EXPECT_EQ(jumps, 2) << c.name;
+        // The last jump lies 40 units right of and 40 above the last stitch (the design's y grows downward).
+        const PointRecord& last = EmbStitches[static_cast<size_t>(EmbStitchCount)];
+        const PointRecord& before = EmbStitches[static_cast<size_t>(EmbStitchCount - 2)];
+        EXPECT_EQ(before.Flag, 0) << c.name;
+        EXPECT_EQ(last.X - before.X, 40) << c.name;
+        EXPECT_EQ(last.Y - before.Y, -40) << c.name;
+    }
+}
+
+// PES version 5 and later: each block names its thread by its index in the
+// file's thread list, whichever block comes first and however often a
+// thread returns.
+TEST_F(EmbChecks, PesThreadsFollowTheBlocksColourIndexes) {
+    const std::string path = Encode(
+        "pes", "order.pes",
+        R"({"version": 50, "name": "Order", "threads": [["1001", [10, 20, 30], "Green", "MA Rayon"],)"
+        R"( ["2002", [200, 0, 0], "Red", "MA Rayon"], ["3003", [0, 0, 200], "Blue", "MA Rayon"]], "blocks": [)"
+        R"({"t": 1, "colour": 2, "points": [[0, 0], [5, 5], [9, 9]]},)"
+        R"({"t": 0, "colour": 0, "points": [[19, 9], [29, 9]]},)"
+        R"({"t": 0, "colour": 2, "points": [[29, 19]]},)"
+        R"({"t": 0, "colour": 1, "points": [[39, 19], [49, 29]]}]})");
+    ASSERT_EQ(Import(path, EmbReadPes), kReaderTrue) << EmbReadMessage;
+    ASSERT_EQ(PenCount, 4);
+    const char* want[] = {"", "3003", "1001", "3003", "2002"};
+    const Color colour[] = {Color(0), RGB(0, 0, 200), RGB(10, 20, 30), RGB(0, 0, 200), RGB(200, 0, 0)};
+    for (int16_t p = 1; p <= 4; ++p) {
+        EXPECT_EQ(Pens[static_cast<size_t>(p)].FlossNo[1], want[p]) << p;
+        EXPECT_EQ(Pens[static_cast<size_t>(p)].Colors[1], colour[p]) << p;
+        EXPECT_EQ(Pens[static_cast<size_t>(p)].MakerCode[1], "MAR") << p;
+    }
+}
+
+// The histogram's swatch shows the chosen pen's colour and, over it, the
+// pen's symbol in the contrasting colour.
+TEST_F(EmbChecks, HistogramSwatchShowsThePensColourAndSymbol) {
+    auto o = std::make_shared<c_Object>();
+    o->Width = 20;
+    o->Height = 20;
+    o->Pens.resize(3);
+    o->PenCount = 2;
+    for (int16_t p = 1; p <= 2; ++p) {
+        PalEnt& pen = o->Pens[static_cast<size_t>(p)];
+        pen.MakerCode[1] = "DMC";
+        pen.FlossNo[1] = p == 1 ? "310" : "3865";
+        pen.Colors[1] = Color(p == 1 ? 0x000000 : 0xFFFFFF);
+        pen.Symbol = 'X';
+        pen.SymbolFont = "Arial";
+    }
+    o->EmbStitches = {PointRecord{}, PointRecord{20, 20, 1, 0}, PointRecord{45, 20, 1, 0}, PointRecord{70, 20, 2, 0},
+                      PointRecord{70, 45, 2, 0}};
+    o->EmbStitchCount = 4;
+    o->ColorSort();
+    const int16_t style = CfgDispStyl;
+    CfgDispStyl = 0;
+    UI_EmbHisto form(*o);
+    form.show();
+    for (int row = 1; row <= 2; ++row) {
+        form.Pen->setCurrentIndex(row);
+        const int16_t p = static_cast<int16_t>(form.Pen->itemData(row).toInt());
+        const QImage swatch = form.Col->Image().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(swatch.isNull());
+        const QRgb back = p == 1 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+        int same = 0, contrast = 0;
+        for (int y = 0; y < swatch.height(); ++y)
+            for (int x = 0; x < swatch.width(); ++x) {
+                const QRgb c = swatch.pixel(x, y) & 0xFFFFFF;
+                if (c == (back & 0xFFFFFF)) ++same;
+                else if (qGray(c) > 128 ? p == 1 : p == 2) ++contrast;
+            }
+        EXPECT_GT(same, swatch.width() * swatch.height() / 2) << "pen " << p;
+        EXPECT_GT(contrast, 3) << "pen " << p << ": the symbol is missing";
+    }
+    CfgDispStyl = style;
+}
+
+} // namespace
+} // namespace tmtest
