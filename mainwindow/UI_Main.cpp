@@ -43,6 +43,7 @@
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
+#include "platform/PictureBox.h"
 
 namespace tme {
 
