@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "core/UI_Report.h"
 #include "core/b_Controls.h"
@@ -105,6 +106,13 @@ PictureBox* EdButton(QWidget* parent, const char* name, int16_t icon) {
     b->SetPixelSize(20, 20);
     b->setMouseTracking(true);
     return b;
+}
+
+// The main window's client area that holds the pattern windows (null
+// without a shown main window).
+QWidget* EditorHostClient() {
+    if (!Panels || !Panels->Client || !Panels->Form || !Panels->Form->isVisible()) return nullptr;
+    return Panels->Client;
 }
 
 } // namespace
@@ -388,14 +396,12 @@ void UI_Editor::Load() {
     // 7. The window fills the main window's client below its top strip.
     if (!WindowKeepSize) {
         EdGuard("size", [this] {
-            if (Panels && Panels->Client && Panels->Form && Panels->Form->isVisible()) {
-                QWidget* client = Panels->Client;
+            if (QWidget* client = EditorHostClient()) {
                 int top = 0, bottom = client->height();
                 if (Panels->UpPanel && Panels->UpPanel->isVisible()) top = Panels->UpPanel->height();
                 if (CfgDownPanl != 0 && Panels->DnPanel && Panels->DnPanel->isVisible())
                     bottom -= Panels->DnPanel->height();
-                const QPoint origin = client->mapToGlobal(QPoint(0, top));
-                setGeometry(origin.x(), origin.y(), std::max(client->width(), 240), std::max(bottom - top, 240));
+                setGeometry(0, top, std::max(client->width(), 240), std::max(bottom - top, 240));
             } else {
                 resize(900, 640);
             }
@@ -1420,8 +1426,17 @@ void PatternWindowInstall() {
         UI_Editor* form = nullptr;
         try {
             CurrentWindow = slot;
-            form = new UI_Editor(MainForm);
+            form = new UI_Editor(nullptr);
             WindowTable[slot].Form = form;
+            // Inside the main window: the window system keeps it within the
+            // client area and above it, while the window stays a window of
+            // its own for the view's layout.
+            if (QWidget* client = EditorHostClient()) {
+                form->winId();
+                client->winId();
+                if (form->windowHandle() && client->windowHandle())
+                    form->windowHandle()->setParent(client->windowHandle());
+            }
             form->Load();
             form->show();
             form->EditorResize();

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
@@ -37,6 +38,7 @@
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_SaveExport.h"
 #include "pattern/c_Object.h"
+#include "platform/Ansi.h"
 #include "platform/FileLayer.h"
 #include "platform/PictureBox.h"
 #include "platform/Process.h"
@@ -509,6 +511,39 @@ TEST_F(PatternWindowTest, RecoveryCopyIsAWholeFileBesideAndGoesAtClose) {
     WindowFlagsClear(slot, 0x80);
     EXPECT_TRUE(f->CloseFromProgram());
     EXPECT_FALSE(std::filesystem::exists(recover));
+}
+
+} // namespace
+
+namespace {
+
+// The built editor under a real X server: started with a pattern file, its
+// pattern window is shown (screenshot build/shots/pattern_window.png),
+// zoomed by two wheel turns and closed with its close box.
+TEST_F(PatternWindowTest, UnderXTheWindowShowsZoomsAndCloses) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const QString program = build + QStringLiteral("/ThreadmoorEdt");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
+    const std::string path = MakePatternFile("Meadow.kxpat", 120, 90);
+    // The window's caption, as the editor will show it.
+    std::string title;
+    {
+        UI_Editor* f = Open(path);
+        ASSERT_NE(f, nullptr);
+        title = QStringToAnsi(f->windowTitle());
+        f->CloseFromProgram();
+    }
+    std::string out;
+    const ProcessResult r = ProcessRun(
+        "python3",
+        {std::string(TM_TEST_TOOLS) + "/xvfb_pattern_window.py", program.toStdString(), path,
+         (build + QStringLiteral("/shots")).toStdString(), title},
+        {}, 240000, &out);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << out;
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool or xwd is not installed";
+    EXPECT_EQ(r.exitCode, 0) << out;
 }
 
 } // namespace
