@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -160,6 +161,13 @@ void UI_Editor::BuildControls() {
     QObject::connect(Sldh, &QScrollBar::valueChanged, this, [this] { EdGuard("scroll", [this] { SldhChange(); }); });
     QObject::connect(Sldv, &QScrollBar::valueChanged, this, [this] { EdGuard("scroll", [this] { SldvChange(); }); });
     Cut = EdButton(this, "Cut", kIcoCut);
+    // The window's close box: inside the main window it has no frame.
+    CloseBox = new QToolButton(this);
+    CloseBox->setObjectName(QStringLiteral("CloseBox"));
+    CloseBox->setText(QStringLiteral("\u00D7"));
+    CloseBox->setAutoRaise(true);
+    CloseBox->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(CloseBox, &QToolButton::clicked, this, [this] { close(); });
     for (int i = 0; i < 2; ++i) {
         Ruler[i] = new PictureBox(this);
         Ruler[i]->setObjectName(QStringLiteral("Ruler%1").arg(i));
@@ -468,6 +476,8 @@ void UI_Editor::Activate() {
     // 1.
     CurrentWindow = WinSlot;
     WinObject->ClassSetData(0, 0);
+    // Inside the main window the current window lies on top.
+    if (EditorHostClient() && windowHandle() && windowHandle()->parent()) raise();
     // 2. The main window's palette strips follow through its panel requests.
     // 3.
     WindowFlagsSet(CurrentWindow, 4, false);
@@ -604,7 +614,8 @@ void UI_Editor::EditorResize() {
     MoveTw(PInf, d.PInfLeft, 45.0f, pinfWidth, 300.0f);
     // The buttons along the top left (the panel layout may place them anew).
     if (!EditorParts.PanelLayout) {
-        float x = 45.0f;
+        MoveTw(CloseBox, 30.0f, 30.0f, 330.0f, 330.0f);
+        float x = 420.0f;
         for (PictureBox* b : {Zpc, Zin, Zun, Zfv, Zpr, Zup, Zsy, Zps[0], Zps[1], Bis, Eed, His, Att, Slw}) {
             b->Move(x, 45.0f);
             x += 330.0f;
@@ -656,7 +667,7 @@ void UI_Editor::CanvasMouseDown(int16_t button, int16_t shift, float x, float y)
     if (!w || w->QuiltMode != 0 || WinObject->ClassIsTyp(2) != 0) return;
     if (button != 1 && button != 2) return;
     if (CanvasMouseDownLink && Prv->Width() > 0 && Prv->Height() > 0)
-        CanvasMouseDownLink(WinSlot, button, x / Prv->Width(), y / Prv->Height(), shift);
+        CanvasMouseDownLink(WinSlot, button, CanvasFraction(x, Prv->Width()), CanvasFraction(y, Prv->Height()), shift);
 }
 
 void UI_Editor::CanvasMouseMove(int16_t button, int16_t shift, float x, float y) {
@@ -684,7 +695,7 @@ void UI_Editor::CanvasMouseMove(int16_t button, int16_t shift, float x, float y)
     // 5.
     if (WinObject->ClassIsTyp(2) != 0) return;
     if (Prv->Width() <= 0 || Prv->Height() <= 0) return;
-    const float fx = x / Prv->Width(), fy = y / Prv->Height();
+    const float fx = CanvasFraction(x, Prv->Width()), fy = CanvasFraction(y, Prv->Height());
     // 6. A drag repeats the press.
     if (button != 0) {
         if ((button == 1 || button == 2) && CfgTinyGUI == 0 && CanvasMouseDownLink)
@@ -741,7 +752,7 @@ void UI_Editor::CanvasMouseUp(int16_t button, int16_t shift, float x, float y) {
     }
     if (WinObject->ClassIsTyp(2) != 0) return;
     if ((button == 1 || button == 2) && CfgTinyGUI == 0 && CanvasMouseUpLink && Prv->Width() > 0 && Prv->Height() > 0)
-        CanvasMouseUpLink(WinSlot, button, x / Prv->Width(), y / Prv->Height(), shift);
+        CanvasMouseUpLink(WinSlot, button, CanvasFraction(x, Prv->Width()), CanvasFraction(y, Prv->Height()), shift);
 }
 
 void UI_Editor::mouseMoveEvent(QMouseEvent* event) {
@@ -766,6 +777,12 @@ void UI_Editor::BackgroundMouseMove() {
 // Keys
 
 void UI_Editor::keyPressEvent(QKeyEvent* event) {
+    // The window's own close keys (it has no frame inside the main window).
+    if ((event->key() == Qt::Key_F4 || event->key() == Qt::Key_W) && event->modifiers() == Qt::ControlModifier) {
+        event->accept();
+        close();
+        return;
+    }
     EdGuard("key", [&] {
         EditorKeyDown(EdKeyCode(event), EdShiftOf(event->modifiers()));
         const QString t = event->text();
@@ -919,6 +936,15 @@ void UI_Editor::SldvChange() {
 // The wheel
 
 bool UI_Editor::eventFilter(QObject* watched, QEvent* event) {
+    // Inside the main window the window keeps filling its client area.
+    if (event->type() == QEvent::Resize && watched == EditorHostClient() && !WindowKeepSize) {
+        QWidget* client = EditorHostClient();
+        int top = 0, bottom = client->height();
+        if (Panels->UpPanel && Panels->UpPanel->isVisible()) top = Panels->UpPanel->height();
+        if (CfgDownPanl != 0 && Panels->DnPanel && Panels->DnPanel->isVisible()) bottom -= Panels->DnPanel->height();
+        setGeometry(0, top, std::max(client->width(), 240), std::max(bottom - top, 240));
+        return false;
+    }
     if (event->type() == QEvent::Wheel) {
         auto* we = static_cast<QWheelEvent*>(event);
         const int dy = we->angleDelta().y();
@@ -1436,6 +1462,7 @@ void PatternWindowInstall() {
                 client->winId();
                 if (form->windowHandle() && client->windowHandle())
                     form->windowHandle()->setParent(client->windowHandle());
+                client->installEventFilter(form);
             }
             form->Load();
             form->show();

@@ -21,6 +21,7 @@
 
 class QLabel;
 class QScrollBar;
+class QToolButton;
 
 namespace tme {
 
@@ -79,6 +80,7 @@ public:
     QScrollBar* Sldh = nullptr;
     QScrollBar* Sldv = nullptr;
     PictureBox* Cut = nullptr;        // corner button
+    QToolButton* CloseBox = nullptr;  // the window's close box
     PictureBox* RulerH = nullptr;     // the horizontal and vertical ruler
     PictureBox* RulerV = nullptr;
     std::array<PictureBox*, 2> Ruler{};

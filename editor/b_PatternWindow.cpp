@@ -39,6 +39,11 @@ int32_t ScrollKeyValue(bool toStart, int32_t value, int32_t maximum, int32_t ste
     return value < maximum ? static_cast<int32_t>(std::min<int64_t>(v + step, maximum)) : value;
 }
 
+float CanvasFraction(float position, float size) {
+    if (!(size > 0.0f) || !(position == position)) return 0.0f;
+    return std::clamp(position / size, 0.0f, 1.0f);
+}
+
 int16_t ScrollCentre(int32_t value, int16_t visible) {
     const int64_t c = static_cast<int64_t>(value) + static_cast<int64_t>(std::floor(visible * 0.5));
     return static_cast<int16_t>(std::clamp<int64_t>(c, -32768, 32767));

@@ -83,6 +83,10 @@ int32_t ScrollKeyStep(int16_t shift, int32_t smallChange, int32_t largeChange);
 // end; the value unchanged when the bar is disabled or at that end.
 int32_t ScrollKeyValue(bool toStart, int32_t value, int32_t maximum, int32_t step, bool enabled);
 
+// A pointer position on the canvas as a fraction of its size, kept within
+// 0..1 (a drag may leave the canvas); 0 for a canvas of no size.
+float CanvasFraction(float position, float size);
+
 // The centre cell that a scroll bar's value asks for.
 int16_t ScrollCentre(int32_t value, int16_t visible);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <filesystem>
 #include <string>
@@ -114,7 +115,10 @@ TEST(PatternWindowRules, WheelCommandRateLimitAnchorAndFollow) {
     EXPECT_EQ(py, INT32_MIN);
 }
 
-TEST(PatternWindowRules, ZoomButtonDiagonalAndHoverTextFit) {
+TEST(PatternWindowRules, ZoomButtonDiagonalHoverTextAndPointerFractions) {
+    // Positions beyond the canvas (a drag that left it) are kept on it.
+    const float cases[][3] = {{150, 300, 0.5f}, {-40, 300, 0.0f}, {9e9f, 300, 1.0f}, {10, 0, 0.0f}, {NAN, 300, 0.0f}};
+    for (const auto& c : cases) EXPECT_EQ(CanvasFraction(c[0], c[1]), c[2]) << c[0] << " of " << c[1];
     EXPECT_EQ(ZoomButtonCommand(30, 15), 498);   // upper right half: in
     EXPECT_EQ(ZoomButtonCommand(15, 30), 499);
     EXPECT_EQ(ZoomButtonCommand(20, 20), 499);   // on the diagonal: out
@@ -414,6 +418,50 @@ TEST_F(PatternWindowTest, WheelZoomsAboutThePointerAndKeysScroll) {
     Wheel(*f, 120, middle);
     EXPECT_EQ(o.Zoom, z);
     BusyMode = 0;
+}
+
+TEST_F(PatternWindowTest, CanvasPassesPressesDragsAndReleasesOnAsFractions) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    UI_Editor* f = Open(MakePatternFile("Mouse.kxpat"));
+    ASSERT_NE(f, nullptr);
+    std::vector<std::string> calls;
+    const auto text = [](const char* what, int16_t slot, int16_t b, float fx, float fy, int16_t s) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%s %d %d %.2f %.2f %d", what, slot, b, fx, fy, s);
+        return std::string(buf);
+    };
+    CanvasMouseDownLink = [&](int16_t slot, int16_t b, float fx, float fy, int16_t s) {
+        calls.push_back(text("down", slot, b, fx, fy, s));
+    };
+    CanvasMouseMoveLink = [&](int16_t slot, float fx, float fy, int16_t s) {
+        calls.push_back(text("move", slot, 0, fx, fy, s));
+    };
+    CanvasMouseUpLink = [&](int16_t slot, int16_t b, float fx, float fy, int16_t s) {
+        calls.push_back(text("up", slot, b, fx, fy, s));
+    };
+    const float w = f->Prv->Width(), h = f->Prv->Height();
+    const int16_t slot = f->WinSlot;
+    f->CanvasMouseDown(4, 0, w / 2, h / 2);             // the middle button reaches nothing
+    f->CanvasMouseDown(1, 1, w / 4, h / 2);
+    f->CanvasMouseMove(1, 1, -300, h * 3);              // a drag beyond the canvas repeats the press, kept on it
+    f->CanvasMouseUp(1, 1, w, h / 4);
+    f->CanvasMouseMove(0, 2, w / 2, h / 2);              // a move without a button
+    const std::string s = std::to_string(slot);
+    const std::vector<std::string> expected = {
+        "down " + s + " 1 0.25 0.50 1", "down " + s + " 1 0.00 1.00 1", "up " + s + " 1 1.00 0.25 1",
+        "move " + s + " 0 0.50 0.50 2"};
+    EXPECT_EQ(calls, expected);
+    // The hover text names the cell under the pointer.
+    EXPECT_NE(f->PInf->text().indexOf(QStringLiteral("Column")), -1) << f->PInf->text().toStdString();
+    // The simple interface passes no presses.
+    calls.clear();
+    CfgTinyGUI = -1;
+    f->CanvasMouseDown(1, 0, w / 2, h / 2);
+    CfgTinyGUI = 0;
+    EXPECT_TRUE(calls.empty());
+    CanvasMouseDownLink = nullptr;
+    CanvasMouseMoveLink = nullptr;
+    CanvasMouseUpLink = nullptr;
 }
 
 TEST_F(PatternWindowTest, ClosingAChangedWindowAsksAndCancelKeepsIt) {
