@@ -28,6 +28,7 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/c_Recent.h"
+#include "core/c_ToolTip.h"
 #include "editor/UI_Editor.h"
 #include "editor/b_PatternWindow.h"
 #include "mainwindow/b_FileCommands.h"
@@ -464,6 +465,105 @@ TEST_F(PatternWindowTest, CanvasPassesPressesDragsAndReleasesOnAsFractions) {
     CanvasMouseUpLink = nullptr;
 }
 
+TEST_F(PatternWindowTest, ZoomButtonRulersAndMarkerHandles) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    UI_Editor* f = Open(MakePatternFile("Rulers.kxpat", 120, 90));
+    ASSERT_NE(f, nullptr);
+    c_Object& o = *f->WinObject;
+    // The zoom button: above its diagonal in, on it out.
+    const float z = o.Zoom;
+    f->ZpcMouseDown(1, 0, 200, 100);
+    EXPECT_GT(o.Zoom, z);
+    f->ZpcMouseDown(1, 0, 150, 150);
+    EXPECT_EQ(o.Zoom, z);
+    // Its hover text: Ctrl adds the canvas size in pixels.
+    f->ZpcMouseMove(2, 200, 100);
+    const std::string tip = f->WinTips->ToolText(f->Zpc);
+    EXPECT_NE(tip.find(LangText(0x4003)), std::string::npos) << tip;
+    EXPECT_NE(tip.find(" pixels"), std::string::npos) << tip;
+    f->ZpcMouseMove(3, 100, 200);
+    EXPECT_EQ(f->WinTips->ToolText(f->Zpc).find(" pixels"), std::string::npos);
+
+    // A left click on a ruler adds a marker of its direction there.
+    CfgDspRuler = 3;
+    const WindowSlot& w = WindowTable[f->WinSlot];
+    f->RulerMouseDown(0, 1, 1000, 10);
+    f->RulerMouseDown(1, 1, 10, 1000);
+    std::vector<const Marker*> made;
+    for (const Marker& m : o.Markers)
+        if (m.Kind != 0) made.push_back(&m);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->Kind, 2);
+    EXPECT_NEAR(made[0]->Position, 1000.0f / o.ZoomX[0] + w.ViewFirst[0], 0.5f);
+    EXPECT_EQ(made[1]->Kind, 1);
+    EXPECT_NEAR(made[1]->Position, 1000.0f / o.ZoomY[0] + w.ViewFirst[1], 0.5f);
+    EXPECT_NE(w.UpdateFlags & 0x80, 0);   // the markers are part of the pattern
+    // Dragging the column marker's handle far left stops at 15 twips.
+    const int k = static_cast<int>(made[0] - o.Markers.data());
+    f->MrkTriMouseMove(k, 1, -100000, 0);
+    EXPECT_NEAR(made[0]->Position, 15.0f / o.ZoomX[0] + w.ViewFirst[0], 0.5f);
+    EXPECT_EQ(f->WinTips->ToolText(f->MrkTri[static_cast<size_t>(k)]), "");
+    f->MrkTriMouseMove(k, 0, 0, 0);
+    EXPECT_NE(f->WinTips->ToolText(f->MrkTri[static_cast<size_t>(k)]).find(LangText(0x102D)), std::string::npos);
+}
+
+TEST_F(PatternWindowTest, TimerServesTheWindowsRequests) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    UI_Editor* f = Open(MakePatternFile("Timer.kxpat"));
+    ASSERT_NE(f, nullptr);
+    const int16_t slot = f->WinSlot;
+    WindowSlot& w = WindowTable[slot];
+    std::vector<std::string> opened;
+    EditorDialogLink = [&](UI_Editor& form, const std::string& button) {
+        EXPECT_EQ(&form, f);
+        opened.push_back(button + (form.RelayedClick ? " relayed" : ""));
+        return true;
+    };
+    const auto fullTick = [&] {
+        f->TimTick();
+        f->TimTick();
+    };
+    // Menu commands press the window's buttons: relayed ones leave the pointer.
+    WindowFlagsSet(slot, 0x80000 | 0x100000 | 0x40000 | 0x20000, false);
+    fullTick();
+    const std::vector<std::string> expected = {"Zfv", "Zup relayed", "Zpr relayed", "Zin relayed"};
+    EXPECT_EQ(opened, expected);
+    EXPECT_FALSE(f->RelayedClick);
+    EXPECT_EQ(w.UpdateFlags & (0x80000 | 0x100000 | 0x40000 | 0x20000), 0);
+    // A caption request waits while a full view is open.
+    WindowFlagsSet(slot, 0x10 | 0x20, false);
+    fullTick();
+    EXPECT_NE(w.UpdateFlags & 0x10, 0);
+    WindowFlagsClear(slot, 0x20);
+    fullTick();
+    EXPECT_EQ(w.UpdateFlags & 0x10, 0);
+    EXPECT_NE(f->windowTitle().indexOf(QStringLiteral("Meadow")), -1);
+    // The save reminder: only with changes and after its period.
+    CfgAutoSave = 300;
+    w.SaveTime = WindowClock() - 400.0f;
+    fullTick();
+    EXPECT_EQ(w.UpdateFlags & 0x400, 0);
+    WindowFlagsSet(slot, 0x80, false);
+    fullTick();
+    EXPECT_NE(w.UpdateFlags & 0x400, 0);
+    CfgAutoSave = 0;
+    WindowFlagsClear(slot, 0x400);
+    fullTick();
+    EXPECT_EQ(w.UpdateFlags & 0x400, 0);
+    // A view moved from outside is drawn again.
+    WindowFlagsSet(slot, 0x100, false);
+    fullTick();
+    EXPECT_EQ(w.UpdateFlags & 0x100, 0);
+    // The button states: undo after an undo entry, the corner button always.
+    WindowFlagsSet(slot, 0x40, false);
+    fullTick();
+    EXPECT_TRUE(f->Zun->isEnabled());
+    EXPECT_TRUE(f->Cut->isEnabled());
+    EXPECT_FALSE(f->His->isEnabled());   // a cross-stitch pattern
+    EditorDialogLink = nullptr;
+    WindowFlagsClear(slot, 0x80);
+}
+
 TEST_F(PatternWindowTest, ClosingAChangedWindowAsksAndCancelKeepsIt) {
     if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
     UI_Editor* f = Open(MakePatternFile("Close.kxpat"));
@@ -487,8 +587,24 @@ TEST_F(PatternWindowTest, ClosingAChangedWindowAsksAndCancelKeepsIt) {
     EXPECT_NE(WindowTable[slot].InUse, 0);
     EXPECT_NE(WindowTable[slot].UpdateFlags & 0x80, 0);
     EXPECT_TRUE(form->Tim.isActive());
-    // Exit asks with two answers; refusing to save closes the window and
-    // frees its slot and objects.
+    // Exit asks with two answers; a save cancelled in its dialog keeps the
+    // window and stops the exit.
+    SaveDialogLink = [](const SaveDialogRequest&) { return std::string(); };
+    {
+        auto watch = WhenShown<UI_AskMe>([&](UI_AskMe& d) {
+            ++asked;
+            EXPECT_FALSE(d.Btn[2]->isVisible());
+            d.Btn[1]->click();   // save
+        });
+        EXPECT_FALSE(ExitRun());
+    }
+    SaveDialogLink = nullptr;
+    EXPECT_EQ(asked, 2);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form);
+    EXPECT_NE(WindowTable[slot].UpdateFlags & 0x80, 0);
+    ShuttingDown = 0;
+    // Refusing to save closes the window and frees its slot and objects.
     {
         auto watch = WhenShown<UI_AskMe>([&](UI_AskMe& d) {
             ++asked;
@@ -497,7 +613,7 @@ TEST_F(PatternWindowTest, ClosingAChangedWindowAsksAndCancelKeepsIt) {
         });
         EXPECT_TRUE(ExitRun());
     }
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(asked, 3);
     QCoreApplication::processEvents();
     EXPECT_FALSE(form);
     EXPECT_EQ(WindowCount(), 0);
@@ -559,6 +675,8 @@ TEST_F(PatternWindowTest, RecoveryCopyIsAWholeFileBesideAndGoesAtClose) {
     WindowFlagsClear(slot, 0x80);
     EXPECT_TRUE(f->CloseFromProgram());
     EXPECT_FALSE(std::filesystem::exists(recover));
+    // An unchanged window closes without a question and frees its slot.
+    EXPECT_EQ(WindowCount(), 0);
 }
 
 } // namespace
