@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "editor/b_PatternWindow.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_Startup.h"
@@ -43,6 +44,8 @@ int main(int argc, char* argv[]) {
     tme::ObjectHostLink();
     // The File menu: Open, Save, Save as, the recent files and Exit.
     tme::FileCommandsInstall();
+    // The pattern windows that the File menu opens and closes.
+    tme::PatternWindowInstall();
     tme::StartupPrepare(args);
     tme::UI_Main window;
     window.StartupRun();

@@ -46,6 +46,7 @@
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
+#include "platform/PictureBox.h"
 
 namespace tme {
 

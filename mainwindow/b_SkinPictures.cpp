@@ -9,6 +9,7 @@
 
 #include "core/UI_Tooltip.h"
 #include "core/b_Dialogs.h"
+#include "core/b_FormDressing.h"
 #include "core/c_Config.h"
 #include "core/c_Paths.h"
 #include "mainwindow/b_MainState.h"

@@ -1,0 +1,1524 @@
+#include "editor/UI_Editor.h"
+
+#include <cmath>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "core/UI_Report.h"
+#include "core/b_Controls.h"
+#include "core/b_FormDressing.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "core/c_ToolTip.h"
+#include "editor/b_PatternWindow.h"
+#include "embroidery/UI_EmbHisto.h"
+#include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_MainState.h"
+#include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_MenuState.h"
+#include "mainwindow/b_Menus.h"
+#include "mainwindow/b_Panels.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternDefinition.h"
+#include "pattern/b_SaveExport.h"
+#include "pattern/b_Skins.h"
+#include "pattern/c_Object.h"
+#include "platform/Ansi.h"
+#include "platform/Errors.h"
+#include "platform/PictureBox.h"
+#include "platform/Regions.h"
+#include "quilting/c_Qeditor.h"
+#include "render/b_FloatingObjects.h"
+#include "render/b_GridCommands.h"
+#include "render/b_Markers.h"
+#include "render/b_ObjectDrawing.h"
+#include "render/b_Zoom.h"
+#include "render/c_Sparkle.h"
+
+namespace tme {
+
+namespace {
+
+namespace edfs = std::filesystem;
+
+// Icon numbers of the buttons (their Tag): one row of the icon strip each.
+enum EdIcon : int16_t {
+    kIcoZin = 1, kIcoZun, kIcoZfv, kIcoZpr, kIcoZup, kIcoZsy, kIcoZpc, kIcoZps0, kIcoZps1,
+    kIcoAtt, kIcoBis, kIcoEed, kIcoHis, kIcoSeq, kIcoSlw, kIcoCut
+};
+
+// Runs a handler; what goes wrong in it is reported, never thrown into the
+// event loop.
+template <class F>
+void EdGuard(const char* what, F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        qWarning("Pattern window, %s: %s", what, e.what());
+    }
+}
+
+int16_t EdShiftOf(Qt::KeyboardModifiers m) {
+    int16_t s = 0;
+    if (m & Qt::ShiftModifier) s |= 1;
+    if (m & Qt::ControlModifier) s |= 2;
+    if (m & Qt::AltModifier) s |= 4;
+    return s;
+}
+
+// The key code of a key event as the key handlers number keys.
+int EdKeyCode(const QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    default: break;
+    }
+    if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) return e->key();
+    return 0;
+}
+
+// An event for the window's quilting path editor.
+void EdQuilt(int16_t slot, int16_t code, int16_t button, int16_t shift, float x, float y) {
+    if (QuiltEventLink) QuiltEventLink(slot, code, button, shift, x, y);
+}
+
+// A button of the window: a 20 x 20 pixel picture box with its icon number.
+PictureBox* EdButton(QWidget* parent, const char* name, int16_t icon) {
+    auto* b = new PictureBox(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setProperty("Tag", int(icon));
+    b->SetPixelSize(20, 20);
+    b->setMouseTracking(true);
+    return b;
+}
+
+// The main window's client area that holds the pattern windows (null
+// without a shown main window).
+QWidget* EditorHostClient() {
+    if (!Panels || !Panels->Client || !Panels->Form || !Panels->Form->isVisible()) return nullptr;
+    return Panels->Client;
+}
+
+} // namespace
+
+UI_Editor* EditorOfSlot(int16_t slot) {
+    if (slot < 1 || slot > kWindowSlotMax) return nullptr;
+    return qobject_cast<UI_Editor*>(WindowForm(slot));
+}
+
+UI_Editor::UI_Editor(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setObjectName(QStringLiteral("UI_Editor"));
+    setWindowTitle(QStringLiteral("Pattern"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setMouseTracking(true);
+    BuildControls();
+    Tim.setInterval(125);
+    QObject::connect(&Tim, &QTimer::timeout, this, [this] { EdGuard("timer", [this] { TimTick(); }); });
+}
+
+UI_Editor::~UI_Editor() { Tim.stop(); }
+
+void UI_Editor::BuildControls() {
+    Prv = new PictureBox(this);
+    Prv->setObjectName(QStringLiteral("Prv"));
+    Prv->setMouseTracking(true);
+    Prv->setFocusPolicy(Qt::StrongFocus);
+    Prs = new PictureBox(this);
+    Prs->setObjectName(QStringLiteral("Prs"));
+    Prs->hide();
+    Dsp = new PictureBox(this);
+    Dsp->setObjectName(QStringLiteral("Dsp"));
+    Dsp->hide();
+    Unl = new PictureBox(this);
+    Unl->setObjectName(QStringLiteral("Unl"));
+    Unl->hide();
+    Sldh = new QScrollBar(Qt::Horizontal, this);
+    Sldh->setObjectName(QStringLiteral("Sldh"));
+    Sldv = new QScrollBar(Qt::Vertical, this);
+    Sldv->setObjectName(QStringLiteral("Sldv"));
+    for (QScrollBar* bar : {Sldh, Sldv}) {
+        bar->setSingleStep(1);
+        bar->setPageStep(10);
+        bar->setEnabled(false);
+    }
+    QObject::connect(Sldh, &QScrollBar::valueChanged, this, [this] { EdGuard("scroll", [this] { SldhChange(); }); });
+    QObject::connect(Sldv, &QScrollBar::valueChanged, this, [this] { EdGuard("scroll", [this] { SldvChange(); }); });
+    Cut = EdButton(this, "Cut", kIcoCut);
+    // The window's close box: inside the main window it has no frame.
+    CloseBox = new QToolButton(this);
+    CloseBox->setObjectName(QStringLiteral("CloseBox"));
+    CloseBox->setText(QStringLiteral("\u00D7"));
+    CloseBox->setAutoRaise(true);
+    CloseBox->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(CloseBox, &QToolButton::clicked, this, [this] { close(); });
+    for (int i = 0; i < 2; ++i) {
+        Ruler[i] = new PictureBox(this);
+        Ruler[i]->setObjectName(QStringLiteral("Ruler%1").arg(i));
+        Ruler[i]->setMouseTracking(true);
+        RulPos[i] = new QWidget(Ruler[i]);
+        RulPos[i]->setObjectName(QStringLiteral("RulPos%1").arg(i));
+        RulPos[i]->setAutoFillBackground(true);
+        QPalette pal = RulPos[i]->palette();
+        pal.setColor(QPalette::Window, Qt::red);
+        RulPos[i]->setPalette(pal);
+        RulPos[i]->hide();
+    }
+    RulerH = Ruler[0];
+    RulerV = Ruler[1];
+    for (int k = 0; k < 64; ++k) {
+        MrkTri[k] = new PictureBox(this);
+        MrkTri[k]->setObjectName(QStringLiteral("MrkTri%1").arg(k));
+        MrkTri[k]->SetPixelSize(10, 10);
+        MrkTri[k]->setMouseTracking(true);
+        MrkTri[k]->hide();
+        MrkLin[k] = new PictureBox(this);
+        MrkLin[k]->setObjectName(QStringLiteral("MrkLin%1").arg(k));
+        MrkLin[k]->setAttribute(Qt::WA_TransparentForMouseEvents);
+        MrkLin[k]->hide();
+    }
+    ObjBar = new PictureBox(this);
+    ObjBar->setObjectName(QStringLiteral("ObjBar"));
+    ObjBar->hide();
+    Zps[0] = EdButton(this, "Zps0", kIcoZps0);
+    Zps[1] = EdButton(this, "Zps1", kIcoZps1);
+    Zin = EdButton(this, "Zin", kIcoZin);
+    Zun = EdButton(this, "Zun", kIcoZun);
+    Zfv = EdButton(this, "Zfv", kIcoZfv);
+    Zpr = EdButton(this, "Zpr", kIcoZpr);
+    Zup = EdButton(this, "Zup", kIcoZup);
+    Zsy = EdButton(this, "Zsy", kIcoZsy);
+    Zpc = EdButton(this, "Zpc", kIcoZpc);
+    Zpc->hide();
+    Att = EdButton(this, "Att", kIcoAtt);
+    Bis = EdButton(this, "Bis", kIcoBis);
+    Eed = EdButton(this, "Eed", kIcoEed);
+    His = EdButton(this, "His", kIcoHis);
+    Slw = EdButton(this, "Slw", kIcoSlw);
+    Sequence = new QWidget(this);
+    Sequence->setObjectName(QStringLiteral("Sequence"));
+    Sequence->hide();
+    Seq = EdButton(Sequence, "Seq", kIcoSeq);
+    for (int i = 0; i < 2; ++i) {
+        SeqFrm[i] = new PictureBox(i == 0 ? Sequence : nullptr);
+        SeqFrm[i]->setObjectName(QStringLiteral("SeqFrm%1").arg(i));
+    }
+    SeqFrm[1]->setParent(SeqFrm[0]);
+    SeqFrm[1]->setMouseTracking(true);
+    SeqSld = new QScrollBar(Qt::Vertical, Sequence);
+    SeqSld->setObjectName(QStringLiteral("SeqSld"));
+    SeqSld->setEnabled(false);
+    QObject::connect(SeqSld, &QScrollBar::valueChanged, this, [this] {
+        if (ControlsUpdating) return;
+        if (EditorParts.SequenceSliderChange) EdGuard("sequence", [this] { EditorParts.SequenceSliderChange(*this); });
+    });
+    SeqSrs = new PictureBox(Sequence);
+    SeqSrs->setObjectName(QStringLiteral("SeqSrs"));
+    for (int i = 0; i < 2; ++i) {
+        SeqCsr[i] = new ShapeFrame(SeqFrm[0]);
+        SeqCsr[i]->setObjectName(QStringLiteral("SeqCsr%1").arg(i));
+        SeqCsr[i]->hide();
+    }
+    PCol = new PictureBox(this);
+    PCol->setObjectName(QStringLiteral("PCol"));
+    PCol->SetPixelSize(20, 20);
+    PInf = new QLabel(this);
+    PInf->setObjectName(QStringLiteral("PInf"));
+    PInf->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Pan = new PictureBox(this);
+    Pan->setObjectName(QStringLiteral("Pan"));
+    Pan->hide();
+    for (int i = 0; i < 2; ++i) {
+        Icons[i] = new PictureBox(this);
+        Icons[i]->setObjectName(QStringLiteral("Icons%1").arg(i));
+        Icons[i]->hide();
+        Src[i] = new PictureBox(this);
+        Src[i]->setObjectName(QStringLiteral("Src%1").arg(i));
+        Src[i]->hide();
+    }
+    Sbck = new PictureBox(this);
+    Sbck->setObjectName(QStringLiteral("Sbck"));
+    Sbck->hide();
+    Smsk = new PictureBox(this);
+    Smsk->setObjectName(QStringLiteral("Smsk"));
+    Smsk->hide();
+    Settings = new QWidget(this);
+    Settings->setObjectName(QStringLiteral("Settings"));
+    Settings->hide();
+    PicOK = new QWidget(Settings);
+    PicOK->setObjectName(QStringLiteral("PicOK"));
+    PicOK->setFocusPolicy(Qt::StrongFocus);
+    Mat = new PictureBox(this);
+    Mat->setObjectName(QStringLiteral("Mat"));
+    Mat->hide();
+    for (int i = 0; i < 6; ++i) {
+        Shp[i] = new ShapeFrame(this);
+        Shp[i]->setObjectName(QStringLiteral("Shp%1").arg(i));
+        Shp[i]->hide();
+    }
+    for (int i = 0; i < 2; ++i) {
+        Shp2[i] = new ShapeFrame(this);
+        Shp2[i]->setObjectName(QStringLiteral("Shp2%1").arg(i));
+        Shp2[i]->hide();
+    }
+    for (int i = 0; i < 4; ++i) {
+        Axis[i] = new QWidget(this);
+        Axis[i]->setObjectName(QStringLiteral("Axis%1").arg(i));
+        Axis[i]->setAutoFillBackground(true);
+        Axis[i]->hide();
+    }
+
+    // The handlers of the controls.
+    QObject::connect(Prv, &PictureBox::MouseDown, this, [this](int16_t b, int16_t s, float x, float y) {
+        EdGuard("canvas", [&] { CanvasMouseDown(b, s, x, y); });
+    });
+    QObject::connect(Prv, &PictureBox::MouseMove, this, [this](int16_t b, int16_t s, float x, float y) {
+        EdGuard("canvas", [&] { CanvasMouseMove(b, s, x, y); });
+    });
+    QObject::connect(Prv, &PictureBox::MouseUp, this, [this](int16_t b, int16_t s, float x, float y) {
+        EdGuard("canvas", [&] { CanvasMouseUp(b, s, x, y); });
+    });
+    for (int i = 0; i < 2; ++i) {
+        QObject::connect(Ruler[i], &PictureBox::MouseDown, this, [this, i](int16_t b, int16_t, float x, float y) {
+            EdGuard("ruler", [&] { RulerMouseDown(i, b, x, y); });
+        });
+        QObject::connect(Ruler[i], &PictureBox::MouseMove, this,
+                         [this, i](int16_t, int16_t, float, float) { EdGuard("ruler", [&] { RulerMouseMove(i); }); });
+    }
+    for (int k = 0; k < 64; ++k) {
+        QObject::connect(MrkTri[k], &PictureBox::MouseDown, this, [this, k](int16_t b, int16_t, float, float) {
+            EdGuard("marker", [&] { MrkTriMouseDown(k, b); });
+        });
+        QObject::connect(MrkTri[k], &PictureBox::MouseMove, this, [this, k](int16_t b, int16_t, float x, float y) {
+            EdGuard("marker", [&] { MrkTriMouseMove(k, b, x, y); });
+        });
+    }
+    const auto click = [this](PictureBox* b, auto fn) {
+        QObject::connect(b, &PictureBox::MouseDown, this, [this, fn](int16_t button, int16_t, float, float) {
+            if (button == 1) EdGuard("button", [&] { fn(); });
+        });
+    };
+    click(Zun, [this] { ZunClick(); });
+    click(Zps[0], [this] { ZpsClick(0); });
+    click(Zps[1], [this] { ZpsClick(1); });
+    click(His, [this] { HisClick(); });
+    click(Zfv, [this] { ZfvClick(); });
+    click(Zin, [this] { ZinClick(); });
+    click(Att, [this] { AttClick(); });
+    click(Bis, [this] { BisClick(); });
+    click(Zsy, [this] { ZsyClick(); });
+    click(Eed, [this] { EedClick(); });
+    QObject::connect(Cut, &PictureBox::MouseDown, this,
+                     [this](int16_t, int16_t, float, float) { EdGuard("button", [&] { CutMouseDown(); }); });
+    QObject::connect(Zpc, &PictureBox::MouseDown, this, [this](int16_t b, int16_t s, float x, float y) {
+        EdGuard("button", [&] { ZpcMouseDown(b, s, x, y); });
+    });
+    QObject::connect(Zpc, &PictureBox::MouseMove, this,
+                     [this](int16_t, int16_t s, float x, float y) { EdGuard("button", [&] { ZpcMouseMove(s, x, y); }); });
+    QObject::connect(Zpr, &PictureBox::MouseDown, this,
+                     [this](int16_t b, int16_t, float, float) { EdGuard("button", [&] { ZprMouseDown(b); }); });
+    QObject::connect(Zup, &PictureBox::MouseDown, this,
+                     [this](int16_t b, int16_t, float, float) { EdGuard("button", [&] { ZupMouseDown(b); }); });
+    for (PictureBox* b : {Att, Bis, Cut, Eed, His, Zfv, Zps[0], Zps[1], Zsy, Zun, Zin, Zpr, Zup}) {
+        QObject::connect(b, &PictureBox::MouseMove, this, [this, b](int16_t, int16_t, float, float) {
+            EdGuard("hover", [&] {
+                const std::string text = ButtonHoverText(b);
+                if (b == Zin || b == Zpr || b == Zup) {
+                    if (WinTips) WinTips->SetToolText(b, text);
+                } else {
+                    b->setToolTip(AnsiToQString(text));
+                }
+            });
+        });
+    }
+    // The wheel: the window and its canvas report every turn.
+    for (QWidget* w : std::initializer_list<QWidget*>{this, Prv, SeqFrm[0], SeqFrm[1]}) w->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+
+void UI_Editor::Load() {
+    // 1.
+    WinSlot = CurrentWindow;
+    WindowSlot* w = WindowIfUsed(WinSlot);
+    if (!w) RaiseError(ErrSubscript, "the pattern window has no slot");
+    WinObjIndex = w->ObjIndex;
+    WinObject = ObjectOfWindow(WinSlot);
+    if (!WinObject) RaiseError(ErrSubscript, "the pattern window has no pattern object");
+    WinFamily = WinObject->ClassIsTyp(-1);
+    // 2.
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm t{};
+        localtime_r(&now, &t);
+        RecoverPath = RecoverFileName(FolderRecover, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
+                                      t.tm_sec, WinSlot);
+        RecoverTime = EditorClock();
+    }
+    // 3. The window icon by the pattern's kind.
+    {
+        const int16_t k = WinObject->ClassIsTyp(2) != 0 ? int16_t(4) : WinObject->ClassIsTyp(-1);
+        const std::string icon = AddBackslash(FolderGUI) + "Document" + std::to_string(k) + ".ico";
+        if (!FolderGUI.empty() && FileExists(icon)) setWindowIcon(QIcon(AnsiToQString(icon)));
+    }
+    // 4. Tooltips.
+    WinTips = std::make_shared<c_ToolTip>();
+    w->ToolTip = WinTips;
+    WinTips->Create(this);
+    WinTips->SetDelayTime(3, 100);
+    WinTips->SetDelayTime(2, 30000);
+    WinTips->SetDelayTime(1, 100);
+    WinTips->SetMaxTipWidth(240);
+    WinTips->SetMargin(0, 4);
+    WinTips->SetMargin(1, 2);
+    WinTips->SetMargin(2, 4);
+    WinTips->SetMargin(3, 2);
+    for (QWidget* c : std::initializer_list<QWidget*>{Prv, Zpc, Zup, Zpr, Zin, SeqFrm[1], Ruler[0], Ruler[1], PCol})
+        WinTips->AddTool(c, std::string());
+    // 5. Sparkles.
+    auto sparkle = std::make_shared<c_Sparkle>();
+    w->Sparkle = sparkle;
+    Sbck->SetPixelSize(1, 1);
+    Smsk->SetPixelSize(1, 1);
+    sparkle->ClassIni(*Sbck, *Smsk);
+    // 6.
+    setWindowTitle(AnsiToQString(WinObject->ClassGetTitle(3)));
+    FormSkinApply(this);
+    // 7. The window fills the main window's client below its top strip.
+    if (!WindowKeepSize) {
+        EdGuard("size", [this] {
+            if (QWidget* client = EditorHostClient()) {
+                int top = 0, bottom = client->height();
+                if (Panels->UpPanel && Panels->UpPanel->isVisible()) top = Panels->UpPanel->height();
+                if (CfgDownPanl != 0 && Panels->DnPanel && Panels->DnPanel->isVisible())
+                    bottom -= Panels->DnPanel->height();
+                setGeometry(0, top, std::max(client->width(), 240), std::max(bottom - top, 240));
+            } else {
+                resize(900, 640);
+            }
+        });
+    }
+    // 8.
+    if (EditorParts.PanelLayout) EditorParts.PanelLayout(*this, false);
+    // 9. A pattern just made from a picture brings its source picture.
+    // (The transfer pictures belong to the picture import; nothing to take here
+    // while the pattern carries no picture source.)
+    // 10. The marker handles are registered with the tooltips.
+    for (int k = 0; k < 64; ++k) WinTips->AddTool(MrkTri[k], std::string());
+    // 11.
+    if (EditorParts.ButtonCursorsApply) EditorParts.ButtonCursorsApply(*this);
+    CursorSetShown = CfgCursrSet;
+    EllipsisWidth = static_cast<float>(PInf->fontMetrics().horizontalAdvance(QStringLiteral("...")) * TwipsPerPixelX);
+    // 12.
+    const bool e = WinObject->ClassIsTyp(0) != 0;
+    IconSet(Slw, e);
+    if (e && EditorParts.SlowRedrawButtonState) EditorParts.SlowRedrawButtonState(*this, true);
+    // 13.
+    ControlsUpdating = true;
+    if (WinObject->ClassIsSrc(0) != 0) Settings->show();
+    ControlsUpdating = false;
+    // 14.
+    Zpc->show();
+    Sequence->setVisible(WinFamily == 1);
+    if (WinFamily == 1)
+        SetWindowRgn(SeqSrs,
+                     CreatePolygonRgn(std::vector<QPoint>{{0, 5}, {11, 0}, {11, 3}, {67, 3}, {67, 8}, {11, 8}, {11, 10}, {0, 5}},
+                                      ALTERNATE),
+                     true);
+    // 15. The ring-shaped marker.
+    {
+        Pan->SetPixelSize(40, 40);
+        QRegion ring;
+        CombineRgn(ring, CreateRectRgn(0, 0, 40, 40), CreateRectRgn(10, 10, 30, 30), RGN_XOR);
+        SetWindowRgn(Pan, ring, true);
+    }
+    // 16. The underlay picture.
+    if (!w->PicNames[0].empty()) {
+        QImage pic(AnsiToQString(w->PicNames[0]));
+        if (!pic.isNull()) Unl->SetPicture(pic);
+    }
+    // 17.
+    WinObject->ClassDefShapes(Shp[0], Shp[1], Shp[2], Shp2[0], Shp2[1], Ruler[0], Ruler[1], Shp[3], Shp[4], Shp[5],
+                              Axis[0], Axis[1], Axis[2], Axis[3], Mat, SeqFrm[1], SeqSrs, ObjBar);
+    WinObject->BindCanvas(Prv, Prs, Sldh, Sldv, Dsp, Unl);
+    // 18.
+    WinObject->ColorNormalize();
+    // 19. The first tick runs at once.
+    LoadStage[2] = true;
+    Tim.start();
+    EdGuard("first tick", [this] { TimTick(); });
+    LoadStage[0] = true;
+    LoadStage[1] = true;
+    LoadStage[2] = false;
+    // 20.
+    SoundPlay(6);
+}
+
+void UI_Editor::Activate() {
+    if (released_ || !WinObject) return;
+    // 1.
+    CurrentWindow = WinSlot;
+    WinObject->ClassSetData(0, 0);
+    // Inside the main window the current window lies on top.
+    if (EditorHostClient() && windowHandle() && windowHandle()->parent()) raise();
+    // 2. The main window's palette strips follow through its panel requests.
+    // 3.
+    WindowFlagsSet(CurrentWindow, 4, false);
+    // 4.
+    if (LoadStage[1] && !CursorJumpSuppressed && isVisible()) CursorToControl(Prv, -1, -1);
+    // 5.
+    if (Settings->isVisible()) PicOK->setFocus();
+    // 6.
+    LoadStage[1] = false;
+    CursorJumpSuppressed = false;
+    WheelTarget = 1;
+}
+
+void UI_Editor::ActivateIfNotCurrent() {
+    if (CurrentWindow != WinSlot) Activate();
+}
+
+bool UI_Editor::QueryUnload(bool userClose) {
+    if (released_) return true;
+    WindowSlot* w = WindowIfUsed(WinSlot);
+    if (!w || !WinObject) return true;
+    // 1. A slow redraw runs.
+    if (WinObject->ClassIsSlow() != 0) return false;
+    // 2. The quilting editor open in the window closes first.
+    if (w->QuiltMode != 0) {
+        EdGuard("quilting", [&] { EdQuilt(WinSlot, -2, 0, 0, 0, 0); });
+        if (userClose) return false;
+        w->QuiltMode = 0;
+    }
+    // 3. and 4. The question (PatternCloseQuery): a cancelled, refused or
+    // failed save keeps the window with its changes.
+    Tim.stop();
+    if ((w->UpdateFlags & 128) != 0 && isMinimized()) showNormal();
+    bool mayClose = false;
+    try {
+        mayClose = PatternCloseQuery(WinSlot, userClose);
+    } catch (const std::exception& e) {
+        qWarning("Pattern window, closing: %s", e.what());
+        mayClose = false;
+    }
+    if (!mayClose) {
+        Tim.start();
+        return false;
+    }
+    // 6. From here on nothing stops the close.
+    std::error_code ec;
+    if (!RecoverPath.empty()) edfs::remove(RecoverPath, ec);
+    {
+        const edfs::path folder = WinObject->AttachmentFolder();
+        for (edfs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec)) edfs::remove(it->path(), ec);
+    }
+    // 7.
+    for (auto& f : CompanionForms) {
+        if (f) f->close();
+        if (f) f->deleteLater();
+        f.clear();
+    }
+    // 8.
+    released_ = true;
+    WinObject.reset();
+    EdGuard("release", [this] { PatternCloseRelease(WinSlot); });
+    if (CurrentWindow != 0 && CurrentWindow != WinSlot) {
+        if (UI_Editor* other = EditorOfSlot(CurrentWindow)) {
+            other->Activate();
+        }
+    }
+    return true;
+}
+
+bool UI_Editor::CloseFromProgram() {
+    programClose_ = true;
+    const bool closed = close();
+    programClose_ = false;
+    return closed;
+}
+
+void UI_Editor::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    bool ok = false;
+    EdGuard("close", [&] { ok = QueryUnload(!programClose_); });
+    closing_ = false;
+    if (!ok) {
+        event->ignore();
+        return;
+    }
+    Tim.stop();
+    event->accept();
+    deleteLater();
+}
+
+void UI_Editor::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && LoadStage[0] && !released_)
+        EdGuard("activate", [this] { ActivateIfNotCurrent(); });
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void UI_Editor::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    EdGuard("layout", [this] { EditorResize(); });
+}
+
+void UI_Editor::EditorResize() {
+    if (!WinObject || released_) return;
+    // 1.
+    if (isMinimized() || (MainForm && MainForm->isMinimized()) || ControlsUpdating || PanelSliding != 0) return;
+    // 2. The minimum size.
+    if (!isMaximized()) {
+        ControlsUpdating = true;
+        const EditorMinimum m = EditorMinimumSize(WinObject->ClassIsSrc(0) != 0 || Sequence->isVisible());
+        const int minW = static_cast<int>(std::ceil(m.Width / TwipsPerPixelX));
+        const int minH = static_cast<int>(std::ceil(m.Height / TwipsPerPixelY));
+        if (width() < minW || height() < minH) resize(std::max(width(), minW), std::max(height(), minH));
+        ControlsUpdating = false;
+    }
+    // 3. and 4.
+    const float W = static_cast<float>(ClientWidth(this, true));
+    const float H = static_cast<float>(ClientHeight(this, true));
+    const float pinfWidth = static_cast<float>(std::max(0.0f, W - 3000.0f) / 2.0f);
+    const EditorDock d = EditorDockLayout(W, H, pinfWidth);
+    MoveTw(Sldv, d.SldvLeft, d.SldvTop, d.SldvWidth, d.SldvHeight);
+    MoveTw(Sldh, d.SldhLeft, d.SldhTop, d.SldhWidth, d.SldhHeight);
+    Cut->Move(d.CutLeft, d.CutTop);
+    // 5. and 6.
+    InfoRight = d.InfoRight;
+    PCol->Move(d.PColLeft, 45.0f);
+    MoveTw(PInf, d.PInfLeft, 45.0f, pinfWidth, 300.0f);
+    // The buttons along the top left (the panel layout may place them anew).
+    if (!EditorParts.PanelLayout) {
+        MoveTw(CloseBox, 30.0f, 30.0f, 330.0f, 330.0f);
+        float x = 420.0f;
+        for (PictureBox* b : {Zpc, Zin, Zun, Zfv, Zpr, Zup, Zsy, Zps[0], Zps[1], Bis, Eed, His, Att, Slw}) {
+            b->Move(x, 45.0f);
+            x += 330.0f;
+        }
+    }
+    if (Sequence->isVisible()) MoveTw(Sequence, W - 240.0f - 2160.0f, 720.0f, 2100.0f, std::max(H - 1200.0f, 900.0f));
+    // 7. and 8.
+    update();
+    DrawView();
+    // 9. to 11. The sequence strip.
+    if (!Sequence->isVisible()) return;
+    if (LoadStage[1]) {
+        WinObject->ClassSetData(0, 0);
+        if (EditorParts.SequenceStripFill) EditorParts.SequenceStripFill(*this);
+    }
+    if (SeqCount != 0) {
+        const SequenceStripGeometry g =
+            SequenceStripLayout(H, RulerH ? RulerH->Height() : 0.0f, static_cast<float>(Sldh->height() * TwipsPerPixelY),
+                                SeqCount);
+        SeqRows = g.Rows;
+        SeqFrm[0]->SetHeight(g.FrameHeight);
+        SeqFrm[1]->SetTop(0.0f);
+        ControlsUpdating = true;
+        MoveTw(SeqSld, static_cast<float>(SeqSld->x() * TwipsPerPixelX), static_cast<float>(SeqSld->y() * TwipsPerPixelY),
+               static_cast<float>(SeqSld->width() * TwipsPerPixelX), g.FrameHeight);
+        SeqSld->setMaximum(g.SliderMax);
+        SeqSld->setValue(0);
+        SeqSld->setEnabled(g.SliderEnabled);
+        ControlsUpdating = false;
+        WindowTable[WinSlot].SeqLayer = 0;
+        if (SeqCsr[0] && SeqCsr[1])
+            CursorFrameMove(*SeqCsr[0], *SeqCsr[1], 1, SeqCsr[0]->LeftTw(), SeqCsr[0]->TopTw(), 15.0f, 15.0f);
+    }
+}
+
+void UI_Editor::DrawView() {
+    if (!WinObject || released_) return;
+    EdGuard("view", [this] { DrawGrid(*WinObject, Prv, Prs, Sldh, Sldv, Dsp, Unl, 1); });
+}
+
+// ---------------------------------------------------------------------------
+// Canvas input
+
+void UI_Editor::CanvasMouseDown(int16_t button, int16_t shift, float x, float y) {
+    if (CfgTinyGUI != 0 || !WinObject) return;
+    ActivateIfNotCurrent();
+    Prv->setFocus();
+    const WindowSlot* w = WindowIfUsed(WinSlot);
+    if (!w || w->QuiltMode != 0 || WinObject->ClassIsTyp(2) != 0) return;
+    if (button != 1 && button != 2) return;
+    if (CanvasMouseDownLink && Prv->Width() > 0 && Prv->Height() > 0)
+        CanvasMouseDownLink(WinSlot, button, CanvasFraction(x, Prv->Width()), CanvasFraction(y, Prv->Height()), shift);
+}
+
+void UI_Editor::CanvasMouseMove(int16_t button, int16_t shift, float x, float y) {
+    if (BusyMode != 0 || !WinObject) return;
+    // 2.
+    if (isActiveWindow()) {
+        WheelTarget = 1;
+        if (!Prv->hasFocus()) Prv->setFocus();
+    }
+    // 3. The rulers' position marks.
+    if (CfgDspRuler > 0) {
+        const int px = static_cast<int>(x / TwipsPerPixelX), py = static_cast<int>(y / TwipsPerPixelY);
+        RulPos[0]->setGeometry(px, 0, 1, std::max(Ruler[0]->height(), 1));
+        RulPos[1]->setGeometry(0, py, std::max(Ruler[1]->width(), 1), 1);
+        RulPos[0]->show();
+        RulPos[1]->show();
+    }
+    WindowSlot* w = WindowIfUsed(WinSlot);
+    if (!w) return;
+    // 4. The quilting editor takes the move.
+    if (w->QuiltMode != 0) {
+        EdQuilt(WinSlot, 1, button, shift, x, y);
+        return;
+    }
+    // 5.
+    if (WinObject->ClassIsTyp(2) != 0) return;
+    if (Prv->Width() <= 0 || Prv->Height() <= 0) return;
+    const float fx = CanvasFraction(x, Prv->Width()), fy = CanvasFraction(y, Prv->Height());
+    // 6. A drag repeats the press.
+    if (button != 0) {
+        if ((button == 1 || button == 2) && CfgTinyGUI == 0 && CanvasMouseDownLink)
+            CanvasMouseDownLink(WinSlot, button, fx, fy, shift);
+        return;
+    }
+    // 7.
+    if ((w->UpdateFlags & 0x4000) == 0 && WinObject->ClassIsWorking() == 0) HoverDisplay(fx, fy);
+    if (CanvasMouseMoveLink) CanvasMouseMoveLink(WinSlot, fx, fy, shift);
+}
+
+void UI_Editor::HoverDisplay(float fx, float fy) {
+    const std::string text = WinObject->ClassFindPenInfo(fx, fy, 0);
+    const Color rulerBack = RulerH ? RulerH->BackColor() : SkinColors[0];
+    if (text.empty()) {
+        PCol->SetBackColor(rulerBack);
+        PInf->clear();
+        return;
+    }
+    // Symbol field, colour, visible text.
+    const size_t t1 = text.find('\t');
+    const size_t t2 = t1 == std::string::npos ? std::string::npos : text.find('\t', t1 + 1);
+    const std::string colour = t1 == std::string::npos ? std::string() : text.substr(t1 + 1, t2 - t1 - 1);
+    const std::string shown = t2 == std::string::npos ? text : text.substr(t2 + 1);
+    Color c(0);
+    try {
+        c = Color(static_cast<uint32_t>(std::stoul(colour)));
+    } catch (...) {
+    }
+    PCol->SetBackColor(rulerBack);
+    PCol->SetFillStyle(vbFSSolid);
+    PCol->SetFillColor(c);
+    if (InfoPen == 0) {
+        PCol->Box(0.0f, 0.0f, 285.0f, 285.0f, SkinColors[3]);
+    } else {
+        PCol->SetForeColor(SkinColors[3]);
+        PCol->Circle(150.0f, 150.0f, 135.0f, SkinColors[3]);
+    }
+    PCol->Refresh();
+    const QFontMetrics fm = PInf->fontMetrics();
+    const auto widthOf = [&fm](const std::string& s) {
+        return static_cast<float>(fm.horizontalAdvance(AnsiToQString(s)) * TwipsPerPixelX);
+    };
+    PInf->setText(AnsiToQString(HoverTextFit(shown, InfoRight, EllipsisWidth, widthOf)));
+}
+
+void UI_Editor::CanvasMouseUp(int16_t button, int16_t shift, float x, float y) {
+    if (!WinObject) return;
+    WindowSlot* w = WindowIfUsed(WinSlot);
+    if (!w) return;
+    if (w->QuiltMode != 0) {
+        EdQuilt(WinSlot, 3, button, shift, x, y);
+        return;
+    }
+    if (WinObject->ClassIsTyp(2) != 0) return;
+    if ((button == 1 || button == 2) && CfgTinyGUI == 0 && CanvasMouseUpLink && Prv->Width() > 0 && Prv->Height() > 0)
+        CanvasMouseUpLink(WinSlot, button, CanvasFraction(x, Prv->Width()), CanvasFraction(y, Prv->Height()), shift);
+}
+
+void UI_Editor::mouseMoveEvent(QMouseEvent* event) {
+    QWidget::mouseMoveEvent(event);
+    EdGuard("background", [this] { BackgroundMouseMove(); });
+}
+
+void UI_Editor::BackgroundMouseMove() {
+    if (!LoadStage[0] || BusyMode != 0 || !WinObject) return;
+    if (isActiveWindow()) setFocus();
+    RulPos[0]->hide();
+    RulPos[1]->hide();
+    WinObject->ClassRequestHidePrev();
+    PInf->clear();
+    PCol->SetBackColor(RulerH ? RulerH->BackColor() : SkinColors[0]);
+    const QImage info(AnsiToQString(SkinFolder() + "edr-inf.png"));
+    if (!info.isNull()) PCol->SetPicture(info);
+    PCol->setToolTip(AnsiToQString(WinObject->ClassMiscInfo()));
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+void UI_Editor::keyPressEvent(QKeyEvent* event) {
+    // The window's own close keys (it has no frame inside the main window).
+    if ((event->key() == Qt::Key_F4 || event->key() == Qt::Key_W) && event->modifiers() == Qt::ControlModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    EdGuard("key", [&] {
+        EditorKeyDown(EdKeyCode(event), EdShiftOf(event->modifiers()));
+        const QString t = event->text();
+        if (t.size() == 1 && t[0].unicode() < 128 && (event->modifiers() & Qt::ControlModifier) == 0)
+            EditorKeyPress(t[0].unicode());
+    });
+    event->accept();
+}
+
+void UI_Editor::EditorKeyDown(int keyCode, int16_t shift) {
+    if (!WinObject) return;
+    Prv->setFocus();
+    const WindowSlot* w = WindowIfUsed(WinSlot);
+    if (!w) return;
+    const bool ctrl = shift == 2 && w->QuiltMode == 0;
+    const auto arrow = [&](QScrollBar* bar, bool toStart) {
+        const int32_t step = ScrollKeyStep(shift, bar->singleStep(), bar->pageStep());
+        const int32_t v = ScrollKeyValue(toStart, bar->value(), bar->maximum(), step, bar->isEnabled());
+        if (v != bar->value()) bar->setValue(v);
+    };
+    const auto menuClick = [&](int16_t id) {
+        if (CanvasMenuClickLink && CanvasMenuClickLink(WinSlot, id, std::string(), 0, 0, 0)) return;
+        MenuNotAvailable();
+    };
+    switch (keyCode) {
+    case 37: arrow(Sldh, true); break;
+    case 38: arrow(Sldv, true); break;
+    case 39: arrow(Sldh, false); break;
+    case 40: arrow(Sldv, false); break;
+    case 65:
+        if (w->QuiltMode == 0) {
+            ObjectBoxStyle = static_cast<int16_t>((ObjectBoxStyle + 1) % 3);
+            if (WinObject->ClassIsSel() > 0) ObjectDisplay(*WinObject, -1);
+        }
+        break;
+    case 67:
+        if (ctrl) {
+            const int16_t r = WinObject->ClassIsCopyable();
+            if (r == 1) menuClick(1);
+            else if (r == 2) menuClick(101);
+        }
+        break;
+    case 71:
+        if (shift == 2) {
+            if (WinObject->ClassIsTyp(0) != 0) {
+                CfgDispGrdE = static_cast<int16_t>(CfgDispGrdE == 0 ? CfgDfltGrdE : 0);
+                WindowsFlagIf(2, 0, 0);
+            } else {
+                CfgDispGrdC = static_cast<int16_t>(CfgDispGrdC == 0 ? CfgDfltGrdC : 0);
+                WindowsFlagIf(1, 0, 0);
+            }
+        }
+        break;
+    case 81:
+        if (ctrl) {
+            const int16_t s = WinObject->ClassIsSel();
+            if (s == 2 || s == 3) menuClick(123);
+        }
+        break;
+    case 83:
+        if (ctrl && (w->UpdateFlags & 128) != 0 && !MenuIsEnabled("m_FileOp", kFileSave)) {
+            PatternSaveAs(WinSlot, false, false);
+            WindowFlagsSet(WinSlot, 16, false);
+        }
+        break;
+    case 86:
+        if (ctrl) {
+            if (Zps[0]->isEnabled()) ZpsClick(0);
+            else if (Zps[1]->isEnabled()) ZpsClick(1);
+        }
+        break;
+    case 88:
+        if (ctrl) {
+            const int16_t r = WinObject->ClassIsCopyable();
+            if (r == 1) menuClick(0);
+            else if (r == 2) menuClick(100);
+        }
+        break;
+    case 90:
+        // Undo by key: Ctrl alone (the Edit menu carries its own shortcut).
+        if (shift == 2) {
+            if (w->QuiltMode != 0) {
+                EdQuilt(WinSlot, -1, 0, 0, 0, 0);
+            } else {
+                WinObject->UndoLoad(0);
+            }
+        }
+        break;
+    default: break;
+    }
+}
+
+void UI_Editor::EditorKeyPress(int keyAscii) {
+    if (!WinObject) return;
+    Prv->setFocus();
+    WindowSlot* w = WindowIfUsed(WinSlot);
+    if (!w) return;
+    const bool quilt = w->QuiltMode != 0;
+    switch (keyAscii) {
+    case 8:
+        if (quilt) {
+            EdQuilt(WinSlot, -1, 0, 0, 0, 0);
+        } else {
+            WinObject->UndoLoad(0);
+        }
+        break;
+    case 27:
+        if (quilt) {
+            EdQuilt(WinSlot, 0, 27, 0, 0, 0);
+        }
+        break;
+    case 32:
+        if (quilt) {
+            EdQuilt(WinSlot, 0, 32, 0, 0, 0);
+        } else if (CanvasMenuClickLink) {
+            CanvasMenuClickLink(WinSlot, -1, std::string(), 0, 0, 0);
+        }
+        break;
+    case 43: ZpcMouseDown(1, 0, 30.0f, 15.0f); break;
+    case 45: ZpcMouseDown(1, 0, 15.0f, 30.0f); break;
+    default: break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Scroll bars
+
+void UI_Editor::SldhChange() {
+    if (!WinObject) return;
+    ActivateIfNotCurrent();
+    if (ControlsUpdating) return;
+    WindowSlot* w = WindowIfUsed(WinSlot);
+    if (!w) return;
+    WinObject->UndoSave(3998);
+    w->ViewScroll[0] = ScrollCentre(Sldh->value(), w->ViewCount[0]);
+    DrawView();
+}
+
+void UI_Editor::SldvChange() {
+    if (!WinObject) return;
+    ActivateIfNotCurrent();
+    if (ControlsUpdating) return;
+    WindowSlot* w = WindowIfUsed(WinSlot);
+    if (!w) return;
+    WinObject->UndoSave(3998);
+    w->ViewScroll[1] = ScrollCentre(Sldv->value(), w->ViewCount[1]);
+    DrawView();
+}
+
+// ---------------------------------------------------------------------------
+// The wheel
+
+bool UI_Editor::eventFilter(QObject* watched, QEvent* event) {
+    // Inside the main window the window keeps filling its client area.
+    if (event->type() == QEvent::Resize && watched == EditorHostClient() && !WindowKeepSize) {
+        QWidget* client = EditorHostClient();
+        int top = 0, bottom = client->height();
+        if (Panels->UpPanel && Panels->UpPanel->isVisible()) top = Panels->UpPanel->height();
+        if (CfgDownPanl != 0 && Panels->DnPanel && Panels->DnPanel->isVisible()) bottom -= Panels->DnPanel->height();
+        setGeometry(0, top, std::max(client->width(), 240), std::max(bottom - top, 240));
+        return false;
+    }
+    if (event->type() == QEvent::Wheel) {
+        auto* we = static_cast<QWheelEvent*>(event);
+        const int dy = we->angleDelta().y();
+        if (dy != 0) {
+            if (watched == SeqFrm[0] || watched == SeqFrm[1]) WheelTarget = 2;
+            // A turn toward the user counts positive lines.
+            const double lines = dy < 0 ? 3.0 : -3.0;
+            bool off = false;
+            EdGuard("wheel", [&] { WheelAction(4, lines, true, off, we->globalPosition().toPoint()); });
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void UI_Editor::WheelAction(int32_t action, double lines, bool focusIn, bool& wheelOff, const QPoint& global) {
+    if (!WinObject || released_) return;
+    // 1. to 5.
+    if (isMinimized() || BusyMode != 0) return;
+    if (WinObject->ClassIsWorking() != 0) return;
+    if (MouseButtonDown() || FramesToGrab > 0) return;
+    if (!focusIn) {
+        wheelOff = true;
+        return;
+    }
+    if (action != 4) return;
+    ActivateIfNotCurrent();
+    // 6. The strip.
+    if (WheelTarget == 2) {
+        if (SeqFrm[1]->isVisible() && SeqSld->isEnabled()) {
+            const int step = lines > 0 ? 1 : (lines < 0 ? -1 : 0);
+            SeqSld->setValue(std::clamp(SeqSld->value() + step, 0, SeqSld->maximum()));
+        }
+        return;
+    }
+    if (WheelTarget != 1) return;
+    // Zoom step, 1. The rate limit of embroidery windows.
+    const double now = EditorClock();
+    if (WheelRateLimited(WinFamily, now, WheelZoomTime)) return;
+    WindowSlot* w = WindowIfUsed(WinSlot);
+    if (!w) return;
+    // 2. The anchor under the pointer.
+    const QPoint local = Prv->mapFromGlobal(global);
+    const WheelPoint at = WheelAnchor(local.x(), local.y(), TwipsPerPixelX, TwipsPerPixelY, Prv->Width(), Prv->Height(),
+                                      w->ViewFirst[0], w->ViewFirst[1], w->ViewCount[0], w->ViewCount[1]);
+    ZoomAnchorX = at.AnchorX;
+    ZoomAnchorY = at.AnchorY;
+    // 3. to 5.
+    if (Settings->isVisible()) PicOK->setFocus();
+    const int16_t command = WheelZoomCommand(lines, CfgBehavior);
+    const float before = WinObject->Zoom;
+    ZoomMenuCommand(*WinObject, command);
+    if (WinObject->Zoom == before) ZoomAnchorX = ZoomAnchorY = 0;
+    if (Settings->isVisible()) PicOK->setFocus();
+    // 6. The pointer follows its cell.
+    if (ZoomAnchorY != 0) {
+        int32_t px = 0, py = 0;
+        if (WheelFollowPixel(at.Fx, at.Fy, TwipsPerPixelX, TwipsPerPixelY, Prv->Width(), Prv->Height(), w->ViewFirst[0],
+                             w->ViewFirst[1], w->ViewCount[0], w->ViewCount[1], px, py)) {
+            QCursor::setPos(Prv->mapToGlobal(QPoint(px, py)));
+        }
+    }
+    // 7.
+    WheelZoomTime = now;
+}
+
+// ---------------------------------------------------------------------------
+// Buttons
+
+void UI_Editor::IconSet(PictureBox* button, bool state) {
+    if (!button) return;
+    int16_t icon = static_cast<int16_t>(button->property("Tag").toInt());
+    if (icon == kIcoSeq && SeqToggle == 1) icon = static_cast<int16_t>(icon + 1);
+    const QImage& strip = Icons[0]->Picture();
+    const int col = (state ? 1 : 0) + 1;
+    if (!strip.isNull() && strip.width() >= (col + 1) * 20 && strip.height() >= (icon + 1) * 20) {
+        button->SetPicture(strip.copy(col * 20, icon * 20, 20, 20));
+    } else {
+        // No icon strip: a plain face with the button's name.
+        button->SetBackColor(SkinColors[0]);
+        button->SetForeColor(state ? Color(0) : Color(0x808080));
+        button->Box(0.0f, 0.0f, 285.0f, 285.0f, SkinColors[3]);
+        button->SetCurrentX(30.0f);
+        button->SetCurrentY(30.0f);
+        button->SetFontSize(6.0f);
+        button->Print(QStringToAnsi(button->objectName().left(3)), false);
+        button->PictureFromImage();
+    }
+    if (button->isEnabled() != state) button->setEnabled(state);
+}
+
+void UI_Editor::PointerReturn(QWidget* button) {
+    if (!RelayedClick) {
+        CursorToControl(button, -1, -1);
+    } else {
+        RelayedClick = false;
+    }
+}
+
+void UI_Editor::DialogOrNotice(const std::string& button) {
+    if (EditorDialogLink && EditorDialogLink(*this, button)) return;
+    MenuNotAvailable();
+}
+
+void UI_Editor::PopupAt(const std::string& menu) {
+    if (!MenuList(menu)) {
+        MenuNotAvailable();
+        return;
+    }
+    MenuPopup(menu, QCursor::pos());
+}
+
+void UI_Editor::ZpcMouseDown(int16_t button, int16_t, float x, float y) {
+    if (!WinObject) return;
+    ActivateIfNotCurrent();
+    if (button == 1) {
+        ZoomMenuCommand(*WinObject, ZoomButtonCommand(x, y));
+    } else if (button == 2) {
+        for (int16_t i = 0; i <= kZoomStepLast; ++i) {
+            const bool emb = WinObject->ClassIsTyp(0) != 0;
+            bool visible = true;
+            if (i <= 1) visible = emb || WinObject->ClassIsTyp(5) != 0;
+            else if (i >= 24) visible = emb;
+            MenuVisible("m_ZoomOp", i, visible);
+            MenuChecked("m_ZoomOp", i, i == ClassGetZoomID(*WinObject, 0.0f, 0));
+        }
+        PopupAt("m_Zoom");
+    }
+}
+
+void UI_Editor::ZpcMouseMove(int16_t shift, float x, float y) {
+    if (!WinTips) return;
+    std::string text = LangText(y <= x ? 0x4003 : 0x4004);
+    if (shift == 2)
+        text += LineBreak + std::to_string(static_cast<int32_t>(Prv->Width()) / static_cast<int32_t>(TwipsPerPixelX)) + " x " +
+                std::to_string(static_cast<int32_t>(Prv->Height()) / static_cast<int32_t>(TwipsPerPixelY)) + " pixels";
+    text += LineBreak + LangText(0x1040);
+    WinTips->SetToolText(Zpc, text);
+}
+
+void UI_Editor::ZunClick() {
+    if (!WinObject) return;
+    ActivateIfNotCurrent();
+    WindowSlot* w = WindowIfUsed(WinSlot);
+    if (w && w->QuiltMode != 0) {
+        EdQuilt(WinSlot, -1, 0, 0, 0, 0);
+    } else {
+        WinObject->UndoLoad(0);
+    }
+    Prv->setFocus();
+    PointerReturn(Zun);
+}
+
+void UI_Editor::ZpsClick(int16_t index) {
+    if (!WinObject) return;
+    ActivateIfNotCurrent();
+    WindowSlot* w = WindowIfUsed(WinSlot);
+    if (w && w->QuiltMode != 0) {
+        MenuNotAvailable();
+    } else {
+        WinObject->AreaPasteClip(index);
+        WindowFlagsSet(WinSlot, 1, false);
+    }
+    CtlSetFocus(Prv);
+}
+
+void UI_Editor::CutMouseDown() {
+    if (!WinObject) return;
+    ActivateIfNotCurrent();
+    std::string report;
+    WinObject->ClassRptUsage(report);
+    if (CompanionForms[0]) {
+        CompanionForms[0]->close();
+        CompanionForms[0]->deleteLater();
+        CompanionForms[0].clear();
+    }
+    auto* r = new UI_Report(MainForm);
+    r->setAttribute(Qt::WA_DeleteOnClose);
+    CompanionForms[0] = r;
+    if (MainForm) r->move(MainForm->pos());
+    r->setWindowTitle(AnsiToQString(LangText(0x3200) + " - [" + WinObject->ClassGetTitle(3) + "]"));
+    r->SetReport(report);
+    r->show();
+}
+
+void UI_Editor::HisClick() {
+    if (!WinObject) return;
+    ActivateIfNotCurrent();
+    WinObject->ClassSetData(0, 0);
+    if (WinObject->ClassIsTyp(2) != 0 && EmbRunCount == 0) {
+        RelayedClick = false;
+        return;
+    }
+    {
+        UI_EmbHisto dlg(*WinObject);
+        dlg.exec();
+    }
+    PointerReturn(His);
+}
+
+void UI_Editor::ZfvClick() {
+    ActivateIfNotCurrent();
+    DialogOrNotice("Zfv");
+}
+
+void UI_Editor::ZinClick() {
+    ActivateIfNotCurrent();
+    DialogOrNotice("Zin");
+    RelayedClick = false;
+}
+
+void UI_Editor::ZprMouseDown(int16_t button) {
+    ActivateIfNotCurrent();
+    if (button == 1) {
+        DialogOrNotice("Zpr");
+        RelayedClick = false;
+    } else if (button == 2 && !WindowTable[WinSlot].MountShape.empty()) {
+        PopupAt("m_Mount");
+    }
+}
+
+void UI_Editor::ZupMouseDown(int16_t button) {
+    ActivateIfNotCurrent();
+    if (button == 1) {
+        DialogOrNotice("Zup");
+        RelayedClick = false;
+    } else if (button == 2 && !WindowTable[WinSlot].PicNames[0].empty()) {
+        PopupAt("m_Fade");
+    }
+}
+
+void UI_Editor::AttClick() {
+    ActivateIfNotCurrent();
+    DialogOrNotice("Att");
+}
+
+void UI_Editor::BisClick() {
+    ActivateIfNotCurrent();
+    PopupAt("m_3DView");
+}
+
+void UI_Editor::ZsyClick() {
+    ActivateIfNotCurrent();
+    PopupAt("m_Symmetry");
+}
+
+void UI_Editor::EedClick() {
+    ActivateIfNotCurrent();
+    PopupAt("m_EmbEdit");
+}
+
+std::string UI_Editor::ButtonHoverText(const PictureBox* b) const {
+    if (!WinObject) return {};
+    if (b == Att) return LangText(0x7101, std::to_string(WinObject->ClassHasATT(-1)));
+    if (b == Bis) return LangText(0x4052);
+    if (b == Cut) return LangText(0x4050);
+    if (b == Eed) return LangText(0x4033);
+    if (b == His) return LangText(0x402B);
+    if (b == Zfv) return LangText(0x400A);
+    if (b == Zps[0]) return LangText(0x4005);
+    if (b == Zps[1]) return LangText(0x4006);
+    if (b == Zsy) return LangText(0x4010);
+    if (b == Zun) return LangText(0x4007);
+    if (b == Zin) {
+        std::string t = LangText(0x4009);
+        const std::string info = WinObject->ClassInfoInfo(-1);
+        if (!info.empty()) t += LineBreak + info;
+        return t;
+    }
+    const WindowSlot& w = WindowTable[WinSlot];
+    if (b == Zpr) {
+        std::string t = LangText(0x400C) + LineBreak + WinObject->ClassPropInfo();
+        if (!w.MountShape.empty()) t += LineBreak + LangText(0x1040);
+        return t;
+    }
+    if (b == Zup) {
+        std::string t = LangText(0x400D);
+        if (!w.PicNames[0].empty()) t += LineBreak + LangText(0x1040);
+        return t;
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// Rulers and marker handles
+
+void UI_Editor::RulerMouseDown(int index, int16_t button, float x, float y) {
+    if (!WinObject) return;
+    ActivateIfNotCurrent();
+    const float p = index == 0 ? x : y;
+    const uint8_t kind = static_cast<uint8_t>(2 - index);
+    if (button == 1) {
+        MarkerOp(*WinObject, 1, kind, 0, p);
+    } else if (button == 2) {
+        WindowSlot& w = WindowTable[WinSlot];
+        w.MarkerKind = kind;
+        w.MarkerPos = static_cast<int32_t>(p);
+        w.MarkerActive = 0;
+        const int16_t f = MarkerOp(*WinObject, 0, 0, 0, 0.0f);
+        MenuVisible("m_MarkersOp", 0, f >= 0);
+        MenuVisible("m_MarkersOp", 1, false);
+        MenuVisible("m_MarkersOp", 2, true);
+        MenuVisible("m_MarkersOpCo", 0, false);
+        for (int16_t i = 1; i <= 7; ++i) MenuChecked("m_MarkersOpCo", i, i == w.MarkerColor);
+        MenuVisible("m_MarkersOpSi", 0, false);
+        for (int16_t i = 1; i <= 6; ++i) MenuChecked("m_MarkersOpSi", i, i == w.MarkerSize);
+        MenuVisible("m_MarkersOp", 5, true);
+        MenuVisible("m_MarkersOp", 6, true);
+        MenuChecked("m_MarkersOp", 6, (MarkerOptions & 1) != 0);
+        PopupAt("m_Markers");
+    }
+}
+
+void UI_Editor::RulerMouseMove(int index) {
+    if (WinTips) WinTips->SetToolText(Ruler[index], LangText(0x102C) + LineBreak + LangText(0x1040));
+}
+
+void UI_Editor::MrkTriMouseDown(int index, int16_t button) {
+    if (!WinObject) return;
+    if (WinTips) WinTips->SetToolText(MrkTri[index], std::string());
+    if (button != 2) return;
+    ActivateIfNotCurrent();
+    WindowSlot& w = WindowTable[WinSlot];
+    w.MarkerIndex = static_cast<uint8_t>(index);
+    w.MarkerKind = MrkTri[index]->parentWidget() == Ruler[0] ? 2 : 1;
+    w.MarkerActive = 1;
+    const int16_t c = MarkerOp(*WinObject, -2, 0, static_cast<uint8_t>(index), 0.0f);
+    const int16_t z = MarkerOp(*WinObject, -3, 0, static_cast<uint8_t>(index), 0.0f);
+    MenuVisible("m_MarkersOp", 0, false);
+    MenuVisible("m_MarkersOp", 1, true);
+    MenuVisible("m_MarkersOp", 2, false);
+    MenuVisible("m_MarkersOpCo", 0, true);
+    for (int16_t i = 0; i <= 7; ++i) MenuChecked("m_MarkersOpCo", i, i == c);
+    MenuVisible("m_MarkersOpSi", 0, true);
+    for (int16_t i = 0; i <= 6; ++i) MenuChecked("m_MarkersOpSi", i, i == z);
+    MenuVisible("m_MarkersOp", 5, false);
+    MenuVisible("m_MarkersOp", 6, false);
+    PopupAt("m_Markers");
+}
+
+void UI_Editor::MrkTriMouseMove(int index, int16_t button, float x, float y) {
+    if (!WinObject) return;
+    PictureBox* handle = MrkTri[index];
+    const bool horizontal = handle->parentWidget() == Ruler[0];
+    CtlCursorSet(handle, horizontal ? 2016 : 2017, 0);
+    if (button == 1) {
+        if (WinTips) WinTips->SetToolText(handle, std::string());
+        ActivateIfNotCurrent();
+        const float p = horizontal ? MarkerDragPosition(handle->Left(), x, Prv->Width())
+                                   : MarkerDragPosition(handle->Top(), y, Prv->Height());
+        MarkerOp(*WinObject, 2, 0, static_cast<uint8_t>(index), p);
+        Ruler[0]->update();
+        Ruler[1]->update();
+        Prv->update();
+    } else if (WinTips) {
+        WinTips->SetToolText(handle, LangText(0x102D) + LineBreak + LangText(0x1040));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The timer
+
+void UI_Editor::TimTick() {
+    if (!WinObject || released_) return;
+    WindowSlot* w = WindowIfUsed(WinSlot);
+    if (!w) return;
+    const bool loadPass = LoadStage[2];
+    // 1.
+    if (BusyMode == -1 && !loadPass) return;
+    // 2. The sequence strip keeps step with its slider.
+    if (WinObject->ClassIsSlow() == 0 && SeqSld->isEnabled() &&
+        SeqFrm[1]->Top() != -900.0f * static_cast<float>(SeqSld->value()) && EditorParts.SequenceSliderChange)
+        EditorParts.SequenceSliderChange(*this);
+    // 3.
+    TickParity = static_cast<int16_t>((TickParity + 1) % 2);
+    // 4. The recovery copy.
+    const double now = EditorClock();
+    if (RecoveryDue(CfgAuSv2Rec, now, RecoverTime, WinObject->ClassIsSrc(0) != 0, w->UpdateFlags)) {
+        const QString caption = windowTitle();
+        setWindowTitle(QStringLiteral("A U T O S A V E"));
+        Prv->setToolTip(QStringLiteral("A U T O S A V E"));
+        repaint();
+        SavePath = RecoverPath;
+        EdGuard("recovery copy", [this] { PatternSaveAs(WinSlot, false, true); });
+        if (auto cur = ObjectOfWindowIfAny(CurrentWindow)) EdGuard("live", [&] { cur->ClassSetData(0, 0); });
+        RecoverTime = now;
+        setWindowTitle(caption);
+        Prv->setToolTip(QString());
+        w = WindowIfUsed(WinSlot);
+        if (!w) return;
+    }
+    // 5.
+    if (CursorSetShown != CfgCursrSet) {
+        if (EditorParts.ButtonCursorsApply) EditorParts.ButtonCursorsApply(*this);
+        CursorSetShown = CfgCursrSet;
+    }
+    // 6. and 7.
+    if ((w->UpdateFlags & 0x1000000) != 0) WindowFlagsClear(WinSlot, 0x1000000);
+    if (Tim.interval() != 125) Tim.setInterval(125);
+    // 8. Sparkles on every tick.
+    if (auto sp = WindowSparkle(WinSlot)) EdGuard("sparkles", [&] { sp->ClassDrwAll(*Prv); });
+    // 9. and 10.
+    if (BusyMode == -2) return;
+    if (TickParity == 1 && !loadPass) return;
+    // 11.
+    if (CfgTinyGUI != 0) RulerV->hide();
+    // 12. and 16. The button states.
+    EditorTickFacts f;
+    f.Family = WinObject->ClassIsTyp(-1);
+    f.QuiltMode = w->QuiltMode != 0;
+    f.Working = WinObject->ClassIsWorking() != 0;
+    f.PictureAdjust = w->FromPicture != 0 && WinObject->ClassIsSrc(0) != 0;
+    if (ClipboardSlot > 0 && ObjectTable.Allocated() && ClipboardSlot <= ObjectTableCount && ObjectTable[ClipboardSlot].Obj) {
+        f.ClipboardObject = true;
+        f.ClipboardFamily = ObjectTable[ClipboardSlot].Obj->ClassIsTyp(-1);
+        f.ClipboardType = ObjectTable[ClipboardSlot].FloatKind;
+    }
+    f.QuiltClipCount = QuiltClipCount;
+    if (auto q = WindowQeditor(WinSlot)) f.QuiltHasUndo = q->ClassHasUndo();
+    f.UpdateFlags = w->UpdateFlags;
+    const EditorButtonStates s = EditorButtonStatesOf(f);
+    // 14. The selection frames follow the highlight pulse.
+    if (Shp[4]->isVisible()) CursorFrameMove(*Shp[4], *Shp[5], 2, 0, 0, 0, 0);
+    if (SeqCsr[0]->isVisible()) CursorFrameMove(*SeqCsr[0], *SeqCsr[1], 2, 0, 0, 0, 0);
+    // 15.
+    if (Zpc->isHidden()) Zpc->show();
+    IconSet(Zpc, true);
+    IconSet(Zup, s.Zup);
+    IconSet(Zpr, s.Zpr);
+    IconSet(Zin, s.Zin);
+    IconSet(Zfv, s.Zfv);
+    w->ZpsState = s.PasteBits;
+    IconSet(Zps[0], s.Zps0);
+    IconSet(Zps[1], s.Zps1);
+    IconSet(Zun, s.Zun);
+    IconSet(Zsy, s.Zsy);
+    IconSet(His, s.His);
+    IconSet(Eed, s.Eed);
+    IconSet(Seq, s.Seq);
+    Seq->setEnabled(!f.Working);
+    IconSet(Bis, s.Bis);
+    IconSet(Cut, true);
+    Att->setVisible(WinObject->ClassHasATT(0) != 0);
+    // 17.
+    if (loadPass) update();
+    // 18.
+    if (SlowButtonBusy && WinObject->ClassIsSlow() == 0 && EditorParts.SlowRedrawButtonState)
+        EditorParts.SlowRedrawButtonState(*this, true);
+    // 19. The tracked mouse position replayed as a canvas move.
+    if ((w->UpdateFlags & 0x4000) != 0) {
+        WindowFlagsClear(WinSlot, 0x4000);
+        CanvasMouseMove(0, 0, static_cast<float>(MousePosTracked.X) * TwipsPerPixelX,
+                        static_cast<float>(MousePosTracked.Y) * TwipsPerPixelY);
+    }
+    // 20. The view was moved from outside.
+    if ((w->UpdateFlags & 0x100) != 0) {
+        WindowFlagsClear(WinSlot, 0x100);
+        DrawView();
+        EdGuard("near objects", [this] { DrawObjectNear(*WinObject, 0); });
+    }
+    // 21. The save reminder.
+    if (ReminderDue(CfgAutoSave, WindowClock(), w->SaveTime, w->UpdateFlags)) WindowFlagsSet(WinSlot, 0x400, false);
+    // 22. Caption and skin.
+    if ((w->UpdateFlags & 0x10) != 0) {
+        setWindowTitle(AnsiToQString(WinObject->ClassGetTitle(3)));
+        FormSkinApply(this);
+        if (EditorParts.PictureToolCaptions) EditorParts.PictureToolCaptions(*this);
+        if (EditorParts.PanelLayout) EditorParts.PanelLayout(*this, true);
+        if ((w->UpdateFlags & 0x20) == 0) WindowFlagsClear(WinSlot, 0x10);
+    }
+    // 23. Buttons pressed on behalf of menu commands.
+    const auto relay = [&](int32_t flag, bool relayed, auto fn) {
+        if ((WindowTable[WinSlot].UpdateFlags & flag) == 0) return;
+        WindowFlagsClear(WinSlot, flag);
+        if (relayed) RelayedClick = true;
+        fn();
+        RelayedClick = false;
+    };
+    relay(0x20000, false, [this] { ZfvClick(); });
+    relay(0x100000, true, [this] { ZupMouseDown(1); });
+    relay(0x40000, true, [this] { ZprMouseDown(1); });
+    relay(0x80000, true, [this] { ZinClick(); });
+    relay(0x200000, true, [this] { HisClick(); });
+    if (released_) return;
+    // 24. The sequence strip anew.
+    if ((WindowTable[WinSlot].UpdateFlags & 0x4000000) != 0) {
+        WindowFlagsClear(WinSlot, 0x4000000);
+        if (Sequence->isVisible() && EditorParts.SequenceStripFill) EditorParts.SequenceStripFill(*this);
+        if (CurrentWindow != WinSlot)
+            if (auto cur = ObjectOfWindowIfAny(CurrentWindow)) cur->ClassSetData(0, 0);
+    }
+    // 25. and 26.
+    relay(0x8000000, false, [this] { ZpsClick(0); });
+    relay(0x10000000, false, [this] { ZpsClick(1); });
+    // 27. The quilting controls follow their own module.
+    if ((WindowTable[WinSlot].UpdateFlags & 0x20000000) != 0) WindowFlagsClear(WinSlot, 0x20000000);
+}
+
+} // namespace tme
+
+namespace tme {
+
+void PatternWindowInstall() {
+    PatternWindowOpen = [](int16_t slot) -> bool {
+        UI_Editor* form = nullptr;
+        try {
+            CurrentWindow = slot;
+            form = new UI_Editor(nullptr);
+            WindowTable[slot].Form = form;
+            // Inside the main window: the window system keeps it within the
+            // client area and above it, while the window stays a window of
+            // its own for the view's layout.
+            if (QWidget* client = EditorHostClient()) {
+                form->winId();
+                client->winId();
+                if (form->windowHandle() && client->windowHandle())
+                    form->windowHandle()->setParent(client->windowHandle());
+                client->installEventFilter(form);
+            }
+            form->Load();
+            form->show();
+            form->EditorResize();
+            form->Activate();
+            if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+                form->raise();
+                form->activateWindow();
+            }
+            return true;
+        } catch (const std::exception& e) {
+            qWarning("The pattern window could not be shown: %s", e.what());
+            if (form) {
+                form->Tim.stop();
+                if (WindowSlot* w = WindowIfUsed(slot)) w->Form.clear();
+                delete form;
+            }
+            return false;
+        }
+    };
+    PatternWindowClose = [](int16_t slot) -> bool {
+        UI_Editor* form = EditorOfSlot(slot);
+        if (!form) {
+            if (!PatternCloseQuery(slot, false)) return false;
+            PatternCloseRelease(slot);
+            return true;
+        }
+        return form->CloseFromProgram();
+    };
+    MenuWindowFactsLink = [](int16_t slot) {
+        MenuWindowFacts f;
+        if (const WindowSlot* w = WindowIfUsed(slot)) f.PasteBits = w->ZpsState;
+        return f;
+    };
+    CurrentWindowMaximizedLink = [] {
+        const UI_Editor* f = EditorOfSlot(CurrentWindow);
+        return f != nullptr && f->isMaximized();
+    };
+    WindowStateSetLink = [](int16_t slot, int16_t state) {
+        UI_Editor* f = EditorOfSlot(slot);
+        if (!f) return;
+        if (state == 1) f->showMinimized();
+        else if (state == 2) f->showMaximized();
+        else f->showNormal();
+    };
+    c_Object::UndoZoomAnchorGet = [](int32_t& x, int32_t& y) {
+        x = ZoomAnchorX;
+        y = ZoomAnchorY;
+    };
+    c_Object::UndoZoomAnchorSet = [](int32_t x, int32_t y) {
+        ZoomAnchorX = x;
+        ZoomAnchorY = y;
+    };
+    ZoomHost.FocusView = [](c_Object& object) {
+        if (UI_Editor* f = EditorOfSlot(object.OwnerWindow)) CtlSetFocus(f->Prv);
+    };
+}
+
+} // namespace tme

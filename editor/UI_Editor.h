@@ -1,0 +1,196 @@
+#pragma once
+// The pattern window: the document window that shows one pattern. It is made
+// for a slot that the opening code has prepared (window record and pattern
+// object); it keeps its canvas, rulers, scroll bars and buttons, passes the
+// canvas's mouse to the editor's mouse handling, scrolls and zooms, runs its
+// own timer (recovery copies, button states, requests left in its update
+// flags) and closes only after the user's answer about unsaved changes.
+//
+// The window is a top-level window owned by the main window, so that the
+// view's layout measures the window itself. The rules it follows are plain
+// functions (b_PatternWindow.h).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QScrollBar;
+class QToolButton;
+
+namespace tme {
+
+class c_Object;
+class c_ToolTip;
+class PictureBox;
+class ShapeFrame;
+
+// Shared flags of the windows (program-wide).
+// Raised while code sets controls: their change handlers return at once.
+inline bool ControlsUpdating = false;
+// 0 normally, -1 while a File command runs, -2 while frames are captured.
+inline int16_t BusyMode = 0;
+// Frames that the animated-picture export still waits for.
+inline int16_t FramesToGrab = 0;
+// Quilting path points held in the quilting path clipboard.
+inline int32_t QuiltClipCount = 0;
+// The next first activation leaves the pointer where it is.
+inline bool CursorJumpSuppressed = false;
+// A new window keeps its own size instead of filling the main window.
+inline bool WindowKeepSize = false;
+
+class UI_Editor : public QWidget {
+    Q_OBJECT
+public:
+    explicit UI_Editor(QWidget* owner = nullptr);
+    ~UI_Editor() override;
+
+    // -- Form state
+    int16_t WinSlot = 0;
+    int16_t WinObjIndex = 0;
+    std::shared_ptr<c_Object> WinObject;
+    std::shared_ptr<c_ToolTip> WinTips;
+    int16_t WinFamily = 0;
+    std::string RecoverPath;
+    double RecoverTime = 0.0;
+    float InfoRight = 0.0f;
+    float EllipsisWidth = 0.0f;
+    std::array<bool, 3> LoadStage{};
+    std::array<QPointer<QWidget>, 2> CompanionForms{};
+    int16_t SeqCount = 0;
+    int16_t SeqRows = 0;
+    int16_t SeqToggle = 0;
+    int16_t WheelTarget = 1;
+    double WheelZoomTime = -1.0;
+    int16_t TickParity = 0;
+    int16_t CursorSetShown = -1;
+    bool RelayedClick = false;
+    bool SlowButtonBusy = false;
+
+    // -- Controls
+    PictureBox* Prv = nullptr;        // the canvas
+    PictureBox* Prs = nullptr;        // the floating object's box
+    PictureBox* Dsp = nullptr;
+    PictureBox* Unl = nullptr;        // the underlay picture
+    QScrollBar* Sldh = nullptr;
+    QScrollBar* Sldv = nullptr;
+    PictureBox* Cut = nullptr;        // corner button
+    QToolButton* CloseBox = nullptr;  // the window's close box
+    PictureBox* RulerH = nullptr;     // the horizontal and vertical ruler
+    PictureBox* RulerV = nullptr;
+    std::array<PictureBox*, 2> Ruler{};
+    std::array<QWidget*, 2> RulPos{};
+    std::array<PictureBox*, 64> MrkTri{};
+    std::array<PictureBox*, 64> MrkLin{};
+    PictureBox* ObjBar = nullptr;
+    std::array<PictureBox*, 2> Zps{};
+    PictureBox *Zin = nullptr, *Zun = nullptr, *Zfv = nullptr, *Zpr = nullptr, *Zup = nullptr, *Zsy = nullptr,
+               *Zpc = nullptr;
+    PictureBox *Att = nullptr, *Bis = nullptr, *Eed = nullptr, *His = nullptr;
+    PictureBox* Slw = nullptr;
+    PictureBox* Seq = nullptr;
+    QWidget* Sequence = nullptr;       // the stitching-sequence strip's panel
+    std::array<PictureBox*, 2> SeqFrm{};
+    QScrollBar* SeqSld = nullptr;
+    PictureBox* SeqSrs = nullptr;
+    std::array<ShapeFrame*, 2> SeqCsr{};
+    PictureBox* PCol = nullptr;
+    QLabel* PInf = nullptr;
+    PictureBox* Pan = nullptr;
+    std::array<PictureBox*, 2> Icons{};
+    PictureBox* Sbck = nullptr;
+    PictureBox* Smsk = nullptr;
+    std::array<PictureBox*, 2> Src{};
+    QWidget* Settings = nullptr;       // picture tools
+    QWidget* PicOK = nullptr;
+    PictureBox* Mat = nullptr;
+    std::array<ShapeFrame*, 6> Shp{};
+    std::array<QWidget*, 2> Shp2{};
+    std::array<QWidget*, 4> Axis{};
+    QTimer Tim;
+
+    // -- Lifecycle
+    // Load: takes the slot of CurrentWindow; the record and object must exist.
+    void Load();
+    void Activate();
+    void ActivateIfNotCurrent();
+    // The close question and the release. userClose: this window's own close
+    // box (three answers), else the program closes it. False: it stays open.
+    bool QueryUnload(bool userClose);
+    // The program closes the window (Exit, the simple interface's one window).
+    bool CloseFromProgram();
+
+    // -- Layout
+    void EditorResize();
+
+    // -- Canvas, keys, scroll bars
+    void CanvasMouseDown(int16_t button, int16_t shift, float x, float y);
+    void CanvasMouseMove(int16_t button, int16_t shift, float x, float y);
+    void CanvasMouseUp(int16_t button, int16_t shift, float x, float y);
+    void BackgroundMouseMove();
+    void EditorKeyDown(int keyCode, int16_t shift);
+    void EditorKeyPress(int keyAscii);
+    void SldhChange();
+    void SldvChange();
+
+    // -- The wheel: action 4 a turn, lines > 0 toward the user; global the
+    // pointer's screen position. wheelOff is set for another window.
+    void WheelAction(int32_t action, double lines, bool focusIn, bool& wheelOff, const QPoint& global);
+
+    // -- Buttons
+    void IconSet(PictureBox* button, bool state);
+    void ZpcMouseDown(int16_t button, int16_t shift, float x, float y);
+    void ZpcMouseMove(int16_t shift, float x, float y);
+    void ZunClick();
+    void ZpsClick(int16_t index);
+    void CutMouseDown();
+    void HisClick();
+    void ZfvClick();
+    void ZinClick();
+    void ZprMouseDown(int16_t button);
+    void ZupMouseDown(int16_t button);
+    void AttClick();
+    void BisClick();
+    void ZsyClick();
+    void EedClick();
+    // The plain hover text of a button (its own tooltip).
+    std::string ButtonHoverText(const PictureBox* button) const;
+
+    // -- Rulers and marker handles
+    void RulerMouseDown(int index, int16_t button, float x, float y);
+    void RulerMouseMove(int index);
+    void MrkTriMouseDown(int index, int16_t button);
+    void MrkTriMouseMove(int index, int16_t button, float x, float y);
+
+    // -- Timer
+    void TimTick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void HoverDisplay(float fx, float fy);
+    void DrawView();
+    void DialogOrNotice(const std::string& button);
+    void PointerReturn(QWidget* button);
+    void PopupAt(const std::string& menu);
+    bool programClose_ = false;
+    bool closing_ = false;
+    bool released_ = false;
+};
+
+// The pattern window of a slot, or null.
+UI_Editor* EditorOfSlot(int16_t slot);
+
+} // namespace tme

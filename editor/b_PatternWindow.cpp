@@ -1,0 +1,170 @@
+// The pattern window's rules as plain functions.
+#include "editor/b_PatternWindow.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace tme {
+
+namespace {
+
+int32_t PwClamp32(double v) {
+    if (!(v == v)) return 0;   // no number
+    return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+} // namespace
+
+double EditorClock() {
+    if (EditorClockLink) return EditorClockLink();
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int32_t ScrollKeyStep(int16_t shift, int32_t smallChange, int32_t largeChange) {
+    switch (shift) {
+    case 1: return largeChange * 5;
+    case 2: return largeChange;
+    case 3: return largeChange * 10;
+    default: return smallChange;
+    }
+}
+
+int32_t ScrollKeyValue(bool toStart, int32_t value, int32_t maximum, int32_t step, bool enabled) {
+    if (!enabled) return value;
+    const int64_t v = value;
+    if (toStart) return value > 0 ? static_cast<int32_t>(std::max<int64_t>(v - step, 0)) : value;
+    return value < maximum ? static_cast<int32_t>(std::min<int64_t>(v + step, maximum)) : value;
+}
+
+float CanvasFraction(float position, float size) {
+    if (!(size > 0.0f) || !(position == position)) return 0.0f;
+    return std::clamp(position / size, 0.0f, 1.0f);
+}
+
+int16_t ScrollCentre(int32_t value, int16_t visible) {
+    const int64_t c = static_cast<int64_t>(value) + static_cast<int64_t>(std::floor(visible * 0.5));
+    return static_cast<int16_t>(std::clamp<int64_t>(c, -32768, 32767));
+}
+
+int16_t WheelZoomCommand(double scrollLines, int16_t behavior) {
+    const int16_t r = (behavior & 128) != 0 ? -1 : 0;
+    return scrollLines > 0 ? static_cast<int16_t>(497 + r) : static_cast<int16_t>(496 - r);
+}
+
+bool WheelRateLimited(int16_t family, double now, double lastStep) {
+    if (family != 1) return false;
+    const double d = now - lastStep;
+    return d >= 0.0 && d < 0.025;
+}
+
+WheelPoint WheelAnchor(int32_t x, int32_t y, float tppX, float tppY, float canvasWidthTw, float canvasHeightTw,
+                       int16_t viewLeft, int16_t viewTop, int16_t viewCols, int16_t viewRows) {
+    WheelPoint p;
+    if (canvasWidthTw <= 0.0f || canvasHeightTw <= 0.0f) return p;
+    p.Fx = double(x) * tppX / canvasWidthTw * viewCols + viewLeft;
+    p.Fy = double(y) * tppY / canvasHeightTw * viewRows + viewTop;
+    p.AnchorX = static_cast<int32_t>(std::clamp(std::floor(p.Fx + 0.5), 0.0, 32767.0));
+    p.AnchorY = static_cast<int32_t>(std::clamp(std::floor(p.Fy + 0.5), 0.0, 32767.0));
+    return p;
+}
+
+bool WheelFollowPixel(double fx, double fy, float tppX, float tppY, float canvasWidthTw, float canvasHeightTw,
+                      int16_t viewLeft, int16_t viewTop, int16_t viewCols, int16_t viewRows, int32_t& px,
+                      int32_t& py) {
+    if (viewCols <= 0 || viewRows <= 0 || tppX <= 0.0f || tppY <= 0.0f) return false;
+    px = PwClamp32(std::nearbyint((fx - viewLeft) * canvasWidthTw / viewCols / tppX));
+    py = PwClamp32(std::nearbyint((fy - viewTop) * canvasHeightTw / viewRows / tppY));
+    return true;
+}
+
+int16_t ZoomButtonCommand(float x, float y) { return y < x ? 498 : 499; }
+
+std::string HoverTextFit(const std::string& text, float room, float ellipsisWidth,
+                         const std::function<float(const std::string&)>& widthOf) {
+    if (widthOf(text) <= room) return text;
+    std::string t = text;
+    while (t.size() > 1 && widthOf(t) > room - ellipsisWidth) t.pop_back();
+    return t + "...";
+}
+
+EditorMinimum EditorMinimumSize(bool wideSide) {
+    EditorMinimum m;
+    if (wideSide) m.Width = 5580.0f;
+    return m;
+}
+
+EditorDock EditorDockLayout(float w, float h, float pinfWidth) {
+    EditorDock d{};
+    d.SldvLeft = w - 240.0f;
+    d.SldvTop = 0.0f;
+    d.SldvWidth = 240.0f;
+    d.SldvHeight = std::max(h - 240.0f, 0.0f);
+    d.SldhLeft = 0.0f;
+    d.SldhTop = h - 240.0f;
+    d.SldhWidth = std::max(w - 240.0f, 0.0f);
+    d.SldhHeight = 240.0f;
+    d.CutLeft = w - 240.0f;
+    d.CutTop = h - 240.0f;
+    d.InfoRight = w - 1500.0f;
+    d.PColLeft = w - 690.0f;
+    d.PInfLeft = d.PColLeft - pinfWidth - 150.0f;
+    return d;
+}
+
+SequenceStripGeometry SequenceStripLayout(float h, float rulerHeight, float sldhHeight, int16_t count) {
+    SequenceStripGeometry g;
+    g.Rows = static_cast<int16_t>(std::clamp(std::floor((h - rulerHeight - sldhHeight - 255.0f) / 900.0f), 0.0f,
+                                             32767.0f));
+    g.FrameHeight = static_cast<float>(std::min<int32_t>(g.Rows, int32_t(count) + 1)) * 900.0f + 75.0f;
+    g.SliderMax = std::max<int32_t>(1, int32_t(count) - g.Rows + 1);
+    g.SliderEnabled = int32_t(count) + 1 > g.Rows;
+    return g;
+}
+
+float MarkerDragPosition(float handleEdge, float pointer, float canvasSpan) {
+    const float p = std::floor(handleEdge) + pointer - 15.0f;
+    // ClampValue: the lower bound wins when the bounds cross.
+    return std::max(15.0f, std::min(p, canvasSpan - 30.0f));
+}
+
+std::string RecoverFileName(const std::string& folder, int year, int month, int day, int hour, int minute,
+                            int second, int16_t slot) {
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d-", year, month, day, hour, minute, second);
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path + stamp + std::to_string(slot) + ".kxbpt";
+}
+
+bool RecoveryDue(int32_t period, double now, double last, bool pictureTools, int32_t updateFlags) {
+    return period > 0 && now - last >= period && !pictureTools && (updateFlags & 0x80) != 0;
+}
+
+bool ReminderDue(int32_t period, double now, double lastSave, int32_t updateFlags) {
+    return (updateFlags & 0x80) != 0 && period != 0 && now - lastSave >= period;
+}
+
+EditorButtonStates EditorButtonStatesOf(const EditorTickFacts& f) {
+    EditorButtonStates s;
+    const bool e2 = !f.Working;
+    const bool e1 = e2 && !f.PictureAdjust;
+    const bool e0 = e1 && f.Family != 1;
+    const bool e5 = f.QuiltMode && f.QuiltClipCount > 0;
+    const bool e3 = !e5 && f.ClipboardObject && f.ClipboardFamily == f.Family;
+    const bool e4 = !e5 && f.ClipboardObject && f.ClipboardType == 0;
+    s.Zup = s.Zpr = s.Zin = e1;
+    s.Zfv = e1 && (f.UpdateFlags & 0x20) == 0;
+    s.PasteBits = static_cast<uint8_t>(((e0 && e3 && e4) ? 1 : 0) | ((e0 && e3) ? 2 : 0));
+    s.Zps0 = (e0 && e3 && e4 && !f.QuiltMode) || e5;
+    s.Zps1 = e0 && e3 && !f.QuiltMode;
+    s.Zun = f.QuiltMode ? f.QuiltHasUndo : (e2 && (f.UpdateFlags & 0x40) != 0);
+    s.Zsy = e1 && f.Family != 1;
+    s.His = s.Eed = s.Seq = e2 && f.Family == 1;
+    s.Bis = e2 && !f.QuiltMode;
+    return s;
+}
+
+} // namespace tme

@@ -1,0 +1,207 @@
+#pragma once
+// The pattern window's rules as plain functions, and the links through which
+// the window reaches the editor's mouse handling and the companion parts of
+// the window that live in their own modules.
+//
+// The form (UI_Editor) only carries these: the scroll steps of the keys, the
+// wheel's zoom command, anchor and pointer follow, the zoom button's
+// diagonal, the hover text that fits, the docking of the scroll bars, the
+// sequence strip's rows, the dragged marker handle, the recovery file's name
+// and the button states of the window's timer.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tme {
+
+class UI_Editor;
+
+// ---------------------------------------------------------------------------
+// Links
+
+// The editor's mouse handling on a window's pattern object: a press (also a
+// move with a button held), a move without a button and a release, with the
+// position as fractions of the canvas (0..1). Unset: the canvas passes
+// nothing on (it still scrolls, zooms and shows the hover information).
+inline std::function<void(int16_t slot, int16_t button, float fx, float fy, int16_t shift)> CanvasMouseDownLink;
+inline std::function<void(int16_t slot, float fx, float fy, int16_t shift)> CanvasMouseMoveLink;
+inline std::function<void(int16_t slot, int16_t button, float fx, float fy, int16_t shift)> CanvasMouseUpLink;
+// The command dispatcher of a window's pattern object (copy, cut, Space,
+// Ctrl+Q ...); true when it ran the command. The zoom commands 496 to 499 are
+// run by the window itself. Unset: the user is told that the command is not
+// available here.
+inline std::function<bool(int16_t slot, int16_t id, const std::string& text, int16_t a, int16_t b, int16_t c)>
+    CanvasMenuClickLink;
+
+// The quilting path editor open in a window takes the window's input: code
+// -2 close it, -1 undo, 0 a key (button = the key), 1 a move, 3 a release.
+// Unset: nothing (no window edits a quilting path without it).
+inline std::function<void(int16_t slot, int16_t code, int16_t button, int16_t shift, float x, float y)> QuiltEventLink;
+
+// The parts of a pattern window built in their own modules: the stitching
+// sequence strip (fill, its slider's change), the panel pictures and button
+// cursors, and the slow-redraw button's look. Each is skipped while unset.
+struct EditorPartLinks {
+    std::function<void(UI_Editor& form)> SequenceStripFill;
+    std::function<void(UI_Editor& form)> SequenceSliderChange;
+    std::function<void(UI_Editor& form, bool full)> PanelLayout;
+    std::function<void(UI_Editor& form)> ButtonCursorsApply;
+    std::function<void(UI_Editor& form, bool idle)> SlowRedrawButtonState;
+    std::function<void(UI_Editor& form)> PictureToolCaptions;
+};
+inline EditorPartLinks EditorParts;
+
+// The dialogs and companion windows that a button of the window opens, by
+// the button's name ("Att" attachments, "Zin" information, "Zfv" full view,
+// "Zpr" properties, "Zup" underlay). True when it was shown. Unset, or false
+// for a name: the user is told that the command is not available here.
+inline std::function<bool(UI_Editor& form, const std::string& button)> EditorDialogLink;
+
+// The cell column and row about which a wheel zoom zooms (0: none). The
+// wheel sets them before commands 496 and 497; they become 0 when the zoom
+// step could not be made.
+inline int32_t ZoomAnchorX = 0;
+inline int32_t ZoomAnchorY = 0;
+
+// The clock of the pattern windows' timers: seconds on a monotonic clock, so
+// that periods go on over midnight. Tests may set it.
+inline std::function<double()> EditorClockLink;
+double EditorClock();
+
+// Installs the pattern window into the links of the File menu, the main
+// window, the menu state and the pattern object's zoom undo.
+void PatternWindowInstall();
+
+// ---------------------------------------------------------------------------
+// Keys and scroll bars
+
+// The step of an arrow key by the modifier state (1 Shift, 2 Ctrl, 3
+// Ctrl+Shift, 4..6 with Alt): small, large x 5, large, large x 10, small.
+int32_t ScrollKeyStep(int16_t shift, int32_t smallChange, int32_t largeChange);
+
+// A scroll bar's value after an arrow key towards the start (toStart) or the
+// end; the value unchanged when the bar is disabled or at that end.
+int32_t ScrollKeyValue(bool toStart, int32_t value, int32_t maximum, int32_t step, bool enabled);
+
+// A pointer position on the canvas as a fraction of its size, kept within
+// 0..1 (a drag may leave the canvas); 0 for a canvas of no size.
+float CanvasFraction(float position, float size);
+
+// The centre cell that a scroll bar's value asks for.
+int16_t ScrollCentre(int32_t value, int16_t visible);
+
+// ---------------------------------------------------------------------------
+// The mouse wheel
+
+// The zoom command of a wheel turn: 497 (out) for a turn toward the user
+// (lines > 0), 496 (in) otherwise; bit 128 of behavior swaps them.
+int16_t WheelZoomCommand(double scrollLines, int16_t behavior);
+
+// An embroidery window (family 1) makes at most one zoom step in 25 ms; a
+// clock that went back (a new day of a wall clock) never blocks.
+bool WheelRateLimited(int16_t family, double now, double lastStep);
+
+// The fractional cell under canvas pixel (x, y) and the anchor it gives:
+// fx = x * tppX / canvasWidthTw * cols + left, likewise fy; anchor = Int(f +
+// 0.5). Computed in double; the anchor is clamped to 0..32767.
+struct WheelPoint {
+    double Fx = 0.0;
+    double Fy = 0.0;
+    int32_t AnchorX = 0;
+    int32_t AnchorY = 0;
+};
+WheelPoint WheelAnchor(int32_t x, int32_t y, float tppX, float tppY, float canvasWidthTw, float canvasHeightTw,
+                       int16_t viewLeft, int16_t viewTop, int16_t viewCols, int16_t viewRows);
+
+// The canvas pixel of fractional cell (fx, fy) in the view after the zoom:
+// RoundEven((fx - left) * width / cols / tppX), likewise y; clamped to the
+// 32-bit range. False when the view has no columns or rows.
+bool WheelFollowPixel(double fx, double fy, float tppX, float tppY, float canvasWidthTw, float canvasHeightTw,
+                      int16_t viewLeft, int16_t viewTop, int16_t viewCols, int16_t viewRows, int32_t& px,
+                      int32_t& py);
+
+// ---------------------------------------------------------------------------
+// Buttons and hover texts
+
+// The zoom button: a left press above its diagonal (y < x) zooms in (498),
+// on or below it out (499).
+int16_t ZoomButtonCommand(float x, float y);
+
+// A hover text that fits: while it is wider than the room, its last character
+// goes while it is wider than room - ellipsis and longer than one character,
+// and "..." is appended.
+std::string HoverTextFit(const std::string& text, float room, float ellipsisWidth,
+                         const std::function<float(const std::string&)>& widthOf);
+
+// ---------------------------------------------------------------------------
+// Layout (twips)
+
+// The minimum client size of a window: 3300 x 3300, 5580 wide with the
+// sequence strip or the picture tools.
+struct EditorMinimum {
+    float Width = 3300.0f;
+    float Height = 3300.0f;
+};
+EditorMinimum EditorMinimumSize(bool wideSide);
+
+// Where the scroll bars, the corner button, the colour box and the hover text
+// go in a client of w x h twips.
+struct EditorDock {
+    float SldvLeft, SldvTop, SldvWidth, SldvHeight;
+    float SldhLeft, SldhTop, SldhWidth, SldhHeight;
+    float CutLeft, CutTop;
+    float InfoRight;
+    float PColLeft;
+    float PInfLeft;
+};
+EditorDock EditorDockLayout(float w, float h, float pinfWidth);
+
+// The sequence strip: the rows that fit, the frame height and the slider.
+struct SequenceStripGeometry {
+    int16_t Rows = 0;
+    float FrameHeight = 0.0f;
+    int32_t SliderMax = 1;
+    bool SliderEnabled = false;
+};
+SequenceStripGeometry SequenceStripLayout(float h, float rulerHeight, float sldhHeight, int16_t count);
+
+// A dragged marker handle's position on its ruler (twips): handle edge + X
+// - 15, kept within 15 .. span - 30.
+float MarkerDragPosition(float handleEdge, float pointer, float canvasSpan);
+
+// ---------------------------------------------------------------------------
+// The window's timer
+
+// The recovery file of a window loaded at the given local time:
+// folder/yyyymmdd-hhnnss-slot.kxbpt.
+std::string RecoverFileName(const std::string& folder, int year, int month, int day, int hour, int minute,
+                            int second, int16_t slot);
+
+// A recovery copy is due: the period is on, has passed since the last copy,
+// the pattern is not under the picture tools and has unsaved changes.
+bool RecoveryDue(int32_t period, double now, double last, bool pictureTools, int32_t updateFlags);
+// The save reminder is due (flag 0x400 to raise).
+bool ReminderDue(int32_t period, double now, double lastSave, int32_t updateFlags);
+
+// The enabled states of the window's buttons on a full tick.
+struct EditorButtonStates {
+    bool Zup = false, Zpr = false, Zin = false, Zfv = false;
+    bool Zps0 = false, Zps1 = false, Zun = false, Zsy = false;
+    bool His = false, Eed = false, Seq = false, Bis = false;
+    uint8_t PasteBits = 0;
+};
+struct EditorTickFacts {
+    int16_t Family = 0;           // 0 cross stitch, 1 machine or quilting, 2 knitting, 3 latch hook
+    bool QuiltMode = false;
+    bool Working = false;         // the object is busy
+    bool PictureAdjust = false;   // the picture tools are open
+    bool ClipboardObject = false;
+    int16_t ClipboardFamily = 0;
+    uint8_t ClipboardType = 0;    // the clipboard's object-table type byte
+    int32_t QuiltClipCount = 0;
+    bool QuiltHasUndo = false;
+    int32_t UpdateFlags = 0;
+};
+EditorButtonStates EditorButtonStatesOf(const EditorTickFacts& f);
+
+} // namespace tme
