@@ -162,11 +162,6 @@ bool HelpPageBuild(int16_t kind) {
     ViewerSlots[static_cast<size_t>(k->Slot)] = viewer;
     viewer->setWindowTitle(AnsiToQString(caption));
     viewer->SetFileName(out);
-    // The page opens in the middle of the main window.
-    if (MainForm) {
-        const QRect over = MainForm->frameGeometry();
-        viewer->move(over.x() + (over.width() - viewer->width()) / 2, over.y() + (over.height() - viewer->height()) / 2);
-    }
     viewer->show();
     return true;
 }
