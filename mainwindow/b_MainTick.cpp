@@ -1,5 +1,7 @@
 #include "mainwindow/b_MainTick.h"
 
+#include "mainwindow/b_PaletteStrip.h"
+
 #include "core/c_WinTrans.h"
 #include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_MenuState.h"
@@ -52,6 +54,7 @@ MainTickResult MainTick(double now) {
         r.UsageStored = true;
     }
     MenusTimerTick();
+    PaletteArrowTick();
     if (MainTickUpkeepLink) MainTickUpkeepLink(n > 0);
     MainTickPanelRequests(n > 0, TickPhase);
     if (CurrentWindow != 0) r.ReminderAsked = SaveReminderServe();

@@ -514,6 +514,7 @@ void MenusDefine(MenuBuilder& b) {
     MenusDefWindowHelp(b);
     MenusDefSimple(b);
     MenusDefPopups(b);
+    MenusDefEditor(b);
 }
 
 } // namespace tme
