@@ -220,9 +220,16 @@ TEST_F(PaletteStripTest, AvailablePaletteListsSkipHiddenOnesAndSelectTheDefault)
     Open(Threads(2));
     FolderPalettes = program.path();
     FolderUserPalettes = user.path();
+    // Selecting the entry raises nothing: its handler is called.
+    std::vector<int16_t> chosen;
+    PanelActionLink = [&](const std::string& a, int16_t i) {
+        if (a == "AvailPaletteChosen") chosen.push_back(i);
+        return true;
+    };
     for (const char* deflt : {"ANC", "XYZ"}) {
         CfgPalDeflt = deflt;
         PaletteOpClick(0);
+        EXPECT_EQ(chosen.back(), panels_->AvPalSel->currentIndex());
         ASSERT_EQ(panels_->AvPalSel->count(), 2);
         const int data = panels_->AvPalSel->currentData().toInt();
         if (std::string(deflt) == "ANC") EXPECT_EQ(PaletteListFiles[static_cast<size_t>(data - 1)], "ANC");
@@ -230,6 +237,8 @@ TEST_F(PaletteStripTest, AvailablePaletteListsSkipHiddenOnesAndSelectTheDefault)
     }
     EXPECT_FALSE(panels_->AvPanel->isHidden());
     EXPECT_EQ(Win().Tool, 0);  // the selection tool, pressed by the program
+    EXPECT_EQ(chosen.size(), 2u);
+    PanelActionLink = nullptr;
     FolderPalettes.clear();
     FolderUserPalettes.clear();
 }

@@ -307,6 +307,38 @@ TEST_F(ToolMenusTest, PathEditMenuFollowsThePathAndTheClosingItems) {
     EXPECT_TRUE(MenuIsVisible("m_SelOp", 99));
 }
 
+TEST_F(ToolMenusTest, SelectionAndCharmMenusFollowWhatIsSelected) {
+    // The selection of a knitting pattern: no change, no charm.
+    auto k = Open(Threads(1), 1);
+    k->PopupIni(1, 0);
+    for (int16_t i : {0, 1}) EXPECT_TRUE(MenuIsEnabled("m_SelOp", i)) << i;
+    for (int16_t i : {3, 19, 21, 22, 23, 24}) EXPECT_FALSE(MenuIsEnabled("m_SelOp", i)) << i;
+    EXPECT_FALSE(MenuIsVisible("m_SelOp", 99));
+    // A charm with a text that cannot be small and a picture in shape 5, on
+    // the middle layer, at 100 %.
+    auto o = Open(Threads(1));
+    const int16_t cs = ObjectCreate(slot_, "Charm", o->ObjectId, 1, 1, 2, 2, 1, 2);
+    c_Object* charm = ObjectTable[cs].Obj.get();
+    charm->CharmElements = {CharmElement{}, CharmElement{1, 0, 0, 1, 1, 0, 1 | 4, 0, 0, 0, 0},
+                            CharmElement{13, 0, 0, 1, 1, 0, 5 << 3, 0, 0, 0, 1}};
+    charm->CharmElementCount = 2;
+    o->EditObject = cs;
+    o->PopupIni(3, -1);
+    EXPECT_TRUE(MenuIsEnabled("m_CharmOp", 31));
+    EXPECT_FALSE(MenuIsEnabled("m_CharmOp", 32));
+    for (int16_t i : {33, 34, 35, 40, 41}) EXPECT_TRUE(MenuIsEnabled("m_CharmOp", i)) << i;
+    EXPECT_FALSE(MenuIsEnabled("m_CharmOp", 37));  // the pattern allows no zoom of it
+    EXPECT_TRUE(MenuIsChecked("m_CharmOpOl", 5));
+    EXPECT_TRUE(MenuIsEnabled("m_CharmOpOl", 11));
+    EXPECT_TRUE(MenuIsChecked("m_CharmOpEd", 1));
+    EXPECT_FALSE(MenuIsChecked("m_CharmOpEd", 2));
+    EXPECT_TRUE(MenuIsChecked("m_CharmOpZo", 2));
+    EXPECT_TRUE(MenuIsChecked("m_CharmOpZf", 0));
+    EXPECT_FALSE(MenuIsEnabled("m_CharmOpZf", 51));
+    EXPECT_FALSE(MenuIsEnabled("m_CharmOp", 89));  // no web address
+    EXPECT_TRUE(MenuIsVisible("m_CharmOp", 99));
+}
+
 TEST_F(ToolMenusTest, RegionMenuShowsWhatTheRegionKindOffers) {
     auto o = Open(Threads(1));
     o->LineRecords = {BSRecord{}, BSRecord{2, 6, 2, 4, 3, 4}, BSRecord{2, 6, 2, 4, 1 * 4 + 2 * 16, 51},
