@@ -33,6 +33,8 @@
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_Pages.h"
 #include "mainwindow/b_Panels.h"
+#include "mainwindow/b_ToolPalette.h"
+#include "platform/PictureBox.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_MenuState.h"
@@ -170,6 +172,14 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
         }
     });
     MenusBuild(menuBar(), this);
+    // The tool palette and the colour strip serve the panel requests of the
+    // timer and the menus by name; other names go to the link set before.
+    panelActionBefore_ = PanelActionLink;
+    PanelActionLink = [before = PanelActionLink](const std::string& action, int16_t arg) {
+        return ToolPanelAction(action, arg) || (before && before(action, arg));
+    };
+    MenuLinks.ToolPaletteMouseDown = ToolPaletteMouseDown;
+    MenuLinks.ColourPaletteDraw = ColourPaletteDraw;
     // The View menu's skins.
     MenuHandlerSet("m_SkinOp", [](int16_t index) { SkinSwitch(index); });
     LanguageMenuFill();
@@ -226,6 +236,9 @@ UI_Main::~UI_Main() {
     ExitPrepareLink = nullptr;
     MainWindowEndLink = nullptr;
     FileOpenPendingLink = openBefore_;
+    PanelActionLink = panelActionBefore_;
+    MenuLinks.ToolPaletteMouseDown = nullptr;
+    MenuLinks.ColourPaletteDraw = nullptr;
     MainPanelsForget(PanelSet);
     delete PanelSet;
     MenuNotAvailableLink = nullptr;

@@ -73,6 +73,8 @@ protected:
 private:
     // The hand-over's Open command installed before this window, put back when it goes.
     std::function<void()> openBefore_;
+    // The panel-action link installed before this window.
+    std::function<bool(const std::string&, int16_t)> panelActionBefore_;
     // The window's place into the settings (before they are written).
     void GeometryStore();
     void RunCommand(const std::string& menu, int16_t index);

@@ -4,6 +4,7 @@
 
 #include "core/b_FormDressing.h"
 #include "core/c_Config.h"
+#include "mainwindow/b_PaletteStrip.h"
 
 #include "core/c_WinTrans.h"
 #include "mainwindow/b_MainClock.h"
@@ -30,6 +31,8 @@ MainTickResult MainTick(double now) {
     r.Ran = true;
     r.AlarmSounded = AlarmTick(now);
     TickPhase = static_cast<int16_t>((TickPhase + 1) % 20);
+    // A held arrow of the palette strip scrolls it.
+    PaletteArrowTick();
 
     PulseLevel = static_cast<int16_t>(PulseLevel + 15 * PulseDirection);
     if (PulseLevel <= 0 || PulseLevel >= 255) {

@@ -89,10 +89,6 @@ void MarkersOpCoClick(int16_t index);
 void MarkersOpSiClick(int16_t index);
 // The View title opened: the check marks of its enabled submenus.
 void DisplayTitleClick();
-// The Edit and Tools titles opened: the check marks of their pop-up lists,
-// whose closing items 98 and 99 belong to the pop-up use only.
-void EditionTitleClick();
-void ToolsTitleClick();
 
 // View menu.
 void ViewClick(int16_t index);
@@ -120,8 +116,24 @@ std::string SimpleInformationText(const c_Object& object);
 // Pop-up forwarding: the command id of (menu, index), or -1 when the item
 // sends nothing. An id beyond 16 bits is an overflow error.
 int16_t ForwardCommandId(const std::string& menu, int16_t index);
-// Sends the command of (menu, index) to the current window's pattern object.
+// Sends the command of (menu, index) to the current window's pattern object;
+// the items that ask a question or show a dialog first send only when it
+// was confirmed.
 void ForwardClick(const std::string& menu, int16_t index);
+// The items of the menus that call one operation of the current window's
+// pattern object directly (m_BSmodeCM, m_EmbEditOp, m_EmbEditOpFab,
+// m_GlobChg, m_GlobChgBd); an operation that fails tells the user.
+void ForwardDirectClick(const std::string& menu, int16_t index);
+// Dialogs that pop-up items show before their command. Unset: the user is
+// told that the command is not available here, and nothing is sent.
+struct ForwardDialogLinks {
+    // The charm style dialog: the settings text in and out in DialogTexts[0];
+    // DialogKind 0 cancelled.
+    std::function<void()> CharmStyle;
+    // The repeat dialog of a floating object; DialogKind 0 cancelled.
+    std::function<void()> ObjectRepeat;
+};
+inline ForwardDialogLinks ForwardDialogs;
 
 // Help menu.
 void HelpClick(int16_t index);

@@ -54,5 +54,8 @@ void MenuRemove(const std::string& name, int16_t index);
 void MenusHandlersInstall();
 // Builds the menu tree (b_MenusDefine.cpp).
 void MenusDefine(MenuBuilder& b);
+// The items of the pattern view's context menus and of the tools' option
+// lists (b_MenusDefineEditor.cpp), after the tree.
+void MenusDefEditor(MenuBuilder& b);
 
 } // namespace tme

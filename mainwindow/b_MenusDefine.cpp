@@ -521,6 +521,7 @@ void MenusDefine(MenuBuilder& b) {
     MenusDefWindowHelp(b);
     MenusDefSimple(b);
     MenusDefPopups(b);
+    MenusDefEditor(b);
 }
 
 } // namespace tme

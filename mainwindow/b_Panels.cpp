@@ -30,6 +30,7 @@
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_Startup.h"
+#include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_FileKinds.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_Skins.h"
@@ -181,12 +182,18 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
     p->pPal = PanelBox(p->UpPanel, "pPal", light);
     p->cPal = PanelBox(p->UpPanel, "cPal", light);
     p->cPmv = PanelBox(p->UpPanel, "cPmv", light);
+    p->pPal->Move(75, 75, 4500, 300);
+    p->cPal->Move(4800, 75, 0, 300);
+    p->cPmv->Move(4800, 75, 600, 300);
+    p->cPmv->hide();
     for (int i = 0; i < 5; ++i) {
         p->pMsk[static_cast<size_t>(i)] = PanelBox(p->UpPanel, "pMsk", light);
         p->pMsk[static_cast<size_t>(i)]->hide();
+        p->pMsk[static_cast<size_t>(i)]->SetPixelSize(300, 40);  // the buttons in their two looks
     }
     p->cMsk = PanelBox(p->UpPanel, "cMsk", light);
     p->cMsk->hide();
+    p->cMsk->SetPixelSize(40, 40);  // the two arrows in their two looks
     p->Clock = PanelBox(c, "Clock", light);
     p->Clock->Move(0, 75, 450, 450);
 
@@ -351,6 +358,7 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
         w->installEventFilter(filter);
     QObject::connect(p->TxFnt, &QComboBox::currentIndexChanged, p->TxFnt, [] { TextSizeSet(); });
     p->Client->Resized = [] { MainResizeUpkeep(); };
+    ToolStripsConnect(*p);
     Panels = p;
     return p;
 }
@@ -394,9 +402,11 @@ void PanelsPlace() {
     const int w = p.Client->width();
     const int h = p.Client->height();
     p.UpPanel->setGeometry(0, 0, w, p.UpPanel->height());
-    p.pPal->setGeometry(PixelsX(90), PixelsY(60), PixelsX(3900), PixelsY(480));
-    p.cPal->setGeometry(PixelsX(4080), PixelsY(60), std::max(0, w - PixelsX(4080 + 1200)), PixelsY(480));
-    p.cPmv->hide();
+    // The tool palette and the colour strip in one row; the strip's width and
+    // its arrows follow its drawing (ColourPaletteDraw).
+    p.pPal->Move(75, 75, 4500, 300);
+    p.cPal->Move(p.cPal->Left(), 75, -1.0f, 300);
+    p.cPmv->Move(p.cPmv->Left(), 75, 600, 300);
     const int down = PanelShown(p.DnPanel) ? p.DnPanel->height() : 0;
     if (PanelShown(p.DnPanel)) p.DnPanel->setGeometry(0, h - down, w, down);
     int x = 0;

@@ -285,22 +285,6 @@ void DisplayTitleClick() {
     }
 }
 
-void EditionTitleClick() {
-    for (const char* list : {"m_SelItemsOp", "m_SelOp", "m_ObjectOp", "m_CharmOp", "m_PaletteOp", "m_AvailColOp",
-                             "m_AvailPalOp", "m_SpecPnlOp", "m_LibPnlOp", "m_StitchedFontOp", "m_EmbEditOp"})
-        MenuPopupItemsShow(list, false);
-    if (WindowCount() == 0) return;
-    if (MenuIsEnabled("m_SelItems", kMenuTitle)) MenusUpdateState(0);
-    if (MenuIsEnabled("m_Palette", kMenuTitle)) MenusUpdateState(-1);
-}
-
-void ToolsTitleClick() {
-    for (const char* list : {"m_CSmode", "m_BSmode", "m_ChBtOp", "m_FillOp", "m_PickerOp", "m_SymmetryOp"})
-        MenuPopupItemsShow(list, false);
-    if (WindowCount() == 0) return;
-    for (int16_t code : {1, 13, 14, -12}) MenusUpdateState(code);
-}
-
 // ---------------------------------------------------------------------------
 // View menu
 

@@ -1644,6 +1644,26 @@ public:
 
     // --- end of View drawing ---
 
+    // --- Tool and palette strips ---
+    // The main window's strips drawn by the object (render/b_PaletteStrips.h)
+    // and the preparation of the canvas's context menus
+    // (editor/c_Object_Popup.cpp).
+
+    // Palette slots shown in the palette strip and palette positions
+    // scrolled off its start (the strip's drawing writes both).
+    int16_t PaletteShown = 0;
+    int16_t PaletteScroll = 0;
+
+    // Brings the items of context menu kind up to date for this object
+    // before the caller shows it: 0 the path edit menu, 1 the selection, 2 the
+    // floating object, 3 the charm, 4 the library charm waiting to be placed,
+    // 5 the region; withClose shows the separator and "Close this menu"
+    // (items 98 and 99) of menus 0 to 3. Another kind changes no item. In
+    // every case the window's sparkle animation runs on while the menu is
+    // open.
+    void PopupIni(int16_t kind, int16_t withClose);
+    // --- end of Tool and palette strips ---
+
     // Whether a line record of kind 1 or 2 (a cut region) exists: the grid
     // is then drawn around the cut regions (c_Object_Props.cpp).
     bool LineKind1Exists() const;

@@ -7,8 +7,10 @@ resources folder of this source tree):
 
   Skins/<scheme>/main-avc.png    strip of the available-colours panel, 160 x 20
   Skins/<scheme>/main-txt.png    strip of the text panel, 160 x 20
-  Skins/<scheme>/main-fun1..5.png  function pictures of the tool palette, 24 x 24
-  Skins/<scheme>/main-btn.png    button picture of the colour strip, 24 x 24
+  Skins/<scheme>/main-fun1..5.png  button pictures of the tool palette, 300 x 40
+                                 (row 0 unavailable, row 20 available)
+  Skins/<scheme>/main-btn.png    arrows of the colour strip, 40 x 40 (row 0
+                                 active, row 20 inactive)
   Skins/<scheme>/cha-inf.png     information button of the lists, 16 x 16
   Skins/<scheme>/mrk-usr.png     user-marker button, 16 x 16
   Skins/<scheme>/edr-ruh.png     horizontal ruler skin (3-D style), 122 x 22
@@ -178,33 +180,91 @@ def text_strip(scheme):
     return c.png()
 
 
+def tool_icon(c, k, x, y, ink, accent):
+    """Tool button k (0..14) drawn in the 20 x 20 square at (x, y)."""
+    if k == 0:    # selection: a dashed frame
+        for i in range(4, 16, 3):
+            c.line(x + i, y + 4, x + i + 1.5, y + 4, 1.2, ink)
+            c.line(x + i, y + 15, x + i + 1.5, y + 15, 1.2, ink)
+            c.line(x + 4, y + i, x + 4, y + i + 1.5, 1.2, ink)
+            c.line(x + 15, y + i, x + 15, y + i + 1.5, 1.2, ink)
+    elif k == 1:  # full cross
+        c.cross(x + 3, y + 3, 14, accent, 2.6)
+    elif k == 2:  # three-quarter stitch
+        c.line(x + 4, y + 16, x + 16, y + 4, 2.6, accent)
+        c.line(x + 4, y + 4, x + 10, y + 10, 2.6, accent)
+    elif k == 3:  # half stitch
+        c.line(x + 4, y + 16, x + 16, y + 4, 2.6, accent)
+    elif k == 4:  # quarter stitch
+        c.line(x + 4, y + 16, x + 10, y + 10, 2.6, accent)
+        c.rect(x + 3, y + 3, x + 17, y + 4, ink)
+    elif k == 5:  # petite stitch
+        c.cross(x + 4, y + 10, 7, accent, 2.0)
+    elif k == 6:  # back stitch
+        c.line(x + 3, y + 15, x + 17, y + 5, 2.0, ink)
+        c.disk(x + 3.5, y + 15, 1.6, accent)
+        c.disk(x + 16.5, y + 5, 1.6, accent)
+    elif k == 7:  # French knot
+        c.disk(x + 10, y + 10, 4.5, accent)
+        c.ring(x + 10, y + 10, 4.5, 5.8, ink)
+    elif k == 8:  # bead
+        c.ring(x + 10, y + 10, 3.0, 6.5, accent)
+    elif k == 9:  # specialty stitch: a star
+        for a in range(4):
+            ang = a * math.pi / 4
+            c.line(x + 10 - 6 * math.cos(ang), y + 10 - 6 * math.sin(ang), x + 10 + 6 * math.cos(ang),
+                   y + 10 + 6 * math.sin(ang), 1.8, accent)
+    elif k == 10:  # motif: four squares
+        for dx in (0, 7):
+            for dy in (0, 7):
+                c.rect(x + 4 + dx, y + 4 + dy, x + 10 + dx, y + 10 + dy, accent if dx == dy else ink)
+    elif k == 11:  # charm: a heart
+        c.disk(x + 7.5, y + 8, 3.6, accent)
+        c.disk(x + 12.5, y + 8, 3.6, accent)
+        c.shape(lambda px, py: py >= y + 8 and abs(px - (x + 10)) <= (y + 16.5 - py) * 0.85, accent,
+                (x, y, x + 20, y + 20))
+    elif k == 12:  # text
+        c.line(x + 5, y + 5, x + 15, y + 5, 2.6, ink)
+        c.line(x + 10, y + 5, x + 10, y + 16, 2.6, ink)
+    elif k == 13:  # fill: a drop
+        c.disk(x + 10, y + 12.5, 4.5, accent)
+        c.shape(lambda px, py: y + 3 <= py <= y + 12.5 and abs(px - (x + 10)) <= (py - (y + 3)) * 0.47, accent,
+                (x, y, x + 20, y + 20))
+    else:         # colour picker: a pipette
+        c.line(x + 5, y + 15, x + 13, y + 7, 2.2, ink)
+        c.disk(x + 14.5, y + 5.5, 2.8, accent)
+
+
 def function_picture(scheme, n):
+    """300 x 40: row 0 the fifteen buttons unavailable, row 20 available.
+    n = 1..5 the set of a pattern kind (cross stitch, embroidery, knitting,
+    latch hook, quilting); the sets differ in their accent colour."""
     main, light, dark = scheme_colours(scheme)
-    c = Canvas(24, 24, mix(light, (255, 255, 255), 0.4))
-    c.ring(12, 12, 10, 11.5, main)
-    if n == 1:    # pen
-        c.line(6, 18, 17, 7, 3, dark)
-    elif n == 2:  # cross
-        c.cross(6, 6, 12, dark, 2.5)
-    elif n == 3:  # fill drop
-        c.disk(12, 14, 5, dark)
-        c.line(12, 5, 12, 12, 3, dark)
-    elif n == 4:  # grid
-        for k in (8, 12, 16):
-            c.line(k, 6, k, 18, 1.2, dark)
-            c.line(6, k, 18, k, 1.2, dark)
-    else:         # text
-        c.line(7, 7, 17, 7, 2.5, dark)
-        c.line(12, 7, 12, 18, 2.5, dark)
+    accents = [(190, 30, 40), (30, 110, 190), (40, 140, 60), (170, 90, 20), (120, 60, 160)]
+    accent = accents[n - 1]
+    c = Canvas(300, 40, mix(light, (255, 255, 255), 0.4))
+    grey_back = (214, 214, 214)
+    for k in range(15):
+        x = 20 * k
+        c.rect(x + 1, 1, x + 19, 19, grey_back)
+        tool_icon(c, k, x, 0, (150, 150, 150), (170, 170, 170))
+        c.rect(x + 1, 21, x + 19, 39, mix(light, (255, 255, 255), 0.7))
+        tool_icon(c, k, x, 20, dark, accent)
     return c.png()
 
 
 def button_picture(scheme):
+    """40 x 40: left arrow at x 0, right arrow at x 20; row 0 active, row 20
+    inactive."""
     main, light, dark = scheme_colours(scheme)
-    c = Canvas(24, 24, light)
-    c.disk(12, 12, 10, main)
-    c.line(8, 10, 12, 15, 2.5, dark)
-    c.line(12, 15, 16, 10, 2.5, dark)
+    c = Canvas(40, 40, light)
+    for row, colour in ((0, dark), (20, (170, 170, 170))):
+        c.disk(10, row + 10, 8.5, mix(main, (255, 255, 255), 0.3 if row else 0.0))
+        c.line(12.5, row + 5, 7, row + 10, 2.4, colour)
+        c.line(7, row + 10, 12.5, row + 15, 2.4, colour)
+        c.disk(30, row + 10, 8.5, mix(main, (255, 255, 255), 0.3 if row else 0.0))
+        c.line(27.5, row + 5, 33, row + 10, 2.4, colour)
+        c.line(33, row + 10, 27.5, row + 15, 2.4, colour)
     return c.png()
 
 

@@ -1,0 +1,41 @@
+#pragma once
+// The options of the editing tools in the main window's menus: the Tools
+// menu's six tool submenus (shapes, auto back stitch, charms and buttons,
+// fill, colour picker, symmetry) and their items, the island-detection
+// options, and the Edit menu with its submenus. The same item lists are the
+// tool palette's pop-ups; a submenu title that opens under the menu bar
+// presses its tool on the palette with the right button, having set the
+// tool's ToolPopupFlags entry so that the palette selects the tool without
+// showing the pop-up a second time.
+#include <cstdint>
+#include <functional>
+
+namespace tme {
+
+// Click handlers, by menu.
+void ToolsMenuClick();                 // m_Tools drops down
+void EditMenuClick();                  // m_Edition drops down
+void ToolTitleClick(int16_t flag);     // m_CSshapes (2), m_ChBt (4), m_Fill (5), m_Picker (6) open
+void BSmodeClick(int16_t index);
+void CSmodeClick(int16_t index);
+void FillOpClick(int16_t index);
+void IslModeClick(int16_t index);
+void PickerOpUnlClick(int16_t index);
+void SymmetryOpClick(int16_t index);
+void EditClick(int16_t index);
+void Edit2Click(int16_t index);
+
+// The Tools and Edit menus closed: the tool pop-up flags they set and no
+// palette press took are dropped, so that the next right press on the
+// palette shows its pop-up.
+void ToolMenusClosed();
+
+// Installs the handlers of the tool menus, the palette pop-up and the
+// pop-up forwarding of the editor's context menus.
+void ToolMenusHandlersInstall();
+
+// The fill tool's pattern dialog: leaves DialogKind -1 when a pattern was
+// chosen. Unset: the user is told that it is not available here.
+inline std::function<void()> FillPatternDialogLink;
+
+} // namespace tme

@@ -1,0 +1,108 @@
+#pragma once
+// The tool palette pPal of the main window: fifteen buttons with which the
+// user chooses the editing tool of the active pattern window; and the three
+// small procedures that draw the tool palette and the colour strip for the
+// active pattern and press the colour strip on the current pen.
+//
+// The palette holds no tool of its own: the tool is WindowSlot::Tool of the
+// current window. Its mouse-down is also run by program code with made-up
+// arguments (X = 300 x tool + 150, Y = 150): the menu-bar route of the tool
+// pop-ups, which sets the pop-up's ToolPopupFlags entry first, and the
+// re-selection of a tool that rebuilds its panel (PressByCode and
+// PressNoToggle of b_TickRequests.h, PanelRebuildFlag).
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tme {
+
+// The tool numbers (button index = tool).
+constexpr int16_t kToolSelect = 0;
+constexpr int16_t kToolCross = 1;
+constexpr int16_t kToolBackStitch = 6;
+constexpr int16_t kToolSpecialty = 9;
+constexpr int16_t kToolMotif = 10;
+constexpr int16_t kToolCharm = 11;
+constexpr int16_t kToolText = 12;
+constexpr int16_t kToolFill = 13;
+constexpr int16_t kToolPicker = 14;
+
+// The design width of the palette (twips) and one button's width.
+constexpr float kToolPaletteWidth = 4500.0f;
+constexpr float kToolButtonTwips = 300.0f;
+
+// One flag per tool pop-up: 0 selection items, 1 the palette strip's pop-up,
+// 2 shapes, 3 auto back stitch, 4 charm or button, 5 fill, 6 colour picker.
+// Set while the pop-up's list hangs under the menu bar: the next palette
+// press of that tool shows nothing and clears it.
+inline std::array<int16_t, 7> ToolPopupFlags{};
+// While code presses the palette (PressByCode of b_TickRequests.h) the press
+// records no undo step and keeps the pending legend command; PressNoToggle
+// (one-shot, every press clears it) rebuilds and shows the tool's panel even
+// when it is open.
+// An opened panel does not pull the mouse pointer onto its list.
+inline bool PanelRebuildFlag = false;
+// The pending sub-mode of the selection tool (the editor reads it).
+inline int16_t SelToolMode = 0;
+// The fill tool's repeating pattern kind, 0 a plain fill.
+inline int16_t FillPatternKind = 0;
+
+// The button under x (twips) of a palette width wide (twips).
+int16_t ToolButtonAt(float x, float width);
+// The centre of tool button k (twips).
+float ToolButtonCentre(int16_t tool);
+// The hint text id base of a palette variant (0..4).
+int16_t ToolHintBase(int16_t variant);
+// The palette variant of the active pattern: 4 when its stitches are edited
+// as a path (ClassIsTyp 2), else its kind (ClassIsTyp -1).
+int16_t ToolPaletteVariant();
+
+// The tool palette's and colour strip's pictures for the active pattern
+// (nothing without a pattern window or without the main window's panels).
+void ToolPaletteDraw();
+void ColourPaletteDraw(int16_t mode);
+// A press of button on the colour strip at the cell of the current pen.
+void PalettePenClick(int16_t button);
+
+// The palette's mouse events (X, Y in twips).
+void ToolPaletteMouseDown(int16_t button, int16_t shift, float x, float y);
+void ToolPaletteMouseMove(int16_t button, int16_t shift, float x, float y);
+// A program press on tool button b with the panel rebuilt: sets
+// PressByCode, PressNoToggle and PanelRebuildFlag around the press.
+void ToolReselect(int16_t tool);
+
+// The hint shown over button k for the active pattern ("" without one).
+std::string ToolPaletteHint(int16_t button);
+// The palette cursor over button k: 2001 usable, 2002 usable with a
+// right-click pop-up, 2003 not usable (0 without a pattern window).
+int16_t ToolPaletteCursor(int16_t button);
+
+// Panel actions that the main timer and the page commands ask for by name
+// ("ToolPaletteDraw", "ColourPaletteDraw", "ToolReselect" with the tool);
+// false for the other names. The main window installs it as PanelActionLink.
+bool ToolPanelAction(const std::string& action, int16_t arg);
+
+// ---------------------------------------------------------------------------
+// Services of other modules
+
+// Opens the panel of tool 9 (specialty stitches), 10 (motif library), 11
+// (charm library) or 12 (text); toggle: a second press closes an open panel.
+// Returns true when the panel is open afterwards. Unset: the user is told
+// that the panel is not available here, and the answer is false.
+inline std::function<bool(int16_t tool, bool toggle)> ToolPanelOpenLink;
+// Sends event to the quilting editor of a window (-2: leave the editor).
+// Unset: the user is told that the editor is not available here.
+inline std::function<void(int16_t window, int16_t event)> QuiltEditorEventLink;
+// Shows a pop-up list at the pointer; unset: the menu opens at the mouse
+// pointer and this returns when it closes.
+inline std::function<void(const std::string& list)> ToolPopupShowLink;
+
+// Connects the mouse events of the tool palette and the colour strip of the
+// main window's panels to their handlers.
+void ToolStripsConnect(struct MainPanels& panels);
+
+// Shows a list as the tools' pop-ups do (through ToolPopupShowLink).
+void ToolPopupShow(const std::string& list);
+
+} // namespace tme

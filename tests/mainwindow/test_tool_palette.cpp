@@ -1,0 +1,249 @@
+// The tool palette of the main window and the drawing of the tool and
+// palette strips: presses with synthetic mouse events select the tool of the
+// current window (state, undo step, drawn frame), the pop-ups, the menu-bar
+// route and the program's re-selection, the hints and cursors; the strips'
+// availability rules and layout.
+#include "ToolStripsSupport.h"
+
+#include <QDir>
+
+#include "core/c_ToolTip.h"
+#include "render/b_PaletteStrips.h"
+
+using namespace tme;
+using tmtest::StripBead;
+using tmtest::StripThread;
+
+namespace {
+
+class ToolPaletteTest : public tmtest::ToolStripsTest {
+protected:
+    // The pixel colour of the tool strip (pixels).
+    QRgb StripPixel(int x, int y) const { return panels_->pPal->Image().pixel(x, y) & 0xFFFFFF; }
+    QRgb ButtonsPixel(int variant, int x, int y) const {
+        return panels_->pMsk[static_cast<size_t>(variant)]->Image().pixel(x, y) & 0xFFFFFF;
+    }
+    // Is the strip's button k (inside its frame) the available or unavailable look?
+    bool ShownAvailable(int k) const {
+        for (int y = 4; y < 16; ++y)
+            for (int x = 4; x < 16; ++x)
+                if (StripPixel(20 * k + x, y) != ButtonsPixel(ToolPaletteVariant(), 20 * k + x, 20 + y)) return false;
+        return true;
+    }
+};
+
+TEST_F(ToolPaletteTest, LeftPressSelectsTheToolFramesItAndIsOneUndoStep) {
+    auto o = Open(Threads(2));
+    const int32_t entries = o->UndoEntryCount;
+    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(3), 150);  // half stitch
+    EXPECT_EQ(Win().Tool, 3);
+    EXPECT_EQ(o->UndoEntryCount, entries + 1);
+    // The frame stands around button 3 in the mark colours, not around 1.
+    EXPECT_EQ(StripPixel(60, 0), ColorToQRgb(SkinColors[9]) & 0xFFFFFFu);
+    EXPECT_EQ(StripPixel(61, 1), ColorToQRgb(SkinColors[10]) & 0xFFFFFFu);
+    EXPECT_NE(StripPixel(20, 0), ColorToQRgb(SkinColors[9]) & 0xFFFFFFu);
+    o->UndoLoad(0);
+    EXPECT_EQ(Win().Tool, 1);
+    EXPECT_EQ(Win().CurPen, 1);
+    // A press the program makes records nothing and keeps a pending legend.
+    Win().PickOnce = 3;
+    PressByCode = -1;
+    ToolPaletteMouseDown(1, 0, ToolButtonCentre(4), 150);
+    PressByCode = 0;
+    EXPECT_EQ(Win().Tool, 4);
+    EXPECT_EQ(o->UndoEntryCount, entries);
+    EXPECT_EQ(Win().PickOnce, 3);
+    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(0), 150);
+    EXPECT_EQ(Win().PickOnce, 0);
+}
+
+TEST_F(ToolPaletteTest, ButtonIndexFollowsThePaletteWidth) {
+    EXPECT_EQ(ToolButtonAt(1350, 4500), 4);
+    EXPECT_EQ(ToolButtonAt(1350, 3000), 6);
+    EXPECT_EQ(ToolButtonAt(150, 4500), 0);
+    EXPECT_EQ(ToolButtonAt(4499, 4500), 14);
+    EXPECT_EQ(ToolButtonAt(9000, 4500), 14);  // beyond the edge: the last button
+    EXPECT_EQ(ToolButtonAt(-10, 4500), 0);
+}
+
+TEST_F(ToolPaletteTest, RightPressesOpenTheToolPopupsOnce) {
+    auto o = Open(Threads(2));
+    const int32_t entries = o->UndoEntryCount;
+    // The charm tool's pop-up: no tool, no undo step.
+    Press(panels_->pPal, Qt::RightButton, ToolButtonCentre(11), 150);
+    EXPECT_EQ(popups_, std::vector<std::string>{"m_ChBtOp"});
+    EXPECT_EQ(Win().Tool, 1);
+    EXPECT_EQ(o->UndoEntryCount, entries);
+    // The back-stitch tool: a right press keeps the mode, a left one resets it.
+    BackStitchMode = 4;
+    Press(panels_->pPal, Qt::RightButton, ToolButtonCentre(6), 150);
+    EXPECT_EQ(Win().Tool, 6);
+    EXPECT_EQ(BackStitchMode, 4);
+    EXPECT_EQ(popups_.back(), "m_BSmode");
+    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(6), 150);
+    EXPECT_EQ(BackStitchMode, 0);
+    // The fill submenu opened from the menu bar selects the tool without a
+    // second pop-up; the next right press shows it.
+    popups_.clear();
+    ToolPopupFlags[5] = -1;  // the menu bar shows the list
+    ToolPaletteMouseDown(2, 0, ToolButtonCentre(13), 150);
+    EXPECT_EQ(Win().Tool, 13);
+    EXPECT_TRUE(popups_.empty());
+    EXPECT_EQ(ToolPopupFlags[5], 0);
+    Press(panels_->pPal, Qt::RightButton, ToolButtonCentre(13), 150);
+    EXPECT_EQ(popups_, std::vector<std::string>{"m_FillOp"});
+    EXPECT_TRUE(MenuIsVisible("m_FillOp", 99));
+}
+
+TEST_F(ToolPaletteTest, PanelToolsOpenTheirPanelAndStitchToolsCloseThem) {
+    Open(Threads(2));
+    std::vector<std::pair<int16_t, bool>> opened;
+    ToolPanelOpenLink = [&](int16_t tool, bool toggle) {
+        opened.emplace_back(tool, toggle);
+        return true;
+    };
+    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(12), 150);
+    ToolReselect(10);
+    EXPECT_EQ(opened, (std::vector<std::pair<int16_t, bool>>{{12, true}, {10, false}}));
+    EXPECT_EQ(PressNoToggle, 0);
+    panels_->TxPanel->show();
+    panels_->AvPanel->show();
+    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(5), 150);
+    EXPECT_TRUE(panels_->TxPanel->isHidden());
+    EXPECT_TRUE(panels_->AvPanel->isHidden());
+    // Without the panel module the user is told.
+    ToolPanelOpenLink = nullptr;
+    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(9), 150);
+    EXPECT_EQ(notices_, 1);
+    EXPECT_EQ(Win().Tool, 9);
+}
+
+TEST_F(ToolPaletteTest, HoverShowsTheHintAndTheCursorOfTheButton) {
+    PalEnt bead = StripBead("02014", 0x2020C0);
+    auto o = Open({StripThread("310", 0x000000), bead});
+    ToolPaletteMouseMove(0, 0, ToolButtonCentre(13), 150);
+    EXPECT_EQ(panels_->MainToolTip->ToolText(panels_->pPal), "Fill\r\n" + LangText(0x1040));
+    ToolPaletteMouseMove(0, 0, ToolButtonCentre(3), 150);
+    EXPECT_EQ(panels_->MainToolTip->ToolText(panels_->pPal), LangText(0x1503));  // one line
+    struct Case {
+        int16_t pen, button, cursor;
+    };
+    for (const Case c : {Case{1, 0, 2002}, Case{1, 3, 2001}, Case{1, 13, 2002}, Case{1, 8, 2003},
+                         Case{2, 8, 2001}, Case{2, 1, 2003}}) {
+        Win().CurPen = c.pen;
+        EXPECT_EQ(ToolPaletteCursor(c.button), c.cursor) << c.pen << " " << c.button;
+    }
+}
+
+TEST_F(ToolPaletteTest, AvailableToolsFollowThePenAndThePatternKind) {
+    using Tools = std::array<bool, 15>;
+    auto tools = [](std::initializer_list<int> on) {
+        Tools t{};
+        for (int k : on) t[static_cast<size_t>(k)] = true;
+        return t;
+    };
+    struct Case {
+        const char* what;
+        PalEnt pen;
+        uint8_t craft;
+        int stitches;  // machine stitches
+        int runs;
+        Tools expected;
+    };
+    const Case cases[] = {
+        {"floss 47", StripThread("1", 0xFF), 0, 0, 0, tools({0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14})},
+        {"floss 1", StripThread("1", 0xFF, 1), 0, 0, 0, tools({0, 1, 2, 3, 4, 10, 11, 12, 13, 14})},
+        {"bead", StripBead("1", 0xFF), 0, 0, 0, tools({0, 8, 11, 14})},
+        {"knitting", StripThread("1", 0xFF), 1, 0, 0, tools({0, 1, 10, 13, 14})},
+        {"machine stitches", StripThread("1", 0xFF), 0, 2, 0, tools({14})},
+        {"runs", StripThread("1", 0xFF), 0, 0, 2, tools({1, 2})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowTableReset();
+        ObjectTableReset();
+        auto o = Open({c.pen}, c.craft);
+        o->EmbStitches.resize(static_cast<size_t>(c.stitches) + 1);
+        o->EmbStitchCount = c.stitches;
+        o->EmbRuns.resize(static_cast<size_t>(c.runs) + 1);
+        o->EmbRunCount = c.runs;
+        EXPECT_EQ(PaletteToolsAvailable(*o), c.expected);
+        ToolPaletteDraw();
+        for (int k = 0; k < 15; ++k)
+            if (k != Win().Tool) EXPECT_EQ(ShownAvailable(k), c.expected[static_cast<size_t>(k)]) << k;
+        EXPECT_EQ(MenuIsEnabled("m_Fill", kMenuTitle), c.expected[13]);
+        EXPECT_EQ(MenuIsEnabled("m_Picker", kMenuTitle), c.stitches == 0 && c.runs == 0);
+        EXPECT_EQ(MenuIsEnabled("m_CSshapes", kMenuTitle), c.expected[1] && c.runs == 0);
+        EXPECT_EQ(MenuIsVisible("m_DspBS", kMenuTitle), c.craft == 0 && c.stitches == 0 && c.runs == 0);
+        EXPECT_EQ(MenuIsVisible("m_GridES", kMenuTitle), c.stitches > 0 || c.runs > 0);
+    }
+    // A quilting pattern draws from the fifth button set, though its kind is 1.
+    EXPECT_EQ(ToolPaletteVariant(), 4);
+    ToolPaletteDraw();
+    EXPECT_EQ(StripPixel(50, 10), ButtonsPixel(4, 50, 30));
+}
+
+TEST_F(ToolPaletteTest, PaletteStripLayoutScrollsWithinThePens) {
+    struct Case {
+        int32_t free;
+        int16_t pens, scroll, by;
+        int16_t shown, scrolled;
+        bool arrows;
+    };
+    const Case cases[] = {
+        {3000, 12, 0, 0, 8, 0, true},     {3000, 10, 0, 0, 10, 0, false}, {3000, 10, 4, 0, 10, 0, false},
+        {3000, 12, 0, 1000, 8, 4, true},  {3000, 12, 3, -1000, 8, 0, true}, {3299, 12, 2, 1, 8, 3, true},
+        {0, 3, 0, 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        const PaletteStripLayout l = PaletteStripLayoutFor(c.free, c.pens, c.scroll, c.by);
+        EXPECT_EQ(l.Shown, c.shown) << c.free << " " << c.pens;
+        EXPECT_EQ(l.Scroll, c.scrolled) << c.free << " " << c.pens << " " << c.by;
+        EXPECT_EQ(l.Arrows, c.arrows) << c.free << " " << c.pens;
+    }
+}
+
+TEST_F(ToolPaletteTest, PaletteStripDrawsSwatchesBlendStripesAndTheFrame) {
+    PalEnt blend = StripThread("3865", 0x808080);
+    blend.MakerCode[2] = "DMC";
+    blend.MakerCode[3] = "ANC";
+    blend.Colors[1] = Color(0x0000FF);
+    blend.Colors[2] = Color(0x00FF00);
+    blend.Colors[3] = Color(0xFF0000);
+    PalEnt none = StripThread("1", 0x123456);
+    none.MakerCode[1] = " ";
+    auto o = Open({StripThread("310", 0x00FFFF), blend, StripBead("02014", 0xFF00FF), none});
+    Win().CurPen = 2;
+    Win().ShowBlends = 1;
+    form_.resize(800, 200);
+    ColourPaletteDraw(0);
+    const QImage& img = panels_->cPal->Image();
+    auto px = [&](float xTw, float yTw) { return img.pixel(static_cast<int>(xTw / 15), static_cast<int>(yTw / 15)) & 0xFFFFFF; };
+    EXPECT_EQ(panels_->cPal->Left(), 4800.0f);
+    EXPECT_EQ(o->PaletteShown, 4);
+    EXPECT_TRUE(panels_->cPmv->isHidden());
+    EXPECT_EQ(px(150, 150), 0xFFFF00u);                // the first pen's square (0x00FFFF as QRgb)
+    EXPECT_EQ(px(450, 60), 0xFF0000u);                 // three stripes of 75 twips: red
+    EXPECT_EQ(px(450, 150), 0x00FF00u);                //   green
+    EXPECT_EQ(px(450, 240), 0x0000FFu);                //   blue
+    EXPECT_EQ(px(735, 195), 0xFF00FFu);                // the bead's disc
+    EXPECT_EQ(px(1050, 150), 0x563412u);               // no maker code: the single square
+    EXPECT_EQ(px(300, 0), ColorToQRgb(SkinColors[9]) & 0xFFFFFFu);  // the frame of pen 2
+    // Without blends the blend is one square of its colour.
+    Win().ShowBlends = 0;
+    ColourPaletteDraw(0);
+    EXPECT_EQ(panels_->cPal->Image().pixel(30, 10) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(panels_->cPal->Image().pixel(30, 4) & 0xFFFFFF, 0xFF0000u);
+
+    // Screenshots of both strips for a person to look at.
+    Win().ShowBlends = 1;
+    Win().Tool = 3;
+    ToolPaletteDraw();
+    ColourPaletteDraw(0);
+    const QString shots = QString::fromStdString(tmtest::ShotsDir());
+    QDir().mkpath(shots);
+    EXPECT_TRUE(panels_->pPal->Image().scaled(600, 40).save(shots + "/tool_palette.png"));
+    EXPECT_TRUE(panels_->cPal->Image().scaled(panels_->cPal->Image().width() * 2, 40).save(shots + "/palette_strip.png"));
+}
+
+} // namespace
