@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QLabel>
+
 #include "core/b_FormDressing.h"
 #include "core/c_Config.h"
 #include "mainwindow/b_PaletteStrip.h"
