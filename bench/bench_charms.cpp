@@ -1,6 +1,9 @@
 // A full-HD view (1920 x 1080 pixels, 10-pixel cells) of a 500 x 500
 // pattern redrawn whole, without charms (Arg 0) and with 200 placed charms
-// of mixed kinds drawn over it as the redraw draws its placements (Arg 1):
+// of mixed kinds drawn over it as the redraw draws its placements (Arg 1:
+// charms outside the object table, every picture read from its file on each
+// drawing; Arg 2: the charms held by the object table, as placed charms are,
+// with "Bufferize charm pictures" on, so pictures stay in memory):
 // figures with pens and flood fills, text boxes with inline codes, number
 // labels and picture charms (colour styles, clipping, canvas texture,
 // transparency and shadow).
@@ -16,10 +19,13 @@
 
 #include "core/c_Config.h"
 #include "mainwindow/b_MainState.h"
+#include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "platform/PictureBox.h"
 #include "render/b_CellStitches.h"
+#include "render/b_CharmTiles.h"
 #include "render/b_Overlay.h"
 #include "render/b_Redraw.h"
 
@@ -80,8 +86,8 @@ tme::CharmElement CharmBenchElement(uint8_t kind, float a, float b, float c, flo
 }
 
 // Charm i of four kinds: figures, text, labels, picture.
-std::unique_ptr<tme::c_Object> CharmBenchCharm(int i, const std::string& picture) {
-    auto c = std::make_unique<tme::c_Object>();
+std::shared_ptr<tme::c_Object> CharmBenchCharm(int i, const std::string& picture) {
+    auto c = std::make_shared<tme::c_Object>();
     c->Width = 8;
     c->Height = 8;
     c->FabricX = 14;
@@ -155,7 +161,7 @@ void BM_CharmView(benchmark::State& state) {
     o.DisplayPicture[0] = work.get();
 
     // The placed charms, spread over the view: column and row of each.
-    std::vector<std::unique_ptr<tme::c_Object>> charms;
+    std::vector<std::shared_ptr<tme::c_Object>> charms;
     std::vector<std::pair<int16_t, int16_t>> at;
     uint32_t seed = 99;
     for (int i = 0; i < kCharmCount; ++i) {
@@ -165,6 +171,18 @@ void BM_CharmView(benchmark::State& state) {
                         static_cast<int16_t>(kCharmOrigin + 1 + CharmBenchRandom(seed) % 100));
     }
     const bool withCharms = state.range(0) != 0;
+    const bool kept = state.range(0) == 2;
+    const int16_t savedBufferiz = tme::CfgBufferiz;
+    if (kept) {
+        tme::PatternReset(false);
+        tme::ObjectTableReset();
+        for (auto& c : charms) {
+            const int16_t slot = tme::ObjectCreate(0, "Charm", -1, 0, 0, 0, 0, 0, 0);
+            tme::ObjectTable[slot].Obj = c;
+            c->ObjectId = slot;
+        }
+    }
+    tme::CharmBufferizeSet(kept);
     try {
         for (auto _ : state) {
             tme::Redraw(o, 0, 0);
@@ -180,6 +198,9 @@ void BM_CharmView(benchmark::State& state) {
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
+    tme::CharmBufferizeSet(false);
+    tme::CfgBufferiz = savedBufferiz;
+    if (kept) tme::ObjectTableReset();
     o.ViewPicture[0] = nullptr;
     o.DisplayPicture[0] = nullptr;
     o.OwnerWindow = 0;
@@ -187,6 +208,6 @@ void BM_CharmView(benchmark::State& state) {
     tme::ObjectHost = savedHost;
     tme::FolderCharms = savedCharms;
 }
-BENCHMARK(BM_CharmView)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CharmView)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "render/b_CharmDraw.h"
 #include "render/b_CharmTiles.h"
 #include "render/b_Masks.h"
+#include "render/b_ObjectDrawing.h"
 #include "render/b_Tiles.h"
 #include "render/b_ViewContext.h"
 #include "render/b_WorkPictures.h"
@@ -415,13 +416,25 @@ void CharmTransfer(CharmPass& pass, const CharmElement& e, DrawSurface& work, bo
         const int strength = e.PicBits & 7;
         if (strength >= 1) {
             DrawSurface& texture = CharmCanvasTexture();
+            bool textured = false;
             try {
                 const std::string file = AddBackslash(FolderGUI) + "Canvas" +
                                          PadNumber<int32_t>(pass.Obj->CharmStyle, 2, '0') + ".png";
                 const QImage loaded = CharmPictureUsable(
                     Render.Dpi != 0 ? PictureLoadAny(file, 0, Render.Dpi, Render.Dpi) : PictureLoadAny(file));
-                if (!loaded.isNull()) CharmTakePicture(texture, loaded);
+                if (!loaded.isNull()) {
+                    CharmTakePicture(texture, loaded);
+                    textured = true;
+                }
             } catch (const RuntimeError&) {
+            }
+            // A texture that cannot be read leaves the element plain, never
+            // textured with the texture of another number drawn before.
+            if (!textured) {
+                try {
+                    texture.SetPixelSize(0, 0);
+                } catch (const RuntimeError&) {
+                }
             }
             try {
                 if (texture.PixelWidth() > 0 && !texture.Image().isNull())
@@ -442,6 +455,24 @@ void CharmTransfer(CharmPass& pass, const CharmElement& e, DrawSurface& work, bo
 } // namespace
 
 void CharmPictureReportsClear() { CharmReported().clear(); }
+
+void CharmPermanentSizeCommand(c_Object& doc) {
+    const int16_t charm = doc.EditObject;
+    if (charm < 1 || c_Object::ObjectAtSlot(charm) == nullptr) return;
+    doc.UndoSave(908, charm);
+    CharmPermanentSize = 1;
+    struct Withdraw {
+        ~Withdraw() { CharmPermanentSize = 0; }
+    } withdraw;
+    DrawObject(doc, charm, 0, false);
+}
+
+void CharmBufferizeSet(bool on) {
+    CfgBufferiz = static_cast<int16_t>(on ? (CfgBufferiz | 1) : (CfgBufferiz & ~1));
+    if (on || !ObjectTable.Allocated()) return;
+    for (int16_t i = 1; i <= ObjectTableCount; ++i)
+        for (QImage& picture : ObjectTable[i].Pics) picture = QImage();
+}
 
 void CharmPictureDraw(CharmPass& pass, const CharmElement& e) {
     DrawSurface& work = WorkPicture(WorkPictureKind::XFerPI, 1);

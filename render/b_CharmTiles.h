@@ -21,6 +21,19 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
 // file) and clear the request.
 inline int16_t CharmPermanentSize = 0;
 
+// Command 183 of the charm zoom menu, "Permanent size (gain memory)" (the
+// menu asks its question first): records the charm's zoom entry for undo,
+// requests the permanent size and redraws the floating charm of doc
+// (EditObject), whose picture element carries the request out. A request
+// that no zoomed picture took is withdrawn after the drawing, so that it
+// never reaches a later picture. Nothing without a floating charm.
+void CharmPermanentSizeCommand(c_Object& doc);
+
+// The "Bufferize charm pictures" setting (bit value 1 of CfgBufferiz):
+// switched on, the pictures a charm loads stay in its object-table record
+// between drawings; switched off, every record's kept pictures are dropped.
+void CharmBufferizeSet(bool on);
+
 // The charm pictures already reported as missing or unreadable (full paths
 // as the charms name them); each is reported once.
 void CharmPictureReportsClear();

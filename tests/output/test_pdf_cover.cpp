@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 
 #include <set>
 
 #include "TestSupport.h"
+#include "core/UI_FloatMsg.h"
+#include "core/b_Dialogs.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
@@ -213,6 +216,30 @@ TEST_F(PdfCover, PdfSaveAnswersTheWritersResultNotTheFilesPresence) {
         EXPECT_FALSE(PdfSave(0, 0, 0, false));
     }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(SavePath)));
+}
+
+// While no other progress is linked, the chart pages show their progress in
+// the floating message that the caller put up.
+TEST_F(PdfCover, ChartPagesShowTheirProgressInTheFloatingMessage) {
+    PatWidth = 12;
+    PatHeight = 8;
+    PatternReset(true);
+    PenCount = 1;
+    Pen(1, 0x305070);
+    CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
+    CellGrid(3, 3) = 1;
+    const int16_t slot = WindowOfLive();
+    ASSERT_FALSE(PdfSheet.Progress);
+    FloatMsgShow(1, "start", -1, 0);
+    if (!FloatMsgForm()) GTEST_SKIP() << "no screen for the floating message";
+    std::string path = dir_.file("Progress.pdf");
+    const PdfSheetResult r = PdfSheetWrite(*ObjectOfWindow(slot), "", 0, 0, 0, path);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_FALSE(r.Progress.empty());
+    ASSERT_NE(FloatMsgForm(), nullptr);
+    EXPECT_EQ(FloatMsgForm()->Msg->text().toStdString(), r.Progress.back());
+    EXPECT_EQ(r.Progress.back(), "Creating the PDF sheet... 100%");
+    FloatMsgShow(0, std::string());
 }
 
 } // namespace
