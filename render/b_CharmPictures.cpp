@@ -278,8 +278,12 @@ void CharmColorStyle(CharmPass& pass, const CharmElement& e, DrawSurface& work) 
 // ---------------------------------------------------------------------------
 // Shape clipping
 
-// A polygon point kept inside the reach of the drawing surface.
-int CharmPolyCoord(double v) { return static_cast<int>(std::clamp(RoundHalfEven(v), -1048576.0, 1048576.0)); }
+// A polygon point kept inside the reach of the drawing surface (a value that
+// is no number, from a damaged outline, counts as 0).
+int CharmPolyCoord(double v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int>(std::clamp(RoundHalfEven(v), -1048576.0, 1048576.0));
+}
 
 // The mask picture of shape 6 in T2, sized w x h.
 void CharmMaskPicture(c_Object& o, const CharmElement& e, DrawSurface& T2, int w, int h) {
