@@ -41,9 +41,8 @@ void ShapeTextParse(const std::string& path) {
     if (first == std::string::npos) return;
     // 3. The bodies, numbered from 1, and the header lines.
     const std::string marker(kCharmLibMarker);
-    std::string rest = all.substr(first + marker.size());
-    while (!rest.empty() && (rest.front() == '\r' || rest.front() == '\n')) rest.erase(rest.begin());
-    while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.pop_back();
+    // Blanks and line breaks around the bodies go.
+    const std::string rest = TrimNewlines(all.substr(first + marker.size()), false);
     std::vector<std::string> bodies{std::string()};
     for (size_t start = 0;;) {
         const size_t p = rest.find(marker, start);

@@ -83,10 +83,12 @@ struct CharmElement {
 };
 constexpr int32_t kCharmElementFileBytes = 24;
 
-// A point of a charm's outline.
+// A point of a charm's outline: centred on 0, one unit being the picture
+// element's width (x) or height (y), so (-0.5, -0.5) is its top-left corner.
+// Files hold each point as two single-precision values (4 bytes each).
 struct OutlinePoint {
-    int32_t X = 0;
-    int32_t Y = 0;
+    float X = 0.0f;
+    float Y = 0.0f;
     bool operator==(const OutlinePoint&) const = default;
 };
 

@@ -225,14 +225,15 @@ void c_Object::ClassEditCharm(int16_t code, const std::string& text, uint8_t val
     case 7: {
         std::vector<OutlinePoint> points{OutlinePoint{}};
         if (!text.empty()) {
-            // The file's points (single precision) become whole outline
-            // points; a file that cannot be read changes nothing.
+            // The file's points (single precision, fractions of the picture
+            // element) become the outline as they are; a file that cannot be
+            // read changes nothing.
             std::vector<ShapeFilePoint> read;
             PointsFileRead(text, read);
             if (read.size() > 32767) RaiseError(ErrOverflow, "outline too long: " + text);
             std::vector<OutlinePoint> whole;
             whole.reserve(read.size());
-            for (const ShapeFilePoint& p : read) whole.push_back(OutlinePoint{CLng(p.X), CLng(p.Y)});
+            for (const ShapeFilePoint& p : read) whole.push_back(OutlinePoint{p.X, p.Y});
             if (!whole.empty()) points = std::move(whole);
         }
         CharmOutline = std::move(points);

@@ -401,8 +401,8 @@ void c_Object::ClassContentSave(const std::string& fileName, int16_t noHeader, i
                     if (k > 32767) RaiseError(ErrOverflow, "outline too long");
                     w.I16(static_cast<int16_t>(k));
                     for (size_t i = 0; i < k; ++i) {
-                        w.I32(CharmOutline[i].X);
-                        w.I32(CharmOutline[i].Y);
+                        w.F32(CharmOutline[i].X);
+                        w.F32(CharmOutline[i].Y);
                     }
                     w.I16(CharmMask);
                 }

@@ -628,8 +628,8 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
                                 const int16_t k = ReadCount16(r, 8);
                                 c.CharmOutline.assign(std::max<size_t>(static_cast<size_t>(k), 1), OutlinePoint{});
                                 for (int32_t i = 0; i < k; ++i) {
-                                    c.CharmOutline[static_cast<size_t>(i)].X = r.I32();
-                                    c.CharmOutline[static_cast<size_t>(i)].Y = r.I32();
+                                    c.CharmOutline[static_cast<size_t>(i)].X = r.F32();
+                                    c.CharmOutline[static_cast<size_t>(i)].Y = r.F32();
                                 }
                                 c.CharmMask = v >= 10029 ? r.I16() : int16_t(0);
                             }

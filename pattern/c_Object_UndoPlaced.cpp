@@ -63,7 +63,8 @@ c_Object& c_Object::UndoCharmAt(int16_t slot) {
     return *o;
 }
 
-// The outline file: a 16-bit count m, then m points of two 32-bit values.
+// The outline file: a 16-bit count m, then m points of two single-precision
+// values.
 // One zero point (the empty outline) is written as m = 0.
 void c_Object::UndoCharmOutlineWrite(int16_t index) {
     const bool empty = CharmOutline.empty() || (CharmOutline.size() == 1 && CharmOutline[0] == OutlinePoint{});
@@ -72,8 +73,8 @@ void c_Object::UndoCharmOutlineWrite(int16_t index) {
     ContentWriter w;
     w.I16(static_cast<int16_t>(m));
     for (size_t i = 0; i < m; ++i) {
-        w.I32(CharmOutline[i].X);
-        w.I32(CharmOutline[i].Y);
+        w.F32(CharmOutline[i].X);
+        w.F32(CharmOutline[i].Y);
     }
     // A failed write fails the entry: a cut file would give back a cut outline.
     FileWriteAll(w.Data(), UndoTempName(index, kUndoOutlineFileType));
@@ -89,8 +90,8 @@ void c_Object::UndoCharmOutlineRead(int16_t index) {
     r.Need(static_cast<uint64_t>(m) * 8);
     std::vector<OutlinePoint> points(std::max<size_t>(static_cast<size_t>(m), 1));
     for (int32_t i = 0; i < m; ++i) {
-        points[static_cast<size_t>(i)].X = r.I32();
-        points[static_cast<size_t>(i)].Y = r.I32();
+        points[static_cast<size_t>(i)].X = r.F32();
+        points[static_cast<size_t>(i)].Y = r.F32();
     }
     CharmOutline = std::move(points);
     // The file stays: it goes with the object's other undo files.

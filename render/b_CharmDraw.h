@@ -114,8 +114,8 @@ void CharmColorDistancePass(DrawSurface& mask, DrawSurface& colors, PixelMaskGri
 void CharmBlendMasked(DrawSurface& view, DrawSurface& mask, DrawSurface& colors, int16_t x0, int16_t y0, int16_t mode);
 // The colour picture faded towards the view near the edges of the whole
 // drawing (edge masks 0..2).
-void CharmShadeEdges(DrawSurface& view, DrawSurface& mask, DrawSurface& colors, int16_t x0, int16_t y0, int16_t w,
-                     int16_t h, int32_t startX, int32_t startY, int16_t softness);
+void CharmShadeEdges(DrawSurface& view, DrawSurface& mask, DrawSurface& colors, int16_t x0, int16_t y0, int32_t w,
+                     int32_t h, int32_t startX, int32_t startY, int16_t softness);
 // Scales the luma of the target's pixels under the greys of the shade
 // picture (level 1..3).
 void CharmScaleLuma(DrawSurface& target, const DrawSurface& shade, int16_t level);

@@ -61,10 +61,9 @@ void CharmBlendMasked(DrawSurface& view, DrawSurface& mask, DrawSurface& colors,
     PictureBlendMasked(view, mask, colors, x0, y0, mode);
 }
 
-void CharmShadeEdges(DrawSurface& view, DrawSurface& mask, DrawSurface& colors, int16_t x0, int16_t y0, int16_t w,
-                     int16_t h, int32_t startX, int32_t startY, int16_t softness) {
-    PictureShadeEdges(view, mask, colors, x0, y0, w, h, static_cast<int16_t>(std::clamp<int32_t>(startX, 0, 32767)),
-                      static_cast<int16_t>(std::clamp<int32_t>(startY, 0, 32767)), softness);
+void CharmShadeEdges(DrawSurface& view, DrawSurface& mask, DrawSurface& colors, int16_t x0, int16_t y0, int32_t w,
+                     int32_t h, int32_t startX, int32_t startY, int16_t softness) {
+    PictureShadeEdges(view, mask, colors, x0, y0, w, h, startX, startY, softness);
 }
 
 void CharmScaleLuma(DrawSurface& target, const DrawSurface& shade, int16_t level) {

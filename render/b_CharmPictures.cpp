@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QImage>
 
 #include "core/b_Controls.h"
@@ -53,9 +54,21 @@ std::set<std::string>& CharmReported() {
     return reported;
 }
 
+// The reports met during a drawing, waiting for it to end: the drawing
+// shares the work pictures and must not yield to the event loop, so the
+// notices are shown by a call queued behind it.
+std::vector<std::string>& CharmReportsPending() {
+    static std::vector<std::string> pending;
+    return pending;
+}
+bool CharmReportsQueued = false;
+
 void CharmPictureReport(const std::string& name) {
     if (!CharmReported().insert(name).second) return;
-    TellMe(-100, LangText(0x4F20, name));
+    CharmReportsPending().push_back(name);
+    if (CharmReportsQueued || QCoreApplication::instance() == nullptr) return;
+    CharmReportsQueued = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { CharmPictureReportsShow(); }, Qt::QueuedConnection);
 }
 
 // The object's record in the object table (its cached pictures), or null.
@@ -279,8 +292,12 @@ void CharmColorStyle(CharmPass& pass, const CharmElement& e, DrawSurface& work) 
 // ---------------------------------------------------------------------------
 // Shape clipping
 
-// A polygon point kept inside the reach of the drawing surface.
-int CharmPolyCoord(double v) { return static_cast<int>(std::clamp(RoundHalfEven(v), -1048576.0, 1048576.0)); }
+// A polygon point kept inside the reach of the drawing surface (a value that
+// is no number, from a damaged outline, counts as 0).
+int CharmPolyCoord(double v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int>(std::clamp(RoundHalfEven(v), -1048576.0, 1048576.0));
+}
 
 // The mask picture of shape 6 in T2, sized w x h.
 void CharmMaskPicture(c_Object& o, const CharmElement& e, DrawSurface& T2, int w, int h) {
@@ -402,17 +419,20 @@ void CharmTransfer(CharmPass& pass, const CharmElement& e, DrawSurface& work, bo
     DrawSurface& T2 = WorkPicture(WorkPictureKind::XFerPI, 2);
     const int32_t sw = work.PixelWidth(), sh = work.PixelHeight();
     std::array<int32_t, 8> r{};
-    // Without a picture the element draws nothing.
-    if (found && sw > 0 && sh > 0 && BlitRectFit(pass.P, pass.TileW, pass.TileH, sw, sh, r)) {
-        // 1.
-        MaskedBlt(work, &T0, kCharmKey, 4, &WorkPicture(WorkPictureKind::MskTmp, 0), Color(0));
-        MaskedBlt(work, &T2, kCharmKey, 0, nullptr, Color(0));
-        // 3.
-        CharmStretchMode(pass.Mask->hDC());
-        StretchBlt(pass.Mask->hDC(), r[4], r[5], r[6], r[7], T0.hDC(), r[0], r[1], r[2], r[3], SRCAND);
-        StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], T0.hDC(), r[0], r[1], r[2], r[3], SRCAND);
-        StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], T2.hDC(), r[0], r[1], r[2], r[3], SRCPAINT);
-        // 4. The canvas texture; its failures are passed over.
+    if (sw > 0 && sh > 0 && BlitRectFit(pass.P, pass.TileW, pass.TileH, sw, sh, r)) {
+        // 1., 3. Without a picture the element itself draws nothing (its
+        // masks would be all white and all black).
+        if (found) {
+            MaskedBlt(work, &T0, kCharmKey, 4, &WorkPicture(WorkPictureKind::MskTmp, 0), Color(0));
+            MaskedBlt(work, &T2, kCharmKey, 0, nullptr, Color(0));
+            CharmStretchMode(pass.Mask->hDC());
+            StretchBlt(pass.Mask->hDC(), r[4], r[5], r[6], r[7], T0.hDC(), r[0], r[1], r[2], r[3], SRCAND);
+            StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], T0.hDC(), r[0], r[1], r[2], r[3], SRCAND);
+            StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], T2.hDC(), r[0], r[1], r[2], r[3], SRCPAINT);
+        }
+        // 4. The canvas texture over the covered pixels of the rectangle
+        // (what earlier elements drew there too); its failures are passed
+        // over.
         const int strength = e.PicBits & 7;
         if (strength >= 1) {
             DrawSurface& texture = CharmCanvasTexture();
@@ -454,7 +474,17 @@ void CharmTransfer(CharmPass& pass, const CharmElement& e, DrawSurface& work, bo
 
 } // namespace
 
-void CharmPictureReportsClear() { CharmReported().clear(); }
+void CharmPictureReportsClear() {
+    CharmReported().clear();
+    CharmReportsPending().clear();
+}
+
+void CharmPictureReportsShow() {
+    CharmReportsQueued = false;
+    std::vector<std::string> names;
+    names.swap(CharmReportsPending());
+    for (const std::string& name : names) TellMe(-100, LangText(0x4F20, name));
+}
 
 void CharmPermanentSizeCommand(c_Object& doc) {
     const int16_t charm = doc.EditObject;

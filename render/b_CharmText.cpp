@@ -115,11 +115,10 @@ void CharmTextLayout(DrawSurface& pic, const std::string& text, int16_t windowSl
         }
         // 3.2
         std::string line = raw;
-        if (line.find('@') != std::string::npos) {
-            if (!c_Object::LibraryItemTextLink)
-                RaiseError(ErrInvalidArgument, "the pattern information of a charm text cannot be shown");
+        // Field keys are expanded through the library text; without it the
+        // line is drawn as written, keys and all.
+        if (line.find('@') != std::string::npos && c_Object::LibraryItemTextLink)
             line = c_Object::LibraryItemTextLink(line, windowSlot);
-        }
         if (line.empty()) continue;
         // 3.3
         const std::string visible = StrReplace("/u", "", StrReplace("/i", "", StrReplace("/b", "", line)));

@@ -153,7 +153,9 @@ void CharmTileFinish(CharmPass& pass) {
     if (t >= 1 && t <= 3) {
         CharmBlendMasked(canvas, mask, colors, CInt(x0), CInt(y0), t);
     } else if (t >= 4 && t <= 6) {
-        CharmShadeEdges(canvas, mask, colors, CInt(x0), CInt(y0), CInt(TilesX[0][0]), CInt(TilesY[0][0]),
+        // The extent in 32 bits: a charm at a high zoom is wider than 16
+        // bits allow.
+        CharmShadeEdges(canvas, mask, colors, CInt(x0), CInt(y0), CLng(TilesX[0][0]), CLng(TilesY[0][0]),
                         Narrow32(static_cast<int64_t>(startX)), Narrow32(static_cast<int64_t>(startY)),
                         static_cast<int16_t>(t - 4));
     }

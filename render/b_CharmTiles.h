@@ -35,7 +35,10 @@ void CharmPermanentSizeCommand(c_Object& doc);
 void CharmBufferizeSet(bool on);
 
 // The charm pictures already reported as missing or unreadable (full paths
-// as the charms name them); each is reported once.
-void CharmPictureReportsClear();
+// as the charms name them); each is reported once. The reports are not shown
+// while a drawing runs: they wait, and a call queued on the event loop shows
+// them once the drawing has returned.
+void CharmPictureReportsClear();   // forgets the reported names and drops the waiting reports
+void CharmPictureReportsShow();    // shows the waiting reports now, each once
 
 } // namespace tme

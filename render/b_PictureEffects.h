@@ -92,8 +92,8 @@ void PictureBlendMasked(const DrawSurface& source, const DrawSurface& mask, Draw
 // The tables of edge shading.
 struct EdgeTableStateValue {
     int16_t ProductBuilt = 0;   // -1 once EdgeProductTable is built
-    int16_t W = 0;              // box size the profiles are built for
-    int16_t H = 0;
+    int32_t W = 0;              // box size the profiles are built for
+    int32_t H = 0;
     int16_t Softness1 = 0;      // softness + 1 the dome is built for
 };
 // [weight][value] = floor(value x weight / 255).
@@ -108,7 +108,7 @@ inline EdgeTableStateValue EdgeTableState;
 // Makes the edge tables fit the box size (pixels, 1 or more) and the
 // softness (0 widest full-weight middle .. 2 none). A size below 1 or a
 // softness outside 0..2 is ErrSubscript and changes nothing.
-void EdgeTableBuild(int16_t w, int16_t h, int16_t softness);
+void EdgeTableBuild(int32_t w, int32_t h, int16_t softness);
 
 // Shades the target towards the source where the mask is black, by the
 // dome weight of the target pixel's place (x0 + tx, y0 + ty) in a box of
@@ -116,7 +116,7 @@ void EdgeTableBuild(int16_t w, int16_t h, int16_t softness);
 // the inscribed ellipse. Pairs and skipping as PictureBlendMasked; a place
 // outside the box is ErrSubscript and writes nothing.
 void PictureShadeEdges(const DrawSurface& source, const DrawSurface& mask, DrawSurface& target,
-                       int16_t offsetX, int16_t offsetY, int16_t w, int16_t h, int16_t x0, int16_t y0,
+                       int16_t offsetX, int16_t offsetY, int32_t w, int32_t h, int32_t x0, int32_t y0,
                        int16_t softness);
 
 // ---------------------------------------------------------------------------

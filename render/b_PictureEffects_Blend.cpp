@@ -77,7 +77,7 @@ void PictureBlendMasked(const DrawSurface& source, const DrawSurface& mask, Draw
     PictureWriteBack(target, dst, hd);
 }
 
-void EdgeTableBuild(int16_t w, int16_t h, int16_t softness) {
+void EdgeTableBuild(int32_t w, int32_t h, int16_t softness) {
     if (w < 1 || h < 1 || softness < 0 || softness > 2) RaiseError(ErrSubscript, "subscript out of range");
     if (EdgeTableState.ProductBuilt == 0) {
         for (auto& row : EdgeProductTable) row.fill(0);
@@ -89,7 +89,9 @@ void EdgeTableBuild(int16_t w, int16_t h, int16_t softness) {
         EdgeTableState.ProductBuilt = -1;
     }
     if (w != EdgeTableState.W || h != EdgeTableState.H || EdgeColumnProfile.empty() || EdgeRowProfile.empty()) {
-        auto profile = [](int16_t n) {
+        // The box may be larger than 16 bits allow (a charm drawn at a high
+        // zoom): the profiles are as long as the box.
+        auto profile = [](int32_t n) {
             std::vector<int16_t> p(static_cast<size_t>(n) + 1, 0);
             const float step = static_cast<float>(255.0 / n);
             for (int i = 1; i <= n; ++i) {
@@ -121,7 +123,7 @@ void EdgeTableBuild(int16_t w, int16_t h, int16_t softness) {
 }
 
 void PictureShadeEdges(const DrawSurface& source, const DrawSurface& mask, DrawSurface& target,
-                       int16_t offsetX, int16_t offsetY, int16_t w, int16_t h, int16_t x0, int16_t y0,
+                       int16_t offsetX, int16_t offsetY, int32_t w, int32_t h, int32_t x0, int32_t y0,
                        int16_t softness) {
     EdgeTableBuild(w, h, softness);
     RgbQuadArray src, dst;
@@ -132,7 +134,7 @@ void PictureShadeEdges(const DrawSurface& source, const DrawSurface& mask, DrawS
     const DibHeader hd = PictureGetRgbQuads(target, dst, wt, ht, true);
     FxCheckCovers(wm, hm, wt, ht);
     FxWalkMaskedPairs(wt, ht, ws, hs, offsetX, offsetY, msk, [&](int tx, int ty, int sx, int sy) {
-        const int col = x0 + tx, row = y0 + ty;
+        const int64_t col = int64_t(x0) + tx, row = int64_t(y0) + ty;
         if (col < 1 || col > w || row < 1 || row > h) RaiseError(ErrSubscript, "subscript out of range");
         const int m = EdgeDomeTable[static_cast<size_t>(EdgeColumnProfile[static_cast<size_t>(col)])]
                                    [static_cast<size_t>(EdgeRowProfile[static_cast<size_t>(row)])];

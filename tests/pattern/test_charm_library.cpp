@@ -34,6 +34,17 @@ TEST(CharmLibrary, EntriesTakeTheirLinesBodiesAndLibraryTexts) {
     EXPECT_EQ(moon.EntryAs, "set one");
 }
 
+// Blanks standing before the first line break after the marker and after
+// the last one at the end go with the line breaks.
+TEST(CharmLibrary, BlanksAroundTheBodiesGoWithTheLineBreaks) {
+    tmtest::TempDir dir;
+    const std::string path = dir.file("blanks.kxclb");
+    tmtest::WriteFile(path, "NA,A\r\nDS,1\r\nCO,0\r\n$SHAPE$  \r\n\r\nbody one  \r\n  ");
+    ShapeTextParse(path);
+    ASSERT_EQ(CharmLibCount, 1);
+    EXPECT_EQ(CharmLib[1].EntryDesc, "DS,1\r\nCO,0\r\nbody one");
+}
+
 TEST(CharmLibrary, MissingFilesNoMarkerAndBadBodyNumbers) {
     tmtest::TempDir dir;
     ShapeTextParse(dir.file("none.kxclb"));

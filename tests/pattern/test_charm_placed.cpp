@@ -201,8 +201,9 @@ TEST_F(CharmPlacedTest, OutlineFromAPointListAndTheTextPrompt) {
     const std::string file = work_.file("a.osh");
     WriteFile(file, "Shape\r\n3\r\n5,6\r\n7.5,8\r\n9,10.5\r\n");
     c.ClassEditCharm(7, file, 0, 0, 0, 0, 0);
-    // Whole points, halves to even.
-    EXPECT_EQ(c.CharmOutline, (std::vector<OutlinePoint>{OutlinePoint{5, 6}, OutlinePoint{8, 8}, OutlinePoint{9, 10}}));
+    // The points as the file gives them, fractions kept.
+    EXPECT_EQ(c.CharmOutline,
+              (std::vector<OutlinePoint>{OutlinePoint{5, 6}, OutlinePoint{7.5f, 8}, OutlinePoint{9, 10.5f}}));
     c.ClassEditCharm(7, "", 0, 0, 0, 0, 0);
     EXPECT_EQ(c.CharmOutline, (std::vector<OutlinePoint>{OutlinePoint{}}));
 

@@ -4,6 +4,7 @@
 // outline files of the charm's own entries.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 
 #include "ObjectTestSupport.h"
@@ -175,12 +176,13 @@ TEST_F(CharmUndoTest, OutlineChangesUndoStepByStep) {
 }
 
 TEST_F(CharmUndoTest, OutlineFileHoldsTheCountAndThePoints) {
-    charm_.CharmOutline = {OutlinePoint{1, -2}, OutlinePoint{3, 4}, OutlinePoint{5, 6}, OutlinePoint{7, 8}};
+    // Points are single-precision fractions of the picture element.
+    charm_.CharmOutline = {OutlinePoint{0.25f, -0.5f}, OutlinePoint{3, 4}, OutlinePoint{5, 6}, OutlinePoint{7, 8}};
     doc_.UndoSave(903, 2);
     std::string bytes = ReadFile(charm_.UndoTempName(1, 1));
     Out expect;
     expect.i16(4);
-    for (int v : {1, -2, 3, 4, 5, 6, 7, 8}) expect.i32(v);
+    for (float v : {0.25f, -0.5f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f}) expect.i32(std::bit_cast<uint32_t>(v));
     EXPECT_EQ(bytes, expect.b);
     // The empty outline (one zero point) is the count 0, and comes back as
     // one zero point.

@@ -98,7 +98,7 @@ struct Mini {
             o.s2("").s4(charmPicture);
             if (!charmPicture.empty()) {
                 o.i16(outlineCount);
-                for (int i = 0; i < std::min(outlineCount, 3); ++i) o.i32(1).i32(2);
+                for (int i = 0; i < std::min(outlineCount, 3); ++i) o.i32(0x3F800000).i32(0x40000000);   // (1.0, 2.0)
                 o.i16(0);
             }
             o.s2("").i32(0x3F800000).i32(0).i32(0).i16(0).i32(1).i32(2).i32(3).i32(4).u8(0);

@@ -365,7 +365,6 @@ TEST_F(CharmTextLayoutTest, WrapsAtTheWidthAndStopsAtTheBottom) {
 }
 
 TEST_F(CharmTextLayoutTest, FieldKeysGoThroughTheLibraryText) {
-    EXPECT_EQ(tmtest::ErrorOf([&] { CharmTextLayout(a, "by @AUT", 0, 0.0f); }), ErrInvalidArgument);
     std::string seen;
     c_Object::LibraryItemTextLink = [&](const std::string& line, int16_t) {
         seen = line;
@@ -504,11 +503,14 @@ TEST_F(CharmPictures, PictureFilesAreFoundByPlainNameInTheCharmFolders) {
     rtest::Size(canvas, 100, 100, kCanvas);
     Draw();
     EXPECT_EQ(Count(kCanvas), 100 * 100);
-    // Each is reported once, however often it is drawn.
+    // Each is reported once, however often it is drawn, once the drawing
+    // is over.
+    QCoreApplication::processEvents();
     EXPECT_EQ(closer.seen().size(), 3u);
     Draw();
     o.CharmFile = "/x/missing.png";
     Draw();
+    QCoreApplication::processEvents();
     EXPECT_EQ(closer.seen().size(), 3u);
 }
 

@@ -177,7 +177,7 @@ def body(r, with_positions):
             k = r.i16()
             if k < 0:
                 raise Damaged("negative outline count")
-            c["Outline"] = [[r.i32(), r.i32()] for _ in range(k)]
+            c["Outline"] = [[r.f32(), r.f32()] for _ in range(k)]
             c["Mask"] = r.i16()
         c["Name"] = r.s2()
         c["PicZoom"] = [r.f32() for _ in range(3)]

@@ -269,10 +269,10 @@ def make(v, quilt_short=False, variant=""):
                 w.s4(pic)
             if v >= 10027:
                 w.i16(2)
-                w.i32(1)
-                w.i32(2)
-                w.i32(3)
-                w.i32(4)
+                w.f32(1.0)
+                w.f32(2.0)
+                w.f32(3.0)
+                w.f32(4.0)
                 if v >= 10029:
                     w.i16(6)
             if v >= 10031:
