@@ -41,6 +41,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "pattern/b_PatternDefinition.h"
 #include "platform/Color.h"
 
 class QPoint;
@@ -65,6 +66,12 @@ inline int16_t BusyCounter = 0;
 // (RuntimeError ErrOverflow) and leaves the counter unchanged; going below 0
 // is allowed.
 void BusyCounterAdd(bool up);
+
+// Non-zero while a file operation or a picture export runs, and while a
+// library list is drawn: the mouse handlers and the command dispatcher of
+// the pattern windows do nothing meanwhile.
+inline int16_t FileBusy = 0;
+inline int16_t LibraryBusy = 0;
 
 // ---------------------------------------------------------------------------
 // The window table
@@ -178,8 +185,9 @@ inline TrackedPoint MousePosTracked;
 // The pointer end of the back-stitch chain's preview line, in cells from the
 // view's first visible cell (the editor's mouse handling sets it).
 inline std::array<float, 2> ChainAnchor{};
-// The shape kind of the shape tool, 0 none (the shape tool sets it).
-inline int16_t ShapeMode = 0;
+// The shape mode of the cross-stitch tool, 0 freehand: the one value
+// ShapeCellsCompute reads (ShapeKind).
+inline int16_t& ShapeMode = ShapeKind;
 
 // Zeroes the table, WindowSlotCount, CurrentWindow and MousePosTracked (the
 // state of program start). The busy counter and UpdateFlagsAll are left.

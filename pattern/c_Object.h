@@ -1666,6 +1666,148 @@ public:
     void PopupIni(int16_t kind, int16_t withClose);
     // --- end of Tool and palette strips ---
 
+    // --- Editor interaction ---
+    // The mouse handling of the pattern canvas and the command dispatcher
+    // (editor/c_Object_MouseDown.cpp, c_Object_MouseMove.cpp,
+    // c_Object_MouseUp.cpp, c_Object_MenuClick.cpp), and the XOR previews
+    // of the shape tool, the symmetry axes and the detail window
+    // (editor/c_Object_Previews.cpp).
+    //
+    // Names of the window record as these handlers use them: the tool is
+    // WindowSlot::Tool, the current pen CurPen, the scroll origin (columns
+    // and rows scrolled out) ViewFirst, the cells the canvas shows
+    // ViewCount, the symmetry bits Symmetry and the symmetry centre
+    // SymAxisX / SymAxisY. SymSel is set while the next click places the
+    // symmetry centre; ToolPoints holds the tool's pending point; NearObject
+    // the placement under the pointer; ShapeKind the shape mode of the
+    // cross-stitch tool; SelItemMode the variant of the selection tool.
+
+    // The line or shape of the cross-stitch tool: [0], [1] its start cell
+    // ([0] = 0: none started), [2], [3] the end cell its preview is drawn
+    // at ([2] = 0: no preview), [4] its pen.
+    std::array<int16_t, 5> ShapeAnchor{};
+    // The centre (column, row) at which the symmetry axes are previewed;
+    // [0] = -1 while none is drawn.
+    std::array<float, 2> SymPreviewPos{-1.0f, 0.0f};
+    // The selected region: index (from 1) of its line record, 0 none.
+    int32_t SelRegion = 0;
+    // The size in cells of the detail window being placed.
+    int16_t DetailWide = 0;
+    int16_t DetailHigh = 0;
+    // How the shown shape preview and symmetry axes were drawn (shape mode
+    // and colour; axis bits), so that they are taken back exactly even when
+    // the mode changed meanwhile.
+    int16_t ShapePreviewKind = 0;
+    Color ShapePreviewColor{0};
+    uint8_t SymPreviewBits = 0;
+    // The gesture in progress: the undo count before the whole-content
+    // entry recorded at its first change (-1 none open) and the cells it
+    // changed since.
+    int32_t GestureUndoStart = -1;
+    int32_t GestureCellCount = 0;
+
+    // The pattern window's mouse calls. x and y are fractions of the
+    // canvas's inner width and height; shift holds 1 Shift, 2 Ctrl, 4 Alt.
+    // MouseDown: a press of button 1 or 2 and every move while one is held
+    // (button 0: the release of a line or shape handing on its end point).
+    // MouseMove: a move with no button held. MouseUp: the release.
+    void MouseDown(int16_t button, float x, float y, int16_t shift);
+    void MouseMove(float x, float y, int16_t shift);
+    void MouseUp(int16_t button, float x, float y, int16_t shift);
+    // The release of a gesture that never arrived (the pointer was taken by
+    // another window or a dialog): the shape being drawn is dropped with
+    // its preview, the cells laid so far stay as one undo step, the
+    // sparkles run again.
+    void MouseGestureCancel();
+    // Ends the undo step of the gesture in progress: the next change starts
+    // a new one.
+    void GestureUndoClose();
+
+    // Runs the command of id (-1 the Space key) on this pattern; text,
+    // value and x, y are handed to the commands that take them.
+    void MenuClick(int16_t cmdId, const std::string& cmdText, int16_t cmdValue, float cmdX, float cmdY);
+    // The family of commands that serves an id: 0 none (an id without a
+    // command, or a submenu title), 1 area object, 2 picked back stitch,
+    // 3 placed objects, 4 charm appearance, 5 regions, 6 waiting items,
+    // 7 zoom and slow redraw.
+    static int16_t MenuCommandFamily(int16_t cmdId);
+
+    // The stitch kind of a single cell by the modifier keys (tool 1..5 the
+    // default kind).
+    int16_t ClassToolForKind(int16_t defaultKind, int16_t shift) const;
+    // Moves the cursor marker to the cell, quarter or snap point of the
+    // tool under the pointer (fractions of the canvas), or hides it.
+    void ClassViewCursorMove(float x, float y, int16_t tool);
+    // The snap position (0..8) to use for a pointer position: the strict
+    // back-stitch mode keeps to the corners.
+    static int16_t ClassMapTool(int16_t position, int16_t tool);
+    // Writes one knot or bead at the position triple ToolPoints[base..base
+    // + 2] into records (count updated), replacing one at the same spot;
+    // undoCount grows by the entries recorded (undoOp added, undoOp + 1
+    // removed).
+    void ClassStitchWrite(int16_t anchorBase, std::vector<PointRecord>& records, int32_t& count,
+                          int32_t& undoCount, int16_t undoOp);
+
+    // XOR previews on the canvas; each removes what it drew before.
+    // The line or shape from ShapeAnchor's start to (column, row); (0, 0)
+    // removes it.
+    void ShapeToolTrack(int16_t column, int16_t row);
+    // The symmetry axes through (column, row); show 0 removes them.
+    void DrawSymmetryAxis(int16_t show, float column, float row);
+    // The outline of the detail window being placed at (column, row);
+    // column 0 removes it.
+    void DrawCursorCell(int16_t column, int16_t row);
+
+    // The work of the tools that other modules do (selection, back stitch,
+    // knots and beads, placing, fill, colour picker) and the context menus
+    // and command families they serve. A press, release or command whose
+    // link is unset fails (RuntimeError) without changing anything; an
+    // unset hover link only leaves the pointer feedback out.
+    struct EditorLinks {
+        using Press = std::function<void(c_Object&, int16_t button, float x, float y, int16_t shift)>;
+        // Presses: the placed object, the floating area and the rubber band
+        // of the selection tool; back stitch; knot and bead; placing tools
+        // 9..12; fill.
+        Press PlacedObjectPress, FloatingAreaPress, RubberBandPress, BackStitchPress, PointToolPress,
+            PlacingPress, FillPress;
+        // Releases: selection tool, back stitch, knot and bead, placing
+        // tools, fill, colour picker.
+        Press SelectionRelease, BackStitchRelease, PointToolRelease, InsertRelease, FillRelease, PickerRelease;
+        // Hovers (skipped while unset): selection tool, back stitch, placing
+        // tools 9..12, colour picker.
+        std::function<void(c_Object&, float x, float y, int16_t shift)> SelectionHover, BackStitchHover,
+            PlacingHover, PickerHover;
+        // Prepares context menu kind (PopupIni) and shows it at the pointer.
+        std::function<void(c_Object&, int16_t kind)> ContextMenu;
+        // The command families 1..7 of MenuCommandFamily (index 0 unused).
+        std::array<std::function<void(c_Object&, int16_t id, const std::string& text, int16_t value, float x,
+                                      float y)>,
+                   8>
+            Commands;
+    };
+    static inline EditorLinks Editor;
+
+private:
+    // The press of the cross-stitch tools 1..5 at the limited pointer
+    // position (column, row the cell under it).
+    void CrossStitchPress(int16_t button, float x, float y, int16_t shift, int16_t tool, int32_t column, int32_t row);
+    // Lays stitch(record) in cell (x, y) when it is inside the pattern and
+    // outside the cut regions and changes it; true when it changed.
+    bool CrossStitchCell(int32_t x, int32_t y, int16_t kind, int16_t pen, int16_t quarter, int16_t mirror,
+                         int16_t button);
+    // The pointer's cell and its window values.
+    struct PointerCells {
+        float Fx = 0.0f, Fy = 0.0f;
+        int32_t Column = 0, Row = 0;
+    };
+    PointerCells PointerCellsOf(float x, float y) const;
+    // The symmetry centre snapped under the pointer (before the half-cell
+    // step the release adds).
+    std::array<float, 2> SymCentreUnder(float x, float y) const;
+    void CanvasCursor(int16_t number);
+public:
+    // --- end of Editor interaction ---
+
     // Whether a line record of kind 1 or 2 (a cut region) exists: the grid
     // is then drawn around the cut regions (c_Object_Props.cpp).
     bool LineKind1Exists() const;

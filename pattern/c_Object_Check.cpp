@@ -176,9 +176,13 @@ void c_Object::ClassRequestHidePrev() {
     auto clear = [&](const std::function<void(c_Object&)>& link) {
         if (link) link(*this);
     };
-    if (SelItemMode == 51) clear(ObjectView.CursorCellHide);
+    if (SelItemMode == 51) {
+        DrawCursorCell(0, 0);
+        clear(ObjectView.CursorCellHide);
+    }
     if (ObjectView.MainPointerLineHide) ObjectView.MainPointerLineHide();
     if (QWidget* line = PointerLines[0]) line->hide();
+    DrawSymmetryAxis(0, 0.0f, 0.0f);
     clear(ObjectView.SymmetryAxisHide);
     tme::DrawObjectNear(*this, 0);
     tme::ClassSetHotLine(*this, 0);

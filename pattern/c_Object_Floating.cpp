@@ -357,11 +357,13 @@ void c_Object::LeaveAnySelected(int16_t mode) {
     if (mode == 1) {
         ShapeMode = 0;
         ShapeTrack[0] = 0.0f;
+        ShapeAnchor[0] = 0;
     }
     if (const std::shared_ptr<c_Sparkle> sparkle = WindowSparkle(OwnerWindow)) sparkle->ClassPause(0);
 }
 
 void c_Object::ShapeTrackEnd() {
+    ShapeToolTrack(0, 0);
     if (ObjectView.ShapePreviewHide) ObjectView.ShapePreviewHide(*this);
     ShapeTrack = {0.0f, 0.0f};
 }

@@ -453,6 +453,7 @@ void c_Object::ClassSlowRedraw(int16_t mode, int16_t step, const std::vector<std
 void c_Object::ClassSetSymSel(int16_t value) {
     SymSel = value;
     SymAxis = -1.0f;
+    SymPreviewPos[0] = -1.0f;
 }
 
 bool c_Object::LineKind50Exists() const {

@@ -1,0 +1,122 @@
+// One step of a freehand drag of the cross-stitch tool on a 500 x 500
+// pattern in a full-HD view (1920 x 1080 pixels, 10-pixel cells): the press
+// frame lays a full cross of another pen into the next cell and the view is
+// redrawn, as each mouse move with the button held does. The first step of
+// a gesture also records the whole content for its undo step; it is
+// measured on its own (press and release of a single click).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "BenchSupport.h"
+
+#include "mainwindow/b_MainState.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/c_Object.h"
+#include "platform/PictureBox.h"
+#include "render/c_Sparkle.h"
+
+namespace {
+
+constexpr int kMouseSide = 500;
+constexpr int kMousePens = 40;
+constexpr int kMouseViewW = 1920;
+constexpr int kMouseViewH = 1080;
+constexpr int kMouseCols = kMouseViewW / 10;
+constexpr int kMouseRows = kMouseViewH / 10;
+constexpr int kMouseOrigin = 150;
+
+struct MouseBenchWindow {
+    bool app = (tmbench::EnsureApplication(), true);
+    tme::c_Object o;
+    std::unique_ptr<tme::PictureBox> view = std::make_unique<tme::PictureBox>();
+    std::unique_ptr<tme::PictureBox> work = std::make_unique<tme::PictureBox>();
+    tme::ObjectHostLinks savedHost = tme::ObjectHost;
+    tmbench::BenchTempFolder temp{"tm_bench_mouse"};
+
+    MouseBenchWindow() {
+        tme::TwipsPerPixelX = tme::TwipsPerPixelY = 15.0f;
+        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+        tme::FolderProgram = exe.parent_path().parent_path().string();
+        o.Width = kMouseSide;
+        o.Height = kMouseSide;
+        o.ObjectId = 1;
+        o.Pens.resize(kMousePens + 1);
+        o.PenCount = kMousePens;
+        o.PenPositions.resize(kMousePens + 1);
+        for (int p = 1; p <= kMousePens; ++p) {
+            tme::PalEnt& pen = o.Pens[static_cast<size_t>(p)];
+            const tme::Color c = tme::RGB(static_cast<uint8_t>(p * 37), static_cast<uint8_t>(p * 91),
+                                          static_cast<uint8_t>(p * 53));
+            for (int i = 0; i <= 4; ++i) pen.Colors[i] = c;
+            o.PenPositions[static_cast<size_t>(p)] = static_cast<int16_t>(p);
+        }
+        o.CellGrid.Redim(kMouseSide, kMouseSide);
+        for (int p = 1; p <= kMousePens; ++p) o.CellRecords.push_back(tme::CellRecord{int16_t(p), int16_t(p), int16_t(p), int16_t(p), 0});
+        for (int y = 1; y <= kMouseSide; ++y)
+            for (int x = 1; x <= kMouseSide; ++x) o.CellGrid(x, y) = static_cast<int16_t>(1 + (x / 7 + y / 5) % kMousePens);
+        tme::ObjectHost.ObjectAt = [this](int16_t slot) { return slot == 1 ? &o : nullptr; };
+        tme::ObjectHost.RecordRead = [](int16_t slot, tme::ObjectTableRecord& out) {
+            out = tme::ObjectTableRecord{};
+            return slot == 1;
+        };
+        tme::WindowTableReset();
+        tme::WindowSlot& w = tme::WindowTable[1];
+        w.InUse = -1;
+        w.ObjIndex = 1;
+        w.ViewFirst = {kMouseOrigin, kMouseOrigin};
+        w.ViewCount = {kMouseCols, kMouseRows};
+        w.Tool = 1;
+        view->SetPixelSize(kMouseViewW, kMouseViewH);
+        o.OwnerWindow = 1;
+        o.ZoomX[0] = o.ZoomY[0] = 150.0f;
+        o.ViewPicture[0] = view.get();
+        o.DisplayPicture[0] = work.get();
+    }
+    ~MouseBenchWindow() {
+        o.ViewPicture[0] = nullptr;
+        o.DisplayPicture[0] = nullptr;
+        o.ClassUndoReset();
+        tme::WindowTableReset();
+        tme::ObjectHost = savedHost;
+    }
+    // The pointer over cell step of the view's middle row.
+    static float X(int step) { return (static_cast<float>(step % kMouseCols) + 0.5f) / kMouseCols; }
+};
+
+void BM_MouseDragStep(benchmark::State& state) {
+    MouseBenchWindow b;
+    int step = 0;
+    try {
+        for (auto _ : state) {
+            tme::WindowTable[1].CurPen = static_cast<int16_t>(1 + (step / kMouseCols) % kMousePens);
+            b.o.MouseDown(1, MouseBenchWindow::X(step), 0.5f, 0);
+            ++step;
+            benchmark::ClobberMemory();
+        }
+        state.counters["drawnMs"] = static_cast<double>(b.o.DrawTime);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_MouseDragStep)->Unit(benchmark::kMillisecond);
+
+void BM_MouseClickGesture(benchmark::State& state) {
+    MouseBenchWindow b;
+    int step = 0;
+    try {
+        for (auto _ : state) {
+            tme::WindowTable[1].CurPen = static_cast<int16_t>(1 + (step / kMouseCols) % kMousePens);
+            b.o.MouseDown(1, MouseBenchWindow::X(step), 0.5f, 0);
+            b.o.MouseUp(1, MouseBenchWindow::X(step), 0.5f, 0);
+            ++step;
+            benchmark::ClobberMemory();
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_MouseClickGesture)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// The entries through which a pattern window hands the mouse events of its
+// canvas to the document object of its window slot. x and y are fractions
+// of the canvas's inner width and height (0 left or top edge, 1 right or
+// bottom edge); button 1 left, 2 right; shift 1 Shift, 2 Ctrl, 4 Alt,
+// summed. A slot without a window or without a document object is ignored.
+#include <cstdint>
+
+namespace tme {
+
+// A press of button 1 or 2, and every move while one of them is held.
+void CanvasMouseDown(int16_t slot, int16_t button, int16_t shift, float x, float y);
+// A move with no button held.
+void CanvasMouseMove(int16_t slot, int16_t shift, float x, float y);
+// The release of button 1 or 2.
+void CanvasMouseUp(int16_t slot, int16_t button, int16_t shift, float x, float y);
+// The canvas lost the pointer while a button was held (another window or a
+// dialog took it): the gesture ends without its release.
+void CanvasMouseCancel(int16_t slot);
+// A command id (-1 the Space key) for the document object of the slot.
+void CanvasCommand(int16_t slot, int16_t cmdId);
+
+} // namespace tme

@@ -1,0 +1,272 @@
+// The press of the pattern canvas: the frame of every mouse press and of
+// every move while a button is held, the cursor marker, the stitch kind by
+// the modifier keys and the cross-stitch tools.
+#include <cmath>
+
+#include "core/b_Controls.h"
+#include "core/b_Text.h"
+#include "core/c_Paths.h"
+#include "mainwindow/b_MenuState.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternDefinition.h"
+#include "pattern/b_Skins.h"
+#include "pattern/c_Object.h"
+#include "platform/Errors.h"
+#include "platform/Numeric.h"
+#include "render/b_FloatingObjects.h"
+#include "render/b_Redraw.h"
+#include "render/c_Sparkle.h"
+
+namespace tme {
+
+namespace {
+
+// A pointer fraction limited to the canvas.
+float PressLimit(float v) {
+    if (!(v >= 0.0f)) return 0.0f;   // also a value that is not a number
+    return v > 1.0f ? 1.0f : v;
+}
+
+void PressSparklePause(int16_t window, int16_t paused) {
+    if (WindowSlot* w = WindowIfUsed(window))
+        if (w->Sparkle) w->Sparkle->ClassPause(paused);
+}
+
+void PressRun(const c_Object::EditorLinks::Press& link, const char* what, c_Object& o, int16_t button, float x,
+              float y, int16_t shift) {
+    if (!link) RaiseError(ErrInvalidArgument, std::string(what) + " is not available");
+    link(o, button, x, y, shift);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Pointer position
+
+c_Object::PointerCells c_Object::PointerCellsOf(float x, float y) const {
+    PointerCells p;
+    const WindowSlot* w = WindowIfUsed(OwnerWindow);
+    const float vx = w ? static_cast<float>(w->ViewCount[0]) : 0.0f;
+    const float vy = w ? static_cast<float>(w->ViewCount[1]) : 0.0f;
+    const float ox = w ? static_cast<float>(w->ViewFirst[0]) : 0.0f;
+    const float oy = w ? static_cast<float>(w->ViewFirst[1]) : 0.0f;
+    p.Fx = x * vx + ox + 1.0f;
+    p.Fy = y * vy + oy + 1.0f;
+    // Kept within one cell around the pattern, so that a point off the
+    // pattern stays off it and every cell number fits 16 bits.
+    p.Column = ClampValue(static_cast<int32_t>(std::floor(p.Fx)), int32_t(0), int32_t(Width) + 1);
+    p.Row = ClampValue(static_cast<int32_t>(std::floor(p.Fy)), int32_t(0), int32_t(Height) + 1);
+    return p;
+}
+
+void c_Object::CanvasCursor(int16_t number) { CtlCursorSet(ViewPicture[0].data(), number, 0); }
+
+// ---------------------------------------------------------------------------
+// Stitch kind and cursor marker
+
+int16_t c_Object::ClassToolForKind(int16_t defaultKind, int16_t shift) const {
+    if (ClassIsTyp(-1) != 0) return defaultKind;
+    switch (shift) {
+    case 1: return 3;
+    case 2: return 4;
+    case 4: return 2;
+    case 6: return 5;
+    default: return defaultKind;
+    }
+}
+
+int16_t c_Object::ClassMapTool(int16_t position, int16_t tool) {
+    static constexpr int16_t kStrictCorners[9] = {0, 2, 2, 6, 8, 8, 6, 8, 8};
+    if (tool == 6 && BackStitchMode == 7 && position >= 0 && position <= 8) return kStrictCorners[position];
+    return position;
+}
+
+void c_Object::ClassViewCursorMove(float x, float y, int16_t tool) {
+    QWidget* marker = HandleShapes[3].data();
+    if (!marker) return;
+    const WindowSlot* w = WindowIfUsed(OwnerWindow);
+    const float a = x * (w ? static_cast<float>(w->ViewCount[0]) : 0.0f);
+    const float b = y * (w ? static_cast<float>(w->ViewCount[1]) : 0.0f);
+    float cx = 0.0f, cy = 0.0f;
+    if (tool == 1) {
+        cy = std::floor(b) + 0.5f;
+        cx = std::floor(a) + 0.5f;
+    } else if (tool >= 2 && tool <= 5) {
+        cy = std::floor(2.0f * b) * 0.5f + 0.25f;
+        cx = std::floor(2.0f * a) * 0.5f + 0.25f;
+    } else if (tool >= 6 && tool <= 8) {
+        const int32_t third = static_cast<int32_t>(std::floor(3.0f * b)) % 3;
+        const int32_t across = static_cast<int32_t>(std::floor(3.0f * a)) % 3;
+        const int16_t q = ClassMapTool(static_cast<int16_t>(3 * third + across), tool);
+        cy = std::floor(b) + static_cast<float>(q / 3) * 0.5f;
+        cx = std::floor(a) + static_cast<float>(q % 3) * 0.5f;
+    } else {
+        marker->setVisible(false);
+        return;
+    }
+    MoveTw(marker, static_cast<double>(cx * ZoomX[0] - 60.0f), static_cast<double>(cy * ZoomY[0] - 60.0f));
+    marker->setVisible(true);
+}
+
+// ---------------------------------------------------------------------------
+// The press frame
+
+void c_Object::MouseDown(int16_t button, float x, float y, int16_t shift) {
+    if (FileBusy != 0 || LibraryBusy != 0) return;
+    PressSparklePause(OwnerWindow, -1);
+    if (SymSel != 0) return;
+    x = PressLimit(x);
+    y = PressLimit(y);
+    const PointerCells p = PointerCellsOf(x, y);
+    const WindowSlot* w = WindowIfUsed(OwnerWindow);
+    const int16_t tool = w ? w->Tool : int16_t(0);
+    ClassViewCursorMove(x, y, tool);
+
+    switch (tool) {
+    case 0:
+        // The head of the selection tool.
+        if (shift == 1 || (IslandMode & 2) != 0) return;
+        if (SelItemMode == 0) SelRegion = 0;
+        if (NearObject > CharmPlaceCount) NearObject = 0;
+        if (SelRegion != 0) {
+            if (button == 2) {
+                PressSparklePause(OwnerWindow, 0);
+                if (!Editor.ContextMenu) RaiseError(ErrInvalidArgument, "the region menu is not available");
+                Editor.ContextMenu(*this, 5);
+            }
+            return;
+        }
+        if (NearObject > 0 && SelItemMode == 0)
+            PressRun(Editor.PlacedObjectPress, "lifting a placed object", *this, button, x, y, shift);
+        else if (SelRect[0] != 0)
+            PressRun(Editor.FloatingAreaPress, "moving the floating area", *this, button, x, y, shift);
+        else
+            PressRun(Editor.RubberBandPress, "the selection frame", *this, button, x, y, shift);
+        return;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5: CrossStitchPress(button, x, y, shift, tool, p.Column, p.Row); return;
+    case 6: PressRun(Editor.BackStitchPress, "the back-stitch tool", *this, button, x, y, shift); return;
+    case 7:
+    case 8: PressRun(Editor.PointToolPress, "the knot and bead tools", *this, button, x, y, shift); return;
+    case 9:
+    case 10:
+    case 11:
+    case 12: PressRun(Editor.PlacingPress, "placing an item", *this, button, x, y, shift); return;
+    case 13: PressRun(Editor.FillPress, "the fill tool", *this, button, x, y, shift); return;
+    default: return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Cross-stitch tools
+
+void c_Object::GestureUndoClose() {
+    GestureUndoStart = -1;
+    GestureCellCount = 0;
+}
+
+bool c_Object::CrossStitchCell(int32_t x, int32_t y, int16_t kind, int16_t pen, int16_t quarter, int16_t mirror,
+                               int16_t button) {
+    (void)button;
+    if (x < 1 || x > Width || y < 1 || y > Height) return false;
+    if (tme::AreaHitTest(*this, static_cast<int16_t>(x), static_cast<int16_t>(y), 0)) return false;
+    const CellRecord old = CellRecords.at(static_cast<size_t>(CellGrid(x, y)));
+    CellRecord r = old;
+    // A mirror image: the stitch is laid into the mirrored cell and the
+    // result mirrored back.
+    if (mirror & 2) r = CellRecordMirror(r, false);
+    if (mirror & 1) r = CellRecordMirror(r, true);
+    r = CellStitchSet(kind, pen, quarter, r);
+    if (mirror & 1) r = CellRecordMirror(r, true);
+    if (mirror & 2) r = CellRecordMirror(r, false);
+    if (CellRecordEqual(r, old)) return false;
+    // One gesture is one undo step: the whole content is recorded before
+    // its first change (the cell-record table only grows, so entries per
+    // cell could not give it back exactly). An entry of anything else in
+    // between starts a new step.
+    if (UndoSuspended == 0) {
+        if (GestureUndoStart >= 0 && UndoEntryCount != GestureUndoStart + 1) GestureUndoClose();
+        if (GestureUndoStart < 0) {
+            const int32_t before = UndoEntryCount;
+            UndoSave(20);
+            GestureUndoStart = before;
+        }
+    }
+    ++GestureCellCount;
+    CellRecordFindAdd(x, y, CellGrid, CellRecords, r);
+    return true;
+}
+
+void c_Object::CrossStitchPress(int16_t button, float x, float y, int16_t shift, int16_t tool, int32_t column,
+                                int32_t row) {
+    WindowSlot* w = WindowIfUsed(OwnerWindow);
+    const float vx = w ? static_cast<float>(w->ViewCount[0]) : 0.0f;
+    const float vy = w ? static_cast<float>(w->ViewCount[1]) : 0.0f;
+    const int32_t qx = static_cast<int32_t>(std::floor(2.0f * x * vx)) % 2;
+    const int32_t qy = static_cast<int32_t>(std::floor(2.0f * y * vy)) % 2;
+    const int16_t quarter = static_cast<int16_t>(qx + 2 * qy);
+    const int16_t currentPen = w ? w->CurPen : int16_t(0);
+    int16_t pen = button == 1 ? currentPen : int16_t(0);
+    int16_t c = static_cast<int16_t>(column);
+    int16_t r = static_cast<int16_t>(row);
+
+    std::vector<ShapeCell> cells;
+    if (tool == 1 && ShapeKind > 0) {
+        if (ShapeAnchor[0] == 0) {
+            // The start of a line or shape; nothing is laid yet.
+            ShapeAnchor[0] = c;
+            ShapeAnchor[1] = r;
+            ShapeAnchor[4] = pen;
+            return;
+        }
+        int16_t limit = Height;
+        if (button != 0) {
+            if (shift == 2) DragSquareEnd(ShapeAnchor[0], ShapeAnchor[1], c, r, limit);
+            ShapeToolTrack(c, r);
+            return;
+        }
+        // The release: the line or shape is laid with the pen of its start.
+        PressSparklePause(OwnerWindow, 0);
+        const int16_t sx = ShapeAnchor[0], sy = ShapeAnchor[1];
+        // The preview goes first, whatever follows.
+        ShapeToolTrack(0, 0);
+        ShapeAnchor[0] = 0;
+        if (c == sx && r == sy) return;
+        if (shift == 2) DragSquareEnd(sx, sy, c, r, limit);
+        ShapeCellsCompute(sx, sy, c, r);
+        cells.assign(ShapeCells.begin() + 1, ShapeCells.end());
+        pen = ShapeAnchor[4];
+    } else {
+        cells.push_back(ShapeCell{c, r});
+        ShapeCells = {ShapeCell{}, ShapeCell{c, r}};
+    }
+
+    const int16_t kind = cells.size() == 1 ? ClassToolForKind(tool, shift) : tool;
+    const uint8_t sym = w ? w->Symmetry : uint8_t(0);
+    const float axisX = w ? w->SymAxisX : 0.0f, axisY = w ? w->SymAxisY : 0.0f;
+    int32_t count = 0;
+    bool sounded = false;
+    for (const ShapeCell& cell : cells) {
+        const int32_t cx = cell.X, cy = cell.Y;
+        if (CrossStitchCell(cx, cy, kind, pen, quarter, 0, button)) {
+            if (!sounded) {
+                SoundPlay(button == 1 ? 3 : 4, 0, false);
+                sounded = true;
+            }
+            ++count;
+        }
+        // Mirror images about the axes (rounded half to even; whole numbers
+        // when the centre lies on a half-cell step).
+        const int32_t mx = static_cast<int32_t>(std::nearbyint(2.0 * static_cast<double>(axisX) - cx));
+        const int32_t my = static_cast<int32_t>(std::nearbyint(2.0 * static_cast<double>(axisY) - cy));
+        if ((sym & 1) && CrossStitchCell(mx, cy, kind, pen, quarter, 1, button)) ++count;
+        if ((sym & 2) && CrossStitchCell(cx, my, kind, pen, quarter, 2, button)) ++count;
+        if ((sym & 3) == 3 && CrossStitchCell(mx, my, kind, pen, quarter, 3, button)) ++count;
+    }
+    if (count > 0) tme::Redraw(*this, 0, 0);
+}
+
+} // namespace tme
