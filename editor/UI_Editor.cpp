@@ -24,6 +24,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "core/c_ToolTip.h"
+#include "editor/b_CanvasMouse.h"
 #include "editor/b_PatternWindow.h"
 #include "embroidery/UI_EmbHisto.h"
 #include "mainwindow/b_FileCommands.h"
@@ -70,6 +71,18 @@ void EdGuard(const char* what, F&& fn) {
         fn();
     } catch (const std::exception& e) {
         qWarning("Pattern window, %s: %s", what, e.what());
+    }
+}
+
+// The canvas's calls into the editor: a tool or command whose part of the
+// editor is missing says so in the status line instead of doing nothing.
+template <typename F>
+void EdTool(F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        qWarning("Pattern window, tool: %s", e.what());
+        MainStatusNotice("This tool or command is not available here.");
     }
 }
 
@@ -666,8 +679,18 @@ void UI_Editor::CanvasMouseDown(int16_t button, int16_t shift, float x, float y)
     const WindowSlot* w = WindowIfUsed(WinSlot);
     if (!w || w->QuiltMode != 0 || WinObject->ClassIsTyp(2) != 0) return;
     if (button != 1 && button != 2) return;
-    if (CanvasMouseDownLink && Prv->Width() > 0 && Prv->Height() > 0)
-        CanvasMouseDownLink(WinSlot, button, CanvasFraction(x, Prv->Width()), CanvasFraction(y, Prv->Height()), shift);
+    if (Prv->Width() <= 0 || Prv->Height() <= 0) return;
+    const float fx = CanvasFraction(x, Prv->Width()), fy = CanvasFraction(y, Prv->Height());
+    GestureButton = button;
+    if (CanvasMouseDownLink) CanvasMouseDownLink(WinSlot, button, fx, fy, shift);
+    else EdTool([&] { tme::CanvasMouseDown(WinSlot, button, shift, fx, fy); });
+}
+
+void UI_Editor::CanvasGestureLost() {
+    if (GestureButton == 0) return;
+    GestureButton = 0;
+    if (CanvasMouseCancelLink) CanvasMouseCancelLink(WinSlot);
+    else EdTool([&] { tme::CanvasMouseCancel(WinSlot); });
 }
 
 void UI_Editor::CanvasMouseMove(int16_t button, int16_t shift, float x, float y) {
@@ -698,13 +721,16 @@ void UI_Editor::CanvasMouseMove(int16_t button, int16_t shift, float x, float y)
     const float fx = CanvasFraction(x, Prv->Width()), fy = CanvasFraction(y, Prv->Height());
     // 6. A drag repeats the press.
     if (button != 0) {
-        if ((button == 1 || button == 2) && CfgTinyGUI == 0 && CanvasMouseDownLink)
-            CanvasMouseDownLink(WinSlot, button, fx, fy, shift);
+        if ((button == 1 || button == 2) && CfgTinyGUI == 0 && GestureButton != 0) {
+            if (CanvasMouseDownLink) CanvasMouseDownLink(WinSlot, button, fx, fy, shift);
+            else EdTool([&] { tme::CanvasMouseDown(WinSlot, button, shift, fx, fy); });
+        }
         return;
     }
     // 7.
     if ((w->UpdateFlags & 0x4000) == 0 && WinObject->ClassIsWorking() == 0) HoverDisplay(fx, fy);
     if (CanvasMouseMoveLink) CanvasMouseMoveLink(WinSlot, fx, fy, shift);
+    else EdTool([&] { tme::CanvasMouseMove(WinSlot, shift, fx, fy); });
 }
 
 void UI_Editor::HoverDisplay(float fx, float fy) {
@@ -751,8 +777,13 @@ void UI_Editor::CanvasMouseUp(int16_t button, int16_t shift, float x, float y) {
         return;
     }
     if (WinObject->ClassIsTyp(2) != 0) return;
-    if ((button == 1 || button == 2) && CfgTinyGUI == 0 && CanvasMouseUpLink && Prv->Width() > 0 && Prv->Height() > 0)
-        CanvasMouseUpLink(WinSlot, button, CanvasFraction(x, Prv->Width()), CanvasFraction(y, Prv->Height()), shift);
+    const bool gesture = GestureButton != 0;
+    GestureButton = 0;
+    if ((button == 1 || button == 2) && CfgTinyGUI == 0 && gesture && Prv->Width() > 0 && Prv->Height() > 0) {
+        const float fx = CanvasFraction(x, Prv->Width()), fy = CanvasFraction(y, Prv->Height());
+        if (CanvasMouseUpLink) CanvasMouseUpLink(WinSlot, button, fx, fy, shift);
+        else EdTool([&] { tme::CanvasMouseUp(WinSlot, button, shift, fx, fy); });
+    }
 }
 
 void UI_Editor::mouseMoveEvent(QMouseEvent* event) {
@@ -804,8 +835,11 @@ void UI_Editor::EditorKeyDown(int keyCode, int16_t shift) {
         if (v != bar->value()) bar->setValue(v);
     };
     const auto menuClick = [&](int16_t id) {
-        if (CanvasMenuClickLink && CanvasMenuClickLink(WinSlot, id, std::string(), 0, 0, 0)) return;
-        MenuNotAvailable();
+        if (CanvasMenuClickLink) {
+            if (!CanvasMenuClickLink(WinSlot, id, std::string(), 0, 0, 0)) MenuNotAvailable();
+            return;
+        }
+        EdTool([&] { tme::CanvasCommand(WinSlot, id); });
     };
     switch (keyCode) {
     case 37: arrow(Sldh, true); break;
@@ -899,6 +933,8 @@ void UI_Editor::EditorKeyPress(int keyAscii) {
             EdQuilt(WinSlot, 0, 32, 0, 0, 0);
         } else if (CanvasMenuClickLink) {
             CanvasMenuClickLink(WinSlot, -1, std::string(), 0, 0, 0);
+        } else {
+            EdTool([&] { tme::CanvasCommand(WinSlot, -1); });
         }
         break;
     case 43: ZpcMouseDown(1, 0, 30.0f, 15.0f); break;
@@ -936,6 +972,13 @@ void UI_Editor::SldvChange() {
 // The wheel
 
 bool UI_Editor::eventFilter(QObject* watched, QEvent* event) {
+    // A press whose release goes elsewhere (another window or a dialog took
+    // the pointer or the focus) ends its gesture here.
+    if (watched == Prv && GestureButton != 0 &&
+        (event->type() == QEvent::FocusOut || event->type() == QEvent::UngrabMouse ||
+         event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide)) {
+        EdGuard("canvas", [this] { CanvasGestureLost(); });
+    }
     // Inside the main window the window keeps filling its client area.
     if (event->type() == QEvent::Resize && watched == EditorHostClient() && !WindowKeepSize) {
         QWidget* client = EditorHostClient();
@@ -1446,6 +1489,31 @@ void UI_Editor::TimTick() {
 } // namespace tme
 
 namespace tme {
+
+void WindowMenuClick(int16_t index) {
+    if (index == 4) {
+        for (int16_t slot = 1; slot <= WindowSlotCount; ++slot) {
+            if (!WindowIfUsed(slot)) continue;
+            if (const auto o = ObjectOfWindowIfAny(slot)) EdTool([&] { o->MenuClick(551, std::string(), 0, 0.0f, 0.0f); });
+        }
+        return;
+    }
+    if (index < 0 || index > 3) return;
+    std::vector<UI_Editor*> forms;
+    for (int16_t slot = 1; slot <= WindowSlotCount; ++slot)
+        if (UI_Editor* f = EditorOfSlot(slot); f && f->isVisible()) forms.push_back(f);
+    QWidget* client = EditorHostClient();
+    if (forms.empty() || !client) return;
+    int top = 0, bottom = client->height();
+    if (Panels->UpPanel && Panels->UpPanel->isVisible()) top = Panels->UpPanel->height();
+    if (CfgDownPanl != 0 && Panels->DnPanel && Panels->DnPanel->isVisible()) bottom -= Panels->DnPanel->height();
+    const std::vector<WindowPlace> places =
+        WindowArrangePlaces(index, {0, top, client->width(), std::max(bottom - top, 1)}, static_cast<int>(forms.size()));
+    for (size_t i = 0; i < places.size() && i < forms.size(); ++i) {
+        forms[i]->setGeometry(places[i].X, places[i].Y, places[i].W, places[i].H);
+        forms[i]->raise();
+    }
+}
 
 void PatternWindowInstall() {
     PatternWindowOpen = [](int16_t slot) -> bool {

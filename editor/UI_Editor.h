@@ -132,6 +132,10 @@ public:
     void CanvasMouseDown(int16_t button, int16_t shift, float x, float y);
     void CanvasMouseMove(int16_t button, int16_t shift, float x, float y);
     void CanvasMouseUp(int16_t button, int16_t shift, float x, float y);
+    // The button of the gesture the canvas has under way (0 none), and its
+    // end when the release is lost to another window.
+    int16_t GestureButton = 0;
+    void CanvasGestureLost();
     void BackgroundMouseMove();
     void EditorKeyDown(int keyCode, int16_t shift);
     void EditorKeyPress(int keyAscii);

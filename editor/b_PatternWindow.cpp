@@ -168,3 +168,41 @@ EditorButtonStates EditorButtonStatesOf(const EditorTickFacts& f) {
 }
 
 } // namespace tme
+
+namespace tme {
+
+std::vector<WindowPlace> WindowArrangePlaces(int16_t kind, const WindowPlace& area, int count) {
+    std::vector<WindowPlace> out;
+    if (count <= 0 || area.W <= 0 || area.H <= 0) return out;
+    switch (kind) {
+    case 0: {
+        constexpr int kStep = 24;
+        const int w = std::max(area.W * 2 / 3, 1), h = std::max(area.H * 2 / 3, 1);
+        for (int i = 0; i < count; ++i) {
+            // Back to the corner when the next step would leave the area.
+            const int room = std::max(std::min(area.W - w, area.H - h) / kStep, 0) + 1;
+            const int k = i % room;
+            out.push_back({area.X + k * kStep, area.Y + k * kStep, w, h});
+        }
+        break;
+    }
+    case 1:
+    case 3:
+    case 2: {
+        const bool sideBySide = kind != 2;
+        const int whole = sideBySide ? area.W : area.H;
+        const int part = std::max(whole / count, 1);
+        for (int i = 0; i < count; ++i) {
+            const int start = std::min(i * part, whole - 1);
+            const int size = i == count - 1 ? std::max(whole - start, 1) : part;
+            if (sideBySide) out.push_back({area.X + start, area.Y, size, area.H});
+            else out.push_back({area.X, area.Y + start, area.W, size});
+        }
+        break;
+    }
+    default: break;
+    }
+    return out;
+}
+
+} // namespace tme

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tme {
 
@@ -19,17 +20,17 @@ class UI_Editor;
 // ---------------------------------------------------------------------------
 // Links
 
-// The editor's mouse handling on a window's pattern object: a press (also a
-// move with a button held), a move without a button and a release, with the
-// position as fractions of the canvas (0..1). Unset: the canvas passes
-// nothing on (it still scrolls, zooms and shows the hover information).
+// Where the canvas hands its mouse events and commands: a press (also a
+// move with a button held), a move without a button, a release, a gesture
+// whose release was lost, with the position as fractions of the canvas
+// (0..1), and the command dispatcher of the window's pattern object (copy,
+// cut, Space, Ctrl+Q ...; the zoom commands 496 to 499 are run by the window
+// itself). Unset, they go to the editor's entries (editor/b_CanvasMouse.h);
+// tests set them to watch what the canvas passes on.
 inline std::function<void(int16_t slot, int16_t button, float fx, float fy, int16_t shift)> CanvasMouseDownLink;
 inline std::function<void(int16_t slot, float fx, float fy, int16_t shift)> CanvasMouseMoveLink;
 inline std::function<void(int16_t slot, int16_t button, float fx, float fy, int16_t shift)> CanvasMouseUpLink;
-// The command dispatcher of a window's pattern object (copy, cut, Space,
-// Ctrl+Q ...); true when it ran the command. The zoom commands 496 to 499 are
-// run by the window itself. Unset: the user is told that the command is not
-// available here.
+inline std::function<void(int16_t slot)> CanvasMouseCancelLink;
 inline std::function<bool(int16_t slot, int16_t id, const std::string& text, int16_t a, int16_t b, int16_t c)>
     CanvasMenuClickLink;
 
@@ -67,6 +68,21 @@ inline int32_t ZoomAnchorY = 0;
 // that periods go on over midnight. Tests may set it.
 inline std::function<double()> EditorClockLink;
 double EditorClock();
+
+// The places of `count` pattern windows in the client area `area`
+// (x, y, width, height in pixels) for the Window menu: 0 cascaded (each
+// 24 pixels down and right of the one before, two thirds of the area), 1 and
+// 3 tiled side by side, 2 tiled one above the other. The last tile takes
+// what the division leaves over. Empty for no windows or another kind.
+struct WindowPlace {
+    int X = 0, Y = 0, W = 0, H = 0;
+    bool operator==(const WindowPlace&) const = default;
+};
+std::vector<WindowPlace> WindowArrangePlaces(int16_t kind, const WindowPlace& area, int count);
+
+// The Window menu: 0 cascade, 1 and 3 tile vertically, 2 tile
+// horizontally, 4 the whole-view command of every open window.
+void WindowMenuClick(int16_t index);
 
 // Installs the pattern window into the links of the File menu, the main
 // window, the menu state and the pattern object's zoom undo.

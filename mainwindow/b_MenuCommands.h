@@ -42,7 +42,8 @@ struct MenuCommandLinks {
     std::function<void()> FullScreenView;       // the full-screen view of the current window
     std::function<void(int16_t page)> HelpPageBuild;  // help page 1 welcome, 2 contents, 3 about, 4 more
     std::function<void(int16_t kind)> DownloadList;   // the lessons (1) or bonus (2) download list
-    // The pattern object's command dispatcher: MenuClick(id, text, 0, 0, 0).
+    // Watches the commands sent to the pattern object (tests); unset, they
+    // go to the object's dispatcher MenuClick(id, text, value, 0, 0).
     std::function<void(c_Object& object, int16_t id, const std::string& text, int32_t a, int32_t b, int32_t c)>
         ObjectMenuClick;
     // The online library window: returns its DialogKind (0 closed), the file

@@ -3,6 +3,7 @@
 // Also the wiring of every menu array to its handler.
 #include "core/UI_Input.h"
 #include "core/b_Dialogs.h"
+#include "editor/b_PatternWindow.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_MenuState.h"
@@ -58,11 +59,18 @@ int16_t ForwardCommandId(const std::string& menu, int16_t index) {
 namespace {
 
 void FwdSend(c_Object& object, int16_t id, const std::string& text = std::string(), int32_t value = 0) {
-    if (!MenuLinks.ObjectMenuClick) {
-        MenuNotAvailable();
+    if (MenuLinks.ObjectMenuClick) {
+        MenuLinks.ObjectMenuClick(object, id, text, value, 0, 0);
         return;
     }
-    MenuLinks.ObjectMenuClick(object, id, text, value, 0, 0);
+    // The pattern object's own dispatcher; a command whose part of the
+    // editor is missing is not available.
+    try {
+        object.MenuClick(id, text, Narrow16(value), 0.0f, 0.0f);
+    } catch (const std::exception& e) {
+        qWarning("Menu command %d: %s", id, e.what());
+        MenuNotAvailable();
+    }
 }
 
 // Resize of the floating selection: the size dialog first; command 9 only
@@ -196,6 +204,7 @@ void MenusHandlersInstall() {
     for (const char* m : {"m_BSmodeCM", "m_EmbEditOp", "m_EmbEditOpFab", "m_GlobChg", "m_GlobChgBd"})
         MenuHandlerSet(m, [m](int16_t i) { ForwardDirectClick(m, i); });
     MenuHandlerSet("m_FileOp", FileClick);
+    MenuHandlerSet("m_WindowOp", WindowMenuClick);
     MenuHandlerSet("m_FileMoreOp", FileMoreClick);
     MenuHandlerSet("m_FileFldOp", FileFolderClick);
     MenuHandlerSet("m_FileOpClp", FileClipboardClick);

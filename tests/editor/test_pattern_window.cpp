@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -460,9 +461,50 @@ TEST_F(PatternWindowTest, CanvasPassesPressesDragsAndReleasesOnAsFractions) {
     f->CanvasMouseDown(1, 0, w / 2, h / 2);
     CfgTinyGUI = 0;
     EXPECT_TRUE(calls.empty());
+    // A press whose release goes to another window ends its gesture once;
+    // the late release passes nothing on.
+    int cancels = 0;
+    CanvasMouseCancelLink = [&](int16_t s2) { cancels += s2 == slot ? 1 : 100; };
+    f->CanvasMouseDown(1, 0, w / 2, h / 2);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(f->Prv, &out);
+    QApplication::sendEvent(f->Prv, &out);
+    EXPECT_EQ(cancels, 1);
+    calls.clear();
+    f->CanvasMouseUp(1, 0, w / 2, h / 2);
+    EXPECT_TRUE(calls.empty());
+    CanvasMouseCancelLink = nullptr;
     CanvasMouseDownLink = nullptr;
     CanvasMouseMoveLink = nullptr;
     CanvasMouseUpLink = nullptr;
+}
+
+TEST_F(PatternWindowTest, ClicksOnTheCanvasStitchAndOneUndoTakesTheGestureBack) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    UI_Editor* f = Open(MakePatternFile("Stitch.kxpat"));
+    ASSERT_NE(f, nullptr);
+    const int16_t slot = f->WinSlot;
+    auto doc = ObjectOfWindowIfAny(slot);
+    ASSERT_NE(doc, nullptr);
+    const auto content = [&] {
+        const std::string file = dir_.file("content.bin");
+        doc->ClassContentSave(file, 0, 0);
+        return tmtest::ReadFile(file);
+    };
+    WindowTable[slot].Tool = 1;  // full crosses
+    WindowTable[slot].CurPen = 4;
+    const std::string before = content();
+    // A drag along the canvas with the real mouse, press to release.
+    const QPoint a(f->Prv->width() / 4, f->Prv->height() / 3), b(f->Prv->width() / 2, f->Prv->height() / 3);
+    QTest::mousePress(f->Prv, Qt::LeftButton, Qt::NoModifier, a);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(b), QPointF(f->Prv->mapToGlobal(b)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(f->Prv, &drag);
+    QTest::mouseRelease(f->Prv, Qt::LeftButton, Qt::NoModifier, b);
+    const std::string after = content();
+    EXPECT_NE(after, before);
+    doc->UndoLoad(0);
+    EXPECT_EQ(content(), before);
 }
 
 TEST_F(PatternWindowTest, ZoomButtonRulersAndMarkerHandles) {
@@ -713,3 +755,33 @@ TEST_F(PatternWindowTest, UnderXTheWindowShowsZoomsAndCloses) {
 }
 
 } // namespace
+
+namespace tme {
+namespace {
+
+TEST(WindowMenu, PlacesOfCascadeAndTiles) {
+    const WindowPlace area{0, 40, 900, 600};
+    // Side by side: three equal columns, the last takes the rest.
+    EXPECT_EQ(WindowArrangePlaces(1, area, 3),
+              (std::vector<WindowPlace>{{0, 40, 300, 600}, {300, 40, 300, 600}, {600, 40, 300, 600}}));
+    EXPECT_EQ(WindowArrangePlaces(3, area, 2), WindowArrangePlaces(1, area, 2));
+    const auto rows = WindowArrangePlaces(2, {0, 0, 800, 601}, 2);
+    EXPECT_EQ(rows, (std::vector<WindowPlace>{{0, 0, 800, 300}, {0, 300, 800, 301}}));
+    // Cascade: steps of 24 pixels, two thirds of the area, back to the
+    // corner before a window would leave it.
+    const auto cascade = WindowArrangePlaces(0, {0, 0, 300, 300}, 6);
+    ASSERT_EQ(cascade.size(), 6u);
+    EXPECT_EQ(cascade[0], (WindowPlace{0, 0, 200, 200}));
+    EXPECT_EQ(cascade[1], (WindowPlace{24, 24, 200, 200}));
+    for (const WindowPlace& p : cascade) {
+        EXPECT_LE(p.X + p.W, 300);
+        EXPECT_LE(p.Y + p.H, 300);
+    }
+    EXPECT_TRUE(WindowArrangePlaces(1, area, 0).empty());
+    EXPECT_TRUE(WindowArrangePlaces(7, area, 2).empty());
+    // More windows than pixels still gives every window a place.
+    for (const WindowPlace& p : WindowArrangePlaces(1, {0, 0, 3, 10}, 5)) EXPECT_GE(p.W, 1);
+}
+
+} // namespace
+} // namespace tme

@@ -178,11 +178,11 @@ TEST_F(MainWindowTest, StartActionsRunTheirCommands) {
         UI_Main w;
         w.FirstActivation();
     }
-    const std::vector<std::pair<std::string, int16_t>> want{
-        {"m_FileOp", 103}, {"m_FileOp", 102}, {"m_FileOp", 101}, {"m_WindowOp", 1}};
+    // Oldest first; the Window menu's own handler tiles them afterwards.
+    const std::vector<std::pair<std::string, int16_t>> want{{"m_FileOp", 103}, {"m_FileOp", 102}, {"m_FileOp", 101}};
     EXPECT_EQ(ran, want);
-    // The recent files open with OpenAllRecent raised; the tiling after them.
-    EXPECT_EQ(allRecent, (std::vector<bool>{true, true, true, false}));
+    // The recent files open with OpenAllRecent raised.
+    EXPECT_EQ(allRecent, (std::vector<bool>{true, true, true}));
     EXPECT_FALSE(OpenAllRecent);
 
     // Actions 4..7: File > New with the kind preset (cross stitch 1 .. quilting 4).
