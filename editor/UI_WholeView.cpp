@@ -19,7 +19,6 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "mainwindow/b_MainState.h"
-#include "mainwindow/b_MenuCommands.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -591,6 +590,5 @@ void WholeViewShow() {
     form.Run();
 }
 
-void WholeViewLink() { MenuLinks.FullScreenView = [] { WholeViewShow(); }; }
 
 } // namespace tme

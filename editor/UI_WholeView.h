@@ -142,7 +142,4 @@ private:
 // modally; nothing without a current pattern window.
 void WholeViewShow();
 
-// Hooks the whole view into the main window's menu (MenuLinks.FullScreenView).
-void WholeViewLink();
-
 } // namespace tme

@@ -26,6 +26,7 @@
 #include "core/c_WinTrans.h"
 #include "mainwindow/UI_Startup.h"
 #include "mainwindow/b_FileCommands.h"
+#include "editor/UI_WholeView.h"
 #include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_MainState.h"
 #include "mainwindow/b_MainTick.h"
@@ -163,6 +164,8 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
     MenuLinks.Exit = [this] { close(); };
     // The Help menu's pages and the View menu's skins.
     MenuLinks.HelpPageBuild = [](int16_t page) { HelpPageBuild(page); };
+    // View > Full screen: the whole view of the current pattern window.
+    MenuLinks.FullScreenView = [] { WholeViewShow(); };
     // Exit stores the window's place before it writes the settings, and ends
     // by closing this window.
     ExitPrepareLink = [this] { GeometryStore(); };
@@ -200,6 +203,7 @@ UI_Main::~UI_Main() {
     MenuLinks.Exit = nullptr;
     MenusForget();
     MenuLinks.HelpPageBuild = nullptr;
+    MenuLinks.FullScreenView = nullptr;
     if (MainForm == this) MainForm = nullptr;
 }
 

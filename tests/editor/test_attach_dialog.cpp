@@ -13,6 +13,7 @@
 #include "core/UI_AskMe.h"
 #include "core/b_Dialogs.h"
 #include "editor/UI_Attach.h"
+#include "mainwindow/b_FileCommands.h"
 
 using namespace tme;
 using tmtest::WhenShown;
@@ -180,4 +181,18 @@ TEST_F(AttachDialogTest, HostileAttachmentNamesStayInsideTheAttachmentFolder) {
     });
     ASSERT_TRUE(AttachDialogShow());
     EXPECT_EQ(listed, (QStringList{"ab.txt", "evil.txt"}));
+}
+
+TEST_F(AttachDialogTest, TheFileMenusAttachCommandOpensTheDialogForTheCurrentWindow) {
+    int shown = 0;
+    auto watch = WhenShown<UI_Attach>([&](UI_Attach& f) {
+        shown += f.Pattern == ObjectOfWindow(slot_) ? 1 : 0;
+        QTest::mouseClick(f.cBtn[0], Qt::LeftButton);
+    });
+    FileMenuClick(kFileAttach);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(BusyCounter, 0);
+    // Without a pattern window there is nothing to attach to.
+    CurrentWindow = 0;
+    EXPECT_FALSE(AttachDialogShow());
 }
