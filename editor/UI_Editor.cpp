@@ -25,6 +25,10 @@
 #include "core/c_Paths.h"
 #include "core/c_ToolTip.h"
 #include "editor/b_CanvasMouse.h"
+#include "editor/UI_Attach.h"
+#include "editor/UI_EditorChrome.h"
+#include "editor/UI_Info.h"
+#include "editor/UI_ShowAll.h"
 #include "editor/b_PatternWindow.h"
 #include "embroidery/UI_EmbHisto.h"
 #include "mainwindow/b_FileCommands.h"
@@ -430,6 +434,10 @@ void UI_Editor::Load() {
     }
     // 8.
     if (EditorParts.PanelLayout) EditorParts.PanelLayout(*this, false);
+    else EdGuard("panel pictures", [this] {
+        EditorChromeControls c = ChromeControls();
+        PanelLayout(c, nullptr, WinObject.get(), false);
+    });
     // 9. A pattern just made from a picture brings its source picture.
     // (The transfer pictures belong to the picture import; nothing to take here
     // while the pattern carries no picture source.)
@@ -437,6 +445,7 @@ void UI_Editor::Load() {
     for (int k = 0; k < 64; ++k) WinTips->AddTool(MrkTri[k], std::string());
     // 11.
     if (EditorParts.ButtonCursorsApply) EditorParts.ButtonCursorsApply(*this);
+    else ButtonCursorsApply(ChromeControls(), nullptr);
     CursorSetShown = CfgCursrSet;
     EllipsisWidth = static_cast<float>(PInf->fontMetrics().horizontalAdvance(QStringLiteral("...")) * TwipsPerPixelX);
     // 12.
@@ -1088,8 +1097,42 @@ void UI_Editor::PointerReturn(QWidget* button) {
 }
 
 void UI_Editor::DialogOrNotice(const std::string& button) {
-    if (EditorDialogLink && EditorDialogLink(*this, button)) return;
-    MenuNotAvailable();
+    if (EditorDialogLink) {
+        if (!EditorDialogLink(*this, button)) MenuNotAvailable();
+        return;
+    }
+    // The attachments, the pattern's information and the full view; the
+    // properties and underlay dialogs are not part of the editor yet.
+    if (button == "Att") {
+        AttachDialogShow();
+    } else if (button == "Zin") {
+        InfoDialogForWindow(WinSlot);
+    } else if (button == "Zfv") {
+        FullViewOpen(WinSlot);
+    } else {
+        MenuNotAvailable();
+    }
+}
+
+EditorChromeControls UI_Editor::ChromeControls() const {
+    EditorChromeControls c;
+    c.Icons = Icons;
+    c.ObjBar = ObjBar;
+    c.Att = Att;
+    c.Zpc = Zpc;
+    c.Zps = {Zps[0], Zps[1]};
+    c.Zfv = Zfv;
+    c.Zin = Zin;
+    c.Zun = Zun;
+    c.Zpr = Zpr;
+    c.Zup = Zup;
+    c.Zsy = Zsy;
+    c.His = His;
+    c.Eed = Eed;
+    c.Cut = Cut;
+    c.Bis = Bis;
+    c.Ruler = {Ruler[0], Ruler[1]};
+    return c;
 }
 
 void UI_Editor::PopupAt(const std::string& menu) {
@@ -1382,6 +1425,7 @@ void UI_Editor::TimTick() {
     // 5.
     if (CursorSetShown != CfgCursrSet) {
         if (EditorParts.ButtonCursorsApply) EditorParts.ButtonCursorsApply(*this);
+    else ButtonCursorsApply(ChromeControls(), nullptr);
         CursorSetShown = CfgCursrSet;
     }
     // 6. and 7.
@@ -1455,7 +1499,12 @@ void UI_Editor::TimTick() {
         setWindowTitle(AnsiToQString(WinObject->ClassGetTitle(3)));
         FormSkinApply(this);
         if (EditorParts.PictureToolCaptions) EditorParts.PictureToolCaptions(*this);
-        if (EditorParts.PanelLayout) EditorParts.PanelLayout(*this, true);
+        if (EditorParts.PanelLayout) {
+            EditorParts.PanelLayout(*this, true);
+        } else {
+            EditorChromeControls c = ChromeControls();
+            PanelLayout(c, nullptr, WinObject.get(), true);
+        }
         if ((w->UpdateFlags & 0x20) == 0) WindowFlagsClear(WinSlot, 0x10);
     }
     // 23. Buttons pressed on behalf of menu commands.

@@ -33,8 +33,6 @@ class ShapeFrame;
 // Shared flags of the windows (program-wide).
 // Raised while code sets controls: their change handlers return at once.
 inline bool ControlsUpdating = false;
-// 0 normally, -1 while a File command runs, -2 while frames are captured.
-inline int16_t BusyMode = 0;
 // Frames that the animated-picture export still waits for.
 inline int16_t FramesToGrab = 0;
 // Quilting path points held in the quilting path clipboard.
@@ -148,6 +146,8 @@ public:
 
     // -- Buttons
     void IconSet(PictureBox* button, bool state);
+    // The window's controls that the panel pictures and button cursors dress.
+    struct EditorChromeControls ChromeControls() const;
     void ZpcMouseDown(int16_t button, int16_t shift, float x, float y);
     void ZpcMouseMove(int16_t shift, float x, float y);
     void ZunClick();

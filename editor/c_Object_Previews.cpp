@@ -119,7 +119,7 @@ void c_Object::DrawSymmetryAxis(int16_t show, float column, float row) {
     if (show != 0 && column == SymPreviewPos[0] && row == SymPreviewPos[1]) return;
     PictureBox* canvas = BoxOf(ViewPicture[0]);
     const WindowSlot* w = WindowIfUsed(OwnerWindow);
-    if (canvas) canvas->SetForeColor(Pens.empty() ? Color(0) : Pens[0].Colors[2]);
+    if (canvas) canvas->SetForeColor(ClassGetFabCol());
     if (SymPreviewPos[0] != -1.0f) {
         if (canvas) PreviewAxesDraw(*this, *canvas, SymPreviewPos[0], SymPreviewPos[1], SymPreviewBits);
         SymPreviewPos[0] = -1.0f;

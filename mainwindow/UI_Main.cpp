@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QLabel>
+#include <QListWidget>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -28,6 +29,7 @@
 #include "core/c_WinTrans.h"
 #include "mainwindow/UI_Startup.h"
 #include "mainwindow/b_FileCommands.h"
+#include "editor/UI_WholeView.h"
 #include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_MainState.h"
 #include "mainwindow/b_MainTick.h"
@@ -199,12 +201,44 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
         connect(PanelSet->Clock, &PictureBox::MouseMove, this, [](int16_t, int16_t, float, float) { ClockTipUpdate(); });
     }
     AlarmSoundLink = [] { SoundPlay(1, 0, true); };
+    // What the menus read of the docked panels, and the panels that follow
+    // whether a pattern window is open.
+    MenuPanelFactsLink = [] {
+        MenuPanelFacts f;
+        if (!Panels) return f;
+        const auto shown = [](const QWidget* w) { return w && !w->isHidden(); };
+        f.ToolPaletteShown = shown(Panels->pPal);
+        f.AvailShown = shown(Panels->AvPanel);
+        f.PropsShown = shown(Panels->CpPanel);
+        f.SpecialtyShown = shown(Panels->CsPanel);
+        f.LibraryShown = shown(Panels->LbPanel);
+        f.TextShown = shown(Panels->TxPanel);
+        if (Panels->TxStf && Panels->TxStf->isEnabled() && Panels->TxStf->currentItem())
+            f.OwnFontSelected = Panels->TxStf->currentItem()->data(Qt::UserRole).toInt() == 2;
+        return f;
+    };
+    MenuTickPanelsLink = [](const MenuTickPanels& p) {
+        if (!Panels) return;
+        bool moved = false;
+        const auto show = [&moved](QWidget* w, bool on) {
+            if (!w || w->isHidden() != on) return;
+            w->setVisible(on);
+            moved = true;
+        };
+        show(Panels->UpPanel, p.UpPanelVisible);
+        if (Panels->UpPanel && Panels->UpPanel->isEnabled() != p.UpPanelEnabled) Panels->UpPanel->setEnabled(p.UpPanelEnabled);
+        show(Panels->pPal, p.ToolPaletteVisible);
+        show(Panels->cPal, p.ColourStripVisible);
+        if (moved) PanelsPlace();
+    };
     // A minimised window comes back before the save reminder asks and before
     // a handed-over file opens; the opened files are then tiled.
     MainRestoreLink = [this] {
         if (isMinimized()) showNormal();
     };
     RequestOpenedLink = [] { MenuCommandRun("m_WindowOp", 1); };
+    // View > Full screen: the whole view of the current pattern window.
+    MenuLinks.FullScreenView = [] { WholeViewShow(); };
     // Exit stores the window's place before it writes the settings, and ends
     // by closing this window.
     ExitPrepareLink = [this] { GeometryStore(); };
@@ -250,8 +284,11 @@ UI_Main::~UI_Main() {
     MenuLinks.PanelCursorsSet = nullptr;
     MenuLinks.BackgroundPictureRefresh = nullptr;
     AlarmSoundLink = nullptr;
+    MenuPanelFactsLink = nullptr;
+    MenuTickPanelsLink = nullptr;
     MainRestoreLink = nullptr;
     RequestOpenedLink = nullptr;
+    MenuLinks.FullScreenView = nullptr;
     if (MainForm == this) MainForm = nullptr;
 }
 

@@ -28,6 +28,7 @@
 #include "output/UI_Pdf.h"
 #include "pattern/b_Compress.h"
 #include "pattern/b_FileKinds.h"
+#include "editor/UI_Attach.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_OpenFiles.h"
@@ -594,6 +595,8 @@ void FileMenuClick(int16_t index) {
         WindowFlagsSet(CurrentWindow, 16, false);
     } else if (index == kFilePdf) {
         PdfSheetCommand(EmbStitchCount == 0 && EmbRunCount == 0);
+    } else if (index == kFileAttach) {
+        AttachDialogShow();
     } else if (index == kFileRecover) {
         OpenFolderSet(true, FolderRecover, -3);
         try {

@@ -62,6 +62,10 @@ inline int32_t UpdateFlagsAll = 0;
 // a second start.
 inline int16_t BusyCounter = 0;
 
+// 0 normally, -1 while a File-menu command runs, -2 while frames are
+// captured; hover texts of the pattern windows are not built meanwhile.
+inline int16_t BusyMode = 0;
+
 // up: BusyCounter + 1, else - 1. Leaving the 16-bit range is an overflow error
 // (RuntimeError ErrOverflow) and leaves the counter unchanged; going below 0
 // is allowed.

@@ -180,21 +180,21 @@ void DrawPaletteColors(c_Object& object, PictureBox& strip, PictureBox& arrows, 
                               30.0f + static_cast<float>(j) * h, SkinColors[9]);
                 }
             } else if (CfgRealThrd != 0) {
-                TextureLoadThread(p->Colors[1]);
+                TextureLoadThread(p->Colors[0]);
                 BitBlt(strip.hDC(), 20 * (i - 1) + 2, 2, 16, 16, RealThrBox(1).hDC(), 0, 0, SRCCOPY);
             } else {
-                strip.SetFillColor(p->Colors[1]);
+                strip.SetFillColor(p->Colors[0]);
                 strip.Box(x + 30.0f, 30.0f, x + 255.0f, 255.0f, kStripGrey);
             }
         } else {
-            strip.SetFillColor(p->Colors[2]);
+            strip.SetFillColor(p->Colors[1]);
             strip.Circle(x + 135.0f, 150.0f, 105.0f, kStripGrey);
             strip.SetFillColor(kStripWhite);
             strip.Circle(x + 165.0f, 105.0f, 30.0f, kStripHighlightGrey);
         }
         if (symbols)
             CellSymbolDraw(strip, x + 60.0f, 60.0f, 180.0f, 180.0f, p->SymbolFont,
-                           PenNumbersShown() ? penNo : p->Symbol, p->Colors[0], -1);
+                           PenNumbersShown() ? penNo : p->Symbol, p->Colors[-1], -1);
     }
     strip.SetFillStyle(vbFSTransparent);
     if (CfgTinyGUI == 0 && win) {

@@ -61,7 +61,7 @@ protected:
         o_.Width = kCols;
         o_.Height = kRows;
         o_.Pens = {PalEnt{}, SamplePen(1), SamplePen(2)};
-        o_.Pens[0].Colors[2] = Color(0xFFFFFF);
+        o_.Pens[0].Colors[1] = Color(0xFFFFFF);  // the fabric
         o_.PenCount = 2;
         o_.PenPositions = {0, 1, 2};
         o_.CellGrid.Redim(kCols, kRows);

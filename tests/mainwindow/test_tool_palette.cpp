@@ -229,11 +229,12 @@ TEST_F(ToolPaletteTest, PaletteStripDrawsSwatchesBlendStripesAndTheFrame) {
     EXPECT_EQ(px(735, 195), 0xFF00FFu);                // the bead's disc
     EXPECT_EQ(px(1050, 150), 0x563412u);               // no maker code: the single square
     EXPECT_EQ(px(300, 0), ColorToQRgb(SkinColors[9]) & 0xFFFFFFu);  // the frame of pen 2
-    // Without blends the blend is one square of its colour.
+    // Without blends the blend is one square of its display colour (the
+    // mixed grey), not of one of its threads.
     Win().ShowBlends = 0;
     ColourPaletteDraw(0);
-    EXPECT_EQ(panels_->cPal->Image().pixel(30, 10) & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(panels_->cPal->Image().pixel(30, 4) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(panels_->cPal->Image().pixel(30, 10) & 0xFFFFFF, 0x808080u);
+    EXPECT_EQ(panels_->cPal->Image().pixel(30, 4) & 0xFFFFFF, 0x808080u);
 
     // Screenshots of both strips for a person to look at.
     Win().ShowBlends = 1;
