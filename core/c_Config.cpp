@@ -798,6 +798,7 @@ void ConfigDefaults() {
     CfgFolderPI = SystemFolder(39, true);
     CfgFolderPC = CfgFolderPI;
     CfgFolderPT = SystemFolder(39, false);
+    CfgFolderKY = SystemFolder(5, false);
     CfgFolderXP.clear();
 
     // Centred between the work area's left edge and its right edge less the

@@ -140,6 +140,8 @@ inline std::array<int16_t, 5> CfgFiltrOUT{1, 1, 1, 1, 0};  // FiltrOUT, FiltOUT2
 inline std::string CfgFolderPI;
 inline std::string CfgFolderPC;
 inline std::string CfgFolderPT;
+// FolderKY: the documents folder (long form); not kept in the settings file.
+inline std::string CfgFolderKY;
 inline std::string CfgFolderXP;
 
 // Four stored sets of the charm style dialog (set 0..3, value 0..9); bit n of

@@ -450,6 +450,7 @@ void PanelsSkinColours() {
 void MainResizeUpkeep() {
     if (!Panels) return;
     PanelsPlace();
+    if (WindowCount() > 0) ColourPaletteDraw(0);
     MainPanels& p = *Panels;
     p.Clock->SetLeft(static_cast<float>(MainClientWidthTw() - 480));
     AvailPanelArrange();
