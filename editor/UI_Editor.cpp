@@ -886,8 +886,10 @@ void UI_Editor::EditorKeyDown(int keyCode, int16_t shift) {
         }
         break;
     case 83:
+        // Ctrl+S of a changed pattern that has no file to save to yet
+        // (File > Save is off): Save as.
         if (ctrl && (w->UpdateFlags & 128) != 0 && !MenuIsEnabled("m_FileOp", kFileSave)) {
-            PatternSaveAs(WinSlot, false, false);
+            PatternSaveAs(WinSlot, true, false);
             WindowFlagsSet(WinSlot, 16, false);
         }
         break;
@@ -1108,7 +1110,8 @@ void UI_Editor::DialogOrNotice(const std::string& button) {
     } else if (button == "Zin") {
         InfoDialogForWindow(WinSlot);
     } else if (button == "Zfv") {
-        FullViewOpen(WinSlot);
+        // The window keeps its full view, which goes when the window closes.
+        if (UI_ShowAll* full = FullViewOpen(WinSlot)) CompanionForms[1] = full;
     } else {
         MenuNotAvailable();
     }
@@ -1408,7 +1411,10 @@ void UI_Editor::TimTick() {
     TickParity = static_cast<int16_t>((TickParity + 1) % 2);
     // 4. The recovery copy.
     const double now = EditorClock();
-    if (RecoveryDue(CfgAuSv2Rec, now, RecoverTime, WinObject->ClassIsSrc(0) != 0, w->UpdateFlags)) {
+    // A recovery copy goes only into the recovery folder, never into the
+    // working folder when that folder is unknown.
+    if (!RecoverPath.empty() && RecoverPath.front() == '/' &&
+        RecoveryDue(CfgAuSv2Rec, now, RecoverTime, WinObject->ClassIsSrc(0) != 0, w->UpdateFlags)) {
         const QString caption = windowTitle();
         setWindowTitle(QStringLiteral("A U T O S A V E"));
         Prv->setToolTip(QStringLiteral("A U T O S A V E"));
