@@ -2,6 +2,7 @@
 // application, then every test.
 #include <clocale>
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,12 @@ int main(int argc, char** argv) {
     tme::PlatformMemorySetup();
     ::testing::InitGoogleTest(&argc, argv);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The checkers run with the system's python3, which has the packages the
+    // set-up installs (a python3 of a user's own environment may lack them).
+    if (access("/usr/bin/python3", X_OK) == 0) {
+        const char* path = std::getenv("PATH");
+        setenv("PATH", (std::string("/usr/bin:") + (path ? path : "")).c_str(), 1);
+    }
 
     QTemporaryDir home;
     if (!home.isValid()) return 2;
