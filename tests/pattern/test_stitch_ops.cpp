@@ -401,7 +401,7 @@ TEST_F(StitchOpsTest, APenIsHandedOverByMakerAndNumber) {
 
 TEST_F(StitchOpsTest, DrawingOrders) {
     // Stitch k starts at x = 2k, so the order shows which stitch went where.
-    auto list = [](std::initializer_list<int> pens) {
+    auto list = [](const std::vector<int>& pens) {
         std::vector<BSRecord> v{BSRecord{}};
         int k = 1;
         for (int p : pens) v.push_back(S(2 * k++, 0, 0, 0, p));
@@ -421,7 +421,7 @@ TEST_F(StitchOpsTest, DrawingOrders) {
     }
     struct Case {
         const char* name;
-        std::initializer_list<int> pens;
+        std::vector<int> pens;
         int16_t mode;
         int32_t stitch;
         std::vector<int> order;
