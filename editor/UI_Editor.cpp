@@ -188,7 +188,7 @@ void UI_Editor::BuildControls() {
         MrkTri[k]->SetPixelSize(10, 10);
         MrkTri[k]->setMouseTracking(true);
         MrkTri[k]->hide();
-        MrkLin[k] = new PictureBox(this);
+        MrkLin[k] = new PictureBox(Prv);   // the marker lines lie over the canvas
         MrkLin[k]->setObjectName(QStringLiteral("MrkLin%1").arg(k));
         MrkLin[k]->setAttribute(Qt::WA_TransparentForMouseEvents);
         MrkLin[k]->hide();
@@ -672,14 +672,16 @@ void UI_Editor::CanvasMouseDown(int16_t button, int16_t shift, float x, float y)
 
 void UI_Editor::CanvasMouseMove(int16_t button, int16_t shift, float x, float y) {
     if (BusyMode != 0 || !WinObject) return;
-    // 2.
-    if (isActiveWindow()) {
+    // 2. The active pattern window is the current one.
+    if (CurrentWindow == WinSlot) {
         WheelTarget = 1;
         if (!Prv->hasFocus()) Prv->setFocus();
     }
     // 3. The rulers' position marks.
     if (CfgDspRuler > 0) {
-        const int px = static_cast<int>(x / TwipsPerPixelX), py = static_cast<int>(y / TwipsPerPixelY);
+        // Kept on the canvas: a drag may carry the pointer far beyond it.
+        const int px = static_cast<int>(CanvasFraction(x, Prv->Width()) * static_cast<float>(Prv->width()));
+        const int py = static_cast<int>(CanvasFraction(y, Prv->Height()) * static_cast<float>(Prv->height()));
         RulPos[0]->setGeometry(px, 0, 1, std::max(Ruler[0]->height(), 1));
         RulPos[1]->setGeometry(0, py, std::max(Ruler[1]->width(), 1), 1);
         RulPos[0]->show();
@@ -762,7 +764,7 @@ void UI_Editor::mouseMoveEvent(QMouseEvent* event) {
 
 void UI_Editor::BackgroundMouseMove() {
     if (!LoadStage[0] || BusyMode != 0 || !WinObject) return;
-    if (isActiveWindow()) setFocus();
+    if (CurrentWindow == WinSlot) setFocus();
     RulPos[0]->hide();
     RulPos[1]->hide();
     WinObject->ClassRequestHidePrev();
@@ -1327,8 +1329,15 @@ void UI_Editor::TimTick() {
         setWindowTitle(QStringLiteral("A U T O S A V E"));
         Prv->setToolTip(QStringLiteral("A U T O S A V E"));
         repaint();
-        SavePath = RecoverPath;
-        EdGuard("recovery copy", [this] { PatternSaveAs(WinSlot, false, true); });
+        // Only into the recovery folder, which is made when it is missing.
+        EdGuard("recovery copy", [this] {
+            const edfs::path target(RecoverPath);
+            if (!target.is_absolute() || !target.has_parent_path()) return;
+            std::error_code ec;
+            edfs::create_directories(target.parent_path(), ec);
+            SavePath = RecoverPath;
+            if (!PatternSaveAs(WinSlot, false, true)) qWarning("Pattern window, recovery copy: %s", SaveFailReason.c_str());
+        });
         if (auto cur = ObjectOfWindowIfAny(CurrentWindow)) EdGuard("live", [&] { cur->ClassSetData(0, 0); });
         RecoverTime = now;
         setWindowTitle(caption);

@@ -703,9 +703,39 @@ TEST_F(PatternWindowTest, UnderXTheWindowShowsZoomsAndCloses) {
     std::string out;
     const ProcessResult r = ProcessRun(
         "python3",
-        {std::string(TM_TEST_TOOLS) + "/xvfb_pattern_window.py", program.toStdString(), path,
+        {std::string(TM_TEST_TOOLS) + "/xvfb_pattern_window.py", "show", program.toStdString(), path,
          (build + QStringLiteral("/shots")).toStdString(), title},
         {}, 240000, &out);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << out;
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool or xwd is not installed";
+    EXPECT_EQ(r.exitCode, 0) << out;
+}
+
+} // namespace
+
+namespace {
+
+// The recovery copy survives a crash: under a real X server a changed
+// pattern gets its copy after the 90-second period, the editor is killed,
+// and the copy is a whole pattern file with the change.
+TEST_F(PatternWindowTest, UnderXTheRecoveryCopySurvivesAKill) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const QString program = build + QStringLiteral("/ThreadmoorEdt");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
+    const std::string path = MakePatternFile("Crash.kxpat", 60, 40);
+    std::string title;
+    {
+        UI_Editor* f = Open(path);
+        ASSERT_NE(f, nullptr);
+        title = QStringToAnsi(f->windowTitle());
+        f->CloseFromProgram();
+    }
+    std::string out;
+    const ProcessResult r = ProcessRun(
+        "python3", {std::string(TM_TEST_TOOLS) + "/xvfb_pattern_window.py", "crash", program.toStdString(), path, title},
+        {}, 300000, &out);
     ASSERT_TRUE(r.started);
     ASSERT_TRUE(r.finished) << out;
     if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool or xwd is not installed";
