@@ -830,10 +830,10 @@ void UI_Editor::EditorKeyDown(int keyCode, int16_t shift) {
     case 71:
         if (shift == 2) {
             if (WinObject->ClassIsTyp(0) != 0) {
-                CfgDispGrdE = static_cast<int16_t>(CfgDispGrdE == 0 ? CfgDfltGrdE : 0);
+                CfgDispGrdE = static_cast<int16_t>(~CfgDispGrdE & CfgDfltGrdE);
                 WindowsFlagIf(2, 0, 0);
             } else {
-                CfgDispGrdC = static_cast<int16_t>(CfgDispGrdC == 0 ? CfgDfltGrdC : 0);
+                CfgDispGrdC = static_cast<int16_t>(~CfgDispGrdC & CfgDfltGrdC);
                 WindowsFlagIf(1, 0, 0);
             }
         }

@@ -44,6 +44,7 @@
 #include "platform/FileLayer.h"
 #include "platform/PictureBox.h"
 #include "platform/Process.h"
+#include "render/b_ViewContext.h"
 
 using namespace tme;
 using tmtest::ReadFile;
@@ -413,6 +414,22 @@ TEST_F(PatternWindowTest, WheelZoomsAboutThePointerAndKeysScroll) {
     QTest::keyClick(f->Prv, Qt::Key_Left);
     EXPECT_EQ(h->value(), 0);
     EXPECT_EQ(o.UndoEntryCount, entries);
+    // A steps the look of the floating object's box round in three presses;
+    // Ctrl+G switches the grid off and back to its default.
+    const int16_t style = ObjectBoxStyle;
+    QTest::keyClick(f->Prv, Qt::Key_A);
+    EXPECT_NE(ObjectBoxStyle, style);
+    QTest::keyClick(f->Prv, Qt::Key_A);
+    QTest::keyClick(f->Prv, Qt::Key_A);
+    EXPECT_EQ(ObjectBoxStyle, style);
+    const int16_t grid = CfgDispGrdC;
+    CfgDfltGrdC = 3;
+    CfgDispGrdC = 3;
+    QTest::keyClick(f->Prv, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(CfgDispGrdC, 0);
+    QTest::keyClick(f->Prv, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(CfgDispGrdC, 3);
+    CfgDispGrdC = grid;
     // A wheel turn in a busy window is dropped.
     BusyMode = -1;
     const float z = o.Zoom;

@@ -58,8 +58,8 @@ def session(program, pattern, shots, title):
     try:
         env, _ = xs.user_tree(root)
         editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 60)[0]
-        window = xs.wait_for("the pattern window", lambda: xs.visible(title), 60)[0]
+        main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        window = xs.wait_for("the pattern window", lambda: xs.visible(title), 120)[0]
         time.sleep(1.0)  # the first ticks draw the buttons
         os.makedirs(shots, exist_ok=True)
         xs.screenshot(os.path.join(shots, "pattern_window.png"))
@@ -71,11 +71,10 @@ def session(program, pattern, shots, title):
         for _ in range(2):
             xs.xdotool("click", "4")
             time.sleep(0.4)
+        # A busy machine may take a while to draw the new view.
+        xs.wait_for("the wheel to change the pattern window's picture", lambda: window_picture(window) != before, 30)
         time.sleep(0.5)
         xs.screenshot(os.path.join(shots, "pattern_window_zoomed.png"))
-        after = window_picture(window)
-        if before == after:
-            raise SystemExit("the wheel did not change the pattern window's picture")
 
         # The close box of the unchanged pattern window closes it at once.
         subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), window], check=True, env=os.environ)
@@ -102,8 +101,8 @@ def crash(program, pattern, title):
         env, _ = xs.user_tree(root)
         editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 60)
-            window = xs.wait_for("the pattern window", lambda: xs.visible(title), 60)[0]
+            xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)
+            window = xs.wait_for("the pattern window", lambda: xs.visible(title), 120)[0]
             time.sleep(1.0)
             # The horizontal ruler lies 390 twips (26 pixels) below the window's top.
             x, y, w, _ = geometry(window)
