@@ -205,7 +205,7 @@ void UI_Editor::BuildControls() {
         MrkTri[k]->SetPixelSize(10, 10);
         MrkTri[k]->setMouseTracking(true);
         MrkTri[k]->hide();
-        MrkLin[k] = new PictureBox(this);
+        MrkLin[k] = new PictureBox(Prv);   // the marker lines lie over the canvas
         MrkLin[k]->setObjectName(QStringLiteral("MrkLin%1").arg(k));
         MrkLin[k]->setAttribute(Qt::WA_TransparentForMouseEvents);
         MrkLin[k]->hide();
@@ -704,14 +704,16 @@ void UI_Editor::CanvasGestureLost() {
 
 void UI_Editor::CanvasMouseMove(int16_t button, int16_t shift, float x, float y) {
     if (BusyMode != 0 || !WinObject) return;
-    // 2.
-    if (isActiveWindow()) {
+    // 2. The active pattern window is the current one.
+    if (CurrentWindow == WinSlot) {
         WheelTarget = 1;
         if (!Prv->hasFocus()) Prv->setFocus();
     }
     // 3. The rulers' position marks.
     if (CfgDspRuler > 0) {
-        const int px = static_cast<int>(x / TwipsPerPixelX), py = static_cast<int>(y / TwipsPerPixelY);
+        // Kept on the canvas: a drag may carry the pointer far beyond it.
+        const int px = static_cast<int>(CanvasFraction(x, Prv->Width()) * static_cast<float>(Prv->width()));
+        const int py = static_cast<int>(CanvasFraction(y, Prv->Height()) * static_cast<float>(Prv->height()));
         RulPos[0]->setGeometry(px, 0, 1, std::max(Ruler[0]->height(), 1));
         RulPos[1]->setGeometry(0, py, std::max(Ruler[1]->width(), 1), 1);
         RulPos[0]->show();
@@ -802,7 +804,7 @@ void UI_Editor::mouseMoveEvent(QMouseEvent* event) {
 
 void UI_Editor::BackgroundMouseMove() {
     if (!LoadStage[0] || BusyMode != 0 || !WinObject) return;
-    if (isActiveWindow()) setFocus();
+    if (CurrentWindow == WinSlot) setFocus();
     RulPos[0]->hide();
     RulPos[1]->hide();
     WinObject->ClassRequestHidePrev();
@@ -871,10 +873,10 @@ void UI_Editor::EditorKeyDown(int keyCode, int16_t shift) {
     case 71:
         if (shift == 2) {
             if (WinObject->ClassIsTyp(0) != 0) {
-                CfgDispGrdE = static_cast<int16_t>(CfgDispGrdE == 0 ? CfgDfltGrdE : 0);
+                CfgDispGrdE = static_cast<int16_t>(~CfgDispGrdE & CfgDfltGrdE);
                 WindowsFlagIf(2, 0, 0);
             } else {
-                CfgDispGrdC = static_cast<int16_t>(CfgDispGrdC == 0 ? CfgDfltGrdC : 0);
+                CfgDispGrdC = static_cast<int16_t>(~CfgDispGrdC & CfgDfltGrdC);
                 WindowsFlagIf(1, 0, 0);
             }
         }
@@ -1411,16 +1413,20 @@ void UI_Editor::TimTick() {
     TickParity = static_cast<int16_t>((TickParity + 1) % 2);
     // 4. The recovery copy.
     const double now = EditorClock();
-    // A recovery copy goes only into the recovery folder, never into the
-    // working folder when that folder is unknown.
-    if (!RecoverPath.empty() && RecoverPath.front() == '/' &&
-        RecoveryDue(CfgAuSv2Rec, now, RecoverTime, WinObject->ClassIsSrc(0) != 0, w->UpdateFlags)) {
+    if (RecoveryDue(CfgAuSv2Rec, now, RecoverTime, WinObject->ClassIsSrc(0) != 0, w->UpdateFlags)) {
         const QString caption = windowTitle();
         setWindowTitle(QStringLiteral("A U T O S A V E"));
         Prv->setToolTip(QStringLiteral("A U T O S A V E"));
         repaint();
-        SavePath = RecoverPath;
-        EdGuard("recovery copy", [this] { PatternSaveAs(WinSlot, false, true); });
+        // Only into the recovery folder, which is made when it is missing.
+        EdGuard("recovery copy", [this] {
+            const edfs::path target(RecoverPath);
+            if (!target.is_absolute() || !target.has_parent_path()) return;
+            std::error_code ec;
+            edfs::create_directories(target.parent_path(), ec);
+            SavePath = RecoverPath;
+            if (!PatternSaveAs(WinSlot, false, true)) qWarning("Pattern window, recovery copy: %s", SaveFailReason.c_str());
+        });
         if (auto cur = ObjectOfWindowIfAny(CurrentWindow)) EdGuard("live", [&] { cur->ClassSetData(0, 0); });
         RecoverTime = now;
         setWindowTitle(caption);

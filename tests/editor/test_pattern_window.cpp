@@ -45,6 +45,7 @@
 #include "platform/FileLayer.h"
 #include "platform/PictureBox.h"
 #include "platform/Process.h"
+#include "render/b_ViewContext.h"
 
 using namespace tme;
 using tmtest::ReadFile;
@@ -414,6 +415,22 @@ TEST_F(PatternWindowTest, WheelZoomsAboutThePointerAndKeysScroll) {
     QTest::keyClick(f->Prv, Qt::Key_Left);
     EXPECT_EQ(h->value(), 0);
     EXPECT_EQ(o.UndoEntryCount, entries);
+    // A steps the look of the floating object's box round in three presses;
+    // Ctrl+G switches the grid off and back to its default.
+    const int16_t style = ObjectBoxStyle;
+    QTest::keyClick(f->Prv, Qt::Key_A);
+    EXPECT_NE(ObjectBoxStyle, style);
+    QTest::keyClick(f->Prv, Qt::Key_A);
+    QTest::keyClick(f->Prv, Qt::Key_A);
+    EXPECT_EQ(ObjectBoxStyle, style);
+    const int16_t grid = CfgDispGrdC;
+    CfgDfltGrdC = 3;
+    CfgDispGrdC = 3;
+    QTest::keyClick(f->Prv, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(CfgDispGrdC, 0);
+    QTest::keyClick(f->Prv, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(CfgDispGrdC, 3);
+    CfgDispGrdC = grid;
     // A wheel turn in a busy window is dropped.
     BusyMode = -1;
     const float z = o.Zoom;
@@ -745,7 +762,7 @@ TEST_F(PatternWindowTest, UnderXTheWindowShowsZoomsAndCloses) {
     std::string out;
     const ProcessResult r = ProcessRun(
         "python3",
-        {std::string(TM_TEST_TOOLS) + "/xvfb_pattern_window.py", program.toStdString(), path,
+        {std::string(TM_TEST_TOOLS) + "/xvfb_pattern_window.py", "show", program.toStdString(), path,
          (build + QStringLiteral("/shots")).toStdString(), title},
         {}, 240000, &out);
     ASSERT_TRUE(r.started);
@@ -785,3 +802,33 @@ TEST(WindowMenu, PlacesOfCascadeAndTiles) {
 
 } // namespace
 } // namespace tme
+
+namespace {
+
+// The recovery copy survives a crash: under a real X server a changed
+// pattern gets its copy after the 90-second period, the editor is killed,
+// and the copy is a whole pattern file with the change.
+TEST_F(PatternWindowTest, UnderXTheRecoveryCopySurvivesAKill) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const QString program = build + QStringLiteral("/ThreadmoorEdt");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
+    const std::string path = MakePatternFile("Crash.kxpat", 60, 40);
+    std::string title;
+    {
+        UI_Editor* f = Open(path);
+        ASSERT_NE(f, nullptr);
+        title = QStringToAnsi(f->windowTitle());
+        f->CloseFromProgram();
+    }
+    std::string out;
+    const ProcessResult r = ProcessRun(
+        "python3", {std::string(TM_TEST_TOOLS) + "/xvfb_pattern_window.py", "crash", program.toStdString(), path, title},
+        {}, 300000, &out);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << out;
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool or xwd is not installed";
+    EXPECT_EQ(r.exitCode, 0) << out;
+}
+
+} // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Drives the built editor's pattern window under a real X server (Xvfb).
 
-  xvfb_pattern_window.py PROGRAM PATTERN SHOTS_DIR TITLE
+  xvfb_pattern_window.py show PROGRAM PATTERN SHOTS_DIR TITLE
       starts the editor in a fresh user tree with PATTERN on its command
       line, waits for the pattern window (named TITLE), takes a screenshot
       (SHOTS_DIR/pattern_window.png), turns the mouse wheel over its canvas
@@ -9,8 +9,14 @@
       that the window's picture changed, closes the pattern window with its
       close box, then the main window, and checks that the editor ended
       cleanly without a warning from the pattern window.
+  xvfb_pattern_window.py crash PROGRAM PATTERN TITLE
+      starts the editor with PATTERN, changes the pattern (a click on the
+      horizontal ruler adds a marker), waits for the window's recovery copy
+      (written every 90 seconds while the pattern has unsaved changes), kills
+      the editor and checks that the copy survived whole: the archiver opens
+      it and the independent decoder reads its content with the new marker.
 
-Exits 77 when xvfb-run, xdotool or xwd is missing (the caller skips). Runs
+Exits 77 when xvfb-run, xdotool, xwd or xwininfo is missing (the caller skips). Runs
 itself again inside xvfb-run; the inner run has --inner as its first argument.
 """
 import os
@@ -35,9 +41,16 @@ def window_picture(wid):
 
 
 def geometry(wid):
-    out = xs.xdotool("getwindowgeometry", "--shell", wid)
-    g = dict(line.split("=", 1) for line in out if "=" in line)
-    return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+    """Left and top on the screen, width and height of a window (also of a
+    window that lies inside another one)."""
+    out = subprocess.run(["xwininfo", "-id", wid], stdout=subprocess.PIPE, text=True, check=True).stdout
+    g = {}
+    for line in out.splitlines():
+        if ":" in line:
+            key, value = line.split(":", 1)
+            g[key.strip()] = value.strip()
+    return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"]),
+            int(g["Height"]))
 
 
 def session(program, pattern, shots, title):
@@ -45,8 +58,8 @@ def session(program, pattern, shots, title):
     try:
         env, _ = xs.user_tree(root)
         editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 60)[0]
-        window = xs.wait_for("the pattern window", lambda: xs.visible(title), 60)[0]
+        main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        window = xs.wait_for("the pattern window", lambda: xs.visible(title), 120)[0]
         time.sleep(1.0)  # the first ticks draw the buttons
         os.makedirs(shots, exist_ok=True)
         xs.screenshot(os.path.join(shots, "pattern_window.png"))
@@ -58,11 +71,10 @@ def session(program, pattern, shots, title):
         for _ in range(2):
             xs.xdotool("click", "4")
             time.sleep(0.4)
+        # A busy machine may take a while to draw the new view.
+        xs.wait_for("the wheel to change the pattern window's picture", lambda: window_picture(window) != before, 30)
         time.sleep(0.5)
         xs.screenshot(os.path.join(shots, "pattern_window_zoomed.png"))
-        after = window_picture(window)
-        if before == after:
-            raise SystemExit("the wheel did not change the pattern window's picture")
 
         # The close box of the unchanged pattern window closes it at once.
         subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), window], check=True, env=os.environ)
@@ -83,11 +95,72 @@ def session(program, pattern, shots, title):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def crash(program, pattern, title):
+    root = tempfile.mkdtemp(prefix="tm-xvfb-crash-")
+    try:
+        env, _ = xs.user_tree(root)
+        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)
+            window = xs.wait_for("the pattern window", lambda: xs.visible(title), 120)[0]
+            time.sleep(1.0)
+            # The horizontal ruler lies 390 twips (26 pixels) below the window's top.
+            x, y, w, _ = geometry(window)
+            xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + 30))
+            xs.xdotool("click", "1")
+
+            def copies():
+                found = []
+                for base, _, files in os.walk(root):
+                    found += [os.path.join(base, f) for f in files if f.endswith(".kxbpt")]
+                return found
+            copy = xs.wait_for("the recovery copy", copies, 150)[0]
+            time.sleep(1.0)
+        finally:
+            editor.kill()
+            editor.wait()
+        data = open(copy, "rb").read()
+        if data[:17] != b"Threadmoor editor" or data[21:31] != b"COMPRESSED":
+            raise SystemExit("the recovery copy is no pattern file: %r" % data[:40])
+        work = os.path.join(root, "check")
+        os.makedirs(work)
+        with open(os.path.join(work, "copy.7z"), "wb") as f:
+            f.write(data[31:])
+        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "copy.7z")], check=True,
+                       stdout=subprocess.DEVNULL)
+        out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode",
+                              os.path.join(work, "Content.tmp")], stdout=subprocess.PIPE, text=True)
+        if out.returncode != 0:
+            raise SystemExit("the decoder refused the recovery copy:\n" + out.stdout)
+        import json
+        content = json.loads(out.stdout)
+
+        def markers(node):
+            if isinstance(node, dict):
+                for k, v in node.items():
+                    if k == "Markers" and isinstance(v, list):
+                        yield from v
+                    else:
+                        yield from markers(v)
+            elif isinstance(node, list):
+                for v in node:
+                    yield from markers(v)
+        # The click on the horizontal ruler made a column marker (kind 2).
+        if not any(m.get("Kind") == 2 for m in markers(content)):
+            raise SystemExit("the recovery copy holds no column marker:\n" + out.stdout[:2000])
+        print("recovery copy %s survived the kill" % os.path.basename(copy))
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def main():
     if sys.argv[1] == "--inner":
-        session(*sys.argv[2:6])
+        if sys.argv[2] == "crash":
+            crash(*sys.argv[3:6])
+        else:
+            session(*sys.argv[3:7])
         return
-    if not shutil.which("xvfb-run") or not shutil.which("xdotool") or not shutil.which("xwd"):
+    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo")):
         sys.exit(SKIP)
     cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
     sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
