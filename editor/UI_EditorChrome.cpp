@@ -1,6 +1,8 @@
 // The pattern window's chrome (see UI_EditorChrome.h).
 #include "editor/UI_EditorChrome.h"
 
+#include "editor/UI_Editor.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -72,7 +74,13 @@ void PanelLayout(EditorChromeControls& c, SequenceStrip* strip, c_Object* winObj
     if (strip && winObject) {
         const int16_t embroidery = winObject->ClassIsTyp(0);
         strip->Slw->setEnabled(embroidery != 0);
-        if (ChromeIconSetLink) ChromeIconSetLink(strip->Slw, embroidery);
+        // The slow-redraw button's icon of its state, drawn by its window.
+        for (QWidget* w = strip->Slw->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* editor = qobject_cast<UI_Editor*>(w)) {
+                editor->IconSet(strip->Slw, embroidery != 0);
+                break;
+            }
+        }
         if (embroidery != 0) strip->SlowRedrawButtonState(-1);
     }
     if (winObject) Redraw(*winObject, 0, 0);

@@ -42,9 +42,6 @@ struct EditorChromeControls {
     std::array<QWidget*, 2> Ruler{};
 };
 
-// The window's icon of a button with its enabled state (the window's
-// IconSet draws the icon of the state; a repaint, skipped while unset).
-inline std::function<void(QWidget* button, int16_t enabled)> ChromeIconSetLink;
 
 // Loads the skin pictures (a missing or unreadable file leaves the control's
 // picture as it was), cuts the eleven picture-tool icons from their strip,

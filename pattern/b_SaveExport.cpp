@@ -347,39 +347,35 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
             written = true;
             break;
         case Road::Cross:
-            if (F[0] == 11) {
-                if (!FormatCanHold(6, 0)) {
+        {
+            // Another cross-stitch program's file: its capacity check, its
+            // writer, its name for the notice and the writer's message (what
+            // it left out, or why it failed).
+            const auto crossWrite = [&](int16_t capacity, bool (*writer)(), const std::string& name,
+                                        const std::string& message) {
+                if (!FormatCanHold(capacity, 0)) {
                     capacityRefused = true;
-                    break;
+                    return;
                 }
-                written = exportMerged([] { return StitchCraftWrite(); });
+                written = exportMerged(writer);
                 if (written) {
-                    formatName = LangText(0x2126, "3");
+                    formatName = name;
                     win.FileName = SavePath;
-                    leftOut = StitchCraftWriteMessage;
+                    leftOut = message;
                 } else {
-                    failure = StitchCraftWriteMessage;
+                    failure = message;
                 }
-                break;
-            }
-            if (F[0] != 10) {
-                failure = LangText(0x21FA, SeLower(FilePart(8, SavePath)));
-                break;
-            }
-            xspTarget = true;
-            if (!FormatCanHold(5, 0)) {
-                capacityRefused = true;
-                break;
-            }
-            written = exportMerged([] { return XSProWrite(); });
-            if (written) {
-                formatName = LangText(0x2125, "1.33");
-                win.FileName = SavePath;
-                leftOut = XsProWriteMessage;
+            };
+            if (F[0] == 11) {
+                crossWrite(6, StitchCraftWrite, LangText(0x2126, "3"), StitchCraftWriteMessage);
+            } else if (F[0] == 10) {
+                xspTarget = true;
+                crossWrite(5, XSProWrite, LangText(0x2125, "1.33"), XsProWriteMessage);
             } else {
-                failure = XsProWriteMessage;
+                failure = LangText(0x21FA, SeLower(FilePart(8, SavePath)));
             }
             break;
+        }
         case Road::Machine: {
             static const int16_t kCodes[] = {0, 0, kEmbExportDst, kEmbExportExp, kEmbExportJef, kEmbExportKsm,
                                              kEmbExportPcs, kEmbExport10o, kEmbExportDxf};

@@ -131,17 +131,17 @@ def apply(grid, w, h, cells, kind, pen, q, sym, axis):
             put(mx, my, 3)
 
 
-def expected(spec):
-    w, h = spec["width"], spec["height"]
+def expected(case):
+    w, h = case["width"], case["height"]
     grid = {(x, y): [0, 0, 0, 0, 0] for x in range(1, w + 1) for y in range(1, h + 1)}
-    for g in spec["gestures"]:
+    for g in case["gestures"]:
         tool = g["tool"]
         shape = g.get("shape", 0)
         button = g.get("button", 1)
         shift = g.get("shift", 0)
         sym = g.get("sym", 0)
         axis = g.get("axis", [0, 0])
-        pen = spec["pen"] if button == 1 else 0
+        pen = case["pen"] if button == 1 else 0
         pts = g["points"]
         if tool == 1 and shape > 0:
             (c1, r1, _), (c2, r2, q) = pts[0], pts[-1]
@@ -161,7 +161,7 @@ def expected(spec):
     return grid
 
 
-def check(path, spec):
+def check(path, case):
     """The cells of the file that differ from the gestures' result."""
     with open(path, "rb") as f:
         data = f.read()
@@ -169,9 +169,9 @@ def check(path, spec):
     kxpat_decode.header(r)
     body = kxpat_decode.body(r, True)
     w, h = body["Width"], body["Height"]
-    if (w, h) != (spec["width"], spec["height"]):
-        return ["size %dx%d, expected %dx%d" % (w, h, spec["width"], spec["height"])]
-    want = expected(spec)
+    if (w, h) != (case["width"], case["height"]):
+        return ["size %dx%d, expected %dx%d" % (w, h, case["width"], case["height"])]
+    want = expected(case)
     bad = []
     for y in range(1, h + 1):
         for x in range(1, w + 1):
