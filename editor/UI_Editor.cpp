@@ -62,9 +62,10 @@ namespace {
 namespace edfs = std::filesystem;
 
 // Icon numbers of the buttons (their Tag): one row of the icon strip each.
+// The sequence button's row is followed by its switched-on look.
 enum EdIcon : int16_t {
     kIcoZin = 1, kIcoZun, kIcoZfv, kIcoZpr, kIcoZup, kIcoZsy, kIcoZpc, kIcoZps0, kIcoZps1,
-    kIcoAtt, kIcoBis, kIcoEed, kIcoHis, kIcoSeq, kIcoSlw, kIcoCut
+    kIcoAtt, kIcoBis, kIcoEed, kIcoHis, kIcoSeq, kIcoSeqOn, kIcoSlw, kIcoCut
 };
 
 // Runs a handler; what goes wrong in it is reported, never thrown into the

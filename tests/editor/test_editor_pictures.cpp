@@ -1,0 +1,65 @@
+// The pictures of the pattern window's buttons and panels: the files in the
+// resources are what the generator script makes, and the image library reads
+// each at the size the window cuts its icons from.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <QImage>
+
+#include "TestSupport.h"
+#include "platform/Process.h"
+#include "render/FreeImageWrap.h"
+
+namespace {
+
+const char* const kPictureSchemes[] = {"Orange", "Grey", "Yellow", "Black", "Blue"};
+
+TEST(EditorPictures, GeneratorRebuildsTheSameFiles) {
+    tmtest::TempDir out;
+    std::string log;
+    ASSERT_TRUE(tme::ProcessRun("python3", {std::string(TM_SOURCE_DIR) + "/tools/make_editor_pictures.py", out.path()},
+                                {}, 120000, &log)
+                    .ok())
+        << log;
+    const std::string resources = std::string(TM_SOURCE_DIR) + "/resources/Skins/";
+    for (const char* scheme : kPictureSchemes)
+        for (const char* name : {"edr-ico.png", "edr-cnv.png", "edr-bar.png", "att-inf.png"}) {
+            const std::string rel = std::string(scheme) + "/" + name;
+            EXPECT_EQ(tmtest::ReadFile(out.file("Skins/" + rel)), tmtest::ReadFile(resources + rel)) << rel;
+        }
+    EXPECT_EQ(tmtest::ReadFile(out.file("Skins/qlt-edr.png")), tmtest::ReadFile(resources + "qlt-edr.png"));
+}
+
+TEST(EditorPictures, SizesAndLooks) {
+    const std::string skins = std::string(TM_SOURCE_DIR) + "/resources/Skins/";
+    struct Expect {
+        const char* name;
+        int w, h;
+    };
+    for (const char* scheme : kPictureSchemes) {
+        for (const Expect e : {Expect{"edr-ico.png", 60, 360}, Expect{"edr-cnv.png", 20, 220},
+                               Expect{"edr-bar.png", 180, 200}, Expect{"att-inf.png", 20, 20}}) {
+            const QImage p = tme::PictureLoadAny(skins + scheme + "/" + e.name);
+            ASSERT_FALSE(p.isNull()) << scheme << " " << e.name;
+            EXPECT_EQ(p.size(), QSize(e.w, e.h)) << scheme << " " << e.name;
+        }
+        // Every icon number has a drawn icon whose enabled look differs from
+        // its disabled one; the sequence button's switched-on look differs
+        // from its plain look.
+        const QImage icons = tme::PictureLoadAny(skins + scheme + "/edr-ico.png");
+        for (int row = 1; row <= 17; ++row)
+            EXPECT_NE(icons.copy(20, row * 20, 20, 20), icons.copy(40, row * 20, 20, 20)) << scheme << " row " << row;
+        EXPECT_NE(icons.copy(40, 14 * 20, 20, 20), icons.copy(40, 15 * 20, 20, 20)) << scheme;
+    }
+    // The quilting panel: mask on the left (white around, black under the
+    // panel), the picture on black on the right.
+    const QImage q = tme::PictureLoadAny(skins + "qlt-edr.png");
+    ASSERT_EQ(q.size(), QSize(200, 381));
+    EXPECT_EQ(q.pixelColor(0, 0), QColor(255, 255, 255));
+    EXPECT_EQ(q.pixelColor(50, 190), QColor(0, 0, 0));
+    EXPECT_EQ(q.pixelColor(100, 0), QColor(0, 0, 0));
+    EXPECT_NE(q.pixelColor(150, 190), QColor(0, 0, 0));
+}
+
+} // namespace

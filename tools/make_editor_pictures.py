@@ -1,0 +1,415 @@
+#!/usr/bin/env python3
+"""Generates the pictures of the pattern window's buttons and panels.
+
+Writes, below the resources folder given as the only argument (default: the
+resources folder of this source tree):
+
+  Skins/<scheme>/edr-ico.png  the button icon strip, 60 x 360: one row of
+                              20 x 20 icons per icon number (rows 1 to 17),
+                              column 1 the disabled look, column 2 the
+                              enabled look (column 0 is a plain face)
+  Skins/<scheme>/edr-cnv.png  the picture-tool icons, 20 x 220: one column of
+                              eleven icons
+  Skins/<scheme>/edr-bar.png  the object toolbar, 180 x 200: nine columns of
+                              20-pixel cells, the header cells in the top row
+                              and each column's choices below
+  Skins/<scheme>/att-inf.png  the attachments button, 20 x 20
+  Skins/qlt-edr.png           the quilting panel, 200 x 381: the mask on the
+                              left half (white where the panel's background
+                              shows), the picture on black on the right half
+
+for the five colour schemes. Pure Python (zlib only); each glyph is drawn
+from simple shapes with supersampling, so every run gives the same bytes.
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_skin import SCHEMES, arc, capsule, disk, mix, rgb, ring  # noqa: E402
+
+TILE = 20
+SAMPLES = 4
+
+
+# ---------------------------------------------------------------------------
+# Shapes beyond those of the skin script
+
+def box(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+def frame(x0, y0, x1, y1, w):
+    outer, inner = box(x0, y0, x1, y1), box(x0 + w, y0 + w, x1 - w, y1 - w)
+    return lambda x, y: outer(x, y) and not inner(x, y)
+
+
+def polygon(points):
+    def inside(x, y):
+        n, hit = len(points), False
+        for i in range(n):
+            (ax, ay), (bx, by) = points[i], points[(i + 1) % n]
+            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
+                hit = not hit
+        return hit
+    return inside
+
+
+def rounded(x0, y0, x1, y1, r):
+    def inside(x, y):
+        cx, cy = min(max(x, x0 + r), x1 - r), min(max(y, y0 + r), y1 - r)
+        return x0 <= x <= x1 and y0 <= y <= y1 and (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+    return inside
+
+
+def union(*shapes):
+    return lambda x, y: any(s(x, y) for s in shapes)
+
+
+def minus(a, b):
+    return lambda x, y: a(x, y) and not b(x, y)
+
+
+def line(points, w):
+    return union(*[capsule(points[i][0], points[i][1], points[i + 1][0], points[i + 1][1], w / 2)
+                   for i in range(len(points) - 1)])
+
+
+def dashed(x0, y0, x1, y1, w, dash=2.0):
+    length = math.hypot(x1 - x0, y1 - y0)
+    parts, t = [], 0.0
+    while t < length:
+        e = min(t + dash, length)
+        parts.append(capsule(x0 + (x1 - x0) * t / length, y0 + (y1 - y0) * t / length,
+                             x0 + (x1 - x0) * e / length, y0 + (y1 - y0) * e / length, w / 2))
+        t += 2 * dash
+    return union(*parts)
+
+
+# ---------------------------------------------------------------------------
+# Coverage of a glyph: a list of (shape, ink index) layers painted in order;
+# ink 0 erases, inks 1.. are looked up in the palette given when composing.
+
+def coverage(layers, size=TILE):
+    cells = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            counts = {}
+            for sy in range(SAMPLES):
+                for sx in range(SAMPLES):
+                    x = px + (sx + 0.5) / SAMPLES
+                    y = py + (sy + 0.5) / SAMPLES
+                    ink = None
+                    for shape, k in layers:
+                        if shape(x, y):
+                            ink = k
+                    if ink:
+                        counts[ink] = counts.get(ink, 0) + 1
+            row.append(counts)
+        cells.append(row)
+    return cells
+
+
+def paint(cells, background, inks):
+    """RGB rows of a glyph on a background colour."""
+    n = SAMPLES * SAMPLES
+    rows = []
+    for row in cells:
+        out = []
+        for counts in row:
+            acc = [background[i] * (n - sum(counts.values())) for i in range(3)]
+            for k, c in counts.items():
+                for i in range(3):
+                    acc[i] += inks[k][i] * c
+            out.append(tuple(int(round(a / n)) for a in acc))
+        rows.append(out)
+    return rows
+
+
+class Canvas:
+    def __init__(self, w, h, colour=(0, 0, 0)):
+        self.w, self.h = w, h
+        self.px = [[colour] * w for _ in range(h)]
+
+    def put(self, x0, y0, rows):
+        for y, row in enumerate(rows):
+            for x, c in enumerate(row):
+                if 0 <= y0 + y < self.h and 0 <= x0 + x < self.w:
+                    self.px[y0 + y][x0 + x] = c
+
+    def png(self):
+        def chunk(kind, data):
+            return (struct.pack(">I", len(data)) + kind + data
+                    + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+        raw = b"".join(b"\x00" + bytes(v for c in row for v in c) for row in self.px)
+        header = struct.pack(">IIBBBBB", self.w, self.h, 8, 2, 0, 0, 0)
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+                + chunk(b"IEND", b""))
+
+
+# ---------------------------------------------------------------------------
+# Glyphs (ink 1 the main ink, 2 an accent, 3 a light fill)
+
+def g_magnifier(plus=None):
+    layers = [(ring(8.5, 8.5, 4.2, 6.0), 1), (capsule(12.8, 12.8, 17, 17, 1.6), 1)]
+    if plus is not None:
+        layers.append((capsule(6, 8.5, 11, 8.5, 0.8), 2))
+        if plus:
+            layers.append((capsule(8.5, 6, 8.5, 11, 0.8), 2))
+    return layers
+
+
+GLYPHS = {
+    # Buttons of the window, by icon number.
+    "info": [(ring(10, 10, 6.2, 8), 1), (disk(10, 6.3, 1.3), 1), (capsule(10, 9, 10, 14, 1.1), 1)],
+    "undo": [(arc(10.5, 11, 5, 2.2, -60, 160), 1), (polygon([(1.5, 9), (9, 9), (5, 13.8)]), 1)],
+    "fullview": [(line([(3, 7), (3, 3), (7, 3)], 2), 1), (line([(13, 3), (17, 3), (17, 7)], 2), 1),
+                 (line([(3, 13), (3, 17), (7, 17)], 2), 1), (line([(13, 17), (17, 17), (17, 13)], 2), 1),
+                 (box(7, 7, 13, 13), 2)],
+    "properties": [(frame(4, 2, 16, 18, 1.6), 1), (box(6.5, 6, 13.5, 7.3), 2), (box(6.5, 9.5, 13.5, 10.8), 2),
+                   (box(6.5, 13, 11, 14.3), 2)],
+    "underlay": [(box(2, 2, 13, 13), 3), (frame(2, 2, 13, 13, 1.4), 1), (box(7, 7, 18, 18), 2),
+                 (frame(7, 7, 18, 18, 1.4), 1)],
+    "symmetry": [(dashed(10, 1.5, 10, 18.5, 1.4), 1), (polygon([(8, 5), (8, 15), (2.5, 10)]), 2),
+                 (polygon([(12, 5), (12, 15), (17.5, 10)]), 2)],
+    "zoom": g_magnifier(True),
+    "paste0": [(box(4, 3, 16, 18), 3), (frame(4, 3, 16, 18, 1.4), 1), (box(7.5, 1.5, 12.5, 5), 1),
+               (dashed(7, 9, 13, 9, 1.1, 1.5), 2), (dashed(7, 15, 13, 15, 1.1, 1.5), 2),
+               (dashed(7, 9, 7, 15, 1.1, 1.5), 2), (dashed(13, 9, 13, 15, 1.1, 1.5), 2)],
+    "paste1": [(box(4, 3, 16, 18), 3), (frame(4, 3, 16, 18, 1.4), 1), (box(7.5, 1.5, 12.5, 5), 1),
+               (box(7, 8.5, 13, 15.5), 2)],
+    "attach": [(arc(10, 6, 3.2, 1.4, 0, 180), 1), (capsule(6.8, 6, 6.8, 14, 0.7), 1),
+               (capsule(13.2, 6, 13.2, 13, 0.7), 1), (arc(8.5, 14, 1.7, 1.4, 180, 360), 1),
+               (capsule(10.2, 14, 10.2, 7, 0.7), 1)],
+    "cube": [(polygon([(3, 6), (10, 2.5), (17, 6), (10, 9.5)]), 3),
+             (line([(3, 6), (10, 2.5), (17, 6), (17, 14), (10, 17.5), (3, 14), (3, 6), (10, 9.5), (17, 6)], 1.4), 1),
+             (capsule(10, 9.5, 10, 17.5, 0.7), 1)],
+    "needle": [(capsule(4, 16, 15, 5, 1.0), 1), (ring(15.5, 4.5, 0.8, 2.2), 1),
+               (arc(9, 12, 6, 1.2, 100, 250), 2)],
+    "histogram": [(box(2, 17, 18, 18.3), 1), (box(3.5, 10, 6.5, 17), 2), (box(8.5, 4, 11.5, 17), 2),
+                  (box(13.5, 12, 16.5, 17), 2)],
+    "sequence": [(line([(4, 15), (10, 5), (16, 15)], 1.2), 1), (disk(4, 15, 2.4), 2), (disk(10, 5, 2.4), 2),
+                 (disk(16, 15, 2.4), 2)],
+    "sequence-on": [(box(2, 2, 18, 18), 3), (line([(4, 15), (10, 5), (16, 15)], 1.2), 1), (disk(4, 15, 2.4), 2),
+                    (disk(10, 5, 2.4), 2), (disk(16, 15, 2.4), 2)],
+    "slow": [(ring(10, 10, 6.3, 8), 1), (capsule(10, 10, 10, 5, 0.8), 1), (capsule(10, 10, 13.5, 12, 0.8), 2)],
+    "scissors": [(ring(5, 15, 1.6, 3), 1), (ring(15, 15, 1.6, 3), 1), (capsule(6.5, 12.5, 14, 2.5, 0.9), 1),
+                 (capsule(13.5, 12.5, 6, 2.5, 0.9), 1)],
+    # Picture tools.
+    "size": [(capsule(4, 16, 16, 4, 0.9), 1), (polygon([(16.5, 3.5), (16.5, 9), (11, 3.5)]), 1),
+             (polygon([(3.5, 16.5), (3.5, 11), (9, 16.5)]), 1)],
+    "rotate": [(arc(10, 10, 6, 2, 30, 300), 1), (polygon([(13, 2), (18, 6.5), (12.5, 9)]), 1)],
+    "mirror": [(dashed(10, 2, 10, 18, 1.2), 1), (polygon([(8, 4), (8, 16), (2, 16)]), 2),
+               (polygon([(12, 4), (12, 16), (18, 16)]), 3), (line([(12, 4), (12, 16), (18, 16), (12, 4)], 1), 2)],
+    "despeckle": [(disk(5, 5, 1.4), 1), (disk(14, 4, 1.1), 1), (disk(9, 10, 1.6), 1), (disk(4, 15, 1.1), 1),
+                  (disk(15, 14, 1.5), 1)],
+    "colours": [(disk(7, 7, 4.2), 2), (disk(13, 7, 4.2), 1), (disk(10, 12.5, 4.2), 3)],
+    "colourize": [(polygon([(10, 2), (15, 10), (5, 10)]), 2), (disk(10, 12.5, 5), 2)],
+    "contrast": [(ring(10, 10, 6.5, 8), 1), (lambda x, y: x <= 10 and (x - 10) ** 2 + (y - 10) ** 2 <= 49, 1)],
+    "brightness": [(disk(10, 10, 4), 2)] + [
+        (capsule(10 + 6 * math.cos(a * math.pi / 4), 10 + 6 * math.sin(a * math.pi / 4),
+                 10 + 8.5 * math.cos(a * math.pi / 4), 10 + 8.5 * math.sin(a * math.pi / 4), 0.8), 1)
+        for a in range(8)],
+    "palette": [(box(2 + 6 * (i % 3), 2 + 6 * (i // 3), 6.5 + 6 * (i % 3), 6.5 + 6 * (i // 3)), 1 + i % 3)
+                for i in range(9)],
+    "outline": [(ring(10, 10, 5.5, 7.5), 1), (disk(10, 10, 5), 3)],
+    "balance": [(capsule(3, 7, 17, 7, 0.9), 1), (polygon([(10, 7), (13, 17), (7, 17)]), 1),
+                (arc(4, 9, 2.5, 1, 180, 360), 2), (arc(16, 9, 2.5, 1, 180, 360), 2)],
+    # Object toolbar.
+    "close": [(capsule(5, 5, 15, 15, 1.3), 1), (capsule(15, 5, 5, 15, 1.3), 1)],
+    "copy": [(frame(2.5, 2.5, 12, 12, 1.2), 1), (box(7, 7, 17.5, 17.5), 3), (frame(7, 7, 17.5, 17.5, 1.2), 1)],
+    "object": [(dashed(3, 3, 17, 3, 1.1, 1.5), 1), (dashed(3, 17, 17, 17, 1.1, 1.5), 1),
+               (dashed(3, 3, 3, 17, 1.1, 1.5), 1), (dashed(17, 3, 17, 17, 1.1, 1.5), 1), (box(6, 6, 14, 14), 2)],
+    "pen": [(disk(10, 10, 5.5), 2), (ring(10, 10, 5.5, 6.8), 1)],
+    "erase": [(polygon([(3, 13), (10, 4), (17, 9), (10, 17)]), 3),
+              (line([(3, 13), (10, 4), (17, 9), (10, 17), (3, 13)], 1.2), 1), (capsule(6.5, 8.5, 13.5, 13, 0.8), 1)],
+    "layers": [(polygon([(10, 3), (18, 7), (10, 11), (2, 7)]), 2), (line([(2, 11), (10, 15), (18, 11)], 1.3), 1),
+               (line([(2, 14.5), (10, 18.5), (18, 14.5)], 1.3), 1)],
+    "layer1": [(box(3, 13, 17, 17), 2), (line([(3, 8), (17, 8)], 1.3), 1), (line([(3, 4), (17, 4)], 1.3), 1)],
+    "layer2": [(line([(3, 16), (17, 16)], 1.3), 1), (box(3, 7, 17, 11), 2), (line([(3, 3), (17, 3)], 1.3), 1)],
+    "layer3": [(line([(3, 16), (17, 16)], 1.3), 1), (line([(3, 12), (17, 12)], 1.3), 1), (box(3, 3, 17, 7), 2)],
+    "shape": [(frame(3, 3, 17, 17, 1.3), 1), (disk(10, 10, 3.5), 2)],
+    "rect": [(frame(3, 5, 17, 15, 1.5), 1)],
+    "roundrect": [(minus(rounded(3, 5, 17, 15, 3), rounded(4.5, 6.5, 15.5, 13.5, 1.6)), 1)],
+    "ellipse": [(lambda x, y: 0.72 <= ((x - 10) / 7.5) ** 2 + ((y - 10) / 5.5) ** 2 <= 1.0, 1)],
+    "diamond": [(line([(10, 3), (17, 10), (10, 17), (3, 10), (10, 3)], 1.5), 1)],
+    "triangle": [(line([(10, 3.5), (17, 16), (3, 16), (10, 3.5)], 1.5), 1)],
+    "shapefile": [(polygon([(10, 2.5), (12, 8), (17.5, 8), (13, 11.5), (15, 17), (10, 13.5), (5, 17), (7, 11.5),
+                            (2.5, 8), (8, 8)]), 1)],
+    "mask": [(box(3, 3, 17, 17), 1), (disk(10, 10, 5), 0)],
+    "fliph": [(capsule(3, 10, 17, 10, 0.8), 1), (polygon([(2, 10), (6.5, 6), (6.5, 14)]), 1),
+              (polygon([(18, 10), (13.5, 6), (13.5, 14)]), 1)],
+    "flipv": [(capsule(10, 3, 10, 17, 0.8), 1), (polygon([(10, 2), (6, 6.5), (14, 6.5)]), 1),
+              (polygon([(10, 18), (6, 13.5), (14, 13.5)]), 1)],
+    "transparency": [(box(3, 3, 10, 10), 1), (box(10, 10, 17, 17), 1), (frame(3, 3, 17, 17, 1), 1)],
+    "shadow": [(box(6, 6, 17, 17), 3), (box(3, 3, 14, 14), 2), (frame(3, 3, 14, 14, 1), 1)],
+    "edit": [(capsule(4, 16, 14, 6, 1.6), 1), (polygon([(14, 3), (17, 6), (15.5, 7.5), (12.5, 4.5)]), 2)],
+    "zoomin": g_magnifier(True),
+    "zoomout": g_magnifier(False),
+    "pan": [(ring(10, 10, 5, 6.5), 1), (disk(10, 10, 1.5), 2)],
+}
+
+# Button icon rows, by icon number (the buttons' Tag).
+ICON_ROWS = ["", "info", "undo", "fullview", "properties", "underlay", "symmetry", "zoom", "paste0", "paste1",
+             "attach", "cube", "needle", "histogram", "sequence", "sequence-on", "slow", "scissors"]
+
+PICTURE_TOOLS = ["size", "rotate", "mirror", "despeckle", "colours", "colourize", "contrast", "brightness",
+                 "palette", "outline", "balance"]
+
+# The object toolbar: each column's header glyph, then its choices.
+TOOLBAR = [
+    ["close", "copy", "object", "pen"],
+    ["erase"],
+    ["layers", "layer1", "layer2", "layer3"],
+    ["shape", "rect", "roundrect", "ellipse", "diamond", "triangle", "shapefile", "mask", "fliph", "flipv"],
+    ["transparency", "trn0", "trn1", "trn2", "trn3", "mask1", "mask2", "mask3"],
+    ["palette", "c-original", "c-grey", "c-sepia", "c-red", "c-green", "c-blue", "c-pink", "c-yellow", "c-gradient"],
+    ["shadow", "shd1", "shd2", "shd3", "shd4"],
+    ["edit", "fliph", "flipv"],
+    ["zoom", "zoomin", "zoomout", "pan"],
+]
+
+SWATCHES = {
+    "c-grey": (128, 128, 128), "c-sepia": (150, 110, 70), "c-red": (200, 40, 40), "c-green": (40, 160, 60),
+    "c-blue": (40, 80, 200), "c-pink": (230, 120, 170), "c-yellow": (235, 210, 40),
+}
+
+
+def special(name):
+    """Glyphs that are made from a parameter."""
+    if name.startswith("trn"):
+        level = int(name[3:])
+        return [(frame(3, 3, 17, 17, 1), 1)] + [(box(4, 4 + 13 * level / 4, 16, 16), 3 if level else 2)]
+    if name.startswith("mask") and name[4:].isdigit():
+        k = int(name[4:])
+        return [(box(3, 3, 17, 17), 1), (disk(10, 10, 2 + 1.5 * k), 0)]
+    if name.startswith("shd"):
+        d = int(name[3:])
+        return [(box(3 + d, 3 + d, 14 + d, 14 + d), 3), (box(3, 3, 14, 14), 2), (frame(3, 3, 14, 14, 1), 1)]
+    if name == "c-original":
+        return [(box(3, 3, 10, 10), 4), (box(10, 3, 17, 10), 5), (box(3, 10, 10, 17), 6), (box(10, 10, 17, 17), 7),
+                (frame(3, 3, 17, 17, 1), 1)]
+    if name == "c-gradient":
+        return [(box(3, 3 + i * 2, 17, 5 + i * 2), 8 + i) for i in range(7)] + [(frame(3, 3, 17, 17, 1), 1)]
+    if name in SWATCHES:
+        return [(box(3, 3, 17, 17), 4), (frame(3, 3, 17, 17, 1), 1)]
+    return GLYPHS[name]
+
+
+# ---------------------------------------------------------------------------
+
+def scheme_colours(scheme):
+    main, light, dark = (rgb(c) for c in SCHEMES[scheme])
+    face = mix(light, (255, 255, 255), 0.35)
+    ink = mix(dark, (20, 20, 40), 0.5) if sum(dark) < 380 else (24, 24, 48)
+    accent = mix(main, (30, 60, 160), 0.55)
+    fill = mix(face, main, 0.5)
+    return face, ink, accent, fill
+
+
+def inks(face, ink, accent, fill, swatch=None):
+    table = {0: face, 1: ink, 2: accent, 3: fill,
+             4: swatch or (200, 60, 60), 5: (60, 170, 70), 6: (60, 90, 200), 7: (230, 200, 50)}
+    for i in range(7):
+        table[8 + i] = mix((40, 60, 200), (240, 200, 60), i / 6)
+    return table
+
+
+def button_tile(cells, face, ink, accent, fill, enabled, swatch=None):
+    if not enabled:
+        grey = mix(face, (128, 128, 128), 0.55)
+        ink, accent, fill = grey, mix(grey, face, 0.35), mix(face, grey, 0.25)
+    rows = paint(cells, face, inks(face, ink, accent, fill, swatch))
+    edge = mix(face, (0, 0, 0), 0.35)
+    for i in range(TILE):
+        rows[0][i] = rows[TILE - 1][i] = rows[i][0] = rows[i][TILE - 1] = edge
+    return rows
+
+
+def face_tile(face):
+    edge = mix(face, (0, 0, 0), 0.35)
+    rows = [[face] * TILE for _ in range(TILE)]
+    for i in range(TILE):
+        rows[0][i] = rows[TILE - 1][i] = rows[i][0] = rows[i][TILE - 1] = edge
+    return rows
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    tmp = path + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.replace(tmp, path)
+
+
+def quilting_panel():
+    """200 x 381: the mask (white outside a rounded panel, black under it) and
+    the panel's picture on black."""
+    w, h = 100, 381
+    canvas = Canvas(200, 381, (0, 0, 0))
+    body = (226, 232, 240)
+    edge = (96, 110, 130)
+    for y in range(h):
+        for x in range(w):
+            inside = 2 <= x <= w - 3 and 2 <= y <= h - 3
+            r = 8
+            for cx, cy in ((2 + r, 2 + r), (w - 3 - r, 2 + r), (2 + r, h - 3 - r), (w - 3 - r, h - 3 - r)):
+                if (x < 2 + r or x > w - 3 - r) and (y < 2 + r or y > h - 3 - r):
+                    if (x - cx) ** 2 + (y - cy) ** 2 > r * r and abs(x - cx) <= r + 2 and abs(y - cy) <= r + 2:
+                        inside = False
+            canvas.px[y][x] = (0, 0, 0) if inside else (255, 255, 255)
+            if inside:
+                border = x < 4 or x > w - 5 or y < 4 or y > h - 5
+                shade = mix(body, (200, 210, 225), y / h)
+                canvas.px[y][100 + x] = edge if border else shade
+    return canvas.png()
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "resources")
+    cache = {}
+
+    def cells(name):
+        if name not in cache:
+            cache[name] = coverage(special(name))
+        return cache[name]
+
+    for scheme in SCHEMES:
+        face, ink, accent, fill = scheme_colours(scheme)
+        folder = os.path.join(root, "Skins", scheme)
+
+        icons = Canvas(3 * TILE, len(ICON_ROWS) * TILE, face)
+        for row, name in enumerate(ICON_ROWS):
+            icons.put(0, row * TILE, face_tile(face))
+            if not name:
+                continue
+            icons.put(TILE, row * TILE, button_tile(cells(name), face, ink, accent, fill, False))
+            icons.put(2 * TILE, row * TILE, button_tile(cells(name), face, ink, accent, fill, True))
+        write(os.path.join(folder, "edr-ico.png"), icons.png())
+
+        tools = Canvas(TILE, len(PICTURE_TOOLS) * TILE, face)
+        for i, name in enumerate(PICTURE_TOOLS):
+            tools.put(0, i * TILE, button_tile(cells(name), face, ink, accent, fill, True))
+        write(os.path.join(folder, "edr-cnv.png"), tools.png())
+
+        bar = Canvas(9 * TILE, 10 * TILE, face)
+        for col, names in enumerate(TOOLBAR):
+            for row, name in enumerate(names):
+                tile_face = mix(face, accent, 0.18) if row == 0 else face
+                bar.put(col * TILE, row * TILE,
+                        button_tile(cells(name), tile_face, ink, accent, fill, True, SWATCHES.get(name)))
+        write(os.path.join(folder, "edr-bar.png"), bar.png())
+
+        attach = Canvas(TILE, TILE, face)
+        attach.put(0, 0, button_tile(cells("attach"), face, ink, accent, fill, True))
+        write(os.path.join(folder, "att-inf.png"), attach.png())
+
+    write(os.path.join(root, "Skins", "qlt-edr.png"), quilting_panel())
+
+
+if __name__ == "__main__":
+    main()
