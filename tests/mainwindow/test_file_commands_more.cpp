@@ -27,7 +27,9 @@
 #include "core/c_Recent.h"
 #include "formats/b_Knitting.h"
 #include "formats/b_OwnFileTest.h"
+#include "mainwindow/UI_Main.h"
 #include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_MainState.h"
 #include "mainwindow/b_ReaderChoice.h"
 #include "mainwindow/b_Startup.h"
@@ -38,6 +40,7 @@
 #include "pattern/b_SaveExport.h"
 #include "pattern/c_Object.h"
 #include "platform/FileLayer.h"
+#include "output/UI_Pdf.h"
 #include "platform/SafeFile.h"
 
 using namespace tme;
@@ -394,6 +397,24 @@ TEST_F(FileCommandsMore, PrintAsksFromTenPagesAndReportsEveryWayItEnds) {
         EXPECT_EQ(FileBusy, 0);
         if (std::string(w.name) == "no printer") EXPECT_EQ(dialogs, before);
     }
+
+    // The menu item reaches the command (as the simple interface's Print does).
+    const auto keptMenu = MenuCommandLink;
+    const auto keptOpen = FileOpenPendingLink;
+    const auto keptSaveAs = FileSaveAsLink;
+    const auto keptPdf = PdfSaveLink;
+    MenuCommandLink = nullptr;
+    FileCommandsInstall();
+    PrintLinks.PrintersFind = [] { return false; };
+    {
+        ModalCloser closer;
+        EXPECT_TRUE(MenuCommandLink("m_FileOp", kFilePrint));
+        EXPECT_TRUE(closer.text().contains("No printer")) << closer.text().toStdString();
+    }
+    MenuCommandLink = keptMenu;
+    FileOpenPendingLink = keptOpen;
+    FileSaveAsLink = keptSaveAs;
+    PdfSaveLink = keptPdf;
 }
 
 // ---------------------------------------------------------------------------
