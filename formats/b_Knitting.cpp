@@ -438,8 +438,11 @@ bool KnitWrite(bool cut) {
         const std::string out = cut ? KnitCutBuild() : KnitNitBuild();
         const std::string pal = cut ? KnitPalBuild() : std::string();
         ExportStep = 3;
-        if (ReplaceFileContents(ExportFileName, out) != 0 ||
-            (cut && ReplaceFileContents(FilePart(4, ExportFileName) + ".pal", pal) != 0)) {
+        // A cut file and its colour file are one set: both are replaced, or
+        // neither.
+        std::vector<std::pair<std::string, std::string>> files{{ExportFileName, out}};
+        if (cut) files.emplace_back(FilePart(4, ExportFileName) + ".pal", pal);
+        if (ReplaceFileSet(files) != 0) {
             KnitWriteMessage = LangText(0x21F2, file);
             ExportStep = 0;
             return false;

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QImage>
 
 #include "core/UI_RichText.h"
 #include "core/b_Dialogs.h"
@@ -29,6 +31,7 @@
 #include "pattern/b_Compress.h"
 #include "pattern/b_FileKinds.h"
 #include "editor/UI_Attach.h"
+#include "editor/UI_Info.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_OpenFiles.h"
@@ -36,9 +39,15 @@
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_SaveExport.h"
 #include "pattern/c_Object.h"
+#include "core/b_Misc.h"
 #include "formats/b_Archives.h"
 #include "platform/Errors.h"
 #include "platform/Process.h"
+#include "platform/Numeric.h"
+#include "platform/SafeFile.h"
+#include "render/FreeImageWrap.h"
+#include "render/b_PictureEffects.h"
+#include "mainwindow/b_SkinPictures.h"
 
 namespace tme {
 
@@ -156,6 +165,7 @@ bool FcOwnTakeOver(const std::string& path) {
             obj->ColorSort();
             WindowSlot& w = WindowTable[slot];
             w.FileName = path;
+            w.OwnFile = path;
             FcProtectedFolder(w, *obj, path);
             const std::string saveName = PatternSaveName(path);
             if (OpenNoRecent == 0) {
@@ -192,12 +202,63 @@ bool FcOwnTakeOver(const std::string& path) {
         const std::string font = FilePart(5, path) + ".kxpat";
         const bool known = (!FolderFonts.empty() && FileExists(AddBackslash(FolderFonts) + font)) ||
                            (!FolderUserFonts.empty() && FileExists(AddBackslash(FolderUserFonts) + font));
-        if (!known && !FolderUserFonts.empty() && AskMe(20, 0) == kAnswerConfirm) {
-            std::error_code ec;
-            fcfs::copy_file(path, AddBackslash(FolderUserFonts) + font, fcfs::copy_options::overwrite_existing, ec);
-        }
+        if (!known && !FolderUserFonts.empty() && AskMe(20, 0) == kAnswerConfirm &&
+            CopyFileSafely(path, AddBackslash(FolderUserFonts) + font) != 0)
+            TellMe(-100, LangText(0x384D, Quoted(font, true)));
     }
     return true;
+}
+
+// A picture that a foreign file carried becomes the window's underlay: its
+// bytes as they are into the temporary folder, named by the date and time,
+// then saved again as JPEG. A picture of an unknown type, or one that cannot
+// be loaded or saved again, is dropped without a word.
+void FcEmbeddedPicture(WindowSlot& w) {
+    const std::string data = std::move(ImportPicture);
+    ImportPicture.clear();
+    if (data.empty() || FolderTemp.empty()) return;
+    const std::string ext = ImageTypeFromHeader(data);
+    if (ext.empty()) return;
+    // Two pictures of the same second get names of their own: an earlier
+    // window's underlay is never written over.
+    const std::string stamp = AddBackslash(FolderTemp) + QDateTime::currentDateTime().toString(QStringLiteral("yyMMddhhmmss")).toStdString();
+    std::string base = stamp;
+    for (int n = 2; FileExists(base + ".jpg") || FileExists(base + "." + ext); ++n)
+        base = stamp + "-" + std::to_string(n);
+    try {
+        const std::string raw = base + "." + ext;
+        if (ReplaceFileContents(raw, data) != 0) return;
+        const QImage picture = PictureLoadAny(raw);
+        if (picture.isNull()) return;
+        const std::string jpg = base + ".jpg";
+        PictureSaveAny(picture, jpg);
+        w.PicNames[0] = jpg;
+        w.UnderlayMode = 255;
+        w.UnderlayPos = {ImportPictureBox[0], ImportPictureBox[1]};
+        w.UnderlaySize = {ImportPictureBox[2], ImportPictureBox[3]};
+    } catch (const std::exception&) {
+    }
+}
+
+// A logo that a foreign file carried becomes the next logo picture
+// "MyLogo<n>.bmp" of the temporary folder and the window's logo number.
+void FcEmbeddedLogo(WindowSlot& w) {
+    const std::string data = std::move(ImportLogo);
+    ImportLogo.clear();
+    if (data.empty() || FolderTemp.empty()) return;
+    const std::string ext = ImageTypeFromHeader(data);
+    if (ext.empty()) return;
+    try {
+        const std::string raw = AddBackslash(FolderTemp) + "MyLogoPCS." + ext;
+        if (ReplaceFileContents(raw, data) != 0) return;
+        const QImage picture = PictureLoadAny(raw);
+        if (picture.isNull() || LogoCounter >= 32767) return;
+        const int32_t n = LogoCounter + 1;
+        PictureSaveAny(picture, InfoLogoFile(n));
+        LogoCounter = n;
+        w.InfoOption = static_cast<int16_t>(n);
+    } catch (const std::exception&) {
+    }
 }
 
 // A file that another reader filled into the live pattern, into a new window.
@@ -218,6 +279,7 @@ bool FcForeignTakeOver(const std::string& path, int32_t readMs) {
         WindowSlot& w = WindowTable[slot];
         w.ObjIndex = doc;
         w.FileName = path;
+        w.OwnFile = path;
         std::shared_ptr<c_Object> obj = ObjectTable[doc].Obj;
         w.Tool = (obj->ClassIsTyp(1) || PatFromPicture != 0) ? 14 : 1;
         if (PatFromPicture == 0) FcProtectedFolder(w, *obj, path);
@@ -225,6 +287,8 @@ bool FcForeignTakeOver(const std::string& path, int32_t readMs) {
         w.CraftKind = PatIsKnitting != 0 ? 1 : 0;
         w.Behavior = BitsSet(CfgBehavior, 4) ? 1 : 0;
         w.FromPicture = PatFromPicture;
+        FcEmbeddedPicture(w);
+        FcEmbeddedLogo(w);
         obj->ClassLoadTime(readMs);
         obj->ClassCover(PatNotes.empty() ? 33 : 49);
         if (!FcWindowShow(slot)) {
@@ -235,11 +299,21 @@ bool FcForeignTakeOver(const std::string& path, int32_t readMs) {
         failed = true;
         reason = e.what();
     }
+    ImportPicture.clear();
+    ImportLogo.clear();
     if (failed) {
+        FontImported = 0;
         if (OpenNoRecent == 0) RecentAdd(1, path, true);
         FcTakeOverUndo(slot, doc, {}, previous);
         FcTellOpenFailed(path, reason);
         return false;
+    }
+    // A stitched-font file: its sample pattern is offered.
+    if (FontImported != 0) {
+        FontImported = 0;
+        SoundSkipOnce = -1;
+        if (FontSamplePatternLink) FontSamplePatternLink(0);
+        else TellMe(-100, LangText(0x384C));
     }
     return true;
 }
@@ -347,6 +421,10 @@ OpenOutcome FileOpenCommand() {
     // 5. to 12. Read.
     FloatMsgShow(1, LangText(0x3A08), -1, -1);
     PatternReset(false);
+    ImportPicture.clear();
+    ImportLogo.clear();
+    ImportPictureBox = {};
+    FontImported = 0;
     const std::string ext = FcLower(FilePart(8, path));
     const bool own = ext == "kxpat" || ext == "kxbpt";
     if (!own) Stopwatch(true);
@@ -507,6 +585,81 @@ void FcShowTextViewer() {
 
 } // namespace
 
+int32_t PrintPageCount(const PrintChoice& choice, int32_t infoPages) {
+    if (choice.InfoCard) return std::max<int32_t>(infoPages, 0);
+    double pages = (static_cast<double>(choice.ChartPageList.size()) - 1.0) / 5.0;
+    for (int32_t bit : {1, 2, 4})
+        if ((choice.Options & bit) != 0) pages += 1.0;
+    int64_t count = static_cast<int64_t>(std::max(0.0, RoundHalfEven(pages)));
+    if ((choice.Options & 64) != 0) count += std::max<int32_t>(infoPages, 0);
+    return static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
+}
+
+namespace {
+
+// The command-busy flag of Print, cleared on every way out.
+struct FcBusyFile {
+    FcBusyFile() { FileBusy = -1; }
+    ~FcBusyFile() { FileBusy = 0; }
+};
+
+void FcPrintNotAvailable() { TellMe(-100, LangText(0x384B)); }
+
+} // namespace
+
+void FilePrintCommand() {
+    // 1. A printer first.
+    const bool printers = PrintLinks.PrintersFind ? PrintLinks.PrintersFind() : PrinterPortsList(0);
+    if (!printers) {
+        TellMe(29);
+        return;
+    }
+    if (!PrintLinks.Dialog) {
+        FcPrintNotAvailable();
+        return;
+    }
+    // 2. and 3. The dialog.
+    FcBusyFile busy;
+    PrintChoice choice;
+    FloatMsgShow(1, LangText(0x3A09), -1, -1);
+    FloatMsgShow(0, std::string());
+    if (!PrintLinks.Dialog(choice)) return;
+    // 4. and 5. The pages; many are asked about.
+    int32_t infoPages = 0;
+    if (choice.InfoCard || (choice.Options & 64) != 0) {
+        if (!PrintLinks.PagesText) {
+            FcPrintNotAvailable();
+            return;
+        }
+        infoPages = PrintLinks.PagesText(true);
+    }
+    const int32_t pages = PrintPageCount(choice, infoPages);
+    if (pages >= kPrintAskPages && AskMe(6, 0, std::to_string(pages)) != kAnswerConfirm) return;
+    // 6. The window's underlay goes with the chart.
+    QCoreApplication::processEvents();
+    QImage underlay;
+    if (WindowSlot* w = WindowIfUsed(CurrentWindow); w && !w->PicNames[0].empty()) {
+        try {
+            underlay = PictureLoadAny(w->PicNames[0]);
+        } catch (const std::exception&) {
+            underlay = QImage();
+        }
+    }
+    // 7. and 8.
+    if (choice.InfoCard ? !PrintLinks.InfoCard : !PrintLinks.ChartPages) {
+        FcPrintNotAvailable();
+    } else {
+        int16_t result = 0;
+        try {
+            result = choice.InfoCard ? PrintLinks.InfoCard(false) : PrintLinks.ChartPages(choice, underlay);
+        } catch (const std::exception&) {
+            result = -1;
+        }
+        if (result != 0) TellMe(-8);
+    }
+    StartLogoShow();
+}
+
 bool PatternCloseQuery(int16_t slot, bool userClose) {
     WindowSlot* w = WindowIfUsed(slot);
     if (!w) return true;
@@ -593,6 +746,8 @@ void FileMenuClick(int16_t index) {
         if (!w || w->ReadOnly != 0) return;
         PatternSaveAs(CurrentWindow, index == kFileSaveAs, false);
         WindowFlagsSet(CurrentWindow, 16, false);
+    } else if (index == kFilePrint) {
+        FilePrintCommand();
     } else if (index == kFilePdf) {
         PdfSheetCommand(EmbStitchCount == 0 && EmbRunCount == 0);
     } else if (index == kFileAttach) {
@@ -628,8 +783,9 @@ void FileCommandsInstall() {
     std::function<bool(const std::string&, int16_t)> previous = MenuCommandLink;
     MenuCommandLink = [previous](const std::string& menu, int16_t index) {
         if (menu == "m_FileOp") {
-            static const int16_t kBuilt[] = {kFileNew, kFileNewCopy, kFileOpen, kFileSave, kFileSaveAs, kFilePdf,
-                                            kFileRecover, kFileExit, kFileRecentClear, kFileShowText};
+            static const int16_t kBuilt[] = {kFileNew,  kFileNewCopy, kFileOpen,    kFileSave,        kFileSaveAs,
+                                             kFilePrint, kFilePdf,   kFileAttach, kFileRecover,    kFileExit,
+                                             kFileRecentClear, kFileShowText};
             bool built = index >= kFileRecentFirst && index <= kFileRecentLast;
             for (int16_t b : kBuilt) built = built || b == index;
             if (!built) return previous ? previous(menu, index) : false;

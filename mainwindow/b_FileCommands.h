@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+class QImage;
+
 namespace tme {
 
 // File menu indexes.
@@ -93,6 +95,47 @@ inline std::function<void()> ExitPrepareLink;
 // The end of Exit that belongs to the main window: fade, stop the timer,
 // unload the window and end the process. Unset: nothing (the caller ends).
 inline std::function<void()> MainWindowEndLink;
+
+// A stitched-font file was opened: offers the font's sample pattern (asks
+// first, then opens a window with the font's glyphs). Unset: the user is told
+// that the sample cannot be shown.
+inline std::function<void(int16_t mode)> FontSamplePatternLink;
+
+// --- Print ---------------------------------------------------------------
+// What the print dialog answered when the user chose Print.
+struct PrintChoice {
+    int32_t PagesAcross = 0;     // answer 0
+    int32_t PagesDown = 0;       // answer 1
+    int32_t Options = 0;         // answer 2: extra pages 1, 2 and 4; 64 the information text
+    bool InfoCard = false;       // answer 3: the information card instead of the chart
+    std::string ChartPageList;   // the dialog's list of chart pages (its text)
+};
+// The printing services, installed by the printing subsystem. Print says
+// that printing is not available while the dialog or a service it needs is
+// unset; nothing is printed then.
+struct PrintServices {
+    // True when at least one printer is installed. Unset: the system's list.
+    std::function<bool()> PrintersFind;
+    // The print dialog, shown modal: true when the user chose Print.
+    std::function<bool(PrintChoice& choice)> Dialog;
+    // The number of pages of the information text.
+    std::function<int32_t(bool)> PagesText;
+    // Prints the chart, key and extra pages with the window's underlay
+    // picture (null when none); 0 on success.
+    std::function<int16_t(const PrintChoice& choice, const QImage& underlay)> ChartPages;
+    // Prints the information card; 0 on success.
+    std::function<int16_t(bool)> InfoCard;
+};
+inline PrintServices PrintLinks;
+// Pages from this count on are asked about before printing.
+constexpr int32_t kPrintAskPages = 10;
+// The pages a print choice gives: the information text's pages for the card;
+// else the chart pages of the page list (five characters a page after the
+// first), one for each extra page of the bits 1, 2 and 4, and the information
+// text's pages with bit 64. infoPages: what PagesText answered.
+int32_t PrintPageCount(const PrintChoice& choice, int32_t infoPages);
+// File > Print.
+void FilePrintCommand();
 
 // The Click handler of the File menu.
 void FileMenuClick(int16_t index);

@@ -38,6 +38,7 @@ void SetOpenValues(WindowSlot& w) {
     w.QuiltMode = 0;
     w.ObjIndex = 0;
     w.FileName.clear();
+    w.OwnFile.clear();
     w.ReadOnly = 0;
     w.Behavior = 0;
     w.FolderKind = 0;

@@ -301,6 +301,14 @@ inline int16_t SourceFontValue = 0;   // the PCStitch font and custom-colour rea
 inline int16_t PatIsEmbroidery = 0;
 inline int16_t PatIsQuilting = 0;
 inline int16_t PatIsKnitting = 0;
+// What a foreign reader found beside the pattern, for the window that takes
+// it over (which empties them): the raw bytes of a picture and of a logo the
+// file carried, the picture's placement (column, row, width, height), and
+// -1 when the file was a stitched font.
+inline std::string ImportPicture;
+inline std::string ImportLogo;
+inline std::array<int16_t, 4> ImportPictureBox{};
+inline int16_t FontImported = 0;
 // The variant and version of the foreign file read last (each reader numbers
 // its variants itself); 0 after a full reset.
 inline int16_t PatFormatVariant = 0;

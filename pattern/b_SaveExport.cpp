@@ -125,6 +125,20 @@ std::string SeDialog(const SaveDialogRequest& req) {
     return FileCount >= 1 && FileList.size() > 1 ? FileList[1] : std::string();
 }
 
+// True when both name the same file (the same text, or one file on disk).
+bool SeSameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    if (a == b) return true;
+    std::error_code ec;
+    return sefs::equivalent(a, b, ec) && !ec;
+}
+
+// An existing file that the save would replace without the user having
+// chosen it: true when the user agrees to replace it.
+bool SeReplaceAgreed(const std::string& path) {
+    return AskMe(-100, 0, LangText(0x384A, Quoted(path, true))) == kAnswerConfirm;
+}
+
 void SeTellFailure(const std::string& reason) {
     SaveFailReason = reason.empty() ? LangText(0x38F0) : reason;
     TellMe(-100, LangText(0x3845, Quoted(FilePart(1, SavePath), true), SaveFailReason));
@@ -254,7 +268,11 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
         const int32_t pos = FilterIndexChosen;
         if (pos < 1 || pos > static_cast<int32_t>(offered.size())) return false;
         const int16_t entry = offered[static_cast<size_t>(pos - 1)];
-        SavePath = FilePart(4, chosen) + "." + entries[static_cast<size_t>(entry - 1)].Extension;
+        const std::string target = FilePart(4, chosen) + "." + entries[static_cast<size_t>(entry - 1)].Extension;
+        // The dialog asked about the name chosen; the format's extension may
+        // land on another file, which was never asked about.
+        if (target != chosen && FileExists(target) && !SeReplaceAgreed(target)) return false;
+        SavePath = target;
         CfgFiltrOUT[static_cast<size_t>(list)] = entry;
         if (chosen.find('/') != std::string::npos) CfgFolderIN = FilePart(2, chosen);
     } else if (!autosave) {
@@ -263,10 +281,9 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
         forceOwn = true;
         CfgFiltrOUT[0] = 1;
         extensionReplaced = SeLower(FilePart(8, win.FileName)) != "kxpat";
-        // Another file of that name is not this pattern's own: ask first.
-        if (extensionReplaced && FileExists(SavePath)) {
-            if (AskMe(6, 0, FilePart(1, SavePath)) != kAnswerConfirm) return false;
-        }
+        // A file there that this pattern was neither read from nor written
+        // to is someone else's: ask first.
+        if (FileExists(SavePath) && !SeSameFile(SavePath, win.OwnFile) && !SeReplaceAgreed(SavePath)) return false;
     }
 
     // Never into the program's own folder.
@@ -337,6 +354,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
             if (written) {
                 formatName = code == 1 ? LangText(0x2128, ".cut") : LangText(0x2127, "2");
                 win.FileName = SavePath;
+                win.OwnFile = SavePath;
             } else {
                 failure = KnitWriteMessage;
             }
@@ -361,6 +379,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
                 if (written) {
                     formatName = name;
                     win.FileName = SavePath;
+                    win.OwnFile = SavePath;
                     leftOut = message;
                 } else {
                     failure = message;
@@ -408,14 +427,13 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
 
     if (written && road == Road::Own && !autosave) {
         win.FileName = SavePath;
+        win.OwnFile = SavePath;
         WindowFlagsClear(slot, 0x80);
         if (win.FontHeight > 0 && FilePart(2, SavePath) != FolderUserFonts && !FolderUserFonts.empty()) {
             FloatMsgShow(0, std::string());
-            if (AskMe(15, 1, FilePart(5, SavePath)) != kAnswerRefuse) {
-                std::error_code ec;
-                sefs::copy_file(SavePath, AddBackslash(FolderUserFonts) + FilePart(1, SavePath),
-                                sefs::copy_options::overwrite_existing, ec);
-            }
+            if (AskMe(15, 1, FilePart(5, SavePath)) != kAnswerRefuse &&
+                CopyFileSafely(SavePath, AddBackslash(FolderUserFonts) + FilePart(1, SavePath)) != 0)
+                TellMe(-100, LangText(0x384D, Quoted(FilePart(1, SavePath), true)));
         }
         win.SaveTime = WindowClock();
     }

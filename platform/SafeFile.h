@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QSaveFile;
 
@@ -38,5 +40,18 @@ private:
 // The whole content in one go: 0 on success, else an error code
 // (ErrPermissionDenied, ErrPathFileAccess, ErrDeviceIO).
 int32_t ReplaceFileContents(const std::string& path, const std::string& bytes);
+
+// Replaces a set of files that belong together (a file and its companions)
+// as one: every new content is written beside its target first, and only
+// when all of them were written are they renamed over their targets. A
+// rename that fails puts the targets already replaced back as they were
+// (their old content, or no file where there was none). 0 on success, else
+// an error code; error, when given, receives the system's words.
+int32_t ReplaceFileSet(const std::vector<std::pair<std::string, std::string>>& files, std::string* error = nullptr);
+
+// Copies a file as a whole: the copy is written beside the target and renamed
+// over it. 0 on success, else an error code (the source unreadable:
+// ErrPathFileAccess).
+int32_t CopyFileSafely(const std::string& source, const std::string& target);
 
 } // namespace tme

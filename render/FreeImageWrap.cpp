@@ -195,7 +195,10 @@ void PictureSaveAny(const QImage& picture, const std::string& fileName, int form
         RaiseError(ErrInvalidArgument, "the picture format cannot be written");
     DibHolder dib(PictureToImage(picture));
     if (!dib.dib) RaiseError(ErrInvalidArgument, "the picture cannot be converted");
-    if (!FreeImage_FIFSupportsExportBPP(fif, static_cast<int>(FreeImage_GetBPP(dib.dib)))) {
+    // The JPEG writer names 32 bits among its depths, but only for CMYK
+    // pictures: an RGBA picture goes to it as 24 bits.
+    const int bpp = static_cast<int>(FreeImage_GetBPP(dib.dib));
+    if (!FreeImage_FIFSupportsExportBPP(fif, bpp) || (fif == FIF_JPEG && bpp == 32)) {
         DibHolder rgb(FreeImage_ConvertTo24Bits(dib.dib));
         if (!rgb.dib) RaiseError(ErrInvalidArgument, "the picture cannot be converted");
         if (FreeImage_FIFSupportsExportBPP(fif, 24)) {
