@@ -13,6 +13,9 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QTest>
 
@@ -21,6 +24,8 @@
 #include "editor/b_CanvasMouse.h"
 #include "editor/b_PatternWindow.h"
 #include "mainwindow/b_FileCommands.h"
+#include "pattern/b_SaveExport.h"
+#include "platform/Process.h"
 #include "platform/PictureBox.h"
 
 using namespace tme;
@@ -31,6 +36,12 @@ namespace {
 constexpr int16_t kW = 30;
 constexpr int16_t kH = 20;
 constexpr int16_t kPen = 5;   // a pen that no cell holds at the start
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) ++n;
+    return n;
+}
 
 // Equal bytes, or where the two contents part.
 ::testing::AssertionResult SameBytes(const std::string& a, const std::string& b) {
@@ -239,6 +250,10 @@ TEST_F(GestureWindowTest, EveryToolKindAndShapeLaysWhatTheRulesGiveAndOneUndoTak
         events_.clear();
         Gesture(k);
         EXPECT_FALSE(held_);
+        // Every step of the drag reached the editor, as one gesture.
+        EXPECT_EQ(Count(events_, "\"down\""), 1);
+        EXPECT_EQ(Count(events_, "\"drag\""), static_cast<int>(k.pts.size()) - 1);
+        EXPECT_EQ(Count(events_, "\"up\""), 1);
         const std::string after = Save(afterName);
         if (!k.changes) {
             EXPECT_TRUE(SameBytes(after, before));
@@ -295,6 +310,45 @@ TEST_F(GestureWindowTest, AReleaseLostToAnotherWindowEndsTheGestureAsOneStep) {
     EXPECT_EQ(doc_->ShapeAnchor[2], 0);
     Send(QEvent::MouseButtonRelease, At({6, 6, 0}), L, Qt::NoButton, kNone);
     EXPECT_TRUE(SameBytes(Save("after.bin"), before));
+}
+
+// The built editor under a real X server: started with an empty pattern
+// (two marker cells of another pen, for finding the grid on the screen), the
+// full-cross tool picked on the tool palette and a pen on the palette strip,
+// a line of full crosses dragged with the real pointer, a rectangle of half
+// stitches dragged with Shift held, saved with Ctrl+S; the independent
+// decoder reads the saved file's cells.
+class StitchingUnderXTest : public EditorTest {};
+
+TEST_F(StitchingUnderXTest, TheFullCrossToolDrawsALineAndARectangleOfHalfStitches) {
+    const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const QString program = build + QStringLiteral("/ThreadmoorEdt");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
+    LivePattern(30, 20, 2);
+    // Pen 1 magenta marks cells (2, 2) and (14, 10); pen 2 green is drawn.
+    const uint32_t colours[3] = {0, 0xFF00FF, 0x00AA00};
+    for (int16_t i = 1; i <= 2; ++i)
+        for (int k = 0; k <= 4; ++k) Pens[static_cast<size_t>(i)].Colors[k] = Color(colours[i]);
+    for (int32_t y = 1; y <= 20; ++y)
+        for (int32_t x = 1; x <= 30; ++x) CellGrid(x, y) = 0;
+    CellGrid(2, 2) = 1;
+    CellGrid(14, 10) = 1;
+    const int16_t slot = WindowOfLive();
+    WindowTable[slot].Tool = 0;
+    WindowTable[slot].CurPen = 1;
+    const std::string path = dir_.file("work/Stitching.kxpat");
+    SavePath = path;
+    ASSERT_TRUE(PatternSaveAs(slot, false, true)) << SaveFailReason;
+    std::string out;
+    const ProcessResult r = ProcessRun(
+        "python3",
+        {std::string(TM_TEST_TOOLS) + "/xvfb_stitching.py", program.toStdString(), path,
+         (build + QStringLiteral("/shots")).toStdString()},
+        {}, 240000, &out);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << out;
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo or 7zz is not installed";
+    EXPECT_EQ(r.exitCode, 0) << out;
 }
 
 } // namespace
