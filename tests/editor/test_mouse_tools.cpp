@@ -173,6 +173,8 @@ TEST_F(MouseToolsTest, GesturesLayWhatTheRulesGiveAndOneUndoTakesEachBack) {
         {"filled rectangle mirrored", {{1, 5, 1, 0, 1, 10.5f, 0, {{2, 6, 0}, {4, 8, 1}}}}},
         {"line with Shift stays full crosses", {{1, 1, 1, 1, 0, 0, 0, {{3, 9, 0}, {8, 9, 2}}}}},
         {"drag past the pattern's edge", {{1, 0, 1, 0, 2, 0, 5.5f, {{19, 5, 0}, {20, 5, 1}, {21, 5, 0}}}}},
+        {"a pointer beyond the canvas acts at its edge, mirrored back onto the pattern",
+         {{1, 0, 1, 0, 1, 15.5f, 0, {{25, 5, 0}, {26, 6, 0}}}}},
         {"right button erases part of a filled rectangle",
          {{1, 5, 1, 0, 0, 0, 0, {{2, 2, 0}, {6, 5, 0}}}, {3, 0, 2, 0, 0, 0, 0, {{3, 3, 0}, {4, 3, 0}, {4, 4, 1}}}}},
         {"right-button shape erases", {{2, 0, 1, 0, 0, 0, 0, {{4, 4, 0}}}, {1, 5, 2, 0, 0, 0, 0, {{3, 3, 0}, {5, 5, 0}}}}},

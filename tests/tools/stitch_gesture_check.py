@@ -20,7 +20,8 @@ CASES_JSON: a list of cases (or one case), each
                  "pen": CurrentPen, "sym": SymBits, "centre": [cx, cy],
                  "events": [[kind, button, X, Y, shift], ...]}, ...]}
   kind: "down" (a press), "drag" (a move with the button held), "move" (a move
-  with no button held), "up" (the release). X, Y: fractions of the canvas.
+  with no button held), "up" (the release). X, Y: fractions of the canvas
+  (kept within 0..1: a pointer beyond the canvas acts at its edge).
   Shift: 1 Shift, 2 Ctrl, 4 Alt, summed.
 
 Prints "ok", or the cells that differ, and exits with status 1.
@@ -195,12 +196,16 @@ class Editor:
         self.anchor = None          # (column, row, pen) of a line or shape begun
 
     def point(self, X, Y):
-        X = min(max(X, 0.0), 100.0)
-        Y = min(max(Y, 0.0), 100.0)
-        X, Y = single(X), single(Y)
+        # The pointer is kept on the canvas (0..1) and its cell within one
+        # cell around the pattern: a pointer dragged beyond the canvas acts
+        # at the canvas's edge, and a cell off the pattern stays off it.
+        X = single(min(max(X, 0.0), 1.0))
+        Y = single(min(max(Y, 0.0), 1.0))
         fx = single(single(X * self.vx) + self.ox + 1)
         fy = single(single(Y * self.vy) + self.oy + 1)
-        return X, Y, floor_int(fx), floor_int(fy)
+        c = min(max(floor_int(fx), 0), self.p.w + 1)
+        r = min(max(floor_int(fy), 0), self.p.h + 1)
+        return X, Y, c, r
 
     def press(self, g, button, X, Y, shift):
         X, Y, c, r = self.point(X, Y)
@@ -260,8 +265,6 @@ class Editor:
                 held = 0
                 if g["tool"] == 1 and g.get("shape", 0) > 0:
                     # the release lays the line or shape as a press with no button
-                    X = min(max(X, 0.0), 100.0)
-                    Y = min(max(Y, 0.0), 100.0)
                     self.press(g, 0, X, Y, shift)
             elif kind != "move":
                 raise SystemExit("unknown event %r" % kind)
