@@ -91,6 +91,10 @@ protected:
         QCoreApplication::processEvents();
         doc_ = ObjectOfWindowIfAny(slot_);
         ASSERT_NE(doc_, nullptr);
+        // A cut region over columns 16 to 20, rows 14 to 17: its cells are
+        // not stitched.
+        doc_->LineRecords = {BSRecord{}, BSRecord{2 * 16, 2 * 20, 2 * 14, 2 * 17, 0, 1}};
+        doc_->LineRecordCount = 1;
         // The calls that the canvas makes are written down, in the form the
         // checker reads, and go on to the editor's entries.
         CanvasMouseDownLink = [this](int16_t s, int16_t b, float fx, float fy, int16_t k) {
@@ -228,6 +232,10 @@ TEST_F(GestureWindowTest, EveryToolKindAndShapeLaysWhatTheRulesGiveAndOneUndoTak
         {"right-button drag erases", 1, 0, R, kNone, 0, 0, 0, {{4, 4, 0}, {5, 4, 0}, {5, 5, 1}}},
         {"right-button half stitch erases a diagonal", 3, 0, R, kNone, 1, 15.5f, 0, {{8, 10, 1}}},
         {"right-button shape erases", 1, 5, R, kNone, 0, 0, 0, {{20, 3, 0}, {24, 6, 0}}},
+        // The cut region keeps its cells, also from the mirror images.
+        {"a filled rectangle over the cut region", 1, 5, L, kNone, 0, 0, 0, {{14, 13, 0}, {22, 18, 3}}},
+        {"a drag into the cut region with its mirror image", 3, 0, L, kNone, 1, 12.5f, 0,
+         {{7, 17, 1}, {8, 17, 1}, {9, 17, 2}, {10, 17, 2}}},
         // A line or shape released on its start cell lays nothing.
         {"a shape back on its start cell", 1, 4, L, kNone, 0, 0, 0, {{5, 5, 0}, {8, 8, 0}, {5, 5, 1}}, false},
     };
