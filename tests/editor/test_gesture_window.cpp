@@ -174,7 +174,7 @@ protected:
 
     // One case of the checker: the settings of the gesture, the events that
     // reached the editor, the content before and after.
-    std::string Spec(const GestureCase& k, const std::string& before, const std::string& after) const {
+    std::string CaseJson(const GestureCase& k, const std::string& before, const std::string& after) const {
         const WindowSlot& w = WindowTable[slot_];
         std::ostringstream s;
         s << "{\"name\":\"" << k.name << "\",\"before\":\"" << before << "\",\"after\":\"" << after << "\",\"view\":["
@@ -270,7 +270,7 @@ TEST_F(GestureWindowTest, EveryToolKindAndShapeLaysWhatTheRulesGiveAndOneUndoTak
         }
         EXPECT_FALSE(SameBytes(after, before));
         EXPECT_EQ(doc_->UndoEntryCount, entries + 1);
-        list += (list.empty() ? "[" : ",") + Spec(k, dir_.file(beforeName), dir_.file(afterName));
+        list += (list.empty() ? "[" : ",") + CaseJson(k, dir_.file(beforeName), dir_.file(afterName));
         // One undo takes back the whole gesture.
         doc_->UndoLoad(0);
         EXPECT_EQ(doc_->UndoEntryCount, entries);

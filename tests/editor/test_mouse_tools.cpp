@@ -101,7 +101,7 @@ protected:
     }
     // One case of the checker: the gestures from an empty pattern, the
     // content file that they left.
-    static std::string Spec(const std::vector<Gesture>& gs, const std::string& after) {
+    static std::string CaseJson(const std::vector<Gesture>& gs, const std::string& after) {
         std::ostringstream s;
         s.precision(9);
         s << "{\"after\":\"" << after << "\",\"width\":" << kCols << ",\"height\":" << kRows << ",\"view\":[0,0,"
@@ -123,7 +123,7 @@ protected:
     void Keep(const std::vector<Gesture>& gs) {
         const std::string f = work_.path() + "/check" + std::to_string(checks_.size()) + ".bin";
         o_.ClassContentSave(f, 0, 0);
-        checks_.push_back(Spec(gs, f));
+        checks_.push_back(CaseJson(gs, f));
     }
     void Check() {
         std::string list = "[";
@@ -326,7 +326,7 @@ TEST_F(MouseToolsTest, SyntheticEventsOnACanvasDrawALineOfCrosses) {
     doc->ClassContentSave(f, 0, 0);
     Gesture g{1, 0, 1, 0, 0, 0, 0, {{2, 3, 0}, {3, 3, 0}, {4, 3, 0}, {5, 3, 0}, {6, 3, 0}, {7, 3, 0}}};
     std::string out;
-    EXPECT_TRUE(RunPython("stitch_gesture_check.py", {Spec({g}, f)}, &out)) << out;
+    EXPECT_TRUE(RunPython("stitch_gesture_check.py", {CaseJson({g}, f)}, &out)) << out;
     EXPECT_EQ(doc->UndoEntryCount, 1);
     ObjectTableReset();
 }
