@@ -39,6 +39,24 @@ namespace tme {
 
 namespace {
 
+// Holds back the painting of a view while it is drawn whole, and lets it
+// paint again however the drawing ends.
+class BaseViewPaintHold {
+public:
+    BaseViewPaintHold(QWidget& view, bool hold) : view_(view), hold_(hold && view.updatesEnabled()) {
+        if (hold_) view_.setUpdatesEnabled(false);
+    }
+    ~BaseViewPaintHold() {
+        if (hold_) view_.setUpdatesEnabled(true);
+    }
+    BaseViewPaintHold(const BaseViewPaintHold&) = delete;
+    BaseViewPaintHold& operator=(const BaseViewPaintHold&) = delete;
+
+private:
+    QWidget& view_;
+    bool hold_;
+};
+
 // The first thread colour of pen n of the object (black without the pen).
 Color BasePenColor(const c_Object& o, int16_t n) {
     if (n < 0 || static_cast<size_t>(n) >= o.Pens.size()) return Color(0);
@@ -310,8 +328,10 @@ void DrawBaseItems(c_Object& object, PictureBox& view, PictureBox* objectBar, fl
         extX = object.Width * zoomX;
         extY = object.Height * zoomY;
     }
-    // 2 to 4. Hidden while drawn whole; laid out on request.
-    if ((viewFlags & 8) == 0) view.setVisible(false);
+    // 2 to 4. Not painted while drawn whole; laid out on request. The view
+    // is not hidden for it: hiding the canvas would take the pointer and the
+    // keyboard focus from it in the middle of a drag that stitches.
+    BaseViewPaintHold hold(view, (viewFlags & 8) == 0);
     if ((viewFlags & 1) != 0) {
         ViewLayerEnter("view layout");
         LayoutView(object, view, zoomX, zoomY, extX, extY);

@@ -99,32 +99,37 @@ protected:
         for (size_t i = 0; i < g.pts.size(); ++i) o_.MouseDown(g.button, FracX(g.pts[i]), FracY(g.pts[i]), g.shift);
         o_.MouseUp(g.button, FracX(g.pts.back()), FracY(g.pts.back()), g.shift);
     }
-    // The gestures as the checker reads them.
-    static std::string Spec(const std::vector<Gesture>& gs) {
+    // One case of the checker: the gestures from an empty pattern, the
+    // content file that they left.
+    static std::string CaseJson(const std::vector<Gesture>& gs, const std::string& after) {
         std::ostringstream s;
-        s << "{\"width\":" << kCols << ",\"height\":" << kRows << ",\"pen\":2,\"gestures\":[";
+        s.precision(9);
+        s << "{\"after\":\"" << after << "\",\"width\":" << kCols << ",\"height\":" << kRows << ",\"view\":[0,0,"
+          << kCols << "," << kRows << "],\"gestures\":[";
         for (size_t i = 0; i < gs.size(); ++i) {
             const Gesture& g = gs[i];
-            s << (i ? "," : "") << "{\"tool\":" << g.tool << ",\"shape\":" << g.shape << ",\"button\":" << g.button
-              << ",\"shift\":" << g.shift << ",\"sym\":" << int(g.sym) << ",\"axis\":[" << g.ax << "," << g.ay
-              << "],\"points\":[";
+            s << (i ? "," : "") << "{\"tool\":" << g.tool << ",\"shape\":" << g.shape << ",\"pen\":2,\"sym\":" << int(g.sym)
+              << ",\"centre\":[" << g.ax << "," << g.ay << "],\"events\":[";
             for (size_t k = 0; k < g.pts.size(); ++k)
-                s << (k ? "," : "") << "[" << g.pts[k].c << "," << g.pts[k].r << "," << g.pts[k].q << "]";
-            s << "]}";
+                s << (k ? "," : "") << "[\"" << (k ? "drag" : "down") << "\"," << g.button << "," << FracX(g.pts[k]) << ","
+                  << FracY(g.pts[k]) << "," << g.shift << "]";
+            s << ",[\"up\"," << g.button << "," << FracX(g.pts.back()) << "," << FracY(g.pts.back()) << "," << g.shift
+              << "]]}";
         }
         s << "]}";
         return s.str();
     }
     // Saves the content for the checker, which runs once for all of them.
     void Keep(const std::vector<Gesture>& gs) {
-        const std::string f = work_.path() + "/check" + std::to_string(checks_.size() / 2) + ".bin";
+        const std::string f = work_.path() + "/check" + std::to_string(checks_.size()) + ".bin";
         o_.ClassContentSave(f, 0, 0);
-        checks_.push_back(f);
-        checks_.push_back(Spec(gs));
+        checks_.push_back(CaseJson(gs, f));
     }
     void Check() {
+        std::string list = "[";
+        for (size_t i = 0; i < checks_.size(); ++i) list += (i ? "," : "") + checks_[i];
         std::string out;
-        EXPECT_TRUE(RunPython("stitch_gesture_check.py", checks_, &out)) << out;
+        EXPECT_TRUE(RunPython("stitch_gesture_check.py", {list + "]"}, &out)) << out;
         checks_.clear();
     }
     std::vector<std::string> checks_;
@@ -168,6 +173,8 @@ TEST_F(MouseToolsTest, GesturesLayWhatTheRulesGiveAndOneUndoTakesEachBack) {
         {"filled rectangle mirrored", {{1, 5, 1, 0, 1, 10.5f, 0, {{2, 6, 0}, {4, 8, 1}}}}},
         {"line with Shift stays full crosses", {{1, 1, 1, 1, 0, 0, 0, {{3, 9, 0}, {8, 9, 2}}}}},
         {"drag past the pattern's edge", {{1, 0, 1, 0, 2, 0, 5.5f, {{19, 5, 0}, {20, 5, 1}, {21, 5, 0}}}}},
+        {"a pointer beyond the canvas acts at its edge, mirrored back onto the pattern",
+         {{1, 0, 1, 0, 1, 15.5f, 0, {{25, 5, 0}, {26, 6, 0}}}}},
         {"right button erases part of a filled rectangle",
          {{1, 5, 1, 0, 0, 0, 0, {{2, 2, 0}, {6, 5, 0}}}, {3, 0, 2, 0, 0, 0, 0, {{3, 3, 0}, {4, 3, 0}, {4, 4, 1}}}}},
         {"right-button shape erases", {{2, 0, 1, 0, 0, 0, 0, {{4, 4, 0}}}, {1, 5, 2, 0, 0, 0, 0, {{3, 3, 0}, {5, 5, 0}}}}},
@@ -319,7 +326,7 @@ TEST_F(MouseToolsTest, SyntheticEventsOnACanvasDrawALineOfCrosses) {
     doc->ClassContentSave(f, 0, 0);
     Gesture g{1, 0, 1, 0, 0, 0, 0, {{2, 3, 0}, {3, 3, 0}, {4, 3, 0}, {5, 3, 0}, {6, 3, 0}, {7, 3, 0}}};
     std::string out;
-    EXPECT_TRUE(RunPython("stitch_gesture_check.py", {f, Spec({g})}, &out)) << out;
+    EXPECT_TRUE(RunPython("stitch_gesture_check.py", {CaseJson({g}, f)}, &out)) << out;
     EXPECT_EQ(doc->UndoEntryCount, 1);
     ObjectTableReset();
 }

@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+"""Stitches with the real pointer in the built editor under an X server (Xvfb).
+
+  xvfb_stitching.py PROGRAM PATTERN SHOTS_DIR
+
+PATTERN is a 30 x 20 pattern of two pens: pen 1 (magenta) holds the cells
+(2, 2) and (14, 10) and nothing else is stitched; pen 2 is green (0, 170, 0).
+The script starts the editor with it, finds the grid on the screen from the
+two magenta cells, picks the full-cross tool on the tool palette and the
+green pen on the palette strip (found by its colour), drags a line of full
+crosses along row 5 from column 3 to 12, drags a rectangle outline from
+(4, 7) to (10, 12) with Shift held (half stitches, each pressed in the
+top-left quarter of its cell: the top-left and bottom-right quarters), saves
+with Ctrl+S (screenshot before: SHOTS_DIR/stitching.png), and checks the saved file with the independent decoder: those
+cells and the two marker cells hold what they should, every other cell is
+empty.
+
+Exits 77 when xvfb-run, xdotool, xwd, xwininfo or 7zz is missing (the caller
+skips). Runs itself again inside xvfb-run; the inner run has --inner first.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import xvfb_session as xs  # noqa: E402
+import xwd_to_png  # noqa: E402
+
+SKIP = 77
+MARKERS = ((2, 2), (14, 10))
+LINE = [(c, 5) for c in range(3, 13)]
+RECT = ((4, 7), (10, 12))
+
+
+def rect_outline(a, b):
+    (c1, r1), (c2, r2) = a, b
+    path = [(c, r1) for c in range(c1, c2 + 1)] + [(c2, r) for r in range(r1 + 1, r2 + 1)]
+    path += [(c, r2) for c in range(c2 - 1, c1 - 1, -1)] + [(c1, r) for r in range(r2 - 1, r1, -1)]
+    return path
+
+
+def picture(wid):
+    dump = subprocess.run(["xwd", "-id", str(wid), "-silent"], stdout=subprocess.PIPE, check=True).stdout
+    return xwd_to_png.read_xwd(dump)
+
+
+def geometry(wid):
+    out = subprocess.run(["xwininfo", "-id", str(wid)], stdout=subprocess.PIPE, text=True, check=True).stdout
+    g = {}
+    for line in out.splitlines():
+        if ":" in line:
+            key, value = line.split(":", 1)
+            g[key.strip()] = value.strip()
+    return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"]),
+            int(g["Height"]))
+
+
+def children(wid):
+    """Ids of the X windows inside a window (its whole tree)."""
+    out = subprocess.run(["xwininfo", "-tree", "-id", str(wid)], stdout=subprocess.PIPE, text=True,
+                         check=True).stdout
+    return [line.split()[0] for line in out.splitlines() if line.strip().startswith("0x")]
+
+
+def pixels(pic, test):
+    """(x, y) of the pixels whose (r, g, b) passes the test."""
+    width, height, rows = pic
+    found = []
+    for y in range(height):
+        row = rows[y]
+        for x in range(width):
+            r, g, b = row[3 * x], row[3 * x + 1], row[3 * x + 2]
+            if test(r, g, b):
+                found.append((x, y))
+    return found
+
+
+def is_magenta(r, g, b):
+    return r > 200 and b > 200 and g < 80
+
+
+def is_green(r, g, b):
+    return g > 130 and r < 60 and b < 60
+
+
+def centre(points):
+    xs_ = [p[0] for p in points]
+    ys_ = [p[1] for p in points]
+    return (min(xs_) + max(xs_)) / 2.0, (min(ys_) + max(ys_)) / 2.0
+
+
+def grid_of(pic):
+    """Centre of cell (1, 1) and the cell size in the pattern window, from
+    the two magenta marker cells."""
+    pts = pixels(pic, is_magenta)
+    if not pts:
+        raise SystemExit("no marker cell on the screen")
+    mid = (min(p[0] for p in pts) + max(p[0] for p in pts)) / 2.0
+    a = centre([p for p in pts if p[0] < mid])
+    b = centre([p for p in pts if p[0] >= mid])
+    (c1, r1), (c2, r2) = MARKERS
+    sx = (b[0] - a[0]) / (c2 - c1)
+    sy = (b[1] - a[1]) / (r2 - r1)
+    if sx < 6 or sy < 6:
+        raise SystemExit("cells of %.1f x %.1f pixels are too small to aim at" % (sx, sy))
+    return a[0] - (c1 - 1) * sx, a[1] - (r1 - 1) * sy, sx, sy
+
+
+def drag(points, keys=()):
+    for k in keys:
+        xs.xdotool("keydown", k)
+    xs.xdotool("mousemove", "--sync", str(points[0][0]), str(points[0][1]))
+    time.sleep(0.1)
+    xs.xdotool("mousedown", "1")
+    time.sleep(0.1)
+    for x, y in points[1:]:
+        xs.xdotool("mousemove", "--sync", str(x), str(y))
+        time.sleep(0.05)
+    xs.xdotool("mouseup", "1")
+    time.sleep(0.2)
+    for k in keys:
+        xs.xdotool("keyup", k)
+
+
+def click(x, y):
+    xs.xdotool("mousemove", "--sync", str(x), str(y))
+    time.sleep(0.1)
+    xs.xdotool("click", "1")
+    time.sleep(0.4)
+
+
+def content_of(path, work):
+    data = open(path, "rb").read()
+    if data[:17] != b"Threadmoor editor":
+        raise SystemExit("the saved file is no pattern file: %r" % data[:40])
+    if data[21:31] == b"COMPRESSED":
+        with open(os.path.join(work, "saved.7z"), "wb") as f:
+            f.write(data[31:])
+        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "saved.7z")], check=True,
+                       stdout=subprocess.DEVNULL)
+        return os.path.join(work, "Content.tmp")
+    return path
+
+
+def expected_cells(pen):
+    want = {m: [1, 1, 1, 1, 0] for m in MARKERS}
+    for cell in LINE:
+        want[cell] = [pen] * 4 + [0]
+    for cell in rect_outline(*RECT):
+        want[cell] = [pen, 0, 0, pen, 0]
+    return want
+
+
+def check(content):
+    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
+                         stdout=subprocess.PIPE, text=True)
+    if out.returncode != 0:
+        raise SystemExit("the decoder refused the saved file")
+    body = json.loads(out.stdout)["Body"]
+    w = body["Width"]
+    recs = [[0, 0, 0, 0, 0]] + body["CellRecords"]
+    # The pen of the line is the one picked on the strip (not the markers' pen 1).
+    got = {}
+    for i, idx in enumerate(body["Grid"]):
+        rec = recs[idx]
+        if rec != [0, 0, 0, 0, 0]:
+            got[(i % w + 1, i // w + 1)] = rec
+    pen = got.get(LINE[0], [0])[0]
+    if pen in (0, 1):
+        raise SystemExit("the line's first cell holds %r, not the picked pen" % got.get(LINE[0]))
+    want = expected_cells(pen)
+    bad = ["cell %d,%d: %s, expected %s" % (k + (got.get(k), want.get(k)))
+           for k in sorted(set(got) | set(want)) if got.get(k) != want.get(k)]
+    if bad:
+        raise SystemExit("the saved cells differ:\n  " + "\n  ".join(bad[:30]))
+    return pen
+
+
+def session(program, pattern, shots):
+    root = tempfile.mkdtemp(prefix="tm-xvfb-st-")
+    try:
+        env, _ = xs.user_tree(root)
+        log_path = os.path.join(root, "editor.log")
+        log = open(log_path, "wb")
+        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
+        try:
+            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            name = os.path.splitext(os.path.basename(pattern))[0]
+            window = xs.wait_for("the pattern window",
+                                 lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
+            time.sleep(1.5)
+            os.makedirs(shots, exist_ok=True)
+            # The tool palette and the palette strip lie in the row of
+            # panels at the top of the main window's client area (the X
+            # window that holds the pattern window): the tool palette's 15
+            # buttons 20 pixels wide from (5, 5); the strip's slots, one per
+            # pen, are found by their colour once it is drawn.
+            # A larger main window: its panels are laid out and drawn again
+            # (the colour strip shows its slots).
+            xs.xdotool("windowsize", "--sync", main, "1000", "760")
+            time.sleep(1.0)
+            wx, wy = geometry(window)[:2]
+            holders = [w for w in children(main) if w != window and window in children(w)]
+            cx, cy = geometry(holders[-1])[:2] if holders else (wx, wy - 40)
+            click(cx + 5 + 20 * 1 + 10, cy + 15)
+            mx, my, _, _ = geometry(main)
+
+            def green_slot():
+                return [p for p in pixels(picture(main), is_green) if p[1] + my < geometry(window)[1]]
+            slot = xs.wait_for("the palette strip's green slot", green_slot, 30)
+            gx, gy = centre(slot)
+            click(int(mx + gx), int(my + gy))
+            time.sleep(0.5)
+            # The grid as it lies now (the panels may have moved the window).
+            wx, wy = geometry(window)[:2]
+            ox, oy, sx, sy = grid_of(picture(window))
+
+            def at(cell, quarter=0):
+                c, r = cell
+                return (int(round(wx + ox + (c - 1) * sx + (-0.25 if quarter in (0, 2) else 0.25) * sx)),
+                        int(round(wy + oy + (r - 1) * sy + (-0.25 if quarter in (0, 1) else 0.25) * sy)))
+
+            before = os.stat(pattern).st_mtime_ns
+            line = [at(c) for c in LINE]
+            drag(line)
+            drag([at(c) for c in rect_outline(*RECT)], keys=("shift",))
+            time.sleep(0.5)
+            xs.screenshot(os.path.join(shots, "stitching.png"))
+            xs.xdotool("key", "ctrl+s")
+            xs.wait_for("the save", lambda: os.stat(pattern).st_mtime_ns != before, 30)
+            time.sleep(1.0)
+            editor.terminate()
+            work = os.path.join(root, "check")
+            os.makedirs(work)
+            pen = check(content_of(pattern, work))
+            print("line of full crosses and rectangle of half stitches saved in pen %d" % pen)
+        except SystemExit as e:
+            editor.kill()
+            editor.wait()
+            log.close()
+            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
+        finally:
+            editor.kill()
+            editor.wait()
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    if sys.argv[1] == "--inner":
+        session(*sys.argv[2:5])
+        return
+    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "7zz")):
+        sys.exit(SKIP)
+    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
+    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+
+
+if __name__ == "__main__":
+    main()
