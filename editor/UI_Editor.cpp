@@ -285,18 +285,23 @@ void UI_Editor::BuildControls() {
     Mat = new PictureBox(this);
     Mat->setObjectName(QStringLiteral("Mat"));
     Mat->hide();
+    // The frames, markers and axis lines lie on the canvas and are placed in
+    // its coordinates.
     for (int i = 0; i < 6; ++i) {
-        Shp[i] = new ShapeFrame(this);
+        Shp[i] = new ShapeFrame(Prv);
         Shp[i]->setObjectName(QStringLiteral("Shp%1").arg(i));
         Shp[i]->hide();
     }
+    // The cursor marker: a small square centred on the point it marks.
+    Shp[3]->SetWidthTw(120.0f);
+    Shp[3]->SetHeightTw(120.0f);
     for (int i = 0; i < 2; ++i) {
-        Shp2[i] = new ShapeFrame(this);
+        Shp2[i] = new ShapeFrame(Prv);
         Shp2[i]->setObjectName(QStringLiteral("Shp2%1").arg(i));
         Shp2[i]->hide();
     }
     for (int i = 0; i < 4; ++i) {
-        Axis[i] = new QWidget(this);
+        Axis[i] = new QWidget(Prv);
         Axis[i]->setObjectName(QStringLiteral("Axis%1").arg(i));
         Axis[i]->setAutoFillBackground(true);
         Axis[i]->hide();
