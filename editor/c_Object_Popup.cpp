@@ -133,7 +133,7 @@ void PopLibraryCharm(const c_Object& doc) {
 }
 
 void PopRegion(const c_Object& doc) {
-    const int32_t r = doc.HotLine;
+    const int32_t r = doc.SelRegion;
     if (r < 1 || r > doc.LineRecordCount || static_cast<size_t>(r) >= doc.LineRecords.size()) return;
     const BSRecord& rec = doc.LineRecords[static_cast<size_t>(r)];
     const int kind = rec.Style;
