@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QImage>
 
+#include "core/c_Config.h"
 #include "mainwindow/b_MainState.h"
 #include "pattern/ObjectTestSupport.h"
 #include "pattern/b_HandlerWindows.h"
@@ -191,6 +192,49 @@ TEST_F(PreviewPairs, APictureRedrawLeavesThePreviewsOut) {
     o_.PreviewsPut();   // nothing is waiting to be put back any more
     o_.MouseGestureCancel();
     EXPECT_EQ(canvas_.Image(), start);
+}
+
+// The zoom commands of the window's menus and keys reach the view: a zoom
+// step in the middle of a shape drag redraws the canvas with the preview
+// following, and the end of the drag leaves no trace. The slow-redraw
+// speeds set the setting and a running slow redraw's pace.
+TEST_F(PreviewPairs, ViewCommandsZoomDuringADragAndSetTheSlowRedrawSpeed) {
+    const int16_t delay = CfgSewDelay;
+    const float zoom = o_.Zoom;
+    Clean(0, 0, 150.0f);
+    ShapeKind = 1;
+    o_.MouseDown(1, Fx(2), Fy(2), 0);
+    o_.MouseDown(1, Fx(5), Fy(4), 0);
+    ASSERT_NE(o_.ShapeAnchor[2], 0);
+    o_.MenuClick(498, "", 0, 0.0f, 0.0f);   // zoom in
+    EXPECT_GT(o_.Zoom, zoom);
+    // The new view stands without the preview ...
+    const QImage clean = canvas_.Image().copy();
+    Redraw(o_, 0, 0);
+    EXPECT_EQ(canvas_.Image(), clean);
+    // ... the drag goes on and draws it at the new view, the end takes it
+    // back.
+    o_.MouseDown(1, 0.6f, 0.7f, 0);
+    EXPECT_NE(canvas_.Image(), clean);
+    o_.MouseGestureCancel();
+    EXPECT_EQ(canvas_.Image(), clean);
+    o_.MenuClick(499, "", 0, 0.0f, 0.0f);   // and out again
+    EXPECT_FLOAT_EQ(o_.Zoom, zoom);
+    ShapeKind = 0;
+
+    struct {
+        int16_t id;
+        bool running;
+        int16_t delay, step;   // SlowDraw afterwards
+    } const speeds[] = {{603, true, 2, 5}, {604, true, 1, 10}, {600, false, 0, 0}, {602, true, 10, 1}};
+    for (const auto& k : speeds) {
+        SCOPED_TRACE(k.id);
+        o_.SlowDraw = {int16_t(k.running ? 100 : 0), int16_t(k.running ? 1 : 0)};
+        o_.MenuClick(k.id, "", 0, 0.0f, 0.0f);
+        EXPECT_EQ(CfgSewDelay, k.id - 600);
+        EXPECT_EQ(o_.SlowDraw, (std::array<int16_t, 2>{k.delay, k.step}));
+    }
+    CfgSewDelay = delay;
 }
 
 // The symmetry axes during the placing of the centre, for the screenshot:
