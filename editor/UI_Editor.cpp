@@ -1288,6 +1288,8 @@ void UI_Editor::ZsyClick() {
 
 void UI_Editor::EedClick() {
     ActivateIfNotCurrent();
+    // The path-edit items follow the pattern before the menu is shown.
+    if (WinObject) WinObject->PopupIni(0, -1);
     PopupAt("m_EmbEdit");
 }
 

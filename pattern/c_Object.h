@@ -1664,6 +1664,9 @@ public:
     // every case the window's sparkle animation runs on while the menu is
     // open.
     void PopupIni(int16_t kind, int16_t withClose);
+    // Prepares context menu kind (PopupIni with the closing items) and shows
+    // its items at the pointer.
+    void ContextMenuShow(int16_t kind);
     // --- end of Tool and palette strips ---
 
     // --- Editor interaction ---
@@ -1797,8 +1800,6 @@ public:
         // tools 9..12, colour picker.
         std::function<void(c_Object&, float x, float y, int16_t shift)> SelectionHover, BackStitchHover,
             PlacingHover, PickerHover;
-        // Prepares context menu kind (PopupIni) and shows it at the pointer.
-        std::function<void(c_Object&, int16_t kind)> ContextMenu;
         // The command families 1..7 of MenuCommandFamily (index 0 unused).
         std::array<std::function<void(c_Object&, int16_t id, const std::string& text, int16_t value, float x,
                                       float y)>,

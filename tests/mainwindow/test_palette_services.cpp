@@ -8,6 +8,8 @@
 #include <QStatusBar>
 
 #include "core/b_Controls.h"
+#include "core/c_Lang.h"
+#include "mainwindow/b_Menus.h"
 #include "mainwindow/b_PaletteCommands.h"
 #include "mainwindow/b_PaletteStrip.h"
 #include "mainwindow/b_Panels.h"
@@ -95,6 +97,31 @@ TEST_F(PaletteServicesTest, StockAndUsageCommandsAreRefusedAloud) {
         PaletteOpClick(index);
         EXPECT_EQ(notices_, before + 1) << index;
     }
+}
+
+// A right press of the selection tool on a selected region prepares the
+// region menu for that region and shows it.
+TEST_F(PaletteServicesTest, RightPressOnASelectedRegionShowsItsMenu) {
+    auto o = Open(Threads(1));
+    o->LineRecords = {BSRecord{}, BSRecord{2, 6, 2, 4, 0, 1}, BSRecord{2, 6, 2, 4, 3, 4}};
+    o->LineRecordCount = 2;
+    Win().Tool = 0;
+    Win().ViewCount = {4, 3};
+    struct {
+        int32_t region;
+        const char* caption;   // of item 0
+    } const cases[] = {{1, "1"}, {2, "2"}};
+    const int16_t mode = SelItemMode;
+    SelItemMode = 1;   // a region mode keeps the selected region
+    for (const auto& c : cases) {
+        popups_.clear();
+        o->SelRegion = c.region;
+        o->MouseDown(2, 0.5f, 0.5f, 0);
+        EXPECT_EQ(popups_, std::vector<std::string>{"m_CutoutOp"});
+        EXPECT_EQ(MenuCaptionOf("m_CutoutOp", 0), LangText(0x15B1, c.caption));
+        EXPECT_EQ(MenuIsVisible("m_CutoutOp", 1), c.region == 2);   // a drawn rectangle's legend
+    }
+    SelItemMode = mode;
 }
 
 } // namespace
