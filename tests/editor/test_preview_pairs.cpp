@@ -240,10 +240,16 @@ TEST_F(PreviewPairs, ViewCommandsZoomDuringADragAndSetTheSlowRedrawSpeed) {
 // The symmetry axes during the placing of the centre, for the screenshot:
 // build/shots/symmetry_axes.png.
 TEST_F(PreviewPairs, SymmetryAxesShot) {
-    Clean(0, 0, 150.0f);
+    canvas_.Move(0, 0, kPpCols * 300, kPpRows * 300);
+    w_->ViewCount = {kPpCols, kPpRows};
+    for (int k = 0; k <= 4; ++k) {
+        o_.Pens[1].Colors[static_cast<size_t>(k)] = Color(0x3070D0);
+        o_.Pens[2].Colors[static_cast<size_t>(k)] = Color(0xC08030);
+    }
+    Clean(0, 0, 300.0f);
     w_->Symmetry = 3;
     o_.ClassSetSymSel(-1);
-    o_.MouseMove(Fx(6), Fy(3), 0);
+    o_.MouseMove(0.4f, 0.6f, 0);
     ASSERT_NE(o_.SymPreviewPos[0], -1.0f);
     QDir().mkpath(QString::fromLatin1(ShotsDir()));
     EXPECT_TRUE(canvas_.Image().save(QString::fromStdString(std::string(ShotsDir()) + "/symmetry_axes.png"), "PNG"));
