@@ -34,8 +34,8 @@ c_Object::PreviewView PreviewViewNow(const c_Object& o) {
     return v;
 }
 
-// The sparkles keep the canvas with its previews as their background, so
-// that the animation never paints an old picture over a preview.
+// The sparkles keep the canvas with the symmetry axes as their background,
+// so that the animation never paints the old picture over the axes.
 void PreviewSparkleBack(const c_Object& o, PictureBox& canvas) {
     const WindowSlot* w = WindowIfUsed(o.OwnerWindow);
     if (w && w->Sparkle) w->Sparkle->ClassUpdBack(canvas);
@@ -93,16 +93,12 @@ void c_Object::ShapeToolTrack(int16_t column, int16_t row) {
     }
     ShapeAnchor[2] = column;
     ShapeAnchor[3] = row;
-    if (column == 0) {
-        if (canvas) PreviewSparkleBack(*this, *canvas);
-        return;
-    }
+    if (column == 0) return;
     ShapePreviewKind = ShapeKind;
     ShapePreviewView = PreviewViewNow(*this);
     if (canvas) {
         ShapePreviewColor = canvas->ForeColor();
         PreviewShapeDraw(*this, *canvas, ShapePreviewKind, ShapePreviewColor, ShapePreviewView);
-        PreviewSparkleBack(*this, *canvas);
     }
 }
 
@@ -169,7 +165,6 @@ void c_Object::DrawCursorCell(int16_t column, int16_t row) {
         ToolPoints[0] = column;
         ToolPoints[1] = row;
     }
-    if (canvas) PreviewSparkleBack(*this, *canvas);
 }
 
 void c_Object::PreviewsLift() {

@@ -245,12 +245,14 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
         RedrawStep("DrawCenterMark");
         DrawCenterMark(o, *viewBox, cw, ch);
         viewBox->PictureFromImage();
-        if (!nested && onScreen) o.PreviewsPut();
         FormRefresh(viewBox->window());
         if (sparkle) {
             RedrawStep("SparkleBackground");
             sparkle->ClassUpdBack(*viewBox);
         }
+        // The previews go back over the finished view (the sparkles' saved
+        // background stays without them).
+        if (!nested && onScreen) o.PreviewsPut();
         if (o.ControlsPushed == 0) WindowFlagsSet(o.OwnerWindow, kRedrawViewDrawnFlag, false);
     }
 

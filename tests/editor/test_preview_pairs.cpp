@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include "pattern/b_HandlerWindows.h"
 #include "platform/PictureBox.h"
 #include "render/b_Redraw.h"
+#include "render/c_Sparkle.h"
 
 using namespace tme;
 using namespace tmtest;
@@ -172,6 +174,43 @@ TEST_F(PreviewPairs, ARedrawInTheDragMovesThePreviewAndLeavesNoTrace) {
             w_->Symmetry = 0;
         }
     }
+}
+
+// The redraw of the over-items restores the view from the sparkles' saved
+// background: the previews still stand once, and go without a trace.
+TEST_F(PreviewPairs, AnOverItemsRedrawFromTheSparkleBackgroundKeepsOnePreview) {
+    PictureBox back, sprites;
+    auto sparkle = std::make_shared<c_Sparkle>();
+    sparkle->ClassIni(back, sprites);
+    w_->Sparkle = sparkle;
+    const QImage start = Clean(0, 0, 150.0f);
+    for (int16_t kind : {1, 4}) {
+        SCOPED_TRACE(kind);
+        ShapeKind = kind;
+        o_.MouseDown(1, Fx(2), Fy(2), 0);
+        o_.MouseDown(1, Fx(6), Fy(5), 0);
+        const QImage shown = canvas_.Image().copy();
+        ASSERT_NE(shown, start);
+        Redraw(o_, 0, -1);
+        EXPECT_EQ(canvas_.Image(), shown);
+        Redraw(o_, 0, -1);
+        EXPECT_EQ(canvas_.Image(), shown);
+        o_.MouseGestureCancel();
+        EXPECT_EQ(canvas_.Image(), start);
+    }
+    // The axes while their centre is placed.
+    w_->Symmetry = 3;
+    o_.ClassSetSymSel(-1);
+    o_.MouseMove(Fx(5), Fy(3), 0);
+    const QImage axes = canvas_.Image().copy();
+    ASSERT_NE(axes, start);
+    Redraw(o_, 0, -1);
+    EXPECT_EQ(canvas_.Image(), axes);
+    o_.DrawSymmetryAxis(0, 0.0f, 0.0f);
+    EXPECT_EQ(canvas_.Image(), start);
+    Redraw(o_, 0, -1);
+    EXPECT_EQ(canvas_.Image(), start);
+    ShapeKind = 0;
 }
 
 // A redraw that is not for the screen (a picture of the pattern) takes the
