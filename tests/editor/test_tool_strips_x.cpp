@@ -56,6 +56,7 @@ TEST_F(ToolStripsUnderX, PaletteStripAndShapePreviewAreShown) {
     ASSERT_TRUE(r.finished) << out;
     if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool or xwd is not installed";
     EXPECT_EQ(r.exitCode, 0) << out;
+    std::printf("%s", out.c_str());   // what the session saw
 }
 
 } // namespace

@@ -18,6 +18,8 @@ waits for its pattern window (named TITLE). Then:
     choose "Rectangle" (the fourth item); a drag over the canvas is held while
     screenshot SHOTS_DIR/shape_preview.png is taken: the canvas shows the
     preview; the release lays the rectangle, which changes the canvas again;
+  - the window's symmetry button sets both axes and "Select axis": moving
+    over the canvas shows the axes (SHOTS_DIR/symmetry_axes_window.png);
   - the editor is then ended (the changed pattern is not kept).
 
 Exits 77 when xvfb-run, xdotool, xwd or xwininfo is missing. Runs itself
@@ -180,7 +182,8 @@ def run(program, pattern, shots, title, skins, colours):
         if [nearest(c) for c in got] != list(range(len(wanted))):
             raise SystemExit("the colour strip shows %s, not the pens %s (palette at %d,%d, skin %s)"
                              % (got, wanted, px, py, skin))
-        print("tool palette at %d,%d in the %s skin, colour strip %s" % (px, py, skin, got))
+        print("tool palette at %d,%d in the %s skin, colour strip %s, pattern window %s"
+              % (px, py, skin, got, geometry(window)))
 
         # The shape tool's options: a right click on button 1, the fourth
         # item ("Rectangle") by the keys.
@@ -214,6 +217,30 @@ def run(program, pattern, shots, title, skins, colours):
         if region(after, x, y, w, h) == before:
             raise SystemExit("the release laid no rectangle")
         print("shape preview shown during the drag, rectangle laid at the release")
+
+        # The symmetry axes: the window's symmetry button (171, 12 pixels
+        # into the window) opens the symmetry menu; "Both" (the fourth item),
+        # then "Select axis" (the fifth, after the separator): the axes
+        # follow the pointer over the canvas until a click places them.
+        for downs in (4, 5):
+            xs.xdotool("mousemove", "--sync", str(x + 171), str(y + 12))
+            xs.xdotool("click", "1")
+            time.sleep(0.8)
+            for _ in range(downs):
+                xs.xdotool("key", "Down")
+                time.sleep(0.1)
+            xs.xdotool("key", "Return")
+            time.sleep(0.5)
+        xs.xdotool("mousemove", "--sync", str(cx + 30), str(cy - 100))
+        time.sleep(0.5)
+        plain = region(screen(), x, y, w, h)
+        xs.xdotool("mousemove", "--sync", str(cx + 60), str(cy + 40))
+        time.sleep(0.8)
+        axes = screen()
+        save(axes, os.path.join(shots, "symmetry_axes_window.png"))
+        if region(axes, x, y, w, h) == plain:
+            raise SystemExit("the symmetry axes do not follow the pointer")
+        print("symmetry axes shown while their centre is placed")
 
         # The changed pattern is not kept: the editor is ended without a
         # question.
