@@ -42,7 +42,7 @@ TEST_F(PaletteServicesTest, PenChangeRefreshesTheShownPanelsOrSaysWhyNot) {
     struct Case {
         bool avail, symbols, served;
         std::vector<std::string> actions;
-        const char* notice;   // a part of the status line, "" none
+        const char* notice;   // words expected in the status line, "" none
     } const cases[] = {
         {false, false, false, {}, ""},
         {true, false, true, {"AvailPalMenuFill"}, ""},
