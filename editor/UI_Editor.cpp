@@ -37,6 +37,7 @@
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Panels.h"
+#include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -506,7 +507,10 @@ void UI_Editor::Activate() {
     WinObject->ClassSetData(0, 0);
     // Inside the main window the current window lies on top.
     if (EditorHostClient() && windowHandle() && windowHandle()->parent()) raise();
-    // 2. The main window's palette strips follow through its panel requests.
+    // 2. The main window's tool palette and colour strip show this window's
+    // tools and pens.
+    ToolPaletteDraw();
+    ColourPaletteDraw(0);
     // 3.
     WindowFlagsSet(CurrentWindow, 4, false);
     // 4.
@@ -1290,6 +1294,8 @@ void UI_Editor::ZsyClick() {
 
 void UI_Editor::EedClick() {
     ActivateIfNotCurrent();
+    // The path-edit items follow the pattern before the menu is shown.
+    if (WinObject) WinObject->PopupIni(0, -1);
     PopupAt("m_EmbEdit");
 }
 

@@ -1,11 +1,14 @@
 // The command dispatcher of a pattern window: every menu, key, toolbar,
 // wheel and handle command reaches the pattern object here by its id.
+#include "core/c_Config.h"
 #include "mainwindow/b_MenuState.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternDefinition.h"
 #include "pattern/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "render/b_BackStitches.h"
+#include "render/b_Zoom.h"
 
 namespace tme {
 
@@ -43,6 +46,21 @@ const char* const kMenuFamilyNames[] = {"",
                                         "the region commands",
                                         "the commands of the waiting items",
                                         "the zoom commands"};
+
+// The view commands: zoom steps about the mouse (496, 497) or the view
+// (498, 499), a chosen zoom (500..528), the whole pattern (550 with the
+// focus, 551 without), the slow-redraw speed (600..604). They change how the
+// window shows its pattern, never the pattern.
+void MenuViewCommand(c_Object& o, int16_t cmdId) {
+    if (cmdId >= 600 && cmdId <= 604) {
+        CfgSewDelay = static_cast<int16_t>(cmdId - 600);
+        // A slow redraw running in this window goes on at the new speed.
+        if (o.SlowDraw[0] != 0) o.SlowDraw = {SlowDrawParam(CfgSewDelay, 0), SlowDrawParam(CfgSewDelay, 1)};
+        return;
+    }
+    ZoomMenuCommand(o, cmdId);
+    if (cmdId == 550 && ZoomHost.FocusView) ZoomHost.FocusView(o);
+}
 
 } // namespace
 
@@ -95,6 +113,10 @@ void c_Object::MenuClick(int16_t cmdId, const std::string& cmdText, int16_t cmdV
 
     const int16_t family = MenuCommandFamily(cmdId);
     if (family == 0) return;
+    if (family == 7) {
+        MenuViewCommand(*this, cmdId);
+        return;
+    }
     const auto& link = Editor.Commands[static_cast<size_t>(family)];
     if (!link) RaiseError(ErrInvalidArgument, std::string(kMenuFamilyNames[family]) + " are not available");
     link(*this, cmdId, cmdText, cmdValue, cmdX, cmdY);

@@ -131,8 +131,7 @@ void c_Object::MouseDown(int16_t button, float x, float y, int16_t shift) {
         if (SelRegion != 0) {
             if (button == 2) {
                 PressSparklePause(OwnerWindow, 0);
-                if (!Editor.ContextMenu) RaiseError(ErrInvalidArgument, "the region menu is not available");
-                Editor.ContextMenu(*this, 5);
+                ContextMenuShow(5);
             }
             return;
         }

@@ -7,6 +7,7 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "mainwindow/b_Menus.h"
+#include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
@@ -133,7 +134,7 @@ void PopLibraryCharm(const c_Object& doc) {
 }
 
 void PopRegion(const c_Object& doc) {
-    const int32_t r = doc.HotLine;
+    const int32_t r = doc.SelRegion;
     if (r < 1 || r > doc.LineRecordCount || static_cast<size_t>(r) >= doc.LineRecords.size()) return;
     const BSRecord& rec = doc.LineRecords[static_cast<size_t>(r)];
     const int kind = rec.Style;
@@ -152,6 +153,13 @@ void PopRegion(const c_Object& doc) {
 }
 
 } // namespace
+
+void c_Object::ContextMenuShow(int16_t kind) {
+    static const char* const kLists[6] = {"m_EmbEditOp", "m_SelOp",   "m_ObjectOp",
+                                          "m_CharmOp",   "m_LibChaOp", "m_CutoutOp"};
+    PopupIni(kind, -1);
+    if (kind >= 0 && kind <= 5) ToolPopupShow(kLists[kind]);
+}
 
 void c_Object::PopupIni(int16_t kind, int16_t withClose) {
     const bool wc = withClose != 0;

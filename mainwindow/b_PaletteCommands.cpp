@@ -106,9 +106,9 @@ void PcAvailableShow() {
     }
     p.AvCl->setText(AnsiToQString(LangText(0x151F)));
     p.AvPalSel->setToolTip(AnsiToQString(LangText(0x1550)));
+    // The list and its command buttons in the panel's size.
     AvailPanelArrange();
     ShadeStripDraw();
-    if (PanelActionLink) PanelActionLink("AvailPanelLayout", 0);
     FloatMsgShow(0, "");
     PanelSlideOpen(p.AvPanel, true);
     CursorToControl(p.AvPalSel, -1.0f, -1.0f);

@@ -33,10 +33,12 @@ void PsTip(QWidget* control, const std::string& text) {
     if (Panels->MainToolTip->ToolText(control) != text) Panels->MainToolTip->SetToolText(control, text);
 }
 
-// A panel refresh that belongs to another panel's module: skipped while no
-// module serves it (the panel then shows what it showed).
-void PsPanelAction(const char* action, int16_t arg) {
-    if (PanelActionLink) PanelActionLink(action, arg);
+// A panel refresh whose work belongs to a panel module that may not be
+// there: the user is told when no module takes it (the panel then shows what
+// it showed).
+void PsPanelAction(const char* action, int16_t arg, const char* what) {
+    if (PanelActionLink && PanelActionLink(action, arg)) return;
+    MainStatusNotice(std::string(what) + " cannot follow the pen here.");
 }
 
 void PsCanvasFocus() {
@@ -111,7 +113,9 @@ void PaletteStripMouseDown(int16_t button, int16_t shift, float x, float y) {
     auto obj = ObjectOfWindowIfAny(CurrentWindow);
     if (!win || !obj) return;
     const int16_t p = PaletteStripPenAt(*obj, x);
-    PsPanelAction("AvailPalMenuFill", 0);
+    // The palette lists' menu is reached from the available-colours panel
+    // only: its captions matter while the panel is shown.
+    if (Panels && PsShown(Panels->AvPanel)) PsPanelAction("AvailPalMenuFill", 0, "The palette lists' menu");
     if (p != win->CurPen) {
         obj->UndoSave(10);
         win->CurPen = p;
@@ -123,12 +127,14 @@ void PaletteStripMouseDown(int16_t button, int16_t shift, float x, float y) {
         }
         ColourPaletteDraw(0);
         const int16_t t = win->Tool;
+        // Every flag bit (0xFF), or only 2 (leave any selection) by bit 1024
+        // of Behavior.
         const int16_t checked = obj->CheckFunction(t, (CfgBehavior & 1024) != 0 ? 2 : 0xFF);
         if (checked != t) win->Tool = checked;
         ToolPaletteDraw();
-        if (Panels && PsShown(Panels->AvPanel)) PsPanelAction("AvailPanelLayout", 0);
+        if (Panels && PsShown(Panels->AvPanel)) AvailPanelArrange();
         if (Panels && PsShown(Panels->CpPanel)) MenuClick("m_PaletteOp", 1);
-        if (Panels && PsShown(Panels->SmPanel)) PsPanelAction("CpColClick", 0);
+        if (Panels && PsShown(Panels->SmPanel)) PsPanelAction("CpColClick", 0, "The symbols panel");
         PsToolPanels(win->Tool);
         PsCanvasFocus();
     }

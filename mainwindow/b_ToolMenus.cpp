@@ -191,7 +191,7 @@ void SymmetryOpClick(int16_t index) {
     auto obj = ObjectOfWindowIfAny(CurrentWindow);
     if (!win || !obj) return;
     if (index >= 0 && index <= 3) {
-        if (ObjectView.SymmetryAxisHide) ObjectView.SymmetryAxisHide(*obj);
+        obj->DrawSymmetryAxis(0, 0.0f, 0.0f);
         obj->UndoSave(11);
         win->Symmetry = static_cast<uint8_t>((win->Symmetry & 16) + index);
         if (win->SymAxisX == 0.0f || win->SymAxisY == 0.0f) {

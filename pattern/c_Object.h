@@ -1664,6 +1664,9 @@ public:
     // every case the window's sparkle animation runs on while the menu is
     // open.
     void PopupIni(int16_t kind, int16_t withClose);
+    // Prepares context menu kind (PopupIni with the closing items) and shows
+    // its items at the pointer.
+    void ContextMenuShow(int16_t kind);
     // --- end of Tool and palette strips ---
 
     // --- Editor interaction ---
@@ -1700,6 +1703,20 @@ public:
     int16_t ShapePreviewKind = 0;
     Color ShapePreviewColor{0};
     uint8_t SymPreviewBits = 0;
+    // The view (first column and row shown, cell size in twips) each shown
+    // preview was drawn in: it is taken back there, even after a scroll or
+    // a zoom.
+    struct PreviewView {
+        float OriginX = 0.0f, OriginY = 0.0f, CellW = 0.0f, CellH = 0.0f;
+    };
+    PreviewView ShapePreviewView, SymPreviewView, FramePreviewView;
+    // The previews a redraw took off the canvas, put back once the view is
+    // drawn again: the shape's end cell ([0] = 0 none), the axes' centre
+    // ([0] = -1 none) and the detail frame's cell ([0] = 0 none). Any call
+    // of a preview's own procedure drops its entry.
+    std::array<int16_t, 2> ShapeLifted{};
+    std::array<float, 2> SymLifted{-1.0f, 0.0f};
+    std::array<int16_t, 2> FrameLifted{};
     // The gesture in progress: the undo count before the whole-content
     // entry recorded at its first change (-1 none open) and the cells it
     // changed since.
@@ -1757,6 +1774,12 @@ public:
     // The outline of the detail window being placed at (column, row);
     // column 0 removes it.
     void DrawCursorCell(int16_t column, int16_t row);
+    // A redraw of the view takes the shown previews off the canvas before
+    // it draws (PreviewsLift) and puts them back at the new view once the
+    // view is drawn (PreviewsPut), so that a scroll or zoom during a drag
+    // leaves no trace and the preview follows the view.
+    void PreviewsLift();
+    void PreviewsPut();
 
     // The work of the tools that other modules do (selection, back stitch,
     // knots and beads, placing, fill, colour picker) and the context menus
@@ -1777,8 +1800,6 @@ public:
         // tools 9..12, colour picker.
         std::function<void(c_Object&, float x, float y, int16_t shift)> SelectionHover, BackStitchHover,
             PlacingHover, PickerHover;
-        // Prepares context menu kind (PopupIni) and shows it at the pointer.
-        std::function<void(c_Object&, int16_t kind)> ContextMenu;
         // The command families 1..7 of MenuCommandFamily (index 0 unused).
         std::array<std::function<void(c_Object&, int16_t id, const std::string& text, int16_t value, float x,
                                       float y)>,

@@ -138,6 +138,10 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
     const RenderFlags render = Render;
     const bool nested = render.NestedDrawing != 0;
     const bool onScreen = render.ForPrint == 0 && render.Active == 0;
+    // The XOR previews of the pointer come off the canvas first and, on the
+    // screen, back at the new view at the end: a redraw during a drag (a
+    // scroll or a zoom by the keys) leaves no trace of them.
+    if (!nested) o.PreviewsLift();
     if (!nested) Stopwatch(true);
     RedrawStep("Begin");
     // The window's view values; taken again once the base layer has laid
@@ -246,6 +250,9 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
             RedrawStep("SparkleBackground");
             sparkle->ClassUpdBack(*viewBox);
         }
+        // The previews go back over the finished view (the sparkles' saved
+        // background stays without them).
+        if (!nested && onScreen) o.PreviewsPut();
         if (o.ControlsPushed == 0) WindowFlagsSet(o.OwnerWindow, kRedrawViewDrawnFlag, false);
     }
 

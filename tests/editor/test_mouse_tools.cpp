@@ -585,8 +585,9 @@ TEST_F(MouseToolsTest, PointStitchWriterReplacesTheStitchOnItsSpot) {
 // Command dispatcher
 
 TEST_F(MouseToolsTest, CommandsReachTheirFamily) {
+    const int16_t delay = CfgSewDelay;
     std::vector<std::pair<int16_t, int16_t>> seen;   // family, id
-    for (int16_t f = 1; f <= 7; ++f)
+    for (int16_t f = 1; f <= 6; ++f)
         c_Object::Editor.Commands[static_cast<size_t>(f)] = [&seen, f](c_Object&, int16_t id, const std::string&,
                                                                      int16_t, float, float) {
             seen.emplace_back(f, id);
@@ -602,7 +603,8 @@ TEST_F(MouseToolsTest, CommandsReachTheirFamily) {
         seen.clear();
         o_.MenuClick(k.id, "", 0, 0.0f, 0.0f);
         EXPECT_EQ(c_Object::MenuCommandFamily(k.id), k.family) << k.id;
-        if (k.family == 0) EXPECT_TRUE(seen.empty()) << k.id;
+        // The view commands (family 7) are the dispatcher's own.
+        if (k.family == 0 || k.family == 7) EXPECT_TRUE(seen.empty()) << k.id;
         else EXPECT_EQ(seen, (std::vector<std::pair<int16_t, int16_t>>{{k.family, k.id}})) << k.id;
     }
     // While a file operation runs nothing arrives; a machine-embroidery
@@ -613,8 +615,10 @@ TEST_F(MouseToolsTest, CommandsReachTheirFamily) {
     FileBusy = 0;
     o_.EmbStitchCount = 1;
     o_.EmbStitches.resize(2);
-    for (int16_t id : {1, 101, 495, 496, 551, 600, 604, 605}) o_.MenuClick(id, "", 0, 0, 0);
-    EXPECT_EQ(seen, (std::vector<std::pair<int16_t, int16_t>>{{7, 496}, {7, 551}, {7, 600}, {7, 604}}));
+    for (int16_t id : {1, 101, 495, 604, 605}) o_.MenuClick(id, "", 0, 0, 0);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(CfgSewDelay, 4);   // the slow-redraw speed passed
+    CfgSewDelay = delay;
     // A family that is not linked fails without a change.
     c_Object::Editor.Commands[4] = nullptr;
     o_.EmbStitchCount = 0;

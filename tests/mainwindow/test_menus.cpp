@@ -778,8 +778,8 @@ TEST_F(MenusTest, ForwardingSendsToTheCurrentObject) {
     const int16_t s = OpenWindow(Kind::Cross);
     std::vector<int16_t> sent;
     c_Object* target = nullptr;
-    // Unlinked dispatcher: the user is told.
-    Click("m_ZoomOp", 8);
+    // A command family the dispatcher has no module for: the user is told.
+    Click("m_SelOpOpBd", 0);
     EXPECT_EQ(notices_, 1);
     MenuLinks.ObjectMenuClick = [&](c_Object& o, int16_t id, const std::string& text, int32_t a, int32_t b,
                                     int32_t c) {

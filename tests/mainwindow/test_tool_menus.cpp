@@ -344,14 +344,14 @@ TEST_F(ToolMenusTest, RegionMenuShowsWhatTheRegionKindOffers) {
     o->LineRecords = {BSRecord{}, BSRecord{2, 6, 2, 4, 3, 4}, BSRecord{2, 6, 2, 4, 1 * 4 + 2 * 16, 51},
                       BSRecord{2, 4, 2, 4, 0, 1}};
     o->LineRecordCount = 3;
-    o->HotLine = 1;  // a drawn rectangle with legend 3
+    o->SelRegion = 1;  // a drawn rectangle with legend 3
     o->PopupIni(5, -1);
     EXPECT_TRUE(MenuIsVisible("m_CutoutOp", 1));
     EXPECT_FALSE(MenuIsVisible("m_CutoutOp", 2));
     EXPECT_FALSE(MenuIsVisible("m_CutoutOp", 3));
     EXPECT_TRUE(MenuIsChecked("m_CutoutOpLgd", 3));
     EXPECT_EQ(MenuCaptionOf("m_CutoutOp", 0), LangText(0x15B1, "2"));
-    o->HotLine = 2;  // a detail window: shape 1, outline 2
+    o->SelRegion = 2;  // a detail window: shape 1, outline 2
     o->PopupIni(5, -1);
     EXPECT_FALSE(MenuIsVisible("m_CutoutOp", 1));
     EXPECT_TRUE(MenuIsVisible("m_CutoutOp", 2));
@@ -360,7 +360,8 @@ TEST_F(ToolMenusTest, RegionMenuShowsWhatTheRegionKindOffers) {
     EXPECT_TRUE(MenuIsChecked("m_CutoutOpOut", 2));
     EXPECT_EQ(MenuCaptionOf("m_CutoutOp", 0), LangText(0x15AE));
     EXPECT_EQ(MenuCaptionOf("m_CutoutOpShp", 3), LangText(0x15BF, "2"));
-    o->HotLine = 3;  // a cut region
+    o->HotLine = 1;    // the outlined rectangle is not the selected region
+    o->SelRegion = 3;  // a cut region
     o->PopupIni(5, -1);
     EXPECT_EQ(MenuCaptionOf("m_CutoutOp", 0), LangText(0x15B1, "1"));
 }

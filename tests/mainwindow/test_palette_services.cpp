@@ -1,0 +1,127 @@
+// The panels that follow a change of the current pen from the palette strip:
+// the available-colours panel is laid out again in its size, the palette
+// lists' menu and the symbols panel are refreshed by their panel module, and
+// while no module serves them the user is told instead of nothing happening.
+#include "ToolStripsSupport.h"
+
+#include <QListWidget>
+#include <QStatusBar>
+
+#include "core/b_Controls.h"
+#include "core/c_Lang.h"
+#include "mainwindow/b_Menus.h"
+#include "mainwindow/b_PaletteCommands.h"
+#include "mainwindow/b_PaletteStrip.h"
+#include "mainwindow/b_Panels.h"
+#include "mainwindow/b_ToolPalette.h"
+#include "mainwindow/UI_Main.h"
+
+using namespace tme;
+
+namespace {
+
+class PaletteServicesTest : public tmtest::ToolStripsTest {
+protected:
+    void SetUp() override {
+        ToolStripsTest::SetUp();
+        PalStripFirst = 0;
+        savedForm_ = MainForm;
+        MainForm = &form_;
+    }
+    void TearDown() override {
+        PanelActionLink = nullptr;
+        MainForm = savedForm_;
+        ToolStripsTest::TearDown();
+    }
+    std::string Status() { return form_.statusBar()->currentMessage().toStdString(); }
+
+    QWidget* savedForm_ = nullptr;
+};
+
+TEST_F(PaletteServicesTest, PenChangeRefreshesTheShownPanelsOrSaysWhyNot) {
+    struct Case {
+        bool avail, symbols, served;
+        std::vector<std::string> actions;
+        const char* notice;   // words expected in the status line, "" none
+    } const cases[] = {
+        {false, false, false, {}, ""},
+        {true, false, true, {"AvailPalMenuFill"}, ""},
+        {false, true, true, {"CpColClick"}, ""},
+        {true, true, true, {"AvailPalMenuFill", "CpColClick"}, ""},
+        {true, false, false, {}, "palette lists"},
+        {false, true, false, {}, "symbols panel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.avail) + std::to_string(c.symbols) + std::to_string(c.served));
+        Open(Threads(3));
+        ColourPaletteDraw(0);
+        panels_->AvPanel->setVisible(c.avail);
+        panels_->SmPanel->setVisible(c.symbols);
+        // The list was left at some other height.
+        MoveTw(panels_->AvLst, LeftTw(panels_->AvLst), TopTw(panels_->AvLst), WidthTw(panels_->AvLst), 600);
+        form_.statusBar()->clearMessage();
+        std::vector<std::string> ran;
+        if (c.served)
+            PanelActionLink = [&](const std::string& a, int16_t) {
+                ran.push_back(a);
+                return true;
+            };
+        else
+            PanelActionLink = nullptr;
+        Press(panels_->cPal, Qt::LeftButton, 2 * 300 + 150, 150);
+        EXPECT_EQ(Win().CurPen, 3);
+        EXPECT_EQ(ran, c.actions);
+        if (*c.notice) EXPECT_NE(Status().find(c.notice), std::string::npos) << Status();
+        else EXPECT_EQ(Status(), "");
+        // The shown available-colours panel is laid out in its size.
+        const AvailLayoutResult want = AvailLayout(MainClientHeightTw(), HeightTw(panels_->UpPanel),
+                                                   TopTw(panels_->AvPrv), 0.0);
+        if (c.avail) EXPECT_NEAR(HeightTw(panels_->AvLst), std::max(0.0, want.ListHeight), TwipsPerPixelY);
+        else EXPECT_NEAR(HeightTw(panels_->AvLst), 600.0, TwipsPerPixelY);
+        // The pen already current: nothing is refreshed again.
+        ran.clear();
+        Press(panels_->cPal, Qt::LeftButton, 2 * 300 + 150, 150);
+        EXPECT_EQ(ran, c.avail && c.served ? std::vector<std::string>{"AvailPalMenuFill"} : std::vector<std::string>{});
+        WindowTableReset();
+        ObjectTableReset();
+    }
+}
+
+// The palette commands whose work belongs to the thread stock and usage
+// dialogs tell the user while no module serves them.
+TEST_F(PaletteServicesTest, StockAndUsageCommandsAreRefusedAloud) {
+    Open(Threads(2));
+    MenuCommandLink = nullptr;
+    for (int16_t index : {8, 62, 64}) {
+        const int before = notices_;
+        PaletteOpClick(index);
+        EXPECT_EQ(notices_, before + 1) << index;
+    }
+}
+
+// A right press of the selection tool on a selected region prepares the
+// region menu for that region and shows it.
+TEST_F(PaletteServicesTest, RightPressOnASelectedRegionShowsItsMenu) {
+    auto o = Open(Threads(1));
+    o->LineRecords = {BSRecord{}, BSRecord{2, 6, 2, 4, 0, 1}, BSRecord{2, 6, 2, 4, 3, 4}};
+    o->LineRecordCount = 2;
+    Win().Tool = 0;
+    Win().ViewCount = {4, 3};
+    struct {
+        int32_t region;
+        const char* caption;   // of item 0
+    } const cases[] = {{1, "1"}, {2, "2"}};
+    const int16_t mode = SelItemMode;
+    SelItemMode = 1;   // a region mode keeps the selected region
+    for (const auto& c : cases) {
+        popups_.clear();
+        o->SelRegion = c.region;
+        o->MouseDown(2, 0.5f, 0.5f, 0);
+        EXPECT_EQ(popups_, std::vector<std::string>{"m_CutoutOp"});
+        EXPECT_EQ(MenuCaptionOf("m_CutoutOp", 0), LangText(0x15B1, c.caption));
+        EXPECT_EQ(MenuIsVisible("m_CutoutOp", 1), c.region == 2);   // a drawn rectangle's legend
+    }
+    SelItemMode = mode;
+}
+
+} // namespace
