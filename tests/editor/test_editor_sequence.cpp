@@ -192,11 +192,15 @@ TEST_F(EditorSequenceTest, TheStripShowsInEmbroideryWindowsAndFillsFromTheirPatt
             // Beside the canvas, inside the window.
             EXPECT_GE(f->Sequence->x(), f->Prv->x() + f->Prv->width());
             EXPECT_LE(f->Sequence->x() + f->Sequence->width(), f->Sldv->x());
-            // The window is at least wide enough for the strip.
-            EXPECT_GE(f->width() * 15, 5580);
         } else {
             EXPECT_FALSE(f->Strip->SeqStripFilled);
         }
+        // Made smaller than it may be, the window grows back: wider with the
+        // strip (5580 twips, else 3300).
+        f->resize(100, 100);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->width(), c.strip ? 372 : 220);
+        EXPECT_EQ(f->height(), 220);
         WindowFlagsClear(f->WinSlot, 0x80);
         ASSERT_TRUE(f->CloseFromProgram());
         QCoreApplication::processEvents();
@@ -268,6 +272,7 @@ TEST_F(EditorSequenceTest, PressingAnEntryShowsItInItsOwnWindowAndTheButtonSwitc
     UI_Editor* b = OpenWindow();
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(CurrentWindow, b->WinSlot);
+    const QImage whole = a->Prv->Image();
     // A press on entry 3 of the first window's strip makes that window current
     // and shows entry 3 there; the cursor frame moves onto the row.
     QTest::mousePress(a->SeqFrm[1], Qt::LeftButton, Qt::NoModifier, QPoint(30, 3 * 60 + 30));
@@ -277,6 +282,7 @@ TEST_F(EditorSequenceTest, PressingAnEntryShowsItInItsOwnWindowAndTheButtonSwitc
     EXPECT_EQ(a->SeqCsr[0]->TopTw(), 2715.0f);
     EXPECT_TRUE(a->SeqCsr[0]->isVisible());
     EXPECT_EQ(PenCount, 4);   // the first window's pattern is live
+    EXPECT_NE(a->Prv->Image(), whole);   // its canvas shows the entry alone
     // Pointing at the strip makes it the wheel's target; the canvas takes it
     // back.
     QTest::mouseMove(a->SeqFrm[1], QPoint(30, 2 * 60 + 10));
