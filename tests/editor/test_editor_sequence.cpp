@@ -23,6 +23,7 @@
 #include "mainwindow/b_MainState.h"
 #include "pattern/b_Skins.h"
 #include "platform/PictureBox.h"
+#include "render/b_ViewContext.h"
 #include "render/b_WorkPictures.h"
 
 using namespace tme;
@@ -144,8 +145,7 @@ protected:
         f.TimTick();
         if (f.TickParity == 1) f.TimTick();
     }
-    static void Wheel(QWidget* w, int dy) {
-        const QPoint at(10, 10);
+    static void Wheel(QWidget* w, int dy, QPoint at = QPoint(10, 10)) {
         QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
         QApplication::sendEvent(w, &e);
@@ -275,7 +275,7 @@ TEST_F(EditorSequenceTest, PressingAnEntryShowsItInItsOwnWindowAndTheButtonSwitc
     const QImage whole = a->Prv->Image();
     // A press on entry 3 of the first window's strip makes that window current
     // and shows entry 3 there; the cursor frame moves onto the row.
-    QTest::mousePress(a->SeqFrm[1], Qt::LeftButton, Qt::NoModifier, QPoint(30, 3 * 60 + 30));
+    QTest::mouseClick(a->SeqFrm[1], Qt::LeftButton, Qt::NoModifier, QPoint(30, 3 * 60 + 30));
     EXPECT_EQ(CurrentWindow, a->WinSlot);
     EXPECT_EQ(WindowTable[a->WinSlot].SeqLayer, 3);
     EXPECT_EQ(WindowTable[b->WinSlot].SeqLayer, 0);
@@ -315,7 +315,7 @@ TEST_F(EditorSequenceTest, TheSlowRedrawButtonRunsAndTheTimerRestoresItsLook) {
     // A left press starts the slow redraw at the chosen speed and shows the
     // running look; the redraw of this small design ends within the press.
     CfgSewDelay = 4;
-    QTest::mousePress(f->Slw, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseClick(f->Slw, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(f->SlowButtonBusy, -1);
     EXPECT_EQ(f->Slw->Image().pixel(10, 10) | 0xFF000000u, qRgb(128, 0, 0));
     EXPECT_EQ(f->WinObject->SlowDraw[1], 10);
@@ -326,7 +326,7 @@ TEST_F(EditorSequenceTest, TheSlowRedrawButtonRunsAndTheTimerRestoresItsLook) {
     EXPECT_EQ(f->Slw->Image().pixel(10, 10) | 0xFF000000u, qRgb(0, 128, 0));
     // A press while one runs stops it.
     f->WinObject->SlowDraw = {2, 5};
-    QTest::mousePress(f->Slw, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseClick(f->Slw, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(f->WinObject->SlowDraw, (std::array<int16_t, 2>{0, 1}));
     EXPECT_EQ(f->SlowButtonBusy, 0);
 }
@@ -387,6 +387,28 @@ TEST_F(EditorSequenceTest, TimerShowsTheVerticalRulerPulsesTheCursorMarkerAndSyn
     EXPECT_EQ(WindowTable[f->WinSlot].UpdateFlags & 0x20000000, 0);
     QeditorControlsSyncLink = nullptr;
     EXPECT_NE(tmtest::ErrorOf([&] { QeditorControlsSync(f->WinSlot, 0); }), 0);
+}
+
+TEST_F(EditorSequenceTest, AWheelZoomOverTheCanvasTakesTheChainLineOffTheView) {
+    etest::LivePattern(40, 30, 4);
+    UI_Editor* f = OpenWindow();
+    ASSERT_NE(f, nullptr);
+    c_Object& o = *f->WinObject;
+    o.ChainMode = -1;
+    o.ChainPreview = 0.5f;
+    o.ToolPoints = {4, 6, 4, 0, 0, 0};
+    int erased = 0;
+    ViewLayerTrace = [&](const char* layer) {
+        erased += std::string(layer).rfind("BackStitchPreviewOnView ", 0) == 0;
+    };
+    const float zoom = o.Zoom;
+    Wheel(f->Prv, 120, QPoint(f->Prv->width() / 2, f->Prv->height() / 2));
+    ViewLayerTrace = nullptr;
+    ASSERT_NE(o.Zoom, zoom);
+    EXPECT_EQ(erased, 1);
+    // The chain itself goes on.
+    EXPECT_EQ(o.ChainMode, -1);
+    EXPECT_EQ(o.ToolPoints[0], 4);
 }
 
 TEST_F(EditorSequenceTest, APatternMadeFromAPictureBringsItsPictureAndFillsThePictureTools) {
