@@ -340,6 +340,8 @@ void UI_Editor::BuildControls() {
         });
     }
     SidePanelsBuild();
+    Slw->setProperty("Tag", int(kIcoSlw));
+    Seq->setProperty("Tag", int(kIcoSeq));
     // The wheel: the window, its canvas and the sequence strip report every turn.
     for (QWidget* w : std::initializer_list<QWidget*>{this, Prv, SeqFrm[0], SeqFrm[1], SeqSld})
         w->installEventFilter(this);

@@ -26,10 +26,6 @@ namespace tme {
 
 namespace {
 
-// Rows of the window's button icon strip (the buttons' Tag).
-constexpr int16_t kSideIconSeq = 14;
-constexpr int16_t kSideIconSlw = 15;
-
 // The side band that the view leaves beside embroidery and picture patterns
 // (twips): it starts this far left of the vertical scroll bar, and its
 // panels lie this far below the top, level with the rulers.
@@ -69,18 +65,17 @@ QScrollBar* SideSlider(QWidget* parent, const char* name, int lo, int hi, int sm
 } // namespace
 
 void UI_Editor::SidePanelsBuild() {
-    // The strip's controls become the window's.
+    // The strip's controls become the window's (their icon rows are given
+    // by the window).
     Sequence = new QWidget(this);
     Sequence->setObjectName(QStringLiteral("Sequence"));
     Sequence->hide();
     Slw = Strip->Slw;
     Slw->setObjectName(QStringLiteral("Slw"));
-    Slw->setProperty("Tag", int(kSideIconSlw));
     Slw->SetPixelSize(20, 20);
     Seq = Strip->Seq;
     Seq->setParent(Sequence);
     Seq->setObjectName(QStringLiteral("Seq"));
-    Seq->setProperty("Tag", int(kSideIconSeq));
     Seq->SetPixelSize(20, 20);
     Seq->show();
     SeqFrm = Strip->SeqFrm;
