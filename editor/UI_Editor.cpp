@@ -229,31 +229,6 @@ void UI_Editor::BuildControls() {
     Bis = EdButton(this, "Bis", kIcoBis);
     Eed = EdButton(this, "Eed", kIcoEed);
     His = EdButton(this, "His", kIcoHis);
-    Slw = EdButton(this, "Slw", kIcoSlw);
-    Sequence = new QWidget(this);
-    Sequence->setObjectName(QStringLiteral("Sequence"));
-    Sequence->hide();
-    Seq = EdButton(Sequence, "Seq", kIcoSeq);
-    for (int i = 0; i < 2; ++i) {
-        SeqFrm[i] = new PictureBox(i == 0 ? Sequence : nullptr);
-        SeqFrm[i]->setObjectName(QStringLiteral("SeqFrm%1").arg(i));
-    }
-    SeqFrm[1]->setParent(SeqFrm[0]);
-    SeqFrm[1]->setMouseTracking(true);
-    SeqSld = new QScrollBar(Qt::Vertical, Sequence);
-    SeqSld->setObjectName(QStringLiteral("SeqSld"));
-    SeqSld->setEnabled(false);
-    QObject::connect(SeqSld, &QScrollBar::valueChanged, this, [this] {
-        if (ControlsUpdating) return;
-        if (EditorParts.SequenceSliderChange) EdGuard("sequence", [this] { EditorParts.SequenceSliderChange(*this); });
-    });
-    SeqSrs = new PictureBox(Sequence);
-    SeqSrs->setObjectName(QStringLiteral("SeqSrs"));
-    for (int i = 0; i < 2; ++i) {
-        SeqCsr[i] = new ShapeFrame(SeqFrm[0]);
-        SeqCsr[i]->setObjectName(QStringLiteral("SeqCsr%1").arg(i));
-        SeqCsr[i]->hide();
-    }
     PCol = new PictureBox(this);
     PCol->setObjectName(QStringLiteral("PCol"));
     PCol->SetPixelSize(20, 20);
@@ -371,8 +346,12 @@ void UI_Editor::BuildControls() {
             });
         });
     }
-    // The wheel: the window and its canvas report every turn.
-    for (QWidget* w : std::initializer_list<QWidget*>{this, Prv, SeqFrm[0], SeqFrm[1]}) w->installEventFilter(this);
+    SidePanelsBuild();
+    Slw->setProperty("Tag", int(kIcoSlw));
+    Seq->setProperty("Tag", int(kIcoSeq));
+    // The wheel: the window, its canvas and the sequence strip report every turn.
+    for (QWidget* w : std::initializer_list<QWidget*>{this, Prv, SeqFrm[0], SeqFrm[1], SeqSld})
+        w->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -387,6 +366,7 @@ void UI_Editor::Load() {
     WinObject = ObjectOfWindow(WinSlot);
     if (!WinObject) RaiseError(ErrSubscript, "the pattern window has no pattern object");
     WinFamily = WinObject->ClassIsTyp(-1);
+    Strip->WinSlot = WinSlot;
     // 2.
     {
         const std::time_t now = std::time(nullptr);
@@ -443,26 +423,23 @@ void UI_Editor::Load() {
     if (EditorParts.PanelLayout) EditorParts.PanelLayout(*this, false);
     else EdGuard("panel pictures", [this] {
         EditorChromeControls c = ChromeControls();
-        PanelLayout(c, nullptr, WinObject.get(), false);
+        PanelLayout(c, Strip, WinObject.get(), false);
     });
     // 9. A pattern just made from a picture brings its source picture.
-    // (The transfer pictures belong to the picture import; nothing to take here
-    // while the pattern carries no picture source.)
+    PictureSourceTake();
     // 10. The marker handles are registered with the tooltips.
     for (int k = 0; k < 64; ++k) WinTips->AddTool(MrkTri[k], std::string());
     // 11.
     if (EditorParts.ButtonCursorsApply) EditorParts.ButtonCursorsApply(*this);
-    else ButtonCursorsApply(ChromeControls(), nullptr);
+    else ButtonCursorsApply(ChromeControls(), Strip);
     CursorSetShown = CfgCursrSet;
     EllipsisWidth = static_cast<float>(PInf->fontMetrics().horizontalAdvance(QStringLiteral("...")) * TwipsPerPixelX);
     // 12.
     const bool e = WinObject->ClassIsTyp(0) != 0;
     IconSet(Slw, e);
-    if (e && EditorParts.SlowRedrawButtonState) EditorParts.SlowRedrawButtonState(*this, true);
+    if (e) Strip->SlowRedrawButtonState(-1);
     // 13.
-    ControlsUpdating = true;
-    if (WinObject->ClassIsSrc(0) != 0) Settings->show();
-    ControlsUpdating = false;
+    PictureToolsFill();
     // 14.
     Zpc->show();
     Sequence->setVisible(WinFamily == 1);
@@ -626,7 +603,7 @@ void UI_Editor::EditorResize() {
     // 2. The minimum size.
     if (!isMaximized()) {
         ControlsUpdating = true;
-        const EditorMinimum m = EditorMinimumSize(WinObject->ClassIsSrc(0) != 0 || Sequence->isVisible());
+        const EditorMinimum m = EditorMinimumSize(WinObject->ClassIsSrc(0) != 0 || !Sequence->isHidden());
         const int minW = static_cast<int>(std::ceil(m.Width / TwipsPerPixelX));
         const int minH = static_cast<int>(std::ceil(m.Height / TwipsPerPixelY));
         if (width() < minW || height() < minH) resize(std::max(width(), minW), std::max(height(), minH));
@@ -653,15 +630,15 @@ void UI_Editor::EditorResize() {
             x += 330.0f;
         }
     }
-    if (Sequence->isVisible()) MoveTw(Sequence, W - 240.0f - 2160.0f, 720.0f, 2100.0f, std::max(H - 1200.0f, 900.0f));
+    SidePanelsPlace(W, H);
     // 7. and 8.
     update();
     DrawView();
     // 9. to 11. The sequence strip.
-    if (!Sequence->isVisible()) return;
+    if (Sequence->isHidden()) return;
     if (LoadStage[1]) {
         WinObject->ClassSetData(0, 0);
-        if (EditorParts.SequenceStripFill) EditorParts.SequenceStripFill(*this);
+        Strip->SequenceStripFill();
     }
     if (SeqCount != 0) {
         const SequenceStripGeometry g =
@@ -679,7 +656,7 @@ void UI_Editor::EditorResize() {
         ControlsUpdating = false;
         WindowTable[WinSlot].SeqLayer = 0;
         if (SeqCsr[0] && SeqCsr[1])
-            CursorFrameMove(*SeqCsr[0], *SeqCsr[1], 1, SeqCsr[0]->LeftTw(), SeqCsr[0]->TopTw(), 15.0f, 15.0f);
+            CursorFrameMove(*SeqCsr[0], *SeqCsr[1], 1, 15.0f, 15.0f, 0.0f, 0.0f);
     }
 }
 
@@ -1015,7 +992,7 @@ bool UI_Editor::eventFilter(QObject* watched, QEvent* event) {
         auto* we = static_cast<QWheelEvent*>(event);
         const int dy = we->angleDelta().y();
         if (dy != 0) {
-            if (watched == SeqFrm[0] || watched == SeqFrm[1]) WheelTarget = 2;
+            if (watched == SeqFrm[0] || watched == SeqFrm[1] || watched == SeqSld) WheelTarget = 2;
             // A turn toward the user counts positive lines.
             const double lines = dy < 0 ? 3.0 : -3.0;
             bool off = false;
@@ -1070,6 +1047,7 @@ void UI_Editor::WheelAction(int32_t action, double lines, bool focusIn, bool& wh
         int32_t px = 0, py = 0;
         if (WheelFollowPixel(at.Fx, at.Fy, TwipsPerPixelX, TwipsPerPixelY, Prv->Width(), Prv->Height(), w->ViewFirst[0],
                              w->ViewFirst[1], w->ViewCount[0], w->ViewCount[1], px, py)) {
+            WinObject->LeaveChainMode(0);
             QCursor::setPos(Prv->mapToGlobal(QPoint(px, py)));
         }
     }
@@ -1419,8 +1397,8 @@ void UI_Editor::TimTick() {
     if (BusyMode == -1 && !loadPass) return;
     // 2. The sequence strip keeps step with its slider.
     if (WinObject->ClassIsSlow() == 0 && SeqSld->isEnabled() &&
-        SeqFrm[1]->Top() != -900.0f * static_cast<float>(SeqSld->value()) && EditorParts.SequenceSliderChange)
-        EditorParts.SequenceSliderChange(*this);
+        SeqFrm[1]->Top() != -900.0f * static_cast<float>(SeqSld->value()))
+        Strip->SeqSldChange();
     // 3.
     TickParity = static_cast<int16_t>((TickParity + 1) % 2);
     // 4. The recovery copy.
@@ -1449,7 +1427,7 @@ void UI_Editor::TimTick() {
     // 5.
     if (CursorSetShown != CfgCursrSet) {
         if (EditorParts.ButtonCursorsApply) EditorParts.ButtonCursorsApply(*this);
-    else ButtonCursorsApply(ChromeControls(), nullptr);
+    else ButtonCursorsApply(ChromeControls(), Strip);
         CursorSetShown = CfgCursrSet;
     }
     // 6. and 7.
@@ -1461,7 +1439,8 @@ void UI_Editor::TimTick() {
     if (BusyMode == -2) return;
     if (TickParity == 1 && !loadPass) return;
     // 11.
-    if (CfgTinyGUI != 0) RulerV->hide();
+    // (The vertical ruler shows only while the rulers are drawn at all.)
+    RulerV->setVisible(CfgTinyGUI == 0 && CfgDspRuler > 0);
     // 12. and 16. The button states.
     EditorTickFacts f;
     f.Family = WinObject->ClassIsTyp(-1);
@@ -1479,6 +1458,7 @@ void UI_Editor::TimTick() {
     const EditorButtonStates s = EditorButtonStatesOf(f);
     // 14. The selection frames follow the highlight pulse.
     if (Shp[4]->isVisible()) CursorFrameMove(*Shp[4], *Shp[5], 2, 0, 0, 0, 0);
+    CursorMarkerPulse();
     if (SeqCsr[0]->isVisible()) CursorFrameMove(*SeqCsr[0], *SeqCsr[1], 2, 0, 0, 0, 0);
     // 15.
     if (Zpc->isHidden()) Zpc->show();
@@ -1502,8 +1482,7 @@ void UI_Editor::TimTick() {
     // 17.
     if (loadPass) update();
     // 18.
-    if (SlowButtonBusy && WinObject->ClassIsSlow() == 0 && EditorParts.SlowRedrawButtonState)
-        EditorParts.SlowRedrawButtonState(*this, true);
+    if (SlowButtonBusy && WinObject->ClassIsSlow() == 0) Strip->SlowRedrawButtonState(-1);
     // 19. The tracked mouse position replayed as a canvas move.
     if ((w->UpdateFlags & 0x4000) != 0) {
         WindowFlagsClear(WinSlot, 0x4000);
@@ -1527,7 +1506,7 @@ void UI_Editor::TimTick() {
             EditorParts.PanelLayout(*this, true);
         } else {
             EditorChromeControls c = ChromeControls();
-            PanelLayout(c, nullptr, WinObject.get(), true);
+            PanelLayout(c, Strip, WinObject.get(), true);
         }
         if ((w->UpdateFlags & 0x20) == 0) WindowFlagsClear(WinSlot, 0x10);
     }
@@ -1548,7 +1527,10 @@ void UI_Editor::TimTick() {
     // 24. The sequence strip anew.
     if ((WindowTable[WinSlot].UpdateFlags & 0x4000000) != 0) {
         WindowFlagsClear(WinSlot, 0x4000000);
-        if (Sequence->isVisible() && EditorParts.SequenceStripFill) EditorParts.SequenceStripFill(*this);
+        if (!Sequence->isHidden()) {
+            Strip->SeqStripFilled = false;
+            EdGuard("sequence strip", [this] { Strip->SequenceStripFill(); });
+        }
         if (CurrentWindow != WinSlot)
             if (auto cur = ObjectOfWindowIfAny(CurrentWindow)) cur->ClassSetData(0, 0);
     }
@@ -1556,7 +1538,10 @@ void UI_Editor::TimTick() {
     relay(0x8000000, false, [this] { ZpsClick(0); });
     relay(0x10000000, false, [this] { ZpsClick(1); });
     // 27. The quilting controls follow their own module.
-    if ((WindowTable[WinSlot].UpdateFlags & 0x20000000) != 0) WindowFlagsClear(WinSlot, 0x20000000);
+    if ((WindowTable[WinSlot].UpdateFlags & 0x20000000) != 0) {
+        WindowFlagsClear(WinSlot, 0x20000000);
+        EdGuard("quilting controls", [this] { QeditorControlsSync(WinSlot, WindowTable[WinSlot].QuiltMode); });
+    }
 }
 
 } // namespace tme

@@ -19,6 +19,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "editor/UI_EditorSequence.h"
+
+class QComboBox;
 class QLabel;
 class QScrollBar;
 class QToolButton;
@@ -48,6 +51,12 @@ public:
     explicit UI_Editor(QWidget* owner = nullptr);
     ~UI_Editor() override;
 
+    // -- The stitching-sequence strip and the slow-redraw button: their
+    // controls are the window's Seq..., SeqFrm, SeqSld, SeqSrs, SeqCsr and
+    // Slw below, and the fields they share with the window (SeqCount,
+    // SeqToggle, WheelTarget, SlowButtonBusy) are the strip's own.
+    SequenceStrip* const Strip = new SequenceStrip(this, 0);
+
     // -- Form state
     int16_t WinSlot = 0;
     int16_t WinObjIndex = 0;
@@ -60,15 +69,15 @@ public:
     float EllipsisWidth = 0.0f;
     std::array<bool, 3> LoadStage{};
     std::array<QPointer<QWidget>, 2> CompanionForms{};
-    int16_t SeqCount = 0;
+    int16_t& SeqCount = Strip->SeqCount;
     int16_t SeqRows = 0;
-    int16_t SeqToggle = 0;
-    int16_t WheelTarget = 1;
+    int16_t& SeqToggle = Strip->SeqCumulative;
+    int16_t& WheelTarget = Strip->WheelTarget;
     double WheelZoomTime = -1.0;
     int16_t TickParity = 0;
     int16_t CursorSetShown = -1;
     bool RelayedClick = false;
-    bool SlowButtonBusy = false;
+    int16_t& SlowButtonBusy = Strip->SlowButtonBusy;
 
     // -- Controls
     PictureBox* Prv = nullptr;        // the canvas
@@ -106,6 +115,9 @@ public:
     std::array<PictureBox*, 2> Src{};
     QWidget* Settings = nullptr;       // picture tools
     QWidget* PicOK = nullptr;
+    QComboBox *PicSz = nullptr, *PicRot = nullptr, *PicMir = nullptr, *PicClr = nullptr, *PicRed = nullptr,
+              *PicSpk = nullptr, *PicShp = nullptr;
+    QScrollBar *PicBal = nullptr, *PicCon = nullptr, *PicBri = nullptr, *PicAlg = nullptr;
     PictureBox* Mat = nullptr;
     std::array<ShapeFrame*, 6> Shp{};
     std::array<QWidget*, 2> Shp2{};
@@ -184,6 +196,16 @@ protected:
 
 private:
     void BuildControls();
+    // The side panels (UI_EditorSide.cpp): the sequence strip's controls
+    // taken into the window and the picture-tool controls made; their places
+    // in a client of w x h twips; the source picture taken over from the
+    // transfer pictures and the picture-tool lists filled at load; the
+    // cursor marker's fill following the highlight pulse.
+    void SidePanelsBuild();
+    void SidePanelsPlace(float w, float h);
+    void PictureSourceTake();
+    void PictureToolsFill();
+    void CursorMarkerPulse();
     void HoverDisplay(float fx, float fy);
     void DrawView();
     void DialogOrNotice(const std::string& button);

@@ -96,7 +96,8 @@ int16_t ButtonCursorsApply(const EditorChromeControls& c, const SequenceStrip* s
         set(w, 2001);
     set(strip ? static_cast<QWidget*>(strip->Slw) : nullptr, 2002);
     for (QWidget* w : {c.Eed, strip ? static_cast<QWidget*>(strip->Seq) : nullptr, static_cast<QWidget*>(c.Qedit),
-                       c.Cut, c.Bis, strip ? strip->SeqFrm[1] : nullptr, static_cast<QWidget*>(c.ObjBar)})
+                       c.Cut, c.Bis, strip ? static_cast<QWidget*>(strip->SeqFrm[1]) : nullptr,
+                       static_cast<QWidget*>(c.ObjBar)})
         set(w, 2001);
     set(c.Ruler[0], 2014);
     set(c.Ruler[1], 2015);

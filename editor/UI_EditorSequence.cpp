@@ -14,6 +14,7 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/c_ToolTip.h"
+#include "editor/UI_Editor.h"
 #include "mainwindow/b_MainState.h"
 #include "mainwindow/b_Menus.h"
 #include "pattern/b_HandlerObjects.h"
@@ -116,14 +117,21 @@ void SequenceThumbnailDraw(c_Object& object, int16_t slot, int16_t entry, float 
 // The strip
 
 SequenceStrip::SequenceStrip(QWidget* form, int16_t slot) : QObject(form), WinSlot(slot) {
-    SeqFrm[0] = new QWidget(form);
+    SeqFrm[0] = new PictureBox(form);
     auto* strip = new PictureBox(SeqFrm[0]);
     SeqFrm[1] = strip;
     strip->setMouseTracking(true);
+    // The indicator: an arrow 68 x 11 pixels pointing at the colour bars.
     SeqSrs = new PictureBox(strip);
+    SeqSrs->Move(7.0f * TwipsPerPixelX, 0, 68.0f * TwipsPerPixelX, 11.0f * TwipsPerPixelY);
+    SeqSrs->SetBackColor(Color(0x0000FF));
+    SeqSrs->setAttribute(Qt::WA_TransparentForMouseEvents);
     SeqSrs->setVisible(false);
+    // The cursor frame fills a row inside a margin of 15 twips.
     for (size_t i = 0; i < 2; ++i) {
         SeqCsr[i] = new ShapeFrame(strip);
+        SeqCsr[i]->SetWidthTw(1125.0f - 30.0f);
+        SeqCsr[i]->SetHeightTw(float(kSeqRowTwips) - 30.0f);
         SeqCsr[i]->setVisible(false);
     }
     SeqCsr[0]->SetBorderColor(Color(0x0000FF));
@@ -144,13 +152,15 @@ SequenceStrip::SequenceStrip(QWidget* form, int16_t slot) : QObject(form), WinSl
     });
     connect(strip, &PictureBox::MouseMove, this,
             [this](int16_t, int16_t, float x, float y) { SeqRun([&] { SeqFrmMouseMove(1, x, y); }); });
-    connect(SeqSld, &QScrollBar::valueChanged, this, [this] { SeqSldChange(); });
+    connect(SeqSld, &QScrollBar::valueChanged, this, [this] {
+        if (!ControlsUpdating) SeqSldChange();
+    });
     connect(Slw, &PictureBox::MouseDown, this,
             [this](int16_t b, int16_t, float, float) { SeqRun([&] { SlwMouseDown(b); }); });
     connect(Slw, &PictureBox::MouseMove, this, [this](int16_t, int16_t, float, float) { SlwMouseMove(); });
 }
 
-PictureBox& SequenceStrip::Strip() const { return *static_cast<PictureBox*>(SeqFrm[1]); }
+PictureBox& SequenceStrip::Strip() const { return *SeqFrm[1]; }
 
 c_Object& SequenceStrip::Object() const {
     const auto o = ObjectOfWindow(WinSlot);

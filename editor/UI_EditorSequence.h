@@ -62,7 +62,7 @@ public:
     std::function<void(int16_t slot)> ActivateLink;
 
     // Controls.
-    std::array<QWidget*, 2> SeqFrm{};     // 0 the frame, 1 the strip picture (a PictureBox) in it
+    std::array<PictureBox*, 2> SeqFrm{};  // 0 the frame, 1 the strip picture in it
     PictureBox* SeqSrs = nullptr;         // the slow-redraw indicator in the strip
     std::array<ShapeFrame*, 2> SeqCsr{};  // the cursor frame around the chosen entry
     QScrollBar* SeqSld = nullptr;

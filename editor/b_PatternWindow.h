@@ -39,15 +39,18 @@ inline std::function<bool(int16_t slot, int16_t id, const std::string& text, int
 // Unset: nothing (no window edits a quilting path without it).
 inline std::function<void(int16_t slot, int16_t code, int16_t button, int16_t shift, float x, float y)> QuiltEventLink;
 
-// The parts of a pattern window built in their own modules: the stitching
-// sequence strip (fill, its slider's change), the panel pictures and button
-// cursors, and the slow-redraw button's look. Each is skipped while unset.
+// The quilting editor's controls of a window brought in step with its
+// quilting-mode word (0: the editor closed). Unset: QeditorControlsSync
+// fails with an error (no window shows quilting controls without it).
+inline std::function<void(int16_t slot, int16_t mode)> QeditorControlsSyncLink;
+void QeditorControlsSync(int16_t slot, int16_t mode);
+
+// Parts of a pattern window that tests or other modules may take over: the
+// panel pictures and button cursors (by default the window's own, with its
+// sequence strip) and the picture tools' captions (skipped while unset).
 struct EditorPartLinks {
-    std::function<void(UI_Editor& form)> SequenceStripFill;
-    std::function<void(UI_Editor& form)> SequenceSliderChange;
     std::function<void(UI_Editor& form, bool full)> PanelLayout;
     std::function<void(UI_Editor& form)> ButtonCursorsApply;
-    std::function<void(UI_Editor& form, bool idle)> SlowRedrawButtonState;
     std::function<void(UI_Editor& form)> PictureToolCaptions;
 };
 inline EditorPartLinks EditorParts;
