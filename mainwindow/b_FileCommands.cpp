@@ -24,6 +24,7 @@
 #include "mainwindow/b_MainState.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_ReaderChoice.h"
+#include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Startup.h"
 #include "output/UI_Pdf.h"
 #include "pattern/b_Compress.h"
@@ -269,11 +270,9 @@ void FcClosingSteps(const std::string& path) {
         SoundSkipOnce = -1;
         TellMe(4, path);
     }
-    if (!PopupHelpShowLink) return;
-    std::shared_ptr<c_Object> obj = ObjectOfWindowIfAny(slot);
-    if (w->Qeditor || EmbStitchCount > 0 || EmbRunCount > 0) PopupHelpShowLink(12);
-    else if (PatFromPicture != 0) PopupHelpShowLink(11);
-    else PopupHelpShowLink(3);
+    if (w->Qeditor || EmbStitchCount > 0 || EmbRunCount > 0) DialogShow(12);
+    else if (PatFromPicture != 0) DialogShow(11);
+    else DialogShow(3);
 }
 
 void FcNew(bool fromCopy);
@@ -472,7 +471,7 @@ void FcNew(bool fromCopy) {
         TellMe(-100, e.what());
         return;
     }
-    if (!fromCopy && PopupHelpShowLink) PopupHelpShowLink(2);
+    if (!fromCopy) DialogShow(2);
 }
 
 void FcRecentOpen(int16_t index) {
@@ -545,7 +544,7 @@ void PatternCloseRelease(int16_t slot) {
 }
 
 bool ExitRun() {
-    if (PopupHelpShowLink) PopupHelpShowLink(0);
+    DialogShow(0);   // the instant-help hint closes
     const int16_t count = WindowSlotCount;
     for (int16_t s = 1; s <= count; ++s) {
         if (!WindowIfUsed(s)) continue;
