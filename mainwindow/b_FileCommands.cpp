@@ -628,7 +628,7 @@ void FileCommandsInstall() {
     MenuCommandLink = [previous](const std::string& menu, int16_t index) {
         if (menu == "m_FileOp") {
             static const int16_t kBuilt[] = {kFileNew, kFileNewCopy, kFileOpen, kFileSave, kFileSaveAs, kFilePdf,
-                                            kFileRecover, kFileExit, kFileRecentClear, kFileShowText};
+                                            kFileRecover, kFileExit, kFileRecentClear, kFileShowText, kFileAttach};
             bool built = index >= kFileRecentFirst && index <= kFileRecentLast;
             for (int16_t b : kBuilt) built = built || b == index;
             if (!built) return previous ? previous(menu, index) : false;

@@ -249,6 +249,31 @@ def dismiss_hint(path=None):
     xs.wait_for("the hint to go", lambda: hint not in hint_windows(), 10)
 
 
+def menu_pick(main_id, title_dx, line, picture):
+    """Opens the menu whose title lies title_dx pixels right of the main
+    window's left edge in its menu bar and clicks its line `line` (0 the
+    first; separators are no lines). The open menu's picture is kept."""
+    mx, my, _, _ = geometry(main_id)
+    known = ids_of_class()
+    xs.xdotool("mousemove", "--sync", str(mx + title_dx), str(my + 10))
+    xs.xdotool("click", "1")
+    popup = xs.wait_for("the menu", lambda: [i for i in ids_of_class() - known if geometry(i)[3] > 60], 30)[0]
+    time.sleep(0.5)
+    xs.screenshot_window(popup, picture)
+    mw, mh, mrows = window_picture(popup)
+    lines = [b for b in ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
+    if len(lines) <= line:
+        raise SystemExit("the menu shows %d lines, not %d" % (len(lines), line + 1))
+    x, y, w, _ = geometry(popup)
+    xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + (lines[line][0] + lines[line][1]) // 2))
+    xs.xdotool("click", "1")
+
+
+def new_window(known, what, timeout=30, wide=0):
+    """A window of the editor that was not among `known`."""
+    return xs.wait_for(what, lambda: [i for i in ids_of_class() - known if geometry(i)[2] >= wide], timeout)[0]
+
+
 def message_shown(what, shots, name):
     """Waits for the editor's message window, keeps its picture, closes it
     with Return and returns its text's picture path."""
@@ -320,23 +345,8 @@ def journey(program, first, second, damaged, foreign, shots):
                 if not (pw(title_of(first)) and pw(title_of(second))):
                     raise SystemExit("a pattern window went away after opening " + what)
 
-            # File > Save as on the second window (the current one): the File
-            # title of the menu bar, then the menu's seventh line.
-            mx, my, _, _ = geometry(main_id)
-            known = ids_of_class()
-            xs.xdotool("mousemove", "--sync", str(mx + 18), str(my + 10))
-            xs.xdotool("click", "1")
-            popup = xs.wait_for("the File menu", lambda: [i for i in ids_of_class() - known
-                                                          if geometry(i)[3] > 100], 30)[0]
-            time.sleep(0.5)
-            xs.screenshot_window(popup, shot("file-menu.png"))
-            mw, mh, mrows = window_picture(popup)
-            lines = [b for b in ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
-            if len(lines) < 7:
-                raise SystemExit("the File menu shows %d lines" % len(lines))
-            mx0, my0, mwid, _ = geometry(popup)
-            xs.xdotool("mousemove", "--sync", str(mx0 + mwid // 3), str(my0 + (lines[6][0] + lines[6][1]) // 2))
-            xs.xdotool("click", "1")
+            # File > Save as on the second window (the current one).
+            menu_pick(main_id, 19, 6, shot("file-menu.png"))
             dialog = xs.wait_for("the save dialog", lambda: xs.visible("Save the pattern as"), 30)[0]
             time.sleep(0.5)
             xs.screenshot_window(dialog, shot("save-dialog.png"))
@@ -347,6 +357,40 @@ def journey(program, first, second, damaged, foreign, shots):
             xs.xdotool("key", "Return")
             xs.wait_for("the saved file", lambda: os.path.exists(saved), 60)
             xs.wait_for("the window to take the new name", lambda: pw(title_of(saved)), 30)
+
+            # The second window's companions, each seen and closed again:
+            # the full view (View > View whole pattern), the whole view (View >
+            # Full screen, Escape ends it), the attachments (File > Attach) and
+            # the information dialog (Edit > Pattern information).
+            known = ids_of_class()
+            menu_pick(main_id, 96, 0, shot("view-menu.png"))
+            full = xs.wait_for("the full view", lambda: visible_like("Full view - "), 30)[0]
+            time.sleep(1.0)
+            xs.screenshot_window(full, shot("full-view.png"))
+            subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), full], check=True, env=os.environ)
+            xs.wait_for("the full view to close", lambda: not visible_like("Full view - "), 30)
+            known = ids_of_class()
+            menu_pick(main_id, 96, 5, shot("view-menu.png"))
+            whole = new_window(known, "the whole view", wide=1000)
+            time.sleep(1.5)
+            xs.screenshot_window(whole, shot("whole-view.png"))
+            xs.xdotool("windowfocus", "--sync", whole)
+            xs.xdotool("key", "Escape")
+            xs.wait_for("the whole view to close", lambda: whole not in ids_of_class(), 30)
+            menu_pick(main_id, 19, 15, shot("file-menu-2.png"))
+            attach = xs.wait_for("the attachments dialog", lambda: xs.visible("Attachments"), 30)[0]
+            time.sleep(0.5)
+            xs.screenshot_window(attach, shot("attachments-dialog.png"))
+            xs.xdotool("windowfocus", "--sync", attach)
+            xs.xdotool("key", "Escape")
+            xs.wait_for("the attachments dialog to close", lambda: not xs.visible("Attachments"), 30)
+            menu_pick(main_id, 57, 14, shot("edit-menu.png"))
+            info = xs.wait_for("the information dialog", lambda: xs.visible("Information"), 30)[0]
+            time.sleep(0.5)
+            xs.screenshot_window(info, shot("info-dialog.png"))
+            xs.xdotool("windowfocus", "--sync", info)
+            xs.xdotool("key", "Escape")
+            xs.wait_for("the information dialog to close", lambda: not xs.visible("Information"), 30)
 
             # Both windows close with their close boxes (nothing unsaved),
             # then the main window.
