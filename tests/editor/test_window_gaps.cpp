@@ -20,8 +20,11 @@
 #include "editor/UI_WholeView.h"
 #include "editor/b_CanvasMouse.h"
 #include "editor/b_PatternWindow.h"
+#include "mainwindow/UI_Main.h"
 #include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_ReaderChoice.h"
+#include "output/UI_Pdf.h"
 #include "pattern/b_SaveExport.h"
 #include "platform/FileLayer.h"
 #include "platform/PictureBox.h"
@@ -193,12 +196,23 @@ TEST_F(WindowGapsTest, DialogsHoldTheBusyCounterWhileOpenAndWhileChoosingAFile) 
         return AttachChoice{};
     };
     {
+        // Through File > Attach, as the menu runs it.
+        const auto savedMenu = MenuCommandLink;
+        const auto savedOpen = FileOpenPendingLink;
+        const auto savedSave = FileSaveAsLink;
+        const auto savedPdf = PdfSaveLink;
+        FileCommandsInstall();
         auto watch = WhenShown<UI_Attach>([&](UI_Attach& f) {
             busyOpen = BusyCounter;
             QTest::mouseClick(f.cBtn[1], Qt::LeftButton);
             QTest::mouseClick(f.cBtn[0], Qt::LeftButton);
         });
-        ASSERT_TRUE(AttachDialogShow());
+        const bool ran = MenuCommandLink("m_FileOp", kFileAttach);
+        MenuCommandLink = savedMenu;
+        FileOpenPendingLink = savedOpen;
+        FileSaveAsLink = savedSave;
+        PdfSaveLink = savedPdf;
+        ASSERT_TRUE(ran);
     }
     EXPECT_EQ(busyOpen, 1);
     EXPECT_EQ(busyChoosing, 2);
