@@ -119,7 +119,10 @@ bool FcOwnTakeOver(const std::string& path) {
         const std::string content = PatternCompressLoad(path);
         if (content.empty()) {
             failed = true;
-            reason = CompressDetail;
+            // A pattern archive the archiver cannot unpack is damaged; its
+            // own words follow for the curious.
+            reason = CompressStatus == kCompressArchiverFailed ? LangText(0x3846) + LineBreak + CompressDetail
+                                                               : CompressDetail;
         } else {
             LoadKreinikFix = CfgStandPal;
             std::shared_ptr<c_Object> obj = ObjectTable[doc].Obj;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QCheckBox>
 #include <QPainter>
@@ -324,6 +325,26 @@ std::string OwnPatternFile(const std::string& path, int16_t w, int16_t h) {
     ObjectTableReset();
     WindowTableReset();
     return path;
+}
+
+TEST_F(WindowGapsTest, ADamagedPatternFileIsSaidToBeDamaged) {
+    if (FindProgram("7zz").empty()) GTEST_SKIP() << "7zz is not installed";
+    const std::string good = OwnPatternFile(dir_.file("Good.kxpat"), 30, 20);
+    const std::string whole = tmtest::ReadFile(good);
+    const std::string cut = dir_.file("Cut.kxpat");
+    tmtest::WriteFile(cut, whole.substr(0, whole.size() / 2));
+    PatternWindowInstall();
+    PendingOpenPath = cut;
+    int told = 0;
+    auto watch = WhenShown<QDialog>([&](QDialog& d) {
+        ++told;
+        d.close();
+    });
+    FileMenuClick(kFileOpen);
+    EXPECT_EQ(told, 1);
+    EXPECT_NE(LastOpenOutcome, OpenOutcome::Opened);
+    EXPECT_EQ(LastOpenReason.rfind(LangText(0x3846), 0), 0u) << LastOpenReason;
+    EXPECT_EQ(WindowCount(), 0);
 }
 
 TEST_F(WindowGapsTest, UnderXAUserOpensZoomsScrollsSavesAsAndCloses) {
