@@ -29,6 +29,7 @@
 #include "editor/UI_EditorChrome.h"
 #include "editor/UI_Info.h"
 #include "editor/UI_ShowAll.h"
+#include "editor/UI_WholeView.h"
 #include "editor/b_PatternWindow.h"
 #include "embroidery/UI_EmbHisto.h"
 #include "mainwindow/b_FileCommands.h"
@@ -924,9 +925,8 @@ void UI_Editor::EditorKeyPress(int keyAscii) {
         }
         break;
     case 27:
-        if (quilt) {
-            EdQuilt(WinSlot, 0, 27, 0, 0, 0);
-        }
+        if (quilt) EdQuilt(WinSlot, 0, 27, 0, 0, 0);
+        else EdTool([&] { tme::CanvasEscape(WinSlot); });
         break;
     case 32:
         if (quilt) {
@@ -1610,6 +1610,7 @@ void PatternWindowInstall() {
         }
     };
     PatternWindowClose = [](int16_t slot) -> bool {
+        WholeViewEndForClose(slot);   // a whole view over the window ends first
         UI_Editor* form = EditorOfSlot(slot);
         if (!form) {
             if (!PatternCloseQuery(slot, false)) return false;

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 
 #include "core/b_Controls.h"
@@ -119,6 +120,16 @@ int16_t InfoCoverFlags(int16_t coverFlags, bool checked) {
     return static_cast<int16_t>((checked ? 16 : 0) + ((coverFlags & 0xFF) & ~16));
 }
 
+QPoint InfoPreviewPlace(const QRect& dialog, const QSize& preview, int top, const QRect& screen) {
+    constexpr int gap = 8;
+    int left = dialog.right() + 1 + gap;
+    // No room on the right of the screen: on the left of the dialog.
+    if (screen.isValid() && left + preview.width() > screen.right() + 1 && dialog.left() - gap - preview.width() >= screen.left())
+        left = dialog.left() - gap - preview.width();
+    if (screen.isValid()) top = std::clamp(top, screen.top(), std::max(screen.top(), screen.bottom() + 1 - preview.height()));
+    return {left, top};
+}
+
 std::string InfoLogoFile(int32_t n) { return AddBackslash(FolderTemp) + "MyLogo" + std::to_string(n) + ".bmp"; }
 
 // ---------------------------------------------------------------------------
@@ -202,7 +213,10 @@ UI_Info::UI_Info() : ModalForm(true) {
     Prv[0] = new PictureBox(this);
     Prv[0]->setVisible(false);
     Prv[0]->Move(4050, 7500, 600, 600);
+    // The logo preview is a small window of its own beside the dialog: at
+    // its full size it would cover the boxes under "My logo".
     Prv[1] = new PictureBox(this);
+    Prv[1]->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     Prv[1]->setVisible(false);
     Prv[1]->Move(4260, 7380, 600, 600);
 
@@ -422,7 +436,9 @@ void UI_Info::LogoPreview() {
     Prv[0]->SetPicture(picture);
     const float w = Prv[0]->Width(), h = Prv[0]->Height();
     const float scale = 2250.0f / MaxOf(w, h);
-    Prv[1]->Move(450, TopTw(Opt[0]) + 300, w * scale, h * scale);
+    Prv[1]->Move(0, 0, w * scale, h * scale);
+    Prv[1]->move(InfoPreviewPlace(frameGeometry(), Prv[1]->size(), Opt[0]->mapToGlobal(QPoint(0, 300 / 15)).y(),
+                                  screen() ? screen()->availableGeometry() : QRect()));
     Dc& dc = Prv[1]->hDC();
     if (SetStretchBltMode(dc, HALFTONE) == 0) SetStretchBltMode(dc, COLORONCOLOR);
     StretchBlt(dc, 0, 0, Prv[1]->PixelWidth(), Prv[1]->PixelHeight(), Prv[0]->hDC(), 0, 0, Prv[0]->PixelWidth(),
@@ -469,6 +485,7 @@ void UI_Info::mouseMoveEvent(QMouseEvent* event) {
 
 bool UI_Info::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Opt[0] && event->type() == QEvent::MouseMove) LogoPreview();
+    if (watched == Opt[0] && event->type() == QEvent::Leave) Prv[1]->setVisible(false);
     if (event->type() == QEvent::FocusIn) {
         // The caret goes to the start; every box but Notes selects its text.
         if (auto* line = qobject_cast<QLineEdit*>(watched)) {
@@ -496,6 +513,7 @@ void UI_Info::FormActivate() {
 }
 
 void UI_Info::WriteResults(int choice) {
+    Prv[1]->setVisible(false);
     if (choice != -1) {
         DialogKind = 0;
         return;

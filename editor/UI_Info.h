@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
 #include "core/b_FormDressing.h"
 
 class QAction;
@@ -51,6 +55,11 @@ int16_t InfoCoverFlags(int16_t coverFlags, bool checked);
 
 // The file of logo picture n: FolderTemp/MyLogo<n>.bmp.
 std::string InfoLogoFile(int32_t n);
+
+// Where the logo preview window goes (screen pixels): beside the dialog's
+// frame on the right, on the left when the screen has no room on the right,
+// at `top` kept on the screen (an invalid screen rectangle keeps it as is).
+QPoint InfoPreviewPlace(const QRect& dialog, const QSize& preview, int top, const QRect& screen);
 
 // The shared value the cover option is copied into while the dialog is open.
 inline int16_t CoverFlags = 0;

@@ -131,6 +131,11 @@ int16_t WholeViewOptionsPack(bool showAxes, bool keyNames, bool keyLarge) {
 
 bool WholeViewIsOpen() { return WholeViewActive != 0; }
 
+namespace {
+// The whole view being shown (one at a time).
+UI_WholeView* WvShown = nullptr;
+} // namespace
+
 // ---------------------------------------------------------------------------
 // The form
 
@@ -210,6 +215,7 @@ UI_WholeView::UI_WholeView() : ModalForm(false) {
     // 4. The whole view takes the window's form place; the window's pattern.
     SavedForm = slot->Form.data();
     slot->Form = this;
+    WvShown = this;
     Pattern = ObjectOfWindow(Slot);
     if (!Pattern) RaiseError(ErrSubscript, "the window has no pattern");
 
@@ -242,14 +248,31 @@ UI_WholeView::UI_WholeView() : ModalForm(false) {
 }
 
 UI_WholeView::~UI_WholeView() {
+    GiveBack();
+    if (busyHeld_) BusyCounterAdd(false);
+}
+
+void UI_WholeView::GiveBack() {
+    if (givenBack_) return;
+    givenBack_ = true;
+    if (WvShown == this) WvShown = nullptr;
     // The unload: the window slot and the object's controls are given back.
     WholeViewActive = 0;
-    if (WindowSlot* slot = WindowIfUsed(Slot)) slot->Form = SavedForm;
+    if (WindowSlot* slot = WindowIfUsed(Slot); slot && slot->Form == this) slot->Form = SavedForm;
     if (Pattern) {
         IgnoreErrors([&] { Pattern->ClassPopControls(); });
         IgnoreErrors([&] { ChangeGrid(*Pattern, -1); });
     }
-    if (busyHeld_) BusyCounterAdd(false);
+    Pattern.reset();
+}
+
+bool WholeViewEndForClose(int16_t slot) {
+    UI_WholeView* f = WvShown;
+    if (!f || f->Slot != slot) return false;
+    f->Tim->stop();
+    f->CloseWith(0);
+    f->GiveBack();
+    return true;
 }
 
 void UI_WholeView::FormActivate() {
@@ -259,6 +282,7 @@ void UI_WholeView::FormActivate() {
 float UI_WholeView::ClientH() const { return static_cast<float>(ClientHeight(this, true)); }
 
 void UI_WholeView::ViewDraw() {
+    if (!Pattern) return;   // given back to its pattern window
     IgnoreErrors([&] { DrawGrid(*Pattern, Prv, Prs, nullptr, nullptr, Dsp, Unl, 1); });
     Key->raise();
     Hlp->raise();
@@ -363,6 +387,7 @@ void UI_WholeView::WholeViewHelpShow(bool show) {
 }
 
 void UI_WholeView::WholeViewCursorShow() {
+    if (!Pattern) return;   // given back to its pattern window
     if (CursorCol == -1) return;
     const WindowSlot& w = WindowTable[Slot];
     if (w.ViewCount[0] <= 0 || w.ViewCount[1] <= 0) return;
@@ -380,6 +405,7 @@ void UI_WholeView::WholeViewCursorShow() {
 }
 
 void UI_WholeView::TimerTick() {
+    if (!Pattern) return;   // given back to its pattern window
     if (CursorCol != -1) {
         Shp[4]->SetBorderColor(RGB(PulseLevel, 0, 255 - PulseLevel));
         Shp[5]->SetBorderStyle(static_cast<int16_t>(7 - Shp[5]->BorderStyle()));
@@ -388,6 +414,7 @@ void UI_WholeView::TimerTick() {
 }
 
 void UI_WholeView::KeyDown(int32_t key) {
+    if (!Pattern) return;   // given back to its pattern window
     const int16_t w = Pattern->Width, h = Pattern->Height;
     bool redraw = false;
     if (key >= 37 && key <= 40) {
@@ -406,6 +433,7 @@ void UI_WholeView::KeyDown(int32_t key) {
 }
 
 void UI_WholeView::KeyPress(int32_t character) {
+    if (!Pattern) return;   // given back to its pattern window
     switch (character) {
     case 27: CloseWith(0); return;
     case 32:
@@ -423,6 +451,7 @@ void UI_WholeView::KeyPress(int32_t character) {
 }
 
 void UI_WholeView::CanvasMouseDown(int16_t button, float x, float y) {
+    if (!Pattern) return;   // given back to its pattern window
     if (StitchKindPattern) return;
     if (button == 2) {
         for (QWidget* s : {static_cast<QWidget*>(Shp[4]), static_cast<QWidget*>(Shp[5]), CsrX, CsrY})
@@ -440,6 +469,7 @@ void UI_WholeView::CanvasMouseDown(int16_t button, float x, float y) {
 }
 
 void UI_WholeView::CanvasMouseMove(float x, float y) {
+    if (!Pattern) return;   // given back to its pattern window
     MouseArea = 1;
     if (Prv->Width() <= 0 || Prv->Height() <= 0) return;
     IgnoreErrors([&] {
@@ -482,6 +512,7 @@ void UI_WholeView::CanvasMouseMove(float x, float y) {
 }
 
 void UI_WholeView::KeyMouseDown(int16_t button) {
+    if (!Pattern) return;   // given back to its pattern window
     if (button == 1) KeyNames = !KeyNames;
     else if (button == 2) KeyLarge = !KeyLarge;
     else return;
@@ -492,6 +523,7 @@ void UI_WholeView::KeyMouseDown(int16_t button) {
 }
 
 void UI_WholeView::KeyMouseMove() {
+    if (!Pattern) return;   // given back to its pattern window
     if (KeyHighlightPos != 0) {
         IgnoreErrors([&] { DrawKeyPos(*Pattern, *Key, KeyHighlightPos); });
         KeyHighlightPos = 0;
@@ -506,6 +538,7 @@ void UI_WholeView::HelpMouseMove() {
 }
 
 void UI_WholeView::WheelAction(int32_t lines, QPoint px) {
+    if (!Pattern) return;   // given back to its pattern window
     if (Pattern->ClassIsWorking() != 0 || MouseButtonDown()) return;
     if (MouseArea == 2) {
         if (Key->Height() > ClientH()) {

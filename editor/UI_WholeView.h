@@ -103,6 +103,11 @@ public:
     bool StitchKindPattern = false;
 
     void WholeViewCursorShow();
+    // The unload's steps, once: the slot's form place and the object's
+    // controls go back to the pattern window and the grid is laid out for
+    // it again. Run by the destructor, or earlier when the pattern window
+    // closes while the whole view is shown.
+    void GiveBack();
     void WholeViewHelpShow(bool show);
     void ViewDraw();
     void TimerTick();
@@ -129,7 +134,14 @@ private:
     void HelpBalloonBuild();
     float ClientH() const;
     bool busyHeld_ = false;
+    bool givenBack_ = false;
 };
+
+// A close of the pattern window of `slot` while the whole view shows it: the
+// whole view ends first (its settings are written back, the busy counter
+// lowered) and gives the window its form place back, so that the window's
+// own close handling runs. False when no whole view shows that slot.
+bool WholeViewEndForClose(int16_t slot);
 
 // The View menu's "Full screen": shows the whole view of the current window
 // modally; nothing without a current pattern window.

@@ -40,4 +40,20 @@ void CanvasCommand(int16_t slot, int16_t cmdId) {
     if (const std::shared_ptr<c_Object> o = CanvasDocument(slot)) o->MenuClick(cmdId, std::string(), 0, 0.0f, 0.0f);
 }
 
+void CanvasEscape(int16_t slot) {
+    const std::shared_ptr<c_Object> o = CanvasDocument(slot);
+    if (!o) return;
+    o->LeaveAnySelected(1);
+    WindowSlot* current = CurrentWindow > 0 ? WindowIfUsed(CurrentWindow) : nullptr;
+    if (!current) return;
+    if (current->Tool == 0 && SelItemMode == 51) {
+        SelItemMode = 53;
+        o->MouseMove(0.0f, 0.0f, 0);
+    } else if (current->Tool == 11 && current->PickOnce > 0) {
+        current->Tool = 0;
+        current->PickOnce = 0;
+        WindowFlagsSet(CurrentWindow, 0x2000000, false);
+    }
+}
+
 } // namespace tme

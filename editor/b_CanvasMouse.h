@@ -19,5 +19,11 @@ void CanvasMouseUp(int16_t slot, int16_t button, int16_t shift, float x, float y
 void CanvasMouseCancel(int16_t slot);
 // A command id (-1 the Space key) for the document object of the slot.
 void CanvasCommand(int16_t slot, int16_t cmdId);
+// Escape outside the quilting editor: the floating selection or object is
+// set down; then, in the current window, a pending second step of the
+// selection tool (item mode 51) is given up (53) with a hover refresh, or a
+// one-time pick of view kind 11 ends (kind and count back to 0, the window
+// told that it left kind 11).
+void CanvasEscape(int16_t slot);
 
 } // namespace tme

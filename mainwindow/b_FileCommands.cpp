@@ -26,6 +26,7 @@
 #include "mainwindow/b_MainState.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_ReaderChoice.h"
+#include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Startup.h"
 #include "output/UI_Pdf.h"
 #include "pattern/b_Compress.h"
@@ -127,7 +128,10 @@ bool FcOwnTakeOver(const std::string& path) {
         const std::string content = PatternCompressLoad(path);
         if (content.empty()) {
             failed = true;
-            reason = CompressDetail;
+            // A pattern archive the archiver cannot unpack is damaged; its
+            // own words follow for the curious.
+            reason = CompressStatus == kCompressArchiverFailed ? LangText(0x3846) + LineBreak + CompressDetail
+                                                               : CompressDetail;
         } else {
             LoadKreinikFix = CfgStandPal;
             std::shared_ptr<c_Object> obj = ObjectTable[doc].Obj;
@@ -343,11 +347,9 @@ void FcClosingSteps(const std::string& path) {
         SoundSkipOnce = -1;
         TellMe(4, path);
     }
-    if (!PopupHelpShowLink) return;
-    std::shared_ptr<c_Object> obj = ObjectOfWindowIfAny(slot);
-    if (w->Qeditor || EmbStitchCount > 0 || EmbRunCount > 0) PopupHelpShowLink(12);
-    else if (PatFromPicture != 0) PopupHelpShowLink(11);
-    else PopupHelpShowLink(3);
+    if (w->Qeditor || EmbStitchCount > 0 || EmbRunCount > 0) DialogShow(12);
+    else if (PatFromPicture != 0) DialogShow(11);
+    else DialogShow(3);
 }
 
 void FcNew(bool fromCopy);
@@ -550,7 +552,7 @@ void FcNew(bool fromCopy) {
         TellMe(-100, e.what());
         return;
     }
-    if (!fromCopy && PopupHelpShowLink) PopupHelpShowLink(2);
+    if (!fromCopy) DialogShow(2);
 }
 
 void FcRecentOpen(int16_t index) {
@@ -698,7 +700,7 @@ void PatternCloseRelease(int16_t slot) {
 }
 
 bool ExitRun() {
-    if (PopupHelpShowLink) PopupHelpShowLink(0);
+    DialogShow(0);   // the instant-help hint closes
     const int16_t count = WindowSlotCount;
     for (int16_t s = 1; s <= count; ++s) {
         if (!WindowIfUsed(s)) continue;

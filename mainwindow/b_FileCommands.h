@@ -83,8 +83,6 @@ struct OpenDialogRequest {
 };
 inline std::function<std::string(const OpenDialogRequest&)> OpenDialogLink;
 
-// The instant-help pop-up of a kind (skipped while unset).
-inline std::function<void(int16_t kind)> PopupHelpShowLink;
 // The new-pattern dialog: true when the user confirmed and the live pattern
 // is set up, with the new-pattern kind in kind. Unset: New without a pending
 // kind says that the dialog is not available.

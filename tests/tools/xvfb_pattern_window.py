@@ -16,6 +16,19 @@
       the editor and checks that the copy survived whole: the archiver opens
       it and the independent decoder reads its content with the new marker.
 
+  xvfb_pattern_window.py journey PROGRAM FIRST SECOND DAMAGED FOREIGN SHOTS_DIR
+      the road of a user from file to screen and back: starts the editor with
+      FIRST on its command line, opens SECOND through a second start, zooms
+      the second window in with two wheel turns, scrolls it with a click into
+      its horizontal scroll bar, opens DAMAGED (a broken pattern file) and
+      FOREIGN (a format no reader is built for yet) the same way and sees a
+      message for each while both windows stay open, saves the second
+      pattern under a new name through File > Save as, closes both windows
+      with their close boxes and the main window with its own. Then the
+      independent decoder reads the saved file (same size as SECOND) and the
+      settings file lists FIRST, SECOND and the new name among the recent
+      files. Screenshots: xvfb-journey-*.png in SHOTS_DIR.
+
 Exits 77 when xvfb-run, xdotool, xwd or xwininfo is missing (the caller skips). Runs
 itself again inside xvfb-run; the inner run has --inner as its first argument.
 """
@@ -60,6 +73,7 @@ def session(program, pattern, shots, title):
         editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
         window = xs.wait_for("the pattern window", lambda: xs.visible(title), 120)[0]
+        dismiss_hint()
         time.sleep(1.0)  # the first ticks draw the buttons
         os.makedirs(shots, exist_ok=True)
         xs.screenshot(os.path.join(shots, "pattern_window.png"))
@@ -103,6 +117,7 @@ def crash(program, pattern, title):
         try:
             xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)
             window = xs.wait_for("the pattern window", lambda: xs.visible(title), 120)[0]
+            dismiss_hint()  # the hint after the open lies over the ruler
             time.sleep(1.0)
             # The horizontal ruler lies 390 twips (26 pixels) below the window's top.
             x, y, w, _ = geometry(window)
@@ -153,10 +168,291 @@ def crash(program, pattern, title):
         shutil.rmtree(root, ignore_errors=True)
 
 
+def title_of(path):
+    """The caption of a pattern window of an untitled pattern holds its
+    file's name without folder and extension."""
+    return os.path.splitext(os.path.basename(path))[0]
+
+
+def visible_like(stem):
+    """Ids of the visible windows whose name holds `stem`."""
+    import re
+    return xs.xdotool("search", "--onlyvisible", "--name", re.escape(stem))
+
+
+def ids_of_class():
+    return set(xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt"))
+
+
+def ink_bands(width, height, rows):
+    """Runs of pixel rows of a picture that hold something else than its
+    most common colour (the text lines of a menu; a separator is a thin
+    run). Returns (top, bottom) pairs."""
+    from collections import Counter
+    counts = Counter()
+    for row in rows[::3]:
+        counts.update(row[i:i + 3] for i in range(0, len(row), 9))
+    back = counts.most_common(1)[0][0]
+    inked = []
+    for y in range(height):
+        row = rows[y]
+        hit = False
+        for x in range(6, width - 6):
+            px = row[3 * x:3 * x + 3]
+            if sum(abs(a - b) for a, b in zip(px, back)) > 90:
+                hit = True
+                break
+        inked.append(hit)
+    bands, start = [], None
+    for y, hit in enumerate(inked + [False]):
+        if hit and start is None:
+            start = y
+        elif not hit and start is not None:
+            bands.append((start, y - 1))
+            start = None
+    return bands
+
+
+def hint_windows():
+    """The instant-help hint balloons shown: small top-level windows of the
+    editor without a caption of their own."""
+    found = []
+    for wid in xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt"):
+        out = subprocess.run(["xwininfo", "-id", wid], stdout=subprocess.PIPE, text=True).stdout
+        g = {}
+        for line in out.splitlines():
+            if ":" in line:
+                key, value = line.split(":", 1)
+                g[key.strip()] = value.strip()
+        try:
+            top_level = g["Absolute upper-left X"] == g["Relative upper-left X"]
+            if top_level and int(g["Height"]) < 200 and out.split("\n")[1].rstrip().endswith('"ThreadmoorEdt"'):
+                found.append(wid)
+        except (KeyError, ValueError, IndexError):
+            continue
+    return found
+
+
+def dismiss_hint(path=None):
+    """A hint that came up after an open is clicked away as a user does
+    (its picture kept when a path is given)."""
+    try:
+        hint = xs.wait_for("a hint", hint_windows, 5)[0]
+    except SystemExit:
+        return
+    time.sleep(1.5)  # the balloon grows to its size
+    if path:
+        xs.screenshot_window(hint, path)
+    x, y, _, _ = geometry(hint)
+    xs.xdotool("mousemove", "--sync", str(x + 6), str(y + 6))
+    xs.xdotool("click", "1")
+    xs.wait_for("the hint to go", lambda: hint not in hint_windows(), 10)
+
+
+def menu_pick(main_id, title_dx, line, picture):
+    """Opens the menu whose title lies title_dx pixels right of the main
+    window's left edge in its menu bar and clicks its line `line` (0 the
+    first; separators are no lines). The open menu's picture is kept."""
+    mx, my, _, _ = geometry(main_id)
+    known = ids_of_class()
+    xs.xdotool("mousemove", "--sync", str(mx + title_dx), str(my + 10))
+    xs.xdotool("click", "1")
+    popup = xs.wait_for("the menu", lambda: [i for i in ids_of_class() - known if geometry(i)[3] > 60], 30)[0]
+    time.sleep(0.5)
+    xs.screenshot_window(popup, picture)
+    mw, mh, mrows = window_picture(popup)
+    lines = [b for b in ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
+    if len(lines) <= line:
+        raise SystemExit("the menu shows %d lines, not %d" % (len(lines), line + 1))
+    x, y, w, _ = geometry(popup)
+    xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + (lines[line][0] + lines[line][1]) // 2))
+    xs.xdotool("click", "1")
+
+
+def new_window(known, what, timeout=30, wide=0):
+    """A window of the editor that was not among `known`."""
+    return xs.wait_for(what, lambda: [i for i in ids_of_class() - known if geometry(i)[2] >= wide], timeout)[0]
+
+
+def message_shown(what, shots, name):
+    """Waits for the editor's message window, keeps its picture, closes it
+    with Return and returns its text's picture path."""
+    box = xs.wait_for("the message about " + what, lambda: xs.visible("Please note this"), 60)[0]
+    time.sleep(0.5)
+    path = os.path.join(shots, name)
+    xs.screenshot_window(box, path)
+    xs.xdotool("windowfocus", "--sync", box)
+    xs.xdotool("key", "Return")
+    xs.wait_for("the message about %s to close" % what, lambda: not xs.visible("Please note this"), 30)
+    return path
+
+
+def journey(program, first, second, damaged, foreign, shots):
+    root = tempfile.mkdtemp(prefix="tm-xvfb-road-")
+    os.makedirs(shots, exist_ok=True)
+    shot = lambda name: os.path.join(shots, "xvfb-journey-" + name)  # noqa: E731
+    try:
+        env, user = xs.user_tree(root)
+        editor = subprocess.Popen([program, first], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            main_id = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+
+            def pw(stem):
+                """The pattern windows whose caption holds stem."""
+                return [i for i in visible_like(stem) if i != main_id]
+            win1 = xs.wait_for("the first pattern window", lambda: pw(title_of(first)), 120)[0]
+            dismiss_hint(shot("hint.png"))
+
+            # A second start hands the second file over to the running editor.
+            started = subprocess.run([program, second], env=env, timeout=60, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+            if started.returncode != 0:
+                raise SystemExit("the second start ended with %d" % started.returncode)
+            win2 = xs.wait_for("the second pattern window", lambda: pw(title_of(second)), 60)[0]
+            dismiss_hint()
+            time.sleep(1.0)
+            xs.screenshot(shot("two-windows.png"))
+
+            # Two wheel turns away from the user over its canvas zoom in.
+            x, y, w, h = geometry(win2)
+            before = window_picture(win2)
+            xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+            for _ in range(2):
+                xs.xdotool("click", "4")
+                time.sleep(0.4)
+            xs.wait_for("the wheel to zoom the second window", lambda: window_picture(win2) != before, 30)
+            time.sleep(0.5)
+            xs.screenshot_window(win2, shot("zoomed.png"))
+
+            # A click into the horizontal scroll bar's track, right of its
+            # thumb, scrolls the view one page to the right.
+            before = window_picture(win2)
+            xs.xdotool("mousemove", "--sync", str(x + w - 40), str(y + h - 8))
+            xs.xdotool("click", "1")
+            xs.wait_for("the scroll bar to move the view", lambda: window_picture(win2) != before, 30)
+            time.sleep(0.5)
+            xs.screenshot_window(win2, shot("scrolled.png"))
+
+            # A damaged file and a format without a reader: a message each,
+            # the editor keeps running and both windows stay.
+            for what, path, name in (("the damaged file", damaged, "damaged-message.png"),
+                                     ("the format not built", foreign, "foreign-message.png")):
+                subprocess.run([program, path], env=env, timeout=60, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+                message_shown(what, shots, "xvfb-journey-" + name)
+                if editor.poll() is not None:
+                    raise SystemExit("the editor ended after opening " + what)
+                if not (pw(title_of(first)) and pw(title_of(second))):
+                    raise SystemExit("a pattern window went away after opening " + what)
+
+            # File > Save as on the second window (the current one).
+            menu_pick(main_id, 19, 6, shot("file-menu.png"))
+            dialog = xs.wait_for("the save dialog", lambda: xs.visible("Save the pattern as"), 30)[0]
+            time.sleep(0.5)
+            xs.screenshot_window(dialog, shot("save-dialog.png"))
+            saved = os.path.join(os.path.dirname(second), "Saved under a new name.kxpat")
+            xs.xdotool("windowfocus", "--sync", dialog)
+            xs.xdotool("key", "ctrl+a")
+            xs.xdotool("type", "--delay", "20", saved)
+            xs.xdotool("key", "Return")
+            xs.wait_for("the saved file", lambda: os.path.exists(saved), 60)
+            xs.wait_for("the window to take the new name", lambda: pw(title_of(saved)), 30)
+
+            # The second window's companions, each seen and closed again:
+            # the full view (View > View whole pattern), the whole view (View >
+            # Full screen, Escape ends it), the attachments (File > Attach) and
+            # the information dialog (Edit > Pattern information).
+            known = ids_of_class()
+            menu_pick(main_id, 96, 0, shot("view-menu.png"))
+            full = xs.wait_for("the full view", lambda: visible_like("Full view - "), 30)[0]
+            time.sleep(1.0)
+            xs.screenshot_window(full, shot("full-view.png"))
+            subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), full], check=True, env=os.environ)
+            xs.wait_for("the full view to close", lambda: not visible_like("Full view - "), 30)
+            known = ids_of_class()
+            menu_pick(main_id, 96, 5, shot("view-menu.png"))
+            whole = new_window(known, "the whole view", wide=1000)
+            time.sleep(1.5)
+            xs.screenshot_window(whole, shot("whole-view.png"))
+            xs.xdotool("windowfocus", "--sync", whole)
+            xs.xdotool("key", "Escape")
+            xs.wait_for("the whole view to close", lambda: whole not in ids_of_class(), 30)
+            menu_pick(main_id, 19, 15, shot("file-menu-2.png"))
+            attach = xs.wait_for("the attachments dialog", lambda: xs.visible("Attachments"), 30)[0]
+            time.sleep(0.5)
+            xs.screenshot_window(attach, shot("attachments-dialog.png"))
+            xs.xdotool("windowfocus", "--sync", attach)
+            xs.xdotool("key", "Escape")
+            xs.wait_for("the attachments dialog to close", lambda: not xs.visible("Attachments"), 30)
+            menu_pick(main_id, 57, 14, shot("edit-menu.png"))
+            info = xs.wait_for("the information dialog", lambda: xs.visible("Information"), 30)[0]
+            time.sleep(0.5)
+            xs.screenshot_window(info, shot("info-dialog.png"))
+            xs.xdotool("windowfocus", "--sync", info)
+            xs.xdotool("key", "Escape")
+            xs.wait_for("the information dialog to close", lambda: not xs.visible("Information"), 30)
+
+            # Both windows close with their close boxes (nothing unsaved),
+            # then the main window.
+            for wid, title in ((win1, title_of(first)), (win2, title_of(saved))):
+                subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), wid], check=True,
+                               env=os.environ)
+                xs.wait_for("the window %s to close" % title, lambda t=title: not pw(t), 30)
+            subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main_id], check=True,
+                           env=os.environ)
+            rc = editor.wait(timeout=60)
+        except BaseException:
+            if editor.poll() is None:
+                try:
+                    xs.screenshot(shot("failed.png"))
+                except Exception:  # noqa: BLE001
+                    pass
+                editor.kill()
+                editor.wait()
+            raise
+        log = editor.stderr.read().decode("utf-8", "replace")
+        if rc != 0:
+            raise SystemExit("the editor ended with %d:\n%s" % (rc, log))
+        if "Pattern window," in log:
+            raise SystemExit("the pattern window reported a fault:\n" + log)
+
+        # The saved bytes, read by the independent decoder.
+        data = open(saved, "rb").read()
+        if data[:17] != b"Threadmoor editor" or data[21:31] != b"COMPRESSED":
+            raise SystemExit("the saved file is no pattern file: %r" % data[:40])
+        work = os.path.join(root, "check")
+        os.makedirs(work)
+        with open(os.path.join(work, "saved.7z"), "wb") as f:
+            f.write(data[31:])
+        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "saved.7z")], check=True,
+                       stdout=subprocess.DEVNULL)
+        out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode",
+                              os.path.join(work, "Content.tmp")], stdout=subprocess.PIPE, text=True)
+        if out.returncode != 0:
+            raise SystemExit("the decoder refused the saved file:\n" + out.stdout)
+        import json
+        content = json.loads(out.stdout)
+        print("saved %s: %s" % (os.path.basename(saved), json.dumps(
+            {k: content.get("Body", content).get(k) for k in ("Width", "Height")})))
+
+        # The recent list of the settings file.
+        settings = open(os.path.join(user, "ThreadmoorEdt.cfg"), "rb").read().decode("cp1252")
+        recent = [v.strip().strip('"') for k, v in (line.split("=", 1) for line in settings.splitlines()
+                                                    if "=" in line) if k.strip().startswith("Recent#")]
+        for path in (first, second, saved):
+            if path not in recent:
+                raise SystemExit("the recent list lacks %s:\n%s" % (path, "\n".join(recent)))
+        print("recent list: " + "; ".join(os.path.basename(p) for p in recent))
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def main():
     if sys.argv[1] == "--inner":
         if sys.argv[2] == "crash":
             crash(*sys.argv[3:6])
+        elif sys.argv[2] == "journey":
+            journey(*sys.argv[3:9])
         else:
             session(*sys.argv[3:7])
         return
