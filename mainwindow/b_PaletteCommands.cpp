@@ -40,11 +40,14 @@ void PcElsewhere(int16_t index) {
     if (!(MenuCommandLink && MenuCommandLink("m_PaletteOp", index))) MenuNotAvailable();
 }
 
-// A press of the program on the tool palette at x (twips).
-void PcToolPress(float x) {
+// A press of the program on the tool palette at x (twips); with rebuild the
+// tool's open panel is built again instead of closing.
+void PcToolPress(float x, bool rebuild = false) {
     PressByCode = -1;
+    if (rebuild) PressNoToggle = -1;
     ToolPaletteMouseDown(1, 0, x, 150.0f);
     PressByCode = 0;
+    PressNoToggle = 0;
 }
 
 // The title of a palette list: 3 bytes, then one text of a 1-byte length.
@@ -170,9 +173,11 @@ void PaletteOpClick(int16_t index) {
         win->ShowBlends = static_cast<int16_t>(1 - win->ShowBlends);
         ColourPaletteDraw(0);
         PcRedrawAll();
-        if (Panels && PcShown(Panels->CsPanel)) PcToolPress(2850.0f);
+        // The open specialty or library panel rebuilds its previews with the
+        // new setting.
+        if (Panels && PcShown(Panels->CsPanel)) PcToolPress(2850.0f, true);
         if (Panels && PcShown(Panels->LbPanel))
-            PcToolPress(CurrentViewKindLink && CurrentViewKindLink() == 11 ? 3450.0f : 3150.0f);
+            PcToolPress(CurrentViewKindLink && CurrentViewKindLink() == 11 ? 3450.0f : 3150.0f, true);
         return;
     case 1:
     case 6:

@@ -84,6 +84,9 @@ void ToolsMenuClick() {
     }
 }
 
+// The Edit menu's submenus are prepared however the menu is opened (also
+// from the keyboard), so that none shows the enabled items of an earlier
+// selection; the flags it raises are cleared when the menu closes.
 void EditMenuClick() {
     for (const char* list : {"m_SelItemsOp", "m_SelOp", "m_ObjectOp", "m_CharmOp", "m_PaletteOp", "m_AvailColOp",
                              "m_AvailPalOp", "m_SpecPnlOp", "m_LibPnlOp", "m_StitchedFontOp", "m_EmbEditOp"})
@@ -106,6 +109,8 @@ void EditMenuClick() {
     if (obj && on("m_EmbEdit")) obj->PopupIni(0, 0);
 }
 
+// A closed Tools or Edit menu leaves no tool pop-up flag behind: otherwise
+// the next right press on the palette would show nothing.
 void ToolMenusClosed() {
     for (size_t i : {0u, 1u, 2u, 3u, 4u, 5u, 6u}) ToolPopupFlags[i] = 0;
 }

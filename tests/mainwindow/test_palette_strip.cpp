@@ -12,6 +12,8 @@
 #include "core/c_ToolTip.h"
 #include "mainwindow/b_PaletteCommands.h"
 #include "mainwindow/b_PaletteStrip.h"
+#include "mainwindow/b_TickRequests.h"
+#include "mainwindow/b_ToolPalette.h"
 #include "render/b_PaletteStrips.h"
 
 using namespace tme;
@@ -191,6 +193,22 @@ TEST_F(PaletteStripTest, DisplaySwitchesAndOtherModulesCommands) {
     PaletteOpClick(53);
     PaletteOpClick(53);
     EXPECT_EQ(Win().ShowBlends, 0);
+    // With the specialty panel open, the switch has the panel built again
+    // (no toggle that would close it), and the one-shot flag is spent.
+    std::vector<std::pair<int16_t, bool>> opened;
+    ToolPanelOpenLink = [&](int16_t tool, bool toggle) {
+        opened.emplace_back(tool, toggle);
+        return true;
+    };
+    panels_->CsPanel->show();
+    PaletteOpClick(53);
+    ToolPanelOpenLink = nullptr;
+    panels_->CsPanel->hide();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_FALSE(opened[0].second);
+    EXPECT_EQ(PressNoToggle, 0);
+    EXPECT_EQ(PressByCode, 0);
+    PaletteOpClick(53);
     std::vector<int16_t> linked;
     MenuCommandLink = [&](const std::string& m, int16_t i) {
         if (m == "m_PaletteOp") linked.push_back(i);

@@ -190,7 +190,7 @@ TEST_F(ObjectDrawingTest, BrightPassPartsReachThePictureAndTheSparkleBackground)
     EXPECT_EQ(calls_[1].picture, &back);   // through the animator, never kept
     EXPECT_FALSE(calls_[1].keep);
     EXPECT_EQ(calls_[1].mask, &f.PixelMask);
-    // Part 4: the document's mask of this object, made first.
+    // A placed object's brightening: the document's mask of this object, made first.
     calls_.clear();
     f.PixelMask.Reset(2, 2);
     DrawObjectBright(f, 5, picture, true, 1, 1, 2, 2, 0);
