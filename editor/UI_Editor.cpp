@@ -632,6 +632,18 @@ void UI_Editor::EditorResize() {
         }
     }
     SidePanelsPlace(W, H);
+    // In a narrow window the hover text starts after the buttons of the top
+    // row rather than over them, and is cut short to the room left.
+    int buttonsRight = 0;
+    for (QWidget* b : std::initializer_list<QWidget*>{CloseBox, Zpc, Zin, Zun, Zfv, Zpr, Zup, Zsy, Zps[0], Zps[1], Bis,
+                                                       Eed, His, Att, Slw})
+        if (b && !b->isHidden() && b->y() < PInf->y() + PInf->height()) buttonsRight = std::max(buttonsRight, b->x() + b->width());
+    if (buttonsRight > 0 && PInf->x() < buttonsRight + 8) {
+        const int right = PInf->x() + PInf->width();
+        const int left = buttonsRight + 8;
+        PInf->setGeometry(left, PInf->y(), std::max(0, right - left), PInf->height());
+        InfoRight = std::min(InfoRight, static_cast<float>(PInf->width() * TwipsPerPixelX));
+    }
     // 7. and 8.
     update();
     DrawView();

@@ -383,3 +383,30 @@ TEST_F(WindowGapsTest, UnderXAUserOpensZoomsScrollsSavesAsAndCloses) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The hover text in a narrow window
+
+TEST_F(WindowGapsTest, TheHoverTextNeverLiesOverTheButtons) {
+    UI_Editor* f = Window();
+    ASSERT_NE(f, nullptr);
+    for (const int width : {380, 520, 1100}) {
+        f->resize(width, 500);
+        f->EditorResize();
+        QCoreApplication::processEvents();
+        const QPoint mid(f->Prv->width() / 2, f->Prv->height() / 2);
+        QMouseEvent move(QEvent::MouseMove, QPointF(mid), QPointF(f->Prv->mapToGlobal(mid)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(f->Prv, &move);
+        QCoreApplication::processEvents();
+        const QRect info = f->PInf->geometry();
+        for (QWidget* b : std::initializer_list<QWidget*>{f->Zpc, f->Zin, f->Zun, f->Zfv, f->Zpr, f->Zup, f->Zsy,
+                                                           f->Zps[0], f->Zps[1], f->Bis, f->Eed, f->His, f->Slw})
+            if (!b->isHidden() && info.width() > 0)
+                EXPECT_FALSE(info.intersects(b->geometry())) << width << " " << b->objectName().toStdString();
+        // Where there is room, the text is cut short to fit it.
+        EXPECT_FALSE(f->PInf->text().isEmpty()) << width;
+        if (info.width() >= 60)
+            EXPECT_LE(f->PInf->fontMetrics().horizontalAdvance(f->PInf->text()), info.width() + 2) << width;
+    }
+}
