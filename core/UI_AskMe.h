@@ -52,6 +52,9 @@ public:
 protected:
     void WriteResults(int choice) override;
     void FormActivate() override;
+    // Escape on a question of three buttons is its third answer (cancel),
+    // never the refusal.
+    int CancelChoice() const override { return buttons_ == 2 ? 2 : 0; }
 
 private:
     int16_t buttons_ = 0;  // DialogButtons as the form loaded

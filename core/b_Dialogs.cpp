@@ -41,8 +41,9 @@ int16_t AskMe(int16_t code, int16_t buttons, const std::string& text1, const std
         UI_AskMe form;
         form.Run();
     } catch (...) {
-        // A dialog that cannot be created or shown is a refusal.
-        DialogKind = kAnswerRefuse;
+        // A question that cannot be shown has no answer: the caller neither
+        // goes on nor takes the refusal's road (which may discard changes).
+        DialogKind = kAnswerNone;
     }
     return DialogKind;
 }

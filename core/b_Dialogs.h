@@ -39,6 +39,8 @@ inline std::array<int16_t, 10> DialogInts{};
 constexpr int16_t kAnswerConfirm = -1;
 constexpr int16_t kAnswerRefuse = 0;
 constexpr int16_t kAnswerIgnore = -2;
+// No answer: the question could not be shown. Neither a yes nor a no.
+constexpr int16_t kAnswerNone = 1;
 
 // The host of the maker's web site, named in the offer of a newer version.
 inline std::string MakerSiteHost = "www.threadmoor.example";

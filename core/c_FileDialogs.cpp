@@ -59,9 +59,7 @@ constexpr FilterEntry kPictureBlock[] = {
 // The main open list: entries 1..34; the picture block (35..44) and the text
 // entry (45) follow.
 constexpr FilterEntry kOpenList[] = {
-    {TextId(0x210E), nullptr, nullptr, 0,
-     "kxpat,kxbpt,pat,cxs,stf,pat,xsd,phd,chart,motif,pt5,pt6,pt7,jgg,scc,krz,ptn,xsp,xsu,xsm,"
-     "uxs,sth,spf"},
+    {TextId(0x210E), nullptr, nullptr, 0, "kxpat,kxbpt,pat,pt5,pt6,pt7,jgg,scc,krz,ptn,xsp,xsu,xsm,uxs,sth,spf"},
     {TextId(0x210F), nullptr, nullptr, 0,
      "dst,emd,exp,jef,jef+,sew,ksm,pcd,pcm,pcq,pcs,vp3,pes,plt,psf,shv,stx,xxx,10o,thr"},
     {TextId(0x2112), nullptr, nullptr, 0, "cmd,cqp,hqf,iqp,mqr,pat,qli,ssd,txt"},
@@ -214,6 +212,29 @@ const FilterEntry& OpenEntry(int n) {
     return kOpenText;
 }
 
+// The other programs' formats whose readers the program does not have are
+// not offered in the open list (opening such a file by name says so).
+bool OpenEntryOffered(int n) {
+    static constexpr int16_t kNotOffered[] = {0x2102, 0x2103, 0x2104, 0x2105, 0x2106, 0x2107, 0x2108};
+    if (n < 1 || n > static_cast<int>(std::size(kOpenList))) return true;
+    for (int16_t id : kNotOffered)
+        if (kOpenList[n - 1].id == TextId(id)) return false;
+    return true;
+}
+
+// The full index of the offered entry i (1..), 0 when there is none.
+int OpenOfferedIndex(int i) {
+    for (int n = 1; n <= kOpenCount; ++n)
+        if (OpenEntryOffered(n) && --i == 0) return n;
+    return 0;
+}
+
+int OpenOfferedCount() {
+    int count = 0;
+    for (int n = 1; n <= kOpenCount; ++n) count += OpenEntryOffered(n) ? 1 : 0;
+    return count;
+}
+
 } // namespace
 
 std::string FileFilter(int16_t kind, bool withForeign, int16_t item) {
@@ -222,21 +243,23 @@ std::string FileFilter(int16_t kind, bool withForeign, int16_t item) {
     case -3:
         Append(list, Description(kOpenList[0]), Patterns(kBackupExt));
         break;
-    case -2:
-        if (item == 0) return std::to_string(kOpenCount);
-        if (item < 1 || item > kOpenCount) return {};
-        if (item == static_cast<int>(std::size(kOpenList)) + 1) {
+    case -2: {
+        if (item == 0) return std::to_string(OpenOfferedCount());
+        const int n = item < 1 ? 0 : OpenOfferedIndex(item);
+        if (n == 0) return {};
+        if (n == static_cast<int>(std::size(kOpenList)) + 1) {
             FilterEntry first = kPictureBlock[0];
             first.arg1 = kFirstPictureName;
             return Description(first);
         }
-        return Description(OpenEntry(item));
+        return Description(OpenEntry(n));
+    }
     case -1:
         Append(list, LangText(0x2111), "*.*");
         break;
     case 0:
         for (int n = 1; n <= kOpenCount; ++n) {
-            if (CfgTinyGUI && n >= 5 && n < kOpenCount) continue;
+            if ((CfgTinyGUI && n >= 5 && n < kOpenCount) || !OpenEntryOffered(n)) continue;
             Append(list, OpenEntry(n));
         }
         break;

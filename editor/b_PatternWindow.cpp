@@ -77,6 +77,9 @@ bool WheelFollowPixel(double fx, double fy, float tppX, float tppY, float canvas
     if (viewCols <= 0 || viewRows <= 0 || tppX <= 0.0f || tppY <= 0.0f) return false;
     px = PwClamp32(std::nearbyint((fx - viewLeft) * canvasWidthTw / viewCols / tppX));
     py = PwClamp32(std::nearbyint((fy - viewTop) * canvasHeightTw / viewRows / tppY));
+    // The pointer stays on the canvas.
+    px = std::clamp(px, 0, std::max(0, static_cast<int32_t>(canvasWidthTw / tppX) - 1));
+    py = std::clamp(py, 0, std::max(0, static_cast<int32_t>(canvasHeightTw / tppY) - 1));
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "render/b_ViewContext.h"
+
 namespace tme {
 
 class UI_Editor;
@@ -63,9 +65,10 @@ inline std::function<bool(UI_Editor& form, const std::string& button)> EditorDia
 
 // The cell column and row about which a wheel zoom zooms (0: none). The
 // wheel sets them before commands 496 and 497; they become 0 when the zoom
-// step could not be made.
-inline int32_t ZoomAnchorX = 0;
-inline int32_t ZoomAnchorY = 0;
+// step could not be made. They are the view drawing's requested centre: the
+// next laid-out view is centred on that cell, which leaves the row at -1.
+inline int32_t& ZoomAnchorX = RequestedCentreX;
+inline int32_t& ZoomAnchorY = RequestedCentreY;
 
 // The clock of the pattern windows' timers: seconds on a monotonic clock, so
 // that periods go on over midnight. Tests may set it.

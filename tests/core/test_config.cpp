@@ -498,7 +498,7 @@ TEST_F(ConfigTest, EverySettingSurvivesWriteAndRead) {
         T("CurLibFi", CfgCurLibFi, "lib.kxplb"), T("CurChaFi", CfgCurChaFi, "charms.kxclb"),
         T("CurTxtFi", CfgCurTxtFi[0], "Liberation Serif"), I("CurTxtSz", CfgCurTxtSz, 72),
         T("CurTxtSt", CfgCurTxtFi[1], "Script"), I("CurTxtMo", CfgCurTxtMo, 1),
-        T("FolderIN", CfgFolderIN, "/in"), I("FilterIN", CfgFilterIN, 45),
+        T("FolderIN", CfgFolderIN, "/in"), I("FilterIN", CfgFilterIN, 38),
         I("FiltrOUT", CfgFiltrOUT[0], 11), I("FiltOUT2", CfgFiltrOUT[1], 8), I("FiltOUT3", CfgFiltrOUT[2], 3),
         I("FiltOUT4", CfgFiltrOUT[3], 1), I("FiltOUT5", CfgFiltrOUT[4], 7),
         T("FolderPI", CfgFolderPI, "/pi"), T("FolderPC", CfgFolderPC, "/pc"), T("FolderPT", CfgFolderPT, "/pt"),

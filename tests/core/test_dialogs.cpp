@@ -187,7 +187,10 @@ TEST_F(Dialogs, QuestionAnswersEveryWayOfClosing) {
     const Case cases[] = {
         {0, Way::Click0, 0},   {0, Way::Click1, -1},  {1, Way::Click0, 0},    {1, Way::Click1, -1},
         {2, Way::Click2, -2},  {2, Way::Click1, -1},  {2, Way::Click0, 0},    {0, Way::Escape, 0},
-        {2, Way::Escape, 0},   {1, Way::CloseBox, 0}, {2, Way::CloseBox, 0},  {0, Way::Enter, 0},
+        // Escape or the close box on a question of three buttons is its
+        // third answer: a question whose refusal discards changes is never
+        // refused by leaving it.
+        {2, Way::Escape, -2},  {1, Way::CloseBox, 0}, {2, Way::CloseBox, -2}, {0, Way::Enter, 0},
         {1, Way::Enter, -1},   {2, Way::Enter, -2},
     };
     for (const Case& c : cases) {
@@ -382,16 +385,16 @@ TEST_F(Dialogs, NewerVersionOfferPicksTheNotesOfTheLanguage) {
     MakerSiteHost = "www.threadmoor.example";
 }
 
-TEST_F(Dialogs, QuestionThatCannotOpenIsARefusal) {
+TEST_F(Dialogs, QuestionThatCannotOpenHasNoAnswer) {
     // The busy counter cannot be raised: the dialog never opens and the
-    // answer is Refuse, whatever the caller asked.
+    // answer is neither a yes nor a no, whatever the caller asked.
     BusyCounter = 32767;
     auto watch = WhenShown<UI_AskMe>([&](UI_AskMe& f) {
         ADD_FAILURE() << "dialog shown";
         f.Btn[1]->click();
     });
-    EXPECT_EQ(AskMe(24, 1), 0);
-    EXPECT_EQ(DialogKind, 0);
+    EXPECT_EQ(AskMe(24, 1), kAnswerNone);
+    EXPECT_EQ(DialogKind, kAnswerNone);
     EXPECT_EQ(BusyCounter, 32767);
     watch->stop();
 }

@@ -135,9 +135,7 @@ Pairs Concat(Pairs a, const Pairs& b) {
 // The 45 entries of the main open list.
 Pairs OpenList() {
     const Pairs head = {
-        {T(0x210E),
-         "*.kxpat;*.kxbpt;*.pat;*.cxs;*.stf;*.pat;*.xsd;*.phd;*.chart;*.motif;*.pt5;*.pt6;*.pt7;"
-         "*.jgg;*.scc;*.krz;*.ptn;*.xsp;*.xsu;*.xsm;*.uxs;*.sth;*.spf"},
+        {T(0x210E), "*.kxpat;*.kxbpt;*.pat;*.pt5;*.pt6;*.pt7;*.jgg;*.scc;*.krz;*.ptn;*.xsp;*.xsu;*.xsm;*.uxs;*.sth;*.spf"},
         {T(0x210F),
          "*.dst;*.emd;*.exp;*.jef;*.jef+;*.sew;*.ksm;*.pcd;*.pcm;*.pcq;*.pcs;*.vp3;*.pes;*.plt;"
          "*.psf;*.shv;*.stx;*.xxx;*.10o;*.thr"},
@@ -146,13 +144,6 @@ Pairs OpenList() {
         {T(0x210C), "*.bmp;*.gif;*.ico;*.jpg;*.pbm;*.pcd;*.pcx;*.pgm;*.png;*.ppm;*.psd;*.tga;*.tif"},
         {T(0x2110), "*.zip;*.7z;*.rar;*.bz2"},
         {T(0x2101, "2"), "*.kxpat;*.kxbpt;*.uxs"},
-        {T(0x2102, "2"), "*.pat"},
-        {T(0x2103, "2"), "*.cxs"},
-        {T(0x2104, "2"), "*.stf"},
-        {T(0x2107, "2"), "*.pat;*.xsd"},
-        {T(0x2108, "2"), "*.phd"},
-        {T(0x2105, "2"), "*.chart"},
-        {T(0x2106, "2"), "*.motif"},
         {T(0x210A, "2"), "*.pt5;*.pt6;*.pt7;*.jgg"},
         {T(0x210B, "2"), "*.scc"},
         {T(0x2109, "2"), "*.krz"},
@@ -276,28 +267,32 @@ TEST_F(FileFilterTest, EveryFamilyHasItsEntries) {
     EXPECT_EQ(Split(FileFilter(3, true, 0)).size(), 8u);
     EXPECT_EQ(Split(FileFilter(7, true, 0)).size(), 3u);
     EXPECT_EQ(Split(FileFilter(14, true, 0)).size(), 7u);
-    EXPECT_EQ(Split(FileFilter(0, true, 0)).size(), 45u);
+    EXPECT_EQ(Split(FileFilter(0, true, 0)).size(), 38u);
 }
 
 TEST_F(FileFilterTest, SimpleInterfaceKeepsGroupsAndTextEntry) {
     CfgTinyGUI = -1;
     const Pairs all = OpenList();
-    const Pairs expected = {all[0], all[1], all[2], all[3], all[44]};
+    const Pairs expected = {all[0], all[1], all[2], all[3], all[37]};
     EXPECT_EQ(Split(FileFilter(0, true, 0)), expected);
     EXPECT_EQ(Split(FileFilter(0, true, 0))[4].second, "*.txt");
 }
 
 TEST_F(FileFilterTest, NamesOfTheOpenEntries) {
-    EXPECT_EQ(FileFilter(-2, true, 0), "45");
+    // Formats whose readers the program does not have are not offered.
+    EXPECT_EQ(FileFilter(-2, true, 0), "38");
     const Pairs all = OpenList();
-    for (int16_t n = 1; n <= 45; ++n) {
+    for (int16_t n = 1; n <= 38; ++n) {
         SCOPED_TRACE(n);
         const std::string expected =
-            n == 35 ? T(0x2143, "Windows bitmap(bmp, ico)", "2") : all[static_cast<size_t>(n - 1)].first;
+            n == 28 ? T(0x2143, "Windows bitmap(bmp, ico)", "2") : all[static_cast<size_t>(n - 1)].first;
         EXPECT_EQ(FileFilter(-2, false, n), expected);
     }
-    EXPECT_EQ(FileFilter(-2, true, 21), T(0x2141, "Tajima (dst)", "2"));
-    EXPECT_EQ(FileFilter(-2, true, 46), "");
+    for (const auto& [d, p] : all)
+        for (const char* ext : {"*.cxs", "*.stf", "*.xsd", "*.phd", "*.chart", "*.motif"})
+            EXPECT_EQ(p.find(ext), std::string::npos) << d << " " << ext;
+    EXPECT_EQ(FileFilter(-2, true, 14), T(0x2141, "Tajima (dst)", "2"));
+    EXPECT_EQ(FileFilter(-2, true, 39), "");
     EXPECT_EQ(FileFilter(-2, true, -1), "");
     // The item matters for kind -2 only.
     EXPECT_EQ(FileFilter(1, true, 7), FileFilter(1, true, 0));
@@ -333,14 +328,14 @@ TEST_F(FileFilterTest, EnglishTextsCoverEveryDescription) {
     std::vector<std::string> descriptions;
     for (int16_t kind : {-3, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 14, 15, 16})
         for (const auto& [d, p] : Split(FileFilter(kind, true, 0))) descriptions.push_back(d);
-    for (int16_t n = 1; n <= 45; ++n) descriptions.push_back(FileFilter(-2, true, n));
+    for (int16_t n = 1; n <= 38; ++n) descriptions.push_back(FileFilter(-2, true, n));
     for (const std::string& d : descriptions) {
         EXPECT_FALSE(d.empty());
         EXPECT_EQ(d.find('%'), std::string::npos) << d;
         EXPECT_EQ(d.find('@'), std::string::npos) << d;
         EXPECT_FALSE(d.size() == 5 && d.back() == '?') << d;
     }
-    EXPECT_EQ(FileFilter(-2, true, 21), LangText(TextId(0x2141), "Tajima (dst)", "2"));
+    EXPECT_EQ(FileFilter(-2, true, 14), LangText(TextId(0x2141), "Tajima (dst)", "2"));
 }
 
 // ---------------------------------------------------------------------------

@@ -113,9 +113,12 @@ TEST(PatternWindowRules, WheelCommandRateLimitAnchorAndFollow) {
     const WheelPoint big = WheelAnchor(2000000000, 2000000000, 15, 15, 15, 15, 32000, 32000, 32767, 32767);
     EXPECT_EQ(big.AnchorX, 32767);
     EXPECT_EQ(big.AnchorY, 32767);
+    // The pointer is put back on the canvas, never beyond it.
     ASSERT_TRUE(WheelFollowPixel(1e12, -1e12, 15, 15, 1e9f, 1e9f, 0, 0, 1, 1, px, py));
-    EXPECT_EQ(px, INT32_MAX);
-    EXPECT_EQ(py, INT32_MIN);
+    EXPECT_EQ(px, static_cast<int32_t>(1e9f / 15) - 1);
+    EXPECT_EQ(py, 0);
+    ASSERT_TRUE(WheelFollowPixel(40.0, 3.0, 15, 15, 4500, 2250, 18, 0, 15, 7, px, py));
+    EXPECT_EQ(px, 299);
 }
 
 TEST(PatternWindowRules, ZoomButtonDiagonalHoverTextAndPointerFractions) {
@@ -376,12 +379,17 @@ TEST_F(PatternWindowTest, WheelZoomsAboutThePointerAndKeysScroll) {
     const WindowSlot& w = WindowTable[f->WinSlot];
     const int16_t colsBefore = w.ViewCount[0];
     const QPoint middle(f->Prv->width() / 2, f->Prv->height() / 2);
-    // A turn away from the user zooms in: fewer cells shown, the anchor set.
-    Wheel(*f, 120, middle);
+    // A turn away from the user zooms in about the cell under the pointer:
+    // fewer cells shown, and that cell is the middle of the new view.
+    const QPoint offCentre(f->Prv->width() * 3 / 4, f->Prv->height() * 3 / 4);
+    const double cellX = w.ViewFirst[0] + double(offCentre.x()) / f->Prv->width() * w.ViewCount[0];
+    const double cellY = w.ViewFirst[1] + double(offCentre.y()) / f->Prv->height() * w.ViewCount[1];
+    Wheel(*f, 120, offCentre);
     EXPECT_GT(o.Zoom, start);
     EXPECT_LT(w.ViewCount[0], colsBefore);
-    EXPECT_GT(ZoomAnchorX, 0);
-    EXPECT_GT(ZoomAnchorY, 0);
+    EXPECT_NEAR(w.ViewFirst[0] + w.ViewCount[0] / 2.0, cellX, 1.5);
+    EXPECT_NEAR(w.ViewFirst[1] + w.ViewCount[1] / 2.0, cellY, 1.5);
+    EXPECT_EQ(ZoomAnchorY, -1);   // taken by the view's layout
     const float zoomedIn = o.Zoom;
     // Toward the user zooms out again.
     f->WheelZoomTime = -1;
@@ -397,6 +405,7 @@ TEST_F(PatternWindowTest, WheelZoomsAboutThePointerAndKeysScroll) {
     // stopping at the end; every change records its view position.
     QScrollBar* h = f->Sldh;
     ASSERT_TRUE(h->isEnabled());
+    h->setValue(0);
     const int before = h->value();
     const int16_t centreBefore = w.ViewScroll[0];
     QTest::keyClick(f->Prv, Qt::Key_Right);

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QTest>
 
 #include "TestSupport.h"
 #include "core/LangSupport.h"
@@ -853,3 +854,22 @@ TEST_F(FileCommandsTest, ExitWithoutChangesAsksNothingAndAnsweringNoDiscardsOnly
 }
 
 } // namespace
+
+TEST_F(FileCommandsTest, AClosingQuestionLeftOrNeverShownKeepsTheChanges) {
+    LivePattern(8, 8, 3);
+    const int16_t slot = WindowOfLive();
+    WindowFlagsSet(slot, 128, false);
+    // The question cannot open (the busy counter is full): no answer, the
+    // window and its changes stay.
+    const int16_t busy = BusyCounter;
+    BusyCounter = 32767;
+    EXPECT_FALSE(PatternCloseQuery(slot, true));
+    EXPECT_FALSE(PatternCloseQuery(slot, false));
+    BusyCounter = busy;
+    EXPECT_NE(WindowTable[slot].UpdateFlags & 128, 0);
+    // Escape on the user's close question is its cancel, never "do not save".
+    auto watch = WhenShown<UI_AskMe>([](UI_AskMe& f) { QTest::keyClick(&f, Qt::Key_Escape); });
+    EXPECT_FALSE(PatternCloseQuery(slot, true));
+    watch->stop();
+    EXPECT_NE(WindowTable[slot].UpdateFlags & 128, 0);
+}
