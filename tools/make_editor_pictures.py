@@ -14,9 +14,15 @@ resources folder of this source tree):
                               20-pixel cells, the header cells in the top row
                               and each column's choices below
   Skins/<scheme>/att-inf.png  the attachments button, 20 x 20
+  Skins/<scheme>/edr-inf.png  the pen box of the pattern window while the
+                              pointer is over no pen, 20 x 20
+  Skins/<scheme>/img-inf.png  the picture of the information dialog, 64 x 64
   Skins/qlt-edr.png           the quilting panel, 200 x 381: the mask on the
                               left half (white where the panel's background
                               shows), the picture on black on the right half
+  GUI/Document<k>.ico         the pattern window's icon by pattern kind k
+                              (0 cross stitch, 1 machine embroidery, 2
+                              knitting, 3 other, 4 quilting), 32 x 32
 
 for the five colour schemes. Pure Python (zlib only); each glyph is drawn
 from simple shapes with supersampling, so every run gives the same bytes.
@@ -28,7 +34,7 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_skin import SCHEMES, arc, capsule, disk, mix, rgb, ring  # noqa: E402
+from make_skin import SCHEMES, arc, capsule, cur_bytes, disk, mix, png_bytes, render, rgb, ring  # noqa: E402
 
 TILE = 20
 SAMPLES = 4
@@ -368,6 +374,63 @@ def quilting_panel():
     return canvas.png()
 
 
+def info_picture(scheme):
+    """64 x 64: an information disk in a shade of the scheme's main colour."""
+    main_colour = rgb(SCHEMES[scheme][0])
+    body = mix(main_colour, (20, 110, 170), 0.6)
+    edge = mix(body, (0, 0, 0), 0.45)
+    shine = mix(body, (255, 255, 255), 0.22)
+    white = (255, 255, 255, 255)
+    layers = [
+        (disk(32.5, 34.0, 27.0), (0, 0, 0, 60)),
+        (disk(32.0, 32.0, 27.0), edge + (255,)),
+        (disk(32.0, 32.0, 25.0), body + (255,)),
+        (disk(28.0, 26.0, 17.0), shine + (255,)),
+        (disk(32.0, 18.5, 3.8), white),
+        (capsule(32.0, 28.0, 32.0, 46.0, 3.4), white),
+        (capsule(27.0, 28.0, 32.0, 28.0, 1.6), white),
+        (capsule(26.5, 46.5, 37.5, 46.5, 1.6), white),
+    ]
+    return png_bytes(64, render(64, layers))
+
+
+# The kinds' marks on the document icon: colour and the stitch drawn.
+DOCUMENT_KINDS = [
+    ((200, 40, 60), "cross"),
+    ((40, 120, 200), "run"),
+    ((60, 150, 70), "knit"),
+    ((120, 120, 120), "cross"),
+    ((170, 90, 180), "quilt"),
+]
+
+
+def document_icon(k):
+    colour, mark = DOCUMENT_KINDS[k]
+    ink = colour + (255,)
+    paper = (250, 250, 246, 255)
+    edge = (90, 90, 90, 255)
+    page = polygon([(6, 2), (21, 2), (27, 8), (27, 30), (6, 30)])
+    layers = [(page, edge), (polygon([(7, 3), (20.5, 3), (26, 8.5), (26, 29), (7, 29)]), paper),
+              (polygon([(20.5, 3), (20.5, 8.5), (26, 8.5)]), (200, 200, 200, 255))]
+    if mark == "cross":
+        for cx, cy in ((12, 14), (20, 14), (16, 22)):
+            layers += [(capsule(cx - 3, cy - 3, cx + 3, cy + 3, 1.1), ink), (capsule(cx + 3, cy - 3, cx - 3, cy + 3, 1.1), ink)]
+    elif mark == "run":
+        layers += [(line([(9, 24), (13, 12), (17, 22), (21, 11), (24, 20)], 1.6), ink)]
+    elif mark == "knit":
+        for cx in (12, 18):
+            for cy in (13, 21):
+                layers += [(capsule(cx - 3, cy - 3, cx, cy + 3, 1.2), ink), (capsule(cx + 3, cy - 3, cx, cy + 3, 1.2), ink)]
+    else:
+        layers += [(ring(16, 18, 5.7, 7.3), ink), (ring(16, 18, 2.2, 3.8), ink)]
+    rows = render(32, layers)
+    # An icon file: the cursor layout with type 1 and planes and depth in
+    # place of the hot spot.
+    data = bytearray(cur_bytes(32, rows, (1, 32)))
+    data[2:4] = struct.pack("<H", 1)
+    return bytes(data)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "resources")
@@ -404,11 +467,18 @@ def main():
                         button_tile(cells(name), tile_face, ink, accent, fill, True, SWATCHES.get(name)))
         write(os.path.join(folder, "edr-bar.png"), bar.png())
 
+        write(os.path.join(folder, "img-inf.png"), info_picture(scheme))
+        pen = Canvas(TILE, TILE, face)
+        pen.put(0, 0, button_tile(cells("info"), face, ink, accent, fill, False))
+        write(os.path.join(folder, "edr-inf.png"), pen.png())
+
         attach = Canvas(TILE, TILE, face)
         attach.put(0, 0, button_tile(cells("attach"), face, ink, accent, fill, True))
         write(os.path.join(folder, "att-inf.png"), attach.png())
 
     write(os.path.join(root, "Skins", "qlt-edr.png"), quilting_panel())
+    for k in range(len(DOCUMENT_KINDS)):
+        write(os.path.join(root, "GUI", "Document%d.ico" % k), document_icon(k))
 
 
 if __name__ == "__main__":

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include <QColor>
 #include <QImage>
 
 #include "TestSupport.h"
@@ -24,11 +26,16 @@ TEST(EditorPictures, GeneratorRebuildsTheSameFiles) {
         << log;
     const std::string resources = std::string(TM_SOURCE_DIR) + "/resources/Skins/";
     for (const char* scheme : kPictureSchemes)
-        for (const char* name : {"edr-ico.png", "edr-cnv.png", "edr-bar.png", "att-inf.png"}) {
+        for (const char* name : {"edr-ico.png", "edr-cnv.png", "edr-bar.png", "att-inf.png", "edr-inf.png", "img-inf.png"}) {
             const std::string rel = std::string(scheme) + "/" + name;
             EXPECT_EQ(tmtest::ReadFile(out.file("Skins/" + rel)), tmtest::ReadFile(resources + rel)) << rel;
         }
     EXPECT_EQ(tmtest::ReadFile(out.file("Skins/qlt-edr.png")), tmtest::ReadFile(resources + "qlt-edr.png"));
+    for (int k = 0; k <= 4; ++k) {
+        const std::string icon = "GUI/Document" + std::to_string(k) + ".ico";
+        EXPECT_EQ(tmtest::ReadFile(out.file(icon)), tmtest::ReadFile(std::string(TM_SOURCE_DIR) + "/resources/" + icon))
+            << icon;
+    }
 }
 
 TEST(EditorPictures, SizesAndLooks) {
@@ -39,7 +46,8 @@ TEST(EditorPictures, SizesAndLooks) {
     };
     for (const char* scheme : kPictureSchemes) {
         for (const Expect e : {Expect{"edr-ico.png", 60, 360}, Expect{"edr-cnv.png", 20, 220},
-                               Expect{"edr-bar.png", 180, 200}, Expect{"att-inf.png", 20, 20}}) {
+                               Expect{"edr-bar.png", 180, 200}, Expect{"att-inf.png", 20, 20},
+                               Expect{"edr-inf.png", 20, 20}, Expect{"img-inf.png", 64, 64}}) {
             const QImage p = tme::PictureLoadAny(skins + scheme + "/" + e.name);
             ASSERT_FALSE(p.isNull()) << scheme << " " << e.name;
             EXPECT_EQ(p.size(), QSize(e.w, e.h)) << scheme << " " << e.name;
@@ -60,6 +68,24 @@ TEST(EditorPictures, SizesAndLooks) {
     EXPECT_EQ(q.pixelColor(50, 190), QColor(0, 0, 0));
     EXPECT_EQ(q.pixelColor(100, 0), QColor(0, 0, 0));
     EXPECT_NE(q.pixelColor(150, 190), QColor(0, 0, 0));
+    // The window icons by pattern kind: read by the toolkit's icon reader,
+    // transparent around the page, each kind in its own colour.
+    std::vector<QRgb> marks;
+    for (int k = 0; k <= 4; ++k) {
+        const QImage icon(QString::fromStdString(std::string(TM_SOURCE_DIR) + "/resources/GUI/Document" +
+                                                 std::to_string(k) + ".ico"));
+        ASSERT_EQ(icon.size(), QSize(32, 32)) << k;
+        EXPECT_EQ(qAlpha(icon.pixel(1, 1)), 0) << k;
+        EXPECT_EQ(qAlpha(icon.pixel(16, 28)), 255) << k;
+        QRgb mark = 0;
+        for (int y = 10; y < 26 && mark == 0; ++y)
+            for (int x = 8; x < 25 && mark == 0; ++x)
+                if (QColor(icon.pixel(x, y)).saturation() > 100 || qGray(icon.pixel(x, y)) < 160) mark = icon.pixel(x, y);
+        EXPECT_NE(mark, 0u) << k;
+        marks.push_back(mark);
+    }
+    EXPECT_NE(marks[0], marks[1]);
+    EXPECT_NE(marks[1], marks[4]);
 }
 
 } // namespace
