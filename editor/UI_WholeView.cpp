@@ -170,6 +170,7 @@ UI_WholeView::UI_WholeView() : ModalForm(false) {
     Unl = new PictureBox(this);
     for (PictureBox* b : {Prs, Dsp, Unl}) b->setVisible(false);
     Key = new PictureBox(this);
+    Key->SetBackColor(Color(0));   // the key's white texts stand on the window's black
     Hlp = new PictureBox(this);
     Ico = new PictureBox(this);
     Ico->setVisible(false);

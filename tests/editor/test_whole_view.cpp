@@ -53,7 +53,7 @@ TEST_F(WholeViewTest, DrawsThePatternWithItsKeyAndGivesEverythingBackOnEsc) {
     QWidget patternForm;
     WindowTable[slot_].Form = &patternForm;
     struct Seen {
-        bool drawn = false, keyRight = false, formTaken = false, centreMarks = false, busy = false;
+        bool drawn = false, keyRight = false, keyDark = false, formTaken = false, centreMarks = false, busy = false;
         int penColours = 0;
         QString tipNoCursor, tipCursor;
         bool framesShown = false, bandsShown = false, bandsAfterSpace = false, framesAfterRight = true;
@@ -72,6 +72,11 @@ TEST_F(WholeViewTest, DrawsThePatternWithItsKeyAndGivesEverythingBackOnEsc) {
         }
         seen.keyRight = f.Key->isVisible() && f.Key->x() + f.Key->width() >= f.width() - 2 &&
                         f.Key->x() >= f.Prv->x() + f.Prv->width() - 2;
+        // The key's white texts stand on black: its ground is dark.
+        {
+            const QImage key = f.Key->Image();
+            seen.keyDark = !key.isNull() && qGray(key.pixel(key.width() - 3, 2)) < 64;
+        }
         seen.formTaken = WindowTable[slot_].Form == &f;
         seen.centreMarks = CfgDispCenC != 0 && CfgDspEmbCe != 0;
         seen.busy = BusyCounter == 1;
@@ -109,6 +114,7 @@ TEST_F(WholeViewTest, DrawsThePatternWithItsKeyAndGivesEverythingBackOnEsc) {
     EXPECT_TRUE(seen.drawn);
     EXPECT_EQ(seen.penColours, 4);
     EXPECT_TRUE(seen.keyRight);
+    EXPECT_TRUE(seen.keyDark);
     EXPECT_TRUE(seen.formTaken);
     EXPECT_TRUE(seen.centreMarks);
     EXPECT_TRUE(seen.busy);
