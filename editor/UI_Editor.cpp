@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -18,6 +19,7 @@
 #include <QWindow>
 
 #include "core/UI_Report.h"
+#include "core/b_Colors.h"
 #include "core/b_Controls.h"
 #include "core/b_FormDressing.h"
 #include "core/c_Config.h"
@@ -52,6 +54,7 @@
 #include "quilting/c_Qeditor.h"
 #include "render/b_FloatingObjects.h"
 #include "render/b_GridCommands.h"
+#include "render/b_CellSymbols.h"
 #include "render/b_Markers.h"
 #include "render/b_ObjectDrawing.h"
 #include "render/b_Zoom.h"
@@ -62,6 +65,13 @@ namespace tme {
 namespace {
 
 namespace edfs = std::filesystem;
+
+// The pop-up groups the buttons prepare before their lists open (the codes
+// of MenusUpdateState).
+constexpr int16_t kEdPopStateMount = -13;
+constexpr int16_t kEdPopStateSymmetry = -12;
+constexpr int16_t kEdPopStateFading = -4;
+constexpr int16_t kEdPopState3D = -3;
 
 // Icon numbers of the buttons (their Tag): one row of the icon strip each.
 // The sequence button's row is followed by its switched-on look.
@@ -341,6 +351,12 @@ void UI_Editor::BuildControls() {
                 const std::string text = ButtonHoverText(b);
                 if (b == Zin || b == Zpr || b == Zup) {
                     if (WinTips) WinTips->SetToolText(b, text);
+                    // The cursor tells whether the right button has a list.
+                    if (b != Zin && WinObject) {
+                        const WindowSlot& w = WindowTable[WinSlot];
+                        const bool list = b == Zpr ? !w.MountShape.empty() : !w.PicNames[0].empty();
+                        CtlCursorSet(b, list ? 2002 : 2001, 0);
+                    }
                 } else {
                     b->setToolTip(AnsiToQString(text));
                 }
@@ -746,37 +762,76 @@ void UI_Editor::CanvasMouseMove(int16_t button, int16_t shift, float x, float y)
 
 void UI_Editor::HoverDisplay(float fx, float fy) {
     const std::string text = WinObject->ClassFindPenInfo(fx, fy, 0);
+    const int16_t found = InfoPen;
+    const WindowSlot& w = WindowTable[WinSlot];
+    // The palette cursor of the main window follows the pen under the pointer.
+    if (CurrentWindow == WinSlot) PaletteCursorPlace(found);
     const Color rulerBack = RulerH ? RulerH->BackColor() : SkinColors[0];
+    // The colour picker shows the colour it would take.
+    if (found == 0 && (PickerUnderlayMode & 127) > 0 && w.Tool == kToolPicker) {
+        const int32_t picked = EditorPickerColourLink ? EditorPickerColourLink(WinSlot, fx, fy) : -1;
+        if (picked != -1) {
+            PCol->ClearPicture();
+            PCol->SetBackColor(Color(static_cast<uint32_t>(picked)));
+            PCol->SetFillStyle(vbFSTransparent);
+            PCol->Box(0.0f, 0.0f, 285.0f, 285.0f, SkinColors[3]);
+            PCol->Refresh();
+            PInf->setText(AnsiToQString(LangText(0x400D)));
+            return;
+        }
+    }
     if (text.empty()) {
         PCol->SetBackColor(rulerBack);
         PInf->clear();
         return;
     }
     // Symbol field, colour, visible text.
-    const size_t t1 = text.find('\t');
-    const size_t t2 = t1 == std::string::npos ? std::string::npos : text.find('\t', t1 + 1);
-    const std::string colour = t1 == std::string::npos ? std::string() : text.substr(t1 + 1, t2 - t1 - 1);
-    const std::string shown = t2 == std::string::npos ? text : text.substr(t2 + 1);
-    Color c(0);
-    try {
-        c = Color(static_cast<uint32_t>(std::stoul(colour)));
-    } catch (...) {
-    }
+    const HoverFields fields = HoverFieldsOf(text);
     PCol->SetBackColor(rulerBack);
     PCol->SetFillStyle(vbFSSolid);
-    PCol->SetFillColor(c);
-    if (InfoPen == 0) {
+    const Color penColour(fields.PenColour);
+    PCol->SetFillColor(penColour);
+    if (HoverShowsSquare(found, InfoPenRecord.Kind[1])) {
         PCol->Box(0.0f, 0.0f, 285.0f, 285.0f, SkinColors[3]);
     } else {
         PCol->SetForeColor(SkinColors[3]);
         PCol->Circle(150.0f, 150.0f, 135.0f, SkinColors[3]);
     }
+    if (fields.SymbolCode != 0 && (CfgDispStyl == 3 || w.ShowSymbols != 0))
+        CellSymbolDraw(*PCol, 15.0f, 15.0f, 255.0f, 255.0f, fields.SymbolFont, fields.SymbolCode,
+                       ContrastColor(penColour), penColour.ToLong());
     PCol->Refresh();
     const QFontMetrics fm = PInf->fontMetrics();
     const auto widthOf = [&fm](const std::string& s) {
         return static_cast<float>(fm.horizontalAdvance(AnsiToQString(s)) * TwipsPerPixelX);
     };
-    PInf->setText(AnsiToQString(HoverTextFit(shown, InfoRight, EllipsisWidth, widthOf)));
+    PInf->setText(AnsiToQString(HoverTextFit(fields.Shown, InfoRight, EllipsisWidth, widthOf)));
+}
+
+void UI_Editor::PaletteCursorPlace(int16_t found) {
+    if (!Panels || !Panels->cPal || !Panels->CCol) return;
+    int16_t pen = 0;
+    if (found != 0 && InfoObject == WinObject->ObjectId) {
+        pen = found;
+    } else if (found != 0) {
+        for (int16_t p = 1; p <= PenCount && static_cast<size_t>(p) < Pens.size(); ++p)
+            if (PenSame(Pens[static_cast<size_t>(p)], InfoPenRecord)) {
+                pen = p;
+                break;
+            }
+    }
+    PictureBox& strip = *Panels->cPal;
+    PictureBox& mark = *Panels->CCol;
+    const int16_t position = pen == 0 ? 0 : WinObject->ColorPosFromPen(pen);
+    const float x = PaletteCursorOffset(position, PalStripFirst);
+    if (position > 0 && x >= 0.0f && x < strip.Width()) {
+        mark.Move(strip.Left() + x + 30.0f, strip.Top() + 240.0f);
+        mark.SetBackColor(SkinColors[3]);
+        mark.show();
+        mark.raise();
+    } else {
+        mark.hide();
+    }
 }
 
 void UI_Editor::CanvasMouseUp(int16_t button, int16_t shift, float x, float y) {
@@ -1140,17 +1195,25 @@ EditorChromeControls UI_Editor::ChromeControls() const {
     return c;
 }
 
-void UI_Editor::PopupAt(const std::string& menu) {
-    if (!MenuList(menu)) {
+void UI_Editor::PopupAt(const std::string& list, bool closeItems) {
+    QMenu* menu = MenuList(list);
+    if (!menu) {
         MenuNotAvailable();
         return;
     }
-    MenuPopup(menu, QCursor::pos());
+    MenuPopupItemsShow(list, closeItems);
+    if (EditorPopupShowLink) {
+        EditorPopupShowLink(list);
+        return;
+    }
+    menu->exec(QCursor::pos());
 }
 
 void UI_Editor::ZpcMouseDown(int16_t button, int16_t, float x, float y) {
     if (!WinObject) return;
     ActivateIfNotCurrent();
+    // Any press ends the selection first.
+    WinObject->LeaveAnySelected(0);
     if (button == 1) {
         ZoomMenuCommand(*WinObject, ZoomButtonCommand(x, y));
     } else if (button == 2) {
@@ -1162,7 +1225,7 @@ void UI_Editor::ZpcMouseDown(int16_t button, int16_t, float x, float y) {
             MenuVisible("m_ZoomOp", i, visible);
             MenuChecked("m_ZoomOp", i, i == ClassGetZoomID(*WinObject, 0.0f, 0));
         }
-        PopupAt("m_Zoom");
+        PopupAt("m_ZoomOp");
     }
 }
 
@@ -1244,16 +1307,21 @@ void UI_Editor::ZfvClick() {
 void UI_Editor::ZinClick() {
     ActivateIfNotCurrent();
     DialogOrNotice("Zin");
-    RelayedClick = false;
+    PointerReturn(Zin);
 }
 
 void UI_Editor::ZprMouseDown(int16_t button) {
     ActivateIfNotCurrent();
     if (button == 1) {
         DialogOrNotice("Zpr");
+        PointerReturn(Zpr);
+    } else {
         RelayedClick = false;
-    } else if (button == 2 && !WindowTable[WinSlot].MountShape.empty()) {
-        PopupAt("m_Mount");
+        if (button == 2 && !WindowTable[WinSlot].MountShape.empty()) {
+            // The mount list has no closing item of its own.
+            MenusUpdateState(kEdPopStateMount);
+            PopupAt("m_MountOp", false);
+        }
     }
 }
 
@@ -1261,9 +1329,13 @@ void UI_Editor::ZupMouseDown(int16_t button) {
     ActivateIfNotCurrent();
     if (button == 1) {
         DialogOrNotice("Zup");
+        PointerReturn(Zup);
+    } else {
         RelayedClick = false;
-    } else if (button == 2 && !WindowTable[WinSlot].PicNames[0].empty()) {
-        PopupAt("m_Fade");
+        if (button == 2 && !WindowTable[WinSlot].PicNames[0].empty()) {
+            MenusUpdateState(kEdPopStateFading);
+            PopupAt("m_FadeOp");
+        }
     }
 }
 
@@ -1274,19 +1346,24 @@ void UI_Editor::AttClick() {
 
 void UI_Editor::BisClick() {
     ActivateIfNotCurrent();
-    PopupAt("m_3DView");
+    MenusUpdateState(kEdPopState3D);
+    PopupAt("m_3DViewOp");
+    CursorToControl(Bis, -1, -1);
 }
 
 void UI_Editor::ZsyClick() {
     ActivateIfNotCurrent();
-    PopupAt("m_Symmetry");
+    MenusUpdateState(kEdPopStateSymmetry);
+    PopupAt("m_SymmetryOp");
+    CursorToControl(Zsy, -1, -1);
 }
 
 void UI_Editor::EedClick() {
     ActivateIfNotCurrent();
     // The path-edit items follow the pattern before the menu is shown.
     if (WinObject) WinObject->PopupIni(0, -1);
-    PopupAt("m_EmbEdit");
+    PopupAt("m_EmbEditOp");
+    CursorToControl(Eed, -1, -1);
 }
 
 std::string UI_Editor::ButtonHoverText(const PictureBox* b) const {
@@ -1347,7 +1424,7 @@ void UI_Editor::RulerMouseDown(int index, int16_t button, float x, float y) {
         MenuVisible("m_MarkersOp", 5, true);
         MenuVisible("m_MarkersOp", 6, true);
         MenuChecked("m_MarkersOp", 6, (MarkerOptions & 1) != 0);
-        PopupAt("m_Markers");
+        PopupAt("m_MarkersOp");
     }
 }
 
@@ -1375,7 +1452,7 @@ void UI_Editor::MrkTriMouseDown(int index, int16_t button) {
     for (int16_t i = 0; i <= 6; ++i) MenuChecked("m_MarkersOpSi", i, i == z);
     MenuVisible("m_MarkersOp", 5, false);
     MenuVisible("m_MarkersOp", 6, false);
-    PopupAt("m_Markers");
+    PopupAt("m_MarkersOp");
 }
 
 void UI_Editor::MrkTriMouseMove(int index, int16_t button, float x, float y) {

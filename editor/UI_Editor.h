@@ -10,6 +10,7 @@
 // view's layout measures the window itself. The rules it follows are plain
 // functions (b_PatternWindow.h).
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,6 +45,12 @@ inline int32_t QuiltClipCount = 0;
 inline bool CursorJumpSuppressed = false;
 // A new window keeps its own size instead of filling the main window.
 inline bool WindowKeepSize = false;
+// The colour the colour picker would take at a point of a window's canvas
+// (fractions of the canvas), -1 when it is not known; unset: never known.
+inline std::function<int32_t(int16_t slot, float fx, float fy)> EditorPickerColourLink;
+// Shows a button's pop-up list at the pointer; unset: the list opens at the
+// mouse pointer and the press returns when it closes.
+inline std::function<void(const std::string& list)> EditorPopupShowLink;
 
 class UI_Editor : public QWidget {
     Q_OBJECT
@@ -207,10 +214,15 @@ private:
     void PictureToolsFill();
     void CursorMarkerPulse();
     void HoverDisplay(float fx, float fy);
+    // The main window's palette cursor over the palette position of the
+    // found pen (hidden when the pen is not shown in the strip).
+    void PaletteCursorPlace(int16_t found);
     void DrawView();
     void DialogOrNotice(const std::string& button);
     void PointerReturn(QWidget* button);
-    void PopupAt(const std::string& menu);
+    // Shows one of the main window's lists at the pointer, with or without
+    // its closing items.
+    void PopupAt(const std::string& list, bool closeItems = true);
     bool programClose_ = false;
     bool closing_ = false;
     bool released_ = false;

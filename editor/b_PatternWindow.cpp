@@ -85,6 +85,39 @@ bool WheelFollowPixel(double fx, double fy, float tppX, float tppY, float canvas
 
 int16_t ZoomButtonCommand(float x, float y) { return y < x ? 498 : 499; }
 
+HoverFields HoverFieldsOf(const std::string& text) {
+    HoverFields f;
+    const size_t t1 = text.find('\t');
+    if (t1 == std::string::npos) {
+        f.Shown = text;
+        return f;
+    }
+    const size_t t2 = text.find('\t', t1 + 1);
+    const std::string symbol = text.substr(0, t1);
+    const std::string colour = text.substr(t1 + 1, t2 == std::string::npos ? std::string::npos : t2 - t1 - 1);
+    f.Shown = t2 == std::string::npos ? std::string() : text.substr(t2 + 1);
+    const size_t semi = symbol.rfind(';');
+    const auto number = [](const std::string& s, long long lo, long long hi) -> long long {
+        if (s.empty() || s.size() > 18) return 0;
+        long long v = 0;
+        for (char c : s) {
+            if (c < '0' || c > '9') return 0;
+            v = v * 10 + (c - '0');
+        }
+        return v >= lo && v <= hi ? v : 0;
+    };
+    if (semi != std::string::npos) {
+        f.SymbolFont = symbol.substr(0, semi);
+        f.SymbolCode = static_cast<int16_t>(number(symbol.substr(semi + 1), 0, 32767));
+    }
+    // Written as a signed 32-bit number: system colours come out negative.
+    if (!colour.empty() && colour[0] == '-')
+        f.PenColour = static_cast<uint32_t>(-number(colour.substr(1), 1, 0x80000000LL));
+    else
+        f.PenColour = static_cast<uint32_t>(number(colour, 0, 0xFFFFFFFFLL));
+    return f;
+}
+
 std::string HoverTextFit(const std::string& text, float room, float ellipsisWidth,
                          const std::function<float(const std::string&)>& widthOf) {
     if (widthOf(text) <= room) return text;

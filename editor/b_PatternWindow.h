@@ -155,6 +155,29 @@ int16_t ZoomButtonCommand(float x, float y);
 std::string HoverTextFit(const std::string& text, float room, float ellipsisWidth,
                          const std::function<float(const std::string&)>& widthOf);
 
+// The pen description of the hover display read as its three tab-separated
+// fields: the symbol (font, ";", code), the pen colour and the visible text.
+// A missing or unreadable part gives an empty font, code 0 or colour 0; text
+// without separators is all visible text.
+struct HoverFields {
+    std::string SymbolFont;
+    int16_t SymbolCode = 0;
+    uint32_t PenColour = 0;
+    std::string Shown;
+};
+HoverFields HoverFieldsOf(const std::string& text);
+
+// The colour box shows a square when no pen was found or the pen's first
+// thread is a floss (kind 0), a disc for a bead.
+inline bool HoverShowsSquare(int16_t foundPen, uint8_t kind) { return foundPen == 0 || kind == 0; }
+
+// The palette cursor's offset (twips) inside the palette strip for palette
+// position p when the strip shows from position first + 1 on: one 300-twip
+// cell per position; negative before the shown part.
+inline float PaletteCursorOffset(int16_t position, int16_t first) {
+    return static_cast<float>((static_cast<int32_t>(position) - first - 1) * 300);
+}
+
 // ---------------------------------------------------------------------------
 // Layout (twips)
 

@@ -186,6 +186,9 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
     p->cPal->Move(4800, 75, 0, 300);
     p->cPmv->Move(4800, 75, 600, 300);
     p->cPmv->hide();
+    p->CCol = PanelBox(p->UpPanel, "CCol", SkinColors[3]);
+    p->CCol->Move(4800, 315, 240, 60);
+    p->CCol->hide();
     for (int i = 0; i < 5; ++i) {
         p->pMsk[static_cast<size_t>(i)] = PanelBox(p->UpPanel, "pMsk", light);
         p->pMsk[static_cast<size_t>(i)]->hide();

@@ -58,6 +58,7 @@ struct MainPanels {
     PictureBox* pPal = nullptr;   // tool palette
     PictureBox* cPal = nullptr;   // colour strip
     PictureBox* cPmv = nullptr;   // colour strip scroller
+    PictureBox* CCol = nullptr;   // palette cursor: marks the pen under a pattern window's pointer
     std::array<PictureBox*, 5> pMsk{};  // function pictures of the tool palette
     PictureBox* cMsk = nullptr;   // button picture of the colour strip
     PictureBox* Clock = nullptr;
