@@ -742,8 +742,11 @@ void UI_Editor::CanvasMouseMove(int16_t button, int16_t shift, float x, float y)
         EdQuilt(WinSlot, 1, button, shift, x, y);
         return;
     }
-    // 5.
-    if (WinObject->ClassIsTyp(2) != 0) return;
+    // 5. A quilting pattern without its editor: only the plain cursor.
+    if (WinObject->ClassIsTyp(2) != 0) {
+        EdGuard("cursor", [this] { CtlCursorSet(Prv, 2001, 0); });
+        return;
+    }
     if (Prv->Width() <= 0 || Prv->Height() <= 0) return;
     const float fx = CanvasFraction(x, Prv->Width()), fy = CanvasFraction(y, Prv->Height());
     // 6. A drag repeats the press.
