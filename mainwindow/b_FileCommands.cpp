@@ -46,6 +46,7 @@
 #include "platform/Process.h"
 #include "platform/Numeric.h"
 #include "platform/SafeFile.h"
+#include "quilting/c_Qeditor.h"
 #include "render/FreeImageWrap.h"
 #include "render/b_PictureEffects.h"
 #include "mainwindow/b_SkinPictures.h"
@@ -535,8 +536,12 @@ void FcNew(bool fromCopy) {
         ObjectTable[doc].SizeH = PatHeight;
         w.FileName.clear();
         w.UpdateFlags = fromCopy ? 128 : 0;
-        if (kind == 3) w.CraftKind = 0;
-        else w.CraftKind = static_cast<uint8_t>(std::clamp<int16_t>(kind, 0, 2));
+        // A quilting pattern is drawn on the cross-stitch grid and gets its
+        // path editor.
+        if (kind == 3) {
+            w.CraftKind = 0;
+            QltEditorCreate(slot);
+        } else w.CraftKind = static_cast<uint8_t>(std::clamp<int16_t>(kind, 0, 2));
         w.Behavior = BitsSet(CfgBehavior, 2) ? 1 : 0;
         w.InfoOption = FileExists(AddBackslash(FolderTemp) + "MyLogo1.bmp") ? 1 : 0;
         w.WinNumber = ++WindowCounter;

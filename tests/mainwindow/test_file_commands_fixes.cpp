@@ -147,4 +147,157 @@ TEST_F(ExitFade, WithoutTheTimerTheFadeStillEnds) {
     EXPECT_FALSE(w.isVisible());
 }
 
+// ---------------------------------------------------------------------------
+// New, Open and the window that shows them
+
+class FileFixes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = {FolderTemp, FolderProgram, FolderRecover, CfgFolderIN, FolderUserFonts, FolderFonts};
+        FolderTemp = dir_.file("temp");
+        FolderProgram = dir_.file("program");
+        FolderRecover = dir_.file("recover");
+        for (const auto& f : {FolderTemp, FolderProgram, FolderRecover, dir_.file("work")})
+            QDir().mkpath(QString::fromStdString(f));
+        CfgFolderIN = dir_.file("work");
+        FolderUserFonts.clear();
+        FolderFonts.clear();
+        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+        FolderAppData = dir_.path();
+        CfgLanguage = "English";
+        CfgLngCmpl = 0;
+        CfgShwHKeys = 0;
+        LangLoad();
+        ObjectTableReset();
+        WindowTableReset();
+        ObjectHostLink();
+        QltInstallLinks();
+        PatternReset(false);
+        RecentList.fill({});
+        RecentChanged = {false, false};
+        CfgMkBackup = 0;
+        CfgEncrypt = 0;
+        CfgTinyGUI = 0;
+        CfgFromZip = 0;
+        CfgStandPal = 0;
+        CfgFiltrOUT = {1, 1, 1, 1, 1};
+        CfgFilterIN = 1;
+        SaveMinimumMs = 0;
+        ShuttingDown = 0;
+        PendingOpenPath.clear();
+        PendingNewKind = 0;
+        InsideArchive = OpenNoRecent = 0;
+        SoundSkipOnce = 0;
+        PatternWindowOpen = [](int16_t) { return true; };
+    }
+    void TearDown() override {
+        FileCloseAll();
+        PatternWindowOpen = nullptr;
+        PatternWindowClose = nullptr;
+        SaveDialogLink = nullptr;
+        SoundPlayer = nullptr;
+        QuiltEventLink = nullptr;
+        ObjectTableReset();
+        WindowTableReset();
+        PatternReset(false);
+        RecentList.fill({});
+        FolderTemp = saved_[0];
+        FolderProgram = saved_[1];
+        FolderRecover = saved_[2];
+        CfgFolderIN = saved_[3];
+        FolderUserFonts = saved_[4];
+        FolderFonts = saved_[5];
+        CfgMkBackup = -1;
+        CfgFiltrOUT = {1, 1, 1, 1, 0};
+        SaveMinimumMs = 200;
+        PendingNewKind = 0;
+        SoundSkipOnce = 0;
+    }
+    // A live pattern of w x h cells and `pens` pens, all used.
+    static void Live(int16_t w, int16_t h, int16_t pens, const std::string& title = "Harebell") {
+        PatternReset(false);
+        PatWidth = w;
+        PatHeight = h;
+        PatternReset(true);
+        PatTitle = title;
+        PenCount = pens;
+        for (int16_t i = 1; i <= pens; ++i) {
+            PalEnt& p = Pens[static_cast<size_t>(i)];
+            p.MakerCode[1] = "DMC";
+            p.FlossNo[1] = std::to_string(300 + i);
+            p.Colors[0] = p.Colors[1] = Color(static_cast<uint32_t>((i * 90001u) & 0xFFFFFF));
+            p.Strands[1] = 2;
+            p.Wish = 47;
+        }
+        std::vector<CellRecord> records{CellRecord{}};
+        for (int16_t i = 1; i <= pens; ++i) records.push_back(CellRecord{i, i, i, i, 0});
+        CellRecords = std::move(records);
+        for (int32_t y = 1; y <= h; ++y)
+            for (int32_t x = 1; x <= w; ++x) CellGrid(x, y) = static_cast<int16_t>(1 + (x + y) % pens);
+    }
+    // A window (no form) of the live pattern.
+    static int16_t Window() {
+        const int16_t slot = WindowSlotNew(1);
+        CurrentWindow = slot;
+        const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+        WindowTable[slot].ObjIndex = doc;
+        ObjectTable[doc].SizeW = PatWidth;
+        ObjectTable[doc].SizeH = PatHeight;
+        return slot;
+    }
+    // Saves the window under path in the own format and closes it.
+    void SaveAndClose(int16_t slot, const std::string& path) {
+        SaveDialogLink = [path](const SaveDialogRequest&) {
+            FilterIndexChosen = 1;
+            return path;
+        };
+        ASSERT_TRUE(PatternSaveAs(slot, true, false));
+        PatternCloseRelease(slot);
+        SaveDialogLink = nullptr;
+    }
+    static OpenOutcome Open(const std::string& path) {
+        PendingOpenPath = path;
+        FileMenuClick(kFileOpen);
+        return LastOpenOutcome;
+    }
+    // Runs f, answering every question with Refuse; the number asked.
+    static int Refused(const std::function<void()>& f) {
+        int asked = 0;
+        auto watch = WhenShown<UI_AskMe>([&](UI_AskMe& form) {
+            ++asked;
+            form.Btn[0]->click();
+        });
+        f();
+        watch->stop();
+        return asked;
+    }
+
+    tmtest::TempDir dir_;
+    tmtest::LangStateGuard langGuard_;
+    std::vector<std::string> saved_;
+};
+
+TEST_F(FileFixes, NewWithAPendingKindGivesAQuiltingPatternItsPathEditor) {
+    struct Case {
+        int16_t pending;
+        uint8_t craft;
+        bool editor;
+    };
+    const Case cases[] = {{1, 0, false}, {2, 1, false}, {3, 2, false}, {4, 0, true}};
+    for (const Case& c : cases) {
+        PendingNewKind = c.pending;
+        const int16_t counter = WindowCounter;
+        FileMenuClick(kFileNew);
+        EXPECT_EQ(PendingNewKind, 0);
+        const int16_t slot = CurrentWindow;
+        ASSERT_NE(WindowIfUsed(slot), nullptr) << c.pending;
+        EXPECT_EQ(WindowCounter, counter + 1) << c.pending;
+        EXPECT_EQ(WindowTable[slot].CraftKind, c.craft) << c.pending;
+        EXPECT_EQ(QltEditorOf(slot) != nullptr, c.editor) << c.pending;
+        EXPECT_EQ(ObjectOfWindow(slot)->ClassIsTyp(7) != 0, c.editor) << c.pending;
+        PatternCloseRelease(slot);
+        EXPECT_EQ(QltEditorOf(slot), nullptr) << "the editor goes with its window";
+    }
+}
+
 } // namespace
