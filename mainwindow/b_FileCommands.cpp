@@ -1,6 +1,7 @@
 #include "mainwindow/b_FileCommands.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <filesystem>
 
@@ -82,6 +83,20 @@ void FcTakeOverUndo(int16_t slot, int16_t docIndex, const std::vector<int16_t>& 
     CurrentWindow = previous;
 }
 
+// What an open changes of the recent files and the window counter before its
+// window shows; an open that ends without a window puts both back as they
+// were (a file that was listed keeps its place).
+struct FcOpenMarks {
+    std::array<std::string, 2 * kRecentEntries> Recent = RecentList;
+    std::array<bool, 2> Changed = RecentChanged;
+    int16_t Counter = WindowCounter;
+    void Restore() const {
+        RecentList = Recent;
+        RecentChanged = Changed;
+        WindowCounter = Counter;
+    }
+};
+
 // After an open that made no window, the current window's pattern is the
 // live pattern again (the read replaced it).
 void FcLiveBack() {
@@ -115,6 +130,7 @@ bool FcWindowShow(int16_t slot) {
 // The own pattern file (kxpat, kxbpt) into a new window.
 bool FcOwnTakeOver(const std::string& path) {
     const int16_t previous = CurrentWindow;
+    const FcOpenMarks marks;
     const int16_t slot = WindowSlotNew(1);
     CurrentWindow = slot;
     Stopwatch(true);
@@ -197,6 +213,7 @@ bool FcOwnTakeOver(const std::string& path) {
     ObjectNoSnapshot = 0;
     if (failed) {
         ContentTmpKill();
+        marks.Restore();
         FcTakeOverUndo(slot, doc, placed, previous);
         if (reason.empty()) reason = LangText(0x3846);
         FcTellOpenFailed(path, reason);
@@ -269,6 +286,7 @@ void FcEmbeddedLogo(WindowSlot& w) {
 // A file that another reader filled into the live pattern, into a new window.
 bool FcForeignTakeOver(const std::string& path, int32_t readMs) {
     const int16_t previous = CurrentWindow;
+    const FcOpenMarks marks;
     const int16_t slot = WindowSlotNew(1);
     CurrentWindow = slot;
     int16_t doc = 0;
@@ -308,7 +326,7 @@ bool FcForeignTakeOver(const std::string& path, int32_t readMs) {
     ImportLogo.clear();
     if (failed) {
         FontImported = 0;
-        if (OpenNoRecent == 0) RecentAdd(1, path, true);
+        marks.Restore();
         FcTakeOverUndo(slot, doc, {}, previous);
         FcTellOpenFailed(path, reason);
         return false;

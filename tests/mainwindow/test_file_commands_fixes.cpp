@@ -300,4 +300,46 @@ TEST_F(FileFixes, NewWithAPendingKindGivesAQuiltingPatternItsPathEditor) {
     }
 }
 
+TEST_F(FileFixes, AnOwnFileWhoseWindowCannotShowLeavesTheRecentListAndTheCounterAsTheyWere) {
+    if (!FixHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"a listed file", dir_.file("work/Listed.kxpat")},  // third in the list before
+        {"a new file", dir_.file("work/Unlisted.kxpat")},
+        {"a recovery copy", dir_.file("recover/Lost.kxpat")},  // would take a window number
+    };
+    for (const Case& c : cases) {
+        Live(6, 5, 2);
+        SaveAndClose(Window(), c.path);
+        RecentList.fill({});
+        RecentList[8] = dir_.file("work/a.kxpat");
+        RecentList[9] = dir_.file("work/b.kxpat");
+        RecentList[10] = dir_.file("work/Listed.kxpat");
+        RecentChanged = {false, false};
+        const auto recent = RecentList;
+        WindowCounter = 7;
+        tmtest::ModalCloser closer;
+        // The open works while the window shows ...
+        PatternWindowOpen = [](int16_t) { return true; };
+        ASSERT_EQ(Open(c.path), OpenOutcome::Opened) << c.name << closer.text().toStdString();
+        EXPECT_FALSE(closer.any()) << c.name;
+        PatternCloseRelease(CurrentWindow);
+        EXPECT_TRUE(RecentList != recent || WindowCounter != 7) << c.name;
+        // ... and without the window nothing of it stays.
+        RecentList = recent;
+        RecentChanged = {false, false};
+        WindowCounter = 7;
+        PatternWindowOpen = [](int16_t) { return false; };
+        EXPECT_EQ(Open(c.path), OpenOutcome::Failed) << c.name;
+        EXPECT_TRUE(closer.text().contains("window")) << c.name;
+        EXPECT_EQ(RecentList, recent) << c.name;
+        EXPECT_FALSE(RecentChanged[1]) << c.name;
+        EXPECT_EQ(WindowCounter, 7) << c.name;
+        EXPECT_EQ(WindowCount(), 0) << c.name;
+    }
+}
+
 } // namespace
