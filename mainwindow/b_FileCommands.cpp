@@ -224,9 +224,11 @@ bool FcOwnTakeOver(const std::string& path) {
         const std::string font = FilePart(5, path) + ".kxpat";
         const bool known = (!FolderFonts.empty() && FileExists(AddBackslash(FolderFonts) + font)) ||
                            (!FolderUserFonts.empty() && FileExists(AddBackslash(FolderUserFonts) + font));
-        if (!known && !FolderUserFonts.empty() && AskMe(20, 0) == kAnswerConfirm &&
-            CopyFileSafely(path, AddBackslash(FolderUserFonts) + font) != 0)
-            TellMe(-100, LangText(0x384D, Quoted(font, true)));
+        if (!known && !FolderUserFonts.empty()) {
+            SoundSkipOnce = -1;  // the question comes without its sound
+            if (AskMe(20, 0) == kAnswerConfirm && CopyFileSafely(path, AddBackslash(FolderUserFonts) + font) != 0)
+                TellMe(-100, LangText(0x384D, Quoted(font, true)));
+        }
     }
     return true;
 }

@@ -342,4 +342,30 @@ TEST_F(FileFixes, AnOwnFileWhoseWindowCannotShowLeavesTheRecentListAndTheCounter
     }
 }
 
+TEST_F(FileFixes, TheStitchedFontQuestionOnOpenComesWithoutItsSound) {
+    if (!FixHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    std::vector<std::string> played;
+    SoundPlayer = [&](const std::string& wav, int16_t) { played.push_back(wav); };
+    const int16_t sounds = CfgPlaySnds;
+    CfgPlaySnds = -1;
+    // The question plays its sound when nothing mutes it.
+    EXPECT_EQ(Refused([] { AskMe(20, 0); }), 1);
+    EXPECT_EQ(played.size(), 1u);
+    played.clear();
+
+    Live(5, 7, 2);
+    const int16_t slot = Window();
+    WindowTable[slot].FontWidth = 5;
+    WindowTable[slot].FontHeight = 7;
+    const std::string path = dir_.file("work/Script.kxpat");
+    SaveAndClose(slot, path);
+    FolderUserFonts = dir_.file("fonts");
+    QDir().mkpath(QString::fromStdString(FolderUserFonts));
+    EXPECT_EQ(Refused([&] { EXPECT_EQ(Open(path), OpenOutcome::Opened); }), 1);
+    EXPECT_TRUE(played.empty()) << played.front();
+    EXPECT_EQ(SoundSkipOnce, 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderUserFonts + "/Script.kxpat")));
+    CfgPlaySnds = sounds;
+}
+
 } // namespace
