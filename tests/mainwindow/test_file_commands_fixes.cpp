@@ -368,4 +368,71 @@ TEST_F(FileFixes, TheStitchedFontQuestionOnOpenComesWithoutItsSound) {
     CfgPlaySnds = sounds;
 }
 
+// ---------------------------------------------------------------------------
+// The pattern window's captions and its close box
+
+class WindowFixes : public FileFixes {
+protected:
+    void SetUp() override {
+        FileFixes::SetUp();
+        PatternWindowOpen = nullptr;
+        WindowKeepSize = true;
+    }
+    void TearDown() override {
+        for (int16_t s = 1; s <= kWindowSlotMax; ++s)
+            if (UI_Editor* f = EditorOfSlot(s)) {
+                WindowFlagsClear(s, 0x80);
+                WindowTable[s].QuiltMode = 0;
+                f->CloseFromProgram();
+            }
+        QCoreApplication::processEvents();
+        WindowKeepSize = false;
+        FileFixes::TearDown();
+    }
+    // A real pattern window of a live pattern titled title.
+    UI_Editor* Shown(const std::string& title) {
+        Live(20, 15, 3, title);
+        const int16_t slot = Window();
+        PatternWindowInstall();
+        EXPECT_TRUE(PatternWindowOpen(slot));
+        UI_Editor* f = EditorOfSlot(slot);
+        if (f) {
+            f->resize(600, 400);
+            QCoreApplication::processEvents();
+        }
+        return f;
+    }
+};
+
+TEST_F(WindowFixes, CaptionsShowTheTitlesAmpersandOnce) {
+    // The captions come through the texts' ampersand step, which turns "&&"
+    // into one "&" and drops a single "&" (kept with the hot keys shown).
+    for (int16_t hotKeys : {int16_t(0), int16_t(-1)}) {
+        CfgShwHKeys = hotKeys;
+        UI_Editor* f = Shown("Salt & Pepper");
+        ASSERT_NE(f, nullptr);
+        const auto once = [hotKeys](const QString& caption, const char* what) {
+            EXPECT_TRUE(caption.contains(QStringLiteral("Salt & Pepper"))) << what << " " << hotKeys << ": "
+                                                                           << caption.toStdString();
+        };
+        once(f->windowTitle(), "pattern window");
+        // Set again by the timer after a change of the title.
+        WindowFlagsSet(f->WinSlot, 0x10, false);
+        f->TimTick();
+        once(f->windowTitle(), "pattern window, timer");
+        f->CutMouseDown();
+        ASSERT_TRUE(f->CompanionForms[0]);
+        once(f->CompanionForms[0]->windowTitle(), "usage report");
+        QPointer<UI_ShowAll> full(FullViewOpen(f->WinSlot));
+        ASSERT_TRUE(full);
+        once(full->windowTitle(), "full view");
+        full->close();
+        QCoreApplication::processEvents();
+        WindowFlagsClear(f->WinSlot, 0x80);
+        f->CloseFromProgram();
+        QCoreApplication::processEvents();
+    }
+    CfgShwHKeys = 0;
+}
+
 } // namespace
