@@ -435,4 +435,48 @@ TEST_F(WindowFixes, CaptionsShowTheTitlesAmpersandOnce) {
     CfgShwHKeys = 0;
 }
 
+TEST_F(WindowFixes, AWindowLeftInTheQuiltingModeAlwaysCloses) {
+    struct Case {
+        const char* name;
+        bool editorLink;  // a path editor takes the close
+        bool userClose;
+        bool closesAtOnce;
+    };
+    const Case cases[] = {
+        {"no path editor, close box", false, true, true},
+        {"no path editor, program", false, false, true},
+        {"path editor, close box", true, true, false},
+        {"path editor, program", true, false, true},
+    };
+    for (const Case& c : cases) {
+        UI_Editor* f = Shown("Quilt");
+        ASSERT_NE(f, nullptr) << c.name;
+        const int16_t slot = f->WinSlot;
+        QPointer<UI_Editor> form(f);
+        // The Edit menu's path command puts the window in the quilting mode.
+        f->WinObject->ClassContentChange(12, false, false);
+        ASSERT_NE(WindowTable[slot].QuiltMode, 0) << c.name;
+        WindowFlagsClear(slot, 0x80);
+        std::vector<int16_t> events;
+        QuiltEventLink = nullptr;
+        if (c.editorLink)
+            QuiltEventLink = [&events](int16_t s, int16_t code, int16_t, int16_t, float, float) {
+                events.push_back(code);
+                WindowTable[s].QuiltMode = 0;  // the editor closes
+            };
+        const bool closed = c.userClose ? f->close() : f->CloseFromProgram();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(closed, c.closesAtOnce) << c.name;
+        EXPECT_EQ(events, c.editorLink ? std::vector<int16_t>{-2} : std::vector<int16_t>{}) << c.name;
+        if (!closed) {
+            ASSERT_TRUE(form) << c.name;
+            EXPECT_EQ(WindowTable[slot].QuiltMode, 0) << c.name;
+            EXPECT_TRUE(form->close()) << c.name << ": the second close closes";
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(WindowIfUsed(slot), nullptr) << c.name;
+        QuiltEventLink = nullptr;
+    }
+}
+
 } // namespace
