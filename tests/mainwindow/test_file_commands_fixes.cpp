@@ -342,6 +342,28 @@ TEST_F(FileFixes, AnOwnFileWhoseWindowCannotShowLeavesTheRecentListAndTheCounter
     }
 }
 
+TEST_F(FileFixes, AForeignFileWhoseWindowCannotShowKeepsItsPlaceInTheRecentList) {
+    const std::string js = dir_.file("e.json");
+    const std::string path = dir_.file("work/Listed.scc");
+    tmtest::WriteFile(js, R"({"width": 3, "height": 2, "pens": [{"range": 1, "brand": 1, "number": "310",
+        "colour": 0, "symbol": 20005}], "cells": {"1,1": 1, "3,2": 1}})");
+    std::string log;
+    ASSERT_TRUE(tmtest::RunPython("scc_codec.py", {"encode", js, path}, &log)) << log;
+    RecentList[8] = dir_.file("work/a.kxpat");
+    RecentList[9] = path;
+    RecentList[10] = dir_.file("work/b.kxpat");
+    const auto recent = RecentList;
+    WindowCounter = 3;
+    PatternWindowOpen = [](int16_t) { return false; };
+    tmtest::ModalCloser closer;
+    EXPECT_EQ(Open(path), OpenOutcome::Failed);
+    EXPECT_TRUE(closer.text().contains("window")) << closer.text().toStdString();
+    EXPECT_EQ(RecentList, recent);
+    EXPECT_FALSE(RecentChanged[1]);
+    EXPECT_EQ(WindowCounter, 3);
+    EXPECT_EQ(WindowCount(), 0);
+}
+
 TEST_F(FileFixes, TheStitchedFontQuestionOnOpenComesWithoutItsSound) {
     if (!FixHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
     std::vector<std::string> played;
