@@ -527,10 +527,14 @@ bool UI_Editor::QueryUnload(bool userClose) {
     if (!w || !WinObject) return true;
     // 1. A slow redraw runs.
     if (WinObject->ClassIsSlow() != 0) return false;
-    // 2. The quilting editor open in the window closes first.
+    // 2. The quilting editor open in the window closes first; the user's
+    // close only leaves it. Without a path editor to take the close the
+    // window leaves the quilting mode and closes: a window can always close.
     if (w->QuiltMode != 0) {
-        EdGuard("quilting", [&] { EdQuilt(WinSlot, -2, 0, 0, 0, 0); });
-        if (userClose) return false;
+        if (QuiltEventLink) {
+            EdGuard("quilting", [&] { EdQuilt(WinSlot, -2, 0, 0, 0, 0); });
+            if (userClose) return false;
+        }
         w->QuiltMode = 0;
     }
     // 3. and 4. The question (PatternCloseQuery): a cancelled, refused or

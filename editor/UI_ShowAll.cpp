@@ -243,7 +243,7 @@ void UI_ShowAll::TimerTick() {
     if (w->UpdateFlags & kFvSkinChanged) {
         IgnoreErrors([&] { FormSkinApply(this); });
         if (const auto o = ObjectOfWindowIfAny(FullViewSlot))
-            setWindowTitle(AnsiToQString(LangText(TextId(0x4400), o->ClassGetTitle(0))));
+            setWindowTitle(AnsiToQString(LangText(TextId(0x4400), o->ClassGetTitle(2))));
     }
     if (w->UpdateFlags & kFvFullViewRedraw) {
         RedrawCountdown = 1;
@@ -332,7 +332,7 @@ UI_ShowAll* FullViewOpen(int16_t slot) {
     if (!object) return nullptr;
     DialogKind = slot;
     auto* form = new UI_ShowAll(slot);
-    form->setWindowTitle(AnsiToQString(LangText(TextId(0x4400), object->ClassGetTitle(0))));
+    form->setWindowTitle(AnsiToQString(LangText(TextId(0x4400), object->ClassGetTitle(2))));
     form->show();
     return form;
 }

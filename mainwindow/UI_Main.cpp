@@ -1,5 +1,6 @@
 #include "mainwindow/UI_Main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -7,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QMimeData>
 #include <QUrl>
@@ -243,6 +245,7 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
     // by closing this window.
     ExitPrepareLink = [this] { GeometryStore(); };
     MainWindowEndLink = [this] {
+        ExitFadeOut();
         cTim.stop();
         close();
     };
@@ -290,6 +293,23 @@ UI_Main::~UI_Main() {
     RequestOpenedLink = nullptr;
     MenuLinks.FullScreenView = nullptr;
     if (MainForm == this) MainForm = nullptr;
+}
+
+void UI_Main::ExitFadeOut() {
+    if (CfgWinFadit == 0 || NoFade) return;
+    FadeAlpha = 255;
+    WinFadeOutStep(this);
+    // Ten ticks carry the fade down to its last step; should they stop
+    // coming, the rest of the steps are taken here so that Exit always ends.
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 patience = 40LL * std::max(cTim.interval(), kMainTickMs);
+    while (FadeState == 2 && FadeAlpha > kFadeOutFloor) {
+        if (cTim.isActive() && PanelSliding == 0 && !waited.hasExpired(patience))
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        else
+            WinFadeTick(this);
+    }
 }
 
 void UI_Main::RunCommand(const std::string& menu, int16_t index) {
@@ -452,6 +472,7 @@ void UI_Main::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
+        ExitFadeOut();
     }
     cTim.stop();
     InstanceLockRelease();

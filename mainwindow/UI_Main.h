@@ -60,6 +60,14 @@ public:
     void FirstActivation();
 
     QTimer cTim;
+    // Set by the update command before it ends the program: the window then
+    // goes without fading out.
+    bool NoFade = false;
+    // The fade-out at the end of Exit (window fading on and NoFade off): the
+    // opacity starts at 255 and the main timer lowers it by 15 a tick; this
+    // returns once the last step (105) has been applied. A timer that is not
+    // running, or ticks that do not come, leave the steps to this function.
+    void ExitFadeOut();
     // The docked panels, the clock and the client area (b_Panels.h).
     struct MainPanels* PanelSet = nullptr;
 

@@ -1,6 +1,7 @@
 #include "mainwindow/b_FileCommands.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <filesystem>
 
@@ -46,6 +47,7 @@
 #include "platform/Process.h"
 #include "platform/Numeric.h"
 #include "platform/SafeFile.h"
+#include "quilting/c_Qeditor.h"
 #include "render/FreeImageWrap.h"
 #include "render/b_PictureEffects.h"
 #include "mainwindow/b_SkinPictures.h"
@@ -81,6 +83,20 @@ void FcTakeOverUndo(int16_t slot, int16_t docIndex, const std::vector<int16_t>& 
     CurrentWindow = previous;
 }
 
+// What an open changes of the recent files and the window counter before its
+// window shows; an open that ends without a window puts both back as they
+// were (a file that was listed keeps its place).
+struct FcOpenMarks {
+    std::array<std::string, 2 * kRecentEntries> Recent = RecentList;
+    std::array<bool, 2> Changed = RecentChanged;
+    int16_t Counter = WindowCounter;
+    void Restore() const {
+        RecentList = Recent;
+        RecentChanged = Changed;
+        WindowCounter = Counter;
+    }
+};
+
 // After an open that made no window, the current window's pattern is the
 // live pattern again (the read replaced it).
 void FcLiveBack() {
@@ -114,6 +130,7 @@ bool FcWindowShow(int16_t slot) {
 // The own pattern file (kxpat, kxbpt) into a new window.
 bool FcOwnTakeOver(const std::string& path) {
     const int16_t previous = CurrentWindow;
+    const FcOpenMarks marks;
     const int16_t slot = WindowSlotNew(1);
     CurrentWindow = slot;
     Stopwatch(true);
@@ -196,6 +213,7 @@ bool FcOwnTakeOver(const std::string& path) {
     ObjectNoSnapshot = 0;
     if (failed) {
         ContentTmpKill();
+        marks.Restore();
         FcTakeOverUndo(slot, doc, placed, previous);
         if (reason.empty()) reason = LangText(0x3846);
         FcTellOpenFailed(path, reason);
@@ -206,9 +224,11 @@ bool FcOwnTakeOver(const std::string& path) {
         const std::string font = FilePart(5, path) + ".kxpat";
         const bool known = (!FolderFonts.empty() && FileExists(AddBackslash(FolderFonts) + font)) ||
                            (!FolderUserFonts.empty() && FileExists(AddBackslash(FolderUserFonts) + font));
-        if (!known && !FolderUserFonts.empty() && AskMe(20, 0) == kAnswerConfirm &&
-            CopyFileSafely(path, AddBackslash(FolderUserFonts) + font) != 0)
-            TellMe(-100, LangText(0x384D, Quoted(font, true)));
+        if (!known && !FolderUserFonts.empty()) {
+            SoundSkipOnce = -1;  // the question comes without its sound
+            if (AskMe(20, 0) == kAnswerConfirm && CopyFileSafely(path, AddBackslash(FolderUserFonts) + font) != 0)
+                TellMe(-100, LangText(0x384D, Quoted(font, true)));
+        }
     }
     return true;
 }
@@ -268,6 +288,7 @@ void FcEmbeddedLogo(WindowSlot& w) {
 // A file that another reader filled into the live pattern, into a new window.
 bool FcForeignTakeOver(const std::string& path, int32_t readMs) {
     const int16_t previous = CurrentWindow;
+    const FcOpenMarks marks;
     const int16_t slot = WindowSlotNew(1);
     CurrentWindow = slot;
     int16_t doc = 0;
@@ -307,7 +328,7 @@ bool FcForeignTakeOver(const std::string& path, int32_t readMs) {
     ImportLogo.clear();
     if (failed) {
         FontImported = 0;
-        if (OpenNoRecent == 0) RecentAdd(1, path, true);
+        marks.Restore();
         FcTakeOverUndo(slot, doc, {}, previous);
         FcTellOpenFailed(path, reason);
         return false;
@@ -535,8 +556,12 @@ void FcNew(bool fromCopy) {
         ObjectTable[doc].SizeH = PatHeight;
         w.FileName.clear();
         w.UpdateFlags = fromCopy ? 128 : 0;
-        if (kind == 3) w.CraftKind = 0;
-        else w.CraftKind = static_cast<uint8_t>(std::clamp<int16_t>(kind, 0, 2));
+        // A quilting pattern is drawn on the cross-stitch grid and gets its
+        // path editor.
+        if (kind == 3) {
+            w.CraftKind = 0;
+            QltEditorCreate(slot);
+        } else w.CraftKind = static_cast<uint8_t>(std::clamp<int16_t>(kind, 0, 2));
         w.Behavior = BitsSet(CfgBehavior, 2) ? 1 : 0;
         w.InfoOption = FileExists(AddBackslash(FolderTemp) + "MyLogo1.bmp") ? 1 : 0;
         w.WinNumber = ++WindowCounter;

@@ -1,0 +1,504 @@
+// The File menu's remaining paths: the main window fading out at Exit, New
+// with a pending quilting kind, an own file whose window cannot be shown, the
+// stitched-font question on open, captions that show a title's "&" once, and
+// the close box of a window left in the quilting mode.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+
+#include "TestSupport.h"
+#include "core/LangSupport.h"
+#include "core/UI_AskMe.h"
+#include "core/b_Dialogs.h"
+#include "core/c_FileDialogs.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "core/c_Recent.h"
+#include "core/c_WinTrans.h"
+#include "editor/UI_Editor.h"
+#include "editor/UI_ShowAll.h"
+#include "editor/b_PatternWindow.h"
+#include "mainwindow/UI_Main.h"
+#include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_MainState.h"
+#include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_Startup.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternDefinition.h"
+#include "pattern/b_SaveExport.h"
+#include "pattern/c_Object.h"
+#include "platform/FileLayer.h"
+#include "platform/Process.h"
+#include "platform/RegistryStore.h"
+#include "quilting/b_Quilting.h"
+#include "quilting/c_Qeditor.h"
+
+using namespace tme;
+using tmtest::ReadFile;
+using tmtest::WhenShown;
+
+namespace {
+
+bool FixHaveArchiver() { return !FindProgram("7zz").empty(); }
+
+// ---------------------------------------------------------------------------
+// Exit fades the main window out
+
+class ExitFade : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oldStore_ = RegistryStorePath();
+        SetRegistryStorePath(dir_.file("Registry.ini"));
+        savedTemp_ = FolderTemp;
+        FolderTemp = dir_.file("temp");
+        QDir().mkpath(QString::fromStdString(FolderTemp));
+        ConfigFile = dir_.file("ThreadmoorEdt.cfg");
+        fadit_ = CfgWinFadit;
+        CfgStartDlg = 0;
+        ShuttingDown = 0;
+        FadeAlpha = 0;
+        FadeState = 0;
+        // Translucent windows, as a windowing platform has them.
+        LayeredChecked = -1;
+        LayeredOk = -1;
+    }
+    void TearDown() override {
+        SetRegistryStorePath(oldStore_);
+        FolderTemp = savedTemp_;
+        ConfigFile.clear();
+        CfgWinFadit = fadit_;
+        CfgStartDlg = 1;
+        ShuttingDown = 0;
+        FadeAlpha = 0;
+        FadeState = 0;
+        LayeredChecked = 0;
+        LayeredOk = 0;
+    }
+    tmtest::TempDir dir_;
+    std::string oldStore_, savedTemp_;
+    int16_t fadit_ = 0;
+};
+
+TEST_F(ExitFade, TheMainWindowFadesOutOnTheTimersTicksUnlessFadingIsOffOrSkipped) {
+    struct Case {
+        const char* name;
+        int16_t fadit;
+        bool noFade;
+        bool closeBox;  // the window's close box, else File > Exit
+        bool fades;
+    };
+    const Case cases[] = {
+        {"exit", -1, false, false, true},
+        {"close box", -1, false, true, true},
+        {"fading off", 0, false, false, false},
+        {"after the update command", -1, true, false, false},
+        {"close box, fading off", 0, false, true, false},
+    };
+    for (const Case& c : cases) {
+        ShuttingDown = 0;
+        FadeAlpha = 0;
+        FadeState = 0;
+        CfgWinFadit = c.fadit;
+        UI_Main w;
+        w.show();
+        QApplication::processEvents();
+        w.NoFade = c.noFade;
+        // Each tick of the main timer records the opacity it left.
+        std::vector<int> ticks;
+        QObject::connect(&w.cTim, &QTimer::timeout, &w, [&] { ticks.push_back(qRound(w.windowOpacity() * 255)); });
+        w.cTim.setInterval(0);
+        w.cTim.start();
+        if (c.closeBox) w.close();
+        else FileMenuClick(kFileExit);
+        EXPECT_NE(ShuttingDown, 0) << c.name;
+        EXPECT_FALSE(w.cTim.isActive()) << c.name;
+        EXPECT_FALSE(w.isVisible()) << c.name;
+        if (c.fades) {
+            const std::vector<int> want{240, 225, 210, 195, 180, 165, 150, 135, 120, 105};
+            EXPECT_EQ(ticks, want) << c.name;
+            EXPECT_EQ(qRound(w.windowOpacity() * 255), 105) << c.name;
+            EXPECT_EQ(FadeAlpha, 90) << c.name;
+        } else {
+            EXPECT_TRUE(ticks.empty()) << c.name;
+            EXPECT_DOUBLE_EQ(w.windowOpacity(), 1.0) << c.name;
+        }
+        ShuttingDown = -1;  // the window's destruction writes nothing more
+    }
+}
+
+TEST_F(ExitFade, WithoutTheTimerTheFadeStillEnds) {
+    CfgWinFadit = -1;
+    UI_Main w;
+    w.show();
+    QApplication::processEvents();
+    ASSERT_FALSE(w.cTim.isActive());
+    FileMenuClick(kFileExit);
+    EXPECT_EQ(FadeAlpha, 90);
+    EXPECT_EQ(qRound(w.windowOpacity() * 255), 105);
+    EXPECT_FALSE(w.isVisible());
+}
+
+// ---------------------------------------------------------------------------
+// New, Open and the window that shows them
+
+class FileFixes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = {FolderTemp, FolderProgram, FolderRecover, CfgFolderIN, FolderUserFonts, FolderFonts};
+        FolderTemp = dir_.file("temp");
+        FolderProgram = dir_.file("program");
+        FolderRecover = dir_.file("recover");
+        for (const auto& f : {FolderTemp, FolderProgram, FolderRecover, dir_.file("work")})
+            QDir().mkpath(QString::fromStdString(f));
+        CfgFolderIN = dir_.file("work");
+        FolderUserFonts.clear();
+        FolderFonts.clear();
+        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+        FolderAppData = dir_.path();
+        CfgLanguage = "English";
+        CfgLngCmpl = 0;
+        CfgShwHKeys = 0;
+        LangLoad();
+        ObjectTableReset();
+        WindowTableReset();
+        ObjectHostLink();
+        QltInstallLinks();
+        PatternReset(false);
+        RecentList.fill({});
+        RecentChanged = {false, false};
+        CfgMkBackup = 0;
+        CfgEncrypt = 0;
+        CfgTinyGUI = 0;
+        CfgFromZip = 0;
+        CfgStandPal = 0;
+        CfgFiltrOUT = {1, 1, 1, 1, 1};
+        CfgFilterIN = 1;
+        SaveMinimumMs = 0;
+        ShuttingDown = 0;
+        PendingOpenPath.clear();
+        PendingNewKind = 0;
+        InsideArchive = OpenNoRecent = 0;
+        SoundSkipOnce = 0;
+        PatternWindowOpen = [](int16_t) { return true; };
+    }
+    void TearDown() override {
+        FileCloseAll();
+        PatternWindowOpen = nullptr;
+        PatternWindowClose = nullptr;
+        SaveDialogLink = nullptr;
+        SoundPlayer = nullptr;
+        QuiltEventLink = nullptr;
+        ObjectTableReset();
+        WindowTableReset();
+        PatternReset(false);
+        RecentList.fill({});
+        FolderTemp = saved_[0];
+        FolderProgram = saved_[1];
+        FolderRecover = saved_[2];
+        CfgFolderIN = saved_[3];
+        FolderUserFonts = saved_[4];
+        FolderFonts = saved_[5];
+        CfgMkBackup = -1;
+        CfgFiltrOUT = {1, 1, 1, 1, 0};
+        SaveMinimumMs = 200;
+        PendingNewKind = 0;
+        SoundSkipOnce = 0;
+    }
+    // A live pattern of w x h cells and `pens` pens, all used.
+    static void Live(int16_t w, int16_t h, int16_t pens, const std::string& title = "Harebell") {
+        PatternReset(false);
+        PatWidth = w;
+        PatHeight = h;
+        PatternReset(true);
+        PatTitle = title;
+        PenCount = pens;
+        for (int16_t i = 1; i <= pens; ++i) {
+            PalEnt& p = Pens[static_cast<size_t>(i)];
+            p.MakerCode[1] = "DMC";
+            p.FlossNo[1] = std::to_string(300 + i);
+            p.Colors[0] = p.Colors[1] = Color(static_cast<uint32_t>((i * 90001u) & 0xFFFFFF));
+            p.Strands[1] = 2;
+            p.Wish = 47;
+        }
+        std::vector<CellRecord> records{CellRecord{}};
+        for (int16_t i = 1; i <= pens; ++i) records.push_back(CellRecord{i, i, i, i, 0});
+        CellRecords = std::move(records);
+        for (int32_t y = 1; y <= h; ++y)
+            for (int32_t x = 1; x <= w; ++x) CellGrid(x, y) = static_cast<int16_t>(1 + (x + y) % pens);
+    }
+    // A window (no form) of the live pattern.
+    static int16_t Window() {
+        const int16_t slot = WindowSlotNew(1);
+        CurrentWindow = slot;
+        const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+        WindowTable[slot].ObjIndex = doc;
+        ObjectTable[doc].SizeW = PatWidth;
+        ObjectTable[doc].SizeH = PatHeight;
+        return slot;
+    }
+    // Saves the window under path in the own format and closes it.
+    void SaveAndClose(int16_t slot, const std::string& path) {
+        SaveDialogLink = [path](const SaveDialogRequest&) {
+            FilterIndexChosen = 1;
+            return path;
+        };
+        ASSERT_TRUE(PatternSaveAs(slot, true, false));
+        PatternCloseRelease(slot);
+        SaveDialogLink = nullptr;
+    }
+    static OpenOutcome Open(const std::string& path) {
+        PendingOpenPath = path;
+        FileMenuClick(kFileOpen);
+        return LastOpenOutcome;
+    }
+    // Runs f, answering every question with Refuse; the number asked.
+    static int Refused(const std::function<void()>& f) {
+        int asked = 0;
+        auto watch = WhenShown<UI_AskMe>([&](UI_AskMe& form) {
+            ++asked;
+            form.Btn[0]->click();
+        });
+        f();
+        watch->stop();
+        return asked;
+    }
+
+    tmtest::TempDir dir_;
+    tmtest::LangStateGuard langGuard_;
+    std::vector<std::string> saved_;
+};
+
+TEST_F(FileFixes, NewWithAPendingKindGivesAQuiltingPatternItsPathEditor) {
+    struct Case {
+        int16_t pending;
+        uint8_t craft;
+        bool editor;
+    };
+    const Case cases[] = {{1, 0, false}, {2, 1, false}, {3, 2, false}, {4, 0, true}};
+    for (const Case& c : cases) {
+        PendingNewKind = c.pending;
+        const int16_t counter = WindowCounter;
+        FileMenuClick(kFileNew);
+        EXPECT_EQ(PendingNewKind, 0);
+        const int16_t slot = CurrentWindow;
+        ASSERT_NE(WindowIfUsed(slot), nullptr) << c.pending;
+        EXPECT_EQ(WindowCounter, counter + 1) << c.pending;
+        EXPECT_EQ(WindowTable[slot].CraftKind, c.craft) << c.pending;
+        EXPECT_EQ(QltEditorOf(slot) != nullptr, c.editor) << c.pending;
+        EXPECT_EQ(ObjectOfWindow(slot)->ClassIsTyp(7) != 0, c.editor) << c.pending;
+        PatternCloseRelease(slot);
+        EXPECT_EQ(QltEditorOf(slot), nullptr) << "the editor goes with its window";
+    }
+}
+
+TEST_F(FileFixes, AnOwnFileWhoseWindowCannotShowLeavesTheRecentListAndTheCounterAsTheyWere) {
+    if (!FixHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"a listed file", dir_.file("work/Listed.kxpat")},  // third in the list before
+        {"a new file", dir_.file("work/Unlisted.kxpat")},
+        {"a recovery copy", dir_.file("recover/Lost.kxpat")},  // would take a window number
+    };
+    for (const Case& c : cases) {
+        Live(6, 5, 2);
+        SaveAndClose(Window(), c.path);
+        RecentList.fill({});
+        RecentList[8] = dir_.file("work/a.kxpat");
+        RecentList[9] = dir_.file("work/b.kxpat");
+        RecentList[10] = dir_.file("work/Listed.kxpat");
+        RecentChanged = {false, false};
+        const auto recent = RecentList;
+        WindowCounter = 7;
+        tmtest::ModalCloser closer;
+        // The open works while the window shows ...
+        PatternWindowOpen = [](int16_t) { return true; };
+        ASSERT_EQ(Open(c.path), OpenOutcome::Opened) << c.name << closer.text().toStdString();
+        EXPECT_FALSE(closer.any()) << c.name;
+        PatternCloseRelease(CurrentWindow);
+        EXPECT_TRUE(RecentList != recent || WindowCounter != 7) << c.name;
+        // ... and without the window nothing of it stays.
+        RecentList = recent;
+        RecentChanged = {false, false};
+        WindowCounter = 7;
+        PatternWindowOpen = [](int16_t) { return false; };
+        EXPECT_EQ(Open(c.path), OpenOutcome::Failed) << c.name;
+        EXPECT_TRUE(closer.text().contains("window")) << c.name;
+        EXPECT_EQ(RecentList, recent) << c.name;
+        EXPECT_FALSE(RecentChanged[1]) << c.name;
+        EXPECT_EQ(WindowCounter, 7) << c.name;
+        EXPECT_EQ(WindowCount(), 0) << c.name;
+    }
+}
+
+TEST_F(FileFixes, AForeignFileWhoseWindowCannotShowKeepsItsPlaceInTheRecentList) {
+    const std::string js = dir_.file("e.json");
+    const std::string path = dir_.file("work/Listed.scc");
+    tmtest::WriteFile(js, R"({"width": 3, "height": 2, "pens": [{"range": 1, "brand": 1, "number": "310",
+        "colour": 0, "symbol": 20005}], "cells": {"1,1": 1, "3,2": 1}})");
+    std::string log;
+    ASSERT_TRUE(tmtest::RunPython("scc_codec.py", {"encode", js, path}, &log)) << log;
+    RecentList[8] = dir_.file("work/a.kxpat");
+    RecentList[9] = path;
+    RecentList[10] = dir_.file("work/b.kxpat");
+    const auto recent = RecentList;
+    WindowCounter = 3;
+    PatternWindowOpen = [](int16_t) { return false; };
+    tmtest::ModalCloser closer;
+    EXPECT_EQ(Open(path), OpenOutcome::Failed);
+    EXPECT_TRUE(closer.text().contains("window")) << closer.text().toStdString();
+    EXPECT_EQ(RecentList, recent);
+    EXPECT_FALSE(RecentChanged[1]);
+    EXPECT_EQ(WindowCounter, 3);
+    EXPECT_EQ(WindowCount(), 0);
+}
+
+TEST_F(FileFixes, TheStitchedFontQuestionOnOpenComesWithoutItsSound) {
+    if (!FixHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    std::vector<std::string> played;
+    SoundPlayer = [&](const std::string& wav, int16_t) { played.push_back(wav); };
+    const int16_t sounds = CfgPlaySnds;
+    CfgPlaySnds = -1;
+    // The question plays its sound when nothing mutes it.
+    EXPECT_EQ(Refused([] { AskMe(20, 0); }), 1);
+    EXPECT_EQ(played.size(), 1u);
+    played.clear();
+
+    Live(5, 7, 2);
+    const int16_t slot = Window();
+    WindowTable[slot].FontWidth = 5;
+    WindowTable[slot].FontHeight = 7;
+    const std::string path = dir_.file("work/Script.kxpat");
+    SaveAndClose(slot, path);
+    FolderUserFonts = dir_.file("fonts");
+    QDir().mkpath(QString::fromStdString(FolderUserFonts));
+    EXPECT_EQ(Refused([&] { EXPECT_EQ(Open(path), OpenOutcome::Opened); }), 1);
+    EXPECT_TRUE(played.empty()) << played.front();
+    EXPECT_EQ(SoundSkipOnce, 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderUserFonts + "/Script.kxpat")));
+    CfgPlaySnds = sounds;
+}
+
+// ---------------------------------------------------------------------------
+// The pattern window's captions and its close box
+
+class WindowFixes : public FileFixes {
+protected:
+    void SetUp() override {
+        FileFixes::SetUp();
+        PatternWindowOpen = nullptr;
+        WindowKeepSize = true;
+    }
+    void TearDown() override {
+        for (int16_t s = 1; s <= kWindowSlotMax; ++s)
+            if (UI_Editor* f = EditorOfSlot(s)) {
+                WindowFlagsClear(s, 0x80);
+                WindowTable[s].QuiltMode = 0;
+                f->CloseFromProgram();
+            }
+        QCoreApplication::processEvents();
+        WindowKeepSize = false;
+        FileFixes::TearDown();
+    }
+    // A real pattern window of a live pattern titled title.
+    UI_Editor* Shown(const std::string& title) {
+        Live(20, 15, 3, title);
+        const int16_t slot = Window();
+        PatternWindowInstall();
+        EXPECT_TRUE(PatternWindowOpen(slot));
+        UI_Editor* f = EditorOfSlot(slot);
+        if (f) {
+            f->resize(600, 400);
+            QCoreApplication::processEvents();
+        }
+        return f;
+    }
+};
+
+TEST_F(WindowFixes, CaptionsShowTheTitlesAmpersandOnce) {
+    // The captions come through the texts' ampersand step, which turns "&&"
+    // into one "&" and drops a single "&" (kept with the hot keys shown).
+    for (int16_t hotKeys : {int16_t(0), int16_t(-1)}) {
+        CfgShwHKeys = hotKeys;
+        UI_Editor* f = Shown("Salt & Pepper");
+        ASSERT_NE(f, nullptr);
+        const auto once = [hotKeys](const QString& caption, const char* what) {
+            EXPECT_TRUE(caption.contains(QStringLiteral("Salt & Pepper"))) << what << " " << hotKeys << ": "
+                                                                           << caption.toStdString();
+        };
+        once(f->windowTitle(), "pattern window");
+        // Set again by the timer after a change of the title.
+        WindowFlagsSet(f->WinSlot, 0x10, false);
+        f->TimTick();
+        once(f->windowTitle(), "pattern window, timer");
+        f->CutMouseDown();
+        ASSERT_TRUE(f->CompanionForms[0]);
+        once(f->CompanionForms[0]->windowTitle(), "usage report");
+        QPointer<UI_ShowAll> full(FullViewOpen(f->WinSlot));
+        ASSERT_TRUE(full);
+        once(full->windowTitle(), "full view");
+        full->close();
+        QCoreApplication::processEvents();
+        WindowFlagsClear(f->WinSlot, 0x80);
+        f->CloseFromProgram();
+        QCoreApplication::processEvents();
+    }
+    CfgShwHKeys = 0;
+}
+
+TEST_F(WindowFixes, AWindowLeftInTheQuiltingModeAlwaysCloses) {
+    struct Case {
+        const char* name;
+        bool editorLink;  // a path editor takes the close
+        bool userClose;
+        bool closesAtOnce;
+    };
+    const Case cases[] = {
+        {"no path editor, close box", false, true, true},
+        {"no path editor, program", false, false, true},
+        {"path editor, close box", true, true, false},
+        {"path editor, program", true, false, true},
+    };
+    for (const Case& c : cases) {
+        UI_Editor* f = Shown("Quilt");
+        ASSERT_NE(f, nullptr) << c.name;
+        const int16_t slot = f->WinSlot;
+        QPointer<UI_Editor> form(f);
+        // The Edit menu's path command puts the window in the quilting mode.
+        f->WinObject->ClassContentChange(12, false, false);
+        ASSERT_NE(WindowTable[slot].QuiltMode, 0) << c.name;
+        WindowFlagsClear(slot, 0x80);
+        std::vector<int16_t> events;
+        QuiltEventLink = nullptr;
+        if (c.editorLink)
+            QuiltEventLink = [&events](int16_t s, int16_t code, int16_t, int16_t, float, float) {
+                events.push_back(code);
+                WindowTable[s].QuiltMode = 0;  // the editor closes
+            };
+        const bool closed = c.userClose ? f->close() : f->CloseFromProgram();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(closed, c.closesAtOnce) << c.name;
+        EXPECT_EQ(events, c.editorLink ? std::vector<int16_t>{-2} : std::vector<int16_t>{}) << c.name;
+        if (!closed) {
+            ASSERT_TRUE(form) << c.name;
+            EXPECT_EQ(WindowTable[slot].QuiltMode, 0) << c.name;
+            EXPECT_TRUE(form->close()) << c.name << ": the second close closes";
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(WindowIfUsed(slot), nullptr) << c.name;
+        QuiltEventLink = nullptr;
+    }
+}
+
+} // namespace
