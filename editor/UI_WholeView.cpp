@@ -585,8 +585,10 @@ void UI_WholeView::keyPressEvent(QKeyEvent* event) {
 }
 
 void UI_WholeView::wheelEvent(QWheelEvent* event) {
-    const int steps = event->angleDelta().y() / 120;
-    if (steps != 0) WheelAction(-steps * 3, event->position().toPoint());
+    // Every turn counts, also the small steps of a touchpad (as in the
+    // pattern window): away from the user is negative.
+    const int dy = event->angleDelta().y();
+    if (dy != 0) WheelAction(dy > 0 ? -3 : 3, event->position().toPoint());
     event->accept();
 }
 
@@ -594,8 +596,8 @@ bool UI_WholeView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel) {
         auto* we = static_cast<QWheelEvent*>(event);
         auto* w = static_cast<QWidget*>(watched);
-        const int steps = we->angleDelta().y() / 120;
-        if (steps != 0) WheelAction(-steps * 3, w->mapTo(this, we->position().toPoint()));
+        const int dy = we->angleDelta().y();
+        if (dy != 0) WheelAction(dy > 0 ? -3 : 3, w->mapTo(this, we->position().toPoint()));
         return true;
     }
     return ModalForm::eventFilter(watched, event);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QWheelEvent>
 
 #include "EditorTestSupport.h"
 #include "editor/UI_WholeView.h"
@@ -193,7 +194,7 @@ TEST_F(WholeViewTest, KeysAndWheelFollowTheirTables) {
 }
 
 TEST_F(WholeViewTest, TheWheelOverTheCanvasZoomsAndTheCursorAnimates) {
-    bool zoomedOut = false;
+    bool zoomedOut = false, touchZoomedIn = false;
     bool pulse = false;
     int16_t styleBefore = 0, styleAfter = 0;
     auto watch = WhenShown<UI_WholeView>([&](UI_WholeView& f) {
@@ -201,6 +202,16 @@ TEST_F(WholeViewTest, TheWheelOverTheCanvasZoomsAndTheCursorAnimates) {
         f.MouseArea = 1;
         f.WheelAction(3, f.Prv->geometry().center());
         zoomedOut = ObjectOfWindow(slot_)->Zoom < before;
+        // A touchpad's small step away from the user zooms in again.
+        {
+            const float out = ObjectOfWindow(slot_)->Zoom;
+            const QPointF at(f.Prv->geometry().center());
+            f.MouseArea = 1;
+            QWheelEvent small(at, f.mapToGlobal(at), QPoint(), QPoint(0, 40), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&f, &small);
+            touchZoomedIn = ObjectOfWindow(slot_)->Zoom > out;
+        }
         f.CanvasMouseDown(1, 20, 20);
         styleBefore = f.Shp[5]->BorderStyle();
         PulseLevel = 200;
@@ -211,6 +222,7 @@ TEST_F(WholeViewTest, TheWheelOverTheCanvasZoomsAndTheCursorAnimates) {
     });
     WholeViewShow();
     EXPECT_TRUE(zoomedOut);
+    EXPECT_TRUE(touchZoomedIn);
     EXPECT_TRUE(pulse);
     EXPECT_EQ(styleAfter, 7 - styleBefore);
 }
