@@ -1582,8 +1582,10 @@ void UI_Editor::TimTick() {
     // 19. The tracked mouse position replayed as a canvas move.
     if ((w->UpdateFlags & 0x4000) != 0) {
         WindowFlagsClear(WinSlot, 0x4000);
-        CanvasMouseMove(0, 0, static_cast<float>(MousePosTracked.X) * TwipsPerPixelX,
-                        static_cast<float>(MousePosTracked.Y) * TwipsPerPixelY);
+        EdGuard("tracked move", [this] {
+            CanvasMouseMove(0, 0, static_cast<float>(MousePosTracked.X) * TwipsPerPixelX,
+                            static_cast<float>(MousePosTracked.Y) * TwipsPerPixelY);
+        });
     }
     // 20. The view was moved from outside.
     if ((w->UpdateFlags & 0x100) != 0) {
@@ -1596,14 +1598,16 @@ void UI_Editor::TimTick() {
     // 22. Caption and skin.
     if ((w->UpdateFlags & 0x10) != 0) {
         setWindowTitle(AnsiToQString(WinObject->ClassGetTitle(3)));
-        FormSkinApply(this);
-        if (EditorParts.PictureToolCaptions) EditorParts.PictureToolCaptions(*this);
-        if (EditorParts.PanelLayout) {
-            EditorParts.PanelLayout(*this, true);
-        } else {
-            EditorChromeControls c = ChromeControls();
-            PanelLayout(c, Strip, WinObject.get(), true);
-        }
+        EdGuard("caption and skin", [this] {
+            FormSkinApply(this);
+            if (EditorParts.PictureToolCaptions) EditorParts.PictureToolCaptions(*this);
+            if (EditorParts.PanelLayout) {
+                EditorParts.PanelLayout(*this, true);
+            } else {
+                EditorChromeControls c = ChromeControls();
+                PanelLayout(c, Strip, WinObject.get(), true);
+            }
+        });
         if ((w->UpdateFlags & 0x20) == 0) WindowFlagsClear(WinSlot, 0x10);
     }
     // 23. Buttons pressed on behalf of menu commands.
@@ -1611,7 +1615,8 @@ void UI_Editor::TimTick() {
         if ((WindowTable[WinSlot].UpdateFlags & flag) == 0) return;
         WindowFlagsClear(WinSlot, flag);
         if (relayed) RelayedClick = true;
-        fn();
+        // A command that fails is reported and the tick goes on.
+        EdGuard("relayed command", fn);
         RelayedClick = false;
     };
     relay(0x20000, false, [this] { ZfvClick(); });

@@ -410,3 +410,18 @@ TEST_F(WindowGapsTest, TheHoverTextNeverLiesOverTheButtons) {
             EXPECT_LE(f->PInf->fontMetrics().horizontalAdvance(f->PInf->text()), info.width() + 2) << width;
     }
 }
+
+// ---------------------------------------------------------------------------
+// The timer goes on after a failing step
+
+TEST_F(WindowGapsTest, ACommandThatFailsInTheTimerLeavesTheLaterStepsToRun) {
+    UI_Editor* f = Window();
+    ASSERT_NE(f, nullptr);
+    EditorDialogLink = [](UI_Editor&, const std::string&) -> bool { throw std::runtime_error("broken dialog"); };
+    WindowFlagsSet(slot_, 0x80000 | 0x20000000, false);
+    f->TimTick();
+    EditorDialogLink = nullptr;
+    EXPECT_EQ(WindowTable[slot_].UpdateFlags & 0x80000, 0);
+    EXPECT_EQ(WindowTable[slot_].UpdateFlags & 0x20000000, 0);   // the last step ran
+    EXPECT_FALSE(f->RelayedClick);
+}
