@@ -6,7 +6,6 @@
 // minimum display time is off, so the figures are the file road's own work.
 #include <benchmark/benchmark.h>
 
-#include <random>
 
 #include <QDir>
 #include <QFile>
@@ -31,46 +30,6 @@ using namespace tme;
 
 std::string RoadPath(const char* name) { return (QDir::tempPath() + "/" + name).toStdString(); }
 
-// The live pattern: cells in stretches of 1 to 12 of one record out of 1200
-// over 400 pens, a fifth of the stretches empty.
-void RoadLivePattern() {
-    std::mt19937 rng(11);
-    PatternReset(false);
-    PatWidth = 1000;
-    PatHeight = 1000;
-    PatternReset(true);
-    PatTitle = "Large";
-    PenCount = 400;
-    for (int i = 0; i <= 400; ++i) {
-        PalEnt& p = Pens[size_t(i)];
-        p.MakerCode[1] = "DMC";
-        p.MakerName[1] = "DMC";
-        p.FlossNo[1] = std::to_string(100 + i);
-        p.FlossName[1] = "Colour " + std::to_string(i);
-        p.Colors[0] = p.Colors[1] = Color(rng() & 0xFFFFFF);
-        p.Strands[1] = 2;
-        p.Wish = 47;
-    }
-    std::vector<CellRecord> records{CellRecord{}};
-    for (int i = 1; i <= 1200; ++i) {
-        const int16_t a = int16_t(1 + rng() % 400), b = int16_t(1 + rng() % 400);
-        records.push_back(i <= 400 ? CellRecord{int16_t(i), int16_t(i), int16_t(i), int16_t(i), 0}
-                                   : CellRecord{a, b, a, b, uint8_t(rng() % 16)});
-    }
-    CellRecords = std::move(records);
-    int16_t value = 0;
-    int left = 0;
-    for (int y = 1; y <= 1000; ++y)
-        for (int x = 1; x <= 1000; ++x) {
-            if (left == 0) {
-                value = int16_t(rng() % 5 == 0 ? 0 : 1 + rng() % 1200);
-                left = 1 + int(rng() % 12);
-            }
-            CellGrid(x, y) = value;
-            --left;
-        }
-}
-
 struct RoadSetUp {
     tmbench::BenchTempFolder temp{"tm_bench_road"};
     int16_t slot = 0;
@@ -84,7 +43,7 @@ struct RoadSetUp {
         SaveMinimumMs = 0;
         ConfigFile.clear();
         PatternWindowOpen = [](int16_t) { return true; };
-        RoadLivePattern();
+        tmbench::LargeLivePattern();
         slot = WindowSlotNew(1);
         CurrentWindow = slot;
         const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);

@@ -124,9 +124,14 @@ int EdKeyCode(const QKeyEvent* e) {
     return 0;
 }
 
-// An event for the window's quilting path editor.
+// An event for the window's quilting path editor; without the editor the
+// user is told so.
 void EdQuilt(int16_t slot, int16_t code, int16_t button, int16_t shift, float x, float y) {
-    if (QuiltEventLink) QuiltEventLink(slot, code, button, shift, x, y);
+    if (QuiltEventLink) {
+        QuiltEventLink(slot, code, button, shift, x, y);
+        return;
+    }
+    MainStatusNotice("The quilting path editor is not available here.");
 }
 
 // A button of the window: a 20 x 20 pixel picture box with its icon number.
@@ -1735,14 +1740,6 @@ void PatternWindowInstall() {
         if (state == 1) f->showMinimized();
         else if (state == 2) f->showMaximized();
         else f->showNormal();
-    };
-    c_Object::UndoZoomAnchorGet = [](int32_t& x, int32_t& y) {
-        x = ZoomAnchorX;
-        y = ZoomAnchorY;
-    };
-    c_Object::UndoZoomAnchorSet = [](int32_t x, int32_t y) {
-        ZoomAnchorX = x;
-        ZoomAnchorY = y;
     };
     ZoomHost.FocusView = [](c_Object& object) {
         if (UI_Editor* f = EditorOfSlot(object.OwnerWindow)) CtlSetFocus(f->Prv);

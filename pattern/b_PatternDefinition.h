@@ -387,13 +387,6 @@ void PenFilePut(int16_t fn, const PalEnt& pen);
 // The least number of bytes one pen takes in its file form.
 constexpr int32_t kPenFileMinBytes = 53 + 21 * 2;
 
-// ---------------------------------------------------------------------------
-// New pattern set-up
-
-// Called for a changed existing object before it is resized: the object
-// table installs the undo step of the object (operation 20).
-inline std::function<void(int16_t objectIndex)> PatternNewSetupUndo;
-
 // Sets up the live pattern of a new pattern (objectIndex 0), or changes the
 // size, fabric counts and fabric pen of the live copy of an existing object.
 // kind 0 cross stitch, 1 knitting, 2 latch hook, 3 quilting; other kinds, and

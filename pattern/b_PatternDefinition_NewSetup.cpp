@@ -7,6 +7,8 @@
 #include "core/c_Paths.h"
 #include "mainwindow/b_MainState.h"
 #include "pattern/b_PatternDefinition.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/c_Object.h"
 #include "platform/FileLayer.h"
 
 namespace tme {
@@ -93,8 +95,16 @@ void PatternNewSetup(int16_t width, int16_t height, int16_t fabricX, int16_t fab
     const bool fromFile = isNew && !paletteName.empty();
     if (fromFile) palette = PaletteFileRead(PaletteFileOfName(paletteName, kind));
 
+    // An existing object records its whole content as one undo step first.
+    std::shared_ptr<c_Object> existing;
     if (!isNew) {
-        if (PatternNewSetupUndo) PatternNewSetupUndo(objectIndex);
+        if (ObjectTable.Allocated() && objectIndex > 0 && objectIndex <= ObjectTableCount)
+            existing = ObjectTable[objectIndex].Obj;
+        if (!existing) RaiseError(ErrInvalidArgument, "no pattern object to set up anew");
+    }
+
+    if (!isNew) {
+        existing->UndoSave(20);
     } else {
         PatternReset(false);
     }

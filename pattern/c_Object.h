@@ -911,13 +911,10 @@ public:
     // Takes back the most recent step.
     void UndoLoad(int16_t index = 0);
 
-    // The services of the editor that playback calls (the repaint and the
-    // floating object are the view's own calls); each is skipped while
-    // empty.
+    // The editor's reload of the underlay picture that playback calls (the
+    // repaint and the floating object are the view's own calls); skipped
+    // while empty.
     static inline std::function<void(c_Object&, const std::string& file)> UndoUnderlayReload;
-    // The cell that a wheel zoom keeps in place (entry 3999).
-    static inline std::function<void(int32_t& x, int32_t& y)> UndoZoomAnchorGet;
-    static inline std::function<void(int32_t x, int32_t y)> UndoZoomAnchorSet;
 
     // The chain position of a point in half cells: cell column and row and
     // the position code within the cell (entry 201's chain step).

@@ -13,6 +13,7 @@
 #include "platform/Errors.h"
 #include "render/b_FloatingObjects.h"
 #include "render/b_Redraw.h"
+#include "render/b_ViewContext.h"
 #include "render/b_Zoom.h"
 
 namespace tme {
@@ -234,11 +235,9 @@ void c_Object::UndoPushValues(int16_t code, int16_t a1, int16_t a2, int16_t a3, 
         UndoPush(win ? win->ViewScroll[1] : int16_t(0));
         break;
     case 3999: {
-        int32_t ax = 0, ay = 0;
-        if (UndoZoomAnchorGet) UndoZoomAnchorGet(ax, ay);
         UndoPush(Zoom);
-        UndoPush(ax);
-        UndoPush(ay);
+        UndoPush(RequestedCentreX);
+        UndoPush(RequestedCentreY);
         break;
     }
     case 4000: UndoPush(Zoom); break;
@@ -607,7 +606,8 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
             UndoPop(z);
         }
         Zoom = z;
-        if (UndoZoomAnchorSet) UndoZoomAnchorSet(ax, ay);
+        RequestedCentreX = ax;
+        RequestedCentreY = ay;
         ChangeGrid(*this, -1);
         st.FinalNeeded = false;
         redraw();

@@ -8,6 +8,10 @@
 #include "core/b_Colors.h"
 #include "core/b_Controls.h"
 #include "core/c_Files.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/c_Object.h"
+#include "platform/Errors.h"
 #include "platform/FileLayer.h"
 
 using namespace tme;
@@ -394,12 +398,26 @@ TEST_F(LivePatternTest, ResizingAnExistingObjectKeepsPensAndCells) {
     CellRecordFindAdd(1, 1, CellGrid, CellRecords, CellStitchSet(1, 3, 0, CellRecord{}));
     PatTitle = "kept";
     const std::vector<PalEnt> pens = Pens;
-    int undoObject = 0;
-    PatternNewSetupUndo = [&undoObject](int16_t object) { undoObject = object; };
+    // The pattern object of a window: its whole content is recorded as one
+    // undo step before the set-up changes anything.
+    ObjectTableReset();
+    WindowTableReset();
+    ObjectHostLink();
+    const int16_t window = WindowSlotNew(1);
+    const int16_t doc = ObjectCreate(window, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+    WindowTable[window].ObjIndex = doc;
+    std::shared_ptr<c_Object> object = ObjectTable[doc].Obj;
+    ASSERT_NE(object, nullptr);
+    const int32_t entries = object->UndoEntryCount;
 
     PalEnt fabric = ThreadPen("ZWE", "3270", 0x0000FF);
-    PatternNewSetup(2, 2, 11, 12, fabric, "ignored", 5, false, 0);
-    EXPECT_EQ(undoObject, 5);
+    // An object index that names no object changes nothing.
+    EXPECT_THROW(PatternNewSetup(2, 2, 11, 12, fabric, "", 99, false, 0), RuntimeError);
+    EXPECT_EQ(PatWidth, 4);
+    EXPECT_EQ(object->UndoEntryCount, entries);
+    PatternNewSetup(2, 2, 11, 12, fabric, "ignored", doc, false, 0);
+    EXPECT_EQ(object->UndoEntryCount, entries + 1);
+    EXPECT_EQ(object->UndoLastCode, 20);
     EXPECT_EQ(PatWidth, 2);
     EXPECT_EQ(PatFabricY, 12);
     EXPECT_EQ(CellGrid.Width(), 4);  // a grid that covers the size stays
@@ -410,14 +428,16 @@ TEST_F(LivePatternTest, ResizingAnExistingObjectKeepsPensAndCells) {
     EXPECT_EQ(Pens[0].Colors[1], Color(0x0000FF));
     EXPECT_EQ(Pens[3], pens[3]);
 
-    PatternNewSetup(6, 5, 11, 12, fabric, "", 5, false, 0);
+    PatternNewSetup(6, 5, 11, 12, fabric, "", doc, false, 0);
     ASSERT_EQ(CellGrid.Width(), 6);
     ASSERT_EQ(CellGrid.Height(), 5);
     EXPECT_EQ(CellGrid(4, 3), 1);
     EXPECT_EQ(CellGrid(1, 1), 2);
     EXPECT_EQ(CellGrid(6, 5), 0);
     EXPECT_EQ(CellGrid(5, 3), 0);
-    PatternNewSetupUndo = nullptr;
+    object.reset();
+    ObjectTableReset();
+    WindowTableReset();
 }
 
 TEST_F(LivePatternTest, SaveDefaultsRemembersTheChoices) {
