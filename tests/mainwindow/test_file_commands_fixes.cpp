@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "FileRoadSupport.h"
 #include "TestSupport.h"
 #include "core/LangSupport.h"
 #include "core/UI_AskMe.h"
@@ -215,36 +216,10 @@ protected:
     }
     // A live pattern of w x h cells and `pens` pens, all used.
     static void Live(int16_t w, int16_t h, int16_t pens, const std::string& title = "Harebell") {
-        PatternReset(false);
-        PatWidth = w;
-        PatHeight = h;
-        PatternReset(true);
-        PatTitle = title;
-        PenCount = pens;
-        for (int16_t i = 1; i <= pens; ++i) {
-            PalEnt& p = Pens[static_cast<size_t>(i)];
-            p.MakerCode[1] = "DMC";
-            p.FlossNo[1] = std::to_string(300 + i);
-            p.Colors[0] = p.Colors[1] = Color(static_cast<uint32_t>((i * 90001u) & 0xFFFFFF));
-            p.Strands[1] = 2;
-            p.Wish = 47;
-        }
-        std::vector<CellRecord> records{CellRecord{}};
-        for (int16_t i = 1; i <= pens; ++i) records.push_back(CellRecord{i, i, i, i, 0});
-        CellRecords = std::move(records);
-        for (int32_t y = 1; y <= h; ++y)
-            for (int32_t x = 1; x <= w; ++x) CellGrid(x, y) = static_cast<int16_t>(1 + (x + y) % pens);
+        ftest::FileRoadLive(w, h, pens, title);
     }
     // A window (no form) of the live pattern.
-    static int16_t Window() {
-        const int16_t slot = WindowSlotNew(1);
-        CurrentWindow = slot;
-        const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
-        WindowTable[slot].ObjIndex = doc;
-        ObjectTable[doc].SizeW = PatWidth;
-        ObjectTable[doc].SizeH = PatHeight;
-        return slot;
-    }
+    static int16_t Window() { return ftest::FileRoadWindow(false); }
     // Saves the window under path in the own format and closes it.
     void SaveAndClose(int16_t slot, const std::string& path) {
         SaveDialogLink = [path](const SaveDialogRequest&) {

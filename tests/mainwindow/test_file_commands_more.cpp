@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "FileRoadSupport.h"
 #include "TestSupport.h"
 #include "core/LangSupport.h"
 #include "core/UI_AskMe.h"
@@ -124,38 +125,9 @@ protected:
     }
 
     // A live pattern of w x h cells and `pens` pens, all used.
-    static void Live(int16_t w, int16_t h, int16_t pens) {
-        PatternReset(false);
-        PatWidth = w;
-        PatHeight = h;
-        PatternReset(true);
-        PatTitle = "Harebell";
-        PenCount = pens;
-        for (int16_t i = 1; i <= pens; ++i) {
-            PalEnt& p = Pens[static_cast<size_t>(i)];
-            p.MakerCode[1] = "DMC";
-            p.FlossNo[1] = std::to_string(300 + i);
-            p.Colors[0] = p.Colors[1] = Color(static_cast<uint32_t>((i * 90001u) & 0xFFFFFF));
-            p.Strands[1] = 2;
-            p.Wish = 47;
-        }
-        std::vector<CellRecord> records{CellRecord{}};
-        for (int16_t i = 1; i <= pens; ++i) records.push_back(CellRecord{i, i, i, i, 0});
-        CellRecords = std::move(records);
-        for (int32_t y = 1; y <= h; ++y)
-            for (int32_t x = 1; x <= w; ++x) CellGrid(x, y) = static_cast<int16_t>(1 + (x + y) % pens);
-    }
+    static void Live(int16_t w, int16_t h, int16_t pens) { ftest::FileRoadLive(w, h, pens); }
     // A window of the live pattern, marked changed.
-    static int16_t Window() {
-        const int16_t slot = WindowSlotNew(1);
-        CurrentWindow = slot;
-        const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
-        WindowTable[slot].ObjIndex = doc;
-        ObjectTable[doc].SizeW = PatWidth;
-        ObjectTable[doc].SizeH = PatHeight;
-        WindowFlagsSet(slot, 0x80, false);
-        return slot;
-    }
+    static int16_t Window() { return ftest::FileRoadWindow(true); }
     void Answer(const std::string& path, int32_t entry = 1) {
         SaveDialogLink = [path, entry](const SaveDialogRequest&) {
             FilterIndexChosen = entry;
