@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QDir>
 
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_PatternDefinition.h"
 
 namespace tmbench {

@@ -10,7 +10,7 @@
 #include "BenchSupport.h"
 
 #include "core/c_Config.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/c_Object.h"
 #include "platform/PictureBox.h"
 #include "render/b_CellStitches.h"

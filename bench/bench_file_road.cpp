@@ -15,7 +15,7 @@
 #include "core/c_FileDialogs.h"
 #include "core/c_Recent.h"
 #include "mainwindow/b_FileCommands.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_Compress.h"
 #include "pattern/b_HandlerObjects.h"

@@ -12,7 +12,7 @@
 #include "BenchSupport.h"
 #include "core/UI_AskMe.h"
 #include "core/b_Dialogs.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/c_Object.h"
 
 namespace {

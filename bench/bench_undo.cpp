@@ -6,7 +6,7 @@
 #include <QDir>
 
 #include "BenchSupport.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/c_Object.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "editor/UI_Editor.h"
 #include "editor/b_PatternWindow.h"
 #include "mainwindow/b_FileCommands.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"

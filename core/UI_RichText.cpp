@@ -21,7 +21,7 @@
 #include "core/c_Lang.h"
 #include "core/c_MD5.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/SafeFile.h"

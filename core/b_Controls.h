@@ -5,7 +5,7 @@
 // form, the state of keys and mouse buttons, and the table of names that the
 // readers of other programs' patterns collect.
 //
-// Window coordinates are twips; TwipsPerPixelX/Y (mainwindow/b_MainState.h)
+// Window coordinates are twips; TwipsPerPixelX/Y (core/b_ProgramState.h)
 // convert. For a top-level window, Left/Top/Width/Height are its outer frame;
 // for a control, its place in its parent.
 #include <array>

@@ -22,7 +22,7 @@
 #include "core/b_Colors.h"
 #include "core/b_Controls.h"
 #include "core/c_Lang.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"

@@ -16,7 +16,7 @@
 #include "core/c_Files.h"
 #include "core/c_Paths.h"
 #include "core/c_Registry.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_PatternDefinition.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"

@@ -17,7 +17,7 @@
 #include <QTextOption>
 #include <QUrl>
 
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Ansi.h"
 
 namespace tme {

@@ -22,7 +22,7 @@
 #include "core/c_Paths.h"
 #include "core/c_Recent.h"
 #include "core/c_Shifts.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Ansi.h"
 #include "platform/SafeFile.h"
 #include "platform/FileLayer.h"

@@ -6,7 +6,7 @@
 #include "core/c_Files.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_PaletteLists.h"
 #include "platform/Errors.h"
 #include "platform/FileLayer.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/b_Colors.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"

@@ -16,7 +16,7 @@
 #include "core/SortedList.h"
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"

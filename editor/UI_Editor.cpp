@@ -35,7 +35,7 @@
 #include "editor/b_PatternWindow.h"
 #include "embroidery/UI_EmbHisto.h"
 #include "mainwindow/b_FileCommands.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"

@@ -10,7 +10,7 @@
 #include "core/c_Config.h"
 #include "core/c_Paths.h"
 #include "editor/UI_EditorSequence.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"

@@ -15,7 +15,7 @@
 #include "core/c_Lang.h"
 #include "core/c_ToolTip.h"
 #include "editor/UI_Editor.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_Menus.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"

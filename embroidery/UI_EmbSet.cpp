@@ -18,7 +18,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "embroidery/b_EmbConvert.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_PatternDefinition.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"

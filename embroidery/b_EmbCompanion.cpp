@@ -12,7 +12,7 @@
 #include "core/c_Paths.h"
 #include "embroidery/b_EmbExport.h"
 #include "embroidery/b_EmbStitches.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_PaletteLists.h"
 #include "pattern/b_PatternDefinition.h"
 #include "platform/FileLayer.h"

@@ -10,7 +10,7 @@
 #include "core/c_Paths.h"
 #include "core/b_Text.h"
 #include "render/b_ShapeFiles.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"

@@ -17,7 +17,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "formats/b_OwnFileTest.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_FileKinds.h"
 #include "pattern/b_PatternDefinition.h"
 #include "platform/Errors.h"

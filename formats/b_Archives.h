@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/b_MainState.h"   // FolderArchive
+#include "core/b_ProgramState.h"   // FolderArchive
 #include "pattern/b_Compress.h"        // ArchiverProgram
 
 namespace tme {

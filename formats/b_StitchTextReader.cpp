@@ -9,7 +9,7 @@
 #include "core/c_Paths.h"
 #include "embroidery/b_EmbStitches.h"
 #include "formats/b_OwnFileTest.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_TablesLoad.h"
 #include "pattern/b_PatternDefinition.h"
 

@@ -33,7 +33,7 @@
 #include "mainwindow/b_FileCommands.h"
 #include "editor/UI_WholeView.h"
 #include "mainwindow/b_MainClock.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_Pages.h"
 #include "mainwindow/b_Panels.h"

@@ -12,7 +12,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "core/c_Recent.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Ansi.h"
 
 namespace tme {

@@ -24,7 +24,7 @@
 #include "core/c_Shifts.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_MainClock.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_ReaderChoice.h"
 #include "mainwindow/b_SkinPictures.h"

@@ -17,7 +17,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "core/c_Recent.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_MenusBuild.h"

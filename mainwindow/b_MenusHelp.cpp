@@ -21,7 +21,7 @@
 #include "core/c_Recent.h"
 #include "core/c_WinTrans.h"
 #include "mainwindow/UI_Main.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_MenuState.h"

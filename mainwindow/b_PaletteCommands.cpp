@@ -14,7 +14,7 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "mainwindow/UI_Main.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_SkinPictures.h"

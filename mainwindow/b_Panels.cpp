@@ -24,7 +24,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "core/c_ToolTip.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_Pages.h"
 #include "mainwindow/b_SkinPictures.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/b_Dialogs.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"

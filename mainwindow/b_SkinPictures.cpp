@@ -12,7 +12,7 @@
 #include "core/b_FormDressing.h"
 #include "core/c_Config.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_Panels.h"
 #include "pattern/b_Skins.h"
 #include "platform/Gdi.h"

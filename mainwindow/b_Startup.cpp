@@ -17,7 +17,7 @@
 #include "core/c_Paths.h"
 #include "core/c_Registry.h"
 #include "mainwindow/b_MainClock.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_OpenFiles.h"
 #include "pattern/b_FileKinds.h"
 #include "platform/Ansi.h"

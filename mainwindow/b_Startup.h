@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "core/b_HandlerFonts.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 
 class QLockFile;
 
 namespace tme {
 
-// The folders of the tree beside those of b_MainState.h (no trailing "/").
+// The folders of the tree beside those of core/b_ProgramState.h (no trailing "/").
 inline std::string& FolderUser = FolderAppData;  // the user tree (same object)
 inline std::string FolderBanners;     // pictures of the web-sites list
 inline std::string FolderFonts;       // stitched fonts beside the program

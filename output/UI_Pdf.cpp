@@ -19,7 +19,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "output/rw_PDF.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_Skins.h"
 #include "platform/Errors.h"
 

@@ -5,7 +5,7 @@
 #include "core/b_Colors.h"
 #include "core/c_Config.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/c_Object.h"

@@ -6,7 +6,7 @@
 #include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_Floss.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_PatternDefinition.h"
 
 namespace tme {

@@ -4,7 +4,7 @@
 #include "core/c_Files.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_PaletteLists.h"
 #include "pattern/b_PaletteMatch.h"
 #include "pattern/b_PatternDefinition.h"

@@ -7,7 +7,7 @@
 #include <QPoint>
 
 #include "core/b_PaletteKeys.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_PatternDefinition.h"
 #include "platform/FileLayer.h"
 #include "platform/Gdi.h"

@@ -21,7 +21,7 @@
 #include "formats/b_Knitting.h"
 #include "formats/b_StitchCraft.h"
 #include "formats/b_XsPro.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "output/rw_PDF.h"
 #include "pattern/b_Compress.h"
 #include "pattern/b_HandlerObjects.h"

@@ -8,7 +8,7 @@
 #include "core/b_Text.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_StitchedFonts.h"
 #include "platform/Ansi.h"

@@ -15,7 +15,7 @@
 #include "core/b_Colors.h"
 #include "core/b_Text.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerObjects.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"

@@ -9,7 +9,7 @@
 #include "core/b_Colors.h"
 #include "core/b_Controls.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerObjects.h"
 #include "platform/Errors.h"
 #include "render/b_FloatingObjects.h"

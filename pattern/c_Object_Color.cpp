@@ -9,7 +9,7 @@
 #include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PaletteMatch.h"
 #include "pattern/c_Object.h"

@@ -23,7 +23,7 @@
 #include "core/c_Files.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_OpenFiles.h"
 #include "pattern/b_PaletteLists.h"
 #include "platform/Ansi.h"

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "core/b_Text.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"

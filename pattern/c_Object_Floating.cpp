@@ -11,7 +11,7 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/c_ToolTip.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_Skins.h"

@@ -8,7 +8,7 @@
 #include "core/b_Text.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/c_Object.h"
 #include "render/b_PictureEffects.h"
 #include "platform/Ansi.h"

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"

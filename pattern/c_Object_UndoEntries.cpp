@@ -7,7 +7,7 @@
 #include <QFile>
 
 #include "core/b_Colors.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"

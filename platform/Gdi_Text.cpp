@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Ansi.h"
 #include "platform/Gdi.h"
 #include "platform/Gdi_Internal.h"

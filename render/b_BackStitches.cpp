@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/c_Config.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"

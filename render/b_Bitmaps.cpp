@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <type_traits>
 
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/c_Config.h"
 #include "core/c_GradFill.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Gdi.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "pattern/c_Object.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Gdi.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"

@@ -9,7 +9,7 @@
 #include "core/b_Controls.h"
 #include "core/b_Text.h"
 #include "core/c_Config.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"

@@ -11,7 +11,7 @@
 #include "core/b_Colors.h"
 #include "core/c_Config.h"
 #include "core/c_GradFill.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"

@@ -8,7 +8,7 @@
 
 #include "core/b_Controls.h"
 #include "core/b_PaletteKeys.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_Skins.h"
 #include "pattern/c_Object.h"

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "core/c_Shifts.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
 #include "platform/Numeric.h"

@@ -8,7 +8,7 @@
 
 #include "core/b_Colors.h"
 #include "core/b_Text.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "platform/Gdi.h"
 #include "platform/Numeric.h"

@@ -13,7 +13,7 @@
 #include "core/c_GradFill.h"
 #include "core/c_Lang.h"
 #include "core/c_Shifts.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
 #include "platform/Gdi.h"

@@ -9,7 +9,7 @@
 #include "core/b_Dialogs.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/PictureBox.h"
 #include "platform/SafeFile.h"
 #include "render/b_BitmapColors.h"

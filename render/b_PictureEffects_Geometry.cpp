@@ -6,7 +6,7 @@
 
 #include <QPoint>
 
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Gdi.h"
 #include "platform/PictureBox.h"
 #include "render/b_BitmapColors.h"

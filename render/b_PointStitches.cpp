@@ -7,7 +7,7 @@
 
 #include "core/b_Colors.h"
 #include "core/c_Config.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"
 #include "render/b_BackStitches.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/c_Config.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_Skins.h"
 #include "platform/Gdi.h"
 #include "platform/Numeric.h"

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Errors.h"
 #include "platform/FileLayer.h"
 #include "platform/Numeric.h"

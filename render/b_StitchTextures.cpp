@@ -8,7 +8,7 @@
 #include "core/b_Colors.h"
 #include "core/c_Config.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_Skins.h"
 #include "platform/Gdi.h"
 #include "platform/Numeric.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/c_Config.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Errors.h"
 #include "platform/Gdi.h"
 #include "platform/Numeric.h"

@@ -8,7 +8,7 @@
 #include "core/SortedList.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 
 namespace tmtest {
 

@@ -24,7 +24,7 @@
 #include "core/c_Config.h"
 #include "core/c_Recent.h"
 #include "core/c_Shifts.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 
 using namespace tme;
 

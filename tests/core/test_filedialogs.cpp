@@ -25,7 +25,7 @@
 #include "core/c_Config.h"
 #include "core/c_FileDialogs.h"
 #include "core/c_Lang.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 
 using namespace tme;
 using tmtest::TempDir;

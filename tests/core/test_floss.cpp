@@ -14,7 +14,7 @@
 #include "core/SortedList.h"
 #include "core/c_Floss.h"
 #include "core/c_Lang.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_TablesLoad.h"
 #include "pattern/b_PaletteLists.h"
 #include "platform/Process.h"

@@ -28,7 +28,7 @@
 #include "core/b_Dialogs.h"
 #include "core/b_FormDressing.h"
 #include "core/c_Lang.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "platform/Ansi.h"
 

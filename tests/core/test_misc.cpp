@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 #include "core/b_Misc.h"
 #include "core/c_Lang.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
 

@@ -6,7 +6,7 @@
 #include "core/SortedList.h"
 #include "core/b_PaletteKeys.h"
 #include "core/c_Config.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_PatternDefinition.h"
 #include "platform/FileLayer.h"
 

@@ -20,7 +20,7 @@
 #include "core/b_HandlerFonts.h"
 #include "core/c_Paths.h"
 #include "core/c_Registry.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_PatternDefinition.h"
 #include "platform/FileLayer.h"
 #include "platform/Process.h"

@@ -22,7 +22,7 @@
 #include "core/c_Lang.h"
 #include "core/c_ToolTip.h"
 #include "core/c_WinTrans.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
 

@@ -20,7 +20,7 @@
 #include "editor/b_PatternWindow.h"
 #include "editor/b_PictureToolLists.h"
 #include "mainwindow/b_FileCommands.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_Skins.h"
 #include "platform/PictureBox.h"
 #include "render/b_ViewContext.h"

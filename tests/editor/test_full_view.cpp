@@ -9,7 +9,7 @@
 #include "EditorTestSupport.h"
 #include "core/b_Controls.h"
 #include "editor/UI_ShowAll.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_Skins.h"
 #include "platform/PictureBox.h"
 

@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include "editor/b_CanvasMouse.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_MenuState.h"
 #include "pattern/ObjectTestSupport.h"
 #include "pattern/b_HandlerObjects.h"

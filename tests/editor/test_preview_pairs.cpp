@@ -13,7 +13,7 @@
 #include <QImage>
 
 #include "core/c_Config.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/ObjectTestSupport.h"
 #include "pattern/b_HandlerWindows.h"
 #include "platform/PictureBox.h"

@@ -8,7 +8,7 @@
 #include "EditorTestSupport.h"
 #include "core/c_Config.h"
 #include "editor/UI_EditorSequence.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_Skins.h"
 #include "platform/PictureBox.h"
 

@@ -7,7 +7,7 @@
 
 #include "EditorTestSupport.h"
 #include "editor/UI_WholeView.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_Skins.h"
 #include "platform/PictureBox.h"
 #include "render/b_ViewContext.h"

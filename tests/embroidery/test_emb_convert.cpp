@@ -13,7 +13,7 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "embroidery/b_EmbConvert.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 

@@ -11,7 +11,7 @@
 #include "core/c_Config.h"
 #include "core/c_Files.h"
 #include "formats/b_OwnFileTest.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_Compress.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"

@@ -17,7 +17,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "mainwindow/UI_Main.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"

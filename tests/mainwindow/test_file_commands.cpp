@@ -32,7 +32,7 @@
 #include "core/c_Recent.h"
 #include "formats/b_OwnFileTest.h"
 #include "mainwindow/b_FileCommands.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_ReaderChoice.h"
 #include "mainwindow/b_Startup.h"

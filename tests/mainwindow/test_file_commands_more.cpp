@@ -31,7 +31,7 @@
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_MainClock.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_ReaderChoice.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"

@@ -16,7 +16,7 @@
 #include "core/c_Paths.h"
 #include "core/c_WinTrans.h"
 #include "mainwindow/b_MainClock.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerWindows.h"

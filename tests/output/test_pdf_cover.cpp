@@ -17,7 +17,7 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "output/rw_PDF.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"

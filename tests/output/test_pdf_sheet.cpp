@@ -17,7 +17,7 @@
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "output/c_PDF.h"
 #include "output/rw_PDF.h"
 #include "output/UI_Pdf.h"

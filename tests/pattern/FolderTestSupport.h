@@ -4,7 +4,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 
 namespace tmtest {
 

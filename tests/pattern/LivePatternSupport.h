@@ -11,7 +11,7 @@
 #include "TestSupport.h"
 #include "core/c_Config.h"
 #include "core/c_Floss.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_PaletteMatch.h"
 #include "pattern/b_PatternDefinition.h"
 

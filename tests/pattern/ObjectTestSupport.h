@@ -19,7 +19,7 @@
 #include "ViewCallsSupport.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"

@@ -12,7 +12,7 @@
 
 #include "TestSupport.h"
 #include "core/c_Config.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_Compress.h"
 #include "platform/Process.h"
 

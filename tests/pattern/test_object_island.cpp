@@ -10,7 +10,7 @@
 
 #include "FillTestSupport.h"
 #include "core/c_ToolTip.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_Skins.h"
 
 using namespace tme;

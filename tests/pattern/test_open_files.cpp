@@ -18,7 +18,7 @@
 #include "core/UI_RichText.h"
 #include "core/c_Config.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_OpenFiles.h"
 #include "platform/Errors.h"

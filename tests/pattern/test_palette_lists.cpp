@@ -16,7 +16,7 @@
 #include "core/SortedList.h"
 #include "core/c_Files.h"
 #include "core/c_Floss.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_PaletteLists.h"
 #include "platform/FileLayer.h"
 

@@ -7,7 +7,7 @@
 #include <QPixmap>
 
 #include "TestSupport.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Errors.h"
 #include "platform/Gdi.h"
 #include "platform/PictureBox.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Color.h"
 #include "platform/PictureBox.h"
 

@@ -8,7 +8,7 @@
 
 #include "RenderTestSupport.h"
 #include "core/c_Config.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
 #include "render/b_BackStitches.h"

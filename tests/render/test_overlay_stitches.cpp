@@ -10,7 +10,7 @@
 #include "RenderTestSupport.h"
 #include "core/b_Colors.h"
 #include "core/c_Config.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_PatternDefinition.h"
 #include "platform/PictureBox.h"
 #include "render/b_BackStitches.h"

@@ -13,7 +13,7 @@
 
 #include "RenderTestSupport.h"
 #include "TestSupport.h"
-#include "mainwindow/b_MainState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_Skins.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"

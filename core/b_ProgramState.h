@@ -1,5 +1,5 @@
 #pragma once
-// What the main window owns and every module reads: fixed characters, screen
+// What every layer reads and the start-up sets: fixed characters, screen
 // units, the program's folders and the shared sorter. Set by the start-up
 // before anything else runs.
 #include <string>
