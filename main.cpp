@@ -6,11 +6,9 @@
 #include <QApplication>
 #include <QFileInfo>
 
-#include "editor/b_PatternWindow.h"
 #include "mainwindow/UI_Main.h"
-#include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_Startup.h"
-#include "pattern/b_HandlerObjects.h"
+#include "mainwindow/b_Wiring.h"
 #include "platform/Folders.h"
 #include "platform/Memory.h"
 #include "render/b_FloatingObjects.h"
@@ -40,12 +38,8 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    // Pattern objects reach the window and object tables through these links.
-    tme::ObjectHostLink();
-    // The File menu: Open, Save, Save as, the recent files and Exit.
-    tme::FileCommandsInstall();
-    // The pattern windows that the File menu opens and closes.
-    tme::PatternWindowInstall();
+    // Every link of the program, in one place (mainwindow/b_Wiring.h).
+    tme::ProgramWire();
     tme::StartupPrepare(args);
     tme::UI_Main window;
     window.StartupRun();

@@ -18,6 +18,7 @@
 #include "core/c_Recent.h"
 #include "editor/UI_Editor.h"
 #include "editor/b_PatternWindow.h"
+#include "mainwindow/b_Wiring.h"
 #include "mainwindow/b_FileCommands.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_Startup.h"
@@ -56,7 +57,7 @@ struct WinRoadSetUp {
         SaveMinimumMs = 0;
         ConfigFile.clear();
         WindowKeepSize = true;
-        PatternWindowInstall();
+        ProgramWire();
         // The pattern file, written once through the object's own road.
         tmbench::LargeLivePattern();
         const int16_t slot = WindowSlotNew(1);

@@ -151,7 +151,7 @@ UI_AskMe::UI_AskMe() : ModalForm(true), buttons_(DialogButtons) {
 
 void UI_AskMe::WriteResults(int choice) {
     static constexpr int16_t kAnswers[3] = {kAnswerRefuse, kAnswerConfirm, kAnswerIgnore};
-    DialogKind = choice >= 0 && choice <= 2 ? kAnswers[choice] : kAnswerRefuse;
+    DialogKind = choice >= 0 && choice <= 2 ? kAnswers[choice] : kAnswerNone;
 }
 
 void UI_AskMe::FormActivate() {

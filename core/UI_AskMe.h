@@ -52,9 +52,11 @@ public:
 protected:
     void WriteResults(int choice) override;
     void FormActivate() override;
-    // Escape on a question of three buttons is its third answer (cancel),
-    // never the refusal.
-    int CancelChoice() const override { return buttons_ == 2 ? 2 : 0; }
+    // Escape and the close box cancel: the third button of three, else no
+    // answer at all (kAnswerNone), never the refusal, which may throw changes
+    // away.
+    int CancelChoice() const override { return buttons_ == 2 ? 2 : kNoAnswerChoice; }
+    static constexpr int kNoAnswerChoice = 3;
 
 private:
     int16_t buttons_ = 0;  // DialogButtons as the form loaded

@@ -39,7 +39,8 @@ inline std::array<int16_t, 10> DialogInts{};
 constexpr int16_t kAnswerConfirm = -1;
 constexpr int16_t kAnswerRefuse = 0;
 constexpr int16_t kAnswerIgnore = -2;
-// No answer: the question could not be shown. Neither a yes nor a no.
+// No answer: the question could not be shown, or a question of two buttons
+// was closed with Escape or its close box. Neither a yes nor a no.
 constexpr int16_t kAnswerNone = 1;
 
 // The host of the maker's web site, named in the offer of a newer version.
@@ -47,8 +48,9 @@ inline std::string MakerSiteHost = "www.threadmoor.example";
 
 // Asks a question and returns the answer: -1 Confirm, 0 Refuse, -2 Ignore.
 // Closing the dialog in any other way (Escape, the window's close box) is
-// Refuse; a dialog that cannot be shown gives Refuse too. The answer also
-// stays in DialogKind.
+// the Ignore of three buttons and no answer (kAnswerNone) with two, never
+// Refuse; a dialog that cannot be shown gives no answer either (without a
+// screen at all: Refuse). The answer also stays in DialogKind.
 int16_t AskMe(int16_t code, int16_t buttons, const std::string& text1 = {}, const std::string& text2 = {});
 
 // Shows a notice with one button; a non-zero leftAlign shows it flush left.

@@ -1,7 +1,9 @@
 #pragma once
 // What every layer reads and the start-up sets: fixed characters, screen
-// units, the program's folders and the shared sorter. Set by the start-up
-// before anything else runs.
+// units, the program's folders, the menus' run-time modes and the shared
+// sorter. Set by the start-up before anything else runs.
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "core/SortedList.h"
@@ -42,12 +44,55 @@ inline std::string FolderRecover;     // copies kept for recovery after a crash
 inline std::string FolderGUI;         // the interface pictures beside the program
 inline std::string FolderSkins;       // the skins beside the program
 
+// More folders of the tree (no trailing "/").
+inline std::string& FolderUser = FolderAppData;  // the user tree (same object)
+inline std::string FolderBanners;     // pictures of the web-sites list
+inline std::string FolderFonts;       // stitched fonts beside the program
+inline std::string FolderPapers;      // background papers
+inline std::string FolderStitches;    // specialty stitches beside the program
+// Pattern libraries: 0 cross stitch, 1 unused (empty), 2 knitting, 3 latch hook.
+inline std::array<std::string, 4> FolderLibraries{};
+inline std::array<std::string, 4> FolderUserLibraries{};
+inline std::string FolderAdvancedUser;
+inline std::string FolderUserStitches;
+inline std::string FolderLessons;
+inline std::string FolderLinks;
+inline std::string FolderAttachments; // FolderTemp/Attachments
+inline std::string FolderSparkles;    // FolderTemp/Sparkles
+inline std::string FolderDocuments;   // the program's folder in the documents
+// The companion program's folders; empty when it is not installed.
+inline std::string FolderCompanion;
+inline std::string FolderCompanionPalettes;
+inline std::string FolderCompanionUser;
+
 // The folders of interface pictures, shapes and skins: the folder the
 // start-up set, or while it set none, "GUI", "Shapes" and "Skins" in
 // FolderProgram.
 std::string GuiFolder();
 std::string ShapesFolder();
 std::string SkinsFolder();
+
+// ---------------------------------------------------------------------------
+// Run-time modes written by the click handlers of their menus and read by
+// the editor (not stored in the settings file).
+
+// m_PalOrder: the order of the palette strip, 0..10.
+inline int16_t PaletteOrderMode = 0;
+// m_PaletteOpLgd: bits 0..2 the legend style 0..7, bit value 8 the small size.
+inline int16_t LegendOptions = 0;
+// m_BSmode: the back-stitch creation mode 0..7.
+inline int16_t BackStitchMode = 0;
+// m_PickerOpUnl: bits 0..6 the capture mode 0..2, bit value 128 create a
+// stitch or bead on click.
+inline int16_t PickerUnderlayMode = 0;
+// n_ViewOp: the simple view mode last chosen, 0..4.
+inline int16_t SimpleViewMode = 0;
+// Object-table slot of the pattern clipboard object, 0 when none.
+inline int16_t ClipboardObject = 0;
+
+// Set while a docked panel of the main window slides; the main tick and the
+// pattern windows' resizing then wait.
+inline int16_t PanelSliding = 0;
 
 // The main window's hidden sorted list, used by several modules as a sorter.
 inline SortedList XFerLS;

@@ -34,13 +34,8 @@
 #include "editor/UI_WholeView.h"
 #include "editor/b_PatternWindow.h"
 #include "embroidery/UI_EmbHisto.h"
-#include "mainwindow/b_FileCommands.h"
 #include "core/b_ProgramState.h"
-#include "mainwindow/b_MainTick.h"
-#include "mainwindow/b_MenuState.h"
-#include "mainwindow/b_Menus.h"
-#include "mainwindow/b_Panels.h"
-#include "mainwindow/b_ToolPalette.h"
+#include "core/b_MenuItems.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -67,11 +62,15 @@ namespace {
 namespace edfs = std::filesystem;
 
 // The pop-up groups the buttons prepare before their lists open (the codes
-// of MenusUpdateState).
+// of the main window's menu state).
 constexpr int16_t kEdPopStateMount = -13;
 constexpr int16_t kEdPopStateSymmetry = -12;
 constexpr int16_t kEdPopStateFading = -4;
 constexpr int16_t kEdPopState3D = -3;
+
+void EditorMenuGroupState(int16_t code) {
+    if (EditorHost.MenuGroupState) EditorHost.MenuGroupState(code);
+}
 
 // Icon numbers of the buttons (their Tag): one row of the icon strip each.
 // The sequence button's row is followed by its switched-on look.
@@ -99,7 +98,7 @@ void EdTool(F&& fn) {
         fn();
     } catch (const std::exception& e) {
         qWarning("Pattern window, tool: %s", e.what());
-        MainStatusNotice("This tool or command is not available here.");
+        EditorNotice("This tool or command is not available here.");
     }
 }
 
@@ -131,7 +130,7 @@ void EdQuilt(int16_t slot, int16_t code, int16_t button, int16_t shift, float x,
         QuiltEventLink(slot, code, button, shift, x, y);
         return;
     }
-    MainStatusNotice("The quilting path editor is not available here.");
+    EditorNotice("The quilting path editor is not available here.");
 }
 
 // A button of the window: a 20 x 20 pixel picture box with its icon number.
@@ -146,10 +145,16 @@ PictureBox* EdButton(QWidget* parent, const char* name, int16_t icon) {
 
 // The main window's client area that holds the pattern windows (null
 // without a shown main window).
-QWidget* EditorHostClient() {
-    if (!Panels || !Panels->Client || !Panels->Form || !Panels->Form->isVisible()) return nullptr;
-    return Panels->Client;
+QWidget* EditorHostClient() { return EditorHost.Client ? EditorHost.Client() : nullptr; }
+
+// The part of the client the windows fill (the whole client when the host
+// does not say).
+QRect EditorHostArea(const QWidget& client) {
+    return EditorHost.FreeArea ? EditorHost.FreeArea() : QRect(0, 0, client.width(), client.height());
 }
+
+// The File menu's Save item.
+constexpr int16_t kEdFileSave = 6;
 
 } // namespace
 
@@ -431,11 +436,8 @@ void UI_Editor::Load() {
     if (!WindowKeepSize) {
         EdGuard("size", [this] {
             if (QWidget* client = EditorHostClient()) {
-                int top = 0, bottom = client->height();
-                if (Panels->UpPanel && Panels->UpPanel->isVisible()) top = Panels->UpPanel->height();
-                if (CfgDownPanl != 0 && Panels->DnPanel && Panels->DnPanel->isVisible())
-                    bottom -= Panels->DnPanel->height();
-                setGeometry(0, top, std::max(client->width(), 240), std::max(bottom - top, 240));
+                const QRect area = EditorHostArea(*client);
+                setGeometry(0, area.top(), std::max(client->width(), 240), std::max(area.height(), 240));
             } else {
                 resize(900, 640);
             }
@@ -508,8 +510,7 @@ void UI_Editor::Activate() {
     if (EditorHostClient() && windowHandle() && windowHandle()->parent()) raise();
     // 2. The main window's tool palette and colour strip show this window's
     // tools and pens.
-    ToolPaletteDraw();
-    ColourPaletteDraw(0);
+    if (EditorHost.StripsDraw) EditorHost.StripsDraw();
     // 3.
     WindowFlagsSet(CurrentWindow, 4, false);
     // 4.
@@ -821,7 +822,9 @@ void UI_Editor::HoverDisplay(float fx, float fy) {
 }
 
 void UI_Editor::PaletteCursorPlace(int16_t found) {
-    if (!Panels || !Panels->cPal || !Panels->CCol) return;
+    PictureBox* stripBox = EditorHost.ColourStrip ? EditorHost.ColourStrip() : nullptr;
+    PictureBox* markBox = EditorHost.PenMark ? EditorHost.PenMark() : nullptr;
+    if (!stripBox || !markBox) return;
     int16_t pen = 0;
     if (found != 0 && InfoObject == WinObject->ObjectId) {
         pen = found;
@@ -832,8 +835,8 @@ void UI_Editor::PaletteCursorPlace(int16_t found) {
                 break;
             }
     }
-    PictureBox& strip = *Panels->cPal;
-    PictureBox& mark = *Panels->CCol;
+    PictureBox& strip = *stripBox;
+    PictureBox& mark = *markBox;
     const int16_t position = pen == 0 ? 0 : WinObject->ColorPosFromPen(pen);
     const float x = PaletteCursorOffset(position, PalStripFirst);
     if (position > 0 && x >= 0.0f && x < strip.Width()) {
@@ -957,7 +960,7 @@ void UI_Editor::EditorKeyDown(int keyCode, int16_t shift) {
     case 83:
         // Ctrl+S of a changed pattern that has no file to save to yet
         // (File > Save is off): Save as.
-        if (ctrl && (w->UpdateFlags & 128) != 0 && !MenuIsEnabled("m_FileOp", kFileSave)) {
+        if (ctrl && (w->UpdateFlags & 128) != 0 && !MenuIsEnabled("m_FileOp", kEdFileSave)) {
             PatternSaveAs(WinSlot, true, false);
             WindowFlagsSet(WinSlot, 16, false);
         }
@@ -1061,10 +1064,8 @@ bool UI_Editor::eventFilter(QObject* watched, QEvent* event) {
     // Inside the main window the window keeps filling its client area.
     if (event->type() == QEvent::Resize && watched == EditorHostClient() && !WindowKeepSize) {
         QWidget* client = EditorHostClient();
-        int top = 0, bottom = client->height();
-        if (Panels->UpPanel && Panels->UpPanel->isVisible()) top = Panels->UpPanel->height();
-        if (CfgDownPanl != 0 && Panels->DnPanel && Panels->DnPanel->isVisible()) bottom -= Panels->DnPanel->height();
-        setGeometry(0, top, std::max(client->width(), 240), std::max(bottom - top, 240));
+        const QRect area = EditorHostArea(*client);
+        setGeometry(0, area.top(), std::max(client->width(), 240), std::max(area.height(), 240));
         return false;
     }
     if (event->type() == QEvent::Wheel) {
@@ -1331,7 +1332,7 @@ void UI_Editor::ZprMouseDown(int16_t button) {
         RelayedClick = false;
         if (button == 2 && !WindowTable[WinSlot].MountShape.empty()) {
             // The mount list has no closing item of its own.
-            MenusUpdateState(kEdPopStateMount);
+            EditorMenuGroupState(kEdPopStateMount);
             PopupAt("m_MountOp", false);
         }
     }
@@ -1345,7 +1346,7 @@ void UI_Editor::ZupMouseDown(int16_t button) {
     } else {
         RelayedClick = false;
         if (button == 2 && !WindowTable[WinSlot].PicNames[0].empty()) {
-            MenusUpdateState(kEdPopStateFading);
+            EditorMenuGroupState(kEdPopStateFading);
             PopupAt("m_FadeOp");
         }
     }
@@ -1358,14 +1359,14 @@ void UI_Editor::AttClick() {
 
 void UI_Editor::BisClick() {
     ActivateIfNotCurrent();
-    MenusUpdateState(kEdPopState3D);
+    EditorMenuGroupState(kEdPopState3D);
     PopupAt("m_3DViewOp");
     CursorToControl(Bis, -1, -1);
 }
 
 void UI_Editor::ZsyClick() {
     ActivateIfNotCurrent();
-    MenusUpdateState(kEdPopStateSymmetry);
+    EditorMenuGroupState(kEdPopStateSymmetry);
     PopupAt("m_SymmetryOp");
     CursorToControl(Zsy, -1, -1);
 }
@@ -1668,19 +1669,17 @@ void WindowMenuClick(int16_t index) {
         if (UI_Editor* f = EditorOfSlot(slot); f && f->isVisible()) forms.push_back(f);
     QWidget* client = EditorHostClient();
     if (forms.empty() || !client) return;
-    int top = 0, bottom = client->height();
-    if (Panels->UpPanel && Panels->UpPanel->isVisible()) top = Panels->UpPanel->height();
-    if (CfgDownPanl != 0 && Panels->DnPanel && Panels->DnPanel->isVisible()) bottom -= Panels->DnPanel->height();
+    const QRect area = EditorHostArea(*client);
     const std::vector<WindowPlace> places =
-        WindowArrangePlaces(index, {0, top, client->width(), std::max(bottom - top, 1)}, static_cast<int>(forms.size()));
+        WindowArrangePlaces(index, {0, area.top(), client->width(), std::max(area.height(), 1)},
+                            static_cast<int>(forms.size()));
     for (size_t i = 0; i < places.size() && i < forms.size(); ++i) {
         forms[i]->setGeometry(places[i].X, places[i].Y, places[i].W, places[i].H);
         forms[i]->raise();
     }
 }
 
-void PatternWindowInstall() {
-    PatternWindowOpen = [](int16_t slot) -> bool {
+bool PatternWindowShow(int16_t slot) {
         UI_Editor* form = nullptr;
         try {
             CurrentWindow = slot;
@@ -1714,35 +1713,46 @@ void PatternWindowInstall() {
             }
             return false;
         }
-    };
-    PatternWindowClose = [](int16_t slot) -> bool {
-        WholeViewEndForClose(slot);   // a whole view over the window ends first
-        UI_Editor* form = EditorOfSlot(slot);
-        if (!form) {
-            if (!PatternCloseQuery(slot, false)) return false;
-            PatternCloseRelease(slot);
-            return true;
-        }
-        return form->CloseFromProgram();
-    };
-    MenuWindowFactsLink = [](int16_t slot) {
-        MenuWindowFacts f;
-        if (const WindowSlot* w = WindowIfUsed(slot)) f.PasteBits = w->ZpsState;
-        return f;
-    };
-    CurrentWindowMaximizedLink = [] {
-        const UI_Editor* f = EditorOfSlot(CurrentWindow);
-        return f != nullptr && f->isMaximized();
-    };
-    WindowStateSetLink = [](int16_t slot, int16_t state) {
-        UI_Editor* f = EditorOfSlot(slot);
-        if (!f) return;
-        if (state == 1) f->showMinimized();
-        else if (state == 2) f->showMaximized();
-        else f->showNormal();
-    };
+}
+
+bool PatternWindowCloseBy(int16_t slot) {
+    WholeViewEndForClose(slot);   // a whole view over the window ends first
+    UI_Editor* form = EditorOfSlot(slot);
+    if (!form) {
+        if (!PatternCloseQuery(slot, false)) return false;
+        PatternCloseRelease(slot);
+        return true;
+    }
+    return form->CloseFromProgram();
+}
+
+bool PatternWindowMaximized(int16_t slot) {
+    const UI_Editor* f = EditorOfSlot(slot);
+    return f != nullptr && f->isMaximized();
+}
+
+void PatternWindowStateSet(int16_t slot, int16_t state) {
+    UI_Editor* f = EditorOfSlot(slot);
+    if (!f) return;
+    if (state == 1) f->showMinimized();
+    else if (state == 2) f->showMaximized();
+    else f->showNormal();
+}
+
+void PatternWindowInstall() {
     ZoomHost.FocusView = [](c_Object& object) {
         if (UI_Editor* f = EditorOfSlot(object.OwnerWindow)) CtlSetFocus(f->Prv);
+    };
+    // Zoom to fit fits the pattern into the client of its window (or of the
+    // whole view that shows it, beside its key).
+    ZoomHost.FitArea = [](c_Object& object) {
+        ZoomFitArea area;
+        if (WholeViewFitArea(object, area)) return area;
+        if (UI_Editor* f = EditorOfSlot(object.OwnerWindow)) {
+            area.ClientWidth = static_cast<float>(f->width()) * TwipsPerPixelX;
+            area.ClientHeight = static_cast<float>(f->height()) * TwipsPerPixelY;
+        }
+        return area;
     };
 }
 

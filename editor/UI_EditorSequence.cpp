@@ -16,7 +16,7 @@
 #include "core/c_ToolTip.h"
 #include "editor/UI_Editor.h"
 #include "core/b_ProgramState.h"
-#include "mainwindow/b_Menus.h"
+#include "core/b_MenuItems.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"

@@ -29,7 +29,7 @@
 #include "core/c_Paths.h"
 #include "core/c_Shifts.h"
 #include "core/b_ProgramState.h"
-#include "mainwindow/b_Startup.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"

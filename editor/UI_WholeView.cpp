@@ -136,6 +136,15 @@ namespace {
 UI_WholeView* WvShown = nullptr;
 } // namespace
 
+bool WholeViewFitArea(const c_Object& object, ZoomFitArea& area) {
+    if (!WvShown || WholeViewActive == 0 || WvShown->Pattern.get() != &object) return false;
+    area.WholeViewActive = true;
+    area.ClientWidth = static_cast<float>(WvShown->width()) * TwipsPerPixelX;
+    area.ClientHeight = static_cast<float>(WvShown->height()) * TwipsPerPixelY;
+    area.KeyWidth = WvShown->Key ? static_cast<float>(WvShown->Key->width()) * TwipsPerPixelX : 0.0f;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // The form
 

@@ -64,6 +64,10 @@ int16_t WholeViewOptionsPack(bool showAxes, bool keyNames, bool keyLarge);
 // WholeViewActive).
 bool WholeViewIsOpen();
 
+// The space of the whole view that shows object, for zoom to fit: its client
+// and the key beside the view. False when no whole view shows it.
+bool WholeViewFitArea(const c_Object& object, struct ZoomFitArea& area);
+
 // ---------------------------------------------------------------------------
 // The form
 

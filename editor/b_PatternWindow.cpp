@@ -5,6 +5,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+
+#include <QtGlobal>
+
+#include "core/b_Dialogs.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_SaveExport.h"
+#include "pattern/c_Object.h"
 
 namespace tme {
 
@@ -239,6 +248,48 @@ std::vector<WindowPlace> WindowArrangePlaces(int16_t kind, const WindowPlace& ar
     default: break;
     }
     return out;
+}
+
+void EditorNotice(const std::string& text) {
+    if (EditorHost.StatusNotice) EditorHost.StatusNotice(text);
+    else qWarning("%s", text.c_str());
+}
+
+bool PatternCloseQuery(int16_t slot, bool userClose) {
+    WindowSlot* w = WindowIfUsed(slot);
+    if (!w) return true;
+    WindowFlagsClear(slot, 1024);
+    if ((w->UpdateFlags & 128) != 0) {
+        std::shared_ptr<c_Object> obj = ObjectOfWindowIfAny(slot);
+        const std::string title = obj ? obj->ClassGetTitle(7) : std::string();
+        const int16_t answer = userClose ? AskMe(100, 2, title) : AskMe(0, 1, title);
+        if (answer == kAnswerConfirm) {
+            ClosingSave = -1;
+            bool saved = false;
+            try {
+                saved = PatternSaveAs(slot, true, false);
+            } catch (...) {
+                ClosingSave = 0;
+                throw;
+            }
+            ClosingSave = 0;
+            // A cancelled or failed save keeps the window and its changes.
+            if (!saved) return false;
+        } else if (answer != kAnswerRefuse) {
+            return false;
+        }
+    }
+    WindowFlagsClear(slot, 128);
+    return true;
+}
+
+void PatternCloseRelease(int16_t slot) {
+    WindowSlot* w = WindowIfUsed(slot);
+    if (!w) return;
+    const int16_t doc = w->ObjIndex;
+    if (doc > 0 && ObjectTable.Allocated() && doc <= ObjectTableCount) ObjectFree(doc, true);
+    WindowSlotClear(slot);
+    if (CurrentWindow == slot) CurrentWindow = WindowFirst();
 }
 
 } // namespace tme

@@ -15,8 +15,12 @@
 
 #include "render/b_ViewContext.h"
 
+class QRect;
+class QWidget;
+
 namespace tme {
 
+class PictureBox;
 class UI_Editor;
 
 // ---------------------------------------------------------------------------
@@ -90,9 +94,53 @@ std::vector<WindowPlace> WindowArrangePlaces(int16_t kind, const WindowPlace& ar
 // horizontally, 4 the whole-view command of every open window.
 void WindowMenuClick(int16_t index);
 
-// Installs the pattern window into the links of the File menu, the main
-// window, the menu state and the pattern object's zoom undo.
+// The pattern window of a slot whose record and pattern object are ready:
+// made, loaded and shown inside the main window's client. False when it could
+// not be shown (the slot's form is then cleared again).
+bool PatternWindowShow(int16_t slot);
+// Closes the window of a slot through its own close handling (which may ask
+// to save); a slot without a form gets the plain close. True when it closed.
+bool PatternWindowCloseBy(int16_t slot);
+// Whether the window of a slot is maximised; sets its state (0 normal, 1
+// minimised, 2 maximised).
+bool PatternWindowMaximized(int16_t slot);
+void PatternWindowStateSet(int16_t slot, int16_t state);
+
+// Installs the pattern window into the links of the view's zoom.
 void PatternWindowInstall();
+
+// What the pattern windows need of the main window that holds them; the
+// program's wiring installs it. Unset, a window stands on its own: it is
+// 900 x 640 pixels, notices go to the log, and there are no strips to draw.
+struct EditorHostLinks {
+    // The client area that holds the pattern windows (null without a shown
+    // main window) and the part of it they fill, in its pixels: below the top
+    // strip and above the web-sites strip.
+    std::function<QWidget*()> Client;
+    std::function<QRect()> FreeArea;
+    // A line in the main window's status bar.
+    std::function<void(const std::string& text)> StatusNotice;
+    // Draws the tool palette and the colour strip for the active pattern.
+    std::function<void()> StripsDraw;
+    // The colour strip and the mark that points at the pen under a window's
+    // pointer (null without them).
+    std::function<PictureBox*()> ColourStrip;
+    std::function<PictureBox*()> PenMark;
+    // Sets the items of a pop-up group from the current state before the
+    // list opens (the codes of the main window's menu state).
+    std::function<void(int16_t code)> MenuGroupState;
+};
+inline EditorHostLinks EditorHost;
+// A notice in the host's status line (the log while there is none).
+void EditorNotice(const std::string& text);
+
+// The save question of a window that is being closed: true when it may
+// close (saved, or the user chose not to save); false keeps it open (the
+// question was cancelled, or the save was cancelled or failed). userClose:
+// the user closed this window (three answers), else the program ends.
+bool PatternCloseQuery(int16_t slot, bool userClose);
+// Frees the window's objects and its slot (after the question).
+void PatternCloseRelease(int16_t slot);
 
 // ---------------------------------------------------------------------------
 // Keys and scroll bars

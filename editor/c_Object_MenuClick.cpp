@@ -1,7 +1,7 @@
 // The command dispatcher of a pattern window: every menu, key, toolbar,
 // wheel and handle command reaches the pattern object here by its id.
 #include "core/c_Config.h"
-#include "mainwindow/b_MenuState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_Skins.h"

@@ -6,7 +6,7 @@
 #include "core/b_Controls.h"
 #include "core/b_Text.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_MenuState.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_Skins.h"

@@ -6,8 +6,7 @@
 
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
-#include "mainwindow/b_Menus.h"
-#include "mainwindow/b_ToolPalette.h"
+#include "core/b_MenuItems.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"

@@ -22,7 +22,7 @@
 #include "embroidery/b_EmbFormats.h"
 #include "embroidery/b_EmbStitches.h"
 #include "formats/b_OwnFileTest.h"
-#include "mainwindow/b_TablesLoad.h"
+#include "core/b_TablesLoad.h"
 #include "platform/FileLayer.h"
 #include "platform/Numeric.h"
 

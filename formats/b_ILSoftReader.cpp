@@ -10,7 +10,7 @@
 #include "core/c_Lang.h"
 #include "embroidery/b_EmbStitches.h"
 #include "formats/b_OwnFileTest.h"
-#include "mainwindow/b_TablesLoad.h"
+#include "core/b_TablesLoad.h"
 #include "pattern/b_PatternDefinition.h"
 
 namespace tme {

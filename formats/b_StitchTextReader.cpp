@@ -10,7 +10,7 @@
 #include "embroidery/b_EmbStitches.h"
 #include "formats/b_OwnFileTest.h"
 #include "core/b_ProgramState.h"
-#include "mainwindow/b_TablesLoad.h"
+#include "core/b_TablesLoad.h"
 #include "pattern/b_PatternDefinition.h"
 
 namespace tme {

@@ -44,7 +44,7 @@
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Startup.h"
-#include "mainwindow/b_TablesLoad.h"
+#include "core/b_TablesLoad.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_OpenFiles.h"
 #include "pattern/b_PaletteLists.h"
@@ -103,7 +103,9 @@ std::pair<std::string, int16_t> StartupChoiceCommand(int16_t code) {
     }
 }
 
-void StartupPrepare(const std::vector<std::string>& args) {
+void StartupPrepare(const std::vector<std::string>& args) { StartupPrepare(args, FolderTreeRootsDefault()); }
+
+void StartupPrepare(const std::vector<std::string>& args, const FolderTreeRoots& roots) {
     MainArgs = args;
     UsageStart = MainClockNow();
     LaunchCount = LaunchCountNext();
@@ -111,7 +113,7 @@ void StartupPrepare(const std::vector<std::string>& args) {
         const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
         if (dpi > 0) TwipsPerPixelX = TwipsPerPixelY = static_cast<float>(1440.0 / dpi);
     }
-    FolderTreeBuild(FolderTreeRootsDefault());
+    FolderTreeBuild(roots);
     ConfigDefaults();
     WindowPlaceDefault();
     // First values of state that other parts of the editor keep.
@@ -176,124 +178,29 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
         }
     });
     MenusBuild(menuBar(), this);
-    // The tool palette and the colour strip serve the panel requests of the
-    // timer and the menus by name; other names go to the link set before.
-    panelActionBefore_ = PanelActionLink;
-    PanelActionLink = [before = PanelActionLink](const std::string& action, int16_t arg) {
-        return ToolPanelAction(action, arg) || (before && before(action, arg));
-    };
-    MenuLinks.ToolPaletteMouseDown = ToolPaletteMouseDown;
-    MenuLinks.ColourPaletteDraw = ColourPaletteDraw;
     // The View menu's skins.
     MenuHandlerSet("m_SkinOp", [](int16_t index) { SkinSwitch(index); });
     LanguageMenuFill();
-    MenuNotAvailableLink = [this] { statusBar()->showMessage(QStringLiteral("This command is not available here.")); };
-    MenuLinks.Exit = [this] { close(); };
-    // The Help menu's pages and the View menu's skins.
-    MenuLinks.HelpPageBuild = [](int16_t page) { HelpPageBuild(page); };
-    MenuLinks.HintShow = [](int16_t n) { DialogShow(n); };
-    MenuLinks.SitesPanelShow = [](bool shown) { SitesPanelSwitch(shown); };
-    MenuLinks.PanelCursorsSet = [] { PanelCursorsSet(); };
-    MenuLinks.BackgroundPictureRefresh = [] { BackgroundPictureRefresh(); };
-    // The clock: its alarm menu on a click, the time as its tooltip, the
-    // alarm sounding even with sounds off.
+    // The clock: its alarm menu on a click, the time as its tooltip.
     MenuHandlerSet("m_ClockOp", [](int16_t index) { ClockOpClick(index); });
     if (PanelSet && PanelSet->Clock) {
         connect(PanelSet->Clock, &PictureBox::Click, this, [] { ClockClick(); });
         connect(PanelSet->Clock, &PictureBox::MouseMove, this, [](int16_t, int16_t, float, float) { ClockTipUpdate(); });
     }
-    AlarmSoundLink = [] { SoundPlay(1, 0, true); };
-    // What the menus read of the docked panels, and the panels that follow
-    // whether a pattern window is open.
-    MenuPanelFactsLink = [] {
-        MenuPanelFacts f;
-        if (!Panels) return f;
-        const auto shown = [](const QWidget* w) { return w && !w->isHidden(); };
-        f.ToolPaletteShown = shown(Panels->pPal);
-        f.AvailShown = shown(Panels->AvPanel);
-        f.PropsShown = shown(Panels->CpPanel);
-        f.SpecialtyShown = shown(Panels->CsPanel);
-        f.LibraryShown = shown(Panels->LbPanel);
-        f.TextShown = shown(Panels->TxPanel);
-        if (Panels->TxStf && Panels->TxStf->isEnabled() && Panels->TxStf->currentItem())
-            f.OwnFontSelected = Panels->TxStf->currentItem()->data(Qt::UserRole).toInt() == 2;
-        return f;
-    };
-    MenuTickPanelsLink = [](const MenuTickPanels& p) {
-        if (!Panels) return;
-        bool moved = false;
-        const auto show = [&moved](QWidget* w, bool on) {
-            if (!w || w->isHidden() != on) return;
-            w->setVisible(on);
-            moved = true;
-        };
-        show(Panels->UpPanel, p.UpPanelVisible);
-        if (Panels->UpPanel && Panels->UpPanel->isEnabled() != p.UpPanelEnabled) Panels->UpPanel->setEnabled(p.UpPanelEnabled);
-        show(Panels->pPal, p.ToolPaletteVisible);
-        show(Panels->cPal, p.ColourStripVisible);
-        if (moved) PanelsPlace();
-    };
-    // A minimised window comes back before the save reminder asks and before
-    // a handed-over file opens; the opened files are then tiled.
-    MainRestoreLink = [this] {
-        if (isMinimized()) showNormal();
-    };
-    RequestOpenedLink = [] { MenuCommandRun("m_WindowOp", 1); };
-    // View > Full screen: the whole view of the current pattern window.
-    MenuLinks.FullScreenView = [] { WholeViewShow(); };
-    // Exit stores the window's place before it writes the settings, and ends
-    // by closing this window.
-    ExitPrepareLink = [this] { GeometryStore(); };
-    MainWindowEndLink = [this] {
-        ExitFadeOut();
-        cTim.stop();
-        close();
-    };
-    // A file handed over by a second start is named on the error stream and
-    // opens through the File menu's Open command (installed before this
-    // window); without that command the user is told which file came.
-    openBefore_ = FileOpenPendingLink;
-    FileOpenPendingLink = [this, open = FileOpenPendingLink] {
-        const QString path = AnsiToQString(PendingOpenPath);
-        std::fprintf(stderr, "ThreadmoorEdt: handed over by a second start: %s\n", path.toLocal8Bit().constData());
-        if (open) return open();
-        if (MenuCommandLink && MenuCommandLink("m_FileOp", 2)) return;
-        PendingOpenPath.clear();
-        statusBar()->showMessage(QStringLiteral("A second start handed over %1: opening files is not available here.").arg(path));
-    };
-    PickUpUnlinkedLink = [this] {
-        statusBar()->showMessage(QStringLiteral("A file handed over by a second start waits: opening files is not available here."));
-    };
+    // The links of the main window are installed by the program's wiring
+    // (b_Wiring.cpp); they reach this window through MainWindowOf().
 }
 
 UI_Main::~UI_Main() {
     cTim.stop();
     if (MainTickWindow == this) MainTickWindow = nullptr;
-    PickUpUnlinkedLink = nullptr;
-    ExitPrepareLink = nullptr;
-    MainWindowEndLink = nullptr;
-    FileOpenPendingLink = openBefore_;
-    PanelActionLink = panelActionBefore_;
-    MenuLinks.ToolPaletteMouseDown = nullptr;
-    MenuLinks.ColourPaletteDraw = nullptr;
     MainPanelsForget(PanelSet);
     delete PanelSet;
-    MenuNotAvailableLink = nullptr;
-    MenuLinks.Exit = nullptr;
     MenusForget();
-    MenuLinks.HelpPageBuild = nullptr;
-    MenuLinks.HintShow = nullptr;
-    MenuLinks.SitesPanelShow = nullptr;
-    MenuLinks.PanelCursorsSet = nullptr;
-    MenuLinks.BackgroundPictureRefresh = nullptr;
-    AlarmSoundLink = nullptr;
-    MenuPanelFactsLink = nullptr;
-    MenuTickPanelsLink = nullptr;
-    MainRestoreLink = nullptr;
-    RequestOpenedLink = nullptr;
-    MenuLinks.FullScreenView = nullptr;
     if (MainForm == this) MainForm = nullptr;
 }
+
+UI_Main* MainWindowOf() { return qobject_cast<UI_Main*>(MainForm); }
 
 void UI_Main::ExitFadeOut() {
     if (CfgWinFadit == 0 || NoFade) return;

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "core/b_FormDressing.h"
+#include "core/b_MenuItems.h"
 
 class QLabel;
 
@@ -24,16 +25,13 @@ inline bool FirstActivationDone = false;
 // The launch count kept in the registry store ("Counter").
 inline int32_t LaunchCount = 0;
 
-// Runs a command of a menu that a later module builds: (menu name, index),
-// e.g. ("m_FileOp", 0) File > New, ("m_HelpOp", -1) the welcome page. False
-// when the command is not linked: the caller tells the user.
-inline std::function<bool(const std::string& menu, int16_t index)> MenuCommandLink;
-
 // Steps of the start that need no window: the start time, the launch count,
 // the folder tree, the settings with their defaults, the language, the skin
 // colours, the tables and the command line. args: the command line after
 // the program's name.
+// roots: where the folder tree is built (the system's places unless given).
 void StartupPrepare(const std::vector<std::string>& args);
+void StartupPrepare(const std::vector<std::string>& args, const struct FolderTreeRoots& roots);
 
 // The launch count: "Counter" read, plus one (1 when missing or not a
 // number), written back.
@@ -45,6 +43,10 @@ void WindowPlaceDefault();
 // The command that a start-up dialog result runs (menu, index); menu empty
 // for result 0 and unknown codes.
 std::pair<std::string, int16_t> StartupChoiceCommand(int16_t code);
+
+class UI_Main;
+// The main window (null before it is made and after it is gone).
+UI_Main* MainWindowOf();
 
 class UI_Main : public QMainWindow {
     Q_OBJECT
@@ -70,6 +72,8 @@ public:
     void ExitFadeOut();
     // The docked panels, the clock and the client area (b_Panels.h).
     struct MainPanels* PanelSet = nullptr;
+    // The window's place into the settings (before they are written).
+    void GeometryStore();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -79,12 +83,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The hand-over's Open command installed before this window, put back when it goes.
-    std::function<void()> openBefore_;
-    // The panel-action link installed before this window.
-    std::function<bool(const std::string&, int16_t)> panelActionBefore_;
-    // The window's place into the settings (before they are written).
-    void GeometryStore();
     void RunCommand(const std::string& menu, int16_t index);
     void StartActionRun();
 };

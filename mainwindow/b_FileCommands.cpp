@@ -26,6 +26,7 @@
 #include "mainwindow/b_MainClock.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_PatternConversions.h"
 #include "mainwindow/b_ReaderChoice.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Startup.h"
@@ -33,6 +34,7 @@
 #include "pattern/b_Compress.h"
 #include "pattern/b_FileKinds.h"
 #include "editor/UI_Attach.h"
+#include "editor/b_PatternWindow.h"
 #include "editor/UI_Info.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -430,10 +432,13 @@ OpenOutcome FileOpenCommand() {
     }
     ImportFileName = path;
     // 3. The simple interface keeps one window; a file open already is not opened twice.
+    // A window whose closing was cancelled stays, and the open stops there.
     if (CfgTinyGUI != 0 && WindowCount() != 0) {
         const int16_t cur = CurrentWindow;
-        if (PatternWindowClose) PatternWindowClose(cur);
-        else if (PatternCloseQuery(cur, false)) PatternCloseRelease(cur);
+        bool closed = false;
+        if (PatternWindowClose) closed = PatternWindowClose(cur);
+        else if ((closed = PatternCloseQuery(cur, false))) PatternCloseRelease(cur);
+        if (!closed) return LastOpenOutcome = OpenOutcome::Cancelled;
     }
     if (FileIsOpen(path) != 0) {
         TellMe(2, path);
@@ -604,7 +609,9 @@ void FcRecentOpen(int16_t index) {
 void FcShowTextViewer() {
     DialogKind = 0;
     DialogTexts[0] = ImportFileName;
-    auto* v = new UI_RichText();
+    // The viewer belongs to the main window and closes with it.
+    auto* v = new UI_RichText(MainForm);
+    v->setWindowFlag(Qt::Window, true);
     v->setAttribute(Qt::WA_DeleteOnClose);
     v->LoadFile(ImportFileName, 1);
     v->show();
@@ -687,43 +694,6 @@ void FilePrintCommand() {
     StartLogoShow();
 }
 
-bool PatternCloseQuery(int16_t slot, bool userClose) {
-    WindowSlot* w = WindowIfUsed(slot);
-    if (!w) return true;
-    WindowFlagsClear(slot, 1024);
-    if ((w->UpdateFlags & 128) != 0) {
-        std::shared_ptr<c_Object> obj = ObjectOfWindowIfAny(slot);
-        const std::string title = obj ? obj->ClassGetTitle(7) : std::string();
-        const int16_t answer = userClose ? AskMe(100, 2, title) : AskMe(0, 1, title);
-        if (answer == kAnswerConfirm) {
-            ClosingSave = -1;
-            bool saved = false;
-            try {
-                saved = PatternSaveAs(slot, true, false);
-            } catch (...) {
-                ClosingSave = 0;
-                throw;
-            }
-            ClosingSave = 0;
-            // A cancelled or failed save keeps the window and its changes.
-            if (!saved) return false;
-        } else if (answer != kAnswerRefuse) {
-            return false;
-        }
-    }
-    WindowFlagsClear(slot, 128);
-    return true;
-}
-
-void PatternCloseRelease(int16_t slot) {
-    WindowSlot* w = WindowIfUsed(slot);
-    if (!w) return;
-    const int16_t doc = w->ObjIndex;
-    if (doc > 0 && ObjectTable.Allocated() && doc <= ObjectTableCount) ObjectFree(doc, true);
-    WindowSlotClear(slot);
-    if (CurrentWindow == slot) CurrentWindow = WindowFirst();
-}
-
 bool ExitRun() {
     DialogShow(0);   // the instant-help hint closes
     const int16_t count = WindowSlotCount;
@@ -800,26 +770,56 @@ void FileMenuClick(int16_t index) {
         RecentChanged[1] = true;
     } else if (index == kFileShowText) {
         FcShowTextViewer();
+    } else if (index >= kFileConvertFirst && index <= kFileConvertLast) {
+        if (PatternConvert(index) < 0 && !PatternConvertMessage.empty()) TellMe(-100, PatternConvertMessage);
     }
+}
+
+bool PatternWindowForLive(int16_t gridKind, int16_t tool) {
+    const int16_t previous = CurrentWindow;
+    const int16_t slot = WindowSlotNew(tool);
+    CurrentWindow = slot;
+    int16_t doc = 0;
+    try {
+        doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+        WindowSlot& w = WindowTable[slot];
+        w.ObjIndex = doc;
+        ObjectTable[doc].SizeW = PatWidth;
+        ObjectTable[doc].SizeH = PatHeight;
+        w.FileName.clear();
+        w.UpdateFlags = 128;   // a converted pattern is not saved yet
+        w.CraftKind = static_cast<uint8_t>(std::clamp<int16_t>(gridKind, 0, 2));
+        w.Behavior = BitsSet(CfgBehavior, 2) ? 1 : 0;
+        w.InfoOption = FileExists(AddBackslash(FolderTemp) + "MyLogo1.bmp") ? 1 : 0;
+        w.WinNumber = ++WindowCounter;
+        if (!FcWindowShow(slot)) {
+            --WindowCounter;
+            FcTakeOverUndo(slot, doc, {}, previous);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        FcTakeOverUndo(slot, doc, {}, previous);
+        TellMe(-100, e.what());
+        return false;
+    }
+    return true;
 }
 
 void FileCommandsInstall() {
     FileOpenPendingLink = [] { FileMenuClick(kFileOpen); };
     FileSaveAsLink = [] { FileMenuClick(kFileSaveAs); };
     PdfSaveLink = [](int16_t paper, int16_t style, int16_t options, bool ask) { PdfSave(paper, style, options, ask); };
-    std::function<bool(const std::string&, int16_t)> previous = MenuCommandLink;
-    MenuCommandLink = [previous](const std::string& menu, int16_t index) {
-        if (menu == "m_FileOp") {
-            static const int16_t kBuilt[] = {kFileNew,  kFileNewCopy, kFileOpen,    kFileSave,        kFileSaveAs,
-                                             kFilePrint, kFilePdf,   kFileAttach, kFileRecover,    kFileExit,
-                                             kFileRecentClear, kFileShowText};
-            bool built = index >= kFileRecentFirst && index <= kFileRecentLast;
-            for (int16_t b : kBuilt) built = built || b == index;
-            if (!built) return previous ? previous(menu, index) : false;
-            FileMenuClick(index);
-            return true;
-        }
-        return previous ? previous(menu, index) : false;
+    MenuCommandLink = [](const std::string& menu, int16_t index) {
+        if (menu != "m_FileOp") return false;
+        static const int16_t kBuilt[] = {kFileNew,  kFileNewCopy, kFileOpen,    kFileSave,        kFileSaveAs,
+                                         kFilePrint, kFilePdf,   kFileAttach, kFileRecover,    kFileExit,
+                                         kFileRecentClear, kFileShowText};
+        bool built = (index >= kFileRecentFirst && index <= kFileRecentLast) ||
+                     (index >= kFileConvertFirst && index <= kFileConvertLast);
+        for (int16_t b : kBuilt) built = built || b == index;
+        if (!built) return false;
+        FileMenuClick(index);
+        return true;
     };
 }
 

@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+#include "editor/b_PatternWindow.h"
+
 class QImage;
 
 namespace tme {
@@ -28,6 +30,9 @@ constexpr int16_t kFileSave = 6;
 constexpr int16_t kFileSaveAs = 7;
 constexpr int16_t kFilePrint = 9;
 constexpr int16_t kFilePdf = 11;
+// 90..94: convert to cross stitch, embroidery, knitting, latch hooking, quilting.
+constexpr int16_t kFileConvertFirst = 90;
+constexpr int16_t kFileConvertLast = 94;
 constexpr int16_t kFileAttach = 96;
 constexpr int16_t kFileRecover = 97;
 constexpr int16_t kFileExit = 99;
@@ -138,16 +143,17 @@ void FilePrintCommand();
 // The Click handler of the File menu.
 void FileMenuClick(int16_t index);
 
+// A new pattern window of the grid kind (0 cross stitch, 1 knitting, 2 latch
+// hook) and tool for the live pattern, which becomes the current window; it
+// counts as changed (not saved yet). False, with every table as before, when
+// no window could be shown. The conversions open their pattern through it.
+bool PatternWindowForLive(int16_t gridKind, int16_t tool);
+
 // The Open command on PendingOpenPath or the dialog (File command 2).
 OpenOutcome FileOpenCommand();
 
-// The save question of a window that is being closed: true when it may
-// close (saved, or the user chose not to save); false keeps it open (the
-// question was cancelled, or the save was cancelled or failed). userClose:
-// the user closed this window (three answers), else the program ends.
-bool PatternCloseQuery(int16_t slot, bool userClose);
-// Frees the window's objects and its slot (after the question).
-void PatternCloseRelease(int16_t slot);
+// PatternCloseQuery and PatternCloseRelease, the two steps of closing a
+// pattern window, are in editor/b_PatternWindow.h.
 
 // Exit up to the settings file: closes every window (stopping while one
 // stays open), cleans the temporary folders and writes the settings. True

@@ -70,7 +70,6 @@ MainTickResult MainTick(double now) {
     }
     if (PanelCursorSet != CfgCursrSet) PanelCursorsSet();
     MenusTimerTick();
-    if (MainTickUpkeepLink) MainTickUpkeepLink(n > 0);
     MainTickPanelRequests(n > 0, TickPhase);
     if (CurrentWindow != 0) r.ReminderAsked = SaveReminderServe();
 

@@ -2,9 +2,11 @@
 // The main timer's tick (every 50 ms from the first activation of the main
 // window to the Exit command): the editor's whole periodic upkeep in a fixed
 // order. The duties of the menus, panels and swatch strips belong to their
-// own modules and reach the tick through MainTickUpkeepLink.
+// own modules, which the tick calls.
 #include <cstdint>
 #include <functional>
+
+#include "core/b_ProgramState.h"
 
 class QWidget;
 
@@ -16,8 +18,8 @@ constexpr int kMainTickMs = 50;
 inline int16_t TickPhase = 0;
 // Direction (+1 or -1) of PulseLevel (b_Skins.h).
 inline int16_t PulseDirection = -1;
-// Set while a docked panel slides; the tick then does nothing.
-inline int16_t PanelSliding = 0;
+// PanelSliding (core/b_ProgramState.h): set while a docked panel slides; the
+// tick then does nothing.
 // Raised by the Exit command.
 inline int16_t ShuttingDown = 0;
 
@@ -33,10 +35,6 @@ struct MainTickResult {
 
 // The main window (fades); may be null.
 inline QWidget* MainTickWindow = nullptr;
-// The menu, menu-bar, panel and flag-word upkeep of one tick (steps that
-// belong to the panels' and menus' modules); skipped while unset. The
-// argument says whether a pattern window is open.
-inline std::function<void(bool hasWindow)> MainTickUpkeepLink;
 // Sets the window state of a pattern window's form (0 normal, 1 minimised,
 // 2 maximised); skipped while unset.
 inline std::function<void(int16_t slot, int16_t state)> WindowStateSetLink;

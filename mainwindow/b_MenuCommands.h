@@ -23,8 +23,6 @@ struct MenuCommandLinks {
     // Repaints: skipped while unset.
     std::function<void(int16_t flag)> ColourPaletteDraw;       // the colour strip of the main window
     std::function<void()> BackgroundPictureRefresh;            // the embroidery background picture
-    std::function<void(c_Object& object)> Redraw;              // the object's window
-    std::function<void(c_Object& object)> DrawMarkers;         // the guide markers of the object's window
     std::function<void()> PanelCursorsSet;                     // the panels' pointers for the interface mode
     // The tool palette's mouse-down (button, shift, x, y in twips), which
     // re-selects a tool and refills its panel; skipped while unset (no

@@ -23,6 +23,7 @@
 #include "mainwindow/b_MenusBuild.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
+#include "mainwindow/b_Panels.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
@@ -260,6 +261,15 @@ std::string MenuSizeFactorText(int16_t code) {
     return s;
 }
 
+MenuWindowFacts MenuWindowFactsOf(int16_t slot) {
+    MenuWindowFacts f;
+    const WindowSlot* w = WindowIfUsed(slot);
+    if (!w) return f;
+    f.PasteBits = w->ZpsState;
+    if (slot == CurrentWindow && CurrentViewKindLink) f.ViewKind = CurrentViewKindLink();
+    return f;
+}
+
 void MenusUpdateState(int16_t code) {
     switch (code) {
     case -15: MstGroupObjects(); break;
@@ -424,8 +434,7 @@ void MenusSecondState() {
         sel = t.Obj->ClassIsSel();
     }
     const MenuPanelFacts panels = MstPanels();
-    const MenuWindowFacts facts =
-        hw && MenuWindowFactsLink ? MenuWindowFactsLink(CurrentWindow) : MenuWindowFacts{};
+    const MenuWindowFacts facts = hw ? MenuWindowFactsOf(CurrentWindow) : MenuWindowFacts{};
     MenuEnabled("m_Edit", 2, hw && t.Kind != 1 && src);
     MenuEnabled("m_SelItems", kMenuTitle, hw && t.Kind != 1 && src);
     MenuEnabled("m_Selection", kMenuTitle, hw && sel == 1);

@@ -12,25 +12,9 @@
 #include <functional>
 #include <string>
 
+#include "core/b_ProgramState.h"
+
 namespace tme {
-
-// ---------------------------------------------------------------------------
-// Run-time modes written by the click handlers of their menus (not stored in
-// the settings file).
-
-// m_PalOrder: the order of the palette strip, 0..10.
-inline int16_t PaletteOrderMode = 0;
-// m_PaletteOpLgd: bits 0..2 the legend style 0..7, bit value 8 the small size.
-inline int16_t LegendOptions = 0;
-// m_BSmode: the back-stitch creation mode 0..7.
-inline int16_t BackStitchMode = 0;
-// m_PickerOpUnl: bits 0..6 the capture mode 0..2, bit value 128 create a
-// stitch or bead on click.
-inline int16_t PickerUnderlayMode = 0;
-// n_ViewOp: the simple view mode last chosen, 0..4.
-inline int16_t SimpleViewMode = 0;
-// Object-table slot of the pattern clipboard object, 0 when none.
-inline int16_t ClipboardObject = 0;
 
 // ---------------------------------------------------------------------------
 // Open-window flags, kept by the dialogs and help-text windows themselves.
@@ -50,7 +34,7 @@ inline int16_t LanguageItemCount = 0;
 
 // ---------------------------------------------------------------------------
 // What the menu state reads of the docked panels and of a pattern window's
-// form. Unset, a panel counts as hidden and a window holds nothing to paste.
+// form. Unset, a panel counts as hidden.
 
 struct MenuPanelFacts {
     bool ToolPaletteShown = false;  // pPal
@@ -69,7 +53,10 @@ struct MenuWindowFacts {
     uint8_t PasteBits = 0;  // bit value 1: paste as selection possible; 2: as object
     int16_t ViewKind = 0;   // what the window's view shows (10 a library item, 11 an object being placed)
 };
-inline std::function<MenuWindowFacts(int16_t slot)> MenuWindowFactsLink;
+// The facts of the pattern window of a slot: the paste state its form keeps
+// in the window table and the view kind (CurrentViewKindLink); nothing for a
+// slot that is not in use.
+MenuWindowFacts MenuWindowFactsOf(int16_t slot);
 
 // Shows or hides the main window's panels that follow the tick (upper
 // panel, tool palette, colour strip); skipped while unset.

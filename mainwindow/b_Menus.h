@@ -1,40 +1,13 @@
 #pragma once
-// The main window's menus: indexed arrays of QAction keyed by (menu name,
-// index), so that program code runs a command by the same index the user
-// picks ("m_FileOp", 2) and the timers set Visible, Enabled, Checked and the
-// caption of an item by its key.
-//
-// Names follow the form's menu tree: a title (a menu-bar heading or a
-// submenu heading) is a single item ("m_Display", "m_Zoom") keyed with
-// kMenuTitle; the items under it form an array ("m_ZoomOp", 0..28, 50, 98,
-// 99). An array item may itself open a submenu (("m_ObjectsOp", 1) opens
-// "m_ObjectsHigOp"). MenuList(array) is the QMenu that holds an array's items;
-// pop-up lists are shown with MenuPopup.
-//
-// Clicks: a click on an item runs MenuClick(array, index): the handler that
-// the array's module registered (MenuHandlerSet), else MenuCommandLink of
-// the main window (commands of modules that link themselves in), else the
-// plain notice that the command is not available here. Opening a title or a
-// submenu runs the handler of its key too ("a title receives a click when it
-// opens"), but never shows the notice.
-//
-// As on the form, a click does not change an item's check mark: the handler
-// or the menu state sets it.
-#include <cstdint>
-#include <functional>
-#include <string>
-#include <vector>
+// The build of the main window's menus. The items are filed in the menu
+// registry (core/b_MenuItems.h), through which every part of the program sets
+// and runs them.
+#include "core/b_MenuItems.h"
 
-class QAction;
-class QMenu;
 class QMenuBar;
-class QPoint;
 class QWidget;
 
 namespace tme {
-
-// The key of a single item or title (it has no index).
-constexpr int16_t kMenuTitle = INT16_MIN;
 
 // Builds every menu of the main window: the full menu bar (File, Edit, View,
 // Tools, Window, Help), the simple one (File, View, Help) in the same bar, and
@@ -42,56 +15,5 @@ constexpr int16_t kMenuTitle = INT16_MIN;
 // the items' ids. Any earlier build is forgotten first. The command handlers
 // of the menu modules are installed too.
 void MenusBuild(QMenuBar* bar, QWidget* owner);
-// Forgets every menu (they stay owned by their widgets).
-void MenusForget();
-
-// The item of a key; null when the menus have no such item.
-QAction* MenuItem(const std::string& name, int16_t index = kMenuTitle);
-// The QMenu that holds the items of an array (or of a title: its own menu).
-QMenu* MenuList(const std::string& name);
-// The indexes of an array, ascending.
-std::vector<int16_t> MenuIndexes(const std::string& name);
-
-// Item properties by key; an unknown key changes nothing. Checking makes the
-// item checkable.
-void MenuVisible(const std::string& name, int16_t index, bool on);
-void MenuEnabled(const std::string& name, int16_t index, bool on);
-void MenuChecked(const std::string& name, int16_t index, bool on);
-// The caption from a Windows-1252 text ("&" marks the access key).
-void MenuCaption(const std::string& name, int16_t index, const std::string& ansi);
-bool MenuIsVisible(const std::string& name, int16_t index);
-bool MenuIsEnabled(const std::string& name, int16_t index);
-bool MenuIsChecked(const std::string& name, int16_t index);
-// The caption as Windows-1252 text.
-std::string MenuCaptionOf(const std::string& name, int16_t index);
-
-// A text with every "&" doubled (mode 1), so that a menu shows it literally.
-std::string MenuCaptionEscape(const std::string& text, int16_t mode);
-
-// Pop-up use of a list: items 98 (separator) and 99 ("Close this menu") are
-// shown; under the menu bar they are hidden again.
-void MenuPopupItemsShow(const std::string& name, bool on);
-// Shows the list as a floating pop-up at a screen point (items 98 and 99
-// visible) and returns when it closes.
-void MenuPopup(const std::string& name, const QPoint& global);
-
-// ---------------------------------------------------------------------------
-// Commands
-
-using MenuHandler = std::function<void(int16_t index)>;
-// Registers the click handler of an array or title (kMenuTitle index).
-void MenuHandlerSet(const std::string& name, MenuHandler handler);
-// Runs the command: the registered handler, else MenuCommandLink; false when
-// neither took it.
-bool MenuCommandRun(const std::string& name, int16_t index);
-// A command chosen by the user or run by program code: MenuCommandRun, else
-// the notice that the command is not available here.
-void MenuClick(const std::string& name, int16_t index);
-
-// Tells the user that a command is not available here. The main window sets
-// it (a line in its status bar); unset, the notice dialog says it.
-inline std::function<void()> MenuNotAvailableLink;
-// Says that a command is not available here (through the link above).
-void MenuNotAvailable();
 
 } // namespace tme

@@ -1,5 +1,5 @@
 #pragma once
-// How the menu modules put items into the menu registry of b_Menus.h: a
+// How the menu modules put items into the menu registry (core/b_MenuItems.h): a
 // builder that makes titles, submenus, items and separators and files each
 // under its key. Used by the menu tree (b_MenusDefine.cpp) and by the code
 // that fills menus at run time (recent files, languages).
@@ -40,15 +40,6 @@ private:
     QMenuBar* bar_;
     QWidget* owner_;
 };
-
-// Files an action under a key (replacing an older one) with the text id its
-// caption comes from (0: none) and wires its click.
-void MenuRegister(const std::string& name, int16_t index, QAction* action, int16_t textId);
-// Files the list of an array and wires its opening to the handler of the key
-// (name, index) that opens it.
-void MenuListRegister(const std::string& array, QMenu* menu, const std::string& name, int16_t index);
-// Removes an item from the registry and its menu (run-time lists).
-void MenuRemove(const std::string& name, int16_t index);
 
 // Installs the click handlers of the menu modules (b_Menus*.cpp).
 void MenusHandlersInstall();

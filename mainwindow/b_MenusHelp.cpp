@@ -242,11 +242,13 @@ void FileClipboardClick(int16_t index) {
     QImage picture;
     if (MenuLinks.WindowCapture)
         picture = MenuLinks.WindowCapture(CurrentWindow, obj->ClassGetFrameCorner(0), obj->ClassGetFrameCorner(1));
-    QClipboard* cb = QGuiApplication::clipboard();
+    // The clipboard changes only when there is a picture to put there: a copy
+    // that cannot be made leaves the user's clipboard as it was.
+    QClipboard* cb = picture.isNull() ? nullptr : QGuiApplication::clipboard();
     if (cb) {
         cb->clear();
         QCoreApplication::processEvents();
-        if (!picture.isNull()) cb->setImage(picture);
+        cb->setImage(picture);
     }
     SkinColors[0] = kept;
     SkinShadesMake();

@@ -183,11 +183,11 @@ void ConvLiveToQuilting() {
 
 int16_t PatternConvert(int16_t index) {
     PatternConvertMessage.clear();
-    if (index < 90 || index > 94) return ConvFail(LangText(0x21FA, std::to_string(index)));
+    if (index < 90 || index > 94) return 0;
     const int16_t sourceWindow = CurrentWindow;
     std::shared_ptr<c_Object> source = ObjectOfWindowIfAny(sourceWindow);
     if (!source) return 0;
-    if (!ConversionHost.OpenWindow) return ConvFail(LangText(0x21FA, "window"));
+    if (!ConversionHost.OpenWindow) return ConvFail(LangText(0x3A20));
     QCoreApplication::processEvents();
 
     if (index == 94) {
@@ -199,7 +199,7 @@ int16_t PatternConvert(int16_t index) {
         if (opened) ObjectOfWindow(CurrentWindow)->ClassSetData(0, 0);
         else source->ClassSetData(0, 0);
         ConvEnd();
-        return opened ? 1 : ConvFail(LangText(0x21FA, "window"));
+        return opened ? 1 : ConvFail(LangText(0x3A20));
     }
 
     if (index == 91) {
@@ -229,17 +229,19 @@ int16_t PatternConvert(int16_t index) {
         }
         ConvTitleFromFile(*source);
         bool opened = false;
-        if (ConvLiveToEmbroidery(fromCells)) opened = ConversionHost.OpenWindow(0, 14);
+        const bool converted = ConvLiveToEmbroidery(fromCells);
+        if (converted) opened = ConversionHost.OpenWindow(0, 14);
         if (fromCells) source->ClassContentMerge(false);
         if (opened) ObjectOfWindow(CurrentWindow)->ClassSetData(0, 0);
         else source->ClassSetData(0, 0);
         ConvEnd();
-        return opened ? 1 : 0;
+        if (opened) return 1;
+        return converted ? ConvFail(LangText(0x3A20)) : 0;
     }
 
     // Cross stitch, knitting, latch hooking.
     const int16_t kind = index == 90 ? int16_t{0} : static_cast<int16_t>(index - 91);
-    if (!ConversionHost.ChoosePalette) return ConvFail(LangText(0x21FA, "palette"));
+    if (!ConversionHost.ChoosePalette) return ConvFail(LangText(0x3A21));
     const std::string palette = ConversionHost.ChoosePalette(kind);
     if (palette.empty()) return 0;
     FloatMsgShow(1, LangText(index == 90 ? 0x3A13 : kind == 1 ? 0x3A11 : 0x3A12), 0, -1);
@@ -266,7 +268,7 @@ int16_t PatternConvert(int16_t index) {
     else source->ClassSetData(0, 0);
     ConvEnd();
     if (opened) return 1;
-    return PatternConvertMessage.empty() ? ConvFail(LangText(0x21FA, "window")) : -1;
+    return PatternConvertMessage.empty() ? ConvFail(LangText(0x3A20)) : -1;
 }
 
 } // namespace tme

@@ -20,27 +20,6 @@ class QLockFile;
 
 namespace tme {
 
-// The folders of the tree beside those of core/b_ProgramState.h (no trailing "/").
-inline std::string& FolderUser = FolderAppData;  // the user tree (same object)
-inline std::string FolderBanners;     // pictures of the web-sites list
-inline std::string FolderFonts;       // stitched fonts beside the program
-inline std::string FolderPapers;      // background papers
-inline std::string FolderStitches;    // specialty stitches beside the program
-// Pattern libraries: 0 cross stitch, 1 unused (empty), 2 knitting, 3 latch hook.
-inline std::array<std::string, 4> FolderLibraries{};
-inline std::array<std::string, 4> FolderUserLibraries{};
-inline std::string FolderAdvancedUser;
-inline std::string FolderUserStitches;
-inline std::string FolderLessons;
-inline std::string FolderLinks;
-inline std::string FolderAttachments; // FolderTemp/Attachments
-inline std::string FolderSparkles;    // FolderTemp/Sparkles
-inline std::string FolderDocuments;   // the program's folder in the documents
-// The companion program's folders; empty when it is not installed.
-inline std::string FolderCompanion;
-inline std::string FolderCompanionPalettes;
-inline std::string FolderCompanionUser;
-
 // The roots the folder tree is built from. Empty members are taken from the
 // system (FolderTreeRootsDefault).
 struct FolderTreeRoots {

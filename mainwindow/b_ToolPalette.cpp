@@ -29,6 +29,36 @@ namespace tme {
 
 namespace {
 
+// Item k (from 1) of a ";"-separated text, item 1 when there are fewer.
+std::string StripListItem(const std::string& text, int k) {
+    std::vector<std::string> items(1);
+    for (char c : text) {
+        if (c == ';') items.emplace_back();
+        else items.back() += c;
+    }
+    if (k < 1 || static_cast<size_t>(k) > items.size()) k = 1;
+    return items[static_cast<size_t>(k - 1)];
+}
+
+// The main-window menus that follow the pattern kind and the tools available
+// in its window.
+void StripMenus(const c_Object& o, const std::array<bool, kPaletteTools>& on) {
+    const int16_t t = o.ClassIsTyp(-1);
+    const bool runs = o.ClassIsTyp(2) != 0;
+    for (const char* m : {"m_Mount", "m_GridCS", "m_DspCS"}) MenuVisible(m, kMenuTitle, t != 1);
+    MenuCaption("m_DspCS", kMenuTitle, StripListItem(LangText(0x1057), t <= 1 ? 1 : t == 2 ? 2 : 3));
+    for (const char* m : {"m_DspBS", "m_Beads", "m_Charms", "m_Objects"}) MenuVisible(m, kMenuTitle, t == 0);
+    MenuVisible("m_GridES", kMenuTitle, t == 1);
+    MenuVisible("m_DspES", kMenuTitle, t == 1);
+    MenuVisible("m_View4", 0, t == 1);
+    MenuEnabled("m_CSshapes", kMenuTitle, on[1] && !runs);
+    MenuEnabled("m_AutoBS", kMenuTitle, on[6]);
+    MenuEnabled("m_ChBt", kMenuTitle, on[11]);
+    MenuEnabled("m_Fill", kMenuTitle, on[13]);
+    MenuEnabled("m_Picker", kMenuTitle, on[14] && o.ClassIsTyp(0) == 0);
+}
+
+
 // The hint texts of the fifteen buttons by palette variant.
 constexpr int16_t kToolHintIds[5][15] = {
     {TextId(0x1500), TextId(0x1501), TextId(0x1502), TextId(0x1503), TextId(0x1504), TextId(0x1505),
@@ -118,21 +148,13 @@ int16_t ToolPaletteVariant() {
     return std::clamp<int16_t>(obj->ClassIsTyp(-1), 0, 3);
 }
 
-void ToolPopupShow(const std::string& list) {
-    MenuPopupItemsShow(list, true);
-    if (ToolPopupShowLink) {
-        ToolPopupShowLink(list);
-        return;
-    }
-    MenuPopup(list, QCursor::pos());
-}
-
 void ToolPaletteDraw() {
     auto obj = ObjectOfWindowIfAny(CurrentWindow);
     if (!obj || !Panels || !Panels->pPal) return;
     PictureBox* buttons = Panels->pMsk[static_cast<size_t>(ToolPaletteVariant())];
     if (!buttons) return;
     DrawPaletteFunctions(*obj, *Panels->pPal, *buttons);
+    StripMenus(*obj, PaletteToolsAvailable(*obj));
 }
 
 void ColourPaletteDraw(int16_t mode) {

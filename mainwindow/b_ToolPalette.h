@@ -15,18 +15,12 @@
 #include <functional>
 #include <string>
 
+#include "core/b_MenuItems.h"
+#include "pattern/b_HandlerWindows.h"
+
 namespace tme {
 
-// The tool numbers (button index = tool).
-constexpr int16_t kToolSelect = 0;
-constexpr int16_t kToolCross = 1;
-constexpr int16_t kToolBackStitch = 6;
-constexpr int16_t kToolSpecialty = 9;
-constexpr int16_t kToolMotif = 10;
-constexpr int16_t kToolCharm = 11;
-constexpr int16_t kToolText = 12;
-constexpr int16_t kToolFill = 13;
-constexpr int16_t kToolPicker = 14;
+// The tool numbers (kToolSelect ...) are in pattern/b_HandlerWindows.h.
 
 // The design width of the palette (twips) and one button's width.
 constexpr float kToolPaletteWidth = 4500.0f;
@@ -94,15 +88,11 @@ inline std::function<bool(int16_t tool, bool toggle)> ToolPanelOpenLink;
 // Sends event to the quilting editor of a window (-2: leave the editor).
 // Unset: the user is told that the editor is not available here.
 inline std::function<void(int16_t window, int16_t event)> QuiltEditorEventLink;
-// Shows a pop-up list at the pointer; unset: the menu opens at the mouse
-// pointer and this returns when it closes.
-inline std::function<void(const std::string& list)> ToolPopupShowLink;
 
 // Connects the mouse events of the tool palette and the colour strip of the
 // main window's panels to their handlers.
 void ToolStripsConnect(struct MainPanels& panels);
 
-// Shows a list as the tools' pop-ups do (through ToolPopupShowLink).
-void ToolPopupShow(const std::string& list);
+// ToolPopupShow (core/b_MenuItems.h) shows the tools' pop-up lists.
 
 } // namespace tme

@@ -10,6 +10,7 @@
 #include "mainwindow/b_Menus.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
+#include "render/b_Redraw.h"
 #include "pattern/c_Object.h"
 #include "quilting/c_Qeditor.h"
 #include "render/b_Markers.h"
@@ -85,8 +86,7 @@ void CharmsOpClick(int16_t index) {
     QCoreApplication::processEvents();
     VoRedrawCross();
     const MenuPanelFacts panels = MenuPanelFactsLink ? MenuPanelFactsLink() : MenuPanelFacts{};
-    const MenuWindowFacts facts =
-        MenuWindowFactsLink && CurrentWindow > 0 ? MenuWindowFactsLink(CurrentWindow) : MenuWindowFacts{};
+    const MenuWindowFacts facts = MenuWindowFactsOf(CurrentWindow);
     if (panels.LibraryShown && facts.ViewKind == 11) VoToolPress(3450.0f);
 }
 
@@ -213,7 +213,7 @@ void FadeOpClick(int16_t index) {
     if (!w || !obj) return;
     obj->UndoSave(12);
     w->UnderlayFade = static_cast<uint8_t>(index);
-    if (MenuLinks.Redraw) MenuLinks.Redraw(*obj);
+    Redraw(*obj, 0, 0);
 }
 
 void MountOpClick(int16_t index) {
@@ -223,7 +223,7 @@ void MountOpClick(int16_t index) {
     if (!w || !obj) return;
     obj->UndoSave(13);
     w->MountFlags = static_cast<uint8_t>((w->MountFlags & 0xF7) + (index == 1 ? 8 : 0));
-    if (MenuLinks.Redraw) MenuLinks.Redraw(*obj);
+    Redraw(*obj, 0, 0);
 }
 
 void MarkersOpClick(int16_t index) {
@@ -254,9 +254,10 @@ void VoMarkerStyle(int16_t op, int16_t index) {
         MarkerOp(*obj, op, w->MarkerKind, w->MarkerIndex, static_cast<float>(index));
         return;
     }
+    // The default of new markers is a setting of the window, not a change of
+    // the pattern.
     (op == 5 ? w->MarkerColor : w->MarkerSize) = static_cast<uint8_t>(index);
-    WindowFlagsSet(CurrentWindow, 0x80, false);
-    if (MenuLinks.DrawMarkers) MenuLinks.DrawMarkers(*obj);
+    DrawMarkers(*obj, 1);
 }
 
 } // namespace

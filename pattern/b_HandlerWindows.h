@@ -48,6 +48,19 @@ class QPoint;
 
 namespace tme {
 
+// The tool numbers of WindowSlot::Tool (the button index of the main
+// window's tool palette).
+constexpr int16_t kToolSelect = 0;
+constexpr int16_t kToolCross = 1;
+constexpr int16_t kToolBackStitch = 6;
+constexpr int16_t kToolSpecialty = 9;
+constexpr int16_t kToolMotif = 10;
+constexpr int16_t kToolCharm = 11;
+constexpr int16_t kToolText = 12;
+constexpr int16_t kToolFill = 13;
+constexpr int16_t kToolPicker = 14;
+
+
 class c_Object;
 class c_Qeditor;
 class c_Sparkle;

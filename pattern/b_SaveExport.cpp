@@ -431,7 +431,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
         WindowFlagsClear(slot, 0x80);
         if (win.FontHeight > 0 && FilePart(2, SavePath) != FolderUserFonts && !FolderUserFonts.empty()) {
             FloatMsgShow(0, std::string());
-            if (AskMe(15, 1, FilePart(5, SavePath)) != kAnswerRefuse &&
+            if (AskMe(15, 1, FilePart(5, SavePath)) == kAnswerConfirm &&
                 CopyFileSafely(SavePath, AddBackslash(FolderUserFonts) + FilePart(1, SavePath)) != 0)
                 TellMe(-100, LangText(0x384D, Quoted(FilePart(1, SavePath), true)));
         }

@@ -274,10 +274,6 @@ struct ObjectHostLinks {
     // Takes the content of the object at sourceSlot into the object at
     // targetSlot at the source's position (the object table's transfer).
     std::function<void(int16_t sourceSlot, int16_t targetSlot)> Transfer;
-    // The main window's view settings: how cells are shown (3 the
-    // black-and-white symbol view) and whether symbols are drawn in Arial.
-    std::function<int16_t()> CellViewMode;
-    std::function<bool()> PlainSymbolFont;
 };
 inline ObjectHostLinks ObjectHost;
 

@@ -2,6 +2,7 @@
 // reads and writes of its settings, the display values of a pen, and the
 // questions the menus, toolbars and drawing code ask before they act.
 #include "pattern/c_Object.h"
+#include "pattern/b_PatternDefinition.h"
 
 #include <limits>
 
@@ -131,7 +132,7 @@ c_Object::PenDisplayValue c_Object::ClassPenColor(int16_t pen, int16_t item) con
     PenDisplayValue v;
     if (pen >= 1 && pen <= PenCount && static_cast<size_t>(pen) < Pens.size()) {
         const PalEnt& p = Pens[static_cast<size_t>(pen)];
-        const bool mono = ObjectHost.CellViewMode && ObjectHost.CellViewMode() == 3;
+        const bool mono = CfgDispStyl == 3;   // the black-and-white symbol view
         switch (item) {
         case 0: v.HasValue = true; v.Number = mono ? 0xFFFFFF : p.Colors[0].ToLong(); break;
         case 1: v.HasValue = true; v.Number = mono ? 0xC0C0C0 : ColorShade(p.Colors[0], 2).ToLong(); break;
@@ -139,8 +140,8 @@ c_Object::PenDisplayValue c_Object::ClassPenColor(int16_t pen, int16_t item) con
         case 3: v.HasValue = true; v.Number = p.Symbol; break;
         case 4:
             v.HasValue = true;
-            v.Text = (mono && ObjectHost.PlainSymbolFont && ObjectHost.PlainSymbolFont()) ? std::string("Arial")
-                                                                                           : p.SymbolFont;
+            // The symbol view with pen numbers draws them in Arial.
+            v.Text = PenNumbersShown() ? std::string("Arial") : p.SymbolFont;
             break;
         default: break;
         }

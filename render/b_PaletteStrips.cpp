@@ -8,7 +8,6 @@
 #include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
-#include "mainwindow/b_Menus.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_Skins.h"
@@ -36,33 +35,6 @@ void StripFrame(DrawSurface& s, int32_t slot) {
 const PalEnt* StripPen(const c_Object& o, int16_t pen) {
     if (pen < 0 || pen > o.PenCount || static_cast<size_t>(pen) >= o.Pens.size()) return nullptr;
     return &o.Pens[static_cast<size_t>(pen)];
-}
-
-// Item k (from 1) of a ";"-separated text, item 1 when there are fewer.
-std::string StripListItem(const std::string& text, int k) {
-    std::vector<std::string> items(1);
-    for (char c : text) {
-        if (c == ';') items.emplace_back();
-        else items.back() += c;
-    }
-    if (k < 1 || static_cast<size_t>(k) > items.size()) k = 1;
-    return items[static_cast<size_t>(k - 1)];
-}
-
-void StripMenus(const c_Object& o, const std::array<bool, kPaletteTools>& on) {
-    const int16_t t = o.ClassIsTyp(-1);
-    const bool runs = o.ClassIsTyp(2) != 0;
-    for (const char* m : {"m_Mount", "m_GridCS", "m_DspCS"}) MenuVisible(m, kMenuTitle, t != 1);
-    MenuCaption("m_DspCS", kMenuTitle, StripListItem(LangText(0x1057), t <= 1 ? 1 : t == 2 ? 2 : 3));
-    for (const char* m : {"m_DspBS", "m_Beads", "m_Charms", "m_Objects"}) MenuVisible(m, kMenuTitle, t == 0);
-    MenuVisible("m_GridES", kMenuTitle, t == 1);
-    MenuVisible("m_DspES", kMenuTitle, t == 1);
-    MenuVisible("m_View4", 0, t == 1);
-    MenuEnabled("m_CSshapes", kMenuTitle, on[1] && !runs);
-    MenuEnabled("m_AutoBS", kMenuTitle, on[6]);
-    MenuEnabled("m_ChBt", kMenuTitle, on[11]);
-    MenuEnabled("m_Fill", kMenuTitle, on[13]);
-    MenuEnabled("m_Picker", kMenuTitle, on[14] && o.ClassIsTyp(0) == 0);
 }
 
 } // namespace
@@ -106,7 +78,6 @@ void DrawPaletteFunctions(c_Object& object, DrawSurface& strip, const DrawSurfac
     const WindowSlot* win = WindowIfUsed(object.OwnerWindow);
     StripFrame(strip, win ? win->Tool : 0);
     strip.Refresh();
-    StripMenus(object, on);
 }
 
 PaletteStripLayout PaletteStripLayoutFor(int32_t freeWidthTwips, int16_t penCount, int16_t scroll,

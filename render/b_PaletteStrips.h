@@ -23,8 +23,8 @@ std::array<bool, kPaletteTools> PaletteToolsAvailable(const c_Object& object);
 
 // Draws the tool strip from the button pictures (300 x 40 pixels: row 0
 // the unavailable look, row 20 the available one) and frames the window's
-// tool; then sets the main-window menus that follow the pattern kind and
-// the available tools.
+// tool. The menus that follow the pattern kind and the available tools are
+// the caller's (ToolPaletteDraw of the main window).
 void DrawPaletteFunctions(c_Object& object, DrawSurface& strip, const DrawSurface& buttons);
 
 // Lays out, scrolls by scrollBy positions (0: in place) and draws the

@@ -3,7 +3,9 @@
 #include <clocale>
 #include <cstdlib>
 #include <unistd.h>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,8 +13,30 @@
 #include <QTemporaryDir>
 
 #include "TestSupport.h"
+#include "mainwindow/b_Wiring.h"
 #include "platform/Folders.h"
 #include "platform/Memory.h"
+
+namespace {
+
+// Every test runs with the program's own wiring and may put its own value
+// into any link: what a test sets is put back when it ends.
+class LinkScope : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        restore_.clear();
+        for (const tme::LinkRow& row : tme::ProgramLinks()) restore_.push_back(row.Save());
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        for (auto& r : restore_) r();
+        restore_.clear();
+    }
+
+private:
+    std::vector<std::function<void()>> restore_;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     tme::PlatformMemorySetup();
@@ -39,5 +63,8 @@ int main(int argc, char** argv) {
     // library's number formatting keeps the plain one.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("ThreadmoorEdt"));
+    // The program's wiring, as main.cpp installs it.
+    tme::ProgramWire();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LinkScope);
     return RUN_ALL_TESTS();
 }

@@ -186,11 +186,12 @@ TEST_F(Dialogs, QuestionAnswersEveryWayOfClosing) {
     };
     const Case cases[] = {
         {0, Way::Click0, 0},   {0, Way::Click1, -1},  {1, Way::Click0, 0},    {1, Way::Click1, -1},
-        {2, Way::Click2, -2},  {2, Way::Click1, -1},  {2, Way::Click0, 0},    {0, Way::Escape, 0},
-        // Escape or the close box on a question of three buttons is its
-        // third answer: a question whose refusal discards changes is never
-        // refused by leaving it.
-        {2, Way::Escape, -2},  {1, Way::CloseBox, 0}, {2, Way::CloseBox, -2}, {0, Way::Enter, 0},
+        {2, Way::Click2, -2},  {2, Way::Click1, -1},  {2, Way::Click0, 0},
+        // Escape or the close box is never the refusal (which may discard
+        // changes): on a question of three buttons the third answer, on one
+        // of two no answer at all (kAnswerNone).
+        {0, Way::Escape, 1},   {1, Way::Escape, 1},   {2, Way::Escape, -2},   {0, Way::CloseBox, 1},
+        {1, Way::CloseBox, 1}, {2, Way::CloseBox, -2}, {0, Way::Enter, 0},
         {1, Way::Enter, -1},   {2, Way::Enter, -2},
     };
     for (const Case& c : cases) {

@@ -15,7 +15,7 @@
 #include "core/c_Floss.h"
 #include "core/c_Lang.h"
 #include "core/b_ProgramState.h"
-#include "mainwindow/b_TablesLoad.h"
+#include "core/b_TablesLoad.h"
 #include "pattern/b_PaletteLists.h"
 #include "platform/Process.h"
 

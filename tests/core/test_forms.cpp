@@ -364,7 +364,8 @@ TEST_F(Forms, CharGridOfASymbolFont) {
         for (int x = 6 * 36 + 6; x < 6 * 36 + 30; ++x) ink |= ColorFromQRgb(img.pixel(x, y)) == Color(0);
     EXPECT_TRUE(ink);
 
-    if (const char* dir = std::getenv("TM_SCREENSHOTS")) img.save(QString::fromLocal8Bit(dir) + "/chargrid.png");
+    QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
+    EXPECT_TRUE(img.save(QString::fromLatin1(tmtest::ShotsDir()) + QStringLiteral("/chargrid.png")));
     // A font that cannot be set gives way to the symbol font setting.
     CharGridDraw(grid, used, "No Such Font 12345", 0);
     EXPECT_EQ(grid.FontName(), CfgSymbFont);

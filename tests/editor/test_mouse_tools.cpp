@@ -5,6 +5,8 @@
 // dispatcher.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <functional>
 #include <sstream>
 #include <vector>
@@ -12,6 +14,8 @@
 #include <QDir>
 #include <QTest>
 
+#include "core/c_Paths.h"
+#include "render/c_Sparkle.h"
 #include "editor/b_CanvasMouse.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_MenuState.h"
@@ -213,6 +217,50 @@ TEST_F(MouseToolsTest, NothingLaidBeforeTheReleaseOfAShapeAndNothingOnItsStartCe
     EXPECT_EQ(o_.ShapeAnchor[0], 0);
     EXPECT_EQ(o_.ShapeAnchor[2], 0);
     EXPECT_EQ(o_.UndoEntryCount, 0);
+}
+
+// The sounds of the cross-stitch tools: one sound 3 for a drag that lays
+// stitches, one sound 4 for a drag that erases (the right button), and the
+// shape laid at the release (a press of button 0) plays sound 4 once; a
+// press that changes nothing plays nothing.
+TEST_F(MouseToolsTest, LayingErasingAndShapesPlayTheirSoundsOnce) {
+    std::vector<std::string> played;
+    SoundPlayer = [&](const std::string& file, int16_t) { played.push_back(file); };
+    const int16_t sounds = CfgPlaySnds;
+    CfgPlaySnds = -1;
+    SoundSkipOnce = 0;
+    Run(Gesture{1, 0, 1, 0, 0, 0, 0, {{2, 2, 0}, {3, 2, 0}, {4, 2, 0}}});
+    EXPECT_EQ(played, std::vector<std::string>{SoundFileName(3)});
+    played.clear();
+    Run(Gesture{1, 0, 1, 0, 0, 0, 0, {{2, 2, 0}}});   // the cross is there already
+    EXPECT_TRUE(played.empty());
+    Run(Gesture{1, 0, 2, 0, 0, 0, 0, {{2, 2, 0}, {3, 2, 0}}});
+    EXPECT_EQ(played, std::vector<std::string>{SoundFileName(4)});
+    played.clear();
+    // A line (shape 1) from (2, 5) to (6, 5): nothing at the presses, the
+    // line at the release.
+    Run(Gesture{1, 1, 1, 0, 0, 0, 0, {{2, 5, 0}, {6, 5, 0}}});
+    EXPECT_EQ(played, std::vector<std::string>{SoundFileName(4)});
+    EXPECT_EQ(o_.CellRecords[size_t(o_.CellGrid(4, 5))].PenTL, 2);
+    CfgPlaySnds = sounds;
+}
+
+// The release gives the window's sparkles back their animation, except while
+// a shape or a back-stitch chain is still being laid.
+TEST_F(MouseToolsTest, TheReleaseResumesTheSparkles) {
+    auto sparkle = std::make_shared<c_Sparkle>();
+    w_->Sparkle = sparkle;
+    sparkle->ClassPause(-1);
+    Run(Gesture{1, 0, 1, 0, 0, 0, 0, {{2, 2, 0}}});
+    EXPECT_EQ(sparkle->Paused, 0);
+    // A shape not yet finished keeps them paused.
+    sparkle->ClassPause(-1);
+    w_->Tool = 1;
+    ShapeKind = 4;
+    o_.MouseUp(1, FracX({3, 3, 0}), FracY({3, 3, 0}), 0);
+    EXPECT_EQ(sparkle->Paused, -1);
+    ShapeKind = 0;
+    w_->Sparkle.reset();
 }
 
 TEST_F(MouseToolsTest, CtrlSquaresARectangleWithinThePatternHeight) {

@@ -5,7 +5,7 @@
 
 #include "core/b_Text.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_TablesLoad.h"
+#include "core/b_TablesLoad.h"
 
 using namespace tme;
 using namespace tmtest;

@@ -8,7 +8,7 @@
 #include "formats/ForeignTestSupport.h"
 #include "formats/b_KrzReader.h"
 #include "formats/b_KwlReader.h"
-#include "mainwindow/b_TablesLoad.h"
+#include "core/b_TablesLoad.h"
 #include "quilting/b_Quilting.h"
 
 namespace tmtest {

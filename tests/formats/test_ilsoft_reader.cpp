@@ -3,7 +3,7 @@
 #include "core/c_Files.h"
 #include "formats/ForeignTestSupport.h"
 #include "formats/b_ILSoftReader.h"
-#include "mainwindow/b_TablesLoad.h"
+#include "core/b_TablesLoad.h"
 
 namespace tmtest {
 namespace {

@@ -2,7 +2,7 @@
 // tests/tools/spf_encode.py.
 #include "formats/ForeignTestSupport.h"
 #include "formats/b_StitchTextReader.h"
-#include "mainwindow/b_TablesLoad.h"
+#include "core/b_TablesLoad.h"
 
 namespace tmtest {
 namespace {

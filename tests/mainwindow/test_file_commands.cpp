@@ -867,9 +867,49 @@ TEST_F(FileCommandsTest, AClosingQuestionLeftOrNeverShownKeepsTheChanges) {
     EXPECT_FALSE(PatternCloseQuery(slot, false));
     BusyCounter = busy;
     EXPECT_NE(WindowTable[slot].UpdateFlags & 128, 0);
-    // Escape on the user's close question is its cancel, never "do not save".
+    // Escape on the user's close question is its cancel, never "do not save";
+    // so is Escape or the close box on the two-button question that Exit
+    // asks.
+    for (const bool userClose : {true, false})
+        for (const bool closeBox : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (userClose ? "close" : "exit") << (closeBox ? " close box" : " Escape"));
+            auto watch = WhenShown<UI_AskMe>([closeBox](UI_AskMe& f) {
+                if (closeBox) f.close();
+                else QTest::keyClick(&f, Qt::Key_Escape);
+            });
+            EXPECT_FALSE(PatternCloseQuery(slot, userClose));
+            watch->stop();
+            EXPECT_NE(WindowTable[slot].UpdateFlags & 128, 0);
+            EXPECT_TRUE(WindowIfUsed(slot));
+        }
+    // Exit stops while the window stays.
     auto watch = WhenShown<UI_AskMe>([](UI_AskMe& f) { QTest::keyClick(&f, Qt::Key_Escape); });
-    EXPECT_FALSE(PatternCloseQuery(slot, true));
+    EXPECT_FALSE(ExitRun());
     watch->stop();
-    EXPECT_NE(WindowTable[slot].UpdateFlags & 128, 0);
+    EXPECT_TRUE(WindowIfUsed(slot));
+    EXPECT_EQ(ShuttingDown, 0);
+}
+
+// The simple interface keeps one window: Open closes the current one first.
+// When the user cancels that closing, nothing is opened and the window keeps
+// its changes.
+TEST_F(FileCommandsTest, TheSimpleInterfaceOpensNothingWhenTheClosingIsCancelled) {
+    LivePattern(8, 8, 3);
+    const int16_t slot = WindowOfLive();
+    const std::string other = dir_.file("work/other.kxpat");
+    ASSERT_EQ(SaveAsOwn(slot, other), 1);
+    LivePattern(6, 6, 2);
+    const int16_t mine = WindowOfLive();   // a second, changed window to be closed
+    WindowTable[slot].FileName.clear();
+    WindowTable[slot].OwnFile.clear();
+    CfgTinyGUI = -1;
+    CurrentWindow = mine;
+    auto watch = WhenShown<UI_AskMe>([](UI_AskMe& f) { QTest::keyClick(&f, Qt::Key_Escape); });
+    EXPECT_EQ(Open(other), OpenOutcome::Cancelled);
+    watch->stop();
+    CfgTinyGUI = 0;
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_TRUE(WindowIfUsed(mine));
+    EXPECT_NE(WindowTable[mine].UpdateFlags & 0x80, 0);
+    EXPECT_EQ(WindowCount(), 2);
 }

@@ -5,11 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
+#include <QWidget>
 
 #include "TestSupport.h"
 #include "core/c_Config.h"
@@ -383,6 +386,45 @@ TEST_F(MainClockTest, TickStoresUsageOnceAMinute) {
     UsageStart = MainClockNow() - 61;
     EXPECT_TRUE(MainTick(MainClockNow()).UsageStored);
     EXPECT_FALSE(MainTick(MainClockNow()).UsageStored);
+}
+
+} // namespace
+
+namespace {
+
+// The current window closed without the current slot moving on: the tick
+// makes the lowest open window current, raises its palette, tool and
+// available-colours flags, brings its form back maximised and leaves the
+// rest of its work to the next tick.
+TEST_F(MainClockTest, TheTickRepairsACurrentWindowWhoseFormIsGone) {
+    WindowTableReset();
+    PanelSliding = FadeState = ShuttingDown = 0;
+    TickPhase = 18;   // the next tick would pick the request file up
+    QWidget form;
+    WindowTable[5].InUse = -1;
+    WindowTable[5].Form = &form;
+    WindowTable[5].UpdateFlags = 0x80;
+    WindowTable[7].InUse = -1;
+    WindowTable[7].Form = &form;
+    CurrentWindow = 2;   // closed
+    std::vector<std::pair<int16_t, int16_t>> states;
+    WindowStateSetLink = [&](int16_t slot, int16_t state) { states.emplace_back(slot, state); };
+    const MainTickResult r = MainTick(0);
+    EXPECT_TRUE(r.Ran);
+    EXPECT_TRUE(r.WindowRepaired);
+    EXPECT_FALSE(r.PickedUp);
+    EXPECT_EQ(CurrentWindow, 5);
+    EXPECT_EQ(WindowTable[5].UpdateFlags, 0x80 | 1 | 2 | 4);
+    EXPECT_EQ(WindowTable[7].UpdateFlags, 0);
+    EXPECT_EQ(states, (std::vector<std::pair<int16_t, int16_t>>{{5, 0}, {5, 2}}));
+    // A current window that has its form is left alone.
+    states.clear();
+    const MainTickResult again = MainTick(0);
+    EXPECT_FALSE(again.WindowRepaired);
+    EXPECT_EQ(CurrentWindow, 5);
+    EXPECT_TRUE(states.empty());
+    WindowTableReset();
+    CurrentWindow = 0;
 }
 
 } // namespace

@@ -321,108 +321,142 @@ TEST_F(FillTest, EmptyingARegionDropsItsPetiteMarks) {
     EXPECT_EQ(Picture(o_), "111\n");
 }
 
-// Whether a pattern's rule holds, written from the table of rules.
-bool RuleOn(int pattern, int c, int r) {
-    auto odd = [](int v) { return v % 2 == 1; };
-    switch (pattern) {
-    case 7: return odd(c) != odd(r);
-    case 8: return ((c % 2 == 0) != (r % 3 == 0 || c % 3 == 0)) != (r % 2 == 0);
-    default: return false;
-    }
-}
-
-TEST_F(FillTest, PatternsOnCellsQuartersAndPetiteStitches) {
-    // Pattern 7 on cells: a checkerboard of whole cells.
-    Grid(o_, 6, 4);
-    ASSERT_TRUE(o_.AreaFill(H(1), H(1), 1, 2, 7));
-    std::vector<std::string> rows;
-    for (int y = 1; y <= 4; ++y) {
-        std::string row;
-        for (int x = 1; x <= 6; ++x) row += RuleOn(7, x, y) ? '1' : '2';
-        rows.push_back(row);
-    }
-    EXPECT_EQ(Picture(o_), Joined(rows));
-
-    // Pattern 7 on quarters (style 23): a checkerboard of quarters.
-    c_Object q;
-    Grid(q, 3, 3);
-    ASSERT_TRUE(q.AreaFill(H(2), H(2), 1, 2, 23));
-    for (int y = 1; y <= 3; ++y)
-        for (int x = 1; x <= 3; ++x) {
-            const CellRecord r = At(q, x, y);
-            auto pen = [](int hx, int hy) -> int16_t { return RuleOn(7, hx, hy) ? 1 : 2; };
-            EXPECT_EQ(r, (CellRecord{pen(2 * x, 2 * y), pen(2 * x + 1, 2 * y), pen(2 * x, 2 * y + 1),
-                                     pen(2 * x + 1, 2 * y + 1), 0}))
-                << x << "," << y;
-        }
-
-    // Pattern 8 on petite stitches (style 40) with no second pen: the on
-    // quarters become petite stitches, the off ones stay empty.
-    c_Object p;
-    Grid(p, 4, 3);
-    ASSERT_TRUE(p.AreaFill(H(1), H(1), 5, 0, 40));
-    for (int y = 1; y <= 3; ++y)
-        for (int x = 1; x <= 4; ++x) {
-            CellRecord want;
-            int16_t* quarters[4] = {&want.PenTL, &want.PenTR, &want.PenBL, &want.PenBR};
-            for (int k = 0; k < 4; ++k)
-                if (RuleOn(8, 2 * x + (k & 1), 2 * y + (k >> 1))) {
-                    *quarters[k] = 5;
-                    want.Marks = static_cast<uint8_t>(want.Marks | (1 << k));
-                }
-            EXPECT_EQ(At(p, x, y), want) << x << "," << y;
-        }
-}
-
-// Whether quarter (x, y) (half cells) is on for pattern 2..6 or 9..16 laid on
-// cells, the fill starting at quarter (x0, y0): from the table of patterns.
-bool CellPatternOn(int pattern, int x, int y, int x0, int y0) {
-    const int c = x / 2, r = y / 2;
-    auto odd = [](int v) { return v % 2 == 1; };
-    auto even = [](int v) { return v % 2 == 0; };
-    switch (pattern) {
-    case 2: return odd(c) && odd(r);
-    case 3: return odd(c);
-    case 4: return odd(r);
-    case 5: return ((x + y) / 2) % 3 == 0;
-    case 6: return ((x - y) / 2) % 3 == 0;
-    case 9: return (c % 3 != 0) != (r % 3 == 0);
-    case 10: return even(c) != (r % 3 == 0);
-    case 11: return (c % 3 == 0) != even(r);
-    case 12: {
-        const float dx = static_cast<float>((x - x0) / 2) - 0.5f;
-        const float dy = static_cast<float>((y - y0) / 2) - 0.5f;
-        return static_cast<int>(std::floor(std::sqrt(dx * dx + dy * dy))) % 2 == 1;
-    }
-    case 13: return 2 - ((c + 2) % 3) > (r + 2) % 3;
-    case 14: return c % 3 > (r + 2) % 3;
-    case 15: return r % 3 > (c + 2) % 3;
-    case 16: return c % 3 > 2 - (r % 3);
-    default: ADD_FAILURE() << "no rule for pattern " << pattern; return false;
-    }
-}
-
-// Every pattern on cells, quarter by quarter (patterns 5, 6 and 12 can split a
-// cell), from a start inside the pattern so that the rings of pattern 12 are
-// centred there; and one undo gives the empty pattern back.
-TEST_F(FillTest, TheCellPatternsLayEachQuarterByItsRule) {
-    for (int style : {2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16}) {
-        SCOPED_TRACE(style);
-        c_Object o;
-        Grid(o, 7, 6);
-        const std::string before = Content(o);
-        const int x0 = H(4) + 1, y0 = H(3);
-        ASSERT_TRUE(o.AreaFill(static_cast<int16_t>(x0), static_cast<int16_t>(y0), 1, 2, static_cast<int16_t>(style)));
-        for (int y = 1; y <= 6; ++y)
-            for (int x = 1; x <= 7; ++x) {
-                auto pen = [&](int hx, int hy) -> int16_t { return CellPatternOn(style, hx, hy, x0, y0) ? 1 : 2; };
-                EXPECT_EQ(At(o, x, y), (CellRecord{pen(2 * x, 2 * y), pen(2 * x + 1, 2 * y), pen(2 * x, 2 * y + 1),
-                                                   pen(2 * x + 1, 2 * y + 1), 0}))
-                    << x << "," << y;
+// The quarters of the grid as text, one line per half-cell row: the pen
+// digit of each quarter ('.' empty).
+std::string QuarterPicture(const c_Object& o) {
+    std::string s;
+    for (int y = 1; y <= o.Height; ++y)
+        for (int half = 0; half < 2; ++half) {
+            for (int x = 1; x <= o.Width; ++x) {
+                const CellRecord r = FillTest::At(o, x, y);
+                const int16_t a = half == 0 ? r.PenTL : r.PenBL, b = half == 0 ? r.PenTR : r.PenBR;
+                s += a == 0 ? '.' : static_cast<char>('0' + a);
+                s += b == 0 ? '.' : static_cast<char>('0' + b);
             }
+            s += '\n';
+        }
+    return s;
+}
+
+// The petite bits of the grid as text, like QuarterPicture: 'p' where the
+// quarter's petite bit is set, '-' where not.
+std::string PetitePicture(const c_Object& o) {
+    std::string s;
+    for (int y = 1; y <= o.Height; ++y)
+        for (int half = 0; half < 2; ++half) {
+            for (int x = 1; x <= o.Width; ++x) {
+                const uint8_t m = FillTest::At(o, x, y).Marks;
+                s += (m & (half == 0 ? 1 : 4)) ? 'p' : '-';
+                s += (m & (half == 0 ? 2 : 8)) ? 'p' : '-';
+            }
+            s += '\n';
+        }
+    return s;
+}
+
+// The patterns laid on a whole empty grid: pen 1 where the pattern is on,
+// pen 2 where it is off, quarter by quarter. The pictures were worked out by
+// hand from the table of the patterns (cell column C = x \\ 2 for cells, the
+// quarter's own x for quarters; pattern 12 rings around the start).
+TEST_F(FillTest, EachPatternLaysItsQuartersOnCells) {
+    struct Case {
+        int style;
+        std::vector<std::string> quarters;
+    };
+    // A 5 x 4 grid filled from the quarter (7, 4).
+    const Case cases[] = {
+        {2, {"1122112211", "1122112211", "2222222222", "2222222222", "1122112211", "1122112211", "2222222222", "2222222222"}},
+        {3, {"1122112211", "1122112211", "1122112211", "1122112211", "1122112211", "1122112211", "1122112211", "1122112211"}},
+        {4, {"1111111111", "1111111111", "2222222222", "2222222222", "1111111111", "1111111111", "2222222222", "2222222222"}},
+        {5, {"2211222211", "2112222112", "1122221122", "1222211222", "2222112222", "2221122221", "2211222211", "2112222112"}},
+        {6, {"1122221122", "1112222112", "2111222211", "2211122221", "2221112222", "2222111222", "1222211122", "1122221112"}},
+        {9, {"1111221111", "1111221111", "1111221111", "1111221111", "2222112222", "2222112222", "1111221111", "1111221111"}},
+        {10, {"2211221122", "2211221122", "2211221122", "2211221122", "1122112211", "1122112211", "2211221122", "2211221122"}},
+        {11, {"2222112222", "2222112222", "1111221111", "1111221111", "2222112222", "2222112222", "1111221111", "1111221111"}},
+        {12, {"2222111112", "2211222221", "2211222221", "2211222221", "2211222221", "2211222221", "2222111112", "2222111112"}},
+        {13, {"1111221111", "1111221111", "1122221122", "1122221122", "2222222222", "2222222222", "1111221111", "1111221111"}},
+        {14, {"1111221111", "1111221111", "2211222211", "2211222211", "2222222222", "2222222222", "1111221111", "1111221111"}},
+        {15, {"1122221122", "1122221122", "1111221111", "1111221111", "2222222222", "2222222222", "1122221122", "1122221122"}},
+        {16, {"2211222211", "2211222211", "1111221111", "1111221111", "2222222222", "2222222222", "2211222211", "2211222211"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        c_Object o;
+        Grid(o, 5, 4);
+        const std::string before = Content(o);
+        ASSERT_TRUE(o.AreaFill(7, 4, 1, 2, static_cast<int16_t>(c.style)));
+        EXPECT_EQ(QuarterPicture(o), Joined(c.quarters));
+        EXPECT_EQ(PetitePicture(o), Joined(std::vector<std::string>(8, "----------")));
         o.UndoLoad();
         EXPECT_EQ(Content(o), before);
     }
+}
+
+TEST_F(FillTest, EachPatternLaysItsQuartersOnQuarterStitches) {
+    struct Case {
+        int style;
+        std::vector<std::string> quarters;
+    };
+    // A 4 x 3 grid filled from the quarter (5, 4); styles 18..32 are the
+    // patterns 2..16 on quarters (21 is pattern 5, 28 the rings of 12).
+    const Case cases[] = {
+        {18, {"22222222", "21212121", "22222222", "21212121", "22222222", "21212121"}},
+        {19, {"21212121", "21212121", "21212121", "21212121", "21212121", "21212121"}},
+        {20, {"22222222", "11111111", "22222222", "11111111", "22222222", "11111111"}},
+        {21, {"22122122", "21221221", "12212212", "22122122", "21221221", "12212212"}},
+        {22, {"12212212", "21221221", "22122122", "12212212", "21221221", "22122122"}},
+        {23, {"21212121", "12121212", "21212121", "12121212", "21212121", "12121212"}},
+        {24, {"22211122", "21212121", "22211122", "11122211", "12121212", "11122211"}},
+        {25, {"12112112", "21221221", "12112112", "12112112", "21221221", "12112112"}},
+        {26, {"12121212", "21212121", "12121212", "12121212", "21212121", "12121212"}},
+        {27, {"12112112", "21221221", "12112112", "21221221", "12112112", "21221221"}},
+        {28, {"21222212", "12211221", "12122121", "12122121", "12211221", "21222212"}},
+        {29, {"22122122", "22222222", "12112112", "22122122", "22222222", "12112112"}},
+        {30, {"12212212", "22222222", "12112112", "12212212", "22222222", "12112112"}},
+        {31, {"12112112", "22222222", "22122122", "12112112", "22222222", "22122122"}},
+        {32, {"12112112", "22222222", "12212212", "12112112", "22222222", "12212212"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        c_Object o;
+        Grid(o, 4, 3);
+        ASSERT_TRUE(o.AreaFill(5, 4, 1, 2, static_cast<int16_t>(c.style)));
+        EXPECT_EQ(QuarterPicture(o), Joined(c.quarters));
+        // The same pattern on petite stitches (16 styles on): the quarters of
+        // both pens become petite stitches.
+        c_Object p;
+        Grid(p, 4, 3);
+        ASSERT_TRUE(p.AreaFill(5, 4, 1, 2, static_cast<int16_t>(c.style + 16)));
+        EXPECT_EQ(QuarterPicture(p), Joined(c.quarters));
+        EXPECT_EQ(PetitePicture(p), Joined(std::vector<std::string>(6, "pppppppp")));
+    }
+}
+
+// Pattern 7 on cells is a checkerboard of whole cells; on quarters (23) of
+// quarters. Pattern 8 on petite stitches (40) without a second pen: the on
+// quarters become petite stitches, the off ones stay empty.
+TEST_F(FillTest, CheckerboardsAndPetiteStitchesWithoutASecondPen) {
+    Grid(o_, 6, 4);
+    ASSERT_TRUE(o_.AreaFill(H(1), H(1), 1, 2, 7));
+    EXPECT_EQ(Picture(o_), Joined({"212121", "121212", "212121", "121212"}));
+
+    c_Object q;
+    Grid(q, 3, 2);
+    ASSERT_TRUE(q.AreaFill(H(2), H(2), 1, 2, 23));
+    EXPECT_EQ(QuarterPicture(q), Joined({"212121", "121212", "212121", "121212"}));
+
+    c_Object p;
+    Grid(p, 4, 3);
+    ASSERT_TRUE(p.AreaFill(H(1), H(1), 5, 0, 40));
+    // Pattern 8 on quarters x = 2..9, y = 2..7.
+    EXPECT_EQ(QuarterPicture(p), Joined({"...555..", ".5.5.5.5", "...555..", "555...55", "5.5.5.5.", "555...55"}));
+    EXPECT_EQ(PetitePicture(p), Joined({"---ppp--", "-p-p-p-p", "---ppp--", "ppp---pp", "p-p-p-p-", "ppp---pp"}));
+    // The second pen's quarters get their petite bits too.
+    c_Object b;
+    Grid(b, 4, 3);
+    ASSERT_TRUE(b.AreaFill(H(1), H(1), 5, 6, 40));
+    EXPECT_EQ(QuarterPicture(b), Joined({"66655566", "65656565", "66655566", "55566655", "56565656", "55566655"}));
+    EXPECT_EQ(PetitePicture(b), Joined(std::vector<std::string>(6, "pppppppp")));
 }
 
 // A style outside 0..48 is no fill: refused before the undo entry, nothing
@@ -438,6 +472,28 @@ TEST_F(FillTest, AStyleOutsideTheTableIsRefusedWithNothingChanged) {
         EXPECT_EQ(o.UndoEntryCount, 0);
         EXPECT_EQ(Content(o), before);
     }
+}
+
+// A user's own pattern wider than one: bit (c mod W) of row (r mod H), bit 0
+// the lowest; cells count c and r from the cell, quarters from x - 1, y - 1.
+TEST_F(FillTest, UserPatternsWiderThanOneReadTheirBitsFromTheLowest) {
+    const auto savedSize = CfgFillPatSize;
+    const auto savedRows = CfgFillPatRows;
+    const int16_t savedIndex = FillPatIndex;
+    FillPatIndex = 1;
+    CfgFillPatSize[1] = {3, 2};
+    CfgFillPatRows[1][0] = 3;   // bits 0 and 1
+    CfgFillPatRows[1][1] = 4;   // bit 2
+    Grid(o_, 6, 2);
+    ASSERT_TRUE(o_.AreaFill(H(1), H(1), 1, 2, 1));
+    EXPECT_EQ(Picture(o_), Joined({"212212", "121121"}));
+    c_Object q;
+    Grid(q, 3, 1);
+    ASSERT_TRUE(q.AreaFill(H(1), H(1), 1, 2, 17));
+    EXPECT_EQ(QuarterPicture(q), Joined({"212212", "121121"}));
+    CfgFillPatSize = savedSize;
+    CfgFillPatRows = savedRows;
+    FillPatIndex = savedIndex;
 }
 
 TEST_F(FillTest, UserPatternOfWidthOneAndUnusablePatterns) {

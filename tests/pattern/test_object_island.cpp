@@ -257,6 +257,46 @@ TEST_F(OutlineTest, RingGetsStitchesAroundItsHoleAndUndoIsExact) {
     EXPECT_EQ(Content(o_), before);
 }
 
+// The back stitches as they were laid: in order, each end as stored
+// (half-cell corners).
+std::vector<Stitch> StitchesAsLaid(const c_Object& o) {
+    std::vector<Stitch> out;
+    for (int32_t i = 1; i <= o.BackStitchCount; ++i) {
+        const BSRecord& b = o.BackStitches[size_t(i)];
+        out.emplace_back(b.X1, b.Y1, b.X2, b.Y2);
+    }
+    return out;
+}
+
+// The pieces are collected row by row, each quarter's left, right, top and
+// bottom side; vertical pieces run downward, horizontal ones to the right,
+// and the joined stitches keep that direction.
+TEST_F(OutlineTest, PiecesRunDownwardAndToTheRightInTheirOrder) {
+    Grid(o_, 2, 2);
+    Full(o_, 1, 1, 1);
+    ASSERT_TRUE(o_.AreaFillBS(H(1), H(1), 1));
+    EXPECT_EQ(StitchesAsLaid(o_), (std::vector<Stitch>{{0, 0, 0, 2}, {0, 0, 2, 0}, {2, 0, 2, 2}, {0, 2, 2, 2}}));
+}
+
+// A pass of the joining ends when the last segment it examined absorbed
+// nothing, even if an earlier one did: a piece that an earlier segment's
+// growth would reach stays a stitch of its own. Eight quarters of one pen
+// (worked out step by step from the outline's rules): the bottom edge of the two
+// quarters at the left stays apart from the piece (2,2)-(4,2) it meets.
+TEST_F(OutlineTest, APassEndsWhenItsLastSegmentAbsorbedNothing) {
+    Grid(o_, 3, 2);
+    Put(o_, 1, 2, CellRecord{1, 1, 0, 1, 0});
+    Put(o_, 2, 1, CellRecord{1, 0, 0, 1, 0});
+    Put(o_, 2, 2, CellRecord{1, 0, 0, 0, 0});
+    Put(o_, 3, 1, CellRecord{0, 0, 1, 0, 0});
+    Put(o_, 3, 2, CellRecord{1, 0, 0, 0, 0});
+    ASSERT_TRUE(o_.AreaFillBS(4, 2, 1));
+    EXPECT_EQ(StitchesAsLaid(o_), (std::vector<Stitch>{{2, 0, 2, 1}, {3, 0, 3, 3}, {2, 0, 3, 0}, {2, 1, 5, 1},
+                                                        {2, 2, 4, 2}, {5, 1, 5, 3}, {0, 2, 0, 3}, {0, 2, 2, 2},
+                                                        {0, 3, 1, 3}, {2, 3, 3, 3}, {4, 2, 4, 3}, {4, 3, 5, 3},
+                                                        {1, 3, 1, 4}, {2, 3, 2, 4}, {1, 4, 2, 4}}));
+}
+
 TEST_F(OutlineTest, EmptyStartRecordsNothing) {
     Grid(o_, 3, 3);
     Full(o_, 2, 2, 1);

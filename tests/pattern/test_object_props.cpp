@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/b_Colors.h"
+#include "core/c_Config.h"
 
 using namespace tme;
 using namespace tmtest;
@@ -121,24 +122,28 @@ TEST_F(ObjectPropsTest, PenDisplayValuesInEachView) {
     o.Pens.assign(2, SamplePen(1));
     o.Pens[1].Colors[0] = Color(0x3050A0);
     o.Pens[1].Colors[-1] = Color(0xFFFFFF);
-    int16_t viewMode = 0;
-    bool plain = false;
-    ObjectHost.CellViewMode = [&] { return viewMode; };
-    ObjectHost.PlainSymbolFont = [&] { return plain; };
+    // The view settings the pen values follow: the cell view (3 the
+    // black-and-white symbols) and pen numbers instead of symbols.
+    const int16_t styleBefore = CfgDispStyl, numbersBefore = CfgDspByCol;
+    CfgDispStyl = 0;
+    CfgDspByCol = 0;
     EXPECT_EQ(o.ClassPenColor(1, 0).Number, 0x3050A0);
     EXPECT_EQ(o.ClassPenColor(1, 1).Number, ColorShade(Color(0x3050A0), 2).ToLong());
     EXPECT_EQ(o.ClassPenColor(1, 2).Number, 0xFFFFFF);
     EXPECT_EQ(o.ClassPenColor(1, 3).Number, o.Pens[1].Symbol);
     EXPECT_EQ(o.ClassPenColor(1, 4).Text, "Sym1");
     EXPECT_FALSE(o.ClassPenColor(1, 5).HasValue);
-    viewMode = 3;
+    CfgDispStyl = 3;
     EXPECT_EQ(o.ClassPenColor(1, 0).Number, 0xFFFFFF);
     EXPECT_EQ(o.ClassPenColor(1, 1).Number, 0xC0C0C0);
     EXPECT_EQ(o.ClassPenColor(1, 2).Number, 0);
     EXPECT_EQ(o.ClassPenColor(1, 3).Number, o.Pens[1].Symbol);
     EXPECT_EQ(o.ClassPenColor(1, 4).Text, "Sym1");
-    plain = true;
+    CfgDspByCol = 1;
     EXPECT_EQ(o.ClassPenColor(1, 4).Text, "Arial");
+    CfgDispStyl = 1;   // pen numbers only count in the symbol view
+    EXPECT_EQ(o.ClassPenColor(1, 4).Text, "Sym1");
+    CfgDispStyl = 3;
     // Outside 1..PenCount (pen 0 included) the fixed list, whatever the view.
     for (int16_t pen : {0, 2, -1}) {
         EXPECT_EQ(o.ClassPenColor(pen, 0).Number, 0x808080);
@@ -148,6 +153,8 @@ TEST_F(ObjectPropsTest, PenDisplayValuesInEachView) {
         EXPECT_EQ(o.ClassPenColor(pen, 4).Text, "TestSymbols");
         EXPECT_FALSE(o.ClassPenColor(pen, 9).HasValue);
     }
+    CfgDispStyl = styleBefore;
+    CfgDspByCol = numbersBefore;
 }
 
 TEST_F(ObjectPropsTest, SingleColourAgainstTheCurrentPensKind) {

@@ -229,3 +229,26 @@ TEST(Key, TheHighlightBandIsUndoneByDrawingItAgain) {
     for (int16_t row : {int16_t(0), int16_t(3), int16_t(-1)})
         EXPECT_EQ(tmtest::ErrorOf([&] { DrawKeyPos(k.doc, *k.key, row); }), ErrSubscript) << row;
 }
+
+// The swatch shows the pen's display colour, or thread 1's colour while the
+// window shows blended colours; a bead's disc always shows thread 1's colour.
+// Every colour of the pens differs, so that the wrong one shows.
+TEST(Key, SwatchesTakeTheDisplayOrThreadColourAndDiscsThreadOne) {
+    KeyWindow k;
+    PalEnt& floss = k.Add("DMC", "310", "Black", Color(0x102030));
+    floss.Colors[0] = Color(0x2040F0);   // the display colour (the blend's mix)
+    floss.Colors[1] = Color(0x30C020);   // thread 1
+    PalEnt& bead = k.Add("MHB", "00123", "Gold", Color(0x405060));
+    bead.Kind[1] = 1;
+    bead.Colors[0] = Color(0xA0A0F0);
+    bead.Colors[1] = Color(0x00C0FF);
+    k.Order({1, 2});
+    for (const uint8_t blends : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(blends));
+        WindowTable[1].ShowBlends = blends;
+        DrawKey(k.doc, *k.key, 0, 0.0f, 0);
+        const int floss0 = k.Px(k.doc.KeyPositions[1]), bead0 = k.Px(k.doc.KeyPositions[2]);
+        EXPECT_EQ(rtest::At(*k.key, 18, floss0 + 10), blends ? Color(0x30C020) : Color(0x2040F0));
+        EXPECT_EQ(rtest::At(*k.key, 18, bead0 + 10), Color(0x00C0FF));
+    }
+}

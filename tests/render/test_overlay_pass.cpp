@@ -4,6 +4,8 @@
 // outside the pattern.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "platform/PictureBox.h"
+#include "render/c_Sparkle.h"
 #include "render/b_BackStitches.h"
 #include "render/b_Overlay.h"
 #include "render/b_ViewContext.h"
@@ -204,9 +207,13 @@ TEST_F(OverlayPass, RecordsOutsideThePatternAreSkipped) {
     EXPECT_EQ(rtest::At(canvas, 20, 100), pen[2]);   // the sound knot
     EXPECT_EQ(rtest::At(canvas, 50, 100), pen[2]);   // the sound bead
     EXPECT_EQ(rtest::At(canvas, 60, 60), kFabric);
-    // Only pens that exist: a pen count beyond the list is held to it.
+    // Only pens that exist: a pen count beyond the list is held to it, and
+    // the drawing is the same.
+    const QImage drawn = canvas.Image().copy();
     o.PenCount = 40;
+    rtest::Size(canvas, drawn.width(), drawn.height(), kFabric);
     Draw(150.0f, 0, 0);
+    EXPECT_EQ(canvas.Image(), drawn);
 }
 
 TEST_F(OverlayPass, BeadsAreCopiedAsSpritesThroughTheirMask) {
@@ -230,6 +237,34 @@ TEST_F(OverlayPass, BeadsAreCopiedAsSpritesThroughTheirMask) {
     DrawOverItems(o, 0, canvas, given, 0, 300.0f, 300.0f, 0, 0, Color(0), Color(0));
     EXPECT_EQ(given, &mine);
     EXPECT_EQ(mine.PixelWidth(), 1);
+}
+
+// A sparkling bead registers its sparkle a quarter cell right of and above
+// its centre, in canvas pixels; with sparkles off or into a picture none.
+TEST_F(OverlayPass, BeadSparklesSitAQuarterCellRightOfAndAboveTheCentre) {
+    InWindow(0, 0);
+    const int16_t savedSparkles = CfgSparkles;
+    auto animator = std::make_shared<c_Sparkle>();
+    WindowTable[3].Sparkle = animator;
+    animator->ClassNewConfig(0);
+    // Beads at half cells (3, 3) and (8, 5): centres (1.5, 1.5) and (4, 2.5)
+    // cells; cells of 20 pixels.
+    o.Beads = {PointRecord{}, PointRecord{3, 3, 1, 0}, PointRecord{8, 5, 2, 0}};
+    o.BeadCount = 2;
+    CfgSparkles = 4;
+    Draw(300.0f, 0, 0);
+    ASSERT_EQ(animator->ItemCount, 2);
+    EXPECT_EQ(animator->Items[1].X, 35);   // (1.5 + 0.25) x 20
+    EXPECT_EQ(animator->Items[1].Y, 25);   // (1.5 - 0.25) x 20
+    EXPECT_EQ(animator->Items[2].X, 85);   // (4 + 0.25) x 20
+    EXPECT_EQ(animator->Items[2].Y, 45);   // (2.5 - 0.25) x 20
+    // Sparkles off: the beads are drawn, nothing sparkles.
+    animator->ClassNewConfig(0);
+    CfgSparkles = 3;
+    Draw(300.0f, 0, 0);
+    EXPECT_EQ(animator->ItemCount, 0);
+    EXPECT_EQ(rtest::At(canvas, 30, 30), pen[1]);
+    CfgSparkles = savedSparkles;
 }
 
 TEST_F(OverlayPass, BeadsAtCellsWiderThanTheSpriteRowStillEnd) {

@@ -3,6 +3,7 @@
 // clusters, bead discs with their outline and highlight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -117,12 +118,31 @@ TEST_F(StitchDrawing, LinePatternsAtLargeCellsAndPlainLinesAtSmallOnes) {
     EXPECT_TRUE(Painted(20, 20));
     EXPECT_TRUE(Painted(10, 19));   // a tie at 1.0 cell
     EXPECT_FALSE(Painted(12, 19));
-    // Every pattern, straight across, down and slanting.
-    for (uint8_t p = 1; p <= 7; ++p) {
-        BackStitchCurveDraw(s, 0, 300, 600, 900, 150, kInk, p, 1, arcs, 0);
-        BackStitchCurveDraw(s, 600, 300, 600, 0, 150, kInk, p, 1, arcs, 0);
-        BackStitchCurveDraw(s, 0, 300, 600, 300, 150, kInk, p, 1, arcs, 0);
-    }
+    // Every pattern, straight across, up and slanting, draws along its own
+    // stitch and nowhere else (the ties and the wave stay within a few
+    // pixels of it).
+    struct Line {
+        float x1, y1, x2, y2;
+    } lines[] = {{0, 300, 600, 900}, {600, 300, 600, 0}, {0, 300, 600, 300}};
+    for (uint8_t p = 1; p <= 7; ++p)
+        for (const Line& l : lines) {
+            rtest::Size(s, 100, 60, kBack);
+            BackStitchCurveDraw(s, l.x1, l.y1, l.x2, l.y2, 150, kInk, p, 1, arcs, 0);
+            const float ax = l.x1 / 15, ay = l.y1 / 15, bx = l.x2 / 15, by = l.y2 / 15;
+            int painted = 0;
+            float farthest = 0;
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 100; ++x) {
+                    if (!Painted(x, y)) continue;
+                    ++painted;
+                    // Distance of the pixel from the segment.
+                    const float vx = bx - ax, vy = by - ay;
+                    const float t = std::clamp(((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
+                    farthest = std::max(farthest, std::hypot(x - (ax + t * vx), y - (ay + t * vy)));
+                }
+            EXPECT_GT(painted, 3) << int(p) << " " << l.x1 << "," << l.y1;
+            EXPECT_LE(farthest, 4.5f) << int(p) << " " << l.x1 << "," << l.y1;
+        }
     // Squiggle: a wave about the line, ending on the stitch's end.
     rtest::Size(s, 100, 60, kBack);
     BackStitchCurveDraw(s, 0, 300, 600, 300, 150, kInk, 5, 1, arcs, 0);
@@ -178,6 +198,64 @@ TEST_F(StitchDrawing, CurvedStitchesAreTwoTangentArcsFromEndToEnd) {
     BackStitchArcDraw(s, 300, 750, 1200, 150, kInk, 8, 1, arcs, 0);
     EXPECT_TRUE(Painted(20, 50) || Painted(20, 49));
     EXPECT_TRUE(Painted(80, 10) || Painted(79, 10));
+}
+
+// Which way each curve kind bends, seen at chosen pixels of a stitch across a
+// 100-pixel square: convex (8) rises vertically from the lower end and reaches
+// the upper end horizontally, concave (16) falls vertically from the upper end
+// and reaches the lower end horizontally; the joins (24 vertical, 32
+// horizontal) are S-curves of two quarter circles of radius 50 through the
+// middle. Each kind is checked with the right end higher and lower; the
+// points of the other kinds must stay empty.
+TEST_F(StitchDrawing, EachCurveKindBendsItsOwnWayRoundEitherDirection) {
+    CfgDspBScap = 0;
+    struct Mark {
+        int x, y;
+    };
+    struct Case {
+        uint8_t kind;
+        bool rightHigher;
+        std::vector<Mark> on;
+    };
+    // Pixel points on the ideal curves, the stitch from (5, 105) to (105, 5)
+    // or from (5, 5) to (105, 105).
+    const Case cases[] = {
+        {8, true, {{34, 34}}},             // quarter circle about (105, 105)
+        {16, true, {{76, 76}}},            // about (5, 5)
+        {24, true, {{20, 70}, {90, 40}}},  // about (55, 105) and (55, 5)
+        {32, true, {{40, 90}, {70, 20}}},  // about (5, 55) and (105, 55)
+        {8, false, {{76, 34}}},            // about (5, 105)
+        {16, false, {{34, 76}}},           // about (105, 5)
+        {24, false, {{20, 40}, {90, 70}}}, // about (55, 5) and (55, 105)
+        {32, false, {{40, 20}, {70, 90}}}, // about (5, 55) and (105, 55)
+    };
+    const auto near = [this](const Mark& m) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (Painted(m.x + dx, m.y + dy)) return true;
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << (c.rightHigher ? " right higher" : " right lower"));
+        for (const bool swapped : {false, true}) {   // the ends given either way round
+            rtest::Size(s, 112, 112, kBack);
+            float x1 = 75, y1 = c.rightHigher ? 1575 : 75, x2 = 1575, y2 = c.rightHigher ? 75 : 1575;
+            if (swapped) {
+                std::swap(x1, x2);
+                std::swap(y1, y2);
+            }
+            BackStitchArcDraw(s, x1, y1, x2, y2, kInk, c.kind, 1, arcs, 0);
+            for (const Mark& m : c.on) EXPECT_TRUE(near(m)) << m.x << "," << m.y;
+            for (const Case& other : cases) {
+                if (other.rightHigher != c.rightHigher || other.kind == c.kind) continue;
+                for (const Mark& m : other.on) {
+                    bool shared = false;   // a point of the other kind that lies on this curve too
+                    for (const Mark& mine : c.on) shared = shared || (std::abs(mine.x - m.x) <= 4 && std::abs(mine.y - m.y) <= 4);
+                    if (!shared) EXPECT_FALSE(near(m)) << "kind " << int(other.kind) << " at " << m.x << "," << m.y;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(StitchDrawing, ArcRecordsOnlyForNumberedCurvesOnScreen) {

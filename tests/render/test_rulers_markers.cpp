@@ -2,6 +2,8 @@
 // (operations, snapping, their lines and handles on the window).
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <functional>
 #include <memory>
 
@@ -129,6 +131,47 @@ TEST_F(RulerTest, EighthInchesFromTheCentreCountBothWays) {
     EXPECT_TRUE(RedIn(h_, 300 - 192 - 8, 300 - 192 + 8));
     EXPECT_FALSE(RedIn(h_, 300 + 96 - 8, 300 + 96 + 8));
     EXPECT_EQ(Hex6(At(v_, 8, 100 + 96)), Hex6(kBlack));
+}
+
+// The middle of the red pixels of a strip (the emphasised labels): x and y,
+// -1 when there are none.
+std::pair<double, double> RedCentre(const DrawSurface& s) {
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < s.PixelHeight(); ++y)
+        for (int x = 0; x < s.PixelWidth(); ++x) {
+            const Color c = At(s, x, y);
+            if (c.Red() > 150 && c.Green() < 100 && c.Blue() < 100) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    return n == 0 ? std::pair<double, double>{-1, -1} : std::pair<double, double>{sx / n, sy / n};
+}
+
+// Counting stitches, the labels stand in the cell beside their tick: to the
+// right and below from a top-left origin, to the left for the origins at the
+// right (3 and 4), above for those at the bottom (2 and 4). The red "0" at
+// the origin (300, 150 pixels) shows the half cell (5 pixels) either way.
+TEST_F(RulerTest, StitchLabelsStandInTheCellTowardsThePattern) {
+    CfgDspRuler = 1;
+    CfgStcRuler = -1;
+    struct Case {
+        int16_t origin;
+        int dx, dy;   // the label's shift from the tick, pixels
+    } cases[] = {{0, 5, 5}, {2, 5, -5}, {3, -5, 5}, {4, -5, -5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.origin);
+        CfgOriRuler = c.origin;
+        RulerDraw(&h_, &v_, 150.0f, 150.0f, 300 * 15.0f, 150 * 15.0f, 1.0f);
+        const auto h = RedCentre(h_);
+        const auto v = RedCentre(v_);
+        ASSERT_GE(h.first, 0);
+        ASSERT_GE(v.second, 0);
+        EXPECT_NEAR(h.first, 300 + c.dx, 2.0);
+        EXPECT_NEAR(v.second, 150 + c.dy, 2.0);
+    }
 }
 
 TEST_F(RulerTest, OffAndMissingStripsAndZeroStep) {

@@ -5,6 +5,8 @@
 // (written as PNG files into the folder named by TM_SHOTS, when set).
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -118,7 +120,9 @@ TEST_F(WholeViewTest, AWholeRedrawDrawsEveryLayerOnceInOrderOntoTheView) {
 TEST_F(WholeViewTest, PicturesOfTheWindowAtThreeZooms) {
     REQUIRE_LAYERS();
     rtest::Tpp15 tpp;
-    const char* folder = std::getenv("TM_SHOTS");
+    // The pictures go to the build folder's shots on every run.
+    const std::string folder = tmtest::ShotsDir();
+    QDir().mkpath(QString::fromStdString(folder));
     // The window as it shows a pattern: rulers along the view, symbols in
     // the cells, the centre mark.
     PictureBox* rulerH = new PictureBox(&form_);
@@ -135,13 +139,11 @@ TEST_F(WholeViewTest, PicturesOfTheWindowAtThreeZooms) {
         EXPECT_EQ(doc_.Working, 0) << zoom;
         EXPECT_GE(view_->PixelWidth(), lastWidth) << zoom;
         lastWidth = view_->PixelWidth();
-        if (folder) {
-            const QPixmap shot = form_.grab();
-            const std::string name = std::string(folder) + "/view-zoom-" + std::to_string(static_cast<int>(zoom)) + ".png";
-            EXPECT_TRUE(shot.save(QString::fromStdString(name), "PNG")) << name;
-            view_->Image().save(QString::fromStdString(std::string(folder) + "/view-only-zoom-" +
-                                                       std::to_string(static_cast<int>(zoom)) + ".png"),
-                                "PNG");
-        }
+        const QPixmap shot = form_.grab();
+        const std::string name = folder + "/view-zoom-" + std::to_string(static_cast<int>(zoom)) + ".png";
+        EXPECT_TRUE(shot.save(QString::fromStdString(name), "PNG")) << name;
+        EXPECT_TRUE(view_->Image().save(
+            QString::fromStdString(folder + "/view-only-zoom-" + std::to_string(static_cast<int>(zoom)) + ".png"),
+            "PNG"));
     }
 }

@@ -5,8 +5,8 @@
       starts the editor in a fresh user tree, sees the main window and the
       welcome page, closes the start-up dialog with Escape, takes a screenshot,
       starts the editor a second time with a file and sees the first one pick
-      the request up, closes the main window with its close box and checks
-      that the settings file holds the window size.
+      the request up, resizes the main window, closes it with its close box
+      and checks that the settings file holds the size it was left at.
   xvfb_session.py startup PROGRAM RUNS
       prints the seconds from the process start to the main window shown,
       one line per run.
@@ -25,6 +25,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77
 MAIN_TITLE = "Threadmoor editor"
+# The size the session gives the main window before closing it (pixels).
+SIZE_PX = (1100, 820)
 
 
 def xdotool(*args, check=False):
@@ -124,6 +126,11 @@ def session(program, shots):
         xdotool("key", "Escape")
         time.sleep(1)
 
+        # The user makes the window larger than its first size (12000 x 9000
+        # twips) before closing it: the settings must keep that size.
+        xdotool("windowsize", "--sync", main, str(SIZE_PX[0]), str(SIZE_PX[1]))
+        time.sleep(1)
+
         # The close box: the window manager's close request.
         subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main], check=True, env=os.environ)
         try:
@@ -141,8 +148,12 @@ def session(program, shots):
         if not m:
             raise SystemExit("the settings file holds no window size:\n" + settings[:2000])
         width, height = int(m.group(3)), int(m.group(4))
-        if width < 12000 or height < 9000:
-            raise SystemExit("window size %d x %d below the minimum" % (width, height))
+        # Twips per pixel from the stored width; the height must agree, and
+        # the size must be the one the user gave, not the first one.
+        tpp = width / SIZE_PX[0]
+        if not 10 <= tpp <= 20 or abs(height - tpp * SIZE_PX[1]) > 2 * tpp:
+            raise SystemExit("window size %d x %d twips is not the %d x %d pixels the user left"
+                             % (width, height, SIZE_PX[0], SIZE_PX[1]))
         print("window size %d x %d twips" % (width, height))
     finally:
         shutil.rmtree(root, ignore_errors=True)

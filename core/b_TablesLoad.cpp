@@ -1,4 +1,4 @@
-#include "mainwindow/b_TablesLoad.h"
+#include "core/b_TablesLoad.h"
 
 #include <algorithm>
 #include <numeric>

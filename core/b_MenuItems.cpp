@@ -1,0 +1,216 @@
+// The menu registry: items and lists by key, their properties and the click
+// dispatch.
+#include "core/b_MenuItems.h"
+
+#include <map>
+#include <utility>
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QPointer>
+
+#include "core/b_Dialogs.h"
+#include "core/c_Lang.h"
+#include "platform/Ansi.h"
+
+namespace tme {
+
+namespace {
+
+using MenusKey = std::pair<std::string, int16_t>;
+
+struct MenusRegistry {
+    std::map<MenusKey, QPointer<QAction>> Items;
+    std::map<MenusKey, int16_t> TextIds;
+    std::map<std::string, QPointer<QMenu>> Lists;
+    std::map<std::string, MenuHandler> Handlers;
+};
+
+MenusRegistry& MenusReg() {
+    static MenusRegistry reg;
+    return reg;
+}
+
+// Runs a click of the user: errors of a command become a notice, never an
+// escape through the event loop.
+void MenusUserClick(const std::string& name, int16_t index) {
+    try {
+        MenuClick(name, index);
+    } catch (const std::exception& e) {
+        TellMe(-100, e.what());
+    }
+}
+
+void MenusUserOpen(const std::string& name, int16_t index) {
+    try {
+        MenuCommandRun(name, index);
+    } catch (const std::exception& e) {
+        TellMe(-100, e.what());
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Registry
+
+void MenuRegister(const std::string& name, int16_t index, QAction* action, int16_t textId) {
+    auto& reg = MenusReg();
+    reg.Items[{name, index}] = action;
+    reg.TextIds[{name, index}] = textId;
+    QObject::connect(action, &QAction::triggered, action, [action, name, index](bool) {
+        // A click leaves the check mark alone: the handler or the state sets it.
+        if (action->isCheckable()) {
+            const QSignalBlocker block(action);
+            action->setChecked(!action->isChecked());
+        }
+        MenusUserClick(name, index);
+    });
+}
+
+void MenuListRegister(const std::string& array, QMenu* menu, const std::string& name, int16_t index) {
+    MenusReg().Lists[array] = menu;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [name, index] { MenusUserOpen(name, index); });
+}
+
+void MenuListFile(const std::string& name, QMenu* menu) { MenusReg().Lists[name] = menu; }
+
+void MenuRemove(const std::string& name, int16_t index) {
+    auto& reg = MenusReg();
+    const auto it = reg.Items.find({name, index});
+    if (it == reg.Items.end()) return;
+    delete it->second.data();
+    reg.Items.erase(it);
+    reg.TextIds.erase({name, index});
+}
+
+void MenusForget() {
+    auto& reg = MenusReg();
+    reg.Items.clear();
+    reg.TextIds.clear();
+    reg.Lists.clear();
+    reg.Handlers.clear();
+}
+
+QAction* MenuItem(const std::string& name, int16_t index) {
+    const auto& items = MenusReg().Items;
+    const auto it = items.find({name, index});
+    return it == items.end() ? nullptr : it->second.data();
+}
+
+QMenu* MenuList(const std::string& name) {
+    const auto& lists = MenusReg().Lists;
+    const auto it = lists.find(name);
+    return it == lists.end() ? nullptr : it->second.data();
+}
+
+std::vector<int16_t> MenuIndexes(const std::string& name) {
+    std::vector<int16_t> out;
+    const auto& items = MenusReg().Items;
+    for (auto it = items.lower_bound({name, INT16_MIN}); it != items.end() && it->first.first == name; ++it)
+        if (it->first.second != kMenuTitle && it->second) out.push_back(it->first.second);
+    return out;
+}
+
+void MenuVisible(const std::string& name, int16_t index, bool on) {
+    if (QAction* a = MenuItem(name, index); a && a->isVisible() != on) a->setVisible(on);
+}
+
+void MenuEnabled(const std::string& name, int16_t index, bool on) {
+    if (QAction* a = MenuItem(name, index); a && a->isEnabled() != on) a->setEnabled(on);
+}
+
+void MenuChecked(const std::string& name, int16_t index, bool on) {
+    QAction* a = MenuItem(name, index);
+    if (!a) return;
+    if (!a->isCheckable()) {
+        if (!on) return;
+        a->setCheckable(true);
+    }
+    if (a->isChecked() != on) a->setChecked(on);
+}
+
+void MenuCaption(const std::string& name, int16_t index, const std::string& ansi) {
+    QAction* a = MenuItem(name, index);
+    if (!a) return;
+    const QString text = AnsiToQString(ansi);
+    if (a->text() != text) a->setText(text);
+}
+
+bool MenuIsVisible(const std::string& name, int16_t index) {
+    const QAction* a = MenuItem(name, index);
+    return a && a->isVisible();
+}
+
+bool MenuIsEnabled(const std::string& name, int16_t index) {
+    const QAction* a = MenuItem(name, index);
+    return a && a->isEnabled();
+}
+
+bool MenuIsChecked(const std::string& name, int16_t index) {
+    const QAction* a = MenuItem(name, index);
+    return a && a->isChecked();
+}
+
+std::string MenuCaptionOf(const std::string& name, int16_t index) {
+    const QAction* a = MenuItem(name, index);
+    return a ? QStringToAnsi(a->text()) : std::string();
+}
+
+std::string MenuCaptionEscape(const std::string& text, int16_t mode) {
+    if (mode != 1) return text;
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '&') out += '&';
+    }
+    return out;
+}
+
+void MenuPopupItemsShow(const std::string& name, bool on) {
+    MenuVisible(name, 98, on);
+    MenuVisible(name, 99, on);
+}
+
+void MenuPopup(const std::string& name, const QPoint& global) {
+    QMenu* menu = MenuList(name);
+    if (!menu) return;
+    MenuPopupItemsShow(name, true);
+    menu->exec(global);
+}
+
+void ToolPopupShow(const std::string& list) {
+    MenuPopupItemsShow(list, true);
+    if (ToolPopupShowLink) {
+        ToolPopupShowLink(list);
+        return;
+    }
+    MenuPopup(list, QCursor::pos());
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void MenuHandlerSet(const std::string& name, MenuHandler handler) { MenusReg().Handlers[name] = std::move(handler); }
+
+bool MenuCommandRun(const std::string& name, int16_t index) {
+    const auto& handlers = MenusReg().Handlers;
+    if (const auto it = handlers.find(name); it != handlers.end() && it->second) {
+        const MenuHandler handler = it->second;  // a handler may rebuild the table
+        handler(index);
+        return true;
+    }
+    return MenuCommandLink && MenuCommandLink(name, index);
+}
+
+void MenuNotAvailable() {
+    if (MenuNotAvailableLink) MenuNotAvailableLink();
+    else TellMe(-100, "This command is not available here.");
+}
+
+void MenuClick(const std::string& name, int16_t index) {
+    if (!MenuCommandRun(name, index)) MenuNotAvailable();
+}
+
+} // namespace tme

@@ -1,0 +1,560 @@
+// The one wiring of the program and the tables of its links.
+#include "mainwindow/b_Wiring.h"
+
+#include <cstdio>
+#include <type_traits>
+
+#include <QImage>
+#include <QListWidget>
+#include <QRect>
+#include <QStatusBar>
+
+#include "core/UI_Input.h"
+#include "core/b_Dialogs.h"
+#include "core/b_MenuItems.h"
+#include "core/b_ProgramState.h"
+#include "core/c_Config.h"
+#include "core/c_Files.h"
+#include "core/c_MD5.h"
+#include "core/c_Paths.h"
+#include "editor/UI_Attach.h"
+#include "editor/UI_Editor.h"
+#include "editor/UI_Info.h"
+#include "editor/UI_WholeView.h"
+#include "editor/b_CanvasMouse.h"
+#include "editor/b_PatternWindow.h"
+#include "formats/b_BatchConvert.h"
+#include "mainwindow/UI_Main.h"
+#include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_MainClock.h"
+#include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_MenuCommands.h"
+#include "mainwindow/b_MenuState.h"
+#include "mainwindow/b_Pages.h"
+#include "mainwindow/b_Panels.h"
+#include "mainwindow/b_PatternConversions.h"
+#include "mainwindow/b_ReaderChoice.h"
+#include "mainwindow/b_SkinPictures.h"
+#include "mainwindow/b_Startup.h"
+#include "mainwindow/b_ToolMenus.h"
+#include "mainwindow/b_ToolPalette.h"
+#include "output/UI_Pdf.h"
+#include "output/rw_PDF.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternDefinition.h"
+#include "pattern/b_SaveExport.h"
+#include "pattern/c_Object.h"
+#include "platform/Ansi.h"
+#include "platform/PictureBox.h"
+#include "quilting/b_Quilting.h"
+#include "render/b_BaseLayer.h"
+#include "render/b_CharmTiles.h"
+#include "render/b_Overlay.h"
+#include "render/b_ViewContext.h"
+#include "render/b_WorkPictures.h"
+#include "render/b_Zoom.h"
+#include "render/c_Sparkle.h"
+
+namespace tme {
+
+namespace {
+
+// What the main window's status line shows (and the error stream).
+void WiringNotice(const std::string& text) {
+    std::fprintf(stderr, "ThreadmoorEdt: %s\n", text.c_str());
+    MainStatusNotice(text);
+}
+
+// A row of any table: the link's name, its state and its copy.
+#define TM_LINK_ROW(link, kind, note)                                                   \
+    LinkRow {                                                                           \
+        #link, kind, note, [] { return static_cast<bool>(link); }, [] {                 \
+            return std::function<void()>([saved = link] { link = saved; });              \
+        }                                                                               \
+    }
+
+// The stand-in of a missing part: the notice (unless quiet), then the answer
+// "nothing done".
+template <class R, class... A>
+void MissingStub(std::function<R(A...)>& link, const std::string& name, bool quiet, R answer) {
+    link = [name, quiet, answer](A...) -> R {
+        if (!quiet) MissingPartNotice(name);
+        return answer;
+    };
+}
+// The same with the plain answer of the link's type: an empty text, false,
+// 0, a null picture, or none.
+template <class R, class... A>
+void MissingStubPlain(std::function<R(A...)>& link, const std::string& name) {
+    if constexpr (std::is_void_v<R>)
+        link = [name](A...) { MissingPartNotice(name); };
+    else
+        MissingStub(link, name, false, R{});
+}
+
+template <class... A>
+void MissingStubSilent(std::function<void(A...)>& link) {
+    link = [](A...) {};
+}
+
+struct MissingRow {
+    std::string Name;     // the link, or a menu command "m_ToolsOp 0"
+    std::string Notice;   // what the user is told
+    std::function<void()> Install;
+    LinkRow Row;
+};
+
+// A missing part whose link answers the plain "nothing done" of its type (an
+// empty text, false, 0, a null picture) after the notice.
+#define TM_MISSING(link, notice)                                                        \
+    MissingRow {                                                                        \
+        #link, notice, [] { MissingStubPlain(link, #link); },                           \
+            TM_LINK_ROW(link, LinkKind::Missing, notice)                                \
+    }
+// A missing part whose "nothing done" is the answer given.
+#define TM_MISSING_ANSWER(link, notice, answer)                                         \
+    MissingRow {                                                                        \
+        #link, notice, [] { MissingStub(link, #link, false, answer); },                 \
+            TM_LINK_ROW(link, LinkKind::Missing, notice)                                \
+    }
+// A question that the timers and the hover ask many times a second: it
+// answers "none" without a notice (the commands that need the part say so).
+#define TM_MISSING_QUIET(link, notice, answer)                                          \
+    MissingRow {                                                                        \
+        #link, notice, [] { MissingStub(link, #link, true, answer); },                  \
+            TM_LINK_ROW(link, LinkKind::Missing, notice)                                \
+    }
+// A hover over the view of a tool that is not built: it draws nothing and
+// says nothing (the tool's press and release say what is missing).
+#define TM_MISSING_HOVER(link, notice)                                                  \
+    MissingRow {                                                                        \
+        #link, notice, [] { MissingStubSilent(link); }, TM_LINK_ROW(link, LinkKind::Missing, notice) \
+    }
+// A menu command whose part is not built: the menu says the notice.
+#define TM_MISSING_COMMAND(menu, index, notice) \
+    MissingRow { std::string(menu) + " " + std::to_string(index), notice, nullptr, LinkRow{} }
+
+// ===========================================================================
+// The parts of the program that are not built yet. A later issue that builds
+// one deletes its row here and installs the target in ProgramWire.
+const std::vector<MissingRow>& MissingParts() {
+    static const std::vector<MissingRow> rows = {
+        // The view snapshot: the picture of a pattern window's canvas.
+        TM_MISSING(MenuLinks.WindowCapture,
+                   "Copy to clipboard needs the view snapshot, which is not built yet: the clipboard was left as it was."),
+        TM_MISSING(SparkleGrab.ViewCapture, "Recording the sparkles needs the view snapshot, which is not built yet."),
+        // Palettes and the list panels.
+        TM_MISSING(ConversionHost.ChoosePalette,
+                   "Choosing the palette of a conversion needs the palette dialogs, which are not built yet."),
+        TM_MISSING(ConversionHost.PaletteShow, "The available-colours panel is not built yet."),
+        TM_MISSING(ConversionHost.ListPanelsHide, "The list panels are not built yet."),
+        TM_MISSING(ConversionHost.MergeEqualPens,
+                   "Merging equal colours after a conversion is not built yet: equal colours stay apart."),
+        TM_MISSING(ToolPanelOpenLink,
+                   "The panels of the specialty stitches, the libraries and the text tool are not built yet."),
+        TM_MISSING(StockFileExistsLink, "The thread stock is not built yet."),
+        // Dialogs.
+        TM_MISSING(NewPatternDialogLink, "The new-pattern dialog is not built yet."),
+        TM_MISSING(MenuLinks.SettingsDialog, "The display settings dialog is not built yet."),
+        TM_MISSING(MenuLinks.ShapeChooser, "The shape and texture chooser is not built yet."),
+        TM_MISSING(FillPatternDialogLink, "The fill pattern dialog is not built yet."),
+        TM_MISSING(ForwardDialogs.CharmStyle, "The charm style dialog is not built yet."),
+        TM_MISSING(ForwardDialogs.ObjectRepeat, "The repeat dialog of floating objects is not built yet."),
+        TM_MISSING(CharmCommands.GradientDialog, "The charm colour dialog is not built yet."),
+        TM_MISSING(CharmCommands.ShapePick, "The shape picker is not built yet."),
+        TM_MISSING(InputTextShow, "The text input dialog is not built yet."),
+        TM_MISSING(FontSamplePatternLink, "The sample pattern of a stitched font is not built yet."),
+        // Picture import.
+        TM_MISSING_ANSWER(PictureImportLink, "The picture import is not built yet.", int16_t(0)),
+        TM_MISSING_QUIET(EditorPickerColourLink, "The colour picker on pictures is not built yet.", int32_t(-1)),
+        TM_MISSING(EditorParts.PictureToolCaptions, "The picture tools are not built yet."),
+        // Printing.
+        TM_MISSING(PrintLinks.Dialog, "Printing is not built yet."),
+        TM_MISSING_ANSWER(PrintLinks.ChartPages, "Printing is not built yet.", int16_t(-1)),
+        TM_MISSING_ANSWER(PrintLinks.InfoCard, "Printing is not built yet.", int16_t(-1)),
+        TM_MISSING(PrintLinks.PagesText, "Printing is not built yet."),
+        // Libraries, lessons and the online parts.
+        TM_MISSING_QUIET(MotifCountLink, "The motif library is not built yet.", int32_t(0)),
+        TM_MISSING_QUIET(CharmCountLink, "The charm library is not built yet.", int16_t(0)),
+        TM_MISSING_QUIET(CurrentViewKindLink, "The library views are not built yet.", int16_t(0)),
+        TM_MISSING(c_Object::LibraryItemTextLink, "The descriptions of library items are not built yet."),
+        TM_MISSING(MenuLinks.OnlineLibraryShow, "The online library is not built yet."),
+        TM_MISSING(MenuLinks.LibLoadToc, "The online library is not built yet."),
+        TM_MISSING(MenuLinks.FileBrowserShow, "The file browser is not built yet."),
+        TM_MISSING(MenuLinks.DownloadList, "The lessons and bonus downloads are not built yet."),
+        TM_MISSING(MenuLinks.LessonsDownload, "The lessons and bonus downloads are not built yet."),
+        TM_MISSING(MenuLinks.LessonOffered, "The lessons and bonus downloads are not built yet."),
+        TM_MISSING(MenuLinks.LessonTitles, "The lessons and bonus downloads are not built yet."),
+        // The quilting path editor's place in the pattern window.
+        TM_MISSING(QuiltEventLink, "The quilting path editor is not built into the pattern window yet."),
+        TM_MISSING(QuiltEditorEventLink, "The quilting path editor is not built into the pattern window yet."),
+        TM_MISSING(QeditorControlsSyncLink, "The quilting path editor is not built into the pattern window yet."),
+        TM_MISSING(QuiltViewInit, "The quilting path editor is not built into the pattern window yet."),
+        // The charm elements over the pattern view.
+        TM_MISSING(ObjectView.MainPointerLineHide, "The pointer lines of the main window are not built yet."),
+        // The editing tools of the pattern window whose press, release or
+        // hover is not built yet (the cross-stitch tools and the zoom are).
+        TM_MISSING(c_Object::Editor.PlacedObjectPress, "Moving a placed object is not built yet."),
+        TM_MISSING(c_Object::Editor.FloatingAreaPress, "Moving a floating selection is not built yet."),
+        TM_MISSING(c_Object::Editor.RubberBandPress, "The selection tool is not built yet."),
+        TM_MISSING(c_Object::Editor.SelectionRelease, "The selection tool is not built yet."),
+        TM_MISSING(c_Object::Editor.BackStitchPress, "The back-stitch tool is not built yet."),
+        TM_MISSING(c_Object::Editor.BackStitchRelease, "The back-stitch tool is not built yet."),
+        TM_MISSING(c_Object::Editor.PointToolPress, "The knot and bead tools are not built yet."),
+        TM_MISSING(c_Object::Editor.PointToolRelease, "The knot and bead tools are not built yet."),
+        TM_MISSING(c_Object::Editor.PlacingPress, "Placing specialty stitches, motifs, charms and text is not built yet."),
+        TM_MISSING(c_Object::Editor.InsertRelease, "Placing specialty stitches, motifs, charms and text is not built yet."),
+        TM_MISSING(c_Object::Editor.FillPress, "The fill tool is not built yet."),
+        TM_MISSING(c_Object::Editor.FillRelease, "The fill tool is not built yet."),
+        TM_MISSING(c_Object::Editor.PickerRelease, "The colour picker tool is not built yet."),
+        TM_MISSING_HOVER(c_Object::Editor.SelectionHover, "The selection tool is not built yet."),
+        TM_MISSING_HOVER(c_Object::Editor.BackStitchHover, "The back-stitch tool is not built yet."),
+        TM_MISSING_HOVER(c_Object::Editor.PlacingHover,
+                         "Placing specialty stitches, motifs, charms and text is not built yet."),
+        TM_MISSING_HOVER(c_Object::Editor.PickerHover, "The colour picker tool is not built yet."),
+        // The command families of the pattern object that are not built yet.
+        MissingRow{"c_Object::Editor.Commands", "The commands of the selection, back stitches, placed objects, "
+                   "charms, regions and waiting items are not built yet.",
+                   [] {
+                       static const char* const kFamilies[] = {"",
+                                                               "The area commands are not built yet.",
+                                                               "The back-stitch commands are not built yet.",
+                                                               "The commands of placed objects are not built yet.",
+                                                               "The charm commands are not built yet.",
+                                                               "The region commands are not built yet.",
+                                                               "The commands of the waiting items are not built yet."};
+                       for (size_t f = 1; f <= 6; ++f) {
+                           const std::string notice = kFamilies[f];
+                           c_Object::Editor.Commands[f] = [notice](c_Object&, int16_t, const std::string&, int16_t,
+                                                                   float, float) {
+                               LastMissingNotice = notice;
+                               WiringNotice(notice);
+                           };
+                       }
+                   },
+                   LinkRow{"c_Object::Editor.Commands", LinkKind::Missing, "The command families 1..6.",
+                           [] {
+                               for (size_t f = 1; f <= 6; ++f)
+                                   if (!c_Object::Editor.Commands[f]) return false;
+                               return true;
+                           },
+                           [] {
+                               return std::function<void()>(
+                                   [saved = c_Object::Editor.Commands] { c_Object::Editor.Commands = saved; });
+                           }}},
+        // Batch conversion: its dialog is built, its Tools menu item comes
+        // with the tools.
+        TM_MISSING_COMMAND("m_ToolsOp", 0, "The batch conversion tool is not on the Tools menu yet."),
+    };
+    return rows;
+}
+// ===========================================================================
+
+// The part of the main window's client that the pattern windows fill.
+QRect ClientFreeArea() {
+    if (!Panels || !Panels->Client) return QRect();
+    QWidget* client = Panels->Client;
+    int top = 0, bottom = client->height();
+    if (Panels->UpPanel && Panels->UpPanel->isVisible()) top = Panels->UpPanel->height();
+    if (CfgDownPanl != 0 && Panels->DnPanel && Panels->DnPanel->isVisible()) bottom -= Panels->DnPanel->height();
+    return QRect(0, top, client->width(), std::max(bottom - top, 0));
+}
+
+// The links of the main window: they reach the window through MainWindowOf()
+// and do nothing while there is none.
+void MainWindowLinksInstall() {
+    // The tool palette and the colour strip serve the panel requests of the
+    // timer and the menus by name.
+    PanelActionLink = [](const std::string& action, int16_t arg) { return ToolPanelAction(action, arg); };
+    MenuLinks.ToolPaletteMouseDown = ToolPaletteMouseDown;
+    MenuLinks.ColourPaletteDraw = ColourPaletteDraw;
+    MenuNotAvailableLink = [] {
+        if (UI_Main* w = MainWindowOf()) w->statusBar()->showMessage(QStringLiteral("This command is not available here."));
+        else TellMe(-100, "This command is not available here.");
+    };
+    MenuLinks.Exit = [] {
+        if (UI_Main* w = MainWindowOf()) w->close();
+    };
+    // The Help menu's pages and the View menu's skins.
+    MenuLinks.HelpPageBuild = [](int16_t page) { HelpPageBuild(page); };
+    MenuLinks.HintShow = [](int16_t n) { DialogShow(n); };
+    MenuLinks.SitesPanelShow = [](bool shown) { SitesPanelSwitch(shown); };
+    MenuLinks.PanelCursorsSet = [] { PanelCursorsSet(); };
+    MenuLinks.BackgroundPictureRefresh = [] { BackgroundPictureRefresh(); };
+    // The clock's alarm sounds even with sounds off.
+    AlarmSoundLink = [] { SoundPlay(1, 0, true); };
+    // What the menus read of the docked panels, and the panels that follow
+    // whether a pattern window is open.
+    MenuPanelFactsLink = [] {
+        MenuPanelFacts f;
+        if (!Panels) return f;
+        const auto shown = [](const QWidget* w) { return w && !w->isHidden(); };
+        f.ToolPaletteShown = shown(Panels->pPal);
+        f.AvailShown = shown(Panels->AvPanel);
+        f.PropsShown = shown(Panels->CpPanel);
+        f.SpecialtyShown = shown(Panels->CsPanel);
+        f.LibraryShown = shown(Panels->LbPanel);
+        f.TextShown = shown(Panels->TxPanel);
+        if (Panels->TxStf && Panels->TxStf->isEnabled() && Panels->TxStf->currentItem())
+            f.OwnFontSelected = Panels->TxStf->currentItem()->data(Qt::UserRole).toInt() == 2;
+        return f;
+    };
+    MenuTickPanelsLink = [](const MenuTickPanels& p) {
+        if (!Panels) return;
+        bool moved = false;
+        const auto show = [&moved](QWidget* w, bool on) {
+            if (!w || w->isHidden() != on) return;
+            w->setVisible(on);
+            moved = true;
+        };
+        show(Panels->UpPanel, p.UpPanelVisible);
+        if (Panels->UpPanel && Panels->UpPanel->isEnabled() != p.UpPanelEnabled) Panels->UpPanel->setEnabled(p.UpPanelEnabled);
+        show(Panels->pPal, p.ToolPaletteVisible);
+        show(Panels->cPal, p.ColourStripVisible);
+        if (moved) PanelsPlace();
+    };
+    // A minimised window comes back before the save reminder asks and before
+    // a handed-over file opens; the opened files are then tiled.
+    MainRestoreLink = [] {
+        if (UI_Main* w = MainWindowOf(); w && w->isMinimized()) w->showNormal();
+    };
+    RequestOpenedLink = [] { MenuCommandRun("m_WindowOp", 1); };
+    // View > Full screen: the whole view of the current pattern window.
+    MenuLinks.FullScreenView = [] { WholeViewShow(); };
+    // Exit stores the window's place before it writes the settings, and ends
+    // by closing the window.
+    ExitPrepareLink = [] {
+        if (UI_Main* w = MainWindowOf()) w->GeometryStore();
+    };
+    MainWindowEndLink = [] {
+        UI_Main* w = MainWindowOf();
+        if (!w) return;
+        w->ExitFadeOut();
+        w->cTim.stop();
+        w->close();
+    };
+    // A file handed over by a second start is named on the error stream and
+    // opens through the File menu's Open command.
+    FileOpenPendingLink = [] {
+        const QString path = AnsiToQString(PendingOpenPath);
+        std::fprintf(stderr, "ThreadmoorEdt: handed over by a second start: %s\n", path.toLocal8Bit().constData());
+        FileMenuClick(kFileOpen);
+    };
+    PickUpUnlinkedLink = [] {
+        WiringNotice("A file handed over by a second start waits: opening files is not available here.");
+    };
+    // Long digests show their progress in the status line.
+    Md5Progress = [](const std::string& text) { MainStatusNotice(text); };
+    // The quilting path's refusals are told as messages.
+    QltReportShow = [](const std::string& text) { TellMe(-100, text); };
+}
+
+// What the pattern windows need of the main window.
+void EditorHostInstall() {
+    EditorHost.Client = []() -> QWidget* {
+        if (!Panels || !Panels->Client || !Panels->Form || !Panels->Form->isVisible()) return nullptr;
+        return Panels->Client;
+    };
+    EditorHost.FreeArea = [] { return ClientFreeArea(); };
+    EditorHost.StatusNotice = [](const std::string& text) { MainStatusNotice(text); };
+    EditorHost.StripsDraw = [] {
+        ToolPaletteDraw();
+        ColourPaletteDraw(0);
+    };
+    EditorHost.ColourStrip = []() -> PictureBox* { return Panels ? Panels->cPal : nullptr; };
+    EditorHost.PenMark = []() -> PictureBox* { return Panels ? Panels->CCol : nullptr; };
+    EditorHost.MenuGroupState = [](int16_t code) { MenusUpdateState(code); };
+}
+
+// The pattern object's calls into the editor and the view.
+void ObjectLinksInstall() {
+    ObjectHostLink();
+    QltInstallLinks();
+    c_Object::MouseDownLink = [](c_Object& o, int16_t button, float x, float y, int16_t shift) {
+        o.MouseDown(button, x, y, shift);
+    };
+    // Undo of a view change puts back the underlay picture of its file.
+    c_Object::UndoUnderlayReload = [](c_Object& o, const std::string& file) {
+        auto* box = qobject_cast<PictureBox*>(o.UnderlayBox[0].data());
+        const QImage picture(AnsiToQString(file));
+        if (box && !picture.isNull()) box->SetPicture(picture);
+    };
+    ObjectView.CursorCellHide = [](c_Object& o) { o.DrawCursorCell(0, 0); };
+    ObjectView.SymmetryAxisHide = [](c_Object& o) { o.DrawSymmetryAxis(0, 0, 0); };
+    ObjectView.ShapePreviewHide = [](c_Object& o) { o.ShapeTrackEnd(); };
+    OverlayHost.CharmElementsDraw = [](c_Object& o, DrawSurface& canvas, OverlayFrame& frame) {
+        DrawCharmElements(o, canvas, frame);
+    };
+    CharmCommands.MenuClick = [](c_Object& o, int16_t command, const std::string& text, int32_t value) {
+        o.MenuClick(command, text, static_cast<int16_t>(value), 0.0f, 0.0f);
+    };
+    // The File menu's conversions open their pattern in a new window.
+    ConversionHost.OpenWindow = [](int16_t gridKind, int16_t tool) { return PatternWindowForLive(gridKind, tool); };
+}
+
+} // namespace
+
+void MissingPartNotice(const std::string& link) {
+    const std::string text = MissingPartText(link);
+    LastMissingNotice = text.empty() ? link + " is not built yet." : text;
+    WiringNotice(LastMissingNotice);
+}
+
+std::string MissingPartText(const std::string& link) {
+    for (const MissingRow& r : MissingParts())
+        if (r.Name == link) return r.Notice;
+    return std::string();
+}
+
+const std::vector<LinkRow>& ProgramLinks() {
+    static const std::vector<LinkRow> rows = [] {
+        std::vector<LinkRow> out = {
+            // The main window.
+            TM_LINK_ROW(PanelActionLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.ToolPaletteMouseDown, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.ColourPaletteDraw, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuNotAvailableLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.Exit, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.HelpPageBuild, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.HintShow, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.SitesPanelShow, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.PanelCursorsSet, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.BackgroundPictureRefresh, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.FullScreenView, LinkKind::Wired, ""),
+            TM_LINK_ROW(AlarmSoundLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuPanelFactsLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuTickPanelsLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(MainRestoreLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(RequestOpenedLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(ExitPrepareLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(MainWindowEndLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(FileOpenPendingLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(PickUpUnlinkedLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(Md5Progress, LinkKind::Wired, ""),
+            TM_LINK_ROW(QltReportShow, LinkKind::Wired, ""),
+            // The File menu.
+            TM_LINK_ROW(FileSaveAsLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(PdfSaveLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuCommandLink, LinkKind::Wired, ""),
+            // The pattern windows.
+            TM_LINK_ROW(PatternWindowOpen, LinkKind::Wired, ""),
+            TM_LINK_ROW(PatternWindowClose, LinkKind::Wired, ""),
+            TM_LINK_ROW(CurrentWindowMaximizedLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(WindowStateSetLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(ZoomHost.FocusView, LinkKind::Wired, ""),
+            TM_LINK_ROW(ZoomHost.FitArea, LinkKind::Wired, ""),
+            TM_LINK_ROW(EditorHost.Client, LinkKind::Wired, ""),
+            TM_LINK_ROW(EditorHost.FreeArea, LinkKind::Wired, ""),
+            TM_LINK_ROW(EditorHost.StatusNotice, LinkKind::Wired, ""),
+            TM_LINK_ROW(EditorHost.StripsDraw, LinkKind::Wired, ""),
+            TM_LINK_ROW(EditorHost.ColourStrip, LinkKind::Wired, ""),
+            TM_LINK_ROW(EditorHost.PenMark, LinkKind::Wired, ""),
+            TM_LINK_ROW(EditorHost.MenuGroupState, LinkKind::Wired, ""),
+            // The pattern object.
+            TM_LINK_ROW(ObjectHost.WindowRead, LinkKind::Wired, ""),
+            TM_LINK_ROW(ObjectHost.WindowViewWrite, LinkKind::Wired, ""),
+            TM_LINK_ROW(ObjectHost.QuiltSave, LinkKind::Wired, ""),
+            TM_LINK_ROW(ObjectHost.QuiltLoad, LinkKind::Wired, ""),
+            TM_LINK_ROW(ObjectHost.QuiltControls, LinkKind::Wired, ""),
+            TM_LINK_ROW(ObjectHost.RecordRead, LinkKind::Wired, ""),
+            TM_LINK_ROW(ObjectHost.RecordWrite, LinkKind::Wired, ""),
+            TM_LINK_ROW(ObjectHost.ObjectAt, LinkKind::Wired, ""),
+            TM_LINK_ROW(ObjectHost.TableRowRead, LinkKind::Wired, ""),
+            TM_LINK_ROW(ObjectHost.OrderByLayer, LinkKind::Wired, ""),
+            TM_LINK_ROW(ObjectHost.AreaRect, LinkKind::Wired, ""),
+            TM_LINK_ROW(ObjectHost.Transfer, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::QuiltPathReport, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::QuiltGridRescale, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::QuiltPathBounds, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::QuiltEditorChange, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::QuiltEditorCreate, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::QuiltEditorDefined, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::QuiltEditorTakePath, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::MouseDownLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::UndoUnderlayReload, LinkKind::Wired, ""),
+            TM_LINK_ROW(ObjectView.CursorCellHide, LinkKind::Wired, ""),
+            TM_LINK_ROW(ObjectView.SymmetryAxisHide, LinkKind::Wired, ""),
+            TM_LINK_ROW(ObjectView.ShapePreviewHide, LinkKind::Wired, ""),
+            TM_LINK_ROW(OverlayHost.CharmElementsDraw, LinkKind::Wired, ""),
+            TM_LINK_ROW(CharmCommands.MenuClick, LinkKind::Wired, ""),
+            TM_LINK_ROW(ConversionHost.OpenWindow, LinkKind::Wired, ""),
+            // Set to their functions where they are declared.
+            TM_LINK_ROW(PictureEffects.PictureBrighten, LinkKind::Wired, ""),
+            TM_LINK_ROW(PictureEffects.PictureScaleLuma, LinkKind::Wired, ""),
+
+            // Seams: unset is the program's own behaviour.
+            TM_LINK_ROW(CanvasMouseDownLink, LinkKind::Seam, "the editor's entries (editor/b_CanvasMouse.h)"),
+            TM_LINK_ROW(CanvasMouseMoveLink, LinkKind::Seam, "the editor's entries"),
+            TM_LINK_ROW(CanvasMouseUpLink, LinkKind::Seam, "the editor's entries"),
+            TM_LINK_ROW(CanvasMouseCancelLink, LinkKind::Seam, "the editor's entries"),
+            TM_LINK_ROW(CanvasMenuClickLink, LinkKind::Seam, "the pattern object's command dispatcher"),
+            TM_LINK_ROW(MenuLinks.ObjectMenuClick, LinkKind::Seam, "the pattern object's command dispatcher"),
+            TM_LINK_ROW(EditorClockLink, LinkKind::Seam, "the monotonic clock"),
+            TM_LINK_ROW(SparkleRandom, LinkKind::Seam, "the shared random generator"),
+            TM_LINK_ROW(ViewLayerTrace, LinkKind::Seam, "no trace of the view's layers"),
+            TM_LINK_ROW(EditorDialogLink, LinkKind::Seam, "the window's own dialogs"),
+            TM_LINK_ROW(EditorParts.PanelLayout, LinkKind::Seam, "the window's own panel pictures"),
+            TM_LINK_ROW(EditorParts.ButtonCursorsApply, LinkKind::Seam, "the window's own cursors"),
+            TM_LINK_ROW(EditorPopupShowLink, LinkKind::Seam, "the list at the mouse pointer"),
+            TM_LINK_ROW(ToolPopupShowLink, LinkKind::Seam, "the list at the mouse pointer"),
+            TM_LINK_ROW(OpenDialogLink, LinkKind::Seam, "the system's open dialog"),
+            TM_LINK_ROW(SaveDialogLink, LinkKind::Seam, "the system's save dialog"),
+            TM_LINK_ROW(InfoLogoChooser, LinkKind::Seam, "the system's open dialog"),
+            TM_LINK_ROW(AttachFileChooser, LinkKind::Seam, "the system's open dialog"),
+            TM_LINK_ROW(AttachmentLauncher, LinkKind::Seam, "a detached start of the program"),
+            TM_LINK_ROW(ClipboardHasPictureLink, LinkKind::Seam, "the system clipboard"),
+            TM_LINK_ROW(MenuLinks.DocumentOpen, LinkKind::Seam, "the desktop's handler"),
+            TM_LINK_ROW(PdfOpenDocument, LinkKind::Seam, "the desktop's PDF program"),
+            TM_LINK_ROW(PdfSheet.PatternToPicture, LinkKind::Seam, "the sheet's own cell renderer"),
+            TM_LINK_ROW(PdfSheet.Progress, LinkKind::Seam, "the floating message"),
+            TM_LINK_ROW(PrintLinks.PrintersFind, LinkKind::Seam, "the system's list of printers"),
+            TM_LINK_ROW(ReminderAskLink, LinkKind::Seam, "the question dialog"),
+            TM_LINK_ROW(MainPlacementGet, LinkKind::Seam, "the place the main window stored on Exit"),
+            TM_LINK_ROW(BatchAskOverwrite, LinkKind::Seam, "an existing target is kept, never replaced unasked"),
+            TM_LINK_ROW(SoundPlayer, LinkKind::Seam, "the built-in player"),
+            TM_LINK_ROW(WebPageOpener, LinkKind::Seam, "the desktop's browser"),
+            TM_LINK_ROW(ImportClock, LinkKind::Seam, "the monotonic clock"),
+            TM_LINK_ROW(ImportProgressShow, LinkKind::Seam, "the floating message"),
+            // Set by the batch conversion's dialog while it runs.
+            TM_LINK_ROW(BatchCancelRequested, LinkKind::Scoped, "the batch dialog while it converts"),
+            TM_LINK_ROW(BatchLineDone, LinkKind::Scoped, "the batch dialog while it converts"),
+        };
+        for (const MissingRow& m : MissingParts())
+            if (!m.Row.Name.empty()) out.push_back(m.Row);
+        return out;
+    }();
+    return rows;
+}
+
+void ProgramWire() {
+    // The pattern object's calls into the tables, the editor and the view.
+    ObjectLinksInstall();
+    // The File menu: Open, Save, Save as, the conversions, the recent files
+    // and Exit.
+    FileCommandsInstall();
+    // The pattern windows that the File menu opens and closes.
+    PatternWindowInstall();
+    PatternWindowOpen = PatternWindowShow;
+    PatternWindowClose = PatternWindowCloseBy;
+    CurrentWindowMaximizedLink = [] { return PatternWindowMaximized(CurrentWindow); };
+    WindowStateSetLink = PatternWindowStateSet;
+    EditorHostInstall();
+    // The main window's links.
+    MainWindowLinksInstall();
+    // The parts that are not built yet tell the user so.
+    for (const MissingRow& m : MissingParts())
+        if (m.Install) m.Install();
+    // Menu commands of missing parts say what is missing.
+    MenuCommandLink = [files = MenuCommandLink](const std::string& menu, int16_t index) {
+        const std::string key = menu + " " + std::to_string(index);
+        for (const MissingRow& m : MissingParts())
+            if (!m.Install && m.Name == key) {
+                MissingPartNotice(key);
+                return true;
+            }
+        return files && files(menu, index);
+    };
+}
+
+} // namespace tme

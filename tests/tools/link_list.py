@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Lists the links of the program: every std::function (or an alias of one)
+declared `inline` in a header of the source folders (a static member as
+`Class::Name`), and every std::function member of a struct of which a header
+declares an `inline` instance (`inline ZoomLinks ZoomHost;` gives
+`ZoomHost.FocusView` ...). A member that is a std::array of functions is one
+link under its own name.
+
+Usage: link_list.py SOURCE_ROOT  -> one name a line, sorted.
+"""
+import os
+import re
+import sys
+
+FOLDERS = ["platform", "core", "pattern", "render", "editor", "mainwindow",
+           "output", "formats", "embroidery", "quilting"]
+
+
+def strip_comments(text):
+    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+    return re.sub(r"//[^\n]*", "", text)
+
+
+def skip_template(text, j):
+    """From just after a '<', the index just after its matching '>'."""
+    level = 1
+    while j < len(text) and level:
+        if text[j] == "<":
+            level += 1
+        elif text[j] == ">":
+            level -= 1
+        j += 1
+    return j
+
+
+def matching_brace(text, start):
+    """From just after a '{', the index just after its matching '}'."""
+    level = 1
+    j = start
+    while j < len(text) and level:
+        if text[j] == "{":
+            level += 1
+        elif text[j] == "}":
+            level -= 1
+        j += 1
+    return j
+
+
+def function_type_at(text, i, aliases):
+    """When a std::function type (or an alias of one, or a std::array of
+    them) starts at i, the index after it; else None."""
+    for prefix in ("std::function<", "std::array<std::function<"):
+        if text.startswith(prefix, i):
+            j = skip_template(text, i + len(prefix))
+            if prefix.startswith("std::array"):
+                j = skip_template(text, j)   # the rest of the array's arguments
+            return j
+    m = re.match(r"([A-Za-z_]\w*)\b", text[i:])
+    if m and m.group(1) in aliases:
+        return i + m.end()
+    return None
+
+
+def declared_names(text, j):
+    """The names declared after a type that ends at j: `A;`, `A = ...;`,
+    `A{...};` or `A, B, C;`."""
+    names = []
+    while True:
+        m = re.match(r"\s*([A-Za-z_]\w*)\s*([;,={])", text[j:])
+        if not m:
+            return names
+        names.append(m.group(1))
+        if m.group(2) != ",":
+            return names
+        j += m.end()
+
+
+def member_links(body, aliases):
+    """Names of the function members at brace depth 0 of a struct body."""
+    names = []
+    depth = 0
+    i = 0
+    while i < len(body):
+        c = body[i]
+        if c == "{":
+            depth += 1
+        elif c == "}":
+            depth -= 1
+        elif depth == 0 and (i == 0 or not (body[i - 1].isalnum() or body[i - 1] in "_:")):
+            if body.startswith("using", i):
+                end = body.find(";", i)
+                i = end + 1 if end >= 0 else len(body)
+                continue
+            j = function_type_at(body, i, aliases)
+            if j is not None:
+                names.extend(declared_names(body, j))
+                i = j
+                continue
+        i += 1
+    return names
+
+
+def enclosing_class(text, pos):
+    """The innermost class or struct whose braces hold pos."""
+    best = None
+    for m in re.finditer(r"\b(?:class|struct)\s+([A-Za-z_]\w*)[^;{()]*\{", text[:pos]):
+        if m.end() <= pos < matching_brace(text, m.end()):
+            best = m.group(1)
+    return best
+
+
+def main():
+    root = sys.argv[1]
+    texts = {}
+    for folder in FOLDERS:
+        d = os.path.join(root, folder)
+        if not os.path.isdir(d):
+            continue
+        for name in sorted(os.listdir(d)):
+            if name.endswith(".h"):
+                with open(os.path.join(d, name), encoding="latin-1") as f:
+                    texts[folder + "/" + name] = strip_comments(f.read())
+    aliases = set()
+    for text in texts.values():
+        aliases.update(re.findall(r"\busing\s+([A-Za-z_]\w*)\s*=\s*std::function<", text))
+    structs = {}
+    for text in texts.values():
+        for m in re.finditer(r"\bstruct\s+([A-Za-z_]\w*)\s*\{", text):
+            structs[m.group(1)] = text[m.end():matching_brace(text, m.end()) - 1]
+    links = set()
+    for text in texts.values():
+        for m in re.finditer(r"\binline\s+", text):
+            j = function_type_at(text, m.end(), aliases)
+            if j is not None:
+                names = declared_names(text, j)
+            else:
+                n = re.match(r"([A-Za-z_]\w*)\s+([A-Za-z_]\w*)\s*(?:;|\{)", text[m.end():])
+                if not n or n.group(1) not in structs:
+                    continue
+                members = member_links(structs[n.group(1)], aliases)
+                names = [n.group(2) + "." + x for x in members]
+            static = re.search(r"\bstatic\s+$", text[max(0, m.start() - 20):m.start()])
+            owner = enclosing_class(text, m.start()) if static else None
+            for name in names:
+                links.add(owner + "::" + name if owner else name)
+    for name in sorted(links):
+        print(name)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""Drives the built editor's commands from its menus under a real X server
+(Xvfb, with openbox as the window manager), as a user meets them.
+
+  xvfb_dead_commands.py run PROGRAM PATTERN SHOTS_DIR
+      starts the editor in a fresh user tree with PATTERN (a 20 x 20 pattern
+      of magenta full crosses) on its command line, then from the menus:
+      - View > Zoom > Whole pattern: the pattern fills its window (the
+        magenta square grows to most of the window's height);
+      - File > Copy to clipboard > White background with text on the
+        clipboard: the editor says why it cannot copy, and the clipboard
+        still holds the text;
+      - File > Convert to knitting: the palette choice is not built yet, the
+        status line says so and no window is made;
+      - File > Convert to embroidery: the conversion settings come, Accept
+        converts into a new window, File > Save as saves it and the
+        independent decoder reads the saved design's stitches.
+      Screenshots: xvfb-dead-*.png in SHOTS_DIR.
+
+Exits 77 when a tool it needs is missing (the caller skips). Runs itself
+again inside xvfb-run; the inner run has --inner as its first argument.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import xvfb_session as xs  # noqa: E402
+import xvfb_pattern_window as xp  # noqa: E402
+
+SKIP = 77
+TOOLS = ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox", "xclip", "7zz")
+
+
+def magenta_rows(wid):
+    """The first and last pixel rows of a window that hold magenta (the
+    pattern's crosses), and how many rows that is."""
+    w, h, rows = xp.window_picture(wid)
+    hit = []
+    for y in range(h):
+        row = rows[y]
+        for x in range(0, w, 2):
+            r, g, b = row[3 * x], row[3 * x + 1], row[3 * x + 2]
+            if r > 200 and b > 200 and g < 80:
+                hit.append(y)
+                break
+    return (hit[0], hit[-1], len(hit)) if hit else (0, 0, 0)
+
+
+def open_submenu_line(known, line, picture):
+    """Clicks line `line` of the menu that opened last (a submenu opened by
+    the previous click)."""
+    popup = xs.wait_for("the submenu",
+                        lambda: [i for i in xp.ids_of_class() - known if xp.geometry(i)[3] > 30], 30)
+    popup = max(popup, key=lambda i: xp.geometry(i)[0])   # the rightmost: the submenu
+    time.sleep(0.5)
+    xs.screenshot_window(popup, picture)
+    mw, mh, mrows = xp.window_picture(popup)
+    lines = [b for b in xp.ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
+    if line < 0:
+        line = len(lines) + line
+    if not 0 <= line < len(lines):
+        raise SystemExit("the submenu shows %d lines, not line %d" % (len(lines), line))
+    x, y, w, _ = xp.geometry(popup)
+    xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + (lines[line][0] + lines[line][1]) // 2))
+    xs.xdotool("click", "1")
+
+
+def clipboard():
+    r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL, timeout=10)
+    return r.stdout.decode("utf-8", "replace")
+
+
+def run(program, pattern, shots):
+    root = tempfile.mkdtemp(prefix="tm-xvfb-dead-")
+    os.makedirs(shots, exist_ok=True)
+    shot = lambda name: os.path.join(shots, "xvfb-dead-" + name)  # noqa: E731
+    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    keeper = None
+    try:
+        time.sleep(1.0)
+        env, user = xs.user_tree(root)
+        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            main_id = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            title = xp.title_of(pattern)
+
+            def pw():
+                return [i for i in xp.visible_like(title) if i != main_id]
+            win = xs.wait_for("the pattern window", pw, 120)[0]
+            xp.dismiss_hint()
+            xs.xdotool("windowsize", "--sync", main_id, "1000", "800")
+            time.sleep(1.5)
+            xs.screenshot(shot("opened.png"))
+            _, _, _, wh = xp.geometry(win)
+            first = magenta_rows(win)
+
+            # 1. View > Zoom > Whole pattern.
+            known = xp.ids_of_class()
+            xp.menu_pick(main_id, 96, 3, shot("view-menu.png"))
+            open_submenu_line(known, -1, shot("zoom-menu.png"))
+            time.sleep(1.5)
+            xs.screenshot_window(win, shot("whole-pattern.png"))
+            top, bottom, rows = magenta_rows(win)
+            _, _, _, wh = xp.geometry(win)
+            print("magenta rows before %d, after %d of a window %d high" % (first[2], rows, wh))
+            if rows < 0.6 * wh or rows <= first[2]:
+                raise SystemExit("Whole pattern left the pattern %d rows high in a window of %d (before %d)"
+                                 % (rows, wh, first[2]))
+
+            # 2. File > Copy to clipboard > White background, with text on
+            # the clipboard that must stay.
+            keeper = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "0"], stdin=subprocess.PIPE,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            keeper.stdin.write(b"the user's own text")
+            keeper.stdin.close()
+            xs.wait_for("the clipboard text", lambda: clipboard() == "the user's own text", 10)
+            known = xp.ids_of_class()
+            xp.menu_pick(main_id, 19, 8, shot("file-menu.png"))
+            open_submenu_line(known, 0, shot("clipboard-menu.png"))
+            xp.message_shown("the copy", shots, "xvfb-dead-copy-message.png")
+            time.sleep(0.5)
+            xs.screenshot(shot("copy-status.png"))
+            kept = clipboard()
+            if kept != "the user's own text":
+                raise SystemExit("the clipboard holds %r after a copy that could not be made" % kept)
+
+            # 3. File > Convert to knitting: the palette choice is missing.
+            known = xp.ids_of_class()
+            xp.menu_pick(main_id, 19, 12, shot("file-menu-knitting.png"))
+            time.sleep(1.5)
+            xs.screenshot(shot("knitting-notice.png"))
+            if editor.poll() is not None:
+                raise SystemExit("the editor ended after Convert to knitting")
+
+            # 4. File > Convert to embroidery: settings, Accept, a new window.
+            known = xp.ids_of_class()
+            xp.menu_pick(main_id, 19, 11, shot("file-menu-embroidery.png"))
+            dialog = xs.wait_for("the conversion settings", lambda: xs.visible("Convert to embroidery"), 30)[0]
+            time.sleep(0.8)
+            xs.screenshot_window(dialog, shot("conversion-settings.png"))
+            x, y, w, h = xp.geometry(dialog)
+            # Accept: the right one of the two buttons at the bottom right.
+            xs.xdotool("mousemove", "--sync", str(x + 464), str(y + h - 21))
+            xs.xdotool("click", "1")
+            xs.wait_for("the settings to close", lambda: not xs.visible("Convert to embroidery"), 30)
+            converted = xs.wait_for(
+                "the converted pattern's window",
+                lambda: [i for i in xp.ids_of_class() - known if i not in (main_id, win) and xp.geometry(i)[2] > 300],
+                120)[0]
+            xp.dismiss_hint()
+            time.sleep(1.5)
+            xs.screenshot(shot("converted.png"))
+
+            # Save it: File > Save as on the converted (current) window.
+            xp.menu_pick(main_id, 19, 6, shot("file-menu-save.png"))
+            save = xs.wait_for("the save dialog", lambda: xs.visible("Save the pattern as"), 30)[0]
+            time.sleep(0.5)
+            xs.screenshot_window(save, shot("save-dialog.png"))
+            saved = os.path.join(root, "Converted design.kxpat")
+            xs.xdotool("windowfocus", "--sync", save)
+            xs.xdotool("key", "ctrl+a")
+            xs.xdotool("type", "--delay", "20", saved)
+            xs.xdotool("key", "Return")
+            xs.wait_for("the saved design", lambda: os.path.exists(saved), 60)
+            time.sleep(1.0)
+
+            # The windows close; the source pattern keeps its changes
+            # question away (nothing changed in it).
+            for wid in (converted, win):
+                subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), wid], check=True, env=os.environ)
+                xs.wait_for("a window to close", lambda w=wid: w not in xp.ids_of_class(), 30)
+            subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main_id], check=True, env=os.environ)
+            rc = editor.wait(timeout=60)
+        except BaseException:
+            if editor.poll() is None:
+                try:
+                    xs.screenshot(shot("failed.png"))
+                except Exception:  # noqa: BLE001
+                    pass
+                editor.kill()
+                editor.wait()
+            raise
+        log = editor.stderr.read().decode("utf-8", "replace")
+        if rc != 0:
+            raise SystemExit("the editor ended with %d:\n%s" % (rc, log))
+        for needed in ("view snapshot", "palette"):
+            if needed not in log:
+                raise SystemExit("the editor did not tell about the missing %s:\n%s" % (needed, log))
+
+        # The saved design, read by the independent decoder.
+        data = open(saved, "rb").read()
+        if data[:17] != b"Threadmoor editor" or data[21:31] != b"COMPRESSED":
+            raise SystemExit("the saved file is no pattern file: %r" % data[:40])
+        work = os.path.join(root, "check")
+        os.makedirs(work)
+        with open(os.path.join(work, "saved.7z"), "wb") as f:
+            f.write(data[31:])
+        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "saved.7z")], check=True,
+                       stdout=subprocess.DEVNULL)
+        out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode",
+                              os.path.join(work, "Content.tmp")], stdout=subprocess.PIPE, text=True)
+        if out.returncode != 0:
+            raise SystemExit("the decoder refused the saved design:\n" + out.stdout)
+        content = json.loads(out.stdout)
+        body = content.get("Body", content)
+        stitches = body.get("EmbStitchCount", body.get("EmbStitches"))
+        if isinstance(stitches, list):
+            stitches = len(stitches)
+        print("saved design: %s" % json.dumps({k: body.get(k) for k in ("Width", "Height")}), "stitches", stitches)
+        if not stitches:
+            raise SystemExit("the saved design holds no machine stitches: %s" % sorted(body.keys()))
+    finally:
+        if keeper and keeper.poll() is None:
+            keeper.kill()
+        wm.kill()
+        wm.wait()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    if sys.argv[1] == "--inner":
+        run(*sys.argv[3:6])
+        return
+    if not all(shutil.which(p) for p in TOOLS):
+        sys.exit(SKIP)
+    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
+    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,198 @@
+// The program's own wiring, checked as the program starts: the start-up's
+// steps and the main window as main.cpp makes them, in a user tree of their
+// own (this program runs alone, so the start-up may change what it likes).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QStatusBar>
+
+#include "TestSupport.h"
+#include "core/b_MenuItems.h"
+#include "core/b_ProgramState.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
+#include "mainwindow/UI_Main.h"
+#include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_MenuCommands.h"
+#include "mainwindow/b_Startup.h"
+#include "mainwindow/b_Wiring.h"
+#include "pattern/b_PatternDefinition.h"
+#include "platform/Ansi.h"
+
+using namespace tme;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder with the program's languages (the English texts with
+// units 2, so that the units are seen to come from the language) and an
+// empty user tree whose settings name a symbol font that is not installed.
+class StartupTree : public ::testing::Test {
+protected:
+    tmtest::TempDir dir_;
+    FolderTreeRoots roots_;
+    std::string pattern_;
+
+    void SetUp() override {
+        roots_.Program = dir_.file("program");
+        roots_.User = dir_.file("user");
+        roots_.Temp = dir_.file("temp");
+        roots_.Documents = dir_.file("documents");
+        roots_.Pictures = dir_.file("pictures");
+        for (const std::string& d : {roots_.Program, roots_.User, roots_.Temp, roots_.Documents, roots_.Pictures})
+            fs::create_directories(d);
+        fs::create_directories(roots_.Program + "/Languages");
+        std::ifstream in(std::string(TM_SOURCE_DIR) + "/resources/Languages/English.lng", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string lng = text.str();
+        const size_t at = lng.find("\n0FFD\n0\n");
+        ASSERT_NE(at, std::string::npos);
+        lng.replace(at, 8, "\n0FFD\n2\n");
+        std::ofstream(roots_.Program + "/Languages/English.lng", std::ios::binary) << lng;
+        std::ofstream(roots_.User + "/ThreadmoorEdt.cfg", std::ios::binary)
+            << "[Threadmoor Editor]\r\nSymbFont=No Such Symbol Font 4711\r\n";
+        pattern_ = dir_.file("documents/My pattern.kxpat");
+        std::ofstream(pattern_, std::ios::binary) << "x";
+    }
+};
+
+std::set<std::string> DeclaredLinks() {
+    std::string out;
+    EXPECT_TRUE(tmtest::RunPython("link_list.py", {TM_SOURCE_DIR}, &out));
+    std::set<std::string> names;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) names.insert(line);
+    return names;
+}
+
+const char* KindName(LinkKind k) {
+    switch (k) {
+    case LinkKind::Wired: return "wired";
+    case LinkKind::Missing: return "missing";
+    case LinkKind::Seam: return "seam";
+    case LinkKind::Scoped: return "scoped";
+    }
+    return "?";
+}
+
+} // namespace
+
+// Every link declared in the sources is in a table, and every row of the
+// tables names a link that exists: a new link cannot be left unwired unseen.
+TEST(Wiring, EveryDeclaredLinkIsInATableAndNoRowIsStale) {
+    const std::set<std::string> declared = DeclaredLinks();
+    ASSERT_GT(declared.size(), 50u);
+    std::set<std::string> listed;
+    for (const LinkRow& row : ProgramLinks()) {
+        EXPECT_TRUE(listed.insert(row.Name).second) << "listed twice: " << row.Name;
+        EXPECT_TRUE(declared.count(row.Name)) << "no such link: " << row.Name;
+    }
+    for (const std::string& name : declared) EXPECT_TRUE(listed.count(name)) << "in no table: " << name;
+}
+
+// The start-up as main.cpp runs it: every wired link and every missing part
+// is installed, every seam is left to the program's own behaviour.
+TEST_F(StartupTree, TheProgramStartsWithEveryLinkInstalledOrNamedMissing) {
+    ProgramWire();
+    StartupPrepare({pattern_}, roots_);
+    UI_Main window;
+    int missing = 0;
+    for (const LinkRow& row : ProgramLinks()) {
+        switch (row.Kind) {
+        case LinkKind::Wired: EXPECT_TRUE(row.IsSet()) << "unset: " << row.Name; break;
+        case LinkKind::Missing:
+            ++missing;
+            EXPECT_TRUE(row.IsSet()) << "missing part without its notice: " << row.Name;
+            EXPECT_FALSE(row.Note.empty()) << row.Name;
+            EXPECT_EQ(MissingPartText(row.Name), row.Note);
+            break;
+        case LinkKind::Seam:
+        case LinkKind::Scoped:
+            EXPECT_FALSE(row.IsSet()) << KindName(row.Kind) << " set by the program: " << row.Name;
+            EXPECT_FALSE(row.Note.empty()) << row.Name;
+            break;
+        }
+    }
+    // The list of missing parts is written out (and short).
+    EXPECT_GT(missing, 0);
+    EXPECT_LT(missing, 60);
+    ShuttingDown = -1;
+}
+
+// A missing part answers "nothing done" and says what is missing, in the
+// status line of the main window.
+TEST_F(StartupTree, MissingPartsTellTheUserWhatIsMissing) {
+    ProgramWire();
+    StartupPrepare({}, roots_);
+    UI_Main window;
+    LastMissingNotice.clear();
+    ASSERT_TRUE(MenuLinks.WindowCapture);
+    EXPECT_TRUE(MenuLinks.WindowCapture(1, 0, 0).isNull());
+    EXPECT_EQ(LastMissingNotice, MissingPartText("MenuLinks.WindowCapture"));
+    EXPECT_NE(LastMissingNotice.find("view snapshot"), std::string::npos);
+    EXPECT_EQ(QStringToAnsi(window.statusBar()->currentMessage()), LastMissingNotice);
+
+    // A printing step never reports success.
+    ASSERT_TRUE(PrintLinks.ChartPages);
+    EXPECT_NE(PrintLinks.ChartPages(PrintChoice{}, QImage()), 0);
+
+    // The batch conversion's menu item says where it stands.
+    LastMissingNotice.clear();
+    MenuClick("m_ToolsOp", 0);
+    EXPECT_EQ(LastMissingNotice, MissingPartText("m_ToolsOp 0"));
+    EXPECT_NE(LastMissingNotice.find("batch conversion"), std::string::npos);
+    ShuttingDown = -1;
+}
+
+// The start-up's own steps: the settings' defaults, the units from the
+// language, the symbol font that falls back to Arial, the command line.
+TEST_F(StartupTree, PrepareSetsDefaultsUnitsFontFallbackAndCommandLine) {
+    CfgDspUnits = -1;
+    CfgSymbFont = "Arial";
+    LegendOptions = 0;
+    IslandMode = 0;
+    StartupPrepare({"\"" + pattern_ + "\""}, roots_);
+    EXPECT_EQ(FolderProgram, roots_.Program);
+    EXPECT_EQ(FolderUser, roots_.User);
+    EXPECT_EQ(ConfigFile, roots_.User + "/ThreadmoorEdt.cfg");
+    // Units: the settings name none, the language says 2.
+    EXPECT_EQ(CfgDspUnits, 2);
+    // The symbol font of the settings is not installed: Arial.
+    ASSERT_FALSE(QFontDatabase::families().contains(QStringLiteral("No Such Symbol Font 4711")));
+    EXPECT_EQ(CfgSymbFont, "Arial");
+    // First values of the state other parts keep.
+    EXPECT_EQ(LegendOptions, 7);
+    EXPECT_EQ(IslandMode, 1);
+    EXPECT_EQ(CfgWindowWidth, 12000);
+    EXPECT_EQ(CfgWindowHeight, 9000);
+    // The quoted command line names the file to open.
+    EXPECT_EQ(PendingOpenPath, pattern_);
+    // "/I" and a file the program does not open name nothing.
+    StartupPrepare({"/I"}, roots_);
+    EXPECT_TRUE(PendingOpenPath.empty());
+    StartupPrepare({dir_.file("notes.xyz")}, roots_);
+    EXPECT_TRUE(PendingOpenPath.empty());
+}
+
+// A symbol font that is installed stays.
+TEST_F(StartupTree, AnInstalledSymbolFontIsKept) {
+    const QStringList families = QFontDatabase::families();
+    ASSERT_FALSE(families.isEmpty());
+    const std::string installed = QStringToAnsi(families.front());
+    std::ofstream(roots_.User + "/ThreadmoorEdt.cfg", std::ios::binary)
+        << "[Threadmoor Editor]\r\nSymbFont=" << installed << "\r\nDspUnits=1\r\n";
+    StartupPrepare({}, roots_);
+    EXPECT_EQ(CfgSymbFont, installed);
+    EXPECT_EQ(CfgDspUnits, 1);   // the settings' own units win over the language's
+}
