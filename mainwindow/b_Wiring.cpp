@@ -125,9 +125,9 @@ struct MissingRow {
         #link, notice, [] { MissingStub(link, #link, true, answer); },                  \
             TM_LINK_ROW(link, LinkKind::Missing, notice)                                \
     }
-// A hover over the view of a tool that is not built: it draws nothing and
-// says nothing (the tool's press and release say what is missing).
-#define TM_MISSING_HOVER(link, notice)                                                  \
+// A repaint or a hover of a part that is not built: it draws nothing and
+// says nothing (the commands of the part say what is missing).
+#define TM_MISSING_SILENT(link, notice)                                                  \
     MissingRow {                                                                        \
         #link, notice, [] { MissingStubSilent(link); }, TM_LINK_ROW(link, LinkKind::Missing, notice) \
     }
@@ -147,13 +147,13 @@ const std::vector<MissingRow>& MissingParts() {
         // Palettes and the list panels.
         TM_MISSING(ConversionHost.ChoosePalette,
                    "Choosing the palette of a conversion needs the palette dialogs, which are not built yet."),
-        TM_MISSING(ConversionHost.PaletteShow, "The available-colours panel is not built yet."),
-        TM_MISSING(ConversionHost.ListPanelsHide, "The list panels are not built yet."),
+        TM_MISSING_SILENT(ConversionHost.PaletteShow, "The available-colours panel is not built yet."),
+        TM_MISSING_SILENT(ConversionHost.ListPanelsHide, "The list panels are not built yet."),
         TM_MISSING(ConversionHost.MergeEqualPens,
                    "Merging equal colours after a conversion is not built yet: equal colours stay apart."),
         TM_MISSING(ToolPanelOpenLink,
                    "The panels of the specialty stitches, the libraries and the text tool are not built yet."),
-        TM_MISSING(StockFileExistsLink, "The thread stock is not built yet."),
+        TM_MISSING_QUIET(StockFileExistsLink, "The thread stock is not built yet.", false),
         // Dialogs.
         TM_MISSING(NewPatternDialogLink, "The new-pattern dialog is not built yet."),
         TM_MISSING(MenuLinks.SettingsDialog, "The display settings dialog is not built yet."),
@@ -168,7 +168,7 @@ const std::vector<MissingRow>& MissingParts() {
         // Picture import.
         TM_MISSING_ANSWER(PictureImportLink, "The picture import is not built yet.", int16_t(0)),
         TM_MISSING_QUIET(EditorPickerColourLink, "The colour picker on pictures is not built yet.", int32_t(-1)),
-        TM_MISSING(EditorParts.PictureToolCaptions, "The picture tools are not built yet."),
+        TM_MISSING_SILENT(EditorParts.PictureToolCaptions, "The picture tools are not built yet."),
         // Printing.
         TM_MISSING(PrintLinks.Dialog, "Printing is not built yet."),
         TM_MISSING_ANSWER(PrintLinks.ChartPages, "Printing is not built yet.", int16_t(-1)),
@@ -178,7 +178,8 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING_QUIET(MotifCountLink, "The motif library is not built yet.", int32_t(0)),
         TM_MISSING_QUIET(CharmCountLink, "The charm library is not built yet.", int16_t(0)),
         TM_MISSING_QUIET(CurrentViewKindLink, "The library views are not built yet.", int16_t(0)),
-        TM_MISSING(c_Object::LibraryItemTextLink, "The descriptions of library items are not built yet."),
+        TM_MISSING_QUIET(c_Object::LibraryItemTextLink, "The descriptions of library items are not built yet.",
+                         std::string()),
         TM_MISSING(MenuLinks.OnlineLibraryShow, "The online library is not built yet."),
         TM_MISSING(MenuLinks.LibLoadToc, "The online library is not built yet."),
         TM_MISSING(MenuLinks.FileBrowserShow, "The file browser is not built yet."),
@@ -190,9 +191,9 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING(QuiltEventLink, "The quilting path editor is not built into the pattern window yet."),
         TM_MISSING(QuiltEditorEventLink, "The quilting path editor is not built into the pattern window yet."),
         TM_MISSING(QeditorControlsSyncLink, "The quilting path editor is not built into the pattern window yet."),
-        TM_MISSING(QuiltViewInit, "The quilting path editor is not built into the pattern window yet."),
-        // The charm elements over the pattern view.
-        TM_MISSING(ObjectView.MainPointerLineHide, "The pointer lines of the main window are not built yet."),
+        TM_MISSING_SILENT(QuiltViewInit, "The quilting path editor is not built into the pattern window yet."),
+        // The pointer lines over the main window.
+        TM_MISSING_SILENT(ObjectView.MainPointerLineHide, "The pointer lines of the main window are not built yet."),
         // The editing tools of the pattern window whose press, release or
         // hover is not built yet (the cross-stitch tools and the zoom are).
         TM_MISSING(c_Object::Editor.PlacedObjectPress, "Moving a placed object is not built yet."),
@@ -208,11 +209,11 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING(c_Object::Editor.FillPress, "The fill tool is not built yet."),
         TM_MISSING(c_Object::Editor.FillRelease, "The fill tool is not built yet."),
         TM_MISSING(c_Object::Editor.PickerRelease, "The colour picker tool is not built yet."),
-        TM_MISSING_HOVER(c_Object::Editor.SelectionHover, "The selection tool is not built yet."),
-        TM_MISSING_HOVER(c_Object::Editor.BackStitchHover, "The back-stitch tool is not built yet."),
-        TM_MISSING_HOVER(c_Object::Editor.PlacingHover,
+        TM_MISSING_SILENT(c_Object::Editor.SelectionHover, "The selection tool is not built yet."),
+        TM_MISSING_SILENT(c_Object::Editor.BackStitchHover, "The back-stitch tool is not built yet."),
+        TM_MISSING_SILENT(c_Object::Editor.PlacingHover,
                          "Placing specialty stitches, motifs, charms and text is not built yet."),
-        TM_MISSING_HOVER(c_Object::Editor.PickerHover, "The colour picker tool is not built yet."),
+        TM_MISSING_SILENT(c_Object::Editor.PickerHover, "The colour picker tool is not built yet."),
         // The command families of the pattern object that are not built yet.
         MissingRow{"c_Object::Editor.Commands", "The commands of the selection, back stitches, placed objects, "
                    "charms, regions and waiting items are not built yet.",
@@ -233,7 +234,9 @@ const std::vector<MissingRow>& MissingParts() {
                            };
                        }
                    },
-                   LinkRow{"c_Object::Editor.Commands", LinkKind::Missing, "The command families 1..6.",
+                   LinkRow{"c_Object::Editor.Commands", LinkKind::Missing,
+                           "The commands of the selection, back stitches, placed objects, charms, regions and "
+                           "waiting items are not built yet.",
                            [] {
                                for (size_t f = 1; f <= 6; ++f)
                                    if (!c_Object::Editor.Commands[f]) return false;

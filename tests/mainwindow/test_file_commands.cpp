@@ -11,6 +11,10 @@
 #include <vector>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -32,6 +36,8 @@
 #include "core/c_Recent.h"
 #include "formats/b_OwnFileTest.h"
 #include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_MenuCommands.h"
+#include "mainwindow/b_Wiring.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_ReaderChoice.h"
@@ -41,6 +47,7 @@
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_SaveExport.h"
 #include "pattern/c_Object.h"
+#include "platform/Ansi.h"
 #include "platform/FileLayer.h"
 #include "platform/Process.h"
 
@@ -912,4 +919,37 @@ TEST_F(FileCommandsTest, TheSimpleInterfaceOpensNothingWhenTheClosingIsCancelled
     EXPECT_TRUE(WindowIfUsed(mine));
     EXPECT_NE(WindowTable[mine].UpdateFlags & 0x80, 0);
     EXPECT_EQ(WindowCount(), 2);
+}
+
+// File > Copy to clipboard while the view snapshot is not built: the user is
+// told that it cannot copy (the notice names what is missing) and the
+// clipboard keeps what the user had put there.
+TEST_F(FileCommandsTest, CopyToClipboardWithoutASnapshotLeavesTheClipboardAsItWas) {
+    LivePattern(8, 8, 3);
+    WindowOfLive();
+    QClipboard* cb = QGuiApplication::clipboard();
+    ASSERT_NE(cb, nullptr);
+    cb->setText(QStringLiteral("the user's own text"));
+    LastMissingNotice.clear();
+    std::string told;
+    auto tell = WhenShown<UI_TellMe>([&](UI_TellMe& f) {
+        for (QLabel* l : f.findChildren<QLabel*>()) told += QStringToAnsi(l->text());
+        f.close();
+    });
+    FileClipboardClick(0);
+    tell->stop();
+    EXPECT_EQ(cb->text(), QStringLiteral("the user's own text"));
+    EXPECT_EQ(LastMissingNotice, MissingPartText("MenuLinks.WindowCapture"));
+    EXPECT_NE(LastMissingNotice.find("view snapshot"), std::string::npos);
+    EXPECT_NE(told.find("Rose garden"), std::string::npos) << told;
+    // With a snapshot the picture goes to the clipboard.
+    MenuLinks.WindowCapture = [](int16_t, int32_t, int32_t) {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::magenta);
+        return picture;
+    };
+    auto tell2 = WhenShown<UI_TellMe>([](UI_TellMe& f) { f.close(); });
+    FileClipboardClick(0);
+    tell2->stop();
+    EXPECT_EQ(cb->image().size(), QSize(40, 30));
 }

@@ -101,8 +101,10 @@ inline void AddBead(tme::c_Object& o, int x, int y, int pen) {
 }
 
 // The object in the model's form: size, the non-empty cells (row by row,
-// then column), stitches, knots and beads in list order.
-inline QJsonObject ModelOf(const tme::c_Object& o) {
+// then column), stitches, knots and beads in list order. With numbering also
+// the whole cell record list (from index 0) and the grid of record indexes,
+// row by row: the numbering that decides the saved bytes.
+inline QJsonObject ModelOf(const tme::c_Object& o, bool numbering = false) {
     QJsonArray cells;
     for (int y = 1; y <= o.Height; ++y) {
         for (int x = 1; x <= o.Width; ++x) {
@@ -124,15 +126,30 @@ inline QJsonObject ModelOf(const tme::c_Object& o) {
         const tme::PointRecord& p = o.Beads.at(static_cast<size_t>(k));
         beads.append(QJsonArray{p.X, p.Y, p.Pen});
     }
-    return QJsonObject{{"width", o.Width}, {"height", o.Height}, {"cells", cells},
-                       {"stitches", stitches}, {"knots", knots}, {"beads", beads}};
+    QJsonObject out{{"width", o.Width}, {"height", o.Height}, {"cells", cells},
+                    {"stitches", stitches}, {"knots", knots}, {"beads", beads}};
+    if (numbering) {
+        QJsonArray records, grid;
+        for (const tme::CellRecord& r : o.CellRecords) records.append(QJsonArray{r.PenTL, r.PenTR, r.PenBL, r.PenBR, r.Marks});
+        for (int y = 1; y <= o.Height; ++y) {
+            QJsonArray row;
+            for (int x = 1; x <= o.Width; ++x) row.append(o.CellGrid(x, y));
+            grid.append(row);
+        }
+        out["records"] = records;
+        out["grid"] = grid;
+    }
+    return out;
 }
 
 // One case for the model: an operation, its arguments and the object before.
+// The mirrors and turns ("flip", "rotate") get the record numbering too and
+// answer with the numbering they give.
 inline QJsonObject ModelCase(const std::string& op, const std::vector<int>& args, const tme::c_Object& before) {
     QJsonArray a;
     for (int v : args) a.append(v);
-    return QJsonObject{{"op", QString::fromStdString(op)}, {"args", a}, {"object", ModelOf(before)}};
+    const bool numbering = op == "flip" || op == "rotate";
+    return QJsonObject{{"op", QString::fromStdString(op)}, {"args", a}, {"object", ModelOf(before, numbering)}};
 }
 
 // Runs the model on all cases at once; the resulting objects in case order.

@@ -106,7 +106,9 @@ TEST_F(TransformOpsTest, EveryStitchKindAtTheEdgesMatchesTheModelAndComesBackExa
             cases.append(ModelCase(op.model, {op.arg}, o));
             const std::string before = Content(o);
             op.apply(o);
-            actual.push_back(ModelOf(o));
+            // With the record list and the grid of indexes: the numbering
+            // that the saved bytes hold.
+            actual.push_back(ModelOf(o, true));
             labels.push_back(label);
             // Undo replays the opposite transform.
             op.back(o);
@@ -463,7 +465,10 @@ TEST_F(TransformOpsTest, TransformsOfARepeatMatchTheModelOfTheTransformedMotif) 
         const Case& c = list[i];
         const bool turn = std::string(Ops()[static_cast<size_t>(c.op)].model) == "rotate";
         QJsonArray args = turn ? QJsonArray{c.cy, c.cx, c.gy, c.gx, c.mode} : QJsonArray{c.cx, c.cy, c.gx, c.gy, c.mode};
-        layoutCases.append(QJsonObject{{"op", "repeat"}, {"args", args}, {"object", motifs[static_cast<qsizetype>(i)]}});
+        QJsonObject motif = motifs[static_cast<qsizetype>(i)].toObject();
+        motif.remove("records");
+        motif.remove("grid");
+        layoutCases.append(QJsonObject{{"op", "repeat"}, {"args", args}, {"object", motif}});
     }
     const QJsonArray expected = RunModel(layoutCases, work_.path());
     ASSERT_EQ(expected.size(), static_cast<qsizetype>(actual.size()));

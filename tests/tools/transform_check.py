@@ -16,6 +16,11 @@ with OP one of
 and OBJ
   {"width": W, "height": H,
    "cells": [[x, y, tl, tr, bl, br, marks], ...]   (cells not listed are empty)
+   "records": [[tl, tr, bl, br, marks], ...], "grid": [[index, ...], ...]
+        (optional: the cell record list from index 0 and the grid of record
+        indexes row by row; for "flip" and "rotate" the result then holds
+        the list and grid that the operation numbers, which decide the
+        saved bytes)
    "stitches": [[x1, y1, x2, y2, pen, style], ...],
    "knots": [[x, y, pen], ...], "beads": [[x, y, pen], ...]}
 OUTPUT receives the list of resulting objects in the same form (cells
@@ -80,7 +85,24 @@ def kind_mirrored(style):
     return with_kind(style, {8: 16, 16: 8}.get(k, k))
 
 
+# Where this program deliberately differs from the rules of the format's
+# operations, each by name with its reason. The rules below are written as
+# the rules say; an exception changes one of them where it is named.
+EXCEPTIONS = {
+    # A curved back stitch whose ends share a row or a column is drawn
+    # straight; the program keeps its curve kind on a quarter turn, so that
+    # turning it back restores the stitch exactly (the rule would exchange
+    # kinds 8 and 16 by the direction of its ends, and the turn back would
+    # not undo it).
+    "straight curves keep their kind on a turn": True,
+}
+
+
 def kind_turned(stitch, clockwise):
+    """The style of a stitch after a quarter turn: kinds 24 and 32 exchange;
+    kinds 8 and 16 exchange, with A = x2 > x1 and B = y1 <= y2, when A = B
+    for a clockwise turn and when A != B for a counter-clockwise one; any
+    other kind but 0 becomes 0."""
     x1, y1, x2, y2, _, style = stitch
     k = curve_kind(style)
     if k == 0:
@@ -88,11 +110,10 @@ def kind_turned(stitch, clockwise):
     if k in (24, 32):
         return with_kind(style, 56 - k)
     if k in (8, 16):
-        if x1 == x2 or y1 == y2:
-            # Drawn straight: the kind stays, so that turning back restores it.
+        if EXCEPTIONS["straight curves keep their kind on a turn"] and (x1 == x2 or y1 == y2):
             return style
-        rising = (x2 > x1) == (y1 > y2)
-        swap = (not rising) if clockwise else rising
+        a, b = x2 > x1, y1 <= y2
+        swap = (a == b) if clockwise else (a != b)
         return with_kind(style, (24 - k) if swap else k)
     return with_kind(style, 0)
 
@@ -289,7 +310,116 @@ def resample(obj, new_w, new_h):
     return finish(new_w, new_h, grid, stitches, [pt(p) for p in obj["knots"]], [pt(p) for p in obj["beads"]])
 
 
-OPS = {"flip": flip, "rotate": rotate, "repeat": repeat, "resample": resample}
+# ---------------------------------------------------------------------------
+# The numbering of the cell records, which decides the saved bytes: the
+# record list (index 0 the empty record) and the grid of record indexes. A
+# transformed record goes into the list as CellRecordFindAdd does: the first
+# equal record from index 0 on (pens and petite byte compared), else a new
+# one at the end. Records no cell uses any more stay in the list.
+
+MIRROR_BITS = {"lr": {1: 2, 2: 1, 4: 8, 8: 4}, "tb": {1: 4, 2: 8, 4: 1, 8: 2}}
+# Where each old quarter's bit goes on a turn.
+TURN_BITS = {True: {1: 2, 4: 1, 8: 4, 2: 8}, False: {8: 2, 2: 1, 1: 4, 4: 8}}
+
+
+def record_mirror(rec, how):
+    tl, tr, bl, br, marks = rec
+    pens = (tr, tl, br, bl) if how == "lr" else (bl, br, tl, tr)
+    bits = 0
+    for old, new in MIRROR_BITS[how].items():
+        if marks & old:
+            bits |= new
+    return list(pens) + [bits]
+
+
+def record_turn(rec, clockwise):
+    tl, tr, bl, br, marks = rec
+    # Clockwise: TL from BL, TR from TL, BR from TR, BL from BR.
+    pens = (bl, tl, br, tr) if clockwise else (tr, br, tl, bl)
+    bits = 0
+    for old, new in TURN_BITS[clockwise].items():
+        if marks & old:
+            bits |= new
+    return list(pens) + [bits]
+
+
+def find_add(records, rec):
+    for i, r in enumerate(records):
+        if r == rec:
+            return i
+    records.append(list(rec))
+    return len(records) - 1
+
+
+def numbered_flip(obj, left_right):
+    w, h = obj["width"], obj["height"]
+    records = [list(r) for r in obj["records"]]
+    grid = [list(row) for row in obj["grid"]]   # grid[y - 1][x - 1]
+    how = "lr" if left_right else "tb"
+    if left_right:
+        for x in range(1, (w + 1) // 2 + 1):
+            for y in range(1, h + 1):
+                a = record_mirror(records[grid[y - 1][x - 1]], how)
+                b = record_mirror(records[grid[y - 1][w - x]], how)
+                grid[y - 1][x - 1] = find_add(records, b)
+                grid[y - 1][w - x] = find_add(records, a)
+    else:
+        for x in range(1, w + 1):
+            for y in range(1, (h + 1) // 2 + 1):
+                a = record_mirror(records[grid[y - 1][x - 1]], how)
+                b = record_mirror(records[grid[h - y][x - 1]], how)
+                grid[y - 1][x - 1] = find_add(records, b)
+                grid[h - y][x - 1] = find_add(records, a)
+    return records, grid
+
+
+def numbered_rotate(obj, clockwise):
+    w, h = obj["width"], obj["height"]
+    records = [list(r) for r in obj["records"]]
+    work = [[0] * h for _ in range(w)]   # work[y' - 1][x' - 1], h columns, w rows
+    for x in range(1, w + 1):
+        for y in range(1, h + 1):
+            tx, ty = (h - y + 1, x) if clockwise else (y, w - x + 1)
+            work[ty - 1][tx - 1] = obj["grid"][y - 1][x - 1]
+    nw, nh = h, w
+    grid = [[0] * nw for _ in range(nh)]
+    for x in range(1, nw + 1):
+        for y in range(1, nh + 1):
+            grid[y - 1][x - 1] = find_add(records, record_turn(records[work[y - 1][x - 1]], clockwise))
+    return records, grid
+
+
+def with_numbering(result, records, grid):
+    """The result with its record list and grid, after checking that the
+    numbered grid gives the same cells as the content rules."""
+    cells = []
+    for y, row in enumerate(grid, 1):
+        for x, index in enumerate(row, 1):
+            rec = records[index]
+            if any(rec):
+                cells.append([x, y] + rec)
+    if cells != result["cells"]:
+        raise SystemExit("the numbered grid and the cell rules disagree:\n%s\n%s" % (cells, result["cells"]))
+    result["records"] = records
+    result["grid"] = grid
+    return result
+
+
+def flip_numbered(obj, left_right):
+    result = flip(obj, left_right)
+    if "records" in obj:
+        result = with_numbering(result, *numbered_flip(obj, left_right))
+    return result
+
+
+def rotate_numbered(obj, clockwise):
+    result = rotate(obj, clockwise)
+    if "records" in obj:
+        result = with_numbering(result, *numbered_rotate(obj, clockwise))
+    return result
+
+
+OPS = {"flip": flip_numbered, "rotate": rotate_numbered, "repeat": repeat, "resample": resample}
 
 
 def main():

@@ -13,15 +13,19 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QStatusBar>
 
 #include "TestSupport.h"
+#include "core/UI_RichText.h"
 #include "core/b_MenuItems.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
+#include "core/c_Files.h"
 #include "core/c_Lang.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_Startup.h"
 #include "mainwindow/b_Wiring.h"
@@ -195,4 +199,24 @@ TEST_F(StartupTree, AnInstalledSymbolFontIsKept) {
     StartupPrepare({}, roots_);
     EXPECT_EQ(CfgSymbFont, installed);
     EXPECT_EQ(CfgDspUnits, 1);   // the settings' own units win over the language's
+}
+
+// A text viewer that File opens belongs to the main window: it closes with
+// it, so that Exit ends the program while a viewer is open.
+TEST_F(StartupTree, TheTextViewerBelongsToTheMainWindow) {
+    ProgramWire();
+    StartupPrepare({}, roots_);
+    auto* window = new UI_Main;
+    const std::string text = dir_.file("notes.txt");
+    std::ofstream(text, std::ios::binary) << "Threads to buy\r\n";
+    ImportFileName = text;
+    FileMenuClick(kFileShowText);
+    const QList<UI_RichText*> viewers = window->findChildren<UI_RichText*>();
+    ASSERT_EQ(viewers.size(), 1);
+    QPointer<UI_RichText> viewer = viewers.front();
+    EXPECT_TRUE(viewer->isWindow());
+    ShuttingDown = -1;
+    delete window;
+    EXPECT_TRUE(viewer.isNull());
+    ShuttingDown = 0;
 }
