@@ -183,7 +183,7 @@ void ConvLiveToQuilting() {
 
 int16_t PatternConvert(int16_t index) {
     PatternConvertMessage.clear();
-    if (index < 90 || index > 94) return 0;
+    if (index < 90 || index > 94) return ConvFail(LangText(0x3A22, std::to_string(index)));
     const int16_t sourceWindow = CurrentWindow;
     std::shared_ptr<c_Object> source = ObjectOfWindowIfAny(sourceWindow);
     if (!source) return 0;

@@ -49,7 +49,6 @@
 #include "platform/PictureBox.h"
 #include "quilting/b_Quilting.h"
 #include "render/b_BaseLayer.h"
-#include "render/b_CharmTiles.h"
 #include "render/b_Overlay.h"
 #include "render/b_ViewContext.h"
 #include "render/b_WorkPictures.h"
@@ -103,6 +102,7 @@ struct MissingRow {
     std::string Notice;   // what the user is told
     std::function<void()> Install;
     LinkRow Row;
+    bool Unset = false;   // left unset: the code's unset answer says it
 };
 
 // A missing part whose link answers the plain "nothing done" of its type (an
@@ -130,6 +130,18 @@ struct MissingRow {
 #define TM_MISSING_SILENT(link, notice)                                                  \
     MissingRow {                                                                        \
         #link, notice, [] { MissingStubSilent(link); }, TM_LINK_ROW(link, LinkKind::Missing, notice) \
+    }
+// A missing part whose link stays unset: the code's own answer while it is
+// unset already names what is missing to the user.
+#define TM_MISSING_UNSET(link, notice)                                                  \
+    MissingRow {                                                                        \
+        #link, notice, nullptr,                                                         \
+            [] {                                                                        \
+                LinkRow r = TM_LINK_ROW(link, LinkKind::Missing, notice);               \
+                r.UnsetAnswers = true;                                                  \
+                return r;                                                               \
+            }(),                                                                        \
+            true                                                                        \
     }
 // A menu command whose part is not built: the menu says the notice.
 #define TM_MISSING_COMMAND(menu, index, notice) \
@@ -166,7 +178,9 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING(InputTextShow, "The text input dialog is not built yet."),
         TM_MISSING(FontSamplePatternLink, "The sample pattern of a stitched font is not built yet."),
         // Picture import.
-        TM_MISSING_ANSWER(PictureImportLink, "The picture import is not built yet.", int16_t(0)),
+        TM_MISSING_UNSET(PictureImportLink,
+                         "The picture import is not built yet: picture files are refused with a message that "
+                         "names their format."),
         TM_MISSING_QUIET(EditorPickerColourLink, "The colour picker on pictures is not built yet.", int32_t(-1)),
         TM_MISSING_SILENT(EditorParts.PictureToolCaptions, "The picture tools are not built yet."),
         // Printing.
@@ -184,9 +198,12 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING(MenuLinks.LibLoadToc, "The online library is not built yet."),
         TM_MISSING(MenuLinks.FileBrowserShow, "The file browser is not built yet."),
         TM_MISSING(MenuLinks.DownloadList, "The lessons and bonus downloads are not built yet."),
-        TM_MISSING(MenuLinks.LessonsDownload, "The lessons and bonus downloads are not built yet."),
-        TM_MISSING(MenuLinks.LessonOffered, "The lessons and bonus downloads are not built yet."),
-        TM_MISSING(MenuLinks.LessonTitles, "The lessons and bonus downloads are not built yet."),
+        // Asked by the offer of new lessons at the start too: quiet (the Help
+        // menu's items say that they are not available).
+        TM_MISSING_QUIET(MenuLinks.LessonsDownload, "The lessons and bonus downloads are not built yet.", false),
+        TM_MISSING_QUIET(MenuLinks.LessonOffered, "The lessons and bonus downloads are not built yet.", false),
+        TM_MISSING_QUIET(MenuLinks.LessonTitles, "The lessons and bonus downloads are not built yet.",
+                         std::vector<std::string>()),
         // The quilting path editor's place in the pattern window.
         TM_MISSING(QuiltEventLink, "The quilting path editor is not built into the pattern window yet."),
         TM_MISSING(QuiltEditorEventLink, "The quilting path editor is not built into the pattern window yet."),
@@ -349,8 +366,6 @@ void MainWindowLinksInstall() {
     };
     // Long digests show their progress in the status line.
     Md5Progress = [](const std::string& text) { MainStatusNotice(text); };
-    // The quilting path's refusals are told as messages.
-    QltReportShow = [](const std::string& text) { TellMe(-100, text); };
 }
 
 // What the pattern windows need of the main window.
@@ -382,12 +397,6 @@ void ObjectLinksInstall() {
         auto* box = qobject_cast<PictureBox*>(o.UnderlayBox[0].data());
         const QImage picture(AnsiToQString(file));
         if (box && !picture.isNull()) box->SetPicture(picture);
-    };
-    ObjectView.CursorCellHide = [](c_Object& o) { o.DrawCursorCell(0, 0); };
-    ObjectView.SymmetryAxisHide = [](c_Object& o) { o.DrawSymmetryAxis(0, 0, 0); };
-    ObjectView.ShapePreviewHide = [](c_Object& o) { o.ShapeTrackEnd(); };
-    OverlayHost.CharmElementsDraw = [](c_Object& o, DrawSurface& canvas, OverlayFrame& frame) {
-        DrawCharmElements(o, canvas, frame);
     };
     CharmCommands.MenuClick = [](c_Object& o, int16_t command, const std::string& text, int32_t value) {
         o.MenuClick(command, text, static_cast<int16_t>(value), 0.0f, 0.0f);
@@ -435,7 +444,6 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(FileOpenPendingLink, LinkKind::Wired, ""),
             TM_LINK_ROW(PickUpUnlinkedLink, LinkKind::Wired, ""),
             TM_LINK_ROW(Md5Progress, LinkKind::Wired, ""),
-            TM_LINK_ROW(QltReportShow, LinkKind::Wired, ""),
             // The File menu.
             TM_LINK_ROW(FileSaveAsLink, LinkKind::Wired, ""),
             TM_LINK_ROW(PdfSaveLink, LinkKind::Wired, ""),
@@ -476,10 +484,6 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(c_Object::QuiltEditorTakePath, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::MouseDownLink, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::UndoUnderlayReload, LinkKind::Wired, ""),
-            TM_LINK_ROW(ObjectView.CursorCellHide, LinkKind::Wired, ""),
-            TM_LINK_ROW(ObjectView.SymmetryAxisHide, LinkKind::Wired, ""),
-            TM_LINK_ROW(ObjectView.ShapePreviewHide, LinkKind::Wired, ""),
-            TM_LINK_ROW(OverlayHost.CharmElementsDraw, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCommands.MenuClick, LinkKind::Wired, ""),
             TM_LINK_ROW(ConversionHost.OpenWindow, LinkKind::Wired, ""),
             // Set to their functions where they are declared.
@@ -514,6 +518,14 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(PrintLinks.PrintersFind, LinkKind::Seam, "the system's list of printers"),
             TM_LINK_ROW(ReminderAskLink, LinkKind::Seam, "the question dialog"),
             TM_LINK_ROW(MainPlacementGet, LinkKind::Seam, "the place the main window stored on Exit"),
+            TM_LINK_ROW(ObjectView.CursorCellHide, LinkKind::Seam,
+                        "nothing more: the object clears its cursor cell itself (tests watch here)"),
+            TM_LINK_ROW(ObjectView.SymmetryAxisHide, LinkKind::Seam,
+                        "nothing more: the object clears its symmetry axes itself (tests watch here)"),
+            TM_LINK_ROW(ObjectView.ShapePreviewHide, LinkKind::Seam,
+                        "nothing more: the object ends its shape preview itself (tests watch here)"),
+            TM_LINK_ROW(OverlayHost.CharmElementsDraw, LinkKind::Seam, "the overlay's own charm pass"),
+            TM_LINK_ROW(QltReportShow, LinkKind::Seam, "the message dialog"),
             TM_LINK_ROW(BatchAskOverwrite, LinkKind::Seam, "an existing target is kept, never replaced unasked"),
             TM_LINK_ROW(SoundPlayer, LinkKind::Seam, "the built-in player"),
             TM_LINK_ROW(WebPageOpener, LinkKind::Seam, "the desktop's browser"),
@@ -552,7 +564,7 @@ void ProgramWire() {
     MenuCommandLink = [files = MenuCommandLink](const std::string& menu, int16_t index) {
         const std::string key = menu + " " + std::to_string(index);
         for (const MissingRow& m : MissingParts())
-            if (!m.Install && m.Name == key) {
+            if (!m.Install && !m.Unset && m.Name == key) {
                 MissingPartNotice(key);
                 return true;
             }

@@ -9,8 +9,10 @@
 //   - Missing: its target is a part of the program that is not built yet.
 //     ProgramWire installs a stand-in that tells the user what is missing
 //     (MissingPartNotice) and answers "nothing done": never success, never
-//     silence. The list of these is the table kMissingParts; an issue that
-//     builds one of the parts deletes its row and wires the target instead.
+//     silence; a few stay unset where the code's own unset answer already
+//     says what is missing. The list of these is the table MissingParts();
+//     an issue that builds one of the parts deletes its row and wires the
+//     target instead.
 //   - Seam: its unset state is the program's own behaviour (the system's
 //     file dialog, the editor's own mouse entries, a plain clock); tests put
 //     their own stand-in there for their scope.
@@ -34,6 +36,9 @@ struct LinkRow {
     std::function<bool()> IsSet;
     // Takes a copy of the link's value and returns what puts it back.
     std::function<std::function<void()>()> Save;
+    // Missing: the link stays unset, because the code's own answer while it
+    // is unset already tells the user what is missing (and how).
+    bool UnsetAnswers = false;
 };
 
 // Every link of the program, by kind.

@@ -47,6 +47,8 @@ protected:
         slotA_ = WindowOfLive();
         slotB_ = WindowOfLive();
         PatternWindowInstall();
+        PatternWindowOpen = PatternWindowShow;
+        PatternWindowClose = PatternWindowCloseBy;
         for (int16_t s : {slotA_, slotB_}) {
             CurrentWindow = s;
             ASSERT_TRUE(PatternWindowOpen(s));

@@ -87,6 +87,8 @@ protected:
         EditorClockLink = [] { return 1000.0; };
         WindowKeepSize = true;
         PatternWindowInstall();
+        PatternWindowOpen = PatternWindowShow;
+        PatternWindowClose = PatternWindowCloseBy;
     }
     void TearDown() override {
         for (int16_t s = 1; s <= kWindowSlotMax; ++s)

@@ -84,6 +84,8 @@ protected:
                 if (CellGrid(x, y) == 5) CellGrid(x, y) = 4;
         slot_ = WindowOfLive();
         PatternWindowInstall();
+        PatternWindowOpen = PatternWindowShow;
+        PatternWindowClose = PatternWindowCloseBy;
         ASSERT_TRUE(PatternWindowOpen(slot_));
         form_ = EditorOfSlot(slot_);
         ASSERT_NE(form_, nullptr);

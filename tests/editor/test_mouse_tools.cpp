@@ -219,10 +219,10 @@ TEST_F(MouseToolsTest, NothingLaidBeforeTheReleaseOfAShapeAndNothingOnItsStartCe
     EXPECT_EQ(o_.UndoEntryCount, 0);
 }
 
-// The sounds of the cross-stitch tools: one sound 3 for a drag that lays
-// stitches, one sound 4 for a drag that erases (the right button), and the
-// shape laid at the release (a press of button 0) plays sound 4 once; a
-// press that changes nothing plays nothing.
+// The sounds of the cross-stitch tools: every press of a drag that lays a
+// stitch plays sound 3 once, one that erases (the right button) sound 4, and
+// the shape laid at the release (a press of button 0) plays sound 4 once
+// for all its cells; a press that changes nothing plays nothing.
 TEST_F(MouseToolsTest, LayingErasingAndShapesPlayTheirSoundsOnce) {
     std::vector<std::string> played;
     SoundPlayer = [&](const std::string& file, int16_t) { played.push_back(file); };
@@ -230,12 +230,12 @@ TEST_F(MouseToolsTest, LayingErasingAndShapesPlayTheirSoundsOnce) {
     CfgPlaySnds = -1;
     SoundSkipOnce = 0;
     Run(Gesture{1, 0, 1, 0, 0, 0, 0, {{2, 2, 0}, {3, 2, 0}, {4, 2, 0}}});
-    EXPECT_EQ(played, std::vector<std::string>{SoundFileName(3)});
+    EXPECT_EQ(played, std::vector<std::string>(3, SoundFileName(3)));
     played.clear();
     Run(Gesture{1, 0, 1, 0, 0, 0, 0, {{2, 2, 0}}});   // the cross is there already
     EXPECT_TRUE(played.empty());
     Run(Gesture{1, 0, 2, 0, 0, 0, 0, {{2, 2, 0}, {3, 2, 0}}});
-    EXPECT_EQ(played, std::vector<std::string>{SoundFileName(4)});
+    EXPECT_EQ(played, std::vector<std::string>(2, SoundFileName(4)));
     played.clear();
     // A line (shape 1) from (2, 5) to (6, 5): nothing at the presses, the
     // line at the release.

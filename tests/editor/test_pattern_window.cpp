@@ -256,6 +256,8 @@ protected:
         EditorClockLink = [this] { return clock_; };
         WindowKeepSize = true;   // the window keeps the test's size
         PatternWindowInstall();
+        PatternWindowOpen = PatternWindowShow;
+        PatternWindowClose = PatternWindowCloseBy;
     }
     void TearDown() override {
         for (int16_t s = 1; s <= kWindowSlotMax; ++s)

@@ -67,6 +67,8 @@ protected:
     // The slot's pattern shown in a real pattern window.
     UI_Editor* Window() {
         PatternWindowInstall();
+        PatternWindowOpen = PatternWindowShow;
+        PatternWindowClose = PatternWindowCloseBy;
         EXPECT_TRUE(PatternWindowOpen(slot_));
         UI_Editor* f = EditorOfSlot(slot_);
         if (f) {
@@ -334,6 +336,8 @@ TEST_F(WindowGapsTest, ADamagedPatternFileIsSaidToBeDamaged) {
     const std::string cut = dir_.file("Cut.kxpat");
     tmtest::WriteFile(cut, whole.substr(0, whole.size() / 2));
     PatternWindowInstall();
+    PatternWindowOpen = PatternWindowShow;
+    PatternWindowClose = PatternWindowCloseBy;
     PendingOpenPath = cut;
     int told = 0;
     auto watch = WhenShown<QDialog>([&](QDialog& d) {

@@ -11,6 +11,7 @@
 #include "EditorTestSupport.h"
 #include "editor/UI_Editor.h"
 #include "editor/b_PatternWindow.h"
+#include "mainwindow/b_FileCommands.h"
 #include "render/b_Zoom.h"
 
 using namespace tme;

@@ -391,6 +391,8 @@ protected:
         Live(20, 15, 3, title);
         const int16_t slot = Window();
         PatternWindowInstall();
+        PatternWindowOpen = PatternWindowShow;
+        PatternWindowClose = PatternWindowCloseBy;
         EXPECT_TRUE(PatternWindowOpen(slot));
         UI_Editor* f = EditorOfSlot(slot);
         if (f) {

@@ -28,6 +28,7 @@
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Menus.h"
+#include "mainwindow/b_Wiring.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -635,8 +636,9 @@ TEST_F(MenusTest, RulerItems) {
 TEST_F(MenusTest, FadeAndMountRecordTheirUndo) {
     const int16_t s = OpenWindow(Kind::Cross);
     auto obj = ObjectOfWindow(s);
+    // The view's redraws, seen through the trace of its layers.
     int redraws = 0;
-    MenuLinks.Redraw = [&](c_Object&) { ++redraws; };
+    ViewLayerTrace = [&](const char* layer) { redraws += std::string(layer) == "Redraw"; };
     Click("m_FadeOp", 10);
     EXPECT_EQ(WindowTable[s].UnderlayFade, 10);
     Click("m_MountOp", 1);
@@ -703,11 +705,18 @@ TEST_F(MenusTest, MarkerItems) {
     EXPECT_EQ(MarkerOptions, 0);
     WindowTable[s].MarkerActive = 0;
     WindowTable[s].UpdateFlags = 0;
+    // The default colour and size of new markers are settings of the window:
+    // the pattern does not count as changed, and the markers are drawn anew.
+    int drawn = 0;
+    ViewLayerTrace = [&](const char* layer) { drawn += std::string(layer) == "DrawMarkers"; };
     Click("m_MarkersOpCo", 4);
     EXPECT_EQ(WindowTable[s].MarkerColor, 4);
-    EXPECT_EQ(WindowTable[s].UpdateFlags & 0x80, 0x80);
+    EXPECT_EQ(WindowTable[s].UpdateFlags & 0x80, 0);
+    EXPECT_EQ(drawn, 1);
     Click("m_MarkersOpSi", 0);
     EXPECT_EQ(WindowTable[s].MarkerSize, 0);
+    EXPECT_EQ(WindowTable[s].UpdateFlags & 0x80, 0);
+    EXPECT_EQ(drawn, 2);
 }
 
 TEST_F(MenusTest, OptionSubmenusStoreTheirValues) {
@@ -778,9 +787,10 @@ TEST_F(MenusTest, ForwardingSendsToTheCurrentObject) {
     const int16_t s = OpenWindow(Kind::Cross);
     std::vector<int16_t> sent;
     c_Object* target = nullptr;
-    // A command family the dispatcher has no module for: the user is told.
+    // A command family whose part is not built: the user is told which.
+    LastMissingNotice.clear();
     Click("m_SelOpOpBd", 0);
-    EXPECT_EQ(notices_, 1);
+    EXPECT_EQ(LastMissingNotice, "The area commands are not built yet.");
     MenuLinks.ObjectMenuClick = [&](c_Object& o, int16_t id, const std::string& text, int32_t a, int32_t b,
                                     int32_t c) {
         target = &o;
@@ -1074,7 +1084,10 @@ TEST(MainWindowMenus, TheWindowCarriesTheMenusAndSaysWhatIsNotBuilt) {
         EXPECT_EQ(bar->actions()[0]->menu(), MenuList("m_FileOp"));
         EXPECT_GE(LanguageItemCount, 1);
         EXPECT_EQ(MenuCaptionOf("m_OptionsLang", 0), "English");
-        MenuItem("m_FileOp", 97)->trigger();  // Recover: a later module
+        // A command that no module takes (here: the File menu's own commands
+        // taken away for this test) says so in the status line.
+        MenuCommandLink = nullptr;
+        MenuItem("m_FileOp", 97)->trigger();
         EXPECT_EQ(w.statusBar()->currentMessage(), QStringLiteral("This command is not available here."));
         // View > Skin switches the scheme.
         MenuItem("m_SkinOp", 3)->trigger();

@@ -401,27 +401,28 @@ TEST_F(MainClockTest, TheTickRepairsACurrentWindowWhoseFormIsGone) {
     PanelSliding = FadeState = ShuttingDown = 0;
     TickPhase = 18;   // the next tick would pick the request file up
     QWidget form;
-    WindowTable[5].InUse = -1;
-    WindowTable[5].Form = &form;
-    WindowTable[5].UpdateFlags = 0x80;
-    WindowTable[7].InUse = -1;
-    WindowTable[7].Form = &form;
-    CurrentWindow = 2;   // closed
+    const int16_t closed = WindowSlotNew(1), first = WindowSlotNew(1), second = WindowSlotNew(1);
+    WindowTable[first].Form = &form;
+    WindowTable[first].UpdateFlags = 0x80;
+    WindowTable[second].Form = &form;
+    WindowTable[second].UpdateFlags = 0;
+    WindowSlotClear(closed);
+    CurrentWindow = closed;
     std::vector<std::pair<int16_t, int16_t>> states;
     WindowStateSetLink = [&](int16_t slot, int16_t state) { states.emplace_back(slot, state); };
     const MainTickResult r = MainTick(0);
     EXPECT_TRUE(r.Ran);
     EXPECT_TRUE(r.WindowRepaired);
     EXPECT_FALSE(r.PickedUp);
-    EXPECT_EQ(CurrentWindow, 5);
-    EXPECT_EQ(WindowTable[5].UpdateFlags, 0x80 | 1 | 2 | 4);
-    EXPECT_EQ(WindowTable[7].UpdateFlags, 0);
-    EXPECT_EQ(states, (std::vector<std::pair<int16_t, int16_t>>{{5, 0}, {5, 2}}));
+    EXPECT_EQ(CurrentWindow, first);
+    EXPECT_EQ(WindowTable[first].UpdateFlags, 0x80 | 1 | 2 | 4);
+    EXPECT_EQ(WindowTable[second].UpdateFlags, 0);
+    EXPECT_EQ(states, (std::vector<std::pair<int16_t, int16_t>>{{first, 0}, {first, 2}}));
     // A current window that has its form is left alone.
     states.clear();
     const MainTickResult again = MainTick(0);
     EXPECT_FALSE(again.WindowRepaired);
-    EXPECT_EQ(CurrentWindow, 5);
+    EXPECT_EQ(CurrentWindow, first);
     EXPECT_TRUE(states.empty());
     WindowTableReset();
     CurrentWindow = 0;

@@ -8,6 +8,7 @@
 
 #include "core/UI_AskMe.h"
 #include "core/b_Dialogs.h"
+#include "mainwindow/b_Wiring.h"
 #include "mainwindow/b_ToolMenus.h"
 
 using namespace tme;
@@ -226,18 +227,22 @@ TEST_F(ToolMenusTest, PopupItemsSendTheirCommandIds) {
     Click("m_ObjUnlckOp", 0);
     Click("m_ObjUnlckOp", 1);
     EXPECT_EQ(sent_, (std::vector<Sent>{{124, 0, ""}, {124, 1, ""}, {124, 2, ""}}));
-    // Without the dispatcher the user is told.
+    // Without the dispatcher's module the user is told which part is missing.
     MenuLinks.ObjectMenuClick = nullptr;
+    LastMissingNotice.clear();
     Click("m_BsEdOp", 0);
-    EXPECT_EQ(notices_, 1);
+    EXPECT_EQ(LastMissingNotice, "The back-stitch commands are not built yet.");
 }
 
 TEST_F(ToolMenusTest, ItemsWithDialogsSendOnlyWhenConfirmed) {
     Open(Threads(1));
-    // Not linked dialogs: told, nothing sent.
+    // Dialogs not built: told which, nothing sent.
+    LastMissingNotice.clear();
     Click("m_ObjectOp", 13);
+    EXPECT_EQ(LastMissingNotice, MissingPartText("ForwardDialogs.ObjectRepeat"));
     Click("m_CharmOp", 38);
-    EXPECT_EQ(notices_, 2);
+    EXPECT_EQ(LastMissingNotice, MissingPartText("ForwardDialogs.CharmStyle"));
+    EXPECT_TRUE(sent_.empty());
     ForwardDialogs.ObjectRepeat = [] { DialogKind = 0; };
     ForwardDialogs.CharmStyle = [] { DialogKind = 0; };
     Click("m_ObjectOp", 13);

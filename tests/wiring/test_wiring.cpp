@@ -117,7 +117,9 @@ TEST_F(StartupTree, TheProgramStartsWithEveryLinkInstalledOrNamedMissing) {
         case LinkKind::Wired: EXPECT_TRUE(row.IsSet()) << "unset: " << row.Name; break;
         case LinkKind::Missing:
             ++missing;
-            EXPECT_TRUE(row.IsSet()) << "missing part without its notice: " << row.Name;
+            // Set to the stand-in that says what is missing, or left unset
+            // where the code's own unset answer says it.
+            EXPECT_EQ(row.IsSet(), !row.UnsetAnswers) << "missing part without its notice: " << row.Name;
             EXPECT_FALSE(row.Note.empty()) << row.Name;
             EXPECT_EQ(MissingPartText(row.Name), row.Note);
             break;
