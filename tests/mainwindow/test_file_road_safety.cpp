@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 
 #include "FileRoadSupport.h"
 #include "TestSupport.h"
@@ -35,6 +36,7 @@
 #include "core/c_Recent.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_Compress.h"
 #include "pattern/b_HandlerObjects.h"
@@ -47,6 +49,7 @@
 #include "platform/FileLayer.h"
 #include "platform/Folders.h"
 #include "platform/Process.h"
+#include "platform/SafeFile.h"
 
 using namespace tme;
 using tmtest::ModalCloser;
