@@ -577,7 +577,6 @@ bool PatternContentRead(const std::string& path, std::string& content) {
 }
 
 std::string PatternCompressLoad(const std::string& path) {
-    ContentTmpKill();
     std::string bytes;
     {
         CompressResult r = CzReadPatternFile(path, bytes);
@@ -590,6 +589,8 @@ std::string PatternCompressLoad(const std::string& path) {
         CzReport({});
         return path;
     }
+    // Whatever happens next, no older content may be taken for this file's.
+    ContentTmpKill();
     std::string content;
     if (!PatternContentRead(path, content)) return {};
     if (FolderTemp.empty()) {

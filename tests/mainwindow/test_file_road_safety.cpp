@@ -35,6 +35,7 @@
 #include "core/c_Paths.h"
 #include "core/c_Recent.h"
 #include "core/b_ProgramState.h"
+#include "mainwindow/UI_Main.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_Startup.h"
@@ -574,6 +575,21 @@ TEST_F(FileRoadSafety, TheWorkingFileBesideTheTargetHasOneNameAndALeftoverGoes) 
     EXPECT_EQ(RsList(root_ + "/work"), std::vector<std::string>{"rose.kxpat"});
     EXPECT_EQ(FileWorkName(file), root_ + "/work/.rose.kxpat.saving");
     EXPECT_FALSE(closer.any()) << closer.text().toStdString();
+}
+
+TEST_F(FileRoadSafety, TheStartUpRemovesTheLeftoversOfSavesThatNeverEnded) {
+    // Beside a recent file and in the recovery folder.
+    const std::string recent = root_ + "/work/Gr\xFCn.kxpat";
+    RsWrite(recent, "pattern");
+    RsWrite(root_ + "/work/.Gr\xFCn.kxpat.saving", "half");
+    RsWrite(FolderRecover + "/Pattern 1.kxpat", "copy");
+    RsWrite(FolderRecover + "/.Pattern 1.kxpat.saving", "half");
+    RsWrite(FolderRecover + "/.Pattern 2.kxpat.saving", "half of a first copy");
+    RsWrite(root_ + "/work/.other.kxpat.saving", "not ours to judge");
+    RecentList[kRecentEntries] = recent;
+    SaveLeftoversRemove();
+    EXPECT_EQ(RsList(root_ + "/work"), (std::vector<std::string>{".other.kxpat.saving", "Gr\xC3\xBCn.kxpat"}));
+    EXPECT_EQ(RsList(FolderRecover), std::vector<std::string>{"Pattern 1.kxpat"});
 }
 
 // ---------------------------------------------------------------------------
