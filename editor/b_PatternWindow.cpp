@@ -13,6 +13,8 @@
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_SaveExport.h"
+#include "pattern/b_SaveQueue.h"
+#include "core/c_Lang.h"
 #include "pattern/c_Object.h"
 
 namespace tme {
@@ -257,6 +259,17 @@ void EditorNotice(const std::string& text) {
 
 bool PatternCloseQuery(int16_t slot, bool userClose) {
     WindowSlot* w = WindowIfUsed(slot);
+    if (!w) return true;
+    // A save of this window still being written finishes first; one that
+    // failed has been told and leaves the window changed, so the question
+    // below comes.
+    if (SaveJobsPending(slot)) {
+        FloatMsgShow(1, LangText(0x3A04), -1, -1);
+        SaveJobsWait(slot);
+        FloatMsgShow(0, std::string());
+    }
+    SaveOutcomesServe(slot);
+    w = WindowIfUsed(slot);
     if (!w) return true;
     WindowFlagsClear(slot, 1024);
     if ((w->UpdateFlags & 128) != 0) {

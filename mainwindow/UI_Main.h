@@ -32,6 +32,9 @@ inline int32_t LaunchCount = 0;
 // roots: where the folder tree is built (the system's places unless given).
 void StartupPrepare(const std::vector<std::string>& args);
 void StartupPrepare(const std::vector<std::string>& args, const struct FolderTreeRoots& roots);
+// Removes the working files that saves which never ended left beside the
+// recent files and in the recovery folder (part of StartupPrepare).
+void SaveLeftoversRemove();
 
 // The launch count: "Counter" read, plus one (1 when missing or not a
 // number), written back.

@@ -44,6 +44,7 @@
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_SaveExport.h"
+#include "pattern/b_SaveQueue.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/PictureBox.h"
@@ -446,6 +447,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(Md5Progress, LinkKind::Wired, ""),
             // The File menu.
             TM_LINK_ROW(FileSaveAsLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(SaveJobDoneLink, LinkKind::Wired, ""),
             TM_LINK_ROW(PdfSaveLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuCommandLink, LinkKind::Wired, ""),
             // The pattern windows.
