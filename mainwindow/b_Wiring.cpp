@@ -193,8 +193,9 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING_QUIET(MotifCountLink, "The motif library is not built yet.", int32_t(0)),
         TM_MISSING_QUIET(CharmCountLink, "The charm library is not built yet.", int16_t(0)),
         TM_MISSING_QUIET(CurrentViewKindLink, "The library views are not built yet.", int16_t(0)),
-        TM_MISSING_QUIET(c_Object::LibraryItemTextLink, "The descriptions of library items are not built yet.",
-                         std::string()),
+        TM_MISSING_UNSET(c_Object::LibraryItemTextLink,
+                         "The descriptions of library items are not built yet: charm texts show their field keys "
+                         "as written, and describing a library item says it cannot."),
         TM_MISSING(MenuLinks.OnlineLibraryShow, "The online library is not built yet."),
         TM_MISSING(MenuLinks.LibLoadToc, "The online library is not built yet."),
         TM_MISSING(MenuLinks.FileBrowserShow, "The file browser is not built yet."),

@@ -160,8 +160,8 @@ void c_Object::FlipContent(bool leftRight) {
                 for (int32_t x = 1; x <= (w + 1) / 2; ++x) {
                     const int32_t xr = w - x + 1;
                     for (int32_t y = 1; y <= h; ++y) {
-                        const int16_t b = memo.Get(from[slot(xr, y)]);
                         const int16_t a = memo.Get(from[slot(x, y)]);
+                        const int16_t b = memo.Get(from[slot(xr, y)]);
                         to[slot(x, y)] = b;
                         to[slot(xr, y)] = a;
                     }

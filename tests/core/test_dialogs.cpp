@@ -409,13 +409,14 @@ TEST_F(Dialogs, FormDroppedWithoutClosingGivesTheCounterBack) {
         EXPECT_EQ(BusyCounter, 3);
     }
     EXPECT_EQ(BusyCounter, 2);
-    // Hidden by other means than its closing path: Run still writes the answer.
+    // Hidden by other means than its closing path: Run still writes the
+    // answer, which is no answer at all (never the refusal).
     DialogKind = 24;
     {
         UI_AskMe form;
         QTimer::singleShot(0, &form, [&] { form.hide(); });
         form.Run();
-        EXPECT_EQ(DialogKind, 0);
+        EXPECT_EQ(DialogKind, kAnswerNone);
     }
     EXPECT_EQ(BusyCounter, 2);
 }

@@ -328,7 +328,7 @@ std::string QuarterPicture(const c_Object& o) {
     for (int y = 1; y <= o.Height; ++y)
         for (int half = 0; half < 2; ++half) {
             for (int x = 1; x <= o.Width; ++x) {
-                const CellRecord r = FillTest::At(o, x, y);
+                const CellRecord r = o.CellRecords[static_cast<size_t>(o.CellGrid(x, y))];
                 const int16_t a = half == 0 ? r.PenTL : r.PenBL, b = half == 0 ? r.PenTR : r.PenBR;
                 s += a == 0 ? '.' : static_cast<char>('0' + a);
                 s += b == 0 ? '.' : static_cast<char>('0' + b);
@@ -345,7 +345,7 @@ std::string PetitePicture(const c_Object& o) {
     for (int y = 1; y <= o.Height; ++y)
         for (int half = 0; half < 2; ++half) {
             for (int x = 1; x <= o.Width; ++x) {
-                const uint8_t m = FillTest::At(o, x, y).Marks;
+                const uint8_t m = o.CellRecords[static_cast<size_t>(o.CellGrid(x, y))].Marks;
                 s += (m & (half == 0 ? 1 : 4)) ? 'p' : '-';
                 s += (m & (half == 0 ? 2 : 8)) ? 'p' : '-';
             }

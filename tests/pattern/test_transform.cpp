@@ -103,8 +103,10 @@ TEST_F(TransformOpsTest, EveryStitchKindAtTheEdgesMatchesTheModelAndComesBackExa
             c_Object o;
             Blank(o, 5, 3);
             sample.fill(o);
-            cases.append(ModelCase(op.model, {op.arg}, o));
+            // The save tidies the record list (equal records merged, unused
+            // ones dropped): the model starts from the list as saved.
             const std::string before = Content(o);
+            cases.append(ModelCase(op.model, {op.arg}, o));
             op.apply(o);
             // With the record list and the grid of indexes: the numbering
             // that the saved bytes hold.
