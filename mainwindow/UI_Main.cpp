@@ -187,7 +187,8 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
     // The View menu's skins.
     MenuHandlerSet("m_SkinOp", [](int16_t index) { SkinSwitch(index); });
     LanguageMenuFill();
-    MenuNotAvailableLink = [this] { statusBar()->showMessage(QStringLiteral("This command is not available here.")); };
+    MainStatusFollowInput(this);
+    MenuNotAvailableLink = [] { MainStatusNotice("This command is not available here."); };
     MenuLinks.Exit = [this] { close(); };
     // The Help menu's pages and the View menu's skins.
     MenuLinks.HelpPageBuild = [](int16_t page) { HelpPageBuild(page); };
@@ -258,11 +259,12 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
         std::fprintf(stderr, "ThreadmoorEdt: handed over by a second start: %s\n", path.toLocal8Bit().constData());
         if (open) return open();
         if (MenuCommandLink && MenuCommandLink("m_FileOp", 2)) return;
+        const std::string handed = PendingOpenPath;
         PendingOpenPath.clear();
-        statusBar()->showMessage(QStringLiteral("A second start handed over %1: opening files is not available here.").arg(path));
+        MainStatusNotice("A second start handed over " + handed + ": opening files is not available here.");
     };
-    PickUpUnlinkedLink = [this] {
-        statusBar()->showMessage(QStringLiteral("A file handed over by a second start waits: opening files is not available here."));
+    PickUpUnlinkedLink = [] {
+        MainStatusNotice("A file handed over by a second start waits: opening files is not available here.");
     };
 }
 

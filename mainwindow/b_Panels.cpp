@@ -7,12 +7,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QStatusBar>
@@ -385,8 +388,53 @@ bool MainFilesDropped(const std::vector<std::string>& files) {
     return true;
 }
 
+namespace {
+
+// A notice stays this long unless the user acts first.
+constexpr int kStatusNoticeMs = 6000;
+// Input within this time of a notice is the action that raised it (a key's
+// shortcut or the release of a menu click arrives around the notice).
+constexpr qint64 kStatusNoticeSettleMs = 400;
+
+// Clears the status line's notice at the next key press or mouse press of
+// the user anywhere in the program.
+class StatusNoticeFollower : public QObject {
+public:
+    StatusNoticeFollower(QMainWindow* form) : QObject(form), form_(form) {
+        QObject::connect(form->statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
+            if (!text.isEmpty()) shown_.start();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::KeyPress || t == QEvent::MouseButtonPress || t == QEvent::NonClientAreaMouseButtonPress) {
+            const bool modifierOnly =
+                t == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift ||
+                                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Control ||
+                                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt);
+            if (!modifierOnly && form_ && shown_.isValid() && shown_.elapsed() > kStatusNoticeSettleMs &&
+                !form_->statusBar()->currentMessage().isEmpty())
+                form_->statusBar()->clearMessage();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QMainWindow> form_;
+    QElapsedTimer shown_;
+};
+
+} // namespace
+
 void MainStatusNotice(const std::string& text) {
-    if (auto* w = qobject_cast<QMainWindow*>(MainForm)) w->statusBar()->showMessage(AnsiToQString(text));
+    if (auto* w = qobject_cast<QMainWindow*>(MainForm)) w->statusBar()->showMessage(AnsiToQString(text), kStatusNoticeMs);
+}
+
+void MainStatusFollowInput(QMainWindow* form) {
+    if (!form || !qApp) return;
+    qApp->installEventFilter(new StatusNoticeFollower(form));
 }
 
 int32_t MainClientHeightTw() {

@@ -139,8 +139,12 @@ void MainPanelsForget(MainPanels* panels);
 // opened.
 bool MainFilesDropped(const std::vector<std::string>& files);
 
-// A line in the main window's status bar (nothing without a main window).
+// A notice in the main window's status bar (nothing without a main window):
+// it goes at the user's next key or mouse press, or after a few seconds.
 void MainStatusNotice(const std::string& text);
+// Lets the status line of the main window follow the user's input: a notice
+// clears at the next key or mouse press anywhere in the program.
+void MainStatusFollowInput(QMainWindow* form);
 
 // Places the docked panels after a change of the client size or of a
 // panel's visibility: the top strip across the top, the web-sites strip at
