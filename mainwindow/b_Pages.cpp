@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPalette>
 #include <QStatusBar>
 
@@ -61,6 +62,11 @@ std::string PageColourEntry(Color c) {
 }
 
 void PageNotice(const std::string& text) { MainStatusNotice(text); }
+
+// Where a page stands inside the main window: this far from its right edge,
+// and below the menu bar by the top strip's height and a little more.
+constexpr int kPageClearancePx = 24;
+constexpr int kPageClearanceTopPx = 48;
 
 // The text without the line of a page that holds the marker: from after the
 // paragraph or line break before it up to and with the line break after it.
@@ -185,6 +191,14 @@ bool HelpPageBuild(int16_t kind) {
     ViewerSlots[static_cast<size_t>(k->Slot)] = viewer;
     viewer->setWindowTitle(AnsiToQString(caption));
     viewer->SetFileName(out);
+    // The page stands inside the main window's area, at its right below the
+    // menus and the top strip, so that it hides neither.
+    if (auto* form = qobject_cast<QMainWindow*>(MainForm)) {
+        const QRect main = form->geometry();
+        const int top = (form->menuBar() ? form->menuBar()->sizeHint().height() : 0) + kPageClearanceTopPx;
+        const int x = std::max(main.left(), main.right() - viewer->width() - kPageClearancePx);
+        viewer->move(x, main.top() + top);
+    }
     viewer->show();
     return true;
 }

@@ -14,6 +14,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QResizeEvent>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QMdiArea>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -172,6 +176,45 @@ void MainClient::resizeEvent(QResizeEvent* event) {
 // ---------------------------------------------------------------------------
 // Creation and placement
 
+namespace {
+
+// Keeps the pattern windows inside their area when it changes size: a window
+// that filled the area goes on filling it, any other is pulled back inside
+// (it keeps its size where the area allows).
+class AreaFollower : public QObject {
+public:
+    AreaFollower(QMdiArea* area) : QObject(area), area_(area) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Resize || watched != area_->viewport()) return false;
+        const auto* e = static_cast<QResizeEvent*>(event);
+        const QRect before(QPoint(0, 0), e->oldSize());
+        const QRect now(QPoint(0, 0), e->size());
+        if (now.isEmpty()) return false;
+        for (QMdiSubWindow* sub : area_->subWindowList()) {
+            if (sub->isMaximized() || sub->isMinimized() || !sub->isVisible()) continue;
+            QRect g = sub->geometry();
+            if (g == before || (before.isValid() && g.size() == before.size() && g.topLeft() == QPoint(0, 0))) {
+                sub->setGeometry(now);
+                continue;
+            }
+            const QSize min = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+            g.setWidth(std::max(std::min(g.width(), now.width()), min.width()));
+            g.setHeight(std::max(std::min(g.height(), now.height()), min.height()));
+            g.moveLeft(std::max(0, std::min(g.left(), now.width() - g.width())));
+            g.moveTop(std::max(0, std::min(g.top(), now.height() - g.height())));
+            if (g != sub->geometry()) sub->setGeometry(g);
+        }
+        return false;
+    }
+
+private:
+    QMdiArea* area_;
+};
+
+} // namespace
+
 MainPanels* MainPanelsCreate(QMainWindow* form) {
     auto* p = new MainPanels;
     p->Form = form;
@@ -180,6 +223,20 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
     SetBackColor(p->Client, Color(0xFFB0A4));
     const Color light(0xFFC0B4);
     QWidget* c = p->Client;
+    // The pattern windows' area lies under the panels and lets the client's
+    // background picture show through.
+    p->Area = new QMdiArea(c);
+    p->Area->setObjectName(QStringLiteral("Area"));
+    p->Area->setFrameShape(QFrame::NoFrame);
+    p->Area->setBackground(QBrush(Qt::transparent));
+    p->Area->setAutoFillBackground(false);
+    p->Area->viewport()->setAutoFillBackground(false);
+    p->Area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    p->Area->viewport()->installEventFilter(new AreaFollower(p->Area));
+    // A pattern window that becomes active brings the top strip with it.
+    QObject::connect(p->Area, &QMdiArea::subWindowActivated, p->Area, [](QMdiSubWindow* sub) {
+        if (sub) PanelsForPatternShow();
+    });
 
     p->UpPanel = PanelBox(c, "UpPanel", light);
     p->pPal = PanelBox(p->UpPanel, "pPal", light);
@@ -447,6 +504,55 @@ int32_t MainClientWidthTw() {
     return ClientWidth(Panels->Client, true);
 }
 
+void PanelsForPatternShow() {
+    if (!Panels || !Panels->UpPanel) return;
+    MainPanels& p = *Panels;
+    bool moved = false;
+    const auto show = [&moved](QWidget* w, bool on) {
+        if (!w || w->isHidden() != on) return;
+        w->setVisible(on);
+        moved = true;
+    };
+    show(p.UpPanel, true);
+    show(p.pPal, CfgTinyGUI == 0);
+    show(p.cPal, true);
+    if (moved) PanelsPlace();
+}
+
+void WindowListFill(QMenu* menu) {
+    if (!menu) return;
+    static const char kListItem[] = "tmWindowList";
+    for (QAction* a : menu->actions())
+        if (a->property(kListItem).toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    if (!Panels || !Panels->Area) return;
+    QMdiArea* area = Panels->Area;
+    const QList<QMdiSubWindow*> subs = area->subWindowList(QMdiArea::CreationOrder);
+    if (subs.isEmpty()) return;
+    QAction* sep = menu->addSeparator();
+    sep->setProperty(kListItem, true);
+    int n = 0;
+    for (QMdiSubWindow* sub : subs) {
+        ++n;
+        QString title = sub->windowTitle();
+        title.replace(QStringLiteral("[*]"), sub->isWindowModified() ? QStringLiteral("*") : QString());
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = menu->addAction((n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n)) + title);
+        a->setProperty(kListItem, true);
+        a->setObjectName(QStringLiteral("WindowList%1").arg(n));
+        a->setCheckable(true);
+        a->setChecked(sub == area->activeSubWindow());
+        QPointer<QMdiSubWindow> target(sub);
+        QObject::connect(a, &QAction::triggered, area, [area, target] {
+            if (!target) return;
+            if (target->isMinimized()) target->showNormal();
+            area->setActiveSubWindow(target);
+        });
+    }
+}
+
 void PanelsPlace() {
     if (!Panels || !Panels->Client) return;
     MainPanels& p = *Panels;
@@ -468,6 +574,12 @@ void PanelsPlace() {
         if (!PanelShown(panel)) continue;
         panel->setGeometry(x, top, panel->width(), std::max(0, h - top - down));
         x += panel->width();
+    }
+    // The pattern windows take the room that is left.
+    if (p.Area) {
+        const int areaTop = PanelShown(p.UpPanel) ? top : 0;
+        p.Area->setGeometry(x, areaTop, std::max(0, w - x), std::max(0, h - areaTop - down));
+        p.Area->lower();
     }
     p.Clock->raise();
 }

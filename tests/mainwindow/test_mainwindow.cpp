@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 
 #include "TestSupport.h"
+#include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
 #include "core/c_Recent.h"
@@ -112,6 +113,31 @@ TEST_F(StartupDialogTest, CloseBoxGivesZeroAndLowersTheBusyCounter) {
     dlg.Run();
     EXPECT_EQ(DialogKind, 0);
     EXPECT_EQ(BusyCounter, 0);
+}
+
+// The dialog draws its own border, " ? " and " X ": the window system adds
+// no title bar (which cut the program's name) above its own row.
+TEST_F(StartupDialogTest, TheDialogHasNoTitleBarOfTheWindowSystem) {
+    UI_Startup dlg;
+    EXPECT_TRUE(dlg.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(dlg.Cmd[0]->text().trimmed(), QStringLiteral("X"));
+    dlg.CloseWith(0);
+}
+
+// A first start takes most of the work area, centred, and never less than
+// the window's minimum.
+TEST(MainWindowPlace, AFirstStartIsCentredAtASizeThatSuitsTheScreen) {
+    std::array<int32_t, 4> area{};
+    WorkAreaGet(area);
+    ASSERT_GT(area[2] - area[0], 0);
+    WindowPlaceDefault();
+    const int32_t areaW = area[2] - area[0], areaH = area[3] - area[1];
+    EXPECT_GE(CfgWindowWidth, 12000);
+    EXPECT_GE(CfgWindowHeight, 9000);
+    if (areaW * 0.85 > 12000) EXPECT_NEAR(CfgWindowWidth, areaW * 0.85, 2.0);
+    if (areaH * 0.85 > 9000) EXPECT_NEAR(CfgWindowHeight, areaH * 0.85, 2.0);
+    if (areaW > CfgWindowWidth) EXPECT_NEAR(CfgWindowLeft - area[0], area[2] - (CfgWindowLeft + CfgWindowWidth), 2.0);
+    if (areaH > CfgWindowHeight) EXPECT_NEAR(CfgWindowTop - area[1], area[3] - (CfgWindowTop + CfgWindowHeight), 2.0);
 }
 
 class MainWindowTest : public ::testing::Test {
