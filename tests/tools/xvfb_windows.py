@@ -222,11 +222,13 @@ def session(program, samples, shots):
         # The arrow keys and Shift with the wheel scroll the active window.
         x, y, w, h = geometry(win2)
         xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
-        xs.xdotool("click", "4")
+        for _ in range(5):   # zoomed in until the pattern is wider than the view
+            xs.xdotool("click", "4")
+            time.sleep(0.4)
         time.sleep(0.6)
         changes("the Right key to scroll", win2, lambda: xs.xdotool("key", "Right", "Right", "Right"))
         changes("Shift and the wheel to scroll", win2,
-                lambda: xs.xdotool("keydown", "shift", "click", "5", "click", "5", "keyup", "shift"))
+                lambda: xs.xdotool("keydown", "shift", "click", "4", "click", "4", "keyup", "shift"))
 
         # A double click on a title bar maximises the window; its title joins
         # the main window's.
@@ -247,10 +249,22 @@ def session(program, samples, shots):
         xs.xdotool("key", "Escape", "Escape")
         time.sleep(0.4)
 
-        # A stitch in the middle of the strawberry, then Ctrl+S.
+        # A stitch on the fabric at the top left of the strawberry (the
+        # first white of the window's picture), then Ctrl+S.
         before = os.path.getmtime(berry)
         x, y, w, h = geometry(win1)
-        xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+        rows = picture(win1)
+        spot = None
+        for j, row in enumerate(rows):
+            for i in range(0, len(row) // 3 - 6):
+                if all(row[(i + k) * 3:(i + k) * 3 + 3] == b"\xff\xff\xff" for k in range(6)):
+                    spot = (i + 3, j + 3)
+                    break
+            if spot and j > spot[1] - 3:
+                break
+        if not spot:
+            raise SystemExit("no fabric to stitch on in the strawberry's window")
+        xs.xdotool("mousemove", "--sync", str(x + spot[0]), str(y + spot[1]))
         xs.xdotool("click", "1")
         time.sleep(0.6)
         xs.xdotool("key", "ctrl+s")
@@ -259,9 +273,14 @@ def session(program, samples, shots):
         screenshot(shot("saved.png"), main)
 
         subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main], check=True, env=os.environ)
-        time.sleep(1.0)
-        # A question about unsaved changes would stop the close: none is due.
-        rc = editor.wait(timeout=60)
+        # The zoomed heart asks whether to keep its changed view: not saved.
+        end = time.monotonic() + 60
+        while editor.poll() is None and time.monotonic() < end:
+            time.sleep(1.0)
+            for q in xs.xdotool("search", "--onlyvisible", "--name", "^Confirm action$"):
+                xs.xdotool("windowfocus", "--sync", q)
+                xs.xdotool("key", "Escape")
+        rc = editor.wait(timeout=10)
         log = editor.stderr.read().decode("utf-8", "replace")
         if rc != 0:
             raise SystemExit("the editor ended with %d:\n%s" % (rc, log))
