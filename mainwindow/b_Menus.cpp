@@ -282,7 +282,7 @@ void MenusBuild(QMenuBar* bar, QWidget* owner) {
     QList<QMenu*> lists = bar->findChildren<QMenu*>();
     if (owner) lists += owner->findChildren<QMenu*>();
     for (QMenu* menu : lists)
-        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { MenuEmptySubmenusOff(menu); }, Qt::UniqueConnection);
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { MenuEmptySubmenusOff(menu); });
 }
 
 void MenuEmptySubmenusOff(QMenu* menu) {

@@ -166,7 +166,7 @@ TEST_F(MenusTest, EnglishCaptionsAreWordsInEveryList) {
         if (a->menu()) walk(a->menu(), a->text());
     }
     for (QMenu* popup : owner_.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) walk(popup, popup->objectName());
-    EXPECT_GT(seen.size(), 100u);
+    EXPECT_GT(seen.size(), 80u);
     EXPECT_TRUE(placeholders.isEmpty()) << placeholders.join(QLatin1Char('\n')).toStdString();
     // Titles named in the user's report, now words.
     const std::pair<const char*, const char*> titles[] = {

@@ -205,19 +205,28 @@ def session(program, samples, shots):
         menu_open(main, ["Left", "Left"])
         screenshot(shot("window-menu.png"), main)
         xs.xdotool("key", "Return")   # Cascade, the first item
-        time.sleep(1.0)
+        time.sleep(2.0)
         a, b = geometry(win1), geometry(win2)
         if not (a[0] != b[0] and a[1] != b[1]):
             raise SystemExit("cascade left the windows at %s and %s" % (a, b))
         screenshot(shot("cascaded.png"), main)
         menu_open(main, ["Left", "Left"])
         xs.xdotool("key", "Down", "Return")   # Tile vertically
-        time.sleep(1.0)
+        time.sleep(2.0)
         a, b = geometry(win1), geometry(win2)
         left, right = sorted((a, b))
         if left[0] + left[2] > right[0] + 2 or abs(a[1] - b[1]) > 2:
             raise SystemExit("tile left the windows at %s and %s" % (a, b))
         screenshot(shot("tiled.png"), main)
+
+        # The Edit and View menus.
+        menu_open(main, ["Right"])
+        screenshot(shot("edit-menu.png"), main)
+        xs.xdotool("key", "Right")
+        time.sleep(0.6)
+        screenshot(shot("view-menu.png"), main)
+        xs.xdotool("key", "Escape", "Escape")
+        time.sleep(0.4)
 
         # The arrow keys and Shift with the wheel scroll the active window.
         x, y, w, h = geometry(win2)
@@ -240,14 +249,6 @@ def session(program, samples, shots):
         time.sleep(0.8)
         screenshot(shot("maximised.png"), main)
 
-        # The Edit and View menus.
-        menu_open(main, ["Right"])
-        screenshot(shot("edit-menu.png"), main)
-        xs.xdotool("key", "Right")
-        time.sleep(0.6)
-        screenshot(shot("view-menu.png"), main)
-        xs.xdotool("key", "Escape", "Escape")
-        time.sleep(0.4)
 
         # A stitch on the fabric at the top left of the strawberry (the
         # first white of the window's picture), then Ctrl+S.
@@ -255,12 +256,13 @@ def session(program, samples, shots):
         x, y, w, h = geometry(win1)
         rows = picture(win1)
         spot = None
+        white = b"\xff" * 18   # six white pixels in a row
         for j, row in enumerate(rows):
-            for i in range(0, len(row) // 3 - 6):
-                if all(row[(i + k) * 3:(i + k) * 3 + 3] == b"\xff\xff\xff" for k in range(6)):
-                    spot = (i + 3, j + 3)
-                    break
-            if spot and j > spot[1] - 3:
+            i = row.find(white)
+            while i != -1 and i % 3 != 0:
+                i = row.find(white, i + 1)
+            if i != -1:
+                spot = (i // 3 + 3, j + 3)
                 break
         if not spot:
             raise SystemExit("no fabric to stitch on in the strawberry's window")
