@@ -1738,6 +1738,7 @@ void WindowMenuClick(int16_t index) {
         if (frames[i]->isMaximized() || frames[i]->isMinimized()) frames[i]->showNormal();
         frames[i]->setGeometry(places[i].X, places[i].Y, places[i].W, places[i].H);
         frames[i]->raise();
+        frames[i]->update();
     }
     if (active) area->setActiveSubWindow(active);
 }

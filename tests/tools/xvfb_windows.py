@@ -50,10 +50,34 @@ def name_of(wid):
     return subprocess.run(["xdotool", "getwindowname", str(wid)], stdout=subprocess.PIPE, text=True).stdout.strip()
 
 
-def picture(wid):
+def read_xwd(dump):
+    """width, height and RGB rows of a window dump; the common 32-bit
+    little-endian layout is read by slicing, others by xwd_to_png."""
+    import struct
     import xwd_to_png
+    f = struct.unpack(">25I", dump[:100])
+    header, width, height, byte_order, bpp, per_line, ncolors = f[0], f[4], f[5], f[7], f[11], f[12], f[19]
+    if not (bpp == 32 and byte_order == 0 and f[14:17] == (0xFF0000, 0xFF00, 0xFF)):
+        return xwd_to_png.read_xwd(dump)
+    offset = header + ncolors * 12
+    rows = []
+    for y in range(height):
+        line = dump[offset + y * per_line: offset + y * per_line + width * 4]
+        out = bytearray(width * 3)
+        out[0::3] = line[2::4]
+        out[1::3] = line[1::4]
+        out[2::3] = line[0::4]
+        rows.append(bytes(out))
+    return width, height, rows
+
+
+def picture(wid):
     dump = subprocess.run(["xwd", "-id", str(wid), "-silent"], stdout=subprocess.PIPE, check=True).stdout
-    return xwd_to_png.read_xwd(dump)[2]
+    return read_xwd(dump)[2]
+
+
+def raw_picture(wid):
+    return subprocess.run(["xwd", "-id", str(wid), "-silent"], stdout=subprocess.PIPE, check=True).stdout
 
 
 def info(wid):
@@ -74,7 +98,7 @@ def screenshot(path, main=None):
     screen's picture, framed windows first, menus and balloons last."""
     import xwd_to_png
     dump = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, check=True).stdout
-    width, height, rows = xwd_to_png.read_xwd(dump)
+    width, height, rows = read_xwd(dump)
     rows = [bytearray(r) for r in rows]
     tops = children(None)
     ids = xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt")
@@ -88,8 +112,7 @@ def screenshot(path, main=None):
         if w < 8 or h < 8:
             continue
         try:
-            pw, ph, prow = xwd_to_png.read_xwd(
-                subprocess.run(["xwd", "-id", str(wid), "-silent"], stdout=subprocess.PIPE, check=True).stdout)
+            pw, ph, prow = read_xwd(raw_picture(wid))
         except Exception:  # noqa: BLE001
             continue
         for j in range(min(ph, h)):
@@ -110,9 +133,9 @@ def named(stem, main):
 
 
 def changes(what, wid, action, timeout=20):
-    before = picture(wid)
+    before = raw_picture(wid)
     action()
-    xs.wait_for(what, lambda: picture(wid) != before, timeout)
+    xs.wait_for(what, lambda: raw_picture(wid) != before, timeout)
     time.sleep(0.3)
 
 
