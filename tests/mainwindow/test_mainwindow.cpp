@@ -4,6 +4,9 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QStatusBar>
+#include <QMainWindow>
+#include <QLineEdit>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -138,6 +141,34 @@ TEST(MainWindowPlace, AFirstStartIsCentredAtASizeThatSuitsTheScreen) {
     if (areaH * 0.85 > 9000) EXPECT_NEAR(CfgWindowHeight, areaH * 0.85, 2.0);
     if (areaW > CfgWindowWidth) EXPECT_NEAR(CfgWindowLeft - area[0], area[2] - (CfgWindowLeft + CfgWindowWidth), 2.0);
     if (areaH > CfgWindowHeight) EXPECT_NEAR(CfgWindowTop - area[1], area[3] - (CfgWindowTop + CfgWindowHeight), 2.0);
+}
+
+// A notice in the status line goes at the user's next key or mouse press,
+// not at the press that raised it (it also goes by itself after a few
+// seconds, the status bar's own timeout).
+TEST(MainStatusLine, ANoticeClearsAtTheNextActionOrByItself) {
+    QMainWindow main;
+    QLineEdit edit(&main);
+    main.setCentralWidget(&edit);
+    main.show();
+    QWidget* before = MainForm;
+    MainForm = &main;
+    MainStatusFollowInput(&main);
+    MainStatusNotice("This tool or command is not available here.");
+    EXPECT_EQ(main.statusBar()->currentMessage(), QStringLiteral("This tool or command is not available here."));
+    // The press that raised it, at once, leaves it.
+    QTest::keyClick(&edit, Qt::Key_A);
+    EXPECT_FALSE(main.statusBar()->currentMessage().isEmpty());
+    QTest::qWait(500);
+    QTest::keyClick(&edit, Qt::Key_Shift);   // a modifier alone is no action
+    EXPECT_FALSE(main.statusBar()->currentMessage().isEmpty());
+    QTest::keyClick(&edit, Qt::Key_B);
+    EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
+    MainStatusNotice("Saved.");
+    QTest::qWait(500);
+    QTest::mouseClick(&edit, Qt::LeftButton);
+    EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
+    MainForm = before;
 }
 
 class MainWindowTest : public ::testing::Test {
