@@ -960,7 +960,8 @@ TEST_F(PatternWindowTest, UnderXTheWindowShowsZoomsAndCloses) {
     {
         UI_Editor* f = Open(path);
         ASSERT_NE(f, nullptr);
-        title = QStringToAnsi(f->windowTitle());
+        // The title as the window system shows it (without the changed mark).
+        title = QStringToAnsi(f->windowTitle().remove(QStringLiteral("[*]")));
         f->CloseFromProgram();
     }
     std::string out;
@@ -1022,7 +1023,8 @@ TEST_F(PatternWindowTest, UnderXTheRecoveryCopySurvivesAKill) {
     {
         UI_Editor* f = Open(path);
         ASSERT_NE(f, nullptr);
-        title = QStringToAnsi(f->windowTitle());
+        // The title as the window system shows it (without the changed mark).
+        title = QStringToAnsi(f->windowTitle().remove(QStringLiteral("[*]")));
         f->CloseFromProgram();
     }
     std::string out;
