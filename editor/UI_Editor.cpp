@@ -600,7 +600,7 @@ QMdiSubWindow* UI_Editor::SubFrame() const { return qobject_cast<QMdiSubWindow*>
 
 QString UI_Editor::TitleOfPattern() const {
     // "[*]" stands for the changed mark of the window's frame.
-    return WinObject ? AnsiToQString(WinObject->ClassGetTitle(1)) + QStringLiteral("[*]") : QStringLiteral("Pattern");
+    return WinObject ? AnsiToQString(WinObject->ClassGetTitle(3)) + QStringLiteral("[*]") : QStringLiteral("Pattern");
 }
 
 void UI_Editor::TitleSet(const QString& title) {
