@@ -118,7 +118,7 @@ struct DxfReader {
     int16_t progressText = 0;
     int16_t state = kDxfNothing;
     // Stitch units per drawing unit: millimetres unless the drawing says
-    // otherwise ($INSUNITS, else $MEASUREMENT 0 for inches).
+    // otherwise ($MEASUREMENT 0 for inches, else its $INSUNITS).
     float scale = 10.0f;
     float x = 0, y = 0, x2 = 0, y2 = 0, x0 = 0, y0 = 0, lastX = 0, lastY = 0;
     int16_t closing = 0;
@@ -228,8 +228,8 @@ struct DxfReader {
                 break;
             }
         }
-        if (units > 0) scale = units;
-        else if (measured > 0) scale = measured;
+        if (measured > 0) scale = measured;
+        else if (units > 0) scale = units;
         state = kDxfNothing;
         // The declared extent shrinks the scale until it fits a record. An
         // extent left unset (writers put +-1E20 there) or beyond the range of

@@ -11,6 +11,7 @@
 #include "core/c_Config.h"
 #include "core/c_Files.h"
 #include "core/c_Lang.h"
+#include "core/c_Paths.h"
 #include "embroidery/b_EmbCompanion.h"
 #include "embroidery/b_EmbFormats.h"
 #include "embroidery/b_EmbStitches.h"
@@ -264,13 +265,18 @@ int16_t EmbReadXxx() {
         in.Seek(std::min<int64_t>(256, static_cast<int64_t>(bytes.size())));
         int32_t countdown = 0;
         int32_t n = 0;
-        // The stitch data ends at 7F 7F, or at the end of the file.
+        // The stitch data ends at 7F 7F, or at the end of the file (which
+        // the user is told).
+        bool ended = false;
         while (in.Left() >= 2) {
             const uint8_t b1 = in.U8();
             int32_t dx = 0, dy = 0;
             if (b1 == 0x7F) {
                 const uint8_t b2 = in.U8();
-                if (b2 == 0x7F) break;
+                if (b2 == 0x7F) {
+                    ended = true;
+                    break;
+                }
                 if (b2 & 0x0C) {
                     MoreNextPen();
                     in.Skip(std::min<int64_t>(2, static_cast<int64_t>(in.Left())));
@@ -292,6 +298,7 @@ int16_t EmbReadXxx() {
             if (countdown > 0) --countdown;
             if ((++n & 0xFFFF) == 0) ImportProgress(0);
         }
+        if (!ended) EmbReadNotice = LangText(0x21EC, FilePart(1, ImportFileName));
         in.Skip(std::min<int64_t>(5, static_cast<int64_t>(in.Left())));
         EmbDropEmptyLastPen();
         if (!EmbInfoFileRead()) {

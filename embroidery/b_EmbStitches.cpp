@@ -182,13 +182,7 @@ void EmbPensByUse() {
 
     const std::vector<PalEnt> old(Pens.begin(), Pens.begin() + PenCount + 1);
     for (size_t j = 1; j < Pens.size(); ++j) Pens[j] = PalEnt{};
-    for (int32_t j = 1; j <= k; ++j) {
-        PalEnt& pen = Pens[static_cast<size_t>(j)];
-        pen = old[static_cast<size_t>(runs[static_cast<size_t>(j)])];
-        // A pen copied for a later run keeps its thread; its symbol follows
-        // its new place, as the pen finishing gives it.
-        if (pen.Symbol != 0) pen.Symbol = static_cast<int16_t>(std::min(j + 32, 255));
-    }
+    for (int32_t j = 1; j <= k; ++j) Pens[static_cast<size_t>(j)] = old[static_cast<size_t>(runs[static_cast<size_t>(j)])];
     PenCount = static_cast<int16_t>(k);
     int32_t run = 0;
     int16_t last = 0;
