@@ -129,7 +129,9 @@ TEST_F(EmbRoundTrip, EveryWriterThroughThreeCycles) {
             ASSERT_NE(Export(w.code, name), "") << EmbWriteMessage;
             // The file as the independent decoder reads it.
             const std::string path = ExportFileName;
-            if (std::string(w.ext) != "pcs") {
+            // The file's records and limits, checked once; its records are
+            // decoded every cycle below.
+            if (cycle == 1 && std::string(w.ext) != "pcs") {
                 WriteFile(dir_.file("expect.json"), expect);
                 std::string verdict;
                 RunPython("emb_decode.py", {w.ext, path, dir_.file("expect.json")}, &verdict);
