@@ -1,16 +1,11 @@
 // The palette pop-up's commands.
 #include "mainwindow/b_PaletteCommands.h"
-#include "dialogs/UI_MyStock.h"
-#include "dialogs/UI_Usage.h"
-#include "pattern/b_PaletteMatch.h"
-#include "pattern/b_ThreadStock.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include <QComboBox>
-#include <QLabel>
 #include <QListWidget>
 #include <QSignalBlocker>
 
@@ -123,40 +118,6 @@ void PcAvailableShow() {
     DialogShow(8);
 }
 
-// "Use colours in stock": every thread the stock does not hold takes the
-// nearest stock thread; one undo step for all the changes.
-void PcUseStock(c_Object& obj) {
-    obj.ClassSetData(0, 0);
-    const int16_t count = PenCount;
-    int16_t changed = 0;
-    try {
-        for (int16_t p = 1; p <= count; ++p) {
-            const uint8_t mode = count == 1 ? 3 : p == 1 ? 1 : p == count ? 2 : 0;
-            const PalEnt r = PaletteUseStock(Pens[static_cast<size_t>(p)], mode);
-            for (int k = 1; k <= 4; ++k) {
-                if ((StockReplaced & (1 << (k - 1))) == 0) continue;
-                if (k == 1)
-                    obj.ColorChange(r.MakerCode[1], r.MakerName[1], r.FlossNo[1], r.FlossName[1], r.Colors[1], p, 0, -1);
-                else
-                    obj.ColorAddSubEntry(r.Kind[k], r.MakerCode[k], r.MakerName[k], r.FlossNo[k], r.FlossName[k],
-                                         r.Colors[k], p, static_cast<int16_t>(k), -1, 0);
-                if (PenChangeDone != 0) ++changed;
-            }
-        }
-    } catch (const std::exception& e) {
-        StockColorsIndex(false);
-        TellMe(-100, e.what());
-        return;
-    }
-    if (changed == 0) return;
-    obj.UndoSave(4008, 0, 0, 0, 0, 0, 0, 0, 0, 0, changed);
-    obj.ClassSetData(-1, 0);
-    Redraw(obj, 0, 0);
-    ColourPaletteDraw(0);
-    if (Panels && PcShown(Panels->CpPanel)) PaletteOpClick(1);
-    TellMe(40, std::to_string(changed));
-}
-
 void PcRedrawAll() {
     for (int16_t s = 1; s <= WindowSlotCount; ++s) {
         if (WindowTable[s].InUse == 0) continue;
@@ -218,24 +179,12 @@ void PaletteOpClick(int16_t index) {
         if (Panels && PcShown(Panels->LbPanel))
             PcToolPress(CurrentViewKindLink && CurrentViewKindLink() == 11 ? 3450.0f : 3150.0f, true);
         return;
-    case 8:
-        if (win && obj) PcUseStock(*obj);
-        return;
-    case 62:
-        if (win && obj) UsageDialogShow();
-        return;
-    case 64: {
-        StockDialogShow();
-        bool anyWindow = false;
-        for (int16_t s = 1; s <= WindowSlotCount; ++s) anyWindow = anyWindow || WindowTable[s].InUse != 0;
-        // The available-colours panel keeps the stock for its marks.
-        if (anyWindow && Panels && PcShown(Panels->AvPanel)) PaletteOpClick(0);
-        else StockClear();
-        return;
-    }
     case 1:
     case 6:
+    case 8:
     case 61:
+    case 62:
+    case 64:
         PcElsewhere(index);
         return;
     default:
