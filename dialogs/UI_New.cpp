@@ -89,9 +89,9 @@ constexpr int16_t kTxtLangFallback = TextId(0x0FFC);
 
 // Design sizes (twips).
 constexpr int32_t kNewClientW = 3720;
-constexpr int32_t kNewClientH = 6960;
+constexpr int32_t kNewClientH = 7320;
 constexpr int32_t kChangeClientW = 7320;
-constexpr int32_t kChangeClientH = 5880;
+constexpr int32_t kChangeClientH = 6060;
 constexpr int32_t kRightColumn = 3750;
 
 struct Suppress {
@@ -278,14 +278,14 @@ void UI_New::BuildControls() {
     }
 
     // Size and counts.
-    Lbl[0] = MakeLabel(this, "Lbl0", "Width", kTxtWidth, 150, 690, 1050, 285);
-    Wid = MakeBox(this, "Wid", 5, 1200, 660, 720, 300);
-    Lbl[1] = MakeLabel(this, "Lbl1", "Height", kTxtHeight, 150, 1050, 1050, 285);
-    Hig = MakeBox(this, "Hig", 5, 1200, 1020, 720, 300);
-    Lbl[2] = MakeLabel(this, "Lbl2", "Count", kTxtCountX, 2220, 690, 750, 285);
-    Hrs = MakeBox(this, "Hrs", 2, 2940, 660, 420, 300);
-    Lbl[3] = MakeLabel(this, "Lbl3", "Count", kTxtCountY, 2220, 1050, 750, 285);
-    Vrs = MakeBox(this, "Vrs", 2, 2940, 1020, 420, 300);
+    Lbl[0] = MakeLabel(this, "Lbl0", "Width", kTxtWidth, 150, 690, 1650, 285);
+    Wid = MakeBox(this, "Wid", 5, 1800, 660, 720, 300);
+    Lbl[1] = MakeLabel(this, "Lbl1", "Height", kTxtHeight, 150, 1050, 1650, 285);
+    Hig = MakeBox(this, "Hig", 5, 1800, 1020, 720, 300);
+    Lbl[2] = MakeLabel(this, "Lbl2", "Count", kTxtCountX, 150, 1410, 1650, 285);
+    Hrs = MakeBox(this, "Hrs", 2, 1800, 1380, 720, 300);
+    Lbl[3] = MakeLabel(this, "Lbl3", "Count", kTxtCountY, 150, 1770, 1650, 285);
+    Vrs = MakeBox(this, "Vrs", 2, 1800, 1740, 720, 300);
     Hrs->setToolTip(QStringLiteral(" 3 ~ 40 "));
     Vrs->setToolTip(QStringLiteral(" 3 ~ 40 "));
     Wid->setText(QStringLiteral("50"));
@@ -301,18 +301,20 @@ void UI_New::BuildControls() {
     }
     Sqw = new QCheckBox(this);
     Sqw->setObjectName(QStringLiteral("Sqw"));
-    MoveTw(Sqw, 2220, 1395, 240, 240);
+    MoveTw(Sqw, 2820, 1770, 240, 240);
     connect(Sqw, &QCheckBox::toggled, this, [this] { SqwClick(); });
-    Lbl[5] = MakeLabel(this, "Lbl5", "Square weave", kTxtSquare, 2490, 1380, 1100, 285);
+    Lbl[5] = MakeLabel(this, "Lbl5", "Square weave", kTxtSquare, 2820, 1380, 780, 390);
+    Lbl[5]->setWordWrap(true);
+    Lbl[5]->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     Lbl[5]->installEventFilter(this);
-    Lbl[12] = MakeLabel(this, "Lbl12", "", 0, 150, 1710, 3420, 255);
-    Lbl[13] = MakeLabel(this, "Lbl13", "", 0, 150, 1965, 3420, 255);
+    Lbl[12] = MakeLabel(this, "Lbl12", "", 0, 150, 2100, 3420, 255);
+    Lbl[13] = MakeLabel(this, "Lbl13", "", 0, 150, 2325, 3420, 255);
     SetTag(Lbl[12], "-");
     SetTag(Lbl[13], "-");
 
     // The menu buttons: preset sizes (8, 9) and counts (10).
-    const double menuLeft[3] = {1950, 1950, 3375};
-    const double menuTop[3] = {660, 1020, 660};
+    const double menuLeft[3] = {2550, 2550, 2550};
+    const double menuTop[3] = {660, 1020, 1380};
     for (int k = 0; k < 3; ++k) {
         auto* b = new QPushButton(QStringLiteral("\u25BE"), this);
         b->setObjectName(QStringLiteral("Btn%1").arg(8 + k));
@@ -333,15 +335,15 @@ void UI_New::BuildControls() {
     m_Counts->setObjectName(QStringLiteral("m_Counts"));
 
     // Cloth colour.
-    Lbl[4] = MakeLabel(this, "Lbl4", "Cloth colour", kTxtCloth, 150, 2280, 3420, 255);
+    Lbl[4] = MakeLabel(this, "Lbl4", "Cloth colour", kTxtCloth, 150, 2640, 3420, 255);
     AvPal = new QComboBox(this);
     AvPal->setObjectName(QStringLiteral("AvPal"));
-    MoveTw(AvPal, 150, 2520, 3420, 330);
+    MoveTw(AvPal, 150, 2880, 3420, 330);
     connect(AvPal, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { AvPalClick(); });
     AvPrv = new PictureBox(this);
     AvPrv->setObjectName(QStringLiteral("AvPrv"));
     AvPrv->SetBackColor(RGB(255, 255, 255));
-    AvPrv->Move(150, 2910, 3420, 2010);
+    AvPrv->Move(150, 3270, 3420, 2010);
     connect(AvPrv, &PictureBox::MouseDown, this, [this](int16_t, int16_t, float, float y) { AvPrvMouseDown(y); });
     AvLst = new QListWidget(AvPrv);
     AvLst->setObjectName(QStringLiteral("AvLst"));
@@ -355,7 +357,7 @@ void UI_New::BuildControls() {
 
     AvUsr = new QWidget(this);
     AvUsr->setObjectName(QStringLiteral("AvUsr"));
-    MoveTw(AvUsr, 150, 2910, 3435, 2010);
+    MoveTw(AvUsr, 150, 3270, 3435, 2010);
     HSL = new PictureBox(AvUsr);
     HSL->setObjectName(QStringLiteral("HSL"));
     HSL->Move(0, 0, 1560, 1080);
@@ -407,16 +409,16 @@ void UI_New::BuildControls() {
     AvUsr->hide();
 
     // Thread palette.
-    Lbl[7] = MakeLabel(this, "Lbl7", "Colour palette", kTxtPalette, 150, 5100, 3000, 255);
+    Lbl[7] = MakeLabel(this, "Lbl7", "Colour palette", kTxtPalette, 150, 5460, 3000, 255);
     AvPl2 = new QComboBox(this);
     AvPl2->setObjectName(QStringLiteral("AvPl2"));
-    MoveTw(AvPl2, 150, 5340, 3045, 315);
+    MoveTw(AvPl2, 150, 5700, 3045, 315);
     connect(AvPl2, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
         if (!Suppressed()) AvPl2Click();
     });
     AvFls = new PictureBox(this);
     AvFls->setObjectName(QStringLiteral("AvFls"));
-    AvFls->Move(150, 5670, 3420, 175);
+    AvFls->Move(150, 6030, 3420, 175);
     AvFls->setMouseTracking(true);
     connect(AvFls, &PictureBox::MouseMove, this, [this](int16_t, int16_t, float x, float) {
         if (PreviewPens.empty() || AvFls->ScaleWidth() <= 0) return;
@@ -527,7 +529,7 @@ void UI_New::BuildControls() {
         else SetTag(b, "-");
         Btn[static_cast<size_t>(k)] = b;
     }
-    MoveTw(Btn[3], 3255, 5340, 315, 315);
+    MoveTw(Btn[3], 3255, 5700, 315, 315);
     Btn[1]->setDefault(true);
     for (int k = 0; k <= 10; ++k)
         connect(Btn[static_cast<size_t>(k)], &QPushButton::clicked, this, [this, k] { BtnClick(static_cast<int16_t>(k)); });
@@ -1196,8 +1198,11 @@ bool UI_New::eventFilter(QObject* watched, QEvent* event) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const QString text = key->text();
             const int k = key->key();
+            // Typed characters: only digits and Backspace; keys with Ctrl
+            // (select all, copy, paste) are not characters and pass.
             const bool passes = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape ||
-                                k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Backspace;
+                                k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Backspace ||
+                                (key->modifiers() & Qt::ControlModifier) != 0;
             if (!passes && !text.isEmpty()) {
                 const QChar c = text.at(0);
                 if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9'))) return true;

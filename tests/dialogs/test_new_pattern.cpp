@@ -26,6 +26,7 @@
 #include "core/b_ListTabs.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
+#include "core/c_FileDialogs.h"
 #include "core/c_Lang.h"
 #include "dialogs/UI_New.h"
 #include "dialogs/b_NewPattern.h"
@@ -37,7 +38,9 @@
 #include "pattern/b_SaveExport.h"
 #include "pattern/c_Object.h"
 #include "platform/FileLayer.h"
+#include "platform/PictureBox.h"
 #include "platform/Process.h"
+#include "core/b_Colors.h"
 
 using namespace tme;
 using tmtest::ReadFile;
@@ -379,7 +382,11 @@ TEST_F(NewPatternTest, AListRowBecomesTheClothPenAndTheCustomColourHasNoMaker) {
     EXPECT_TRUE(ClothPen.FlossNo[1].empty());
     EXPECT_EQ(ClothPen.FlossName[1], "Sea mist");
     EXPECT_EQ(ClothPen.Colors[1], RGB(255, 0, 17));
-    // The brightness slider keeps the chroma.
+    // The brightness slider keeps the chroma (of a colour whose channels
+    // stay within 0..255).
+    form.cTxt[5]->setText(QStringLiteral("120"));
+    form.cTxt[6]->setText(QStringLiteral("100"));
+    form.cTxt[7]->setText(QStringLiteral("90"));
     const int16_t cb = form.Cb, cr = form.Cr;
     form.cSld[3]->setValue(200);
     EXPECT_NEAR(form.Cb, cb, 2);
@@ -597,9 +604,11 @@ TEST_F(NewPatternTest, AcceptOfAChangeKeepsCellsAndHandsBackCropAndMargin) {
         EXPECT_EQ(PatternPropertiesShow(slot), -1);
         EXPECT_EQ(DialogResults[0], -1);
         EXPECT_EQ(DialogResults[1], 3);
+        // One used cell and 3 stitches on each side (the object's own rule
+        // for a single cell: twice the margin).
         auto o = ObjectOfWindow(slot);
-        EXPECT_EQ(o->ClassSize(1), 7);
-        EXPECT_EQ(o->ClassSize(2), 7);
+        EXPECT_EQ(o->ClassSize(1), 6);
+        EXPECT_EQ(o->ClassSize(2), 6);
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include "TestSupport.h"
 #include "core/LangSupport.h"
+#include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/b_ListTabs.h"
 #include "core/b_ProgramState.h"
@@ -42,6 +43,7 @@
 #include "pattern/b_ThreadStock.h"
 #include "pattern/c_Object.h"
 #include "platform/FileLayer.h"
+#include "platform/PictureBox.h"
 
 using namespace tme;
 using tmtest::ReadFile;
@@ -543,7 +545,7 @@ TEST_F(PaletteDialogsTest, UsageRowsTotalsAndExport) {
     const auto shown = WhenShown<UI_Usage>([&](UI_Usage& f) {
         EXPECT_EQ(f.Pal->count(), 6);
         EXPECT_EQ(UsageRowStock[2], 1);
-        EXPECT_NE(UsageStockTip(1).find("Running low 3 skeins"), std::string::npos) << UsageStockTip(1);
+        EXPECT_NE(UsageStockTip(1).find(": running low 3 skeins"), std::string::npos) << UsageStockTip(1);
         EXPECT_TRUE(UsageStockTip(0).empty());
         EXPECT_TRUE(f.ExportTo(dir_.file("usage.csv"), ","));
         QTest::mouseClick(f.Btn[0], Qt::LeftButton);
@@ -552,6 +554,72 @@ TEST_F(PaletteDialogsTest, UsageRowsTotalsAndExport) {
     EXPECT_NE(ReadFile(dir_.file("usage.csv")).find(",\"DMC 310\",\"Black\","), std::string::npos);
     EXPECT_EQ(BusyCounter, 0);
     EXPECT_EQ(DialogOpen[5], 0);
+}
+
+} // namespace
+
+namespace {
+
+void Shot(QWidget& form, const char* name) {
+    QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.grab().save(QString::fromLatin1(tmtest::ShotsDir()) + "/" + name));
+}
+
+TEST_F(PaletteDialogsTest, DialogShots) {
+    std::vector<ListEntry> dmc;
+    for (int i = 1; i <= 40; ++i) dmc.push_back({std::to_string(300 + i), "Colour " + std::to_string(i), i * 0x050311});
+    WriteFile(FolderPalettes + "/DMC.plx", ListBytes("DMC", dmc, 0, 1 + 8));
+    WriteFile(FolderPalettes + "/ANC.plx", ListBytes("Anchor", {{"1", "White", 0xFFFFFF}, {"403", "Black", 0}}));
+    WriteFile(FolderPalettes + "/DEL.plx", ListBytes("Miyuki Delica", {{"1", "Bead", 0x808080}}, 1, 1));
+    const int16_t slot = WindowWithPens({{"310", "Black", 0}, {"321", "Red", 0x2020C0}, {"3865", "Winter white", 0xF0F8FA},
+                                         {"798", "Delft blue", 0xA05020}});
+    WindowTable[slot].CurPen = 1;
+    WindowTable[slot].DropPen = 3;
+    {
+        DialogParams[0] = 0;
+        UI_SelPal f;
+        Shot(f, "dialog_select_palette.png");
+        f.CloseWith(0);
+    }
+    {
+        UI_ShwPal f;
+        Shot(f, "dialog_show_palettes.png");
+        f.CloseWith(0);
+    }
+    {
+        UI_EdtPal f;
+        f.Pal->setCurrentRow(3);
+        f.cTxt[0]->setText(QStringLiteral("200"));
+        f.TextChange(0);
+        Shot(f, "dialog_palette_editor.png");
+        f.CloseWith(0);
+    }
+    {
+        UI_SrtPal f;
+        Shot(f, "dialog_palette_order.png");
+        f.CloseWith(0);
+    }
+    {
+        UI_InBetween f;
+        Shot(f, "dialog_in_between.png");
+        f.CloseWith(0);
+    }
+    {
+        Pens[2].MakerCode[2] = "DMC";
+        Pens[2].FlossNo[2] = "666";
+        Pens[2].FlossName[2] = "Bright red";
+        DupList = {1, 2};
+        UI_ChooseDup f;
+        Shot(f, "dialog_duplicate_choice.png");
+        f.CloseWith(0);
+    }
+    {
+        UI_Usage f;
+        Shot(f, "dialog_thread_usage.png");
+        f.CloseWith(0);
+    }
 }
 
 } // namespace

@@ -373,3 +373,23 @@ TEST_F(ThreadStockTest, TheDialogEditsTheStockAndExportsIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ThreadStockTest, DialogShot) {
+    FlossKeysLoad();
+    StockLoad();
+    StockAppend(Entry("DMC", "310", "Black", 0x000000, 1, 2.0f, 1, "for the border"));
+    StockAppend(Entry("DMC", "321", "Red", 0x2020C0, 3, 1.0f, 2));
+    StockAppend(Entry("ANC", "403", "Black", 0x000000, 6));
+    StockSave(false, false);
+    StockSort();
+    UI_MyStock f;
+    QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
+    f.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.grab().save(QString::fromLatin1(tmtest::ShotsDir()) + "/dialog_thread_stock.png"));
+    f.CloseWith(1);
+}
+
+} // namespace

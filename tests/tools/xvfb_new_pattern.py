@@ -29,6 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xwd_to_png  # noqa: E402
+import xvfb_pattern_window as xpw  # noqa: E402
 
 SKIP = 77
 TWIPS = 15  # twips per pixel at 96 dpi
@@ -115,8 +116,8 @@ def session(program, shots):
             time.sleep(1.0)
             dx, dy, dw, dh = geometry(dialog)
             xs.screenshot_window(dialog, shot("dialog.png"))
-            type_into(dx + 1200 // TWIPS + 24, dy + 660 // TWIPS + 10, "100")
-            type_into(dx + 1200 // TWIPS + 24, dy + 1020 // TWIPS + 10, "80")
+            type_into(dx + 1800 // TWIPS + 24, dy + 660 // TWIPS + 10, "100")
+            type_into(dx + 1800 // TWIPS + 24, dy + 1020 // TWIPS + 10, "80")
             time.sleep(0.5)
             xs.screenshot_window(dialog, shot("dialog-100x80.png"))
             cw, ch = dw * TWIPS, dh * TWIPS
@@ -150,7 +151,11 @@ def session(program, shots):
 
             # Save through the save dialog.
             saved = os.path.join(root, "From nothing.kxpat")
-            xs.xdotool("key", "ctrl+s")
+            # The main window holds the menu whose Ctrl+S saves the current
+            # pattern.
+            xs.xdotool("windowactivate", "--sync", main)
+            time.sleep(0.5)
+            xpw.menu_pick(main, 19, 6, shot("file-menu.png"))
             save = xs.wait_for("the save dialog", lambda: xs.visible("Save the pattern as"), 30)[0]
             time.sleep(0.5)
             xs.screenshot_window(save, shot("save-dialog.png"))
