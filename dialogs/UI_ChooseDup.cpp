@@ -22,13 +22,13 @@
 namespace tme {
 
 namespace {
-constexpr int16_t kTxtCaption = TextId(0x2800);
-constexpr int16_t kTxtStrands = TextId(0x5013);
-constexpr int16_t kTxtAllRight = TextId(0x3801);
+constexpr int16_t kTxtCaptionChooseDup = TextId(0x2800);
+constexpr int16_t kTxtStrandsChooseDup = TextId(0x5013);
+constexpr int16_t kTxtAllRightChooseDup = TextId(0x3801);
 } // namespace
 
 std::string DupThreadText(const PalEnt& pen, int thread) {
-    return LangText(kTxtStrands, std::to_string(pen.Strands[thread])) + " " + pen.MakerName[thread] + " " +
+    return LangText(kTxtStrandsChooseDup, std::to_string(pen.Strands[thread])) + " " + pen.MakerName[thread] + " " +
            pen.FlossNo[thread] + " " + pen.FlossName[thread];
 }
 
@@ -41,9 +41,9 @@ UI_ChooseDup::UI_ChooseDup() : ModalForm(false) {
     SetBackColor(this, kDesignBack);
     Btn = new QPushButton(QStringLiteral("All right"), this);
     Btn->setObjectName(QStringLiteral("Btn0"));
-    SetTagId(Btn, kTxtAllRight);
+    SetTagId(Btn, kTxtAllRightChooseDup);
     connect(Btn, &QPushButton::clicked, this, [this] { CloseWith(1); });
-    setWindowTitle(AnsiToQString(LangText(kTxtCaption)));
+    setWindowTitle(AnsiToQString(LangText(kTxtCaptionChooseDup)));
     FormSkinApply(this);
 
     int32_t y = 150;

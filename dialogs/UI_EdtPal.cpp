@@ -41,18 +41,18 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtCaption = TextId(0x7200);
-constexpr int16_t kTxtResetAll = TextId(0x7201);
-constexpr int16_t kTxtFile = TextId(0x7202);
-constexpr int16_t kTxtUnreadable = TextId(0x7203);
-constexpr int16_t kTxtAccept = TextId(0x200F);
-constexpr int16_t kTxtStandardise = TextId(0x1447);
-constexpr int16_t kTxtImportTitle = TextId(0x21A0);
+constexpr int16_t kTxtCaptionEdtPal = TextId(0x7200);
+constexpr int16_t kTxtResetAllEdtPal = TextId(0x7201);
+constexpr int16_t kTxtFileEdtPal = TextId(0x7202);
+constexpr int16_t kTxtUnreadableEdtPal = TextId(0x7203);
+constexpr int16_t kTxtAcceptEdtPal = TextId(0x200F);
+constexpr int16_t kTxtStandardiseEdtPal = TextId(0x1447);
+constexpr int16_t kTxtImportTitleEdtPal = TextId(0x21A0);
 
-struct Suppress {
+struct SuppressEdtPal {
     int16_t saved;
-    Suppress() : saved(ControlsLoading) { ControlsLoading = -1; }
-    ~Suppress() { ControlsLoading = saved; }
+    SuppressEdtPal() : saved(ControlsLoading) { ControlsLoading = -1; }
+    ~SuppressEdtPal() { ControlsLoading = saved; }
 };
 
 bool ReadBytes(const std::string& path, std::string& bytes) {
@@ -180,7 +180,7 @@ UI_EdtPal::UI_EdtPal() : ModalForm(true) {
         Lbl[static_cast<size_t>(i)] = l;
     }
     const char* const captions[4] = {"Accept", "\u21B6", "Reset all", "File..."};
-    const int16_t tags[4] = {kTxtAccept, 0, kTxtResetAll, kTxtFile};
+    const int16_t tags[4] = {kTxtAcceptEdtPal, 0, kTxtResetAllEdtPal, kTxtFileEdtPal};
     for (int i = 0; i < 4; ++i) {
         auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);
         b->setObjectName(QStringLiteral("cBtn%1").arg(i));
@@ -202,7 +202,7 @@ UI_EdtPal::UI_EdtPal() : ModalForm(true) {
     Opl = new QLabel(QStringLiteral("Standardize palette"), this);
     Opl->setObjectName(QStringLiteral("Opl0"));
     SetForeColor(Opl, kDesignText);
-    SetTagId(Opl, kTxtStandardise);
+    SetTagId(Opl, kTxtStandardiseEdtPal);
     Opl->installEventFilter(this);
     MoveTw(Opl, x + 300, 4020, 3000, 240);
 
@@ -232,16 +232,16 @@ UI_EdtPal::~UI_EdtPal() {
 }
 
 void UI_EdtPal::LoadList() {
-    Suppress s;
+    SuppressEdtPal s;
     Pal->clear();
     if (!EditorListRead(Factory, User, List)) {
-        setWindowTitle(AnsiToQString(LangText(kTxtUnreadable, CfgPalDeflt)));
-        ListAddItem(Pal, LangText(kTxtUnreadable, CfgPalDeflt), -2);
+        setWindowTitle(AnsiToQString(LangText(kTxtUnreadableEdtPal, CfgPalDeflt)));
+        ListAddItem(Pal, LangText(kTxtUnreadableEdtPal, CfgPalDeflt), -2);
         for (QWidget* w : {static_cast<QWidget*>(cBtn[1]), static_cast<QWidget*>(cBtn[2]), static_cast<QWidget*>(cBtn[3])})
             w->setEnabled(false);
         return;
     }
-    setWindowTitle(AnsiToQString(LangText(kTxtCaption, List.Title)));
+    setWindowTitle(AnsiToQString(LangText(kTxtCaptionEdtPal, List.Title)));
     EditorRowKind = List.SwatchKind;
     double widest = 0;
     const QFontMetrics fm(Pal->font());
@@ -278,7 +278,7 @@ void UI_EdtPal::RowClick() {
 }
 
 void UI_EdtPal::Refresh() {
-    Suppress s;
+    SuppressEdtPal s;
     R = std::clamp<int16_t>(R, 0, 255);
     G = std::clamp<int16_t>(G, 0, 255);
     B = std::clamp<int16_t>(B, 0, 255);
@@ -384,7 +384,7 @@ void UI_EdtPal::ImportClick() {
     BusyCounterAdd(true);
     int32_t factor = 4;
     const std::string folder = FileOpenDialogList(this, CfgFolderXP, false, FileFilter(15, false, 0), PalImportType,
-                                                  factor, std::string(), true, LangText(kTxtImportTitle));
+                                                  factor, std::string(), true, LangText(kTxtImportTitleEdtPal));
     BusyCounterAdd(false);
     IgnoreErrors([&] { CursorToControl(cBtn[3]); });
     if (FileCount < 1) return;

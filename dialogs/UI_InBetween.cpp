@@ -25,9 +25,9 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtCaption = TextId(0x2400);
-constexpr int16_t kTxtAdd = TextId(0x2401);
-constexpr int16_t kTxtClose = TextId(0x200E);
+constexpr int16_t kTxtCaptionInBetween = TextId(0x2400);
+constexpr int16_t kTxtAddInBetween = TextId(0x2401);
+constexpr int16_t kTxtCloseInBetween = TextId(0x200E);
 
 } // namespace
 
@@ -93,7 +93,7 @@ UI_InBetween::UI_InBetween() : ModalForm(true) {
     MoveTw(Pal, 450, 0, 4650, 3900);
     connect(Pal, &QListWidget::currentRowChanged, this, [this] { RowClick(); });
     const char* const captions[2] = {"Close", "Add"};
-    const int16_t tags[2] = {kTxtClose, kTxtAdd};
+    const int16_t tags[2] = {kTxtCloseInBetween, kTxtAddInBetween};
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
         b->setObjectName(QStringLiteral("Btn%1").arg(i));
@@ -104,7 +104,7 @@ UI_InBetween::UI_InBetween() : ModalForm(true) {
     connect(Btn[1], &QPushButton::clicked, this, [this] { AddClick(); });
 
     // Load.
-    setWindowTitle(AnsiToQString(LangText(kTxtCaption)));
+    setWindowTitle(AnsiToQString(LangText(kTxtCaptionInBetween)));
     FormSkinApply(this);
     if (WindowSlot* w = WindowIfUsed(CurrentWindow)) {
         const int16_t a = std::clamp<int16_t>(w->CurPen, 0, PenCount);

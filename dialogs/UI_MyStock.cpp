@@ -33,34 +33,34 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtCaption = TextId(0x7300);
-constexpr int16_t kTxtMaker = TextId(0x7301);
-constexpr int16_t kTxtHave = TextId(0x7302);
-constexpr int16_t kTxtQuantity = TextId(0x7303);
-constexpr int16_t kTxtUnit = TextId(0x7304);
-constexpr int16_t kTxtRemark = TextId(0x7305);
-constexpr int16_t kTxtThread = TextId(0x7306);
-constexpr int16_t kTxtColourName = TextId(0x7307);
-constexpr int16_t kTxtExport = TextId(0x7308);
-constexpr int16_t kTxtPosition = TextId(0x7309);
-constexpr int16_t kTxtStateFirst = TextId(0x7310);
-constexpr int16_t kTxtUnitFirst = TextId(0x7320);
-constexpr int16_t kTxtAllRight = TextId(0x3801);
-constexpr int16_t kTxtStockDamaged = TextId(0x730A);
+constexpr int16_t kTxtCaptionMyStock = TextId(0x7300);
+constexpr int16_t kTxtMakerMyStock = TextId(0x7301);
+constexpr int16_t kTxtHaveMyStock = TextId(0x7302);
+constexpr int16_t kTxtQuantityMyStock = TextId(0x7303);
+constexpr int16_t kTxtUnitMyStock = TextId(0x7304);
+constexpr int16_t kTxtRemarkMyStock = TextId(0x7305);
+constexpr int16_t kTxtThreadMyStock = TextId(0x7306);
+constexpr int16_t kTxtColourNameMyStock = TextId(0x7307);
+constexpr int16_t kTxtExportMyStock = TextId(0x7308);
+constexpr int16_t kTxtPositionMyStock = TextId(0x7309);
+constexpr int16_t kTxtStateFirstMyStock = TextId(0x7310);
+constexpr int16_t kTxtUnitFirstMyStock = TextId(0x7320);
+constexpr int16_t kTxtAllRightMyStock = TextId(0x3801);
+constexpr int16_t kTxtStockDamagedMyStock = TextId(0x730A);
 // The states 0..6 and units 0..8 as ids (each written out for the check of
 // the language file).
 constexpr int16_t kTxtStates[7] = {TextId(0x7310), TextId(0x7311), TextId(0x7312), TextId(0x7313),
                                    TextId(0x7314), TextId(0x7315), TextId(0x7316)};
 constexpr int16_t kTxtUnits[9] = {TextId(0x7320), TextId(0x7321), TextId(0x7322), TextId(0x7323), TextId(0x7324),
                                   TextId(0x7325), TextId(0x7326), TextId(0x7327), TextId(0x7328)};
-static_assert(kTxtStates[0] == kTxtStateFirst && kTxtUnits[0] == kTxtUnitFirst);
+static_assert(kTxtStates[0] == kTxtStateFirstMyStock && kTxtUnits[0] == kTxtUnitFirstMyStock);
 
 const std::string kMark = "\xBB ";  // the "I have" part begins with a guillemet
 
-struct Suppress {
+struct SuppressMyStock {
     int16_t saved;
-    Suppress() : saved(ControlsLoading) { ControlsLoading = -1; }
-    ~Suppress() { ControlsLoading = saved; }
+    SuppressMyStock() : saved(ControlsLoading) { ControlsLoading = -1; }
+    ~SuppressMyStock() { ControlsLoading = saved; }
 };
 
 std::string Lower(const std::string& s) { return QStringToAnsi(AnsiToQString(s).toLower()); }
@@ -114,8 +114,8 @@ std::string StockExportText(const std::vector<StockRow>& rows, const std::string
     bool allLow = true;
     for (const StockRow& r : rows)
         if (r.Stock > 0 && StockEntries[static_cast<size_t>(r.Stock)].State > 1) allLow = false;
-    std::string out = LangText(kTxtMaker) + sep + LangText(kTxtThread) + sep + LangText(kTxtColourName) + sep +
-                      LangText(kTxtQuantity) + sep + LangText(kTxtRemark) + "\r\n";
+    std::string out = LangText(kTxtMakerMyStock) + sep + LangText(kTxtThreadMyStock) + sep + LangText(kTxtColourNameMyStock) + sep +
+                      LangText(kTxtQuantityMyStock) + sep + LangText(kTxtRemarkMyStock) + "\r\n";
     std::string brand, maker;
     for (const StockRow& r : rows) {
         if (r.ItemData == -3) {
@@ -167,7 +167,7 @@ UI_MyStock::UI_MyStock() : ModalForm(true) {
         if (!ControlsLoading) RowSelect();
     });
     const char* const legends[6] = {"", "I have", "Unit", "Quantity", "Remark", ""};
-    const int16_t tags[6] = {0, kTxtHave, kTxtUnit, kTxtQuantity, kTxtRemark, 0};
+    const int16_t tags[6] = {0, kTxtHaveMyStock, kTxtUnitMyStock, kTxtQuantityMyStock, kTxtRemarkMyStock, 0};
     for (int i = 1; i < 6; ++i) {
         auto* l = new QLabel(QString::fromLatin1(legends[i]), this);
         l->setObjectName(QStringLiteral("eLgd%1").arg(i));
@@ -196,7 +196,7 @@ UI_MyStock::UI_MyStock() : ModalForm(true) {
         cTxt[static_cast<size_t>(i)] = t;
     }
     const char* const captions[2] = {"All right", "&Export"};
-    const int16_t btnTags[2] = {kTxtAllRight, kTxtExport};
+    const int16_t btnTags[2] = {kTxtAllRightMyStock, kTxtExportMyStock};
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
         b->setObjectName(QStringLiteral("cBtn%1").arg(i));
@@ -217,9 +217,9 @@ UI_MyStock::UI_MyStock() : ModalForm(true) {
 
     // Load.
     loadWidth_ = WidthTw(this);
-    setWindowTitle(AnsiToQString(LangText(kTxtCaption)));
+    setWindowTitle(AnsiToQString(LangText(kTxtCaptionMyStock)));
     FormSkinApply(this);
-    Suppress s;
+    SuppressMyStock s;
     for (int k = 0; k <= 6; ++k) cAdj->addItem(AnsiToQString(" " + LangText(kTxtStates[k])));
     for (int k = 0; k <= 8; ++k) cUnt->addItem(AnsiToQString(" " + LangText(kTxtUnits[k], "0")));
     if (StockLoaded == 0) StockLoad();
@@ -286,7 +286,7 @@ void UI_MyStock::RowSelect() {
     if (row >= 0) ListShowIndex(cCol, 195.0f);
     SelStock = row >= 0 && row < static_cast<int32_t>(RowStock.size()) ? RowStock[static_cast<size_t>(row)] : int16_t(0);
     if (SelStock != 0) {
-        eLgd[5]->setText(AnsiToQString(LangText(kTxtPosition, std::to_string(SelStock), std::to_string(StockCount))));
+        eLgd[5]->setText(AnsiToQString(LangText(kTxtPositionMyStock, std::to_string(SelStock), std::to_string(StockCount))));
         const StockEntry& e = StockEntries[static_cast<size_t>(SelStock)];
         EditState = e.State;
         EditQuantity = e.Quantity;
@@ -294,13 +294,13 @@ void UI_MyStock::RowSelect() {
         EditRemark = e.Remark;
         ShowEdited();
     } else {
-        eLgd[5]->setText(AnsiToQString(LangText(kTxtPosition, "??", std::to_string(StockCount))));
+        eLgd[5]->setText(AnsiToQString(LangText(kTxtPositionMyStock, "??", std::to_string(StockCount))));
     }
     ControlsEnable();
 }
 
 void UI_MyStock::ShowEdited() {
-    Suppress s;
+    SuppressMyStock s;
     cAdj->setCurrentIndex(std::min<int>(EditState, 6));
     cTxt[0]->setText(AnsiToQString(TrimBlanks(QuantityText(EditQuantity))));
     cUnt->setCurrentIndex(std::min<int>(EditUnit, 8));
@@ -394,7 +394,7 @@ bool UI_MyStock::ExportTo(const std::string& path, const std::string& separator)
 }
 
 void UI_MyStock::ExportClick() {
-    const ExportTarget t = ExportTargetAsk(this, LangText(kTxtCaption));
+    const ExportTarget t = ExportTargetAsk(this, LangText(kTxtCaptionMyStock));
     IgnoreErrors([&] { CursorToControl(cBtn[1]); });
     if (t.Path.empty()) return;
     ExportTo(t.Path, t.Separator);
@@ -408,7 +408,7 @@ void UI_MyStock::WriteResults(int) {
     try {
         StockSave(false, false);
     } catch (const std::exception& e) {
-        TellMe(-100, LangText(kTxtStockDamaged, e.what()));
+        TellMe(-100, LangText(kTxtStockDamagedMyStock, e.what()));
     }
 }
 
@@ -443,7 +443,7 @@ void StockDialogShow() {
         StockSort();
         StockLoad();
     } catch (const std::exception& e) {
-        TellMe(-100, LangText(kTxtStockDamaged, e.what()));
+        TellMe(-100, LangText(kTxtStockDamagedMyStock, e.what()));
         return;
     }
     UI_MyStock form;

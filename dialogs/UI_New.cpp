@@ -53,39 +53,39 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtCaption = TextId(0x2000);
-constexpr int16_t kTxtWidth = TextId(0x2001);
-constexpr int16_t kTxtHeight = TextId(0x2002);
-constexpr int16_t kTxtSquare = TextId(0x2003);
-constexpr int16_t kTxtCountX = TextId(0x2004);
-constexpr int16_t kTxtCountY = TextId(0x2005);
-constexpr int16_t kTxtCloth = TextId(0x2006);
-constexpr int16_t kTxtMaxSide = TextId(0x2007);
-constexpr int16_t kTxtCrop = TextId(0x2009);
-constexpr int16_t kTxtMargin = TextId(0x200A);
-constexpr int16_t kTxtPalette = TextId(0x200C);
-constexpr int16_t kTxtInfo = TextId(0x200D);
-constexpr int16_t kTxtCancel = TextId(0x200E);
-constexpr int16_t kTxtAccept = TextId(0x200F);
-constexpr int16_t kTxtDeletePalette = TextId(0x2010);
-constexpr int16_t kTxtFromPattern = TextId(0x2013);
-constexpr int16_t kTxtMount = TextId(0x2014);
-constexpr int16_t kTxtNone = TextId(0x2015);
-constexpr int16_t kTxtKeepRatio = TextId(0x2016);
-constexpr int16_t kTxtMirror0 = TextId(0x2017);
-constexpr int16_t kTxtMirror1 = TextId(0x2018);
-constexpr int16_t kTxtMirror2 = TextId(0x2019);
-constexpr int16_t kTxtMirror3 = TextId(0x201A);
-constexpr int16_t kTxtBorder = TextId(0x201B);
-constexpr int16_t kTxtFrame = TextId(0x201D);
-constexpr int16_t kTxtTexture = TextId(0x2022);
-constexpr int16_t kTxtPaletteUnreadable = TextId(0x2040);
-constexpr int16_t kTxtShapesMissing = TextId(0x2041);
-constexpr int16_t kTxtSizeTooLarge = TextId(0x2042);
-constexpr int16_t kTxtColourName = TextId(0x2043);
+constexpr int16_t kTxtCaptionNew = TextId(0x2000);
+constexpr int16_t kTxtWidthNew = TextId(0x2001);
+constexpr int16_t kTxtHeightNew = TextId(0x2002);
+constexpr int16_t kTxtSquareNew = TextId(0x2003);
+constexpr int16_t kTxtCountXNew = TextId(0x2004);
+constexpr int16_t kTxtCountYNew = TextId(0x2005);
+constexpr int16_t kTxtClothNew = TextId(0x2006);
+constexpr int16_t kTxtMaxSideNew = TextId(0x2007);
+constexpr int16_t kTxtCropNew = TextId(0x2009);
+constexpr int16_t kTxtMarginNew = TextId(0x200A);
+constexpr int16_t kTxtPaletteNew = TextId(0x200C);
+constexpr int16_t kTxtInfoNew = TextId(0x200D);
+constexpr int16_t kTxtCancelNew = TextId(0x200E);
+constexpr int16_t kTxtAcceptNew = TextId(0x200F);
+constexpr int16_t kTxtDeletePaletteNew = TextId(0x2010);
+constexpr int16_t kTxtFromPatternNew = TextId(0x2013);
+constexpr int16_t kTxtMountNew = TextId(0x2014);
+constexpr int16_t kTxtNoneNew = TextId(0x2015);
+constexpr int16_t kTxtKeepRatioNew = TextId(0x2016);
+constexpr int16_t kTxtMirror0New = TextId(0x2017);
+constexpr int16_t kTxtMirror1New = TextId(0x2018);
+constexpr int16_t kTxtMirror2New = TextId(0x2019);
+constexpr int16_t kTxtMirror3New = TextId(0x201A);
+constexpr int16_t kTxtBorderNew = TextId(0x201B);
+constexpr int16_t kTxtFrameNew = TextId(0x201D);
+constexpr int16_t kTxtTextureNew = TextId(0x2022);
+constexpr int16_t kTxtPaletteUnreadableNew = TextId(0x2040);
+constexpr int16_t kTxtShapesMissingNew = TextId(0x2041);
+constexpr int16_t kTxtSizeTooLargeNew = TextId(0x2042);
+constexpr int16_t kTxtColourNameNew = TextId(0x2043);
 constexpr int16_t kTxtTypeTips[4] = {TextId(0x1F02), TextId(0x1F05), TextId(0x1F0C), TextId(0x1F07)};
-constexpr int16_t kTxtLangCode = TextId(0x0FFF);
-constexpr int16_t kTxtLangFallback = TextId(0x0FFC);
+constexpr int16_t kTxtLangCodeNew = TextId(0x0FFF);
+constexpr int16_t kTxtLangFallbackNew = TextId(0x0FFC);
 
 // Design sizes (twips).
 constexpr int32_t kNewClientW = 3720;
@@ -94,10 +94,10 @@ constexpr int32_t kChangeClientW = 7320;
 constexpr int32_t kChangeClientH = 6060;
 constexpr int32_t kRightColumn = 3750;
 
-struct Suppress {
+struct SuppressNew {
     int16_t saved;
-    Suppress() : saved(ControlsLoading) { ControlsLoading = -1; }
-    ~Suppress() { ControlsLoading = saved; }
+    SuppressNew() : saved(ControlsLoading) { ControlsLoading = -1; }
+    ~SuppressNew() { ControlsLoading = saved; }
 };
 
 std::string TextOf(const QLineEdit* box) { return QStringToAnsi(box->text()); }
@@ -148,7 +148,7 @@ UI_New::UI_New() : ModalForm(true) {
     BuildControls();
 
     // Load.
-    setWindowTitle(AnsiToQString(LangText(kTxtCaption)));
+    setWindowTitle(AnsiToQString(LangText(kTxtCaptionNew)));
     FormSkinApply(this);
     IgnoreErrors([&] { PictureLoad(Image1, SkinFolder() + "img-new.png"); });
     IgnoreErrors([&] {
@@ -161,11 +161,11 @@ UI_New::UI_New() : ModalForm(true) {
         if (WindowSlot* w = Window()) SavedWindow = *w;
     }
     setFixedSize(PixelsX(Mode != 0 ? kChangeClientW : kNewClientW), PixelsY(Mode != 0 ? kChangeClientH : kNewClientH));
-    Btn[4]->setToolTip(AnsiToQString(LangText(kTxtFromPattern)));
+    Btn[4]->setToolTip(AnsiToQString(LangText(kTxtFromPatternNew)));
     Btn[4]->setEnabled(Mode != 0);
 
     {
-        Suppress s;
+        SuppressNew s;
         if (Mode != 0) {
             SetText(Wid, std::to_string(PatWidth));
             SetText(Hig, std::to_string(PatHeight));
@@ -200,7 +200,7 @@ UI_New::UI_New() : ModalForm(true) {
     }
     IgnoreErrors([&] { AvPalClick(); });
     if (Mode != 0) {
-        Suppress s;
+        SuppressNew s;
         IgnoreErrors([&] { FramesLoad(); });
     }
     if (Mode == 0) IgnoreErrors([&] { PaletteListFill(); });
@@ -278,13 +278,13 @@ void UI_New::BuildControls() {
     }
 
     // Size and counts.
-    Lbl[0] = MakeLabel(this, "Lbl0", "Width", kTxtWidth, 150, 690, 1650, 285);
+    Lbl[0] = MakeLabel(this, "Lbl0", "Width", kTxtWidthNew, 150, 690, 1650, 285);
     Wid = MakeBox(this, "Wid", 5, 1800, 660, 720, 300);
-    Lbl[1] = MakeLabel(this, "Lbl1", "Height", kTxtHeight, 150, 1050, 1650, 285);
+    Lbl[1] = MakeLabel(this, "Lbl1", "Height", kTxtHeightNew, 150, 1050, 1650, 285);
     Hig = MakeBox(this, "Hig", 5, 1800, 1020, 720, 300);
-    Lbl[2] = MakeLabel(this, "Lbl2", "Count", kTxtCountX, 150, 1410, 1650, 285);
+    Lbl[2] = MakeLabel(this, "Lbl2", "Count", kTxtCountXNew, 150, 1410, 1650, 285);
     Hrs = MakeBox(this, "Hrs", 2, 1800, 1380, 720, 300);
-    Lbl[3] = MakeLabel(this, "Lbl3", "Count", kTxtCountY, 150, 1770, 1650, 285);
+    Lbl[3] = MakeLabel(this, "Lbl3", "Count", kTxtCountYNew, 150, 1770, 1650, 285);
     Vrs = MakeBox(this, "Vrs", 2, 1800, 1740, 720, 300);
     Hrs->setToolTip(QStringLiteral(" 3 ~ 40 "));
     Vrs->setToolTip(QStringLiteral(" 3 ~ 40 "));
@@ -303,7 +303,7 @@ void UI_New::BuildControls() {
     Sqw->setObjectName(QStringLiteral("Sqw"));
     MoveTw(Sqw, 2820, 1770, 240, 240);
     connect(Sqw, &QCheckBox::toggled, this, [this] { SqwClick(); });
-    Lbl[5] = MakeLabel(this, "Lbl5", "Square weave", kTxtSquare, 2820, 1380, 780, 390);
+    Lbl[5] = MakeLabel(this, "Lbl5", "Square weave", kTxtSquareNew, 2820, 1380, 780, 390);
     Lbl[5]->setWordWrap(true);
     Lbl[5]->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     Lbl[5]->installEventFilter(this);
@@ -335,7 +335,7 @@ void UI_New::BuildControls() {
     m_Counts->setObjectName(QStringLiteral("m_Counts"));
 
     // Cloth colour.
-    Lbl[4] = MakeLabel(this, "Lbl4", "Cloth colour", kTxtCloth, 150, 2640, 3420, 255);
+    Lbl[4] = MakeLabel(this, "Lbl4", "Cloth colour", kTxtClothNew, 150, 2640, 3420, 255);
     AvPal = new QComboBox(this);
     AvPal->setObjectName(QStringLiteral("AvPal"));
     MoveTw(AvPal, 150, 2880, 3420, 330);
@@ -375,7 +375,7 @@ void UI_New::BuildControls() {
     cTxt[0] = new QLineEdit(AvUsr);
     cTxt[0]->setObjectName(QStringLiteral("cTxt0"));
     cTxt[0]->setMaxLength(50);
-    cTxt[0]->setToolTip(AnsiToQString(LangText(kTxtColourName)));
+    cTxt[0]->setToolTip(AnsiToQString(LangText(kTxtColourNameNew)));
     MoveTw(cTxt[0], 1650, 630, 1770, 300);
     connect(cTxt[0], &QLineEdit::textChanged, this, [this] {
         if (!Suppressed()) AvLstClick();
@@ -409,7 +409,7 @@ void UI_New::BuildControls() {
     AvUsr->hide();
 
     // Thread palette.
-    Lbl[7] = MakeLabel(this, "Lbl7", "Colour palette", kTxtPalette, 150, 5460, 3000, 255);
+    Lbl[7] = MakeLabel(this, "Lbl7", "Colour palette", kTxtPaletteNew, 150, 5460, 3000, 255);
     AvPl2 = new QComboBox(this);
     AvPl2->setObjectName(QStringLiteral("AvPl2"));
     MoveTw(AvPl2, 150, 5700, 3045, 315);
@@ -435,7 +435,7 @@ void UI_New::BuildControls() {
     Crp->setObjectName(QStringLiteral("Crp"));
     MoveTw(Crp, kRightColumn, 150, 240, 240);
     connect(Crp, &QCheckBox::toggled, this, [this] { CrpClick(); });
-    auto* crpLabel = MakeLabel(this, "LblCrp", "Crop to actually used area", kTxtCrop, kRightColumn + 270, 135, 3150, 285);
+    auto* crpLabel = MakeLabel(this, "LblCrp", "Crop to actually used area", kTxtCropNew, kRightColumn + 270, 135, 3150, 285);
     crpLabel->installEventFilter(this);
     Mrg = MakeBox(this, "Mrg", 3, kRightColumn + 270, 450, 480, 300);
     Mrg->setText(QStringLiteral("0"));
@@ -444,16 +444,16 @@ void UI_New::BuildControls() {
     connect(Mrg, &QLineEdit::textChanged, this, [this] {
         if (!Suppressed() && RoundNum(TextOf(Mrg)) != 0) Crp->setChecked(true);
     });
-    Lbl[6] = MakeLabel(this, "Lbl6", "stitches margin", kTxtMargin, kRightColumn + 810, 465, 2400, 285);
+    Lbl[6] = MakeLabel(this, "Lbl6", "stitches margin", kTxtMarginNew, kRightColumn + 810, 465, 2400, 285);
     Lbl[6]->installEventFilter(this);
 
     // Frame, mount and mirror.
-    Lbl[11] = MakeLabel(this, "Lbl11", "Frame", kTxtFrame, kRightColumn, 870, 3000, 255);
+    Lbl[11] = MakeLabel(this, "Lbl11", "Frame", kTxtFrameNew, kRightColumn, 870, 3000, 255);
     Frames = new QComboBox(this);
     Frames->setObjectName(QStringLiteral("Frames"));
     MoveTw(Frames, kRightColumn, 1110, 3045, 315);
     connect(Frames, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { FramesClick(); });
-    Lbl[9] = MakeLabel(this, "Lbl9", "Mount", kTxtMount, kRightColumn, 1500, 3000, 255);
+    Lbl[9] = MakeLabel(this, "Lbl9", "Mount", kTxtMountNew, kRightColumn, 1500, 3000, 255);
     Cutouts = new QComboBox(this);
     Cutouts->setObjectName(QStringLiteral("Cutouts"));
     MoveTw(Cutouts, kRightColumn, 1740, 3045, 315);
@@ -466,7 +466,7 @@ void UI_New::BuildControls() {
     }
     MoveTw(Btn[6], kRightColumn + 3105, 1110, 315, 315);
     MoveTw(Btn[5], kRightColumn + 3105, 1740, 315, 315);
-    Lbl[10] = MakeLabel(this, "Lbl10", "Border", kTxtBorder, kRightColumn, 2160, 1200, 285);
+    Lbl[10] = MakeLabel(this, "Lbl10", "Border", kTxtBorderNew, kRightColumn, 2160, 1200, 285);
     Lbl[10]->installEventFilter(this);
     Brd = new QComboBox(this);
     Brd->setObjectName(QStringLiteral("Brd"));
@@ -477,13 +477,13 @@ void UI_New::BuildControls() {
     Kar = new QCheckBox(QStringLiteral("Keep aspect ratio"), this);
     Kar->setObjectName(QStringLiteral("Kar"));
     SetForeColor(Kar, kDesignText);
-    SetTagId(Kar, kTxtKeepRatio);
+    SetTagId(Kar, kTxtKeepRatioNew);
     MoveTw(Kar, kRightColumn, 2550, 3420, 285);
     connect(Kar, &QCheckBox::toggled, this, [this] { KarClick(); });
     Kat = new QCheckBox(QStringLiteral("Texture"), this);
     Kat->setObjectName(QStringLiteral("Kat"));
     SetForeColor(Kat, kDesignText);
-    SetTagId(Kat, kTxtTexture);
+    SetTagId(Kat, kTxtTextureNew);
     MoveTw(Kat, kRightColumn, 2880, 2400, 285);
     connect(Kat, &QCheckBox::toggled, this, [this] { KatClick(); });
     MoveTw(Btn[7], kRightColumn + 2460, 2865, 315, 315);
@@ -505,7 +505,7 @@ void UI_New::BuildControls() {
     Choice = new QGroupBox(this);
     Choice->setObjectName(QStringLiteral("Choice"));
     MoveTw(Choice, kRightColumn, 3990, 3420, 960);
-    const int16_t mirTags[4] = {kTxtMirror0, kTxtMirror1, kTxtMirror2, kTxtMirror3};
+    const int16_t mirTags[4] = {kTxtMirror0New, kTxtMirror1New, kTxtMirror2New, kTxtMirror3New};
     const char* const mirDesign[4] = {"None", "Horizontal", "Vertical", "Both"};
     for (int i = 0; i < 4; ++i) {
         auto* r = new QRadioButton(QString::fromLatin1(mirDesign[i]), Choice);
@@ -521,7 +521,7 @@ void UI_New::BuildControls() {
 
     // Command buttons.
     const char* const captions[4] = {"Cancel", "Accept", "Pattern information...", "\u00D7"};
-    const int16_t tags[4] = {kTxtCancel, kTxtAccept, kTxtInfo, 0};
+    const int16_t tags[4] = {kTxtCancelNew, kTxtAcceptNew, kTxtInfoNew, 0};
     for (int k = 0; k < 4; ++k) {
         auto* b = new QPushButton(QString::fromUtf8(captions[k]), this);
         b->setObjectName(QStringLiteral("Btn%1").arg(k));
@@ -549,9 +549,9 @@ void UI_New::TypeLayoutApply() {
     const TypeDefaults d = TypeDefaultsFor(PatternType);
     const bool quilt = PatternType == 3;
     SetText(Wid, std::to_string(d.Width));
-    SetText(Lbl[0], SizeCaption(kTxtWidth, PatternType));
+    SetText(Lbl[0], SizeCaption(kTxtWidthNew, PatternType));
     SetText(Hig, std::to_string(d.Height));
-    SetText(Lbl[1], SizeCaption(kTxtHeight, PatternType));
+    SetText(Lbl[1], SizeCaption(kTxtHeightNew, PatternType));
     Hrs->setMaxLength(quilt ? 3 : 2);
     SetText(Hrs, std::to_string(d.CountX));
     Hrs->setEnabled(!quilt);
@@ -569,18 +569,18 @@ void UI_New::SizeConfirm(QLineEdit* box) {
     if (limited >= 0) {
         const bool tooLarge = NumOf(TextOf(box)) > limited;
         {
-            Suppress s;
+            SuppressNew s;
             SetText(box, std::to_string(limited));
         }
         box->selectAll();
         if (tooLarge) {
             // The dialog says why the number changed.
             QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
-                               AnsiToQString(LangText(kTxtSizeTooLarge, NumberWithSeparators(limited, {}))), box);
+                               AnsiToQString(LangText(kTxtSizeTooLargeNew, NumberWithSeparators(limited, {}))), box);
         }
     }
     if (Mode != 0 && RoundNum(TextOf(box)) > ref) {
-        Suppress s;
+        SuppressNew s;
         Crp->setChecked(false);
         Wid->setEnabled(true);
         Hig->setEnabled(true);
@@ -592,12 +592,12 @@ void UI_New::CountConfirm(QLineEdit* box) {
     if (Suppressed() || PatternType == 3) return;
     const int32_t limited = CountBoxLimited(TextOf(box));
     if (limited >= 0) {
-        Suppress s;
+        SuppressNew s;
         SetText(box, std::to_string(limited));
         box->selectAll();
     }
     if (box == Hrs && Sqw->isChecked()) {
-        Suppress s;
+        SuppressNew s;
         Vrs->setText(Hrs->text());
     }
     SizeLabelsUpdate();
@@ -607,7 +607,7 @@ void UI_New::SqwClick() {
     if (Suppressed()) return;
     Vrs->setEnabled(!Sqw->isChecked() && PatternType != 3);
     if (Sqw->isChecked()) {
-        Suppress s;
+        SuppressNew s;
         Vrs->setText(Hrs->text());
     }
     SizeLabelsUpdate();
@@ -616,7 +616,7 @@ void UI_New::SqwClick() {
 void UI_New::TypeClick(int16_t type) {
     if (Suppressed() && PatternType == type) return;
     PatternType = type;
-    Suppress s;
+    SuppressNew s;
     IgnoreErrors([&] { ClothListFill(type); });
     TypeLayoutApply();
     ControlsLoading = 0;
@@ -631,7 +631,7 @@ void UI_New::SizeMenuClick(int16_t index) {
     const int32_t v = PresetSizeValue(index, PatternType, count);
     if (v < 0) return;
     {
-        Suppress s;
+        SuppressNew s;
         SetText(box, std::to_string(v));
     }
     SizeConfirm(box);
@@ -641,7 +641,7 @@ void UI_New::CountMenuClick(int16_t index) {
     const int16_t v = CountMenuValue(index);
     if (v <= 0) return;
     {
-        Suppress s;
+        SuppressNew s;
         SetText(Hrs, std::to_string(v));
     }
     CountConfirm(Hrs);
@@ -652,11 +652,11 @@ void UI_New::CountMenuClick(int16_t index) {
 
 void UI_New::PaletteListFill() {
     {
-        Suppress s;
+        SuppressNew s;
         AvPl2->clear();
         Palettes = PaletteChoiceFill(PatternType, FolderAppData, CfgThreadDf[static_cast<size_t>(PatternType)]);
         for (const auto& e : Palettes.Entries) AvPl2->addItem(AnsiToQString(e.Text), e.ItemData);
-        Btn[3]->setToolTip(AnsiToQString(LangText(kTxtDeletePalette)));
+        Btn[3]->setToolTip(AnsiToQString(LangText(kTxtDeletePaletteNew)));
         AvPl2->setCurrentIndex(Palettes.Selected);
     }
     AvPl2Click();
@@ -702,7 +702,7 @@ void UI_New::PaletteDelete() {
 // Cloth lists and the custom colour
 
 void UI_New::ClothListFill(int16_t type) {
-    Suppress s;
+    SuppressNew s;
     AvPal->clear();
     std::string code;
     Color colour(0xFFFFFF);
@@ -734,7 +734,7 @@ void UI_New::AvPalClick() {
     if (!code.empty()) {
         const std::vector<ClothRow> rows = ClothRowsRead(AddBackslash(FolderFabrics) + code + ".plx");
         {
-            Suppress s;
+            SuppressNew s;
             AvLst->clear();
             double widest = 0;
             const QFontMetrics fm(AvLst->font());
@@ -832,7 +832,7 @@ void UI_New::ClothSwatchShow(Color colour) {
 }
 
 void UI_New::ClothColorRefresh() {
-    Suppress s;
+    SuppressNew s;
     R = std::clamp<int16_t>(R, 0, 255);
     G = std::clamp<int16_t>(G, 0, 255);
     B = std::clamp<int16_t>(B, 0, 255);
@@ -897,7 +897,7 @@ void UI_New::ColourFromPattern() {
     const Color c = object->ColorBestBack();
     ClothSwatchShow(c);
     {
-        Suppress s;
+        SuppressNew s;
         cTxt[0]->clear();
     }
     ColorSplit(c);
@@ -914,7 +914,7 @@ void UI_New::ColourFromPattern() {
 void UI_New::CrpClick() {
     if (Suppressed()) return;
     if (Crp->isChecked()) {
-        Suppress s;
+        SuppressNew s;
         SetText(Wid, std::to_string(Reference[0]));
         SetText(Hig, std::to_string(Reference[1]));
         Wid->setEnabled(false);
@@ -929,7 +929,7 @@ void UI_New::CrpClick() {
 void UI_New::MrgConfirm() {
     const double v = NumOf(TextOf(Mrg));
     if (v < 0 || v > 100) {
-        Suppress s;
+        SuppressNew s;
         SetText(Mrg, std::to_string(v < 0 ? 0 : 100));
         Mrg->selectAll();
     }
@@ -941,8 +941,8 @@ void UI_New::MrgConfirm() {
 void UI_New::FramesLoad() {
     WindowSlot* w = Window();
     if (!w) return;
-    const std::string code1 = LangText(kTxtLangCode) + ":";
-    const std::string code2 = LangText(kTxtLangFallback) + ":";
+    const std::string code1 = LangText(kTxtLangCodeNew) + ":";
+    const std::string code2 = LangText(kTxtLangFallbackNew) + ":";
     FrameShapeList.clear();
     for (const std::string& name : FolderFilesWithExtension(ShapesFolder(), ".fsh")) {
         std::string display;
@@ -972,7 +972,7 @@ void UI_New::FramesLoad() {
         FrameShapeList.emplace_back(base, display);
     }
     Frames->clear();
-    Frames->addItem(AnsiToQString(" " + LangText(kTxtNone)), 0);
+    Frames->addItem(AnsiToQString(" " + LangText(kTxtNoneNew)), 0);
     for (size_t i = 0; i < FrameShapeList.size(); ++i)
         Frames->addItem(AnsiToQString(" " + FrameShapeList[i].second), static_cast<int>(i + 1));
     int frameRow = 0;
@@ -985,7 +985,7 @@ void UI_New::FramesLoad() {
     MountShapeList.clear();
     if (!w->MountShape.empty()) MountShapeList.emplace_back(w->MountShape, w->MountShape);
     Cutouts->clear();
-    Cutouts->addItem(AnsiToQString(" " + LangText(kTxtNone)), 0);
+    Cutouts->addItem(AnsiToQString(" " + LangText(kTxtNoneNew)), 0);
     for (size_t i = 0; i < MountShapeList.size(); ++i)
         Cutouts->addItem(AnsiToQString(" " + MountShapeList[i].second), static_cast<int>(i + 1));
     Cutouts->setCurrentIndex(MountShapeList.empty() ? 0 : 1);
@@ -1023,7 +1023,7 @@ void UI_New::CutoutsClick() {
     w->MountShape = data <= 0 ? std::string() : MountShapeList[static_cast<size_t>(data - 1)].first;
     w->MountFlags = static_cast<uint8_t>(w->MountFlags & ~6);
     {
-        Suppress s;
+        SuppressNew s;
         Mir[0]->setChecked(true);
     }
     WindowRedraw();
@@ -1071,7 +1071,7 @@ void UI_New::ShcPick(float x, float y) {
 void UI_New::ShapeButton(int16_t index) {
     // The shape chooser comes with the shapes of a later part of the
     // program: say so instead of doing nothing.
-    TellMe(-100, LangText(kTxtShapesMissing));
+    TellMe(-100, LangText(kTxtShapesMissingNew));
     IgnoreErrors([&] { CursorToControl(Btn[static_cast<size_t>(index)]); });
 }
 
@@ -1129,7 +1129,7 @@ void UI_New::AcceptClick() {
     const int32_t vc = PatternType == 3 ? 254 : RoundNum(TextOf(Vrs));
     // Nothing is allocated for a size beyond the grid.
     if (w < 1 || h < 1 || w > GridSideFor(h) || h > GridSideFor(w) || hc < 1 || vc < 1 || hc > 254 || vc > 254) {
-        TellMe(-100, LangText(kTxtSizeTooLarge, NumberWithSeparators(GridSideFor(std::max(1, std::min(w, h))), {})));
+        TellMe(-100, LangText(kTxtSizeTooLargeNew, NumberWithSeparators(GridSideFor(std::max(1, std::min(w, h))), {})));
         return;
     }
     if (AvPal->currentIndex() >= 0 && AvPal->currentData().toInt() == -1) AvLstClick();
@@ -1148,7 +1148,7 @@ void UI_New::AcceptClick() {
                         static_cast<int16_t>(vc), ClothPen, palette, Mode, true, PatternType);
     } catch (const std::exception& e) {
         if (win) *win = SecondWindow;
-        TellMe(-100, LangText(kTxtPaletteUnreadable, TrimBlanks(QStringToAnsi(AvPl2->currentText())), e.what()));
+        TellMe(-100, LangText(kTxtPaletteUnreadableNew, TrimBlanks(QStringToAnsi(AvPl2->currentText())), e.what()));
         return;
     }
     if (win) {
@@ -1220,7 +1220,7 @@ bool UI_New::eventFilter(QObject* watched, QEvent* event) {
         const double v = NumOf(TextOf(other));
         const int64_t whole = v > 0 ? static_cast<int64_t>(std::floor(std::min(v, 1e12))) : 0;
         static_cast<QWidget*>(watched)->setToolTip(
-            AnsiToQString(LangText(kTxtMaxSide, NumberWithSeparators(GridSideFor(whole), {}))));
+            AnsiToQString(LangText(kTxtMaxSideNew, NumberWithSeparators(GridSideFor(whole), {}))));
     }
     return ModalForm::eventFilter(watched, event);
 }

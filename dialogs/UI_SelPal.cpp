@@ -28,11 +28,11 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtCaption = TextId(0x1E00);
+constexpr int16_t kTxtCaptionSelPal = TextId(0x1E00);
 constexpr int16_t kTxtKinds[3] = {TextId(0x1F02), TextId(0x1F05), TextId(0x1F0C)};
-constexpr int16_t kTxtCancel = TextId(0x200E);
-constexpr int16_t kTxtAccept = TextId(0x200F);
-constexpr int16_t kTxtNoList = TextId(0x1E01);
+constexpr int16_t kTxtCancelSelPal = TextId(0x200E);
+constexpr int16_t kTxtAcceptSelPal = TextId(0x200F);
+constexpr int16_t kTxtNoListSelPal = TextId(0x1E01);
 constexpr int32_t kClientW = 7860;
 constexpr int32_t kClientH = 4245;
 
@@ -100,7 +100,7 @@ UI_SelPal::UI_SelPal() : ModalForm(true) {
         l->installEventFilter(this);
     }
     const char* const captions[2] = {"Cancel", "Accept"};
-    const int16_t tags[2] = {kTxtCancel, kTxtAccept};
+    const int16_t tags[2] = {kTxtCancelSelPal, kTxtAcceptSelPal};
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
         b->setObjectName(QStringLiteral("cBtn%1").arg(i));
@@ -111,7 +111,7 @@ UI_SelPal::UI_SelPal() : ModalForm(true) {
     cBtn[1]->setDefault(true);
 
     // Load.
-    setWindowTitle(AnsiToQString(LangText(kTxtCaption)));
+    setWindowTitle(AnsiToQString(LangText(kTxtCaptionSelPal)));
     FormSkinApply(this);
     const std::string icon = AddBackslash(GuiFolder()) + "Document" + std::to_string(Mode == 0 ? 0 : Mode + 1) + ".ico";
     if (FileExists(icon)) IgnoreErrors([&] { PictureLoad(Image1, icon); });
@@ -132,7 +132,7 @@ UI_SelPal::UI_SelPal() : ModalForm(true) {
     if (Lists.empty()) {
         // No list suits the kind: the dialog says so and Accept hands back
         // nothing.
-        ListAddItem(Pal[1], LangText(kTxtNoList), -2);
+        ListAddItem(Pal[1], LangText(kTxtNoListSelPal), -2);
         cBtn[1]->setEnabled(false);
     } else {
         int row = 0;

@@ -20,11 +20,11 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtCaption = TextId(0x1F00);
-constexpr int16_t kTxtCount = TextId(0x1F10);
-constexpr int16_t kTxtAllRight = TextId(0x3801);
-constexpr int16_t kTxtUncheck = TextId(0x151D);
-constexpr int16_t kTxtCheck = TextId(0x151C);
+constexpr int16_t kTxtCaptionShwPal = TextId(0x1F00);
+constexpr int16_t kTxtCountShwPal = TextId(0x1F10);
+constexpr int16_t kTxtAllRightShwPal = TextId(0x3801);
+constexpr int16_t kTxtUncheckShwPal = TextId(0x151D);
+constexpr int16_t kTxtCheckShwPal = TextId(0x151C);
 constexpr int16_t kTxtTyp[12] = {TextId(0x1F01), TextId(0x1F02), TextId(0x1F03), TextId(0x1F04),
                                  TextId(0x1F05), TextId(0x1F06), TextId(0x1F07), TextId(0x1F08),
                                  TextId(0x1F09), TextId(0x1F0A), TextId(0x1F0B), TextId(0x1F0C)};
@@ -74,7 +74,7 @@ UI_ShwPal::UI_ShwPal() : ModalForm(true) {
     Sty->setObjectName(QStringLiteral("Sty"));
     MoveTw(Sty, 4650, 2670, 1800, 645);
     const char* const captions[3] = {"All right", "-", "+"};
-    const int16_t tags[3] = {kTxtAllRight, kTxtUncheck, kTxtCheck};
+    const int16_t tags[3] = {kTxtAllRightShwPal, kTxtUncheckShwPal, kTxtCheckShwPal};
     const int tops[3] = {5520, 3615, 4005};
     for (int i = 0; i < 3; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
@@ -94,7 +94,7 @@ UI_ShwPal::UI_ShwPal() : ModalForm(true) {
     MoveTw(Lgd, 4680, 4800, 1800, 300);
 
     // Load.
-    setWindowTitle(AnsiToQString(LangText(kTxtCaption)));
+    setWindowTitle(AnsiToQString(LangText(kTxtCaptionShwPal)));
     FormSkinApply(this);
     struct Row {
         std::string Title;
@@ -114,7 +114,7 @@ UI_ShwPal::UI_ShwPal() : ModalForm(true) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(FileExists(MarkerOf(ListFiles[r.Index - 1])) ? Qt::Unchecked : Qt::Checked);
     }
-    Lgd->setText(AnsiToQString(LangText(kTxtCount, std::to_string(ListFiles.size()))));
+    Lgd->setText(AnsiToQString(LangText(kTxtCountShwPal, std::to_string(ListFiles.size()))));
     if (Pal->count() > 0) Pal->setCurrentRow(0);
     for (int16_t id : kTxtTyp) Typ->addItem(AnsiToQString(" " + LangText(id)));
     for (int16_t id : kTxtSty) Sty->addItem(AnsiToQString(" " + LangText(id)));

@@ -30,9 +30,9 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtCaption = TextId(0x2F00);
-constexpr int16_t kTxtHint = TextId(0x2F01);
-constexpr int16_t kTxtAllRight = TextId(0x3801);
+constexpr int16_t kTxtCaptionSrtPal = TextId(0x2F00);
+constexpr int16_t kTxtHintSrtPal = TextId(0x2F01);
+constexpr int16_t kTxtAllRightSrtPal = TextId(0x3801);
 constexpr int16_t kUserOrder = 10;
 
 } // namespace
@@ -48,7 +48,7 @@ UI_SrtPal::UI_SrtPal() : ModalForm(true) {
     Lbl = new QLabel(QStringLiteral("Drag"), this);
     Lbl->setObjectName(QStringLiteral("Lbl"));
     SetForeColor(Lbl, kDesignText);
-    SetTagId(Lbl, kTxtHint);
+    SetTagId(Lbl, kTxtHintSrtPal);
     Prv = new PictureBox(this);
     Prv->setObjectName(QStringLiteral("Prv"));
     Prv->SetBackColor(RGB(255, 255, 255));
@@ -60,11 +60,11 @@ UI_SrtPal::UI_SrtPal() : ModalForm(true) {
     Pal->viewport()->installEventFilter(this);
     Btn = new QPushButton(QStringLiteral("All right"), this);
     Btn->setObjectName(QStringLiteral("Btn0"));
-    SetTagId(Btn, kTxtAllRight);
+    SetTagId(Btn, kTxtAllRightSrtPal);
     connect(Btn, &QPushButton::clicked, this, [this] { CloseWith(1); });
 
     // Load.
-    setWindowTitle(AnsiToQString(LangText(kTxtCaption)));
+    setWindowTitle(AnsiToQString(LangText(kTxtCaptionSrtPal)));
     FormSkinApply(this);
     PalStripOrder = kUserOrder;
     OrderRowKind.clear();

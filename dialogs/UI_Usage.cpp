@@ -33,15 +33,15 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtCaption = TextId(0x1900);
-constexpr int16_t kTxtHeader = TextId(0x1901);
-constexpr int16_t kTxtHeaderKnit = TextId(0x1904);
-constexpr int16_t kTxtHeaderLatch = TextId(0x1905);
-constexpr int16_t kTxtCopy = TextId(0x1902);
-constexpr int16_t kTxtExport = TextId(0x1903);
-constexpr int16_t kTxtAllRight = TextId(0x3801);
-constexpr int16_t kTxtThread = TextId(0x7300);
-constexpr int16_t kTxtHave = TextId(0x7303);
+constexpr int16_t kTxtCaptionUsage = TextId(0x1900);
+constexpr int16_t kTxtHeaderUsage = TextId(0x1901);
+constexpr int16_t kTxtHeaderKnitUsage = TextId(0x1904);
+constexpr int16_t kTxtHeaderLatchUsage = TextId(0x1905);
+constexpr int16_t kTxtCopyUsage = TextId(0x1902);
+constexpr int16_t kTxtExportUsage = TextId(0x1903);
+constexpr int16_t kTxtAllRightUsage = TextId(0x3801);
+constexpr int16_t kTxtThreadUsage = TextId(0x7300);
+constexpr int16_t kTxtHaveUsage = TextId(0x7303);
 constexpr int16_t kTxtStates[7] = {TextId(0x7310), TextId(0x7311), TextId(0x7312), TextId(0x7313),
                                    TextId(0x7314), TextId(0x7315), TextId(0x7316)};
 constexpr int16_t kTxtUnits[9] = {TextId(0x7320), TextId(0x7321), TextId(0x7322), TextId(0x7323), TextId(0x7324),
@@ -76,7 +76,7 @@ std::vector<UsageRow> UsageRowsBuild(c_Object& object, int16_t kind) {
     UsageRow header;
     std::vector<std::string> items;
     {
-        const std::string text = LangText(kind == 2 ? kTxtHeaderKnit : kind == 3 ? kTxtHeaderLatch : kTxtHeader);
+        const std::string text = LangText(kind == 2 ? kTxtHeaderKnitUsage : kind == 3 ? kTxtHeaderLatchUsage : kTxtHeaderUsage);
         size_t start = 0;
         while (true) {
             const size_t semi = text.find(';', start);
@@ -183,8 +183,8 @@ std::string UsageExportText(const std::vector<std::string>& rows, const std::str
 std::string UsageStockTip(int16_t stock) {
     if (stock <= 0 || stock > StockCount) return {};
     const StockEntry& e = StockEntries[static_cast<size_t>(stock)];
-    std::string t = LangText(kTxtThread) + ": " + e.Brand + " " + e.Number + " - " + e.Name + "\r\n";
-    t += LangText(kTxtHave) + ": " + Lower(LangText(kTxtStates[std::min<int>(e.State, 6)]));
+    std::string t = LangText(kTxtThreadUsage) + ": " + e.Brand + " " + e.Number + " - " + e.Name + "\r\n";
+    t += LangText(kTxtHaveUsage) + ": " + Lower(LangText(kTxtStates[std::min<int>(e.State, 6)]));
     if (e.Quantity != 0.0f) t += QuantityText(e.Quantity);
     if (e.Unit != 0) t += " " + Lower(LangText(kTxtUnits[std::min<int>(e.Unit, 8)], TrimBlanks(QuantityText(e.Quantity))));
     if (!e.Remark.empty()) t += "\r\n\r\n" + e.Remark;
@@ -218,7 +218,7 @@ UI_Usage::UI_Usage() : ModalForm(true) {
         if (Pal->currentRow() >= 0) ListShowIndex(Pal, 195.0f);
     });
     const char* const captions[3] = {"All right", "Copy", "Export to CSV"};
-    const int16_t tags[3] = {kTxtAllRight, kTxtCopy, kTxtExport};
+    const int16_t tags[3] = {kTxtAllRightUsage, kTxtCopyUsage, kTxtExportUsage};
     for (int i = 0; i < 3; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
         b->setObjectName(QStringLiteral("Btn%1").arg(i));
@@ -230,7 +230,7 @@ UI_Usage::UI_Usage() : ModalForm(true) {
     connect(Btn[2], &QPushButton::clicked, this, [this] { ExportClick(); });
 
     // Load.
-    setWindowTitle(AnsiToQString(LangText(kTxtCaption)));
+    setWindowTitle(AnsiToQString(LangText(kTxtCaptionUsage)));
     FormSkinApply(this);
     auto object = ObjectOfWindowIfAny(CurrentWindow);
     UsageRowKind.assign(1, 0);

@@ -23,15 +23,15 @@ namespace {
 constexpr int32_t kCellsMax = 16000000;
 constexpr int32_t kSideMax = 16000;
 
-constexpr int16_t kTxtPaletteMaker = TextId(0x200B);
-constexpr int16_t kTxtPaletteBlue = TextId(0x2031);
-constexpr int16_t kTxtPaletteSketch = TextId(0x2023);
-constexpr int16_t kTxtClothCustom = TextId(0x2008);
-constexpr int16_t kTxtClothOwn = TextId(0x2012);
-constexpr int16_t kTxtSizeLabel = TextId(0x5045);
-constexpr int16_t kTxtCountLabel = TextId(0x5046);
-constexpr int16_t kTxtCountItem = TextId(0x5049);
-constexpr int16_t kTxtMenuClose = TextId(0x140B);
+constexpr int16_t kTxtPaletteMakerNewPattern = TextId(0x200B);
+constexpr int16_t kTxtPaletteBlueNewPattern = TextId(0x2031);
+constexpr int16_t kTxtPaletteSketchNewPattern = TextId(0x2023);
+constexpr int16_t kTxtClothCustomNewPattern = TextId(0x2008);
+constexpr int16_t kTxtClothOwnNewPattern = TextId(0x2012);
+constexpr int16_t kTxtSizeLabelNewPattern = TextId(0x5045);
+constexpr int16_t kTxtCountLabelNewPattern = TextId(0x5046);
+constexpr int16_t kTxtCountItemNewPattern = TextId(0x5049);
+constexpr int16_t kTxtMenuCloseNewPattern = TextId(0x140B);
 
 constexpr int16_t kKindPens[4] = {7, 3, 5, 1};
 
@@ -48,10 +48,10 @@ const char* const kFixedMakerCodes[13] = {"$ANC", "$DIM", "$GAM", "$GEN", "$HDF"
 const char* const kFixedSetCodes[6] = {"$BLU", "$RED", "$GRN", "$YEL", "$BRN", "$XMS"};
 
 std::string FixedPaletteText(int32_t position) {
-    if (position >= 1 && position <= 13) return LangText(kTxtPaletteMaker, kFixedMakers[position - 1]);
-    if (position >= 14 && position <= 19) return LangText(static_cast<int16_t>(kTxtPaletteBlue + position - 14));
+    if (position >= 1 && position <= 13) return LangText(kTxtPaletteMakerNewPattern, kFixedMakers[position - 1]);
+    if (position >= 14 && position <= 19) return LangText(static_cast<int16_t>(kTxtPaletteBlueNewPattern + position - 14));
     if (position >= 20 && position <= 31)
-        return LangText(kTxtPaletteSketch, std::string(1, static_cast<char>(position + 45)));
+        return LangText(kTxtPaletteSketchNewPattern, std::string(1, static_cast<char>(position + 45)));
     return {};
 }
 
@@ -152,15 +152,15 @@ std::string SizeLabelText(int16_t type, const std::string& w, const std::string&
                           const std::string& vc) {
     const double wv = RoundNum(w), hv = RoundNum(h), hcv = RoundNum(hc), vcv = RoundNum(vc);
     if (type == 3)
-        return LangText(kTxtSizeLabel, Dec1(wv / 25.4), Dec1(hv / 25.4), Dec1(wv * 0.1), Dec1(hv * 0.1));
-    if (hcv <= 0 || vcv <= 0) return LangText(kTxtSizeLabel, "0", "0", "0", "0");
-    return LangText(kTxtSizeLabel, Dec1(wv / hcv), Dec1(hv / vcv), Dec1(wv * 2.54 / hcv), Dec1(hv * 2.54 / vcv));
+        return LangText(kTxtSizeLabelNewPattern, Dec1(wv / 25.4), Dec1(hv / 25.4), Dec1(wv * 0.1), Dec1(hv * 0.1));
+    if (hcv <= 0 || vcv <= 0) return LangText(kTxtSizeLabelNewPattern, "0", "0", "0", "0");
+    return LangText(kTxtSizeLabelNewPattern, Dec1(wv / hcv), Dec1(hv / vcv), Dec1(wv * 2.54 / hcv), Dec1(hv * 2.54 / vcv));
 }
 
 std::string CountLabelText(int16_t type, const std::string& hc, const std::string& vc) {
     const double f = type == 3 ? 10.0 : 1.0;
     const int32_t hcv = RoundNum(hc), vcv = RoundNum(vc);
-    return LangText(kTxtCountLabel, Dec1(hcv * f / 2.54), Dec1(vcv * f / 2.54), hcv == vcv ? "1" : "2");
+    return LangText(kTxtCountLabelNewPattern, Dec1(hcv * f / 2.54), Dec1(vcv * f / 2.54), hcv == vcv ? "1" : "2");
 }
 
 std::string SizeCaption(int16_t textId, int16_t type) {
@@ -200,7 +200,7 @@ std::vector<std::pair<int16_t, std::string>> PresetSizeItems() {
     items.emplace_back(int16_t(49), "-");
     for (int16_t i = 0; i <= 3; ++i) items.emplace_back(static_cast<int16_t>(50 + i), std::to_string(50 * (i + 1)));
     items.emplace_back(int16_t(98), "-");
-    items.emplace_back(int16_t(99), LangText(kTxtMenuClose));
+    items.emplace_back(int16_t(99), LangText(kTxtMenuCloseNewPattern));
     return items;
 }
 
@@ -209,9 +209,9 @@ int16_t CountMenuValue(int16_t index) { return index >= 0 && index <= 12 ? kCoun
 std::vector<std::pair<int16_t, std::string>> CountMenuItems() {
     std::vector<std::pair<int16_t, std::string>> items;
     for (int16_t i = 0; i <= 12; ++i)
-        items.emplace_back(i, LangText(kTxtCountItem, FormatDecimal(kCountPerCm[i], 1, false)));
+        items.emplace_back(i, LangText(kTxtCountItemNewPattern, FormatDecimal(kCountPerCm[i], 1, false)));
     items.emplace_back(int16_t(98), "-");
-    items.emplace_back(int16_t(99), LangText(kTxtMenuClose));
+    items.emplace_back(int16_t(99), LangText(kTxtMenuCloseNewPattern));
     return items;
 }
 
@@ -270,7 +270,7 @@ PaletteChoice PaletteChoiceFill(int16_t type, const std::string& userFolder, con
             users.push_back({" " + stem, n});
         }
     }
-    c.Entries.push_back({" " + LangText(kTxtPaletteMaker, MakerOfType(type)), 0});
+    c.Entries.push_back({" " + LangText(kTxtPaletteMakerNewPattern, MakerOfType(type)), 0});
     c.Codes[0] = "";
     if (type == 0) {
         for (int32_t i = 1; i <= 31; ++i) {
@@ -354,7 +354,7 @@ ClothChoice ClothChoiceFill(int16_t type, const std::string& fabricsFolder, cons
     }
     const std::string own = AddBackslash(fabricsFolder) + (type == 3 ? "EMB.plx" : "CUS.plx");
     if (!fabricsFolder.empty() && FileExists(own)) {
-        c.Entries.insert(c.Entries.begin(), {" " + LangText(kTxtClothOwn), 0});
+        c.Entries.insert(c.Entries.begin(), {" " + LangText(kTxtClothOwnNewPattern), 0});
         c.Codes[0] = "CUS";
     }
     if (type == 3) {
@@ -362,7 +362,7 @@ ClothChoice ClothChoiceFill(int16_t type, const std::string& fabricsFolder, cons
         return c;
     }
     const size_t customAt = std::min<size_t>(1, c.Entries.size());
-    c.Entries.insert(c.Entries.begin() + static_cast<std::ptrdiff_t>(customAt), {" " + LangText(kTxtClothCustom), -1});
+    c.Entries.insert(c.Entries.begin() + static_cast<std::ptrdiff_t>(customAt), {" " + LangText(kTxtClothCustomNewPattern), -1});
     c.Selected = static_cast<int32_t>(customAt);
     for (size_t r = 0; r < c.Entries.size(); ++r) {
         if (c.Codes[c.Entries[r].ItemData] == code) {
