@@ -15,6 +15,7 @@
 
 #include "render/b_ViewContext.h"
 
+class QMdiArea;
 class QRect;
 class QWidget;
 
@@ -113,11 +114,9 @@ void PatternWindowInstall();
 // program's wiring installs it. Unset, a window stands on its own: it is
 // 900 x 640 pixels, notices go to the log, and there are no strips to draw.
 struct EditorHostLinks {
-    // The client area that holds the pattern windows (null without a shown
-    // main window) and the part of it they fill, in its pixels: below the top
-    // strip and above the web-sites strip.
-    std::function<QWidget*()> Client;
-    std::function<QRect()> FreeArea;
+    // The area that holds the pattern windows as framed child windows (null
+    // without a shown main window).
+    std::function<QMdiArea*()> Client;
     // A line in the main window's status bar.
     std::function<void(const std::string& text)> StatusNotice;
     // Draws the tool palette and the colour strip for the active pattern.

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -65,6 +66,8 @@ namespace mfs = std::filesystem;
 const char kMainKey[] = "Software\\ThreadmoorEdt";
 constexpr int32_t kMainMinWidthTw = 12000;
 constexpr int32_t kMainMinHeightTw = 9000;
+// The share of the work area a first start takes.
+constexpr double kMainDefaultShare = 0.85;
 
 std::vector<std::string> MainArgs;
 
@@ -85,10 +88,14 @@ int32_t LaunchCountNext() {
 void WindowPlaceDefault() {
     std::array<int32_t, 4> area{};
     WorkAreaGet(area);  // left, top, right, bottom in twips
-    CfgWindowWidth = kMainMinWidthTw;
-    CfgWindowHeight = kMainMinHeightTw;
-    CfgWindowLeft = static_cast<int32_t>(area[0] + (area[2] - 12000) / 2.0 + 0.5);
-    CfgWindowTop = static_cast<int32_t>(area[1] + (area[3] - 9000) / 2.0 + 0.5);
+    // A size that suits the screen: most of the work area, never below the
+    // window's minimum, centred in it.
+    const int32_t areaW = area[2] - area[0];
+    const int32_t areaH = area[3] - area[1];
+    CfgWindowWidth = std::max(kMainMinWidthTw, static_cast<int32_t>(areaW * kMainDefaultShare));
+    CfgWindowHeight = std::max(kMainMinHeightTw, static_cast<int32_t>(areaH * kMainDefaultShare));
+    CfgWindowLeft = static_cast<int32_t>(area[0] + std::max(0.0, (areaW - CfgWindowWidth) / 2.0) + 0.5);
+    CfgWindowTop = static_cast<int32_t>(area[1] + std::max(0.0, (areaH - CfgWindowHeight) / 2.0) + 0.5);
 }
 
 std::pair<std::string, int16_t> StartupChoiceCommand(int16_t code) {
@@ -201,6 +208,7 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
     // The View menu's skins.
     MenuHandlerSet("m_SkinOp", [](int16_t index) { SkinSwitch(index); });
     LanguageMenuFill();
+    MainStatusFollowInput(this);
     // The clock: its alarm menu on a click, the time as its tooltip.
     MenuHandlerSet("m_ClockOp", [](int16_t index) { ClockOpClick(index); });
     if (PanelSet && PanelSet->Clock) {
@@ -209,6 +217,9 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
     }
     // The links of the main window are installed by the program's wiring
     // (b_Wiring.cpp); they reach this window through MainWindowOf().
+    // The Window menu lists the open pattern windows.
+    if (QMenu* windows = MenuList("m_Window"))
+        connect(windows, &QMenu::aboutToShow, this, [windows] { WindowListFill(windows); });
 }
 
 UI_Main::~UI_Main() {

@@ -1,4 +1,5 @@
 #include "mainwindow/b_FileCommands.h"
+#include "dialogs/UI_New.h"
 
 #include <algorithm>
 #include <array>
@@ -28,6 +29,7 @@
 #include "mainwindow/b_MainClock.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_Panels.h"
 #include "mainwindow/b_PatternConversions.h"
 #include "mainwindow/b_ReaderChoice.h"
 #include "mainwindow/b_SkinPictures.h"
@@ -474,6 +476,7 @@ OpenOutcome FileOpenCommand() {
     const bool own = ext == "kxpat" || ext == "kxbpt";
     if (!own) Stopwatch(true);
     const ReaderOutcome read = ReaderChoose(path, InsideArchive != 0);
+    LastOpenNotice = read.Result == -1 ? read.Notice : std::string();
     int32_t readMs = 0;
     if (!own) {
         Stopwatch(false);
@@ -511,6 +514,8 @@ OpenOutcome FileOpenCommand() {
     }
     // 16.
     FcClosingSteps(path);
+    // The design is open; what its file did not hold as announced is told.
+    if (!LastOpenNotice.empty()) TellMe(-100, LastOpenNotice);
     return LastOpenOutcome = OpenOutcome::Opened;
 }
 
@@ -559,11 +564,7 @@ void FcNew(bool fromCopy) {
         PatternNewSetup(CfgPatDefWd[k], CfgPatDefHg[k], fx, fy, fabric, CfgThreadDf[k], 0, false,
                         static_cast<int16_t>(k));
     } else {
-        if (!NewPatternDialogLink) {
-            TellMe(-100, LangText(0x3848));
-            return;
-        }
-        if (!NewPatternDialogLink(kind)) return;
+        if (!NewPatternDialogShow(kind)) return;
     }
     const int16_t previous = CurrentWindow;
     const int16_t slot = WindowSlotNew(1);
@@ -770,8 +771,11 @@ void FileMenuClick(int16_t index) {
     } else if (index == kFileSave || index == kFileSaveAs) {
         WindowSlot* w = WindowIfUsed(CurrentWindow);
         if (!w || w->ReadOnly != 0) return;
-        PatternSaveAs(CurrentWindow, index == kFileSaveAs, false);
-        WindowFlagsSet(CurrentWindow, 16, false);
+        const int16_t slot = CurrentWindow;
+        const bool saved = PatternSaveAs(slot, index == kFileSaveAs, false);
+        WindowFlagsSet(slot, 16, false);
+        // The status line says where the pattern went.
+        if (saved) MainStatusNotice(LangText(TextId(0x38FB), FilePart(1, SavePath)));
     } else if (index == kFilePrint) {
         FilePrintCommand();
     } else if (index == kFilePdf) {

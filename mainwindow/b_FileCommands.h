@@ -67,6 +67,10 @@ enum class OpenOutcome {
 inline OpenOutcome LastOpenOutcome = OpenOutcome::None;
 // Why the last open failed (empty otherwise).
 inline std::string LastOpenReason;
+// What the reader of the last opened file could not take as the file
+// announced it (shown to the user after the window opened); empty when all
+// was as said.
+inline std::string LastOpenNotice;
 
 // Shows the pattern window of a slot whose record and pattern object are
 // ready (the window's load). False when no window could be shown; the open
@@ -88,10 +92,6 @@ struct OpenDialogRequest {
 };
 inline std::function<std::string(const OpenDialogRequest&)> OpenDialogLink;
 
-// The new-pattern dialog: true when the user confirmed and the live pattern
-// is set up, with the new-pattern kind in kind. Unset: New without a pending
-// kind says that the dialog is not available.
-inline std::function<bool(int16_t& kind)> NewPatternDialogLink;
 // Called by Exit once every window is closed, before the settings are
 // written (the main window stores its place). Skipped while unset.
 inline std::function<void()> ExitPrepareLink;

@@ -15,5 +15,9 @@ namespace tme {
 // the items' ids. Any earlier build is forgotten first. The command handlers
 // of the menu modules are installed too.
 void MenusBuild(QMenuBar* bar, QWidget* owner);
+// Greys every submenu of the list that has no visible item, and takes the
+// grey off again once it has one. Every list of the build runs it when it
+// opens.
+void MenuEmptySubmenusOff(QMenu* menu);
 
 } // namespace tme

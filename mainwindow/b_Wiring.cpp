@@ -158,17 +158,13 @@ const std::vector<MissingRow>& MissingParts() {
                    "Copy to clipboard needs the view snapshot, which is not built yet: the clipboard was left as it was."),
         TM_MISSING(SparkleGrab.ViewCapture, "Recording the sparkles needs the view snapshot, which is not built yet."),
         // Palettes and the list panels.
-        TM_MISSING(ConversionHost.ChoosePalette,
-                   "Choosing the palette of a conversion needs the palette dialogs, which are not built yet."),
         TM_MISSING_SILENT(ConversionHost.PaletteShow, "The available-colours panel is not built yet."),
         TM_MISSING_SILENT(ConversionHost.ListPanelsHide, "The list panels are not built yet."),
         TM_MISSING(ConversionHost.MergeEqualPens,
                    "Merging equal colours after a conversion is not built yet: equal colours stay apart."),
         TM_MISSING(ToolPanelOpenLink,
                    "The panels of the specialty stitches, the libraries and the text tool are not built yet."),
-        TM_MISSING_QUIET(StockFileExistsLink, "The thread stock is not built yet.", false),
         // Dialogs.
-        TM_MISSING(NewPatternDialogLink, "The new-pattern dialog is not built yet."),
         TM_MISSING(MenuLinks.SettingsDialog, "The display settings dialog is not built yet."),
         TM_MISSING(MenuLinks.ShapeChooser, "The shape and texture chooser is not built yet."),
         TM_MISSING(FillPatternDialogLink, "The fill pattern dialog is not built yet."),
@@ -273,16 +269,6 @@ const std::vector<MissingRow>& MissingParts() {
 }
 // ===========================================================================
 
-// The part of the main window's client that the pattern windows fill.
-QRect ClientFreeArea() {
-    if (!Panels || !Panels->Client) return QRect();
-    QWidget* client = Panels->Client;
-    int top = 0, bottom = client->height();
-    if (Panels->UpPanel && Panels->UpPanel->isVisible()) top = Panels->UpPanel->height();
-    if (CfgDownPanl != 0 && Panels->DnPanel && Panels->DnPanel->isVisible()) bottom -= Panels->DnPanel->height();
-    return QRect(0, top, client->width(), std::max(bottom - top, 0));
-}
-
 // The links of the main window: they reach the window through MainWindowOf()
 // and do nothing while there is none.
 void MainWindowLinksInstall() {
@@ -292,7 +278,7 @@ void MainWindowLinksInstall() {
     MenuLinks.ToolPaletteMouseDown = ToolPaletteMouseDown;
     MenuLinks.ColourPaletteDraw = ColourPaletteDraw;
     MenuNotAvailableLink = [] {
-        if (UI_Main* w = MainWindowOf()) w->statusBar()->showMessage(QStringLiteral("This command is not available here."));
+        if (MainWindowOf()) MainStatusNotice("This command is not available here.");
         else TellMe(-100, "This command is not available here.");
     };
     MenuLinks.Exit = [] {
@@ -334,7 +320,16 @@ void MainWindowLinksInstall() {
         if (Panels->UpPanel && Panels->UpPanel->isEnabled() != p.UpPanelEnabled) Panels->UpPanel->setEnabled(p.UpPanelEnabled);
         show(Panels->pPal, p.ToolPaletteVisible);
         show(Panels->cPal, p.ColourStripVisible);
-        if (moved) PanelsPlace();
+        if (!moved) return;
+        PanelsPlace();
+        // Strips that come into sight show the current window's tools and
+        // pens at once, not at the next layout of the window.
+        if (p.ToolPaletteVisible || p.ColourStripVisible) {
+            if (WindowCount() > 0 && CurrentWindow > 0) {
+                ToolPaletteDraw();
+                ColourPaletteDraw(0);
+            }
+        }
     };
     // A minimised window comes back before the save reminder asks and before
     // a handed-over file opens; the opened files are then tiled.
@@ -372,11 +367,10 @@ void MainWindowLinksInstall() {
 
 // What the pattern windows need of the main window.
 void EditorHostInstall() {
-    EditorHost.Client = []() -> QWidget* {
-        if (!Panels || !Panels->Client || !Panels->Form || !Panels->Form->isVisible()) return nullptr;
-        return Panels->Client;
+    EditorHost.Client = []() -> QMdiArea* {
+        if (!Panels || !Panels->Area || !Panels->Form || !Panels->Form->isVisible()) return nullptr;
+        return Panels->Area;
     };
-    EditorHost.FreeArea = [] { return ClientFreeArea(); };
     EditorHost.StatusNotice = [](const std::string& text) { MainStatusNotice(text); };
     EditorHost.StripsDraw = [] {
         ToolPaletteDraw();
@@ -459,7 +453,6 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(ZoomHost.FocusView, LinkKind::Wired, ""),
             TM_LINK_ROW(ZoomHost.FitArea, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorHost.Client, LinkKind::Wired, ""),
-            TM_LINK_ROW(EditorHost.FreeArea, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorHost.StatusNotice, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorHost.StripsDraw, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorHost.ColourStrip, LinkKind::Wired, ""),

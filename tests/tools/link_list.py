@@ -12,7 +12,7 @@ import os
 import re
 import sys
 
-FOLDERS = ["platform", "core", "pattern", "render", "editor", "mainwindow",
+FOLDERS = ["platform", "core", "pattern", "render", "editor", "dialogs", "mainwindow",
            "output", "formats", "embroidery", "quilting"]
 
 

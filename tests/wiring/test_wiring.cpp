@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -18,6 +19,7 @@
 
 #include "TestSupport.h"
 #include "core/UI_RichText.h"
+#include "core/b_Controls.h"
 #include "core/b_MenuItems.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
@@ -180,8 +182,12 @@ TEST_F(StartupTree, PrepareSetsDefaultsUnitsFontFallbackAndCommandLine) {
     // First values of the state other parts keep.
     EXPECT_EQ(LegendOptions, 7);
     EXPECT_EQ(IslandMode, 1);
-    EXPECT_EQ(CfgWindowWidth, 12000);
-    EXPECT_EQ(CfgWindowHeight, 9000);
+    // The first window place: most of the work area, never below 12000 x
+    // 9000 twips.
+    std::array<int32_t, 4> area{};
+    WorkAreaGet(area);
+    EXPECT_EQ(CfgWindowWidth, std::max(12000, static_cast<int32_t>((area[2] - area[0]) * 0.85)));
+    EXPECT_EQ(CfgWindowHeight, std::max(9000, static_cast<int32_t>((area[3] - area[1]) * 0.85)));
     // The quoted command line names the file to open.
     EXPECT_EQ(PendingOpenPath, pattern_);
     // "/I" and a file the program does not open name nothing.
