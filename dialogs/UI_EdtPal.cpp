@@ -368,7 +368,7 @@ void UI_EdtPal::Revert() {
 }
 
 void UI_EdtPal::ResetAll() {
-    if (AskMe(24, 0) == 0) return;
+    if (AskMe(24, 0) != kAnswerConfirm) return;
     CopyFileSafely(Factory, User);
     LoadList();
 }

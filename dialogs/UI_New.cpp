@@ -690,7 +690,7 @@ void UI_New::PaletteDelete() {
     const int32_t data = Palettes.Entries[static_cast<size_t>(row)].ItemData;
     if (data < 1) return;
     const std::string name = Palettes.Codes[data];
-    if (AskMe(8, 0, Quoted(name, true)) == 0) return;
+    if (AskMe(8, 0, Quoted(name, true)) != kAnswerConfirm) return;
     const std::string file = UserPaletteFile(FolderAppData, name, PatternType);
     if (FileExists(file)) {
         QFile::remove(AnsiToQString(file));

@@ -147,7 +147,8 @@ void c_Object::FlipContent(bool leftRight) {
     std::vector<PointRecord> beads = XformPoints(Beads, BeadCount, point);
 
     // Cells: the two cells of a pair are exchanged, each mirrored; the
-    // record of the cell on the left (top) side is interned first.
+    // record that goes to the left (top) cell, the mirror of the right
+    // (bottom) one, is entered in the record list first.
     CellGridArray grid = CellGrid;
     const size_t recordsBefore = CellRecords.size();
     if (w > 0 && h > 0) {
@@ -160,8 +161,8 @@ void c_Object::FlipContent(bool leftRight) {
                 for (int32_t x = 1; x <= (w + 1) / 2; ++x) {
                     const int32_t xr = w - x + 1;
                     for (int32_t y = 1; y <= h; ++y) {
-                        const int16_t a = memo.Get(from[slot(x, y)]);
                         const int16_t b = memo.Get(from[slot(xr, y)]);
+                        const int16_t a = memo.Get(from[slot(x, y)]);
                         to[slot(x, y)] = b;
                         to[slot(xr, y)] = a;
                     }
