@@ -10,8 +10,8 @@
       - File > Copy to clipboard > White background with text on the
         clipboard: the editor says why it cannot copy, and the clipboard
         still holds the text;
-      - File > Convert to knitting: the palette choice is not built yet, the
-        status line says so and no window is made;
+      - File > Convert to knitting: the palette choice comes, Accept opens
+        the knitted pattern in a new window, which closes unsaved;
       - File > Convert to embroidery: the conversion settings come, Accept
         converts into a new window, File > Save as saves it and the
         independent decoder reads the saved design's stitches.
@@ -68,6 +68,33 @@ def open_submenu_line(known, line, picture):
         raise SystemExit("the submenu shows %d lines, not line %d" % (len(lines), line))
     x, y, w, _ = xp.geometry(popup)
     xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + (lines[line][0] + lines[line][1]) // 2))
+    xs.xdotool("click", "1")
+
+
+def click_first_button(wid):
+    """Clicks the leftmost button of a question: the columns of its lowest
+    band of ink (not the thin frame) that are inked, split into runs; the
+    first run is the first button."""
+    w, h, rows = xp.window_picture(wid)
+    bottom = [b for b in xp.ink_bands(w, h, rows) if b[1] - b[0] >= 12][-1]
+    mid = rows[(bottom[0] + bottom[1]) // 2]
+    from collections import Counter
+    back = Counter(mid[i:i + 3] for i in range(0, len(mid), 3)).most_common(1)[0][0]
+    runs, start = [], None
+    for x in range(w):
+        px = mid[3 * x:3 * x + 3]
+        inked = sum(abs(a - b) for a, b in zip(px, back)) > 60
+        if inked and start is None:
+            start = x
+        elif not inked and start is not None:
+            runs.append((start, x - 1))
+            start = None
+    runs = [r for r in runs if r[1] - r[0] >= 30]
+    if not runs:
+        raise SystemExit("no button in the question's picture")
+    x, y, _, _ = xp.geometry(wid)
+    xs.xdotool("mousemove", "--sync", str(x + (runs[0][0] + runs[0][1]) // 2),
+               str(y + (bottom[0] + bottom[1]) // 2))
     xs.xdotool("click", "1")
 
 
@@ -131,13 +158,40 @@ def run(program, pattern, shots):
             if kept != "the user's own text":
                 raise SystemExit("the clipboard holds %r after a copy that could not be made" % kept)
 
-            # 3. File > Convert to knitting: the palette choice is missing.
+            # 3. File > Convert to knitting: the palette choice comes, Accept
+            # takes its highlighted list and the knitted pattern opens in a
+            # window of its own; it closes again without being saved.
             known = xp.ids_of_class()
             xp.menu_pick(main_id, 19, 12, shot("file-menu-knitting.png"))
+            choice = xs.wait_for("the palette choice", lambda: xs.visible("Select a palette"), 30)[0]
             time.sleep(1.5)
-            xs.screenshot(shot("knitting-notice.png"))
+            xs.screenshot_window(choice, shot("palette-choice.png"))
+            # Accept: the right one of the two buttons at the bottom middle.
+            x, y, w, h = xp.geometry(choice)
+            xs.xdotool("mousemove", "--sync", str(x + w // 2 + 50), str(y + h - 19))
+            xs.xdotool("click", "1")
+            xs.wait_for("the palette choice to close", lambda: not xs.visible("Select a palette"), 30)
+            knitted = xs.wait_for(
+                "the knitted pattern's window",
+                lambda: [i for i in xp.ids_of_class() - known if i not in (main_id, win) and xp.geometry(i)[2] > 300],
+                120)[0]
+            xp.dismiss_hint()
+            time.sleep(1.5)
+            xs.screenshot(shot("knitted.png"))
             if editor.poll() is not None:
                 raise SystemExit("the editor ended after Convert to knitting")
+            subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), knitted], check=True, env=os.environ)
+            end = time.monotonic() + 30
+            while knitted in xp.ids_of_class() and time.monotonic() < end:
+                time.sleep(0.5)
+                for q in xs.visible("Confirm action"):
+                    # Not saved: the first button (Escape would keep it open).
+                    time.sleep(0.8)
+                    xs.screenshot_window(q, shot("knitted-close-question.png"))
+                    click_first_button(q)
+            if knitted in xp.ids_of_class():
+                raise SystemExit("the knitted pattern's window did not close")
+            time.sleep(1.0)
 
             # 4. File > Convert to embroidery: settings, Accept, a new window.
             known = xp.ids_of_class()
@@ -190,7 +244,7 @@ def run(program, pattern, shots):
         log = editor.stderr.read().decode("utf-8", "replace")
         if rc != 0:
             raise SystemExit("the editor ended with %d:\n%s" % (rc, log))
-        for needed in ("view snapshot", "palette"):
+        for needed in ("view snapshot",):
             if needed not in log:
                 raise SystemExit("the editor did not tell about the missing %s:\n%s" % (needed, log))
 

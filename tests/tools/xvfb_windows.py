@@ -298,13 +298,14 @@ def session(program, samples, shots):
         screenshot(shot("saved.png"), main)
 
         subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main], check=True, env=os.environ)
-        # The zoomed heart asks whether to keep its changed view: not saved.
+        # The zoomed heart asks whether to keep its changed view: not saved
+        # (its first button; Escape would cancel the exit).
         end = time.monotonic() + 60
         while editor.poll() is None and time.monotonic() < end:
             time.sleep(1.0)
             for q in xs.xdotool("search", "--onlyvisible", "--name", "^Confirm action$"):
                 xs.xdotool("windowfocus", "--sync", q)
-                xs.xdotool("key", "Escape")
+                xs.xdotool("key", "shift+Tab", "space")
         rc = editor.wait(timeout=10)
         log = editor.stderr.read().decode("utf-8", "replace")
         if rc != 0:
