@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QSignalBlocker>
 
@@ -15,7 +16,10 @@
 #include "core/c_Lang.h"
 #include "mainwindow/UI_Main.h"
 #include "core/b_ProgramState.h"
+#include "mainwindow/b_AvailColours.h"
+#include "mainwindow/b_ColourProps.h"
 #include "mainwindow/b_Menus.h"
+#include "mainwindow/b_PaletteMenus.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_TickRequests.h"
@@ -34,11 +38,6 @@ namespace {
 namespace pfs = std::filesystem;
 
 bool PcShown(const QWidget* w) { return w && !w->isHidden(); }
-
-// A command whose work belongs to another module.
-void PcElsewhere(int16_t index) {
-    if (!(MenuCommandLink && MenuCommandLink("m_PaletteOp", index))) MenuNotAvailable();
-}
 
 // A press of the program on the tool palette at x (twips); with rebuild the
 // tool's open panel is built again instead of closing.
@@ -74,48 +73,54 @@ void PcAvailableShow() {
                        static_cast<QWidget*>(p.CsPanel)})
         PanelSlideClose(w, true);
     FloatMsgShow(1, LangText(0x3A03));
-    const std::vector<PaletteListTitle> lists = PaletteListsShown(FolderPalettes, FolderUserPalettes);
-    {
-        const QSignalBlocker quiet(p.AvPalSel);
-        p.AvPalSel->clear();
-        PaletteListFiles.clear();
-        PaletteListFileCount = 0;
-        for (const PaletteListTitle& e : lists) {
-            PaletteListFiles.push_back(e.File);
-            ++PaletteListFileCount;
-            p.AvPalSel->addItem(AnsiToQString(" " + e.Title), static_cast<int>(PaletteListFileCount));
-        }
-    }
-    int chosen = 0;
-    for (int i = 0; i < p.AvPalSel->count(); ++i) {
-        const int data = p.AvPalSel->itemData(i).toInt();
-        if (data >= 1 && data <= PaletteListFileCount && PaletteListFiles[static_cast<size_t>(data - 1)] == CfgPalDeflt) {
-            chosen = i;
-            break;
-        }
-    }
-    // Choosing the entry fills the colour list through the list box's own
-    // handler: called here, as setting the index raises nothing.
-    if (p.AvPalSel->count() > 0) {
-        const QSignalBlocker quiet(p.AvPalSel);
-        p.AvPalSel->setCurrentIndex(chosen);
-    }
-    if (p.AvPalSel->count() > 0 && !(PanelActionLink && PanelActionLink("AvailPaletteChosen", static_cast<int16_t>(chosen))))
-        MainStatusNotice("The colours of the palette lists are not available here.");
+    AvailPalFill();
     const double height = MainClientHeightTw() - TopTw(p.AvLst) - 150.0;
     if (height > 0) {
         MoveTw(p.AvLst, LeftTw(p.AvLst), TopTw(p.AvLst), WidthTw(p.AvLst), height);
         p.AvPrv->Move(p.AvPrv->Left(), p.AvPrv->Top(), p.AvPrv->Width(), static_cast<float>(height));
     }
-    p.AvCl->setText(AnsiToQString(LangText(0x151F)));
+    p.AvCl->setToolTip(AnsiToQString(LangText(0x151F)));
     p.AvPalSel->setToolTip(AnsiToQString(LangText(0x1550)));
     // The list and its command buttons in the panel's size.
     AvailPanelArrange();
     ShadeStripDraw();
     FloatMsgShow(0, "");
     PanelSlideOpen(p.AvPanel, true);
-    CursorToControl(p.AvPalSel, -1.0f, -1.0f);
+    StripTop[0] = -1;
+    CursorToControl(p.AvPal, -1.0f, -1.0f);
     DialogShow(8);
+}
+
+// "Use colours in stock": each pen's threads replaced by the stock's
+// nearest threads, one undo step for all.
+void PcUseStock(c_Object& o) {
+    if (!PaletteUseStockLink) {
+        TellMe(-100, "The thread stock is not there yet: colours cannot be taken from it here.");
+        return;
+    }
+    int32_t n = 0;
+    for (int16_t p = 1; p <= o.PenCount; ++p) {
+        const int16_t mode = o.PenCount == 1 ? 3 : p == 1 ? 1 : p == o.PenCount ? 2 : 0;
+        uint8_t mask = 0;
+        const PalEnt r = PaletteUseStockLink(p, mode, mask);
+        for (int k = 1; k <= 4; ++k) {
+            if ((mask & (1 << (k - 1))) == 0) continue;
+            if (k == 1)
+                o.ColorChange(r.MakerCode[1], r.MakerName[1], r.FlossNo[1], r.FlossName[1], r.Colors[1], p, 0, -1);
+            else
+                o.ColorAddSubEntry(r.Kind[k], r.MakerCode[k], r.MakerName[k], r.FlossNo[k], r.FlossName[k], r.Colors[k],
+                                   p, static_cast<int16_t>(k), -1, 0);
+            if (PenChangeDone != 0) ++n;
+        }
+    }
+    if (n == 0) return;
+    o.UndoSave(4008, 0, 0, 0, 0, 0, 0, 0, 0, 0, n);
+    o.ClassSetData(-1, 0);
+    Redraw(o, 0, 0);
+    ColourPaletteDraw(0);
+    if (Panels && PcShown(Panels->SmPanel)) PanelSlideClose(Panels->SmPanel, true);
+    if (Panels && PcShown(Panels->CpPanel)) PaletteOpClick(1);
+    TellMe(40, std::to_string(n));
 }
 
 void PcRedrawAll() {
@@ -127,8 +132,8 @@ void PcRedrawAll() {
 
 } // namespace
 
-std::vector<PaletteListTitle> PaletteListsShown(const std::string& programFolder, const std::string& userFolder) {
-    std::vector<PaletteListTitle> out;
+std::vector<PaletteListOffer> PaletteListsShown(const std::string& programFolder, const std::string& userFolder) {
+    std::vector<PaletteListOffer> out;
     std::error_code ec;
     if (programFolder.empty()) return out;
     for (pfs::directory_iterator it(programFolder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -180,12 +185,31 @@ void PaletteOpClick(int16_t index) {
             PcToolPress(CurrentViewKindLink && CurrentViewKindLink() == 11 ? 3450.0f : 3150.0f, true);
         return;
     case 1:
+        if (win && obj) ColourPropsFill();
+        return;
     case 6:
+        if (win && obj) PaletteDupFind(true);
+        return;
     case 8:
+        if (win && obj) PcUseStock(*obj);
+        return;
     case 61:
+        if (win && obj) PaletteSave();
+        return;
     case 62:
+        if (!PaletteDialogs.Usage) {
+            TellMe(-100, "The thread usage dialog is not there yet.");
+            return;
+        }
+        PaletteDialogs.Usage();
+        return;
     case 64:
-        PcElsewhere(index);
+        if (!PaletteDialogs.MyStock) {
+            TellMe(-100, "The thread stock dialog is not there yet.");
+            return;
+        }
+        PaletteDialogs.MyStock();
+        if (WindowCount() > 0 && Panels && PcShown(Panels->AvPanel)) PaletteOpClick(0);
         return;
     default:
         return;  // separators, submenu titles and "Close this menu"

@@ -1,0 +1,208 @@
+// Palette files, duplicate pens and the palette sub-menus.
+#include "mainwindow/b_PaletteMenus.h"
+
+#include <filesystem>
+
+#include <QApplication>
+#include <QInputDialog>
+
+#include "core/b_Colors.h"
+#include "core/b_Dialogs.h"
+#include "core/b_ProgramState.h"
+#include "core/b_Text.h"
+#include "core/UI_Input.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
+#include "mainwindow/UI_Main.h"
+#include "mainwindow/b_AvailColours.h"
+#include "mainwindow/b_ColourProps.h"
+#include "mainwindow/b_Menus.h"
+#include "mainwindow/b_PaletteCommands.h"
+#include "mainwindow/b_Panels.h"
+#include "mainwindow/b_ToolPalette.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PaletteFile.h"
+#include "pattern/b_PaletteLists.h"
+#include "pattern/c_Object.h"
+#include "platform/Ansi.h"
+#include "platform/Errors.h"
+#include "platform/PictureBox.h"
+
+namespace tme {
+
+namespace {
+
+bool PmShown(const QWidget* w) { return w && !w->isHidden(); }
+
+// The file of a typed palette name, or "" after telling the user why not.
+std::string PmTarget(const std::string& name, int16_t patternKind) {
+    const std::string path = PaletteUserFile(name, patternKind);
+    if (path.empty())
+        TellMe(-100, "\"" + name + "\" cannot be the name of a palette: a name must not be empty or hold a \"/\".");
+    return path;
+}
+
+void PmWrite(const std::string& path, const std::vector<PalEnt>& pens, int16_t count) {
+    const int32_t rc = PaletteFileWrite(path, pens, count);
+    if (rc != 0) TellMe(-100, "The palette could not be written to " + path + " (error " + std::to_string(rc) + ").");
+}
+
+} // namespace
+
+std::string PaletteNameAsk(const std::string& proposed) {
+    if (InputTextShow) return InputText(1, 0, proposed, false);
+    // No text input dialog: a plain line dialog over the main window.
+    bool ok = false;
+    const QString answer = QInputDialog::getText(MainForm, QStringLiteral("Palette"),
+                                                 QStringLiteral("Name of the palette:"), QLineEdit::Normal,
+                                                 AnsiToQString(proposed), &ok);
+    return ok ? QStringToAnsi(answer.trimmed()) : std::string();
+}
+
+void PaletteSave() {
+    auto obj = ObjectOfWindowIfAny(CurrentWindow);
+    if (!obj) return;
+    const std::string name = PaletteNameAsk(LangText(0x360D));
+    if (name.empty()) return;
+    const std::string path = PmTarget(name, obj->ClassIsTyp(-1));
+    if (path.empty()) return;
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(path), ec) && AskMe(7, 0) != kAnswerConfirm) return;
+    PmWrite(path, obj->Pens, obj->PenCount);
+}
+
+void PaletteSaveFromRange(const std::string& code) {
+    AvailListFile list;
+    if (!AvailListFileRead(PaletteFilePath(code), list)) {
+        TellMe(-100, "The palette list " + code + " cannot be read: it is missing or damaged.");
+        return;
+    }
+    if (list.Entries.size() > static_cast<size_t>(kPensMax)) {
+        TellMe(-100, "The palette list " + code + " holds more colours than a palette can.");
+        return;
+    }
+    auto obj = ObjectOfWindowIfAny(CurrentWindow);
+    const bool craft = obj && obj->ClassIsTyp(6) != 0;
+    std::vector<PalEnt> pens(1);
+    int16_t symbol = 33;
+    for (const AvailListEntry& e : list.Entries) {
+        PalEnt p;
+        p.MakerCode[1] = code;
+        p.MakerName[1] = list.Title;
+        p.FlossNo[1] = e.Number;
+        p.FlossName[1] = e.Name;
+        p.Colors[1] = Color::FromLong(e.Colour & 0xFFFFFF);
+        p.Strands[1] = craft ? 1 : 2;
+        p.Colors[0] = p.Colors[1];
+        p.Colors[-1] = ContrastColor(p.Colors[1]);
+        p.Wish = 47;
+        if (code == "ROS") {
+            p.SymbolFont = "Arial";
+            p.Symbol = FlossSymbolGet(e.Number);
+        } else {
+            p.SymbolFont = CfgSymbFont;
+            p.Symbol = symbol;
+            symbol = symbol == 255 ? int16_t{33} : static_cast<int16_t>(symbol + 1);
+        }
+        pens.push_back(std::move(p));
+    }
+    const std::string name = PaletteNameAsk(list.Title);
+    if (name.empty()) return;
+    const std::string path = PmTarget(name, obj ? obj->ClassIsTyp(-1) : int16_t{0});
+    if (path.empty()) return;
+    PmWrite(path, pens, static_cast<int16_t>(pens.size() - 1));
+}
+
+void PaletteDupFind(bool interactive) {
+    auto obj = ObjectOfWindowIfAny(CurrentWindow);
+    if (!obj) return;
+    c_Object& o = *obj;
+    const int16_t a = interactive ? AskMe(25, 1) : int16_t{0};
+    o.ClassSetData(-1, 0);
+    DupMap.assign(static_cast<size_t>(o.PenCount) + 1, 0);
+    for (int16_t i = 0; i <= o.PenCount; ++i) DupMap[static_cast<size_t>(i)] = i;
+    int32_t count = 0;
+    for (int16_t i = 1; i <= o.PenCount; ++i) {
+        if (o.ColorFindDup(i, a, i == 1 ? -1 : 0) == 0) continue;
+        int16_t keep = DupList[1];
+        if (interactive && DupAllSame == 0) {
+            if (PaletteDialogs.DuplicateChoice) {
+                const int16_t chosen = PaletteDialogs.DuplicateChoice();
+                if (chosen > 0) keep = chosen;
+            } else {
+                MainStatusNotice("The choice among duplicate colours is not there yet: the first of each group is kept.");
+            }
+        }
+        for (size_t k = 0; k < DupList.size(); ++k) DupMap[static_cast<size_t>(DupList[k])] = keep;
+        count += static_cast<int32_t>(DupList.size()) - 1;
+    }
+    if (count == 0) return;
+    if (interactive) FloatMsgShow(1, LangText(0x3A0A));
+    o.ColorMapDup(interactive ? -1 : 0);
+    if (!interactive) return;
+    FloatMsgShow(0, "");
+    if (Panels && PmShown(Panels->CpPanel)) PaletteOpClick(1);
+    ColourPaletteDraw(0);
+    TellMe(32, std::to_string(count));
+}
+
+void AvailPaletteShow(const std::string& palette) {
+    if (!Panels || !PmShown(Panels->AvPanel)) return;
+    CfgPalDeflt = palette;
+    PaletteOpClick(0);
+}
+
+// ---------------------------------------------------------------------------
+// Sub-menus
+
+void PalHighClick(int16_t index) {
+    WindowSlot* win = WindowIfUsed(CurrentWindow);
+    auto obj = ObjectOfWindowIfAny(CurrentWindow);
+    if (!win || !obj) return;
+    obj->ColorHighlight(0, win->HighPen > 0 ? -1 : 0, 0, 0);
+    if (index == 1) obj->ClassHigh(static_cast<int16_t>(obj->ClassHigh() & 0xFE));
+    if (index == 2) obj->ClassHigh(static_cast<int16_t>((obj->ClassHigh() & 0xFE) | 1));
+    if (index != 0) obj->ColorHighlight(win->CurPen, -1, 0, 0);
+}
+
+void PalOrderClick(int16_t index) {
+    if (index >= 0 && index <= 10) {
+        PalStripOrder = index;
+        ColourPaletteDraw(0);
+        return;
+    }
+    if (index != 12) return;
+    if (!PaletteDialogs.SortPalette) {
+        TellMe(-100, "The dialog of the user-defined palette order is not there yet.");
+        return;
+    }
+    PaletteDialogs.SortPalette();
+}
+
+void PalDragOpClick(int16_t index) {
+    auto obj = ObjectOfWindowIfAny(CurrentWindow);
+    if (!obj) return;
+    if (index == 0 || index == 1) {
+        obj->ColorChangeTwo(index, -1, -1, -1, -1);
+        ColourPaletteDraw(0);
+        return;
+    }
+    if (index != 2) return;
+    if (!PaletteDialogs.InBetween) {
+        TellMe(-100, "The in-between colours dialog is not there yet.");
+        return;
+    }
+    PaletteDialogs.InBetween();
+}
+
+void PaletteMenusInstall() {
+    MenuHandlerSet("m_PalHigh", PalHighClick);
+    MenuHandlerSet("m_PalOrder", PalOrderClick);
+    MenuHandlerSet("m_PalDragOp", PalDragOpClick);
+    MenuHandlerSet("m_AvailColOp", AvailColOpClick);
+    MenuHandlerSet("m_AvailPalOp", AvailPalOpClick);
+    MenuHandlerSet("m_SymbolsOp", SymbolsOpClick);
+}
+
+} // namespace tme
