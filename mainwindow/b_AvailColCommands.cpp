@@ -226,7 +226,7 @@ void AvailColOpClick(int16_t index) {
     const AcTarget t = AcCurrent();
     if (index == 91 || index == 92) {
         if (!StockSeam.AppendAndSave) {
-            TellMe(-100, "The thread stock is not there yet: flosses cannot be added to it or removed from it here.");
+            PaletteNotThere("The thread stock is not there yet: flosses cannot be added to it or removed from it here.");
             return;
         }
         const int row = Panels ? Panels->AvLst->currentRow() : -1;
@@ -386,7 +386,7 @@ void AvailPalOpClick(int16_t index) {
     switch (index) {
     case 61:
         if (!PaletteDialogs.ShowPalettes) {
-            TellMe(-100, "The choice of the palette lists to show is not there yet.");
+            PaletteNotThere("The choice of the palette lists to show is not there yet.");
             return;
         }
         PaletteDialogs.ShowPalettes();
@@ -394,7 +394,7 @@ void AvailPalOpClick(int16_t index) {
         return;
     case 62:
         if (!PaletteDialogs.MyStock) {
-            TellMe(-100, "The thread stock dialog is not there yet.");
+            PaletteNotThere("The thread stock dialog is not there yet.");
             return;
         }
         PaletteDialogs.MyStock();
@@ -406,7 +406,7 @@ void AvailPalOpClick(int16_t index) {
         return;
     case 64:
         if (!PaletteDialogs.EditPalette) {
-            TellMe(-100, "The palette list editor is not there yet.");
+            PaletteNotThere("The palette list editor is not there yet.");
             return;
         }
         DialogKind = 0;

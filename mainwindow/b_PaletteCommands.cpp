@@ -95,7 +95,7 @@ void PcAvailableShow() {
 // nearest threads, one undo step for all.
 void PcUseStock(c_Object& o) {
     if (!PaletteUseStockLink) {
-        TellMe(-100, "The thread stock is not there yet: colours cannot be taken from it here.");
+        PaletteNotThere("The thread stock is not there yet: colours cannot be taken from it here.");
         return;
     }
     int32_t n = 0;
@@ -198,14 +198,14 @@ void PaletteOpClick(int16_t index) {
         return;
     case 62:
         if (!PaletteDialogs.Usage) {
-            TellMe(-100, "The thread usage dialog is not there yet.");
+            PaletteNotThere("The thread usage dialog is not there yet.");
             return;
         }
         PaletteDialogs.Usage();
         return;
     case 64:
         if (!PaletteDialogs.MyStock) {
-            TellMe(-100, "The thread stock dialog is not there yet.");
+            PaletteNotThere("The thread stock dialog is not there yet.");
             return;
         }
         PaletteDialogs.MyStock();

@@ -16,6 +16,7 @@
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_ColourProps.h"
+#include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_PaletteCommands.h"
 #include "mainwindow/b_Panels.h"
@@ -49,6 +50,11 @@ void PmWrite(const std::string& path, const std::vector<PalEnt>& pens, int16_t c
 }
 
 } // namespace
+
+void PaletteNotThere(const std::string& what) {
+    MenuNotAvailable();
+    MainStatusNotice(what);
+}
 
 std::string PaletteNameAsk(const std::string& proposed) {
     if (InputTextShow) return InputText(1, 0, proposed, false);
@@ -174,7 +180,7 @@ void PalOrderClick(int16_t index) {
     }
     if (index != 12) return;
     if (!PaletteDialogs.SortPalette) {
-        TellMe(-100, "The dialog of the user-defined palette order is not there yet.");
+        PaletteNotThere("The dialog of the user-defined palette order is not there yet.");
         return;
     }
     PaletteDialogs.SortPalette();
@@ -190,13 +196,95 @@ void PalDragOpClick(int16_t index) {
     }
     if (index != 2) return;
     if (!PaletteDialogs.InBetween) {
-        TellMe(-100, "The in-between colours dialog is not there yet.");
+        PaletteNotThere("The in-between colours dialog is not there yet.");
         return;
     }
     PaletteDialogs.InBetween();
 }
 
+// ---------------------------------------------------------------------------
+// Legend object
+
+std::string LegendScript(int16_t pen, uint8_t firstKind, bool small) {
+    const std::string crlf = "\r\n";
+    const std::string p = std::to_string(pen);
+    std::string s = "CO,@FAB,@PAL" + p + ",@BST," + (firstKind == 0 ? "@PAD" + p : std::string("FFFFFF")) + crlf +
+                    "UN,MM" + crlf;
+    static const char* const kLines[2][2][3] = {
+        {{"FR,0,0,15,3,1", "FR,-11.85,0.15,2,2,4", "FR,-12.15,-0.15,2,2,2"},
+         {"FR,0,0,15,3,1", "FC,-12,0,2,2,2", "FC,-13,-1,0.5,0.5,4"}},
+        {{"FR,0,0,7.5,1.5,1", "FR,-5.925,0.075,1,1,4", "FR,-6.075,-0.075,1,1,2"},
+         {"FR,0,0,7.5,1.5,1", "FC,-6,0,1,1,2", "FC,-6.5,-0.5,0.25,0.25,4"}}};
+    if (firstKind <= 1)
+        for (const char* line : kLines[small ? 1 : 0][firstKind]) s += std::string(line) + crlf;
+    if (small) s += "XT,1,0.2" + crlf + "ET,1.375,0.05,5.875,1.2,3" + crlf + "$S,-6,0,1,1," + p;
+    else s += "XT,1,0.4" + crlf + "ET,2.75,0.1,11.75,2.4,3" + crlf + "$S,-12,0,2,2," + p;
+    return s;
+}
+
+std::string LegendText(int16_t pen, uint8_t style) {
+    const std::string s = std::to_string(pen) + ".1";
+    const std::string number = "@PN" + s, desc = "@PD" + s, range = "@PI" + s, keyed = "@PK" + s;
+    switch (style & 7) {
+    case 0: return "/b " + number + " /b";
+    case 1: return "/b " + number + " /b " + range;
+    case 2: return "/b " + number + " /b /i " + desc + " /i";
+    case 3: return "/b " + number + " /b /i " + desc + " /i - " + range;
+    case 4: return "/b " + keyed + " " + number + " /b";
+    case 5: return "/b " + keyed + " " + number + " /b - " + range;
+    case 6: return "/b " + keyed + " " + number + " /b /i " + desc + " /i";
+    default: return "/b " + keyed + " " + number + " /b /i " + desc + " /i - " + range;
+    }
+}
+
+void LegendOpClick(int16_t index) {
+    const int16_t slot = CurrentWindow;
+    WindowSlot* win = WindowIfUsed(slot);
+    if (index >= 0 && index <= 7) LegendOptions = static_cast<int16_t>((LegendOptions & 0xF8) + index);
+    else if (index == 9 || index == 10) LegendOptions = static_cast<int16_t>((LegendOptions & 0xF7) + (index - 9) * 8);
+    if ((index >= 0 && index <= 7) || index == 9 || index == 10) {
+        if (win && LegendPlacing[static_cast<size_t>(slot)] != 0) LegendOpClick(12);
+        return;
+    }
+    if (index != 12 || !win) return;
+    auto own = ObjectOfWindowIfAny(slot);
+    if (!own || win->CurPen < 1 || win->CurPen > own->PenCount) return;
+    const int16_t pen = win->CurPen;
+    const bool small = (LegendOptions & 8) != 0;
+    const std::string script = LegendScript(pen, own->Pens[static_cast<size_t>(pen)].Kind[1], small);
+    const std::string text = LegendText(pen, static_cast<uint8_t>(LegendOptions & 7));
+    int16_t& placing = InsertObjectTables[2][static_cast<size_t>(slot)];
+    try {
+        PatternReset(true);
+        PendingCharmText = script;
+        if (placing != 0) ObjectFree(placing, true);
+        placing = 0;
+        const int16_t made = ObjectCreate(slot, LangText(0x1491), -1, 0, 0, 0, 0, 0, 0);
+        placing = made;
+        ObjectSlot& rec = ObjectTable[made];
+        rec.Obj->ClassSetData(0, 0);
+        rec.SizeW = PatWidth;
+        rec.SizeH = PatHeight;
+        rec.FloatKind = 1;
+        rec.Texts[0] = "$PST$";
+        rec.Obj->ClassEditCharm(0, text, small ? 1 : 0, 0, 0, 0, 0);
+    } catch (const RuntimeError& e) {
+        PendingCharmText.clear();
+        own->ClassSetData(0, 0);
+        TellMe(-100, std::string("The legend object could not be made: ") + e.what());
+        return;
+    }
+    own->ClassSetData(0, 0);
+    LegendPlacing[static_cast<size_t>(slot)] = small ? 2 : 1;
+    if (win->Tool != 11) {
+        own->UndoSave(10);
+        win->Tool = 11;
+        ToolPaletteDraw();
+    }
+}
+
 void PaletteMenusInstall() {
+    MenuHandlerSet("m_PaletteOpLgd", LegendOpClick);
     MenuHandlerSet("m_PalHigh", PalHighClick);
     MenuHandlerSet("m_PalOrder", PalOrderClick);
     MenuHandlerSet("m_PalDragOp", PalDragOpClick);
