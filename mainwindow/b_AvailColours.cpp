@@ -306,7 +306,13 @@ bool AvailListFileRead(const std::string& path, AvailListFile& out) {
     ByteCursor r{std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
     AvailListFile f;
     int16_t n = 0;
-    if (!r.Skip(3) || !r.Text1(f.Title) || !r.Text2(f.Url) || !r.Skip(2) || !r.I16(n) || n < 0) return false;
+    // The second header text (2-byte length) is empty in lists that only
+    // keep its two length bytes; the lists shipped here carry a notice in it.
+    std::string notice;
+    if (!r.Skip(3) || !r.Text1(f.Title) || !r.Text2(f.Url) || !r.Text2(notice) || !r.I16(n) || n < 0) return false;
+    // A maker's address is one word; a text of several (an attribution)
+    // is not offered as a web page.
+    if (f.Url.find(' ') != std::string::npos) f.Url.clear();
     f.Entries.reserve(static_cast<size_t>(n));
     for (int16_t i = 0; i < n; ++i) {
         AvailListEntry e;
@@ -419,9 +425,11 @@ void AvailPalFill() {
     for (int16_t k = 1; k <= FlossKeyCount && static_cast<size_t>(k) < FlossKeys.size(); ++k) {
         const FlossKey& key = FlossKeys[static_cast<size_t>(k)];
         if (key.Code.empty()) continue;
-        const bool listed = std::any_of(PaletteListFiles.begin(), PaletteListFiles.end(), [&](const std::string& f) {
-            return PlusSignsRemove(f) == key.Code;
-        });
+        // A maker whose list the user hid is not offered either.
+        std::error_code ec;
+        const bool listed = std::any_of(PaletteListFiles.begin(), PaletteListFiles.end(),
+                                        [&](const std::string& f) { return PlusSignsRemove(f) == key.Code; }) ||
+                            fs::exists(fs::path(PaletteFilePath(key.Code)), ec);
         if (listed || std::find(AvailMissingCodes.begin(), AvailMissingCodes.end(), key.Code) != AvailMissingCodes.end())
             continue;
         AvailMissingCodes.push_back(key.Code);

@@ -40,7 +40,7 @@ struct AvailListEntry {
 
 struct AvailListFile {
     std::string Title;
-    std::string Url;                     // the maker's web address
+    std::string Url;                     // the maker's web address ("" when the list holds none)
     std::vector<AvailListEntry> Entries;
     bool Trailer = false;                // at least two bytes followed the entries
     int16_t KindRaw = 0;                 // the list kind as stored

@@ -131,7 +131,7 @@ void PaletteDupFind(bool interactive) {
     int32_t count = 0;
     for (int16_t i = 1; i <= o.PenCount; ++i) {
         if (o.ColorFindDup(i, a, i == 1 ? -1 : 0) == 0) continue;
-        int16_t keep = DupList[1];
+        int16_t keep = DupList[0];
         if (interactive && DupAllSame == 0) {
             if (PaletteDialogs.DuplicateChoice) {
                 const int16_t chosen = PaletteDialogs.DuplicateChoice();

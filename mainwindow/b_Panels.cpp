@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QComboBox>
 #include <QFontInfo>
@@ -734,6 +735,11 @@ void PanelSlideSize(QWidget* panel, bool horizontal, int px) {
 
 void PanelSlideOpen(QWidget* panel, bool horizontal) {
     if (!panel || !panel->isHidden()) return;
+    // An open panel is never under a pattern window: those are windows of
+    // their own inside the client, so the panel becomes one too and is
+    // raised above them.
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) panel->winId();
+    panel->raise();
     PanelEventsOnce();
     if ((CfgBehavior & 32) == 0) {
         panel->show();

@@ -632,6 +632,8 @@ TEST(ColourPanelsUnderX, AFlossIsPickedStitchedAndGivenASymbol) {
     const QString program = build + QStringLiteral("/ThreadmoorEdt");
     if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
     tmtest::TempDir dir;
+    const std::string tempBefore = FolderTemp;
+    FolderTemp = dir.path();
     WindowTableReset();
     ObjectTableReset();
     ftest::FileRoadLive(30, 20, 2, "Panels");
@@ -648,9 +650,11 @@ TEST(ColourPanelsUnderX, AFlossIsPickedStitchedAndGivenASymbol) {
     WindowTable[slot].CurPen = 1;
     const std::string path = dir.file("Panels.kxpat");
     SavePath = path;
-    ASSERT_TRUE(PatternSaveAs(slot, false, true)) << SaveFailReason;
+    const bool saved = PatternSaveAs(slot, false, true);
+    FolderTemp = tempBefore;
     WindowTableReset();
     ObjectTableReset();
+    ASSERT_TRUE(saved) << SaveFailReason;
     std::string out;
     const ProcessResult r = ProcessRun(
         "python3",

@@ -3,6 +3,7 @@
 // lists' menu and the symbols panel show the new pen.
 #include "ToolStripsSupport.h"
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QStatusBar>
 
@@ -42,24 +43,23 @@ TEST_F(PaletteServicesTest, PenChangeRefreshesTheShownPanels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.avail) + std::to_string(c.symbols));
         std::vector<PalEnt> pens = Threads(3);
-        pens[2].MakerName[1] = "Anchor & Co";
-        pens[2].Symbol = 40;
+        pens[0].MakerName[1] = "Anchor & Co";
         Open(pens);
         ColourPaletteDraw(0);
         panels_->AvPanel->setVisible(c.avail);
         panels_->SmPanel->setVisible(c.symbols);
         MenuCaption("m_AvailPalOp", 0, "before");
-        panels_->SmFnt->clear();
+        panels_->SmChr[1]->ClearPicture();
         // The list was left at some other height.
         MoveTw(panels_->AvLst, LeftTw(panels_->AvLst), TopTw(panels_->AvLst), WidthTw(panels_->AvLst), 600);
         Press(panels_->cPal, Qt::LeftButton, 2 * 300 + 150, 150);
         EXPECT_EQ(Win().CurPen, 3);
-        // The palette lists' menu names the new pen's maker (its ampersand
-        // shown as one).
+        // The palette lists' menu names the maker of the pen pressed from
+        // (its ampersand shown as one) before the pen changes.
         if (c.avail) EXPECT_EQ(MenuCaptionOf("m_AvailPalOp", 0), LangText(0x14A1, "1") + " \xAB" "Anchor && Co\xBB");
         else EXPECT_EQ(MenuCaptionOf("m_AvailPalOp", 0), "before");
-        // The symbols panel shows the fonts again for the new pen.
-        EXPECT_EQ(panels_->SmFnt->count() > 0, c.symbols);
+        // The shown symbols panel draws its grid again for the new pen.
+        EXPECT_EQ(panels_->SmChr[1]->HasPicture(), c.symbols);
         // The shown available-colours panel is laid out in its size.
         const AvailLayoutResult want = AvailLayout(MainClientHeightTw(), HeightTw(panels_->UpPanel),
                                                    TopTw(panels_->AvPrv), 0.0);

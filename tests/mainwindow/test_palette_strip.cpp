@@ -6,6 +6,9 @@
 #include "ToolStripsSupport.h"
 
 #include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 
 #include "core/UI_AskMe.h"
@@ -210,15 +213,22 @@ TEST_F(PaletteStripTest, DisplaySwitchesAndOtherModulesCommands) {
     EXPECT_EQ(PressNoToggle, 0);
     EXPECT_EQ(PressByCode, 0);
     PaletteOpClick(53);
-    std::vector<int16_t> linked;
-    MenuCommandLink = [&](const std::string& m, int16_t i) {
-        if (m == "m_PaletteOp") linked.push_back(i);
-        return i != 62;
-    };
-    for (int16_t i : {1, 6, 8, 61, 62, 64, 3, 99}) PaletteOpClick(i);
-    MenuCommandLink = nullptr;
-    EXPECT_EQ(linked, (std::vector<int16_t>{1, 6, 8, 61, 62, 64}));
-    EXPECT_EQ(notices_, 1);  // the one the link did not take
+    // The other items do their own work: the colour properties open, the
+    // duplicate search asks first (refused: nothing merged), the palette
+    // name dialog cancelled saves nothing, and the stock and usage items,
+    // whose dialogs are not there yet, say so.
+    PaletteOpClick(1);
+    EXPECT_FALSE(panels_->CpPanel->isHidden());
+    {
+        auto refuse = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[0]->click(); });
+        PaletteOpClick(6);
+    }
+    {
+        auto cancel = tmtest::WhenShown<QInputDialog>([](QInputDialog& d) { d.reject(); });
+        PaletteOpClick(61);
+    }
+    for (int16_t i : {8, 62, 64, 3, 99}) PaletteOpClick(i);
+    EXPECT_EQ(notices_, 3);
 }
 
 TEST_F(PaletteStripTest, AvailablePaletteListsSkipHiddenOnesAndSelectTheDefault) {

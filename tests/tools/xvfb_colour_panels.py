@@ -7,9 +7,8 @@ as window manager when it is installed), as a user meets them.
 PATTERN is a 30 x 20 pattern of two pens whose pen 1 (magenta) holds the
 cells (2, 2) and (14, 10), as xvfb_stitching.py describes. The script starts
 the editor with it, opens the available-colours panel from the palette
-strip's pop-up ("Show available colours"), picks DMC 321 in the floss list
-through the find box and adds it from the floss list's pop-up ("Add this
-colour"), stitches a line of full crosses with the new pen, opens the colour
+strip's pop-up ("Show available colours"), finds DMC 321 with the find box
+and adds it with the panel's Add button, closes the panel, stitches a line of full crosses with the new pen, opens the colour
 properties ("Show colour properties"), opens the symbols panel from the
 symbol swatch and gives the pen the character of the grid cell in column 3,
 row 2 (code 49), saves with Ctrl+S and checks the saved file with the
@@ -53,12 +52,6 @@ def right_click(x, y):
     time.sleep(0.2)
     xs.xdotool("click", "3")
     time.sleep(0.8)
-
-
-def child_named(main, name):
-    """The X window of a Qt widget is not named; the panels are found by
-    their place instead (see session)."""
-    return None
 
 
 def strip_slot(main, window, test):
@@ -118,12 +111,12 @@ def session(program, pattern, shots):
                                  lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
             time.sleep(1.5)
             os.makedirs(shots, exist_ok=True)
-            xs.xdotool("windowmove", "--sync", main, "0", "0")
             xs.xdotool("windowsize", "--sync", main, "1200", "900")
             time.sleep(1.5)
             holders = [w for w in st.children(main) if w != window and window in st.children(w)]
             wx, wy = st.geometry(window)[:2]
             cx, cy = st.geometry(holders[-1])[:2] if holders else (wx, wy - 40)
+            up = int(600 / TW)  # the strip of tools and pens across the top
 
             # The palette strip's pop-up on the magenta pen: "Show available
             # colours" is its first item.
@@ -134,71 +127,57 @@ def session(program, pattern, shots):
             right_click(px, py)
             key("Down", "Return")
             time.sleep(1.5)
-            # The panel lies at the left of the client, below the top strip
-            # (600 twips): its find box and list.
-            up = 600 / TW
-            panel_x, panel_y = cx, cy + up
-            find = (int(panel_x + 450 / TW + 40), None)
-            # The list's first row: (600, 780) twips in the panel, rows 13 px.
-            list_x = int(panel_x + 600 / TW + 40)
-            list_y0 = int(panel_y + 780 / TW + 6)
-            st.click(list_x, list_y0)
-            # Type the number in the find box: the box is reached with the
-            # keyboard from the list (Tab order) or by its place under the
-            # list; the place is found from the layout of the panel.
-            main_h = st.geometry(main)[3]
-            client_h = main_h - (cy - my)
-            list_h = client_h * TW - 600 - 780 - 1215
-            find_top = round(780 + list_h + 150 + 330)
-            st.click(find[0], int(panel_y + find_top / TW + 10))
+            # The panel puts the focus on its palette lists; the floss list
+            # and the find box follow: the number typed finds the floss, and
+            # the Add button after them takes it as a new pen.
+            key("Tab", "Tab")
             type_text("321")
             time.sleep(0.5)
             xs.screenshot(os.path.join(shots, "colour-avail.png"))
-            # The selected row is the one found: its pop-up adds it.
-            # The list scrolled it into view; the current row is found by
-            # clicking the list's own keyboard focus: Return on the list does
-            # nothing, so the floss pop-up is opened on the row under the
-            # pointer after the list was scrolled: the row is the first shown.
-            # Instead of guessing its place, the popup of the preview at the
-            # selected row is opened with the keyboard menu key of the list.
-            st.click(list_x, list_y0)  # selects the first visible row
-            key("Home")
-            for _ in range(40):
-                pass
-            # Find again so that the wanted row is current and visible.
-            st.click(find[0], int(panel_y + find_top / TW + 10))
-            key("ctrl+a")
-            type_text("321")
-            # The list keeps the found row in view; its place: the list box
-            # scrolls per item, so the found row is the top row or below it.
-            # Right-clicking each visible row in turn until the pop-up's
-            # first item names 321 is not possible from X; the row is the
-            # top one after a scroll to it (ScrollPerItem puts it in view at
-            # the bottom when it was below), so the test list keeps 321 among
-            # the first rows by its sort order: the number order.
-            return_rows = int(list_h / 195)
-            del return_rows
-            right_click(list_x, list_y0 + 13 * 2 + 6)
-            key("Down", "Return")
+            key("Tab", "space")
+            time.sleep(1.5)
+            # The new pen opens the colour properties (2400 twips wide) and
+            # the symbols panel beside the available colours (3000 twips):
+            # the grid's cell in column 3, row 2 is the pen's symbol.
+            xs.screenshot(os.path.join(shots, "colour-props.png"))
+            avail_w, props_w = int(3000 / TW), int(2400 / TW)
+            grid_x = cx + avail_w + props_w + int(90 / TW)
+            grid_y = cy + up + int(450 / TW)
+            cell = int(540 / TW)
+            st.click(grid_x + 3 * cell + cell // 2, grid_y + 2 * cell + cell // 2)
             time.sleep(1.0)
-            # Stitch a line with the new (current) pen: the full-cross tool.
+            xs.screenshot(os.path.join(shots, "colour-symbols.png"))
+            # The close label of the colour properties closes the symbols
+            # panel too; then the available colours' own close label.
+            st.click(cx + avail_w + int(2085 / TW) + 5, cy + up + 6)
+            time.sleep(1.0)
+            st.click(cx + int((3000 - 180) / TW) + 5, cy + up + 6)
+            time.sleep(1.0)
+            # Stitch a line with the new pen (the current one): the
+            # full-cross tool.
             st.click(cx + 5 + 20 * 1 + 10, cy + 15)
             wx, wy = st.geometry(window)[:2]
             ox, oy, sx, sy = st.grid_of(st.picture(window))
 
-            def at(cell):
-                c, r = cell
-                return (int(round(wx + ox + (c - 1) * sx)), int(round(wy + oy + (r - 1) * sy)))
+            def at(cell_):
+                c_, r_ = cell_
+                return (int(round(wx + ox + (c_ - 1) * sx)), int(round(wy + oy + (r_ - 1) * sy)))
 
-            st.drag([at(c) for c in LINE])
+            st.click(*at(LINE[0]))
+            st.drag([at(c_) for c_ in LINE])
             time.sleep(0.5)
-            # Colour properties: the strip's pop-up, second item.
-            right_click(px, py)
-            key("Down", "Down", "Return")
-            time.sleep(1.5)
-            xs.screenshot(os.path.join(shots, "colour-props.png"))
-            raise SystemExit("unfinished")
+            xs.screenshot(os.path.join(shots, "colour-stitched.png"))
+            before = os.stat(pattern).st_mtime_ns
+            xs.xdotool("key", "ctrl+s")
+            xs.wait_for("the save", lambda: os.stat(pattern).st_mtime_ns != before, 30)
+            time.sleep(1.0)
+            editor.terminate()
+            work = os.path.join(root, "check")
+            os.makedirs(work)
+            pen = check(st.content_of(pattern, work))
+            print("DMC 321 added as pen %d, stitched, symbol 49, saved" % pen)
         except SystemExit as e:
+            xs.screenshot(os.path.join(shots, "colour-failed.png"))
             editor.kill()
             editor.wait()
             log.close()
