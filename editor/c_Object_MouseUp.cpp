@@ -8,6 +8,7 @@
 #include "pattern/c_Object.h"
 #include "platform/Numeric.h"
 #include "platform/Errors.h"
+#include "platform/Numeric.h"
 #include "render/b_Redraw.h"
 #include "render/c_Sparkle.h"
 
