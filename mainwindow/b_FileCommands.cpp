@@ -28,6 +28,7 @@
 #include "mainwindow/b_MainClock.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_Panels.h"
 #include "mainwindow/b_ReaderChoice.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Startup.h"
@@ -814,8 +815,11 @@ void FileMenuClick(int16_t index) {
     } else if (index == kFileSave || index == kFileSaveAs) {
         WindowSlot* w = WindowIfUsed(CurrentWindow);
         if (!w || w->ReadOnly != 0) return;
-        PatternSaveAs(CurrentWindow, index == kFileSaveAs, false);
-        WindowFlagsSet(CurrentWindow, 16, false);
+        const int16_t slot = CurrentWindow;
+        const bool saved = PatternSaveAs(slot, index == kFileSaveAs, false);
+        WindowFlagsSet(slot, 16, false);
+        // The status line says where the pattern went.
+        if (saved) MainStatusNotice(LangText(TextId(0x38FB), FilePart(1, SavePath)));
     } else if (index == kFilePrint) {
         FilePrintCommand();
     } else if (index == kFilePdf) {

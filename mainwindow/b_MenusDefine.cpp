@@ -178,7 +178,7 @@ void MenusDefEdit(MenuBuilder& b) {
                  {92, "Remove from my stock", 0}});
     MenusDefHide("m_AvailColOp", {1, 2});
     b.CloseItems(avail, "m_AvailColOp");
-    QMenu* ranges = b.Title(edit, "m_AvailPal", "<available palette>", int16_t{0}, "m_AvailPalOp");
+    QMenu* ranges = b.Title(edit, "m_AvailPal", "Available palette", int16_t{0}, "m_AvailPalOp");
     MenusDefAdd(b, ranges, "m_AvailPalOp",
                 {{0, "From current floss", TextId(0x14A1)}, {1, "From blended floss 1", TextId(0x14A3)},
                  {2, "From blended floss 2", TextId(0x14A3)}, {3, "From blended floss 3", TextId(0x14A3)},
@@ -306,6 +306,15 @@ void MenusDefView(MenuBuilder& b) {
                  {22, "Commands", TextId(0x5C22)}, {23, "Middlepoints", 0}, {24, "Centerpoints", 0},
                  {25, "Tooltips", 0}, {26, "Numbers", 0}, {27, "Arrows", 0}});
     MenusDefHide("m_DspESOp", {23, 24, 25, 26, 27});
+    // Until a pattern says its kind: the cross-stitch display lists, the
+    // first of the ";"-separated names of the stitches' list, and no
+    // embroidery lists.
+    {
+        const std::string kinds = LangText(TextId(0x1057));
+        MenuCaption("m_DspCS", kMenuTitle, kinds.substr(0, kinds.find(';')));
+    }
+    MenuVisible("m_GridES", kMenuTitle, false);
+    MenuVisible("m_DspES", kMenuTitle, false);
     QMenu* rul = b.Title(view, "m_Rulers", "<rulers>", TextId(0x105C), "m_RulersOp");
     MenusDefAdd(b, rul, "m_RulersOp",
                 {{0, "None", TextId(0x5D21)}, {1, "BW", TextId(0x5D22)}, {2, "Yellow", TextId(0x5D23)},

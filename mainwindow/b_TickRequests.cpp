@@ -121,7 +121,7 @@ void MainTickPanelRequests(bool hasWindow, int16_t tickPhase) {
             if (p && !TickShown(p->AvPanel)) PaletteOpClick(0);
             if (p && !TickShown(p->CpPanel)) PaletteOpClick(1);
             if (p && !TickShown(p->SmPanel)) SymbolSwatchClick(0);
-            QWidget* form = WindowForm(w);
+            QWidget* form = WindowFrame(w);
             if (form && !form->isMaximized()) TickMenu("m_WindowOp", 3);
             WindowFlagsClear(w, 0x1000);
         }

@@ -32,9 +32,15 @@ tm_install_missing() {
   fi
 }
 
+# Configures and builds; with target names, only those targets and what they
+# need (run.sh builds the editor alone, test.sh everything).
 tm_build() {
   local jobs
   jobs="${TM_JOBS:-$(nproc 2>/dev/null || echo 2)}"
   cmake -S "$TM_ROOT" -B "$TM_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TM_CMAKE_ARGS:-} >/dev/null
-  cmake --build "$TM_BUILD" -j "$jobs"
+  if [ $# -gt 0 ]; then
+    cmake --build "$TM_BUILD" -j "$jobs" --target "$@"
+  else
+    cmake --build "$TM_BUILD" -j "$jobs"
+  fi
 }
