@@ -32,6 +32,8 @@
 #include "editor/b_CanvasMouse.h"
 #include "editor/UI_Attach.h"
 #include "editor/UI_EditorChrome.h"
+#include "core/b_Dialogs.h"
+#include "dialogs/UI_New.h"
 #include "editor/UI_Info.h"
 #include "editor/UI_ShowAll.h"
 #include "editor/UI_WholeView.h"
@@ -1223,6 +1225,10 @@ void UI_Editor::PointerReturn(QWidget* button) {
 }
 
 void UI_Editor::DialogOrNotice(const std::string& button) {
+    if (button == "Zpr") {
+        PropertiesDialog();
+        return;
+    }
     if (EditorDialogLink) {
         if (!EditorDialogLink(*this, button)) MenuNotAvailable();
         return;
@@ -1238,6 +1244,22 @@ void UI_Editor::DialogOrNotice(const std::string& button) {
         if (UI_ShowAll* full = FullViewOpen(WinSlot)) CompanionForms[1] = full;
     } else {
         MenuNotAvailable();
+    }
+}
+
+void UI_Editor::PropertiesDialog() {
+    WindowSlot* w = WindowIfUsed(WinSlot);
+    if (!w) return;
+    if (w->FontWidth != 0) {
+        // A stitched font's window: its glyph-cell dialog is not part of the
+        // program yet.
+        TellMe(-100, LangText(0x2044));
+        return;
+    }
+    try {
+        PatternPropertiesShow(WinSlot);
+    } catch (const std::exception& e) {
+        TellMe(-100, e.what());
     }
 }
 

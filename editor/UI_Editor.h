@@ -231,6 +231,9 @@ private:
     void PaletteCursorPlace(int16_t found);
     void DrawView();
     void DialogOrNotice(const std::string& button);
+    // The property button's dialog: the new-pattern dialog in change mode
+    // for the window's pattern.
+    void PropertiesDialog();
     void PointerReturn(QWidget* button);
     // Shows one of the main window's lists at the pointer, with or without
     // its closing items.

@@ -1,4 +1,5 @@
 #include "mainwindow/b_FileCommands.h"
+#include "dialogs/UI_New.h"
 
 #include <algorithm>
 #include <array>
@@ -558,11 +559,7 @@ void FcNew(bool fromCopy) {
         PatternNewSetup(CfgPatDefWd[k], CfgPatDefHg[k], fx, fy, fabric, CfgThreadDf[k], 0, false,
                         static_cast<int16_t>(k));
     } else {
-        if (!NewPatternDialogLink) {
-            TellMe(-100, LangText(0x3848));
-            return;
-        }
-        if (!NewPatternDialogLink(kind)) return;
+        if (!NewPatternDialogShow(kind)) return;
     }
     const int16_t previous = CurrentWindow;
     const int16_t slot = WindowSlotNew(1);

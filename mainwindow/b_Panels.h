@@ -249,8 +249,9 @@ TextLayoutResult TextLayout(double clientHeight, double upHeight, double listTop
 // ---------------------------------------------------------------------------
 // The procedures on the controls
 
-// The top rows of the colour swatch strips beside the lists; -1 makes the
-// main timer draw the strip again in full.
+// The top rows of the colour swatch strips beside the lists (strip 0 the
+// available-colours panel, 1..9 the lists of the palette dialogs); -1 makes
+// the main timer draw the strip again in full.
 inline std::array<int32_t, 10> StripTop{};
 
 // The panel work of the main window's panel module that these procedures

@@ -787,10 +787,14 @@ TEST_F(PatternWindowTest, TimerServesTheWindowsRequests) {
         f->TimTick();
     };
     // Menu commands press the window's buttons: relayed ones leave the pointer.
+    // The property button opens the new-pattern dialog itself (closed as it
+    // comes).
+    tmtest::ModalCloser closer;
     WindowFlagsSet(slot, 0x80000 | 0x100000 | 0x40000 | 0x20000, false);
     fullTick();
-    const std::vector<std::string> expected = {"Zfv", "Zup relayed", "Zpr relayed", "Zin relayed"};
+    const std::vector<std::string> expected = {"Zfv", "Zup relayed", "Zin relayed"};
     EXPECT_EQ(opened, expected);
+    EXPECT_EQ(closer.seen().size(), 1u);
     EXPECT_FALSE(f->RelayedClick);
     EXPECT_EQ(w.UpdateFlags & (0x80000 | 0x100000 | 0x40000 | 0x20000), 0);
     // A caption request waits while a full view is open.
