@@ -18,6 +18,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "dialogs/b_ListExport.h"
+#include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Panels.h"
 #include "pattern/b_HandlerObjects.h"
@@ -265,10 +266,13 @@ UI_Usage::UI_Usage() : ModalForm(true) {
     StripTop[4] = -1;
     DialogOpen[5] = -1;
     IgnoreErrors([&] { PlaceOverMainForm(); });
+    // The swatch strip beside the list, drawn by the main timer while the
+    // dialog is open.
+    ListStripRegister(4, {Pal, Prv, StripKindsOf(UsageRowKind), StripMarksOf(UsageRowStock)});
 }
 
 UI_Usage::~UI_Usage() {
-    StripTop[4] = 0;
+    ListStripRegister(4, {});
     DialogOpen[5] = 0;
     if (Instance == this) Instance = nullptr;
 }
@@ -329,7 +333,7 @@ void UI_Usage::ExportClick() {
 }
 
 void UI_Usage::WriteResults(int) {
-    StripTop[4] = 0;
+    ListStripRegister(4, {});
     DialogOpen[5] = 0;
 }
 

@@ -14,6 +14,9 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
+#include "dialogs/UI_EdtPal.h"
+#include "dialogs/UI_MyStock.h"
+#include "dialogs/UI_ShwPal.h"
 #include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_ColourProps.h"
 #include "mainwindow/b_Menus.h"
@@ -225,16 +228,29 @@ bool AcConvert(c_Object& o, int16_t index, int16_t pen, int32_t& undo) {
 void AvailColOpClick(int16_t index) {
     const AcTarget t = AcCurrent();
     if (index == 91 || index == 92) {
-        if (!StockSeam.AppendAndSave) {
-            PaletteNotThere("The thread stock is not there yet: flosses cannot be added to it or removed from it here.");
-            return;
-        }
         const int row = Panels ? Panels->AvLst->currentRow() : -1;
-        if (index == 91) StockSeam.AppendAndSave(AvailStockRecord);
-        else StockSeam.DeleteAndSave(AvailStockRecord);
-        if (row >= 0 && static_cast<size_t>(row) < AvailRowStock.size())
-            AvailRowStock[static_cast<size_t>(row)] =
-                index == 91 && StockSeam.LoadedCount ? StockSeam.LoadedCount() : int16_t{0};
+        // The stock file is written right after the change in memory; a
+        // stock that cannot be read or written is left as it is.
+        int16_t mark = 0;
+        try {
+            if (index == 91) {
+                StockAppend(AvailStockRecord);
+                mark = StockCount;
+            } else {
+                const int16_t gone = StockIndexOf(AvailStockRecord);
+                StockDelete(AvailStockRecord);
+                // The rows after the removed entry follow it down by one.
+                if (gone > 0)
+                    for (int16_t& s : AvailRowStock)
+                        if (s > gone) --s;
+            }
+            StockSave(false, false);
+        } catch (const std::exception& e) {
+            StockClear();
+            TellMe(-100, LangText(TextId(0x730A), e.what()));
+            mark = 0;
+        }
+        if (row >= 0 && static_cast<size_t>(row) < AvailRowStock.size()) AvailRowStock[static_cast<size_t>(row)] = mark;
         StripTop[0] = -1;
         AvailPalMenuFill();
         return;
@@ -385,19 +401,11 @@ void AvailPalOpClick(int16_t index) {
     }
     switch (index) {
     case 61:
-        if (!PaletteDialogs.ShowPalettes) {
-            PaletteNotThere("The choice of the palette lists to show is not there yet.");
-            return;
-        }
-        PaletteDialogs.ShowPalettes();
+        ShowPalettesDialogShow();
         PaletteOpClick(0);
         return;
     case 62:
-        if (!PaletteDialogs.MyStock) {
-            PaletteNotThere("The thread stock dialog is not there yet.");
-            return;
-        }
-        PaletteDialogs.MyStock();
+        StockDialogShow();
         PaletteOpClick(0);
         AvailPalMenuFill();
         return;
@@ -405,12 +413,8 @@ void AvailPalOpClick(int16_t index) {
         PaletteSaveFromRange(CfgPalDeflt);
         return;
     case 64:
-        if (!PaletteDialogs.EditPalette) {
-            PaletteNotThere("The palette list editor is not there yet.");
-            return;
-        }
         DialogKind = 0;
-        PaletteDialogs.EditPalette();
+        PaletteEditorShow();
         {
             const int16_t asked = DialogKind;
             PaletteOpClick(0);

@@ -56,6 +56,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Loads the thread stock when it is not loaded; false when its file is
+// damaged (the status line says so once, and the panel shows no marks).
+bool AvStockReadable() {
+    if (StockLoaded != 0) return true;
+    try {
+        StockLoad();
+        return true;
+    } catch (const std::exception& e) {
+        static std::string toldAvail;
+        if (toldAvail != e.what()) {
+            toldAvail = e.what();
+            MainStatusNotice(LangText(TextId(0x730A), e.what()));
+        }
+        return false;
+    }
+}
+
 constexpr float kRowTwips = 195.0f;
 
 // ---------------------------------------------------------------------------
@@ -531,6 +548,9 @@ void AvailRangeLoad() {
     AvailRangeKind = kind;
     if (list.Trailer) AvailRangeKindRaw = list.KindRaw;
     AvailRangeExtra = list.Trailer ? list.Extra : int16_t{1};
+    // The stock marks of the rows: the stock is loaded for them and stays
+    // loaded while the panel is open. A damaged stock file shows no marks.
+    const bool stockReadable = AvStockReadable();
     {
         const QSignalBlocker quiet(p.AvLst);
         p.AvLst->clear();
@@ -545,7 +565,7 @@ void AvailRangeLoad() {
             item->setSizeHint(QSize(-1, rowPx));
             p.AvLst->addItem(item);
             const std::string number = rows[j].Text.substr(0, rows[j].Text.find('\t'));
-            if (StockSeam.Find) AvailRowStock[j] = StockSeam.Find(brand, number);
+            if (stockReadable) AvailRowStock[j] = StockFind(brand, number);
             AvailRowYCbCr.push_back(AvailKeyOf(rows[j].Colour));
         }
     }
@@ -660,7 +680,7 @@ void AvailColMenuEnable() {
     if (sel) {
         const std::string t = QStringToAnsi(p.AvLst->item(row)->text());
         const size_t tab = t.find('\t');
-        StockRecord r;
+        StockEntry r;
         r.Kind = static_cast<uint8_t>(AvailRangeKindRaw);
         r.ListValue = AvailRangeExtra;
         r.Brand = PlusSignsRemove(CfgPalDeflt);
@@ -707,7 +727,7 @@ void AvailColMenuEnable() {
         }
         MenuVisible("m_AvailColOp", 53, !AvailRangeHasPlus && sel);
     }
-    const int16_t s = sel && np && StockSeam.Find ? StockSeam.Find(AvailStockRecord.Brand, AvailStockRecord.Number) : 0;
+    const int16_t s = sel && np && AvStockReadable() ? StockFind(AvailStockRecord.Brand, AvailStockRecord.Number) : 0;
     MenuVisible("m_AvailColOp", 90, sel && np);
     MenuVisible("m_AvailColOp", 91, s == 0 && sel && np);
     MenuVisible("m_AvailColOp", 92, s >= 1 && sel && np);
@@ -732,7 +752,7 @@ void AvailPalMenuFill() {
         MenuVisible("m_AvailPalOp", 2, false);
         MenuVisible("m_AvailPalOp", 3, false);
     }
-    MenuEnabled("m_AvailPalOp", 62, StockSeam.LoadedCount && StockSeam.LoadedCount() >= 1);
+    MenuEnabled("m_AvailPalOp", 62, AvStockReadable() && StockCount >= 1);
 }
 
 void AvailPalSelClick() {
@@ -786,8 +806,8 @@ void AvailPreviewMouseDown(int16_t button, int16_t shift, float x, float y) {
 std::string AvailPreviewHint(int32_t row) {
     if (!Panels || row < 0 || row >= Panels->AvLst->count()) return {};
     const int16_t s = static_cast<size_t>(row) < AvailRowStock.size() ? AvailRowStock[static_cast<size_t>(row)] : 0;
-    if (s != 0 && StockSeam.Entry) {
-        const StockRecord e = StockSeam.Entry(s);
+    if (s > 0 && s <= StockCount && static_cast<size_t>(s) < StockEntries.size()) {
+        const StockEntry& e = StockEntries[static_cast<size_t>(s)];
         if (e.Number.find('+') != std::string::npos) return {};
         std::string h = LangText(0x7300) + ": " + e.Brand + " " + e.Number + " - " + e.Name;
         h += "\r\n" + LangText(0x7303) + ": " + AvLower(LangText(static_cast<int16_t>(0x7310 + e.State)));
@@ -938,10 +958,21 @@ void ListStripRegister(int n, const ListStripOwner& owner) {
     StripTop[static_cast<size_t>(n)] = owner.List ? -1 : 0;
 }
 
+std::function<uint8_t(int row)> StripKindsOf(const std::vector<uint8_t>& kinds) {
+    const std::vector<uint8_t>* v = &kinds;
+    return [v](int row) { return row >= 0 && static_cast<size_t>(row) < v->size() ? (*v)[static_cast<size_t>(row)] : uint8_t{0}; };
+}
+
+std::function<int16_t(int row)> StripMarksOf(const std::vector<int16_t>& marks) {
+    const std::vector<int16_t>* v = &marks;
+    return [v](int row) { return row >= 0 && static_cast<size_t>(row) < v->size() ? (*v)[static_cast<size_t>(row)] : int16_t{0}; };
+}
+
 void ListStripsTick() {
+    // A dialog's strip is served while its list is on the screen.
     for (int n = 1; n <= 9; ++n) {
         const ListStripOwner& o = StripOwners()[static_cast<size_t>(n)];
-        if (o.List && o.Picture) ListStripSync(n, o.List, o.Picture, o.Kind, o.Mark);
+        if (o.List && o.Picture && o.List->isVisible()) ListStripSync(n, o.List, o.Picture, o.Kind, o.Mark);
     }
     if (!Panels || !AvShown(Panels->AvPanel)) return;
     ListStripSync(

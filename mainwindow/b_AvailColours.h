@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/b_StockSeam.h"
+#include "pattern/b_ThreadStock.h"
 #include "platform/Color.h"
 
 class QListWidget;
@@ -96,7 +96,7 @@ inline std::vector<AvailColourKey> AvailRowYCbCr;
 // 0 after a maker range is chosen; 1 in the mode that offers only tints.
 inline int16_t AvailPanelMode = 0;
 // The record of the selected floss (AvailColMenuEnable fills it).
-inline StockRecord AvailStockRecord;
+inline StockEntry AvailStockRecord;
 
 // The makers of the maker table without a palette list, offered in AvPal
 // after the lists: their codes by item data - 1 - PaletteListFileCount.
@@ -162,6 +162,10 @@ struct ListStripOwner {
     std::function<int16_t(int row)> Mark;
 };
 void ListStripRegister(int n, const ListStripOwner& owner);
+// Row kinds or marks read from a list's companion array (0 past its end);
+// the array must outlive the registration.
+std::function<uint8_t(int row)> StripKindsOf(const std::vector<uint8_t>& kinds);
+std::function<int16_t(int row)> StripMarksOf(const std::vector<int16_t>& marks);
 
 // Connects the panel's controls to their handlers.
 void AvailPanelConnect(MainPanels& panels);

@@ -15,6 +15,8 @@
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
+#include "dialogs/UI_MyStock.h"
+#include "dialogs/UI_Usage.h"
 #include "mainwindow/UI_Main.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_AvailColours.h"
@@ -27,6 +29,8 @@
 #include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PaletteMatch.h"
+#include "pattern/b_ThreadStock.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/PictureBox.h"
@@ -95,15 +99,19 @@ void PcAvailableShow() {
 // "Use colours in stock": each pen's threads replaced by the stock's
 // nearest threads, one undo step for all.
 void PcUseStock(c_Object& o) {
-    if (!PaletteUseStockLink) {
-        PaletteNotThere("The thread stock is not there yet: colours cannot be taken from it here.");
-        return;
-    }
     int32_t n = 0;
     for (int16_t p = 1; p <= o.PenCount; ++p) {
-        const int16_t mode = o.PenCount == 1 ? 3 : p == 1 ? 1 : p == o.PenCount ? 2 : 0;
-        uint8_t mask = 0;
-        const PalEnt r = PaletteUseStockLink(p, mode, mask);
+        const uint8_t mode = o.PenCount == 1 ? 3 : p == 1 ? 1 : p == o.PenCount ? 2 : 0;
+        PalEnt r;
+        try {
+            r = PaletteUseStock(o.Pens[static_cast<size_t>(p)], mode);
+        } catch (const std::exception& e) {
+            StockColorsIndex(false);
+            StockClear();
+            TellMe(-100, LangText(TextId(0x730A), e.what()));
+            break;
+        }
+        const int16_t mask = StockReplaced;
         for (int k = 1; k <= 4; ++k) {
             if ((mask & (1 << (k - 1))) == 0) continue;
             if (k == 1)
@@ -197,19 +205,14 @@ void PaletteOpClick(int16_t index) {
         if (win && obj) PaletteSave();
         return;
     case 62:
-        if (!PaletteDialogs.Usage) {
-            PaletteNotThere("The thread usage dialog is not there yet.");
-            return;
-        }
-        PaletteDialogs.Usage();
+        UsageDialogShow();
         return;
     case 64:
-        if (!PaletteDialogs.MyStock) {
-            PaletteNotThere("The thread stock dialog is not there yet.");
-            return;
-        }
-        PaletteDialogs.MyStock();
+        StockDialogShow();
+        // The open available-colours panel keeps the stock loaded for its
+        // marks; otherwise the stock is let go until it is needed again.
         if (WindowCount() > 0 && Panels && PcShown(Panels->AvPanel)) PaletteOpClick(0);
+        else StockClear();
         return;
     default:
         return;  // separators, submenu titles and "Close this menu"

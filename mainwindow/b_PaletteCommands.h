@@ -4,7 +4,6 @@
 // duplicates, standardizing, the stock's colours, the palette strip's two
 // display switches, saving the palette and the usage and stock dialogs.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,11 +28,5 @@ std::vector<PaletteListOffer> PaletteListsShown(const std::string& programFolder
 
 // The Click handler of m_PaletteOp.
 void PaletteOpClick(int16_t index);
-
-// The stock's threads for pen p (PaletteUseStock of the stock module): the
-// pen record with the chosen threads, and in mask bit k-1 set for each thread
-// k to replace. mode bit 1 starts a run, bit 2 ends it. Unset until the
-// stock module installs it; "Use colours in stock" then says so.
-inline std::function<PalEnt(int16_t pen, int16_t mode, uint8_t& mask)> PaletteUseStockLink;
 
 } // namespace tme

@@ -1,6 +1,7 @@
 // Palette files, duplicate pens and the palette sub-menus.
 #include "mainwindow/b_PaletteMenus.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <QApplication>
@@ -13,6 +14,9 @@
 #include "core/UI_Input.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
+#include "dialogs/UI_ChooseDup.h"
+#include "dialogs/UI_InBetween.h"
+#include "dialogs/UI_SrtPal.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_ColourProps.h"
@@ -50,11 +54,6 @@ void PmWrite(const std::string& path, const std::vector<PalEnt>& pens, int16_t c
 }
 
 } // namespace
-
-void PaletteNotThere(const std::string& what) {
-    MenuNotAvailable();
-    MainStatusNotice(what);
-}
 
 std::string PaletteNameAsk(const std::string& proposed) {
     if (InputTextShow) return InputText(1, 0, proposed, false);
@@ -133,12 +132,9 @@ void PaletteDupFind(bool interactive) {
         if (o.ColorFindDup(i, a, i == 1 ? -1 : 0) == 0) continue;
         int16_t keep = DupList[0];
         if (interactive && DupAllSame == 0) {
-            if (PaletteDialogs.DuplicateChoice) {
-                const int16_t chosen = PaletteDialogs.DuplicateChoice();
-                if (chosen > 0) keep = chosen;
-            } else {
-                MainStatusNotice("The choice among duplicate colours is not there yet: the first of each group is kept.");
-            }
+            // The dialog's close box keeps the first pen of the group.
+            const int16_t chosen = DupChoiceShow();
+            if (std::find(DupList.begin(), DupList.end(), chosen) != DupList.end()) keep = chosen;
         }
         for (size_t k = 0; k < DupList.size(); ++k) DupMap[static_cast<size_t>(DupList[k])] = keep;
         count += static_cast<int32_t>(DupList.size()) - 1;
@@ -179,11 +175,7 @@ void PalOrderClick(int16_t index) {
         return;
     }
     if (index != 12) return;
-    if (!PaletteDialogs.SortPalette) {
-        PaletteNotThere("The dialog of the user-defined palette order is not there yet.");
-        return;
-    }
-    PaletteDialogs.SortPalette();
+    PaletteOrderDialogShow();
 }
 
 void PalDragOpClick(int16_t index) {
@@ -195,11 +187,7 @@ void PalDragOpClick(int16_t index) {
         return;
     }
     if (index != 2) return;
-    if (!PaletteDialogs.InBetween) {
-        PaletteNotThere("The in-between colours dialog is not there yet.");
-        return;
-    }
-    PaletteDialogs.InBetween();
+    InBetweenDialogShow();
 }
 
 // ---------------------------------------------------------------------------

@@ -9,28 +9,6 @@
 
 namespace tme {
 
-// The palette dialogs of the palette subsystem, shown modally. Until that
-// subsystem installs them the commands that need one tell the user that the
-// dialog is not there yet and change nothing.
-struct PaletteDialogLinks {
-    std::function<void()> ShowPalettes;  // the palette lists to offer
-    std::function<void()> MyStock;       // the thread stock (loaded and listed first)
-    std::function<void()> EditPalette;   // the palette-list editor; DialogKind non-zero asks to standardize
-    std::function<void()> Usage;         // thread usage
-    std::function<void()> SortPalette;   // the user-defined palette order
-    std::function<void()> InBetween;     // in-between colours of the current and the dropped pen
-    // The duplicate colour choice: the pens of DupList offered, the pen to
-    // keep returned (0 cancelled).
-    std::function<int16_t()> DuplicateChoice;
-    // The pens replaced by the colours of the stock: "Use colours in stock".
-    std::function<void()> UseStock;
-};
-inline PaletteDialogLinks PaletteDialogs;
-
-// Tells the user that a dialog or service of the palette subsystem is not
-// there yet: the main window's status line, and MenuNotAvailable's notice.
-void PaletteNotThere(const std::string& what);
-
 // Asks for a palette name (the text input dialog when there is one, else a
 // plain line dialog): "" when cancelled.
 std::string PaletteNameAsk(const std::string& proposed);

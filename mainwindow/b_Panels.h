@@ -255,10 +255,10 @@ TextLayoutResult TextLayout(double clientHeight, double upHeight, double listTop
 inline std::array<int32_t, 10> StripTop{};
 
 // The panel work of the main window's panel module that these procedures
-// ask for, by name: "ToolPaletteDraw", "ColourPaletteDraw",
-// "AvailPalMenuFill", "ToolReselect" (tool number), "CpColClick" (index),
-// "SymbolsPanelRefresh" (1 forced). False when it did not run; while unset
-// callers tell the user that the panels are not available.
+// ask for, by name: "ToolPaletteDraw", "ColourPaletteDraw" (mode),
+// "PalettePenClick" (button), "ToolReselect" (tool number), "ToolPress"
+// (view kind). False when it did not run; while unset callers tell the user
+// that the panels are not available.
 inline std::function<bool(const std::string& action, int16_t arg)> PanelActionLink;
 
 // True while code fills the panels' controls: their change handlers then

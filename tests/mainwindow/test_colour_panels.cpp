@@ -5,6 +5,9 @@
 // sorting and searching underneath are tested as plain functions.
 #include "ToolStripsSupport.h"
 
+#include <functional>
+#include <map>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -16,20 +19,32 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "FileRoadSupport.h"
 #include "core/UI_AskMe.h"
 #include "core/UI_TellMe.h"
+#include "core/b_ListTabs.h"
 #include "core/b_Text.h"
 #include "core/c_Floss.h"
+#include "core/c_Lang.h"
+#include "dialogs/UI_ChooseDup.h"
+#include "dialogs/UI_EdtPal.h"
+#include "dialogs/UI_InBetween.h"
+#include "dialogs/UI_MyStock.h"
+#include "dialogs/UI_ShwPal.h"
+#include "dialogs/UI_SrtPal.h"
+#include "dialogs/UI_Usage.h"
 #include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_ColourProps.h"
 #include "mainwindow/b_PaletteCommands.h"
 #include "mainwindow/b_PaletteMenus.h"
 #include "pattern/b_PaletteFile.h"
 #include "pattern/b_SaveExport.h"
+#include "platform/Ansi.h"
 #include "platform/Process.h"
 #include "pattern/b_PaletteLists.h"
+#include "pattern/b_ThreadStock.h"
 #include "mainwindow/b_MenuState.h"
 
 using namespace tme;
@@ -224,12 +239,13 @@ protected:
         FlossKeyCount = 3;
         CfgPalDeflt = "DMC";
         CfgPalOrder = 0;
-        StockSeam = {};
+        StockClear();
         MainForm = &form_;
         form_.show();
     }
     void TearDown() override {
         MainForm = nullptr;
+        StockClear();
         FlossTablesReset();
         FolderPalettes = saved_[0];
         FolderUserPalettes = saved_[1];
@@ -261,6 +277,28 @@ protected:
         for (int guard = 0; box->currentIndex() > index && guard < 100; ++guard) QTest::keyClick(box, Qt::Key_Up);
     }
     c_Object& Obj() { return *ObjectOfWindow(slot_); }
+    // A menu command that must show the dialog F: true when it came (it is
+    // closed with its close box).
+    template <typename F>
+    static bool Opens(const char* array, int16_t index, const std::function<void(F&)>& look = {}) {
+        bool shown = false;
+        auto watch = tmtest::WhenShown<F>([&](F& f) {
+            shown = true;
+            if (look) look(f);
+            f.close();
+        });
+        MenuClick(array, index);
+        return shown;
+    }
+    static StockEntry StockThread(const std::string& number, int32_t colour) {
+        StockEntry e;
+        e.Brand = "DMC";
+        e.Number = number;
+        e.Name = "Colour " + number;
+        e.Colour = colour;
+        e.State = 6;
+        return e;
+    }
 
     std::vector<std::string> saved_;
 };
@@ -627,6 +665,171 @@ TEST_F(ColourPanelsTest, TheLegendObjectIsPreparedOnceAndFollowsTheChoices) {
 // list's pop-up, a line stitched with it, the symbols panel opened from the
 // colour properties and a symbol given; the saved file is read by the
 // independent decoder.
+// Every palette command that belongs to a dialog opens it, from the palette
+// strip's pop-up, its sub-menus, the drag pop-up and the palette lists' menu.
+TEST_F(ColourPanelsTest, ThePaletteCommandsOpenTheirDialogs) {
+    std::vector<PalEnt> pens = Threads(3);
+    pens[2] = pens[0];
+    pens[2].Strands[1] = 1;  // the same thread in one strand: the user chooses
+    auto o = Open(pens);
+    o->CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
+    o->CellGrid(1, 1) = 1;
+    o->ClassSetData(0, 0);
+    ShowAvailable();
+    EXPECT_TRUE(Opens<UI_Usage>("m_PaletteOp", 62));
+    EXPECT_TRUE(Opens<UI_MyStock>("m_PaletteOp", 64));
+    EXPECT_TRUE(Opens<UI_SrtPal>("m_PalOrder", 12));
+    Win().CurPen = 1;
+    Win().DropPen = 2;
+    EXPECT_TRUE(Opens<UI_InBetween>("m_PalDragOp", 2));
+    EXPECT_TRUE(Opens<UI_ShwPal>("m_AvailPalOp", 61));
+    EXPECT_TRUE(Opens<UI_MyStock>("m_AvailPalOp", 62));
+    EXPECT_TRUE(Opens<UI_EdtPal>("m_AvailPalOp", 64));
+    // Merging by thread alone: the question, then the choice between the two
+    // pens of DMC 301; the one chosen (the second, in one strand) stays.
+    {
+        auto loose = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[0]->click(); });
+        auto told = tmtest::WhenShown<UI_TellMe>([](UI_TellMe& f) { f.Btn[0]->click(); });
+        bool chose = false;
+        auto choose = tmtest::WhenShown<UI_ChooseDup>([&](UI_ChooseDup& f) {
+            chose = true;
+            ASSERT_EQ(f.Opt.size(), 2u);
+            f.Opt[1]->setChecked(true);
+            f.Btn->click();
+        });
+        MenuClick("m_PaletteOp", 6);
+        EXPECT_TRUE(chose);
+    }
+    const PalEnt& kept = Obj().Pens[static_cast<size_t>(Obj().CellRecords[static_cast<size_t>(Obj().CellGrid(1, 1))].PenTL)];
+    EXPECT_EQ(kept.FlossNo[1], "301");
+    EXPECT_EQ(kept.Strands[1], 1);
+}
+
+// The dialogs' lists get their swatch strips from the main timer while they
+// are open, and not after.
+TEST_F(ColourPanelsTest, TheUsageDialogsSwatchesComeFromTheMainTimer) {
+    std::vector<PalEnt> pens = Threads(2);
+    pens[0].Colors[0] = pens[0].Colors[1] = Color(0x2020D0);
+    auto o = Open(pens);
+    o->CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
+    o->CellGrid(1, 1) = 1;
+    o->ClassSetData(0, 0);
+    QRgb first = 0;
+    int rows = 0;
+    EXPECT_TRUE(Opens<UI_Usage>("m_PaletteOp", 62, [&](UI_Usage& f) {
+        rows = f.Pal->count();
+        ListStripsTick();
+        const QImage& img = f.Prv->Image();
+        for (int r = 0; r < f.Pal->count(); ++r) {
+            if (ListItemData(f.Pal, r) < 0) continue;
+            // The swatch of the first row with a colour, level with the row.
+            const int y = static_cast<int>((30 + 195 * r) / TwipsPerPixelY) + 2;
+            if (y < img.height()) first = img.pixel(5, y) & 0xFFFFFF;
+            break;
+        }
+    }));
+    ASSERT_GT(rows, 0);
+    EXPECT_EQ(first, ColorToQRgb(Color(0x2020D0)) & 0xFFFFFF);
+    EXPECT_EQ(StripTop[4], 0);
+}
+
+// "Add to my stock" and "Remove from my stock" write the stock file at once;
+// the rows' marks follow the entries.
+TEST_F(ColourPanelsTest, TheFlossPopUpKeepsTheStock) {
+    Open(Threads(1));
+    ShowAvailable();
+    for (const char* number : {"310", "321"}) {
+        ClickRow(Row(number));
+        AvailColMenuEnable();
+        ASSERT_TRUE(MenuIsVisible("m_AvailColOp", 91)) << number;
+        MenuClick("m_AvailColOp", 91);
+    }
+    ASSERT_TRUE(StockFileExists());
+    StockClear();
+    StockLoad();
+    ASSERT_EQ(StockCount, 2);
+    EXPECT_EQ(StockEntries[1].Number, "310");
+    EXPECT_EQ(StockEntries[2].Number, "321");
+    EXPECT_EQ(StockEntries[2].Colour, 0x2020D0);
+    EXPECT_EQ(StockEntries[2].State, 6);
+    EXPECT_NE(AvailRowStock[static_cast<size_t>(Row("321"))], 0);
+    // Removing 310 moves 321 to entry 1, and its row's hint still names it.
+    ClickRow(Row("310"));
+    AvailColMenuEnable();
+    EXPECT_FALSE(MenuIsVisible("m_AvailColOp", 91));
+    ASSERT_TRUE(MenuIsVisible("m_AvailColOp", 92));
+    MenuClick("m_AvailColOp", 92);
+    EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("310"))], 0);
+    EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("321"))], 1);
+    EXPECT_NE(AvailPreviewHint(Row("321")).find("DMC 321"), std::string::npos);
+    StockClear();
+    StockLoad();
+    ASSERT_EQ(StockCount, 1);
+    EXPECT_EQ(StockEntries[1].Number, "321");
+    // The palette lists' menu offers the stock dialog once the stock holds a thread.
+    AvailPalMenuFill();
+    EXPECT_TRUE(MenuIsEnabled("m_AvailPalOp", 62));
+}
+
+// A damaged stock file is reported and left as it is: the panel shows no
+// marks and adding a floss changes nothing.
+TEST_F(ColourPanelsTest, ADamagedStockIsLeftAsItIs) {
+    // A count of 32767 threads in a file of a few bytes.
+    tmtest::WriteFile(StockFilePath(), std::string(20, 'x') + std::string("\xFF\x7F") + "not a stock");
+    const std::string before = tmtest::ReadFile(StockFilePath());
+    Open(Threads(1));
+    ShowAvailable();
+    for (int16_t s : AvailRowStock) EXPECT_EQ(s, 0);
+    ClickRow(Row("321"));
+    AvailColMenuEnable();
+    std::string told;
+    {
+        auto tell = tmtest::WhenShown<UI_TellMe>([&](UI_TellMe& f) {
+            told = QStringToAnsi(f.Txt->text());
+            f.Btn[0]->click();
+        });
+        MenuClick("m_AvailColOp", 91);
+    }
+    EXPECT_NE(told.find("cannot be read"), std::string::npos) << told;
+    EXPECT_EQ(tmtest::ReadFile(StockFilePath()), before);
+}
+
+// "Use colours in stock": every pen whose thread the stock lacks takes the
+// nearest stock thread, one undo step takes all back.
+TEST_F(ColourPanelsTest, UseColoursInStockTakesTheNearestStockThreads) {
+    StockAppend(StockThread("321", 0x2020D0));
+    StockAppend(StockThread("310", 0x000000));
+    StockAppend(StockThread("B5200", 0xFFFFFF));
+    StockSave(false, false);
+    StockClear();
+    std::vector<PalEnt> pens = Threads(3);
+    pens[0].Colors[0] = pens[0].Colors[1] = Color(0x1010C0);  // reddish: 321
+    pens[1].Colors[0] = pens[1].Colors[1] = Color(0x101010);  // dark: 310
+    pens[2].FlossNo[1] = "B5200";                              // in stock: kept
+    pens[2].Colors[0] = pens[2].Colors[1] = Color(0xFFFFFF);
+    Open(pens);
+    std::string told;
+    {
+        auto tell = tmtest::WhenShown<UI_TellMe>([&](UI_TellMe& f) {
+            told = QStringToAnsi(f.Txt->text());
+            f.Btn[0]->click();
+        });
+        MenuClick("m_PaletteOp", 8);
+    }
+    std::map<std::string, int> numbers;
+    for (int16_t p = 1; p <= Obj().PenCount; ++p) ++numbers[Obj().Pens[p].FlossNo[1]];
+    EXPECT_EQ(numbers["321"], 1);
+    EXPECT_EQ(numbers["310"], 1);
+    EXPECT_EQ(numbers["B5200"], 1);
+    EXPECT_NE(told.find('2'), std::string::npos) << told;
+    Obj().UndoLoad();
+    numbers.clear();
+    for (int16_t p = 1; p <= Obj().PenCount; ++p) ++numbers[Obj().Pens[p].FlossNo[1]];
+    EXPECT_EQ(numbers["301"], 1);
+    EXPECT_EQ(numbers["302"], 1);
+    EXPECT_EQ(numbers["B5200"], 1);
+}
+
 TEST(ColourPanelsUnderX, AFlossIsPickedStitchedAndGivenASymbol) {
     const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
     const QString program = build + QStringLiteral("/ThreadmoorEdt");

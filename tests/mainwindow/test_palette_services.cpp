@@ -70,18 +70,6 @@ TEST_F(PaletteServicesTest, PenChangeRefreshesTheShownPanels) {
     }
 }
 
-// The palette commands whose work belongs to the thread stock and usage
-// dialogs tell the user while no module serves them.
-TEST_F(PaletteServicesTest, StockAndUsageCommandsAreRefusedAloud) {
-    Open(Threads(2));
-    MenuCommandLink = nullptr;
-    for (int16_t index : {8, 62, 64}) {
-        const int before = notices_;
-        PaletteOpClick(index);
-        EXPECT_EQ(notices_, before + 1) << index;
-    }
-}
-
 // A right press of the selection tool on a selected region prepares the
 // region menu for that region and shows it.
 TEST_F(PaletteServicesTest, RightPressOnASelectedRegionShowsItsMenu) {

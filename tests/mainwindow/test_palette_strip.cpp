@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "dialogs/UI_MyStock.h"
+#include "dialogs/UI_Usage.h"
 #include "core/UI_AskMe.h"
 #include "core/c_Floss.h"
 #include "core/c_ToolTip.h"
@@ -215,8 +217,9 @@ TEST_F(PaletteStripTest, DisplaySwitchesAndOtherModulesCommands) {
     PaletteOpClick(53);
     // The other items do their own work: the colour properties open, the
     // duplicate search asks first (refused: nothing merged), the palette
-    // name dialog cancelled saves nothing, and the stock and usage items,
-    // whose dialogs are not there yet, say so.
+    // name dialog cancelled saves nothing, the usage and stock items open
+    // their dialogs, and "Use colours in stock" without a stock changes
+    // nothing and says nothing.
     PaletteOpClick(1);
     EXPECT_FALSE(panels_->CpPanel->isHidden());
     {
@@ -227,8 +230,24 @@ TEST_F(PaletteStripTest, DisplaySwitchesAndOtherModulesCommands) {
         auto cancel = tmtest::WhenShown<QInputDialog>([](QInputDialog& d) { d.reject(); });
         PaletteOpClick(61);
     }
-    for (int16_t i : {8, 62, 64, 3, 99}) PaletteOpClick(i);
-    EXPECT_EQ(notices_, 3);
+    int shown = 0;
+    {
+        auto usage = tmtest::WhenShown<UI_Usage>([&](UI_Usage& f) {
+            ++shown;
+            f.close();
+        });
+        PaletteOpClick(62);
+    }
+    {
+        auto stock = tmtest::WhenShown<UI_MyStock>([&](UI_MyStock& f) {
+            ++shown;
+            f.close();
+        });
+        PaletteOpClick(64);
+    }
+    EXPECT_EQ(shown, 2);
+    for (int16_t i : {8, 3, 99}) PaletteOpClick(i);
+    EXPECT_EQ(notices_, 0);
 }
 
 TEST_F(PaletteStripTest, AvailablePaletteListsSkipHiddenOnesAndSelectTheDefault) {
