@@ -185,6 +185,13 @@ TEST_F(MenusTest, NoPatternShowsTheFirstStitchNameAndGreysEmptySubmenus) {
     EXPECT_FALSE(Visible("m_DspES", kMenuTitle));
     QMenu* edit = MenuList("m_Edition");
     ASSERT_NE(edit, nullptr);
+    // The palette lists' menu with all its items hidden.
+    std::vector<QAction*> hidden;
+    for (QAction* a : MenuList("m_AvailPalOp")->actions())
+        if (a->isVisible()) {
+            a->setVisible(false);
+            hidden.push_back(a);
+        }
     MenuEnabled("m_AvailPal", kMenuTitle, true);
     emit edit->aboutToShow();
     EXPECT_FALSE(Enabled("m_AvailPal", kMenuTitle));
@@ -192,7 +199,8 @@ TEST_F(MenusTest, NoPatternShowsTheFirstStitchNameAndGreysEmptySubmenus) {
     MenuEnabled("m_Selection", kMenuTitle, true);
     emit edit->aboutToShow();
     EXPECT_TRUE(Enabled("m_Selection", kMenuTitle));
-    MenuList("m_AvailPalOp")->addAction(QStringLiteral("Show range"));
+    ASSERT_FALSE(hidden.empty());
+    hidden.front()->setVisible(true);
     emit edit->aboutToShow();
     EXPECT_TRUE(Enabled("m_AvailPal", kMenuTitle));
 }

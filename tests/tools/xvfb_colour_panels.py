@@ -8,10 +8,10 @@ PATTERN is a 30 x 20 pattern of two pens whose pen 1 (magenta) holds the
 cells (2, 2) and (14, 10), as xvfb_stitching.py describes. The script starts
 the editor with it, opens the available-colours panel from the palette
 strip's pop-up ("Show available colours"), finds DMC 321 with the find box
-and adds it with the panel's Add button, closes the panel, stitches a line of full crosses with the new pen, opens the colour
-properties ("Show colour properties"), opens the symbols panel from the
-symbol swatch and gives the pen the character of the grid cell in column 3,
-row 2 (code 49), saves with Ctrl+S and checks the saved file with the
+and adds it with the panel's Add button, which opens the colour properties
+and the symbols panel, gives the pen the character of the symbol grid's cell
+in column 3, row 2 (code 49), stitches a line of full crosses with the new
+pen (the panels stay open beside the pattern window), saves with Ctrl+S and checks the saved file with the
 independent decoder: a pen DMC 321 with symbol 49 holds the line's cells.
 Screenshots of the three panels: SHOTS_DIR/colour-avail.png,
 colour-props.png, colour-symbols.png.
@@ -58,6 +58,26 @@ def strip_slot(main, window, test):
     mx, my = st.geometry(main)[:2]
     pts = [p for p in st.pixels(st.picture(main), test) if p[1] + my < st.geometry(window)[1]]
     return pts
+
+
+def tool_cross(main):
+    """The centre of the full-cross tool on the screen: the red cross of the
+    tool palette's second button, near the left end of the row of panels
+    under the main window's menu bar."""
+    mx, my = st.geometry(main)[:2]
+    red = [p for p in st.pixels(st.picture(main), lambda r, g, b: r > 170 and g < 90 and b < 90)
+           if 15 <= p[0] <= 60 and p[1] < 150]
+    if not red:
+        raise SystemExit("no full-cross tool on the screen")
+    x, y = st.centre(red)
+    return int(mx + x), int(my + y)
+
+
+def panel_row(main):
+    """The top-left corner of the row of panels: the tool palette's buttons
+    are 20 pixels wide from (5, 5) of the row, the full cross the second."""
+    x, y = tool_cross(main)
+    return x - 35, y - 15
 
 
 def check(content):
@@ -115,7 +135,7 @@ def session(program, pattern, shots):
             time.sleep(1.5)
             holders = [w for w in st.children(main) if w != window and window in st.children(w)]
             wx, wy = st.geometry(window)[:2]
-            cx, cy = st.geometry(holders[-1])[:2] if holders else (wx, wy - 40)
+            cx, cy = st.geometry(holders[-1])[:2] if holders else panel_row(main)
             up = int(600 / TW)  # the strip of tools and pens across the top
 
             # The palette strip's pop-up on the magenta pen: "Show available
@@ -147,15 +167,10 @@ def session(program, pattern, shots):
             st.click(grid_x + 3 * cell + cell // 2, grid_y + 2 * cell + cell // 2)
             time.sleep(1.0)
             xs.screenshot(os.path.join(shots, "colour-symbols.png"))
-            # The close label of the colour properties closes the symbols
-            # panel too; then the available colours' own close label.
-            st.click(cx + avail_w + int(2085 / TW) + 5, cy + up + 6)
-            time.sleep(1.0)
-            st.click(cx + int((3000 - 180) / TW) + 5, cy + up + 6)
-            time.sleep(1.0)
             # Stitch a line with the new pen (the current one): the
-            # full-cross tool.
-            st.click(cx + 5 + 20 * 1 + 10, cy + 15)
+            # full-cross tool, found by its red cross. The panels stay open
+            # beside the pattern window.
+            st.click(*tool_cross(main))
             wx, wy = st.geometry(window)[:2]
             ox, oy, sx, sy = st.grid_of(st.picture(window))
 
