@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -568,6 +569,25 @@ TEST_F(PatternWindowTest, OpeningAFileShowsItsPatternInAWindow) {
 // Looking at a pattern is not changing it: zooming by the wheel and the
 // menu, fitting it, and scrolling by keys and bars leave the pattern
 // unchanged, so closing asks nothing.
+// The scroll bars are as thick as the style draws them, at the window's
+// right and bottom edges, and the view never lies under them.
+TEST_F(PatternWindowTest, ScrollBarsFollowTheStyle) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    const float saved = TwipsPerPixelX;
+    TwipsPerPixelX = TwipsPerPixelY = 20.0f;   // a 72-dpi screen: 240 twips would be 12 pixels
+    UI_Editor* f = Open(MakePatternFile("Bars.kxpat", 300, 300));
+    ASSERT_NE(f, nullptr);
+    const int extent = f->Sldv->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, f->Sldv);
+    EXPECT_GE(f->Sldv->width(), extent);
+    EXPECT_GE(f->Sldh->height(), extent);
+    EXPECT_GE(f->Sldv->x() + f->Sldv->width(), f->width() - 1);
+    EXPECT_LE(f->Prv->geometry().right(), f->Sldv->x());
+    EXPECT_LE(f->Prv->geometry().bottom(), f->Sldh->y());
+    WindowFlagsClear(f->WinSlot, 0x80);
+    f->CloseFromProgram();
+    TwipsPerPixelX = TwipsPerPixelY = saved;
+}
+
 TEST_F(PatternWindowTest, ZoomingAndScrollingLeaveThePatternUnchanged) {
     if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
     UI_Editor* f = Open(MakePatternFile("Look.kxpat", 200, 150));
