@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include "core/b_Dialogs.h"
+#include "core/b_Text.h"
 #include "core/c_Lang.h"
 #include "platform/Ansi.h"
 
@@ -159,13 +160,13 @@ std::string MenuCaptionOf(const std::string& name, int16_t index) {
 }
 
 std::string MenuCaptionEscape(const std::string& text, int16_t mode) {
-    if (mode != 1) return text;
+    if (mode != 1 && mode != 2) return {};
     std::string out;
     for (char c : text) {
         out += c;
         if (c == '&') out += '&';
     }
-    return out;
+    return mode == 2 ? " " + Quoted(out, true) : out;
 }
 
 void MenuPopupItemsShow(const std::string& name, bool on) {
