@@ -158,10 +158,7 @@ const std::vector<MissingRow>& MissingParts() {
                    "Copy to clipboard needs the view snapshot, which is not built yet: the clipboard was left as it was."),
         TM_MISSING(SparkleGrab.ViewCapture, "Recording the sparkles needs the view snapshot, which is not built yet."),
         // Palettes and the list panels.
-        TM_MISSING_SILENT(ConversionHost.PaletteShow, "The available-colours panel is not built yet."),
         TM_MISSING_SILENT(ConversionHost.ListPanelsHide, "The list panels are not built yet."),
-        TM_MISSING(ConversionHost.MergeEqualPens,
-                   "Merging equal colours after a conversion is not built yet: equal colours stay apart."),
         TM_MISSING(ToolPanelOpenLink,
                    "The panels of the specialty stitches, the libraries and the text tool are not built yet."),
         // Dialogs.
