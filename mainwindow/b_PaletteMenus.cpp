@@ -11,7 +11,6 @@
 #include "core/b_Dialogs.h"
 #include "core/b_ProgramState.h"
 #include "core/b_Text.h"
-#include "core/UI_Input.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "dialogs/UI_ChooseDup.h"
@@ -56,8 +55,8 @@ void PmWrite(const std::string& path, const std::vector<PalEnt>& pens, int16_t c
 } // namespace
 
 std::string PaletteNameAsk(const std::string& proposed) {
-    if (InputTextShow) return InputText(1, 0, proposed, false);
-    // No text input dialog: a plain line dialog over the main window.
+    // The text input dialog is not built yet (its link only says so): a
+    // plain line dialog over the main window asks for the name.
     bool ok = false;
     const QString answer = QInputDialog::getText(MainForm, QStringLiteral("Palette"),
                                                  QStringLiteral("Name of the palette:"), QLineEdit::Normal,
