@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QSignalBlocker>
 
