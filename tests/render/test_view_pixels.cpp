@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -31,6 +32,7 @@
 #include "pattern/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/PictureBox.h"
+#include "render/b_CharmKeep.h"
 #include "render/b_CharmTiles.h"
 #include "render/b_Redraw.h"
 
@@ -136,7 +138,12 @@ protected:
                 photo.setPixel(x, y, x < 12 && y < 12 ? qRgb(255, 0, 255) : qRgb(x * 2, y * 2, (x + y) % 256));
         picture_ = FolderCharms + "/pixels_photo.png";
         ASSERT_TRUE(photo.save(QString::fromStdString(picture_)));
+        // A picture that has not changed for a while (a fresh one is read
+        // again on every drawing).
+        Settle(picture_);
         PlaceCharms();
+        CharmTiles().Clear();
+        CharmTiles().Hits = CharmTiles().Misses = 0;
     }
     void TearDown() override {
         CfgDispChOl = saved_[0];
@@ -149,6 +156,11 @@ protected:
         PipelineTest::TearDown();
     }
 
+    static void Settle(const std::string& path) {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
     void Elements(c_Object& c, const std::vector<CharmElement>& list) {
         c.CharmElements = {CharmElement{}};
         for (const CharmElement& e : list) c.CharmElements.push_back(e);
@@ -259,6 +271,12 @@ TEST_F(ViewPixels, TheViewWithCharmsStitchesAndGridIsTheReferencePicture) {
     REQUIRE_LAYERS();
     rtest::Tpp15 tpp;
     const QImage drawn = ThreeViews(true);
+    // 8 charms under 3 options, each drawn twice a redraw (on layer 1: under
+    // the cells and over them), in two redraws: the first drawing drew each
+    // charm, the three after it laid its kept tile.
+    EXPECT_EQ(CharmTiles().Count(), 24u);
+    EXPECT_EQ(CharmTiles().Misses, 24u);
+    EXPECT_EQ(CharmTiles().Hits, 72u);
     if (std::getenv("TM_FIXTURE_WRITE") != nullptr) {
         QDir().mkpath(QString::fromStdString(std::string(tmtest::TestDataDir()) + "/render"));
         ASSERT_TRUE(drawn.save(QString::fromStdString(Reference())));
@@ -304,4 +322,39 @@ TEST_F(ViewPixels, AChangedCharmOrOptionIsDrawnAnew) {
     ASSERT_TRUE(QFile::remove(QString::fromStdString(picture_)));
     ASSERT_TRUE(QFile::rename(QString::fromStdString(picture_ + ".png"), QString::fromStdString(picture_)));
     EXPECT_FALSE(DrawView() == before);
+}
+
+// The store keeps the tiles used last within its memory limit.
+TEST(CharmTileStoreTest, KeepsTheTilesUsedLastWithinItsLimit) {
+    CharmTileStore store;
+    const auto tile = [](int side) {
+        CharmKeptTile t;
+        t.Mask = QImage(side, side, QImage::Format_RGB32);
+        t.Colors = QImage(side, side, QImage::Format_RGB32);
+        return t;
+    };
+    const size_t one = tile(50).Bytes() + 1;
+    store.SetLimit(3 * one + one / 2);
+    store.Keep("a", tile(50));
+    store.Keep("b", tile(50));
+    store.Keep("c", tile(50));
+    EXPECT_EQ(store.Count(), 3u);
+    ASSERT_NE(store.Find("a"), nullptr);   // a becomes the newest
+    store.Keep("d", tile(50));             // b, the oldest, goes
+    EXPECT_EQ(store.Find("b"), nullptr);
+    EXPECT_NE(store.Find("a"), nullptr);
+    EXPECT_NE(store.Find("c"), nullptr);
+    EXPECT_NE(store.Find("d"), nullptr);
+    EXPECT_LE(store.Bytes(), store.Limit());
+    // The same key again replaces, a tile over half the limit is not kept.
+    store.Keep("d", tile(50));
+    EXPECT_EQ(store.Count(), 3u);
+    store.Keep("e", tile(200));
+    EXPECT_EQ(store.Find("e"), nullptr);
+    EXPECT_EQ(store.Count(), 3u);
+    store.SetLimit(one + one / 2);
+    EXPECT_EQ(store.Count(), 1u);
+    store.Clear();
+    EXPECT_EQ(store.Count(), 0u);
+    EXPECT_EQ(store.Bytes(), 0u);
 }
