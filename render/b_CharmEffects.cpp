@@ -1,6 +1,7 @@
 // The picture effects of the charm drawing, in the forms the drawing calls
 // them.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/PictureBox.h"
 #include "render/b_Bitmaps.h"
@@ -55,15 +56,16 @@ void CharmColorDistancePass(DrawSurface& mask, DrawSurface& colors, std::vector<
 void CharmPixelMaskRecord(PixelMaskGrid& pixelMask, const std::vector<uint8_t>& covered, int32_t w, int32_t h,
                           int32_t startX, int32_t startY) {
     if (pixelMask.W < 0 || w < 1 || h < 1 || covered.size() < static_cast<size_t>(w) * static_cast<size_t>(h)) return;
+    // The columns of the tile that fall in the grid (0 .. W), row by row.
+    const int64_t x0 = std::max<int64_t>(0, -static_cast<int64_t>(startX));
+    const int64_t x1 = std::min<int64_t>(w, static_cast<int64_t>(pixelMask.W) + 1 - startX);
+    if (x0 >= x1) return;
     for (int32_t y = 0; y < h; ++y) {
         const int64_t py = static_cast<int64_t>(startY) + y;
         if (py < 0 || py > pixelMask.H) continue;
-        for (int32_t x = 0; x < w; ++x) {
-            const int64_t px = static_cast<int64_t>(startX) + x;
-            if (px > pixelMask.W || px < 0) continue;
-            pixelMask.At(static_cast<int32_t>(px), static_cast<int32_t>(py)) =
-                covered[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-        }
+        const uint8_t* from = covered.data() + static_cast<size_t>(y) * static_cast<size_t>(w) + x0;
+        std::memcpy(&pixelMask.At(static_cast<int32_t>(startX + x0), static_cast<int32_t>(py)), from,
+                    static_cast<size_t>(x1 - x0));
     }
 }
 

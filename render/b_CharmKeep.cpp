@@ -6,11 +6,12 @@
 namespace tme {
 
 size_t CharmKeptTile::Bytes() const {
-    return static_cast<size_t>(Mask.sizeInBytes()) + static_cast<size_t>(Colors.sizeInBytes()) + Covered.size() +
+    return static_cast<size_t>(Mask.sizeInBytes()) + static_cast<size_t>(Colors.sizeInBytes()) +
+           static_cast<size_t>(Shadowed.sizeInBytes()) + Covered.size() +
            sizeof(CharmKeptTile);
 }
 
-const CharmKeptTile* CharmTileStore::Find(const std::string& key) {
+CharmKeptTile* CharmTileStore::Find(const std::string& key) {
     const auto it = map_.find(key);
     if (it == map_.end()) return nullptr;
     order_.splice(order_.begin(), order_, it->second);

@@ -28,6 +28,7 @@ namespace tme {
 struct CharmKeptTile {
     QImage Mask;                   // white, covered pixels black (after smoothing and outline)
     QImage Colors;                 // black, covered pixels in colour
+    QImage Shadowed;               // the shadow picture (greys) when the tile has a shadow
     std::vector<uint8_t> Covered;  // the tile's bytes of the object's pixel mask, row by row
     int32_t Width = 0;             // pixels (of Covered)
     int32_t Height = 0;
@@ -45,7 +46,7 @@ struct CharmKeptTile {
 class CharmTileStore {
 public:
     // The kept tile of the key (it becomes the most recently used), or null.
-    const CharmKeptTile* Find(const std::string& key);
+    CharmKeptTile* Find(const std::string& key);
     // Keeps the tile under the key (replacing one kept before); a tile larger
     // than half the limit is not kept. Older tiles go while over the limit.
     void Keep(const std::string& key, CharmKeptTile tile);

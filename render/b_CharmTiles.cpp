@@ -54,12 +54,14 @@ void CharmBufferPrepare(DrawSurface& buf, Color back, float tw, float th, int16_
     savedStyle = buf.DrawStyle();
 }
 
-// The shadow of the tile's items on the canvas at (x0, y0); both tile
-// buffers are reused.
-void CharmShadowDraw(CharmPass& pass, int32_t tw, int32_t th, int32_t x0, int32_t y0) {
+// The shadow picture of the tile's items (white, the greys of the shadow
+// below and to the right of the items, white again on the items), built
+// from the tile mask alone: Aw x Ah pixels, as the transfer picture A holds
+// it. Both tile buffers are reused (the colour picture ends as the
+// silhouette, the mask as its inverse); the scratch picture B is released.
+void CharmShadowBuild(CharmPass& pass, int32_t tw, int32_t th) {
     DrawSurface& mask = *pass.Mask;
     DrawSurface& colors = *pass.Colors;
-    DrawSurface& canvas = *pass.Canvas;
     const float tpx = TwipsPerPixelX, tpy = TwipsPerPixelY;
     // 1. S (black items on white) in the colour picture, I (white items on
     // black) in the mask.
@@ -83,7 +85,6 @@ void CharmShadowDraw(CharmPass& pass, int32_t tw, int32_t th, int32_t x0, int32_
               (static_cast<float>(n) * s + static_cast<float>(th)) * tpy);
     A.SetBackColor(Color(0xFFFFFF));
     A.Cls();
-    const int32_t Aw = A.PixelWidth(), Ah = A.PixelHeight();
     B.ClearPicture();
     B.SetSize(static_cast<float>(tw) * tpx, static_cast<float>(th) * tpy);
     // 4. Farthest copy first; nearer copies overwrite farther ones.
@@ -113,15 +114,40 @@ void CharmShadowDraw(CharmPass& pass, int32_t tw, int32_t th, int32_t x0, int32_
     PictureClear(B);
     // 7.
     A.PictureFromImage();
+}
+
+// The shadow laid on the canvas at (x0, y0): the view under the shadow
+// picture (in transfer picture A) darkened by its greys.
+void CharmShadowApply(CharmPass& pass, int32_t x0, int32_t y0) {
+    DrawSurface& mask = *pass.Mask;
+    DrawSurface& canvas = *pass.Canvas;
+    DrawSurface& A = WorkPicture(WorkPictureKind::XFerPI, 1);
+    const int32_t Aw = A.PixelWidth(), Ah = A.PixelHeight();
     // 8. The view under the shadow.
     mask.ClearPicture();
-    mask.SetSize(static_cast<float>(Aw) * tpx, static_cast<float>(Ah) * tpy);
+    mask.SetSize(static_cast<float>(Aw) * TwipsPerPixelX, static_cast<float>(Ah) * TwipsPerPixelY);
     BitBlt(mask.hDC(), 0, 0, Aw, Ah, canvas.hDC(), x0, y0, SRCCOPY);
     mask.PictureFromImage();
     // 9.-11.
-    CharmScaleLuma(mask, A, h);
+    CharmScaleLuma(mask, A, pass.Shadow);
     PictureClear(A);
     BitBlt(canvas.hDC(), x0, y0, Aw, Ah, mask.hDC(), 0, 0, SRCCOPY);
+}
+
+// A kept shadow picture put back into transfer picture A (and the scratch
+// picture B released), as CharmShadowBuild leaves them.
+void CharmShadowTake(const QImage& shadow) {
+    DrawSurface& A = WorkPicture(WorkPictureKind::XFerPI, 1);
+    DrawSurface& B = WorkPicture(WorkPictureKind::XFerPI, 0);
+    A.SetScaleMode(vbTwips);
+    B.SetScaleMode(vbTwips);
+    B.ClearPicture();
+    B.SetBackColor(Color(0xFFFFFF));
+    PictureClear(B);
+    A.ClearPicture();
+    A.SetPixelSize(shadow.width(), shadow.height());
+    A.SetBackColor(Color(0xFFFFFF));
+    A.SetPicture(shadow);
 }
 
 // The tile's size in whole pixels and its place on the canvas.
@@ -172,7 +198,8 @@ void CharmTileFinishPicture(CharmPass& pass, const CharmTilePlace& at, std::vect
 
 // What is done with the finished tile on every drawing: transparency over
 // the view, composition, shadow, buffers released.
-void CharmTileCompose(CharmPass& pass, const CharmTilePlace& at) {
+void CharmTileCompose(CharmPass& pass, const CharmTilePlace& at, const QImage* keptShadow = nullptr,
+                      QImage* builtShadow = nullptr) {
     DrawSurface& mask = *pass.Mask;
     DrawSurface& colors = *pass.Colors;
     DrawSurface& canvas = *pass.Canvas;
@@ -191,7 +218,16 @@ void CharmTileCompose(CharmPass& pass, const CharmTilePlace& at) {
     BitBlt(canvas.hDC(), x0, y0, tw, th, mask.hDC(), 0, 0, SRCAND);
     BitBlt(canvas.hDC(), x0, y0, tw, th, colors.hDC(), 0, 0, SRCPAINT);
     // 8. Shadow.
-    if (pass.Shadow >= 1 && pass.Shadow <= 3) CharmShadowDraw(pass, tw, th, x0, y0);
+    if (pass.Shadow >= 1 && pass.Shadow <= 3) {
+        // The shadow picture depends on the tile alone: kept with it.
+        if (keptShadow != nullptr && !keptShadow->isNull()) {
+            CharmShadowTake(*keptShadow);
+        } else {
+            CharmShadowBuild(pass, tw, th);
+            if (builtShadow != nullptr) *builtShadow = WorkPicture(WorkPictureKind::XFerPI, 1).Image().copy();
+        }
+        CharmShadowApply(pass, x0, y0);
+    }
     // 9.
     PictureClear(mask);
     PictureClear(colors);
@@ -518,9 +554,9 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
             CharmKeyPut(key, pass.MmUnit);
             CharmKeyPut(key, pass.BevelWidth);
             CharmTileStore& store = CharmTiles();
-            if (const CharmKeptTile* kept = store.Find(key); kept != nullptr && CharmKeptTileTake(pass, *kept, at)) {
+            if (CharmKeptTile* kept = store.Find(key); kept != nullptr && CharmKeptTileTake(pass, *kept, at)) {
                 ++store.Hits;
-                CharmTileCompose(pass, at);
+                CharmTileCompose(pass, at, &kept->Shadowed, kept->Shadowed.isNull() ? &kept->Shadowed : nullptr);
                 continue;
             }
             ++store.Misses;
@@ -544,7 +580,11 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
                 tile.Colors = pass.Colors->Image().copy();
                 tile.Transparency = pass.Transparency;
                 tile.Shadow = pass.Shadow;
+                QImage shadow;
+                CharmTileCompose(pass, at, nullptr, &shadow);
+                tile.Shadowed = std::move(shadow);
                 store.Keep(key, std::move(tile));
+                continue;
             }
             CharmTileCompose(pass, at);
         }
