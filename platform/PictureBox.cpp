@@ -309,7 +309,16 @@ void DrawSurface::Changed() {
 
 void DrawSurface::RepaintBackground() {
     if (image_.isNull()) return;
-    image_.fill(ColorToQRgb(TranslateColor(backColor_)));
+    // An opaque picture that covers the image leaves no background to show.
+    const bool covered = picture_.format() == QImage::Format_RGB32 && picture_.width() >= image_.width() &&
+                         picture_.height() >= image_.height();
+    if (covered && picture_.size() == image_.size()) {
+        image_ = picture_;   // shared until either is drawn on
+        dc_.bitmap = &image_;
+        Changed();
+        return;
+    }
+    if (!covered) image_.fill(ColorToQRgb(TranslateColor(backColor_)));
     if (!picture_.isNull() && !CopyOpaqueAtOrigin(image_, picture_)) {
         QPainter p(&image_);
         p.drawImage(0, 0, picture_);

@@ -215,8 +215,7 @@ void CharmTileCompose(CharmPass& pass, const CharmTilePlace& at, const QImage* k
                         at.StartY, static_cast<int16_t>(t - 4));
     }
     // 7. Composition.
-    BitBlt(canvas.hDC(), x0, y0, tw, th, mask.hDC(), 0, 0, SRCAND);
-    BitBlt(canvas.hDC(), x0, y0, tw, th, colors.hDC(), 0, 0, SRCPAINT);
+    BitBltMaskThenPaint(canvas.hDC(), x0, y0, tw, th, mask.hDC(), colors.hDC(), 0, 0);
     // 8. Shadow.
     if (pass.Shadow >= 1 && pass.Shadow <= 3) {
         // The shadow picture depends on the tile alone: kept with it.
