@@ -5,7 +5,8 @@
 //
 // The first open in a fresh process is measured in a child process (this
 // program started again with TM_BENCH_FIRST_OPEN naming the file): it sets up
-// as the editor does at its start, opens the file once (the first open),
+// as the editor does at its start (with the work its idle main window does
+// before the user opens anything), opens the file once (the first open),
 // closes it and opens it again (a warm open), and prints both times; the
 // benchmark's time is the first open's extra time over the warm one.
 #include <benchmark/benchmark.h>
@@ -201,6 +202,9 @@ int FirstOpenChild(const char* path) {
     EnsureApplication();
     WinRoadSetUp s(false);
     if (!s.ok || s.path != path) return 2;
+    // As the editor does once its main window is up and idle.
+    StartupIdleWork();
+    QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
     if (!s.OpenDrawn()) return 3;
