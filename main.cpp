@@ -11,6 +11,7 @@
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
+#include "platform/Ansi.h"
 #include "platform/Folders.h"
 #include "platform/Memory.h"
 #include "render/b_FloatingObjects.h"
@@ -25,8 +26,11 @@ int main(int argc, char* argv[]) {
     // library's number formatting keeps the plain one.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("ThreadmoorEdt"));
+    // The command line holds the system's names (a file manager passes the
+    // file's name as the file system spells it): they become program text
+    // through the one conversion of paths.
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i) args.emplace_back(tme::PathFromSys(std::string(argv[i])));
 
     // One editor per user: a second start hands its file over and ends.
     const std::string user = tme::SpecialFolderPath(tme::SpecialFolder::AppData);
@@ -34,7 +38,7 @@ int main(int argc, char* argv[]) {
         std::string path = tme::CommandLineNormalize(args);
         // The running editor has another working folder.
         if (!path.empty() && path.front() != '/')
-            path = QFileInfo(QString::fromLocal8Bit(path.c_str())).absoluteFilePath().toLocal8Bit().toStdString();
+            path = tme::PathToAnsi(QFileInfo(tme::AnsiPath(path)).absoluteFilePath());
         if (!path.empty() && !tme::RequestFileAppend(user, path))
             std::fprintf(stderr, "ThreadmoorEdt: the file could not be handed to the running editor.\n");
         return 0;

@@ -19,9 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path NativePath(const std::string& ansi) {
-    return fs::path(QFile::encodeName(AnsiPath(ansi)).toStdString());
-}
+fs::path NativePath(const std::string& ansi) { return SysFsPath(ansi); }
 
 bool EndsWithFiles(const std::string& name) {
     static const std::string suffix = "_files";

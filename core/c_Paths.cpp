@@ -25,7 +25,7 @@ namespace tme {
 
 namespace {
 
-QByteArray NativePath(const std::string& path) { return QFile::encodeName(AnsiPath(path)); }
+QByteArray NativePath(const std::string& path) { return QByteArray::fromStdString(SysPath(path)); }
 
 std::string StripTrailingSlash(std::string p) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();

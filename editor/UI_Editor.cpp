@@ -559,9 +559,9 @@ bool UI_Editor::QueryUnload(bool userClose) {
     }
     // 6. From here on nothing stops the close.
     std::error_code ec;
-    if (!RecoverPath.empty()) edfs::remove(RecoverPath, ec);
+    if (!RecoverPath.empty()) edfs::remove(SysFsPath(RecoverPath), ec);
     {
-        const edfs::path folder = WinObject->AttachmentFolder();
+        const edfs::path folder = SysFsPath(WinObject->AttachmentFolder());
         for (edfs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
             if (it->is_regular_file(ec)) edfs::remove(it->path(), ec);
     }
@@ -1511,7 +1511,7 @@ void UI_Editor::TimTick() {
         repaint();
         // Only into the recovery folder, which is made when it is missing.
         EdGuard("recovery copy", [this] {
-            const edfs::path target(RecoverPath);
+            const edfs::path target = SysFsPath(RecoverPath);
             if (!target.is_absolute() || !target.has_parent_path()) return;
             std::error_code ec;
             edfs::create_directories(target.parent_path(), ec);

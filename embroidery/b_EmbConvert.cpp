@@ -14,6 +14,7 @@
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
+#include "platform/Ansi.h"
 
 namespace tme {
 
@@ -114,7 +115,7 @@ bool EmbConvShapeFileRead(std::array<std::string, 4>& templates) {
     std::string path = folder;
     if (path.back() != '/') path += '/';
     path += name + ".esh";
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(SysFsPath(path), std::ios::binary);
     if (!in) return false;
     constexpr std::streamsize kMaxBytes = 1 << 20;
     std::string bytes(static_cast<size_t>(kMaxBytes) + 1, '\0');

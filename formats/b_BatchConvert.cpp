@@ -19,6 +19,7 @@
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
+#include "platform/Ansi.h"
 
 namespace tme {
 
@@ -31,7 +32,7 @@ std::string BatchLower(std::string s) {
     return s;
 }
 
-fs::path BatchPath(const std::string& p) { return fs::path(p); }
+fs::path BatchPath(const std::string& p) { return SysFsPath(p); }
 
 // The names of the regular files (or, with folders, the sub folders) of a
 // folder, sorted; none when it cannot be listed.
@@ -42,8 +43,8 @@ std::vector<std::string> BatchNames(const std::string& folder, bool folders, con
         std::error_code kindError;
         const bool isFolder = it->is_directory(kindError);
         const bool isFile = it->is_regular_file(kindError);
-        const std::string name = it->path().filename().string();
-        if (folders ? isFolder : isFile && BatchLower(it->path().extension().string()) == "." + extension)
+        const std::string name = PathFromSys(it->path().filename());
+        if (folders ? isFolder : isFile && BatchLower(PathFromSys(it->path().extension())) == "." + extension)
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());

@@ -53,6 +53,8 @@
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
+#include "pattern/b_SaveQueue.h"
+#include "platform/SafeFile.h"
 
 namespace tme {
 
@@ -103,8 +105,24 @@ std::pair<std::string, int16_t> StartupChoiceCommand(int16_t code) {
     }
 }
 
+void SaveLeftoversRemove() {
+    // Beside the recent files and the recovery copies: the working files of
+    // saves that never ended.
+    for (size_t i = kRecentEntries; i < RecentList.size(); ++i)
+        if (!RecentList[i].empty()) FileWorkLeftoverRemove(RecentList[i]);
+    if (FolderRecover.empty()) return;
+    std::error_code ec;
+    for (mfs::directory_iterator it(SysFsPath(FolderRecover), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().native();
+        if (name.size() > 8 && name.front() == '.' && name.compare(name.size() - 7, 7, ".saving") == 0)
+            FileWorkLeftoverRemove(PathFromSys(it->path().parent_path() / name.substr(1, name.size() - 8)));
+    }
+}
+
 void StartupPrepare(const std::vector<std::string>& args) {
     MainArgs = args;
+    // Own-format saves are packed and written after the window is free again.
+    SaveInBackground = true;
     UsageStart = MainClockNow();
     LaunchCount = LaunchCountNext();
     if (QGuiApplication::primaryScreen()) {
@@ -120,17 +138,19 @@ void StartupPrepare(const std::vector<std::string>& args) {
     // The working copy of the user's own logo.
     std::error_code ec;
     const std::string logo = AddBackslash(FolderUser) + "MyLogo.bmp";
-    if (!FolderTemp.empty() && mfs::is_regular_file(logo, ec))
-        mfs::copy_file(logo, AddBackslash(FolderTemp) + "MyLogo1.bmp", mfs::copy_options::overwrite_existing, ec);
+    if (!FolderTemp.empty() && mfs::is_regular_file(SysFsPath(logo), ec))
+        mfs::copy_file(SysFsPath(logo), SysFsPath(AddBackslash(FolderTemp) + "MyLogo1.bmp"),
+                       mfs::copy_options::overwrite_existing, ec);
     ShiftTablesInit();
     if (!ConfigFile.empty()) ConfigRead();
+    SaveLeftoversRemove();
     PaletteListsUpdate();
     std::string joined;
     for (const auto& a : args) joined += (joined.empty() ? "" : " ") + a;
     std::string unquoted;
     for (char c : joined) if (c != '"') unquoted += c;
     if (CfgLngCmpl != 0 && unquoted == "/I" && !FolderUser.empty()) {
-        for (mfs::directory_iterator it(FolderUser, ec), end; !ec && it != end; it.increment(ec))
+        for (mfs::directory_iterator it(SysFsPath(FolderUser), ec), end; !ec && it != end; it.increment(ec))
             if (it->path().extension() == ".lnx") mfs::remove(it->path(), ec);
     }
     ConfigRepair();

@@ -34,6 +34,9 @@ inline std::function<bool(const std::string& menu, int16_t index)> MenuCommandLi
 // colours, the tables and the command line. args: the command line after
 // the program's name.
 void StartupPrepare(const std::vector<std::string>& args);
+// Removes the working files that saves which never ended left beside the
+// recent files and in the recovery folder (part of StartupPrepare).
+void SaveLeftoversRemove();
 
 // The launch count: "Counter" read, plus one (1 when missing or not a
 // number), written back.

@@ -5,7 +5,9 @@
 #include <exception>
 #include <filesystem>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QDateTime>
 #include <QImage>
 
@@ -40,6 +42,7 @@
 #include "pattern/b_PaletteLists.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_SaveExport.h"
+#include "pattern/b_SaveQueue.h"
 #include "pattern/c_Object.h"
 #include "core/b_Misc.h"
 #include "formats/b_Archives.h"
@@ -51,6 +54,8 @@
 #include "render/FreeImageWrap.h"
 #include "render/b_PictureEffects.h"
 #include "mainwindow/b_SkinPictures.h"
+#include "platform/Ansi.h"
+#include "platform/Folders.h"
 
 namespace tme {
 
@@ -121,6 +126,20 @@ void FcProtectedFolder(WindowSlot& w, c_Object& obj, const std::string& path) {
     }
 }
 
+// Why a pattern file's content could not be had: a damaged archive says so
+// and gives the archiver's own words; a full disk, a content beyond any
+// pattern's size and an archiver that did not answer say that.
+std::string FcCompressReason() {
+    const std::string& detail = CompressDetail;
+    switch (CompressStatus) {
+    case kCompressArchiverFailed: return LangText(0x3846) + (detail.empty() ? std::string() : LineBreak + detail);
+    case kCompressDiskFull: return LangText(0x384F) + (detail.empty() ? std::string() : LineBreak + detail);
+    case kCompressTooLarge: return LangText(0x3852, std::to_string(kContentMemberMax >> 20));
+    case kCompressTimeOut: return LangText(0x3851) + (detail.empty() ? std::string() : LineBreak + detail);
+    default: return detail;
+    }
+}
+
 // Shows the window of a prepared slot; false when there is no window to show.
 bool FcWindowShow(int16_t slot) {
     if (!PatternWindowOpen) return false;
@@ -142,17 +161,15 @@ bool FcOwnTakeOver(const std::string& path) {
         ObjectNoSnapshot = -1;
         doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
         WindowTable[slot].ObjIndex = doc;
-        const std::string content = PatternCompressLoad(path);
-        if (content.empty()) {
+        // The file's content, unpacked in memory.
+        std::string content;
+        if (!PatternContentRead(path, content)) {
             failed = true;
-            // A pattern archive the archiver cannot unpack is damaged; its
-            // own words follow for the curious.
-            reason = CompressStatus == kCompressArchiverFailed ? LangText(0x3846) + LineBreak + CompressDetail
-                                                               : CompressDetail;
+            reason = FcCompressReason();
         } else {
             LoadKreinikFix = CfgStandPal;
             std::shared_ptr<c_Object> obj = ObjectTable[doc].Obj;
-            obj->ClassContentLoad(content, 1, 0, 0, 0, 0);
+            obj->ClassContentLoadData(content, 1, 0, 0, 0, 0, path);
             if (ContentLoadFailed) {
                 failed = true;
             } else {
@@ -163,7 +180,7 @@ bool FcOwnTakeOver(const std::string& path) {
                     for (int32_t i = 1; i <= n && !failed; ++i) {
                         const int16_t o = ObjectCreate(slot, "Object", -1, 0, 0, 0, 0, 0, 0);
                         placed.push_back(o);
-                        ObjectTable[o].Obj->ClassContentLoad(content, 0, ContentEndPos, 0, 0, 0);
+                        ObjectTable[o].Obj->ClassContentLoadData(content, 0, ContentEndPos, 0, 0, 0, path);
                         if (ContentLoadFailed) {
                             failed = true;
                             break;
@@ -690,6 +707,17 @@ void FilePrintCommand() {
 bool PatternCloseQuery(int16_t slot, bool userClose) {
     WindowSlot* w = WindowIfUsed(slot);
     if (!w) return true;
+    // A save of this window still being written finishes first; one that
+    // failed has been told and leaves the window changed, so the question
+    // below comes.
+    if (SaveJobsPending(slot)) {
+        FloatMsgShow(1, LangText(0x3A04), -1, -1);
+        SaveJobsWait(slot);
+        FloatMsgShow(0, std::string());
+    }
+    SaveOutcomesServe(slot);
+    w = WindowIfUsed(slot);
+    if (!w) return true;
     WindowFlagsClear(slot, 1024);
     if ((w->UpdateFlags & 128) != 0) {
         std::shared_ptr<c_Object> obj = ObjectOfWindowIfAny(slot);
@@ -734,6 +762,13 @@ bool ExitRun() {
     }
     // A window whose save was cancelled or failed stays open: no exit then.
     if (WindowCount() != 0) return false;
+    // Every file still being written (a recovery copy too) is finished first.
+    if (SaveJobsPending(0)) {
+        FloatMsgShow(1, LangText(0x3A04), -1, -1);
+        SaveJobsWait(0);
+        FloatMsgShow(0, std::string());
+    }
+    SaveOutcomesServe(0);
     ShuttingDown = -1;
     if (ExitPrepareLink) ExitPrepareLink();
     try {
@@ -752,8 +787,13 @@ bool ExitRun() {
     try {
         std::error_code ec;
         if (!FolderTemp.empty())
-            for (fcfs::directory_iterator it(FolderTemp, ec), end; !ec && it != end; it.increment(ec))
+            for (fcfs::directory_iterator it(SysFsPath(FolderTemp), ec), end; !ec && it != end; it.increment(ec)) {
+                // Its files, but not the lock that marks the folder as a
+                // running program's; the folders go with the whole folder
+                // once the program has ended.
+                if (it->path().filename() == kTempLockName) continue;
                 if (it->is_regular_file(ec) || it->is_symlink(ec)) fcfs::remove(it->path(), ec);
+            }
     } catch (...) {
     }
     try {
@@ -803,7 +843,22 @@ void FileMenuClick(int16_t index) {
     }
 }
 
+namespace {
+
+// The outcome of a save that finished on the worker: told once nothing else
+// holds the user (no modal dialog, nothing busy), else a moment later.
+void FcSaveDoneServe() {
+    if (BusyCounter > 0 || QApplication::activeModalWidget()) {
+        QTimer::singleShot(300, qApp, [] { FcSaveDoneServe(); });
+        return;
+    }
+    SaveOutcomesServe(0);
+}
+
+} // namespace
+
 void FileCommandsInstall() {
+    SaveJobDoneLink = [] { FcSaveDoneServe(); };
     FileOpenPendingLink = [] { FileMenuClick(kFileOpen); };
     FileSaveAsLink = [] { FileMenuClick(kFileSaveAs); };
     PdfSaveLink = [](int16_t paper, int16_t style, int16_t options, bool ask) { PdfSave(paper, style, options, ask); };

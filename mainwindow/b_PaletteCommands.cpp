@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QLabel>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -132,12 +133,11 @@ std::vector<PaletteListTitle> PaletteListsShown(const std::string& programFolder
     std::vector<PaletteListTitle> out;
     std::error_code ec;
     if (programFolder.empty()) return out;
-    for (pfs::directory_iterator it(programFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (pfs::directory_iterator it(SysFsPath(programFolder), ec), end; !ec && it != end; it.increment(ec)) {
         const pfs::path f = it->path();
         if (f.extension() != ".plx" || !it->is_regular_file(ec)) continue;
-        const std::string name = f.filename().string();
-        if (!userFolder.empty() && pfs::exists(pfs::path(userFolder) / (name + ".hid"), ec)) continue;
-        out.push_back({f.stem().string(), PcListTitle(f)});
+        if (!userFolder.empty() && pfs::exists(SysFsPath(userFolder) / (f.filename().native() + ".hid"), ec)) continue;
+        out.push_back({PathFromSys(f.stem()), PcListTitle(f)});
     }
     return out;
 }

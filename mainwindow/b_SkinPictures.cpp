@@ -20,6 +20,7 @@
 #include "render/FreeImageWrap.h"
 #include "render/b_TintTables.h"
 #include "render/b_WorkPictures.h"
+#include "platform/Ansi.h"
 
 namespace tme {
 
@@ -98,7 +99,7 @@ int SkinPicturesLoad(MainPanels& panels) {
     BrowserRefreshFlags |= 0x80;
     std::error_code ec;
     if (!FolderTemp.empty()) {
-        for (sfs::directory_iterator it(FolderTemp, ec), end; !ec && it != end; it.increment(ec)) {
+        for (sfs::directory_iterator it(SysFsPath(FolderTemp), ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
             if (name.size() >= 10 && name.compare(name.size() - 10, 10, "-masks.bmp") == 0 &&
                 it->is_regular_file(ec))

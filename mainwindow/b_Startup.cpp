@@ -51,13 +51,13 @@ std::string StartupJoin(const std::string& folder, const std::string& name) {
 bool StartupIsRequestablePath(const std::string& path) {
     if (path.empty() || path.find_first_of("\r\n") != std::string::npos) return false;
     struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(SysPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Writes all bytes to an O_APPEND descriptor in one call, so that lines of
 // two second starts never interleave.
 bool StartupAppendLine(const std::string& file, const std::string& line) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(SysPath(file).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
     const ssize_t n = ::write(fd, line.data(), line.size());
     const bool ok = n == static_cast<ssize_t>(line.size());
@@ -159,17 +159,19 @@ void FolderTreeBuild(const FolderTreeRoots& roots) {
 
     ConfigFile = FolderUser.empty() ? std::string() : StartupJoin(FolderUser, "ThreadmoorEdt.cfg");
 
-    // Empty the temporary folder: its own files only, links removed and
-    // never followed; subfolders and files in use stay.
+    // The program's own temporary folder starts empty, folders included
+    // (links removed, never followed; its lock stays); the folders that
+    // programs no longer running left behind go.
     if (!FolderTemp.empty()) {
         std::error_code ec;
-        for (sfs::directory_iterator it(FolderTemp, ec), end; !ec && it != end; it.increment(ec)) {
+        for (sfs::directory_iterator it(SysFsPath(FolderTemp), ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().filename() == kTempLockName) continue;
             std::error_code ec2;
-            const sfs::file_status st = it->symlink_status(ec2);
-            if (ec2 || sfs::is_directory(st)) continue;
-            sfs::remove(it->path(), ec2);
+            sfs::remove_all(it->path(), ec2);
         }
+        for (const std::string* folder : {&FolderArchive, &FolderAttachments, &FolderSparkles}) FolderCreate(*folder);
     }
+    PrivateTempSweep();
 }
 
 std::string CommandLineNormalize(const std::vector<std::string>& args) {
@@ -228,12 +230,12 @@ RequestPickUp RequestFilePickUp() {
     if (FolderUser.empty()) return RequestPickUp::None;
     const std::string file = RequestFilePath();
     std::error_code ec;
-    if (!sfs::is_regular_file(sfs::symlink_status(file, ec))) return RequestPickUp::None;
+    if (!sfs::is_regular_file(sfs::symlink_status(SysFsPath(file), ec))) return RequestPickUp::None;
     if (!FileOpenPendingLink) return RequestPickUp::NoOpener;
 
     std::string s;
     {
-        std::ifstream in(file, std::ios::binary);
+        std::ifstream in(SysFsPath(file), std::ios::binary);
         if (!in) return RequestPickUp::None;
         s.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (in.bad()) return RequestPickUp::None;
@@ -247,7 +249,7 @@ RequestPickUp RequestFilePickUp() {
         first = s;
         s.clear();
     }
-    sfs::remove(file, ec);
+    sfs::remove(SysFsPath(file), ec);
     // The remaining requests go back in their order.
     if (s.find_first_not_of(" \r\n") != std::string::npos) StartupAppendLine(file, s + "\r\n");
     if (FileKindByExt(first, kFileKindOwnOrForeign) == 0 || !StartupIsRequestablePath(first))

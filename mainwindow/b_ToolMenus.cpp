@@ -22,6 +22,7 @@
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "render/b_Redraw.h"
+#include "platform/Ansi.h"
 
 namespace tme {
 
@@ -164,7 +165,7 @@ void CSmodeClick(int16_t index) {
     const std::string base = AddBackslash(FolderShapes) + DialogTexts[0];
     std::error_code ec;
     ShapeToolFile = base + ".csh";
-    const auto size = tfs::file_size(ShapeToolFile, ec);
+    const auto size = tfs::file_size(SysFsPath(ShapeToolFile), ec);
     if (ec || size == 0) ShapeToolFile = base + ".osh";
     ShapeMode = static_cast<int16_t>(index + 1);
     TmLeave();

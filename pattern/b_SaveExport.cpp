@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <fstream>
-#include <iterator>
-#include <filesystem>
 #include <thread>
+
+#include <QFile>
 
 #include "core/b_Dialogs.h"
 #include "core/b_FormDressing.h"
@@ -27,7 +26,9 @@
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
+#include "pattern/b_SaveQueue.h"
 #include "pattern/c_Object.h"
+#include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/SafeFile.h"
 #include "quilting/b_Quilting.h"
@@ -35,8 +36,6 @@
 namespace tme {
 
 namespace {
-
-namespace sefs = std::filesystem;
 
 
 std::string SeLower(std::string s) {
@@ -62,17 +61,6 @@ std::vector<std::pair<std::string, std::string>> SeFilterPairs(const std::string
     return out;
 }
 
-// The working file beside the target: the whole save is built there.
-std::string SeWorkPath(const std::string& target) {
-    const sefs::path t(target);
-    return (t.parent_path() / ("." + t.filename().string() + ".saving")).string();
-}
-
-void SeRemoveQuiet(const std::string& path) {
-    std::error_code ec;
-    sefs::remove(path, ec);
-}
-
 // Waits (without letting events run) until the save has taken its minimum time.
 void SeMinimumWait(std::chrono::steady_clock::time_point start) {
     if (SaveMinimumMs <= 0) return;
@@ -81,41 +69,67 @@ void SeMinimumWait(std::chrono::steady_clock::time_point start) {
     if (now < until) std::this_thread::sleep_for(until - now);
 }
 
-// Writes the window's pattern, its placed objects and the wrapper into the
-// working file and renames it over SavePath. Throws with the reason.
-void SeOwnWrite(c_Object& obj, const WindowSlot& win, bool autosave) {
-    const std::string work = SeWorkPath(SavePath);
+// The reason of a failed packing or writing, in words for the user.
+std::string SeReasonText(int16_t status, const std::string& detail) {
+    switch (status) {
+    case kCompressDiskFull: return LangText(0x384F) + (detail.empty() ? std::string() : " (" + detail + ")");
+    case kCompressTooLarge: return LangText(0x3850, std::to_string(kContentMemberMax >> 20));
+    case kCompressTimeOut: return LangText(0x3851) + (detail.empty() ? std::string() : " (" + detail + ")");
+    default: return detail;
+    }
+}
+
+// A working file of this program for the content of one save.
+std::string SeContentFile() {
+    static int64_t counter = 0;
+    if (FolderTemp.empty()) RaiseError(ErrPathNotFound, "no temporary folder");
+    return AddBackslash(FolderTemp) + "Save-" + std::to_string(++counter) + ".tmp";
+}
+
+// The whole content of the window's pattern and its placed objects, as the
+// content writer makes it, built in the program's own temporary folder.
+std::string SeOwnContent(c_Object& obj, const WindowSlot& win) {
+    const std::string file = SeContentFile();
+    struct Gone {
+        std::string path;
+        ~Gone() { QFile::remove(AnsiPath(path)); }
+    } gone{file};
     try {
-        SeRemoveQuiet(work);
-        obj.ClassContentSave(work, 0, win.FontHeight > 0 ? 3 : 0);
+        obj.ClassContentSave(file, 0, win.FontHeight > 0 ? 3 : 0);
         obj.ClassSetData(0, 0);
         for (int32_t k = 1; k <= CharmPlacementCount && static_cast<size_t>(k) < CharmPlacements.size(); ++k) {
             const int16_t s = CharmPlacements[static_cast<size_t>(k)].Slot;
             std::shared_ptr<c_Object> placed = ObjectTable[s].Obj;
             if (!placed) RaiseError(ErrSubscript, "a placed object is missing");
-            placed->ClassContentSave(work, -1, 0);
+            placed->ClassContentSave(file, -1, 0);
         }
-        if (PatternCompressSave(work) != kCompressOk) RaiseError(ErrPathFileAccess, CompressDetail);
-        std::error_code ec;
-        if (!autosave && CfgMkBackup != 0 && sefs::is_regular_file(SavePath, ec)) {
-            const std::string backup = FilePart(4, SavePath) + ".kxbpt";
-            if (SeLower(backup) != SeLower(SavePath)) {
-                std::string old;
-                {
-                    std::ifstream in(SavePath, std::ios::binary);
-                    if (!in) RaiseError(ErrPathFileAccess, "the old file could not be read for its backup copy");
-                    old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-                }
-                if (ReplaceFileContents(backup, old) != 0)
-                    RaiseError(ErrPathFileAccess, "its backup copy " + FilePart(1, backup) + " could not be written");
-            }
-        }
-        sefs::rename(work, SavePath, ec);
-        if (ec) RaiseError(ErrPathFileAccess, ec.message());
-    } catch (...) {
-        SeRemoveQuiet(work);
+    } catch (const RuntimeError& e) {
+        if (e.Number == ErrDiskFull) RaiseError(ErrDiskFull, SeReasonText(kCompressDiskFull, e.what()));
         throw;
     }
+    QFile f(AnsiPath(file));
+    if (!f.open(QIODevice::ReadOnly)) RaiseError(ErrPathFileAccess, f.errorString().toStdString());
+    if (f.size() > kContentMemberMax) RaiseError(ErrOverflow, SeReasonText(kCompressTooLarge, {}));
+    const QByteArray all = f.readAll();
+    if (f.error() != QFileDevice::NoError) RaiseError(ErrPathFileAccess, f.errorString().toStdString());
+    return std::string(all.constData(), static_cast<size_t>(all.size()));
+}
+
+// Builds the job of an own-format save of the window's pattern to SavePath.
+SaveJob SeOwnJob(c_Object& obj, const WindowSlot& win, int16_t slot, bool autosave, bool allowReadOnly) {
+    SaveJob job;
+    job.Slot = slot;
+    job.Autosave = autosave;
+    job.Content = SeOwnContent(obj, win);
+    job.Target = SavePath;
+    job.Password = CfgEncrypt != 0 ? CfgArchivePassword : std::string();
+    job.AllowReadOnly = allowReadOnly;
+    job.Call = ArchiverCallNow();
+    if (!autosave && CfgMkBackup != 0 && FileExists(SavePath)) {
+        const std::string backup = FilePart(4, SavePath) + ".kxbpt";
+        if (SeLower(backup) != SeLower(SavePath)) job.Backup = backup;
+    }
+    return job;
 }
 
 std::string SeDialog(const SaveDialogRequest& req) {
@@ -129,8 +143,12 @@ std::string SeDialog(const SaveDialogRequest& req) {
 bool SeSameFile(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;
     if (a == b) return true;
-    std::error_code ec;
-    return sefs::equivalent(a, b, ec) && !ec;
+    return FileSameOnDisk(a, b);
+}
+
+// A read-only file that the save would replace: true when the user agrees.
+bool SeReadOnlyAgreed(const std::string& path) {
+    return AskMe(-100, 0, LangText(0x384E, Quoted(path, true))) == kAnswerConfirm;
 }
 
 // An existing file that the save would replace without the user having
@@ -310,6 +328,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
     else if (!plain && F[1] >= 2 && F[1] <= 8) road = Road::Machine;
 
     bool written = false;
+    bool cancelled = false;
     bool capacityRefused = false;
     std::string formatName;
     std::string failure;
@@ -360,10 +379,41 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
             }
             break;
         }
-        case Road::Own:
-            SeOwnWrite(*obj, win, autosave);
-            written = true;
+        case Road::Own: {
+            // A file that is read-only for the user is replaced only when
+            // the user says so (and stays read-only); an autosave never asks.
+            bool allowReadOnly = false;
+            if (!autosave && FileIsReadOnly(SavePath)) {
+                FloatMsgShow(0, std::string());
+                if (!SeReadOnlyAgreed(SavePath)) {
+                    cancelled = true;
+                    break;
+                }
+                allowReadOnly = true;
+                FloatMsgShow(1, LangText(0x3A04), -1, -1);
+            }
+            SaveJob job = SeOwnJob(*obj, win, slot, autosave, allowReadOnly);
+            // The packing and the writing finish after the window is free
+            // again, except when the window closes or a stitched font is to
+            // be copied from the new file: then the file is on the disk first.
+            const bool waitHere = !SaveInBackground || ClosingSave != 0 || win.FontHeight > 0;
+            const int64_t id = SaveJobStart(std::move(job));
+            if (!waitHere) {
+                written = true;
+                break;
+            }
+            SaveJobsWait(slot);
+            std::vector<SaveOutcome> done = SaveOutcomesTake(slot);
+            for (const SaveOutcome& o : done) {
+                if (o.Id != id) {
+                    SaveOutcomeServe(o);
+                    continue;
+                }
+                written = o.ok();
+                if (!written) failure = SeReasonText(o.Status, o.Reason);
+            }
             break;
+        }
         case Road::Cross:
         {
             // Another cross-stitch program's file: its capacity check, its
@@ -420,6 +470,11 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
         }
         case Road::None: break;
         }
+    } catch (const RuntimeError& e) {
+        written = false;
+        failure = e.Number == ErrDiskFull && std::string(e.what()).find(LangText(0x384F)) == std::string::npos
+                      ? SeReasonText(kCompressDiskFull, e.what())
+                      : std::string(e.what());
     } catch (const std::exception& e) {
         written = false;
         failure = e.what();
@@ -448,6 +503,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
     if (!autosave) FloatMsgShow(0, std::string());
 
     if (!written) {
+        if (cancelled) return false;
         if (capacityRefused) {
             SaveFailReason = LangText(0x380B);
             if (!autosave) TellMe(10);
@@ -506,6 +562,23 @@ bool PdfSave(int16_t paperSize, int16_t style, int16_t options, bool askName) {
     }
     FloatMsgShow(0, std::string());
     return ok;
+}
+
+void SaveOutcomeServe(const SaveOutcome& outcome) {
+    if (outcome.ok()) return;
+    const std::string reason = SeReasonText(outcome.Status, outcome.Reason);
+    if (outcome.Autosave) {
+        qWarning("Recovery copy %s: %s", outcome.Target.c_str(), reason.c_str());
+        return;
+    }
+    // The window's changes are not on the disk: it counts as changed again.
+    if (WindowIfUsed(outcome.Slot)) WindowFlagsSet(outcome.Slot, 0x80, false);
+    SaveFailReason = reason.empty() ? LangText(0x38F0) : reason;
+    TellMe(-100, LangText(0x3845, Quoted(FilePart(1, outcome.Target), true), SaveFailReason));
+}
+
+void SaveOutcomesServe(int16_t slot) {
+    for (const SaveOutcome& o : SaveOutcomesTake(slot)) SaveOutcomeServe(o);
 }
 
 } // namespace tme

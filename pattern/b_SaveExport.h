@@ -73,6 +73,18 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave);
 // Why the last PatternSaveAs wrote nothing (empty after a success or a cancel).
 inline std::string SaveFailReason;
 
+// An own-format save ends in a job of the save queue (b_SaveQueue.h): with
+// SaveInBackground PatternSaveAs returns once the content is written and the
+// job is given, and the file on the disk is replaced when the job is done
+// (the old file stays whole until then). A save on closing and the save of a
+// stitched font wait for their file. The outcome of a job that failed is
+// served here: the user is told which file and why, and the window counts
+// as changed again (an autosave's failure is only logged).
+struct SaveOutcome;
+void SaveOutcomeServe(const SaveOutcome& outcome);
+// Serves the outcomes that arrived, of the window (0: all).
+void SaveOutcomesServe(int16_t slot = 0);
+
 // The PDF sheet of the current window. askName: the dialog chooses the file;
 // otherwise SavePath is the target. Returns true when the sheet was written
 // (the writer's own answer; a failure has been shown as a notice).

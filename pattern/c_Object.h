@@ -652,6 +652,11 @@ public:
     // files); success sets FileVersion (with a header) and ContentEndPos.
     void ClassContentLoad(const std::string& fileName, int16_t applyView, int64_t offset,
                           int16_t readHeader, int64_t blockLength, int16_t headerOnly);
+    // The same on content already in memory (a whole pattern file's bytes);
+    // offset counts from 1 in content; fileName names it in messages.
+    void ClassContentLoadData(const std::string& content, int16_t applyView, int64_t offset,
+                              int16_t readHeader, int64_t blockLength, int16_t headerOnly,
+                              const std::string& fileName = {});
 
     // -----------------------------------------------------------------------
     // Attachments (c_Object_Attach.cpp)
@@ -924,6 +929,11 @@ public:
     int32_t UndoRedrawCount = 0;
 
 private:
+    // c_Object_ContentLoad.cpp: the reading itself, from data[first] on,
+    // which stands at the 1-based position offset (or 1) of its file.
+    void ContentLoadFrom(const std::string& data, size_t first, const std::string& fileName, int16_t applyView,
+                         int64_t offset,
+                         int16_t readHeader, int64_t blockLength, int16_t headerOnly);
     // c_Object_Undo.cpp
     void UndoSpill(int16_t type);
     void UndoReload(int16_t type);

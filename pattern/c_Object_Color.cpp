@@ -15,6 +15,7 @@
 #include "pattern/c_Object.h"
 #include "platform/Numeric.h"
 #include "render/b_Redraw.h"
+#include "platform/Ansi.h"
 
 namespace tme {
 
@@ -696,7 +697,7 @@ void c_Object::ColorHighlight(int16_t pen, int16_t redraw, int32_t colour, int16
             const uint32_t v = Pens[static_cast<size_t>(i)].Colors[1].value;
             for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<char>((v >> (8 * b)) & 0xFF));
         }
-        std::ofstream f(HighlightFile(), std::ios::binary | std::ios::trunc);
+        std::ofstream f(SysFsPath(HighlightFile()), std::ios::binary | std::ios::trunc);
         f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     } else {
         // The true colours are kept in HighlightList; restoring all three

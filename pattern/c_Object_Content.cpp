@@ -423,9 +423,11 @@ void c_Object::ClassContentSave(const std::string& fileName, int16_t noHeader, i
                 }
                 w.I16(EmbRunFlag);
             }
-            // The quilting path of the window.
+            // The quilting path of the window: once, in the content of the
+            // window's own pattern; a placed object's block carries none.
             QuiltPathBlock quilt;
-            if (hasWindow && win.HasQuiltEditor && ObjectHost.QuiltSave && ObjectHost.QuiltSave(OwnerWindow, quilt)) {
+            const bool pathHere = header && hasWindow && win.DocumentObject == ObjectId;
+            if (pathHere && win.HasQuiltEditor && ObjectHost.QuiltSave && ObjectHost.QuiltSave(OwnerWindow, quilt)) {
                 w.I16(quilt.Lead);
                 w.I32(static_cast<int32_t>(quilt.Points.size()));
                 for (const PathPoint& p : quilt.Points) {

@@ -211,8 +211,6 @@ std::string gPictureDropNoticeFile;
 void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, int64_t offset,
                                 int16_t readHeader, int64_t blockLength, int16_t headerOnly) {
     ContentLoadFailed = false;
-    if (offset == 0) gPictureDropNoticeFile.clear();
-    Stage s;
     std::string data;
     const int64_t base = offset > 0 ? offset : 1;   // 1-based file position of data[0]
     try {
@@ -231,8 +229,31 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
         ContentLoadFailed = true;
         return;
     }
+    ContentLoadFrom(data, 0, fileName, applyView, offset, readHeader, blockLength, headerOnly);
+}
 
+void c_Object::ClassContentLoadData(const std::string& content, int16_t applyView, int64_t offset,
+                                    int16_t readHeader, int64_t blockLength, int16_t headerOnly,
+                                    const std::string& fileName) {
+    ContentLoadFailed = false;
+    const int64_t base = offset > 0 ? offset : 1;
+    if (base > static_cast<int64_t>(content.size()) + 1 || static_cast<int64_t>(content.size()) > kContentFileMax) {
+        ContentLoadFailed = true;
+        return;
+    }
+    ContentLoadFrom(content, static_cast<size_t>(base - 1), fileName, applyView, offset, readHeader, blockLength,
+                    headerOnly);
+}
+
+void c_Object::ContentLoadFrom(const std::string& data, size_t first, const std::string& fileName,
+                               int16_t applyView, int64_t offset,
+                               int16_t readHeader, int64_t blockLength, int16_t headerOnly) {
+    ContentLoadFailed = false;
+    if (offset == 0) gPictureDropNoticeFile.clear();
+    Stage s;
+    const int64_t base = offset > 0 ? offset : 1;   // 1-based position of data[first]
     ContentReader r(data);
+    r.Seek(first);
     const bool withHeader = offset == 0 || readHeader != 0;
     try {
         // Header.
@@ -499,7 +520,7 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
                     if (count < 1 || filled + count > cells) Damaged("cell run");
                     if (value < 0 || value > n) Damaged("cell names no cell record");
                     filled += count;
-                    if (blockLength != 0 && base + static_cast<int64_t>(r.Pos()) > limit) Damaged("grid beyond its block");
+                    if (blockLength != 0 && base + static_cast<int64_t>(r.Pos() - first) > limit) Damaged("grid beyond its block");
                 }
                 const size_t end = r.Pos();
                 r.Seek(start);
@@ -847,7 +868,7 @@ void c_Object::ClassContentLoad(const std::string& fileName, int16_t applyView, 
         if (offset == 0) {
             CharmPlacements.resize(static_cast<size_t>(CharmPlaceCount) + 1);
         }
-        ContentEndPos = base + static_cast<int64_t>(r.Pos());
+        ContentEndPos = base + static_cast<int64_t>(r.Pos() - first);
         // An appended object block keeps only the pens it uses.
         if (offset > 0) ColorRemoveUnusedChild();
         PensRosSymbolsSet(Pens, PenCount);

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <QFile>
+
 namespace tme {
 
 namespace {
@@ -50,5 +52,21 @@ std::string QStringToAnsi(const QString& text) {
 
 QString AnsiPath(const std::string& path) { return AnsiToQString(path); }
 std::string PathToAnsi(const QString& path) { return QStringToAnsi(path); }
+
+std::string SysPath(const std::string& path) {
+    return QFile::encodeName(AnsiToQString(path)).toStdString();
+}
+
+std::filesystem::path SysFsPath(const std::string& path) { return std::filesystem::path(SysPath(path)); }
+
+std::string PathFromSys(const std::string& native) {
+    return QStringToAnsi(QFile::decodeName(QByteArray(native.data(), static_cast<qsizetype>(native.size()))));
+}
+
+std::string PathFromSys(const std::filesystem::path& native) { return PathFromSys(native.native()); }
+
+bool SysNameFits(const std::string& native) {
+    return SysPath(PathFromSys(native)) == native;
+}
 
 } // namespace tme

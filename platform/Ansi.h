@@ -1,6 +1,7 @@
 #pragma once
 // Texts in the model and in files are 8-bit Windows-1252 bytes. They become
 // QString only at the screen edge (and for file names), through this pair.
+#include <filesystem>
 #include <string>
 
 #include <QString>
@@ -22,5 +23,18 @@ int UnicodeToAnsi(char32_t u);
 // A path held as Windows-1252 text, as the file system names it.
 QString AnsiPath(const std::string& path);
 std::string PathToAnsi(const QString& path);
+
+// The one conversion between a path held as program text and the bytes the
+// system calls take (the file system's own encoding, UTF-8 here): every path
+// that reaches open, stat, rename or std::filesystem goes through SysPath or
+// SysFsPath, and every name the system gives back (a folder listing, the
+// command line, a dropped file) comes in through PathFromSys.
+std::string SysPath(const std::string& path);
+std::filesystem::path SysFsPath(const std::string& path);
+std::string PathFromSys(const std::string& native);
+std::string PathFromSys(const std::filesystem::path& native);
+// True when every character of the system's name has its place in the
+// program's text, so that the name survives the way in and out unchanged.
+bool SysNameFits(const std::string& native);
 
 } // namespace tme

@@ -220,7 +220,10 @@ void FilePutRaw(int16_t fn, const void* src, size_t n) {
     SyncStream(of, true);
     if (std::fwrite(src, 1, n, of.f) != n) {
         of.streamPos = -1;
-        RaiseError(errno == ENOSPC ? ErrDiskFull : ErrDeviceIO, "write failed");
+        const int e = errno;
+        // A full disk, the user's quota and the file-size limit are all a full disk.
+        if (e == ENOSPC || e == EFBIG || e == EDQUOT) RaiseError(ErrDiskFull, std::strerror(e));
+        RaiseError(ErrDeviceIO, "write failed");
     }
     of.pos += static_cast<int64_t>(n);
     of.streamPos = of.pos;

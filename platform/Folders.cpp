@@ -3,8 +3,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +28,11 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string gTempRoot;  // empty: the system's temporary folder
+
+// This program's own temporary folder and the descriptor of its held lock.
+std::mutex gOwnTempMutex;
+std::string gOwnTemp;
+int gOwnTempLock = -1;
 
 std::string StripSlash(std::string p) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -71,13 +84,150 @@ std::string ProgramFolder() {
     return ec ? std::string(".") : exe.parent_path().string();
 }
 
-void SetPrivateTempRoot(const std::string& root) { gTempRoot = root; }
+namespace {
 
-std::string PrivateTempFolder() {
+// The shared parent of the programs' folders, made private; empty when it
+// cannot be made safe.
+QString FoTempParent() {
     const QString root = gTempRoot.empty() ? QDir::tempPath() : AnsiPath(gTempRoot);
     const QString path = root + QStringLiteral("/ThreadmoorEdt-") + QString::number(::getuid());
     if (!EnsurePrivateFolder(path)) return {};
-    return StripSlash(PathToAnsi(path));
+    return path;
+}
+
+// Removes a folder with everything in it, links never followed.
+void FoRemoveTree(const fs::path& dir) {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// Takes the lock of a program's folder: the open descriptor, or -1 when
+// another live program holds it (or it cannot be opened).
+int FoLockFolder(const fs::path& dir, bool create) {
+    const std::string lock = (dir / kTempLockName).native();
+    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
+    const int fd = ::open(lock.c_str(), flags, 0600);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True for the names of programs' folders: "p" and digits.
+bool FoIsProgramFolderName(const std::string& name) {
+    if (name.size() < 2 || name[0] != 'p') return false;
+    for (size_t i = 1; i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return true;
+}
+
+// A folder whose program is gone: its lock can be taken (or it has none).
+// Deleted while the lock is held, so that no program starting meanwhile can
+// take it for its own.
+bool FoSweepFolder(const fs::path& dir) {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(dir, ec);
+    if (ec) return false;
+    if (!fs::is_directory(st)) return false;
+    const int fd = FoLockFolder(dir, false);
+    if (fd < 0) {
+        // Held by a live program; or no lock file at all, which a program
+        // makes before its folder gets its name: then the process that the
+        // name gives decides.
+        struct stat lst {};
+        if (::lstat((dir / kTempLockName).c_str(), &lst) == 0) return false;
+        const std::string name = dir.filename().native();
+        const long pid = std::strtol(name.c_str() + 1, nullptr, 10);
+        if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) return false;
+        FoRemoveTree(dir);
+        return true;
+    }
+    FoRemoveTree(dir);
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+void SetPrivateTempRoot(const std::string& root) {
+    std::lock_guard<std::mutex> lock(gOwnTempMutex);
+    gTempRoot = root;
+    if (gOwnTempLock >= 0) ::close(gOwnTempLock);
+    gOwnTempLock = -1;
+    gOwnTemp.clear();
+}
+
+std::string PrivateTempFolder() {
+    std::lock_guard<std::mutex> lock(gOwnTempMutex);
+    if (!gOwnTemp.empty()) {
+        // Still ours and still a real folder: the same one for the whole run.
+        struct stat st {};
+        const std::string native = SysPath(gOwnTemp);
+        if (::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) return gOwnTemp;
+        if (gOwnTempLock >= 0) ::close(gOwnTempLock);
+        gOwnTempLock = -1;
+        gOwnTemp.clear();
+    }
+    const QString parent = FoTempParent();
+    if (parent.isEmpty()) return {};
+    const fs::path base(QFile::encodeName(parent).toStdString());
+    const fs::path own = base / ("p" + std::to_string(::getpid()));
+    // Made under a passing name with its lock held, then given its name: a
+    // sweep of another program never sees a program's folder without a lock.
+    std::string pattern = (base / "new-XXXXXX").native();
+    if (!::mkdtemp(pattern.data())) return {};
+    const fs::path fresh(pattern);
+    const int fd = FoLockFolder(fresh, true);
+    if (fd < 0) {
+        FoRemoveTree(fresh);
+        return {};
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (::rename(fresh.c_str(), own.c_str()) == 0) {
+            gOwnTempLock = fd;
+            gOwnTemp = StripSlash(PathFromSys(own.native()));
+            return gOwnTemp;
+        }
+        // A folder of an earlier program that had the same process id.
+        if (!FoSweepFolder(own)) break;
+    }
+    ::close(fd);
+    FoRemoveTree(fresh);
+    return {};
+}
+
+int PrivateTempSweep() {
+    std::string own;
+    {
+        std::lock_guard<std::mutex> lock(gOwnTempMutex);
+        own = gOwnTemp;
+    }
+    const QString parent = FoTempParent();
+    if (parent.isEmpty()) return 0;
+    const fs::path base(QFile::encodeName(parent).toStdString());
+    const fs::path ownPath = own.empty() ? fs::path() : SysFsPath(own);
+    int swept = 0;
+    std::error_code ec;
+    std::vector<fs::path> candidates;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().native();
+        if (it->path() == ownPath) continue;
+        if (FoIsProgramFolderName(name)) {
+            candidates.push_back(it->path());
+        } else if (name.rfind("new-", 0) == 0) {
+            // A folder whose program stopped while making it: old enough
+            // that no program is still naming it.
+            struct stat st {};
+            if (::lstat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                ::time(nullptr) - st.st_mtime > 60)
+                candidates.push_back(it->path());
+        }
+    }
+    for (const fs::path& dir : candidates)
+        if (FoSweepFolder(dir)) ++swept;
+    return swept;
 }
 
 bool FolderEmpty(const std::string& folder) {

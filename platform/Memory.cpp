@@ -1,5 +1,7 @@
 #include "platform/Memory.h"
 
+#include <csignal>
+
 #include <malloc.h>
 
 namespace tme {
@@ -9,6 +11,7 @@ void PlatformMemorySetup() {
     mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 #endif
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace tme

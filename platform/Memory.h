@@ -1,5 +1,5 @@
 #pragma once
-// Process-wide memory settings, applied once at start by every program of the
+// Process-wide settings, applied once at start by every program of the
 // project (the editor, the tests and the benchmarks).
 namespace tme {
 
@@ -7,6 +7,11 @@ namespace tme {
 // patterns) are taken from and given back to the heap instead of being mapped
 // and unmapped for each one: fresh pages from the system cost far more than
 // the copy or fill that touches them. Up to 256 MB of freed heap is kept.
+//
+// A write beyond the file-size limit of the process fails like a full disk
+// (the write comes back short, errno EFBIG) instead of the signal SIGXFSZ
+// ending the program on the spot with the user's work: the save that meets
+// it says so and keeps the old file.
 void PlatformMemorySetup();
 
 } // namespace tme

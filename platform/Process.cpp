@@ -36,6 +36,7 @@ ProcessResult ProcessRun(const std::string& program, const std::vector<std::stri
         p.closeWriteChannel();
     }
     if (!p.waitForFinished(timeoutMs)) {
+        r.timedOut = p.state() != QProcess::NotRunning;
         p.kill();
         p.waitForFinished(-1);
         return r;

@@ -10,6 +10,7 @@ struct ProcessResult {
     bool started = false;   // the program was found and started
     bool finished = false;  // it ended by itself within the time allowed
     int exitCode = -1;      // its exit status when it ended normally
+    bool timedOut = false;  // it was still running at the time limit and was stopped
     bool ok() const { return started && finished && exitCode == 0; }
 };
 
@@ -18,7 +19,8 @@ std::string FindProgram(const std::string& name);
 
 // Runs program (a name found on the search path, or a path) with args in
 // workDir (empty: the current folder). timeoutMs < 0 waits without limit;
-// a program still running at the limit is killed. The program's output goes
+// a program still running at the limit is killed (timedOut). Safe to call from
+// any thread. The program's output goes
 // to *output when given; its input is *input when given (then closed), else
 // empty. Passing a secret on the input keeps it off the command line, which
 // other users can read.

@@ -49,6 +49,55 @@ int32_t ReplaceFileContents(const std::string& path, const std::string& bytes);
 // an error code; error, when given, receives the system's words.
 int32_t ReplaceFileSet(const std::vector<std::pair<std::string, std::string>>& files, std::string* error = nullptr);
 
+// What FileReplaceKeeping may do with the file it replaces.
+struct FileReplaceOptions {
+    // The user agreed to replace a file that is read-only for them (it stays
+    // read-only). Without it such a file is left as it is.
+    bool AllowReadOnly = false;
+    // The mode the file gets (permission bits); -1: the old file's, or what
+    // the file-creation mask gives a new file.
+    int Mode = -1;
+};
+
+// Replaces the file at path with bytes as editors that never lose a file do:
+//  - symbolic links (a chain of them too) are followed: the file they lead
+//    to gets the new content and the links stay links;
+//  - the new content is written whole into one working file of a fixed name
+//    beside the real file (FileWorkName), with the old file's mode and, where
+//    the system allows it, its owner and group, flushed to the disk, and
+//    renamed over the real file: until then the old file is whole;
+//  - a file with more than one name (hard links), one whose owner could not
+//    be kept, or one in a folder that cannot be written, is rewritten in
+//    place so that every name sees the new content and nothing else of the
+//    file changes; its old content waits in the hidden file ".<name>.old"
+//    beside it until the new one is on the disk, and is written back when
+//    the writing fails;
+//  - a file that is read-only for this user is replaced only with
+//    AllowReadOnly;
+//  - a new file gets the mode the user's file-creation mask gives.
+// Two programs that replace the same file at once never mix their content:
+// the working file is locked while it is written. 0 on success, else an
+// error code (ErrDiskFull for a full disk or the file-size limit,
+// ErrPermissionDenied, ErrPathFileAccess, ErrDeviceIO); error, when given,
+// receives the system's words.
+int32_t FileReplaceKeeping(const std::string& path, const std::string& bytes,
+                           const FileReplaceOptions& options = {}, std::string* error = nullptr);
+
+// The file that path leads to through symbolic links: path itself when it
+// is none; the end of the chain when a link leads to a file that does not
+// exist yet (empty for a chain that loops).
+std::string FileRealTarget(const std::string& path);
+// The working file of a save into realTarget: ".<name>.saving" beside it.
+std::string FileWorkName(const std::string& realTarget);
+// Removes the working file that a save of path which never ended (the
+// program was killed, the machine stopped) left beside the real file; one
+// that a running save holds stays. True when one was removed.
+bool FileWorkLeftoverRemove(const std::string& path);
+// True when the file exists (through links) and this user may not write it.
+bool FileIsReadOnly(const std::string& path);
+// True when both paths lead to one file on the disk.
+bool FileSameOnDisk(const std::string& a, const std::string& b);
+
 // Copies a file as a whole: the copy is written beside the target and renamed
 // over it. 0 on success, else an error code (the source unreadable:
 // ErrPathFileAccess).

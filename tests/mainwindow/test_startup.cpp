@@ -98,10 +98,14 @@ TEST_F(StartupTest, CompanionFoldersComeFromTheStoreAndAreNotMade) {
     EXPECT_FALSE(Exists(FolderCompanionUser));
 }
 
-TEST_F(StartupTest, TemporaryFolderLosesOnlyItsOwnFiles) {
+TEST_F(StartupTest, TheProgramsOwnTemporaryFolderStartsEmptyFoldersIncluded) {
     fs::create_directories(roots_.Temp + "/Archive");
     tmtest::WriteFile(roots_.Temp + "/old.tmp", "a");
-    tmtest::WriteFile(roots_.Temp + "/Archive/kept.tmp", "b");
+    tmtest::WriteFile(roots_.Temp + "/Archive/gone.tmp", "b");
+    // A folder left where a working file belongs would stop every later save.
+    fs::create_directories(roots_.Temp + "/Content.tmp");
+    tmtest::WriteFile(roots_.Temp + "/Content.tmp/MyLogo1.bmp", "planted");
+    tmtest::WriteFile(roots_.Temp + "/.lock", "");
     const std::string outside = dir_.file("outside.txt");
     tmtest::WriteFile(outside, "c");
     fs::create_symlink(outside, roots_.Temp + "/link");
@@ -110,7 +114,10 @@ TEST_F(StartupTest, TemporaryFolderLosesOnlyItsOwnFiles) {
     EXPECT_FALSE(Exists(roots_.Temp + "/old.tmp"));
     EXPECT_FALSE(Exists(roots_.Temp + "/link"));
     EXPECT_FALSE(Exists(roots_.Temp + "/dirlink"));
-    EXPECT_TRUE(Exists(roots_.Temp + "/Archive/kept.tmp"));
+    EXPECT_FALSE(Exists(roots_.Temp + "/Archive/gone.tmp"));
+    EXPECT_TRUE(IsDir(roots_.Temp + "/Archive"));   // made again, empty
+    EXPECT_FALSE(Exists(roots_.Temp + "/Content.tmp"));
+    EXPECT_TRUE(Exists(roots_.Temp + "/.lock"));     // the lock of the running program stays
     EXPECT_TRUE(Exists(outside));   // a link is removed, never followed
     EXPECT_TRUE(IsDir(dir_.file("docs")));
 }

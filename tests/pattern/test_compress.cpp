@@ -1,6 +1,7 @@
 // Compressed pattern files: the wrapper layout checked with 7zz itself, round
 // trips with and without the archive password, files read directly, stale
-// working files, a damaged archive and a missing archiver.
+// working files, a damaged archive, a missing or failing archiver (which only
+// files with the archive password need).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -265,17 +266,30 @@ TEST_F(Compress, AStaleArchiveIsNotAddedTo) {
     EXPECT_NE(listing.find("Path = Content.tmp"), std::string::npos) << listing;
 }
 
-TEST_F(Compress, AMissingArchiverIsAClearErrorAndLosesNothing) {
+TEST_F(Compress, WithoutThePasswordNoArchiverIsNeededWithItAMissingOneIsAClearError) {
     if (FindProgram("7zz").empty()) GTEST_SKIP() << "7zz is not installed";
-    // A compressed file made while the archiver is there.
+    // A compressed file with the password, made while the archiver is there.
+    CfgEncrypt = -1;
     const std::string packedPath = Design("packed.kxpat");
     WriteFile(packedPath, PatternBytes());
     ASSERT_EQ(PatternCompressSave(packedPath), kCompressOk) << CompressDetail;
     const std::string packed = ReadFile(packedPath);
 
     setenv("PATH", "", 1);
-    const std::string path = Design("unpacked.kxpat");
+    // Without the password the program packs and reads on its own.
+    CfgEncrypt = 0;
+    const std::string plain = Design("plain.kxpat");
     const std::string original = PatternBytes();
+    WriteFile(plain, original);
+    ASSERT_EQ(PatternCompressSave(plain), kCompressOk) << CompressDetail;
+    const std::string content = PatternCompressLoad(plain);
+    ASSERT_EQ(content, Work("Content.tmp")) << CompressDetail;
+    EXPECT_EQ(ReadFile(content), original);
+    ContentTmpKill();
+
+    // With it, the archiver is missed, clearly, and nothing is lost.
+    CfgEncrypt = -1;
+    const std::string path = Design("unpacked.kxpat");
     WriteFile(path, original);
     EXPECT_EQ(PatternCompressSave(path), kCompressNoArchiver);
     EXPECT_EQ(CompressStatus, kCompressNoArchiver);
@@ -306,6 +320,8 @@ TEST_F(Compress, AFailingArchiverLeavesTheSavedFileWhole) {
     const std::string path = Design("kept.kxpat");
     const std::string original = PatternBytes();
     WriteFile(path, original);
+    // The archiver packs the files with the archive password.
+    CfgEncrypt = -1;
 
     ArchiverProgram = "fails";
     EXPECT_EQ(PatternCompressSave(path), kCompressArchiverFailed);

@@ -1,6 +1,7 @@
-// The quilting path of a pattern file: the document's path and the copy the
-// writer puts into every appended object block, checked by the independent
-// decoder and read back; a block's copy never replaces the window's path.
+// The quilting path of a pattern file: the document's path, written once in
+// the document's own content and no copy in the appended object blocks,
+// checked by the independent decoder and read back; a block never replaces
+// the window's path (also a block of an older file that carries a copy).
 #include "ObjectTestSupport.h"
 
 using namespace tme;
@@ -16,7 +17,7 @@ QJsonArray PointsJson(const QuiltPathBlock& b) {
     return a;
 }
 
-TEST_F(QuiltPathBlockTest, AppendedBlocksCarryTheWindowsPathAndNeverReplaceIt) {
+TEST_F(QuiltPathBlockTest, OnlyTheDocumentCarriesTheWindowsPathAndABlockNeverReplacesIt) {
     c_Object doc, placed;
     FillSample(doc);
     FillSample(placed);
@@ -33,21 +34,21 @@ TEST_F(QuiltPathBlockTest, AppendedBlocksCarryTheWindowsPathAndNeverReplaceIt) {
     doc.ClassContentSave(path, 0, 0);
     placed.ClassContentSave(path, 1, 0);
 
-    // The decoder finds the window's path, point by point, in the body and
-    // in the appended block.
+    // The decoder finds the window's path, point by point, in the body; the
+    // appended block has none.
     const QJsonObject d = Decode(path);
     ASSERT_FALSE(d.isEmpty());
     const QJsonObject body = d["Body"].toObject();
     ASSERT_EQ(d["Blocks"].toArray().size(), 1);
     const QJsonObject block = d["Blocks"].toArray()[0].toObject();
-    for (const QJsonObject& b : {body, block}) {
-        EXPECT_EQ(b["QuiltLead"].toInt(), 10000);
-        EXPECT_EQ(b["QuiltPoints"].toArray(), PointsJson(windowPath));
-        const QJsonArray ref = b["QuiltRef"].toArray();
-        ASSERT_EQ(ref.size(), 3);
-        EXPECT_FLOAT_EQ(float(ref[0].toDouble()), 12.5f);
-        EXPECT_FLOAT_EQ(float(ref[2].toDouble()), 0.3f);
-    }
+    EXPECT_EQ(body["QuiltLead"].toInt(), 10000);
+    EXPECT_EQ(body["QuiltPoints"].toArray(), PointsJson(windowPath));
+    const QJsonArray ref = body["QuiltRef"].toArray();
+    ASSERT_EQ(ref.size(), 3);
+    EXPECT_FLOAT_EQ(float(ref[0].toDouble()), 12.5f);
+    EXPECT_FLOAT_EQ(float(ref[2].toDouble()), 0.3f);
+    EXPECT_EQ(block["QuiltLead"].toInt(), 0);
+    EXPECT_TRUE(block["QuiltPoints"].toArray().isEmpty());
 
     // Read back into another window: the document's path becomes its path.
     tables_.quiltPaths.clear();
@@ -78,7 +79,7 @@ TEST_F(QuiltPathBlockTest, AppendedBlocksCarryTheWindowsPathAndNeverReplaceIt) {
     const QJsonObject d2 = Decode(again);
     ASSERT_EQ(d2["Blocks"].toArray().size(), 1);
     EXPECT_EQ(d2["Body"].toObject()["QuiltPoints"].toArray(), PointsJson(windowPath));
-    EXPECT_EQ(d2["Blocks"].toArray()[0].toObject()["QuiltPoints"].toArray(), PointsJson(windowPath));
+    EXPECT_TRUE(d2["Blocks"].toArray()[0].toObject()["QuiltPoints"].toArray().isEmpty());
 }
 
 } // namespace

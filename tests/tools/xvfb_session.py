@@ -106,8 +106,9 @@ def session(program, shots):
             time.sleep(0.5)
             screenshot(os.path.join(shots, "xvfb-main-window.png"))
 
-        # A second start hands its file over and ends.
-        pattern = os.path.join(root, "handed over.kxpat")
+        # A second start hands its file over and ends; its name, as a file
+        # manager passes it, holds an accented letter.
+        pattern = os.path.join(root, "handed \u00f6ver.kxpat")
         with open(pattern, "wb") as f:
             f.write(b"pattern")
         second = subprocess.run([program, pattern], env=env, timeout=60, stdout=subprocess.DEVNULL,

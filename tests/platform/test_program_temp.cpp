@@ -1,0 +1,145 @@
+// The private temporary folder of each running program, its sweep of the
+// folders whose program is gone, and the one conversion of paths between
+// program text and the system's names.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <QFileInfo>
+
+#include "TestSupport.h"
+#include "platform/Ansi.h"
+#include "platform/Folders.h"
+#include "platform/SafeFile.h"
+
+using namespace tme;
+
+namespace {
+
+namespace ptfs = std::filesystem;
+
+// Puts the private root back to where the test program had it.
+class PtRootBack {
+public:
+    PtRootBack() {
+        const std::string own = PrivateTempFolder();
+        root_ = QFileInfo(QFileInfo(QString::fromStdString(own)).path()).path().toStdString();
+    }
+    ~PtRootBack() {
+        SetPrivateTempRoot(root_);
+        PrivateTempFolder();
+    }
+private:
+    std::string root_;
+};
+
+bool PtExists(const std::string& p) {
+    std::error_code ec;
+    return ptfs::exists(ptfs::symlink_status(p, ec));
+}
+
+} // namespace
+
+TEST(ProgramTemp, EachProgramHasAFolderOfItsOwnThatTheSweepLeavesWhileItRuns) {
+    PtRootBack back;
+    tmtest::TempDir dir;
+    SetPrivateTempRoot(dir.path());
+    const std::string own = PrivateTempFolder();
+    const std::string shared = dir.path() + "/ThreadmoorEdt-" + std::to_string(::getuid());
+    ASSERT_EQ(own, shared + "/p" + std::to_string(::getpid()));
+    EXPECT_EQ(PrivateTempFolder(), own);   // the same for the whole run
+    struct stat st {};
+    ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(PtExists(own + "/" + kTempLockName));
+
+    // A program that is gone: its folder (with a folder in it) has a free lock.
+    ptfs::create_directories(shared + "/p999999999/Content.tmp");
+    tmtest::WriteFile(shared + "/p999999999/" + kTempLockName, "");
+    tmtest::WriteFile(shared + "/p999999999/Content.tmp/MyLogo1.bmp", "x");
+    // A program that runs: another process holds its lock.
+    ptfs::create_directories(shared + "/p999999998");
+    const std::string heldLock = shared + "/p999999998/" + kTempLockName;
+    const int held = ::open(heldLock.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::flock(held, LOCK_EX);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(held);
+    for (int i = 0; i < 200; ++i) {
+        const int probe = ::open(heldLock.c_str(), O_RDWR);
+        const bool taken = ::flock(probe, LOCK_EX | LOCK_NB) != 0;
+        ::close(probe);
+        if (taken) break;
+        ::usleep(5000);
+    }
+    // Not a program's folder at all.
+    ptfs::create_directories(shared + "/keep-me");
+    // A link named like a program's folder is removed, never followed.
+    tmtest::TempDir outside;
+    tmtest::WriteFile(outside.file("precious"), "p");
+    ptfs::create_directory_symlink(outside.path(), shared + "/p999999997");
+
+    EXPECT_EQ(PrivateTempSweep(), 1);
+    EXPECT_FALSE(PtExists(shared + "/p999999999"));
+    EXPECT_TRUE(PtExists(shared + "/p999999998"));
+    EXPECT_TRUE(PtExists(shared + "/keep-me"));
+    EXPECT_TRUE(PtExists(own + "/" + kTempLockName));
+    EXPECT_TRUE(PtExists(outside.file("precious")));
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    // Its program ended: now it goes.
+    EXPECT_EQ(PrivateTempSweep(), 1);
+    EXPECT_FALSE(PtExists(shared + "/p999999998"));
+}
+
+TEST(ProgramTemp, PathsConvertOnceBetweenProgramTextAndTheSystemsNames) {
+    // "Grün" in Windows-1252 is "Gr\xC3\xBCn" for the system.
+    EXPECT_EQ(SysPath("/tmp/Gr\xFCn.kxpat"), "/tmp/Gr\xC3\xBCn.kxpat");
+    EXPECT_EQ(PathFromSys(std::string("/tmp/jos\xC3\xA9/R\xC3\xA9" "cup\xC3\xA9ration")),
+              "/tmp/jos\xE9/R\xE9" "cup\xE9ration");
+    EXPECT_EQ(SysFsPath("/a/\x80").native(), "/a/\xE2\x82\xAC");   // the euro sign
+    EXPECT_TRUE(SysNameFits("/tmp/Gr\xC3\xBCn"));
+    EXPECT_FALSE(SysNameFits("/tmp/\xCE\xA8"));   // a Greek letter has no place in the code page
+}
+
+TEST(ProgramTemp, ReplacingAFileThatAnotherProgramIsSavingWaitsForNobodyAndMixesNothing) {
+    tmtest::TempDir dir;
+    const std::string file = dir.file("rose.kxpat");
+    tmtest::WriteFile(file, "old");
+    // Another program holds the working file while it writes it.
+    const std::string work = FileWorkName(file);
+    EXPECT_EQ(work, dir.file(".rose.kxpat.saving"));
+    const int fd = ::open(work.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    std::string error;
+    EXPECT_NE(FileReplaceKeeping(file, "new", {}, &error), 0);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(tmtest::ReadFile(file), "old");
+    EXPECT_FALSE(FileWorkLeftoverRemove(file));   // held: it stays
+    ::close(fd);
+    // Left behind by a save that never ended: removed.
+    EXPECT_TRUE(FileWorkLeftoverRemove(file));
+    EXPECT_FALSE(PtExists(work));
+    EXPECT_EQ(FileReplaceKeeping(file, "new", {}, &error), 0) << error;
+    EXPECT_EQ(tmtest::ReadFile(file), "new");
+    // A new file gets the mode of the file-creation mask.
+    const mode_t mask = ::umask(022);
+    ASSERT_EQ(FileReplaceKeeping(dir.file("fresh.kxpat"), "x", {}, &error), 0) << error;
+    ::umask(mask);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("fresh.kxpat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
