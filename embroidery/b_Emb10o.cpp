@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/c_Files.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
 #include "embroidery/b_EmbCompanion.h"
 #include "embroidery/b_EmbExport.h"
 #include "embroidery/b_EmbFormats.h"
@@ -22,31 +24,39 @@ void TenoPutRecord(std::string& out, uint8_t control, int32_t dy, int32_t dx) {
 
 } // namespace
 
+// Records: 8A first; 87 the end; 85 a colour change; moves 80 (a stitch) or
+// 90 (a jump) with the sign bits 20 (x) and 40 (y). Once a stitch has been
+// made, a jump in the same colour is bracketed by 81 before it and 80 after
+// it; an 81 that no jump follows is a trim.
 bool EmbWrite10o() {
     return EmbWriterRun("10O", true, true, [](std::string& out) {
+        if (!EmbColourChangesFit("10O")) return false;
         EmbMoveLimit[1] = 127.0f;
         EmbMoveLimit[0] = static_cast<float>(EmbMaxStitchLen());
         TenoPutRecord(out, 0x8A, 0, 0);
         bool made = false;        // a stitch has been sewn
-        bool changed = false;     // a colour change was written for this record
         int32_t current = 0;      // the record whose pieces are being written
+        auto piece = [&](int32_t px, int32_t py, bool jump) {
+            const uint8_t control =
+                static_cast<uint8_t>(0x80 | (jump ? 0x10 : 0) | (px < 0 ? 0x20 : 0) | (py < 0 ? 0x40 : 0));
+            TenoPutRecord(out, control, std::abs(py), std::abs(px));
+        };
         EmbFrameWalk(
-            false,
-            [&](int32_t) {
-                TenoPutRecord(out, 0x85, 0, 0);
-                changed = true;
-            },
+            false, [&](int32_t) { TenoPutRecord(out, 0x85, 0, 0); },
             [&](int32_t i, int32_t px, int32_t py, bool isJump, bool lastPiece) {
+                const PointRecord& r = EmbStitches[static_cast<size_t>(i)];
+                const bool samePen = i == 1 || EmbStitches[static_cast<size_t>(i - 1)].Pen == r.Pen;
+                const bool trim = r.Flag == 2 || r.Flag == 3;
+                if (trim && EmbTrimPartner(i)) return;
+                const bool moves = !trim || px != 0 || py != 0;
                 if (i != current) {
                     current = i;
-                    if (made && isJump && !changed) TenoPutRecord(out, 0x81, 0, 0);
-                    changed = false;
+                    if (moves && made && isJump && samePen) TenoPutRecord(out, 0x81, 0, 0);
                 }
-                const uint8_t control =
-                    static_cast<uint8_t>(0x80 | (isJump ? 0x10 : 0) | (px < 0 ? 0x20 : 0) | (py < 0 ? 0x40 : 0));
-                TenoPutRecord(out, control, std::abs(py), std::abs(px));
+                if (moves) piece(px, py, isJump);
                 if (!isJump) made = true;
-                if (lastPiece && made && isJump) TenoPutRecord(out, 0x80, 0, 0);
+                if (lastPiece && made && isJump && moves) TenoPutRecord(out, 0x80, 0, 0);
+                if (lastPiece && trim) TenoPutRecord(out, 0x81, 0, 0);
             });
         TenoPutRecord(out, 0x87, 0, 0);
         return true;
@@ -60,30 +70,53 @@ int16_t EmbRead10o() {
         const std::string bytes = EmbImportBytes();
         PatFormatVersion = 1.0f;
         if (bytes.size() % 3 != 0) return kReaderFalse;
-        EmbByteReader in(bytes);
         EmbReadStateReset(65536);
         PenCount = 1;
-        int32_t n = 0;
-        while (in.Left() >= 3) {
-            const uint8_t control = in.U8();
-            int32_t dy = in.U8();
-            int32_t dx = in.U8();
-            const uint8_t low = control & 0x0F;
-            if (low == 7) break;
+        const size_t count = bytes.size() / 3;
+        auto control = [&](size_t k) { return static_cast<uint8_t>(bytes[3 * k]); };
+        auto moved = [&](size_t k) { return bytes[3 * k + 1] != 0 || bytes[3 * k + 2] != 0; };
+        // A jump move: an ordinary record with the jump bit 10.
+        auto jumpMove = [&](size_t k) {
+            const uint8_t low = control(k) & 0x0F;
+            return k < count && low != 5 && low != 7 && low != 10 && (control(k) & 0x10) != 0;
+        };
+        bool made = false;        // a stitch has been read
+        bool afterJump = false;   // the last record stored was a jump
+        for (size_t k = 0; k < count; ++k) {
+            const uint8_t c = control(k);
+            int32_t dy = static_cast<uint8_t>(bytes[3 * k + 1]);
+            int32_t dx = static_cast<uint8_t>(bytes[3 * k + 2]);
+            const uint8_t low = c & 0x0F;
+            if (low == 7) {
+                if (k + 1 < count) EmbReadNotice = LangText(0x21EB, FilePart(1, ImportFileName));
+                break;
+            }
             if (low == 10) continue;
             if (low == 5) {
                 if (PenCount >= kPensMax) RaiseError(ErrSubscript, "more colours than the pen table holds");
                 ++PenCount;
             }
-            const bool isJump = (control & 0x11) != 0;
-            if (control & 0x20) dx = -dx;
-            if (control & 0x40) dy = -dy;
-            EmbMoveBy(dx, dy);
-            if (EmbPositionIsNew(EmbCurX, EmbCurY)) {
-                EmbStitchAppend(EmbCurX, EmbCurY, PenCount, isJump ? 1 : 0);
-                Pens[static_cast<size_t>(PenCount)].UsedBy = EmbMachineStitchBit;
+            if (c & 0x20) dx = -dx;
+            if (c & 0x40) dy = -dy;
+            const bool jump = (c & 0x11) != 0;
+            if (!moved(k) && low != 5) {
+                if (c == 0x81) {
+                    // The bracket before a jump, or a trim.
+                    if (!(made && jumpMove(k + 1))) EmbTrimAppend(PenCount);
+                    afterJump = false;
+                    continue;
+                }
+                if (!jump && made && afterJump) {
+                    afterJump = false;   // the bracket after a jump
+                    continue;
+                }
             }
-            if ((++n & 0xFFFF) == 0) ImportProgress(0);
+            EmbMoveBy(dx, dy);
+            if (low == 5 && !moved(k)) continue;
+            EmbStoreMove(PenCount, jump ? 1 : 0);
+            if (!jump) made = true;
+            afterJump = jump;
+            if (((k + 1) & 0xFFFF) == 0) ImportProgress(0);
         }
         if (!EmbInfoFileRead()) {
             EmbColourFileRead();

@@ -21,9 +21,9 @@ namespace tme {
 
 namespace {
 
-// Stores the running position unless it repeats the last record.
+// Stores the running position as a record (a move that stays in place is a
+// stitch or jump of its own).
 void ChartStoreMove(int16_t pen, bool jump) {
-    if (!EmbPositionIsNew(EmbCurX, EmbCurY)) return;
     if (pen < 1 || pen > PenCount) RaiseError(ErrSubscript, "stitch of a pen beyond the pens");
     EmbStitchAppend(EmbCurX, EmbCurY, pen, jump ? 1 : 0);
     Pens[static_cast<size_t>(pen)].UsedBy = EmbMachineStitchBit;
@@ -139,13 +139,14 @@ int16_t EmbReadEmd() {
         PenCount = 1;
         bool jump = false;
         in.Seek(16);
-        int64_t moves = in.I32();
+        const int64_t announced = in.I32();
         in.Skip(28);
-        // Every move needs its two bytes.
-        if (moves < 0 || moves * 2 > static_cast<int64_t>(in.Left()))
-            RaiseError(ErrImportPastEnd, "moves beyond the end");
+        // The moves run to the end code 80 FD; the move count of the header is
+        // only trusted as far as the file goes.
+        int64_t moves = 0;
+        bool ended = false;
         int32_t n = 0;
-        while (moves != 0) {
+        while ((announced <= 0 || moves < announced) && in.Left() >= 2) {
             const uint8_t b1 = in.U8();
             const uint8_t b2 = in.U8();
             if (b1 == 0x80) {
@@ -154,17 +155,19 @@ int16_t EmbReadEmd() {
                 } else if (b2 == 0x2A) {
                     if (PenCount >= kPensMax) RaiseError(ErrSubscript, "more colours than the pen table holds");
                     ++PenCount;
+                } else if (b2 == 0xFD) {
+                    ended = true;
+                    break;
                 }
             } else {
                 EmbMoveBy(static_cast<int8_t>(b1), static_cast<int8_t>(b2));
-                if (EmbPositionIsNew(EmbCurX, EmbCurY)) {
-                    ChartStoreMove(PenCount, jump);
-                    jump = false;
-                }
-                --moves;
+                ChartStoreMove(PenCount, jump);
+                jump = false;
+                ++moves;
             }
             if ((++n & 0xFFFF) == 0) ImportProgress(0);
         }
+        if (!ended && in.AtEnd() && announced > moves) EmbCountNotice(announced, moves);
         if (!EmbInfoFileRead()) {
             EmbColourFileRead();
             EmbPenFinish();
@@ -192,8 +195,12 @@ int16_t EmbReadShv() {
         HusqvarnaColorsLoad();
         PenCount = blocks;
         std::vector<std::pair<int32_t, int32_t>> starts(static_cast<size_t>(blocks) + 1);
+        // The number of stitch units of each block (a long move counts three).
+        std::vector<int64_t> units(static_cast<size_t>(blocks) + 1, 0);
         for (int16_t i = 1; i <= blocks; ++i) {
-            in.Skip(4);
+            uint32_t count = 0;
+            for (int k = 0; k < 4; ++k) count = (count << 8) | in.U8();
+            units[static_cast<size_t>(i)] = count;
             const ThreadTableEntry& t = ThreadTable[in.U8()];
             PalEnt& pen = Pens[static_cast<size_t>(i)];
             ChartUnknownMaker(pen, i, std::to_string(t.Number), "Husqvarna");
@@ -209,31 +216,42 @@ int16_t EmbReadShv() {
         int16_t c = 0;
         auto apply = [&c](int32_t dx, int32_t dy, bool jump) {
             EmbMoveBy(dx, dy);
-            if (!EmbPositionIsNew(EmbCurX, EmbCurY)) return;
             c = std::max<int16_t>(c, 1);
             ChartStoreMove(c, jump);
         };
         auto startsHere = [&](int16_t block) {
             return block < blocks && starts[static_cast<size_t>(block) + 1] == std::make_pair(EmbCurX, EmbCurY);
         };
+        // Blocks whose unit counts are given change colour after that many
+        // units; without counts a block begins where its start position says.
+        bool counted = false;
+        for (int16_t i = 1; i <= blocks; ++i) counted = counted || units[static_cast<size_t>(i)] > 0;
+        if (counted) c = blocks > 0 ? 1 : 0;
+        int64_t inBlock = 0;
         int32_t n = 0;
         // A last move cut short by the end of the file is left out.
         while (in.Left() >= 2) {
+            if (counted && c < blocks && inBlock >= units[static_cast<size_t>(c)]) {
+                ++c;
+                inBlock = 0;
+            }
             const uint8_t b1 = in.U8();
             const uint8_t b2 = in.U8();
+            ++inBlock;
             if (b1 != 0x80) {
                 apply(static_cast<int8_t>(b1), static_cast<int8_t>(b2), false);
             } else if (b2 == 0x01) {
                 if (in.Left() < 4) break;
+                inBlock += 2;
                 const int32_t dx = ChartBigI16(in);
                 const int32_t dy = ChartBigI16(in);
                 bool advanced = false;
-                if (startsHere(c)) {
+                if (!counted && startsHere(c)) {
                     ++c;
                     advanced = true;
                 }
                 apply(dx, dy, true);
-                if (!advanced && startsHere(c)) ++c;
+                if (!counted && !advanced && startsHere(c)) ++c;
             }
             if ((++n & 0xFFFF) == 0) ImportProgress(0);
         }

@@ -89,7 +89,9 @@ bool CompanionInfoFileFind(const std::string& designName, std::string& text) {
         if (!FileReadWhole(own, text)) RaiseError(ErrPathFileAccess, "info file cannot be read");
         return true;
     }
-    const std::string folder = FilePart(2, ImportFileName);
+    // A design named without a folder lies in the working folder.
+    const std::string folder =
+        ImportFileName.find('/') == std::string::npos ? std::string(".") : FilePart(2, ImportFileName);
     SortedList names;
     SortedListRef ref(names);
     ListFillDir(ref, folder, "*.txt", 1, 0, "");

@@ -1,6 +1,9 @@
 // Tajima DST: reading and writing.
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/b_Text.h"
 #include "core/c_Files.h"
@@ -19,6 +22,7 @@ namespace {
 
 constexpr int32_t kDstMaxRecords = 9999999;   // the 7 digits of "ST:"
 constexpr int32_t kDstMaxColourChanges = 999;  // the 3 digits of "CO:"
+
 
 // The right-aligned decimal field of a header line; a longer text keeps its
 // rightmost characters.
@@ -89,8 +93,28 @@ void DstCodeTableBuild() {
     }
 }
 
+namespace {
+
+// The label of the header: the design's title, else the file's name, in
+// the 16 characters of the field (no CR inside).
+std::string DstLabel() {
+    std::string label = PatTitle.empty() ? FilePart(1 | 4, ExportFileName) : PatTitle;
+    for (char& c : label)
+        if (c == '\r' || c == '\n' || c == '\x1A') c = ' ';
+    label.resize(16, ' ');
+    return label;
+}
+
+// A signed header field: the sign, then the magnitude right-aligned.
+std::string DstSigned(int64_t value, size_t width) {
+    return std::string(value < 0 ? "-" : "+") + DstField(value < 0 ? -value : value, width);
+}
+
+} // namespace
+
 bool EmbWriteDst() {
     return EmbWriterRun("DST", true, false, [](std::string& out) {
+        if (!EmbColourChangesFit("DST")) return false;
         out.assign(512, ' ');
         DstCodeTableBuild();
         EmbReadStateReset(16777216);
@@ -98,15 +122,18 @@ bool EmbWriteDst() {
         EmbMoveLimit[0] = static_cast<float>(std::min<int16_t>(EmbMaxStitchLen(), 121));
         int64_t records = 0;
         int64_t changes = 0;
-        // A trim pair's first half moves the needle 13 units right and 1 down;
-        // while it is pending, the second half (or a record written for it)
-        // brings it back, so the running position always equals the design's.
-        bool trimPending = false;
-        const int32_t kTrimOut = 0x450183;   // (+13, -1) with the jump bit
-        const int32_t kTrimBack = 0x8A0283;  // (-13, +1) with the jump bit
         auto put = [&](int32_t code) {
             DstPutCode(out, code);
             ++records;
+        };
+        // A trim is three jumps that bring the needle back where it stood:
+        // 1.3 mm right and 0.1 mm down, then back in two steps. Machines and
+        // programs that cut the thread after a run of jumps see it; the
+        // design's place does not move.
+        auto trim = [&] {
+            put(0x450183);                                   // (+13, -1)
+            put(DstMoveCode(-7, 0) | 0x80);
+            put(DstMoveCode(-6, 1) | 0x80);
         };
         EmbFrameWalk(
             true,
@@ -117,27 +144,13 @@ bool EmbWriteDst() {
             [&](int32_t i, int32_t px, int32_t py, bool isJump, bool lastPiece) {
                 const uint8_t flag = EmbStitches[static_cast<size_t>(i)].Flag;
                 if (flag == 2 || flag == 3) {
+                    if (EmbTrimPartner(i)) return;
                     if (px != 0 || py != 0) put(DstMoveCode(px, py) | 0x80);
-                    if (!lastPiece) return;
-                    if (flag == 2 && !trimPending) {
-                        put(kTrimOut);
-                        trimPending = true;
-                        const bool nextIsBack = i < EmbStitchCount && EmbStitches[static_cast<size_t>(i + 1)].Flag == 3;
-                        if (!nextIsBack) {
-                            put(kTrimBack);
-                            trimPending = false;
-                        }
-                    } else if (flag == 3 && trimPending) {
-                        put(kTrimBack);
-                        trimPending = false;
-                    } else if (px == 0 && py == 0) {
-                        put(0x000083);
-                    }
+                    if (lastPiece) trim();
                     return;
                 }
                 put(DstMoveCode(px, py) | (isJump ? 0x80 : 0));
             });
-        if (trimPending) put(kTrimBack);
         if (records > kDstMaxRecords || changes > kDstMaxColourChanges) {
             const std::string file = FilePart(1, ExportFileName);
             EmbWriteMessage = changes > kDstMaxColourChanges
@@ -145,15 +158,20 @@ bool EmbWriteDst() {
                                   : LangText(0x21FB, file, "DST", std::to_string(kDstMaxRecords));
             return false;
         }
+        // The extents are magnitudes; AX and AY the needle's end position
+        // from the start, with its sign.
         std::string header;
-        header += "LA:" + std::string(16, ' ') + "\r";
+        header += "LA:" + DstLabel() + "\r";
         header += "ST:" + DstField(records, 7) + "\r";
         header += "CO:" + DstField(changes, 3) + "\r";
         header += "+X:" + DstField(EmbMaxX, 5) + "\r";
-        header += "-X:" + DstField(EmbMinX, 5) + "\r";
+        header += "-X:" + DstField(-static_cast<int64_t>(EmbMinX), 5) + "\r";
         header += "+Y:" + DstField(EmbMaxY, 5) + "\r";
-        header += "-Y:" + DstField(EmbMinY, 5) + "\r";
-        for (const char* label : {"AX:", "AY:", "MX:", "MY:"}) header += std::string(label) + DstField(0, 6) + "\r";
+        header += "-Y:" + DstField(-static_cast<int64_t>(EmbMinY), 5) + "\r";
+        header += "AX:" + DstSigned(EmbCurX, 5) + "\r";
+        header += "AY:" + DstSigned(EmbCurY, 5) + "\r";
+        header += "MX:" + DstField(0, 6) + "\r";
+        header += "MY:" + DstField(0, 6) + "\r";
         header += "PD:******\r\x1A";
         header.resize(512, ' ');
         out.replace(0, 512, header);
@@ -174,45 +192,71 @@ int16_t EmbReadDst() {
         const size_t st = head.find("ST:");
         const size_t co = st == std::string::npos ? std::string::npos : head.find("CO:", st + 3);
         if (co == std::string::npos || co < st + 4) RaiseError(ErrInvalidArgument, "header without ST: and CO:");
+        const double announcedValue = LeadingValue(head.substr(st + 3, co - st - 4));
+        const int64_t announced =
+            std::isfinite(announcedValue) && std::fabs(announcedValue) < 1e12 ? static_cast<int64_t>(announcedValue) : -1;
         EmbByteReader in(bytes);
         in.Seek(512);
 
         EmbReadStateReset(16777216);
         PenCount = 1;
         bool seen = false;
-        int32_t n = 0;
+        int64_t n = 0;
+        // The positions before each jump since the last stitch: a run of two
+        // or more jumps that comes back to where one of them started is a
+        // trim at that place.
+        std::vector<std::pair<int32_t, int32_t>> run;
         while (in.Left() >= 3) {
             const uint8_t b1 = in.U8();
             const uint8_t b2 = in.U8();
             const uint8_t b3 = in.U8();
+            if ((b3 & 0xF3) == 0xF3) break;   // the end record; what follows is not design
+            ++n;
             int32_t dx = 0, dy = 0;
             DstDecode(b1, b2, b3, dx, dy);
-            EmbMoveBy(dx, dy);
             const uint8_t kind = b3 & 0xC0;
             if (kind == 0x80) {
-                if (EmbPositionIsNew(EmbCurX, EmbCurY)) EmbStitchAppend(EmbCurX, EmbCurY, PenCount, 1);
+                run.emplace_back(EmbCurX, EmbCurY);
+                EmbMoveBy(dx, dy);
+                EmbStoreMove(PenCount, 1);
+                for (size_t k = run.size(); k-- > 0;) {
+                    const size_t jumps = run.size() - k;
+                    if (jumps >= 2 && run[k] == std::make_pair(EmbCurX, EmbCurY)) {
+                        EmbPopRecords(static_cast<int32_t>(jumps));
+                        EmbTrimAppend(PenCount);
+                        run.clear();
+                        break;
+                    }
+                }
             } else if (kind == 0xC0) {
+                EmbMoveBy(dx, dy);
+                run.clear();
                 if (seen) {
                     if (PenCount >= kPensMax) RaiseError(ErrSubscript, "more colours than the pen table holds");
                     ++PenCount;
                 }
-            } else if (b3 & 0x03) {
-                if (EmbPositionIsNew(EmbCurX, EmbCurY)) EmbStitchAppend(EmbCurX, EmbCurY, PenCount, 0);
+            } else {
+                EmbMoveBy(dx, dy);
+                EmbStoreMove(PenCount, 0);
+                run.clear();
                 seen = true;
             }
-            if ((++n & 0xFFFF) == 0) ImportProgress(0);
+            if ((n & 0xFFFF) == 0) ImportProgress(0);
         }
+        if (announced >= 0) EmbCountNotice(announced, n);
         if (Pens[static_cast<size_t>(PenCount)].UsedBy == 0 && PenCount > 1) --PenCount;
         if (!EmbInfoFileRead()) {
             EmbColourFileRead();
             EmbPenFinish();
         }
-        // Jumps after the last stitch belong to the pen of that stitch: the
-        // pens that colour changes or an end record opened after it hold no
-        // stitch and are dropped (every trailing jump moves, not only the
-        // last, and a pen that stitched is never dropped).
+        // Jumps and trims after the last stitch belong to the pen of that
+        // stitch: the pens that colour changes or an end record opened after
+        // it hold no stitch and are dropped (a pen that stitched is never
+        // dropped).
         int32_t first = EmbStitchCount + 1;
-        while (first > 1 && EmbStitches[static_cast<size_t>(first - 1)].Flag == 1) --first;
+        while (first > 1 && EmbStitches[static_cast<size_t>(first - 1)].Flag >= 1 &&
+               EmbStitches[static_cast<size_t>(first - 1)].Flag <= 3)
+            --first;
         if (first > 1 && first <= EmbStitchCount) {
             const int16_t stitched = EmbStitches[static_cast<size_t>(first - 1)].Pen;
             for (int32_t i = first; i <= EmbStitchCount; ++i) {
@@ -221,6 +265,9 @@ int16_t EmbReadDst() {
             }
             if (PenCount > stitched) PenCount = stitched;
         }
+        // The design's box is that of its records: a trim's excursion and the
+        // moves of colour changes leave no mark.
+        EmbBoxFromRecords(16777216);
         return EmbReaderFinish(false);
     });
 }

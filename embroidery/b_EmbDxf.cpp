@@ -117,7 +117,9 @@ bool DxfHasMakerPrefix(const std::string& name) { return name.size() >= 4 && nam
 struct DxfReader {
     int16_t progressText = 0;
     int16_t state = kDxfNothing;
-    float scale = 254.0f;
+    // Stitch units per drawing unit: millimetres unless the drawing says
+    // otherwise ($MEASUREMENT 0 for inches, else its $INSUNITS).
+    float scale = 10.0f;
     float x = 0, y = 0, x2 = 0, y2 = 0, x0 = 0, y0 = 0, lastX = 0, lastY = 0;
     int16_t closing = 0;
     int16_t firstVertex = 0;
@@ -180,6 +182,8 @@ struct DxfReader {
 
     // The header: only the values matter, up to its ENDSEC.
     void ReadHeader(DxfLines& in) {
+        float measured = 0.0f;   // from $MEASUREMENT
+        float units = 0.0f;      // from $INSUNITS
         double extMin[2] = {0, 0}, extMax[2] = {0, 0};
         bool haveMin = false, haveMax = false;
         for (;;) {
@@ -210,12 +214,22 @@ struct DxfReader {
             } else if (value == "$MEASUREMENT") {
                 in.Next();
                 const double m = DxfNumber(in.Next());
-                if (m == 0) scale = 254.0f;
-                else if (m == 1) scale = 10.0f;
+                if (m == 0) measured = 254.0f;
+                else if (m == 1) measured = 10.0f;
+            } else if (value == "$INSUNITS") {
+                in.Next();
+                const double u = DxfNumber(in.Next());
+                if (u == 1) units = 254.0f;
+                else if (u == 2) units = 3048.0f;
+                else if (u == 4) units = 10.0f;
+                else if (u == 5) units = 100.0f;
+                else if (u == 6) units = 10000.0f;
             } else if (value == "ENDSEC") {
                 break;
             }
         }
+        if (measured > 0) scale = measured;
+        else if (units > 0) scale = units;
         state = kDxfNothing;
         // The declared extent shrinks the scale until it fits a record. An
         // extent left unset (writers put +-1E20 there) or beyond the range of
@@ -393,7 +407,7 @@ struct DxfReader {
         DxfLines in(bytes);
         EmbMinX = EmbMinY = 65536;
         EmbMaxX = EmbMaxY = 0;
-        scale = 254.0f;
+        scale = 10.0f;
         int32_t pairs = 0;
         while (!in.AtEnd()) {
             if (in.OnlyBlanksLeft()) break;

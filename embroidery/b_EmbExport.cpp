@@ -31,6 +31,20 @@ void EmbPenOrderByRuns() {
     ExportPenCount = Narrow16(static_cast<int64_t>(ExportPenOrder.size()) - 1);
 }
 
+bool EmbTrimPartner(int32_t i) {
+    if (i < 2 || i > EmbStitchCount || static_cast<size_t>(i) >= EmbStitches.size()) return false;
+    const PointRecord& r = EmbStitches[static_cast<size_t>(i)];
+    const PointRecord& p = EmbStitches[static_cast<size_t>(i - 1)];
+    return r.Flag == 3 && p.Flag == 2 && r.X == p.X && r.Y == p.Y && r.Pen == p.Pen;
+}
+
+bool EmbColourChangesFit(const std::string& formatName) {
+    const int32_t changes = std::max(EmbColourRunCount() - 1, 0);
+    if (changes <= kEmbMaxColourChanges) return true;
+    EmbWriteMessage = LangText(0x21F0, FilePart(1, ExportFileName), formatName, std::to_string(kEmbMaxColourChanges));
+    return false;
+}
+
 bool MachineExport(int16_t code, int16_t /*second*/) {
     EmbWriteMessage.clear();
     EmbTrimPairs = code == kEmbExportDst ? -1 : 0;

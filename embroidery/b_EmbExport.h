@@ -53,6 +53,14 @@ bool MachineExport(int16_t code, int16_t second);
 // (the setting taken within 0..22).
 int16_t EmbMaxStitchLen();
 
+// True when record i is the second half of a trim pair whose first half is
+// record i - 1 (same place and pen): the writers write the pair as one trim.
+bool EmbTrimPartner(int32_t i);
+
+// False, with EmbWriteMessage, when the design has more colour changes than
+// its pens can come back as (one pen per colour run).
+bool EmbColourChangesFit(const std::string& formatName);
+
 // Fills ExportPenOrder with the pen of each colour block of the stitch list.
 void EmbPenOrderByRuns();
 

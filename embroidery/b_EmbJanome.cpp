@@ -7,6 +7,8 @@
 #include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_Files.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
 #include "embroidery/b_EmbCompanion.h"
 #include "embroidery/b_EmbExport.h"
 #include "embroidery/b_EmbFormats.h"
@@ -46,8 +48,22 @@ int32_t JanomeNearest(Color c) {
 
 } // namespace
 
+namespace {
+
+// The hoop a design of this size (0.1 mm) fits, as JEF numbers them.
+int32_t JanomeHoop(int32_t width, int32_t height) {
+    if (width < 500 && height < 500) return 1;     // 50 x 50 mm
+    if (width < 1260 && height < 1100) return 3;   // 126 x 110 mm
+    if (width < 1400 && height < 2000) return 2;   // 140 x 200 mm
+    if (width < 2000 && height < 2000) return 4;   // 200 x 200 mm
+    return 0;                                      // 110 x 110 mm
+}
+
+} // namespace
+
 bool EmbWriteJef() {
     return EmbWriterRun("JEF", false, false, [](std::string& out) {
+        if (!EmbColourChangesFit("JEF")) return false;
         const int32_t n = ExportPenCount;
         EmbPutLong(out, 0);
         EmbPutLong(out, 10);
@@ -71,6 +87,15 @@ bool EmbWriteJef() {
         EmbMoveLimit[1] = 127.0f;
         EmbMoveLimit[0] = static_cast<float>(std::min<int16_t>(EmbMaxStitchLen(), 127));
         int32_t units = 0;
+        auto step = [&](int32_t px, int32_t py, bool jump) {
+            if (jump) {
+                out.append("\x80\x02", 2);
+                ++units;
+            }
+            out.push_back(static_cast<char>(static_cast<uint8_t>(px & 0xFF)));
+            out.push_back(static_cast<char>(static_cast<uint8_t>(py & 0xFF)));
+            ++units;
+        };
         EmbFrameWalk(
             true,
             [&](int32_t) {
@@ -78,22 +103,43 @@ bool EmbWriteJef() {
                 out.append("\x80\x01\x00\x00", 4);
                 units += 2;
             },
-            [&](int32_t, int32_t px, int32_t py, bool isJump, bool) {
-                if (isJump) {
-                    out.append("\x80\x02", 2);
-                    ++units;
+            [&](int32_t i, int32_t px, int32_t py, bool isJump, bool lastPiece) {
+                const uint8_t flag = EmbStitches[static_cast<size_t>(i)].Flag;
+                if (flag == 2 || flag == 3) {
+                    // A trim is a jump that does not move (80 02 00 00).
+                    if (EmbTrimPartner(i)) return;
+                    if (px != 0 || py != 0) step(px, py, true);
+                    if (lastPiece) step(0, 0, true);
+                    return;
                 }
-                out.push_back(static_cast<char>(static_cast<uint8_t>(px & 0xFF)));
-                out.push_back(static_cast<char>(static_cast<uint8_t>(py & 0xFF)));
-                ++units;
+                step(px, py, isJump);
             });
         out.append("\x80\x10", 2);
         EmbSetLong(out, 0, dataOffset);
         EmbSetLong(out, 28, CheckedAdd(units, int32_t{1}));
-        EmbSetLong(out, 36, std::abs(EmbMinX));
-        EmbSetLong(out, 40, std::abs(EmbMinY));
-        EmbSetLong(out, 44, std::abs(EmbMaxX));
-        EmbSetLong(out, 48, std::abs(EmbMaxY));
+        // The design's size, its hoop, and the distances from its centre to
+        // its edges and from its edges to those of the standard hoops (-1
+        // for a hoop it does not fit).
+        const int32_t width = EmbMaxX - std::min(EmbMinX, EmbMaxX);
+        const int32_t height = EmbMaxY - std::min(EmbMinY, EmbMaxY);
+        const int32_t halfW = (width + 1) / 2;
+        const int32_t halfH = (height + 1) / 2;
+        EmbSetLong(out, 32, JanomeHoop(width, height));
+        EmbSetLong(out, 36, halfW);
+        EmbSetLong(out, 40, halfH);
+        EmbSetLong(out, 44, halfW);
+        EmbSetLong(out, 48, halfH);
+        static const int32_t kHoops[4][2] = {{1100, 1100}, {500, 500}, {1400, 2000}, {2000, 2000}};
+        for (int h = 0; h < 4; ++h) {
+            const int32_t ex = kHoops[h][0] / 2 - halfW;
+            const int32_t ey = kHoops[h][1] / 2 - halfH;
+            const bool fits = ex >= 0 && ey >= 0;
+            const size_t at = 52 + 16 * static_cast<size_t>(h);
+            EmbSetLong(out, at, fits ? ex : -1);
+            EmbSetLong(out, at + 4, fits ? ey : -1);
+            EmbSetLong(out, at + 8, fits ? ex : -1);
+            EmbSetLong(out, at + 12, fits ? ey : -1);
+        }
         return true;
     });
 }
@@ -128,33 +174,51 @@ int16_t EmbReadJanome(int16_t mode) {
             for (int16_t k = 1; k <= n; ++k) units += in.I16();
             dataOffset = kJanomeSewDataOffset;
         }
-        if (units > 0) {
-            in.Seek(dataOffset);
-            // Every unit is two bytes: the count must fit the bytes left.
-            in.Need(units * 2);
-        }
+        in.Seek(dataOffset);
+        // The stitch data runs to the end code 80 10 (or the end of the
+        // file); a unit count in the header that says otherwise is told.
         int16_t pen = 1;
-        bool jump = true;
-        for (int64_t u = 0; u < units; ++u) {
+        bool jump = false;
+        int64_t read = 0;
+        bool ended = false;
+        while (in.Left() >= 2) {
             const uint8_t b1 = in.U8();
             const uint8_t b2 = in.U8();
+            ++read;
             if (b1 == 0x80) {
+                if (b2 == 0x10) {
+                    ended = true;
+                    break;
+                }
                 if (b2 == 1) {
                     if (pen >= kPensMax) RaiseError(ErrSubscript, "more colours than the pen table holds");
                     ++pen;
+                    jump = false;
+                    // The move that follows a colour change belongs to it: the
+                    // needle goes on without a stitch.
+                    if (in.Left() >= 2 && static_cast<uint8_t>(bytes[in.Pos()]) != 0x80) {
+                        const int8_t dx = in.S8();
+                        const int8_t dy = in.S8();
+                        ++read;
+                        EmbMoveBy(dx, dy);
+                        if (dx != 0 || dy != 0) EmbStoreMove(pen, 1);
+                    }
                 } else if (b2 == 2) {
                     jump = true;
                 }
             } else {
-                EmbMoveBy(static_cast<int8_t>(b1), static_cast<int8_t>(b2));
-                if (EmbPositionIsNew(EmbCurX, EmbCurY)) {
-                    EmbStitchAppend(EmbCurX, EmbCurY, pen, jump ? 1 : 0);
-                    Pens[static_cast<size_t>(pen)].UsedBy = EmbMachineStitchBit;
-                }
+                const int8_t dx = static_cast<int8_t>(b1);
+                const int8_t dy = static_cast<int8_t>(b2);
+                EmbMoveBy(dx, dy);
+                // A jump that does not move is a trim.
+                if (jump && dx == 0 && dy == 0) EmbTrimAppend(pen);
+                else EmbStoreMove(pen, jump ? 1 : 0);
                 jump = false;
             }
-            if ((u & 0xFFFF) == 0xFFFF) ImportProgress(0);
+            if ((read & 0xFFFF) == 0xFFFF) ImportProgress(0);
         }
+        if (!ended) EmbReadNotice = LangText(0x21EC, FilePart(1, ImportFileName));
+        else EmbCountNotice(units, read);
         if (!EmbInfoFileRead()) {
             JanomeColorsLoad();
             for (int16_t i = 1; i <= PenCount; ++i) {

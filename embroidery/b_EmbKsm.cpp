@@ -23,34 +23,52 @@ void KsmPutRecord(std::string& out, int32_t dy, int32_t dx, uint8_t control) {
 
 } // namespace
 
+// Control bytes (the low five bits; 0x80 is always set, 0x40 and 0x20 are the
+// signs of x and y):
+//   0x00 a move, a stitch unless the jump mode is on;
+//   0x07 the first record (jump mode on); 0x19 sewing starts (jump mode off);
+//   0x08 the end;
+//   0x13 a move without a stitch (jump mode on); with no move, a trim;
+//   0x03 a jump that does not move;
+//   0x0C a colour change (jump mode on); 0x1B (with 0x1C after it) too.
 bool EmbWriteKsm() {
     return EmbWriterRun("KSM", true, false, [](std::string& out) {
+        if (!EmbColourChangesFit("KSM")) return false;
         out.assign(512, '\0');
         EmbMoveLimit[1] = 121.0f;
         EmbMoveLimit[0] = static_cast<float>(EmbMaxStitchLen());
-        // The jump mode of the file: on after the first record and after a
-        // colour change, off after 0x99. Every run of jumps is bracketed so
-        // that a reader's mode always matches the record's kind.
         KsmPutRecord(out, 0, 0, 0x87);
         bool jumpMode = true;
+        auto move = [&](int32_t px, int32_t py, uint8_t code) {
+            // py is the move with y upward: the file's y axis.
+            const uint8_t control = static_cast<uint8_t>(code | (px < 0 ? 0x40 : 0) | (py < 0 ? 0x20 : 0));
+            KsmPutRecord(out, std::abs(py), std::abs(px), control);
+        };
         EmbFrameWalk(
             false,
             [&](int32_t) {
-                KsmPutRecord(out, 0, 0, 0x9B);
-                KsmPutRecord(out, 0, 0, 0x9C);
+                KsmPutRecord(out, 0, 0, 0x8C);
                 jumpMode = true;
             },
-            [&](int32_t, int32_t px, int32_t py, bool isJump, bool) {
-                if (isJump && !jumpMode) {
-                    KsmPutRecord(out, 0, 0, 0x97);
+            [&](int32_t i, int32_t px, int32_t py, bool isJump, bool lastPiece) {
+                const uint8_t flag = EmbStitches[static_cast<size_t>(i)].Flag;
+                if (flag == 2 || flag == 3) {
+                    if (EmbTrimPartner(i)) return;
+                    if (px != 0 || py != 0) move(px, py, 0x93);
+                    if (lastPiece) KsmPutRecord(out, 0, 0, 0x93);
                     jumpMode = true;
-                } else if (!isJump && jumpMode) {
+                    return;
+                }
+                if (isJump) {
+                    move(px, py, px == 0 && py == 0 ? 0x83 : 0x93);
+                    jumpMode = true;
+                    return;
+                }
+                if (jumpMode) {
                     KsmPutRecord(out, 0, 0, 0x99);
                     jumpMode = false;
                 }
-                // py is the move with y upward: the file's y axis.
-                const uint8_t control = static_cast<uint8_t>(0x80 | (px < 0 ? 0x40 : 0) | (py < 0 ? 0x20 : 0));
-                KsmPutRecord(out, std::abs(py), std::abs(px), control);
+                move(px, py, 0x80);
             });
         if (jumpMode) KsmPutRecord(out, 0, 0, 0x99);
         KsmPutRecord(out, 0, 0, 0x88);
@@ -82,10 +100,12 @@ int16_t EmbReadKsm() {
             int32_t dy = in.U8();
             int32_t dx = in.U8();
             const uint8_t control = in.U8();
+            const uint8_t code = control & 0x1F;
             if (control & 0x20) dy = -dy;
             if (control & 0x40) dx = -dx;
+            if (code == 0x08 && dx == 0 && dy == 0 && (control & 0x80)) break;   // the end
             EmbMoveBy(dx, dy);
-            if ((control & 0x1B) == 0x1B) {
+            if ((control & 0x1B) == 0x1B || code == 0x0C) {
                 if (PenCount >= kPensMax) RaiseError(ErrSubscript, "more colours than the pen table holds");
                 ++PenCount;
             }
@@ -94,14 +114,16 @@ int16_t EmbReadKsm() {
             case 8: case 9: jumpMode = false; break;
             default: break;
             }
-            // The first record is stored even at the start position.
-            if (EmbStitchCount == 0 || EmbPositionIsNew(EmbCurX, EmbCurY)) {
-                EmbStitchAppend(EmbCurX, EmbCurY, PenCount, jumpMode ? 1 : 0);
-                Pens[static_cast<size_t>(PenCount)].UsedBy = EmbMachineStitchBit;
+            const bool moved = dx != 0 || dy != 0;
+            if (code == 0x13 && !moved) {
+                EmbTrimAppend(PenCount);
+            } else if (code == 0x00 || code == 0x03 || code == 0x13 || moved) {
+                // A move record, or a control that carries a move.
+                EmbStoreMove(PenCount, jumpMode ? 1 : 0);
             }
             if ((++n & 0xFFFF) == 0) ImportProgress(0);
         }
-        if (Pens[static_cast<size_t>(PenCount)].UsedBy == 0 && PenCount > 1) --PenCount;
+        EmbDropEmptyLastPen();
         if (!EmbInfoFileRead()) {
             EmbColourFileRead();
             EmbPenFinish();

@@ -11,6 +11,7 @@
 #include "core/c_Config.h"
 #include "core/c_Files.h"
 #include "core/c_Lang.h"
+#include "core/c_Paths.h"
 #include "embroidery/b_EmbCompanion.h"
 #include "embroidery/b_EmbFormats.h"
 #include "embroidery/b_EmbStitches.h"
@@ -21,10 +22,9 @@ namespace tme {
 
 namespace {
 
-// Stores the running position as a record unless it repeats the last one;
-// answers whether it stored.
+// Stores the running position as a record (a move that stays in place is a
+// stitch or jump of its own); answers true.
 bool MoreStoreMove(int16_t pen, bool jump) {
-    if (!EmbPositionIsNew(EmbCurX, EmbCurY)) return false;
     EmbStitchAppend(EmbCurX, EmbCurY, pen, jump ? 1 : 0);
     Pens[static_cast<size_t>(pen)].UsedBy = EmbMachineStitchBit;
     return true;
@@ -103,13 +103,20 @@ int16_t EmbReadStx() {
         const int32_t dataAt = in.I32();
         in.Skip(4);
         const int32_t tableAt = in.I32();
-        int32_t count = in.I32();
+        const int32_t announced = in.I32();
         in.Seek(dataAt);
+        // The stitch data ends at the colour table (or the end of the file).
+        // A move count of 0, or one beyond the data, reads the moves that are
+        // there and says so.
+        const size_t limit = tableAt > dataAt && static_cast<size_t>(tableAt) <= bytes.size()
+                                 ? static_cast<size_t>(tableAt)
+                                 : bytes.size();
         EmbReadStateReset(65536);
         PenCount = 1;
         bool jump = true;
         int32_t n = 0;
-        while (count > 0) {
+        int64_t moves = 0;
+        while ((announced <= 0 || moves < announced) && in.Pos() + 2 <= limit) {
             const uint8_t b1 = in.U8();
             const uint8_t b2 = in.U8();
             if (b1 == 0x80) {
@@ -117,12 +124,14 @@ int16_t EmbReadStx() {
                 else if (b2 == 0x02 || b2 == 0x04) jump = true;
             } else {
                 EmbMoveBy(static_cast<int8_t>(b1), static_cast<int8_t>(b2));
-                --count;
-                if (MoreStoreMove(PenCount, jump)) jump = false;
+                ++moves;
+                MoreStoreMove(PenCount, jump);
+                jump = false;
             }
             if ((++n & 0xFFFF) == 0) ImportProgress(0);
         }
-        if (Pens[static_cast<size_t>(PenCount)].UsedBy == 0 && PenCount > 1) --PenCount;
+        EmbCountNotice(announced, moves);
+        EmbDropEmptyLastPen();
         if (!EmbInfoFileRead()) {
             if (tableAt == 0) {
                 EmbColourFileRead();
@@ -256,13 +265,18 @@ int16_t EmbReadXxx() {
         in.Seek(std::min<int64_t>(256, static_cast<int64_t>(bytes.size())));
         int32_t countdown = 0;
         int32_t n = 0;
-        // The stitch data ends at 7F 7F, or at the end of the file.
+        // The stitch data ends at 7F 7F, or at the end of the file (which
+        // the user is told).
+        bool ended = false;
         while (in.Left() >= 2) {
             const uint8_t b1 = in.U8();
             int32_t dx = 0, dy = 0;
             if (b1 == 0x7F) {
                 const uint8_t b2 = in.U8();
-                if (b2 == 0x7F) break;
+                if (b2 == 0x7F) {
+                    ended = true;
+                    break;
+                }
                 if (b2 & 0x0C) {
                     MoreNextPen();
                     in.Skip(std::min<int64_t>(2, static_cast<int64_t>(in.Left())));
@@ -284,8 +298,9 @@ int16_t EmbReadXxx() {
             if (countdown > 0) --countdown;
             if ((++n & 0xFFFF) == 0) ImportProgress(0);
         }
+        if (!ended) EmbReadNotice = LangText(0x21EC, FilePart(1, ImportFileName));
         in.Skip(std::min<int64_t>(5, static_cast<int64_t>(in.Left())));
-        if (Pens[static_cast<size_t>(PenCount)].UsedBy == 0 && PenCount > 1) --PenCount;
+        EmbDropEmptyLastPen();
         if (!EmbInfoFileRead()) {
             // A colour list shorter than the pens leaves the rest at their
             // default colour.

@@ -104,7 +104,8 @@ bool EmbWritePcs() {
             }
             PcsPutRecord(out, x, y, r.Flag >= 1 && r.Flag <= 3 ? 4 : 0);
         }
-        out.append(14, '\0');
+        // The file ends with its last record: bytes after it would be read by
+        // other programs as a stitch at the origin.
         out[countAt] = static_cast<char>(counted & 0xFF);
         out[countAt + 1] = static_cast<char>((counted >> 8) & 0xFF);
         return true;
@@ -132,15 +133,16 @@ int16_t EmbReadPcsMode(int16_t mode) {
             pen.Colors[1] = Color::FromLong(big ? static_cast<int16_t>(PcsBigU16(in)) : in.I32());
             pen.FlossName[1] = LangText(0x21FF);
         }
-        uint32_t count = big ? PcsBigU16(in) : in.U16();
-        // Every counted record needs its 9 bytes.
-        if (static_cast<uint64_t>(count) * 9 > in.Left()) RaiseError(ErrImportPastEnd, "records beyond the end");
+        const uint32_t announced = big ? PcsBigU16(in) : in.U16();
+        uint32_t count = announced;
         EmbReadStateReset(65536);
         PenCount = 0;
-        bool jump = true;
         int32_t colourIndex = 0;
         int32_t n = 0;
-        while (count > 0) {
+        uint32_t found = 0;
+        // The counted records, as far as the file holds them; a count that
+        // goes beyond the file is told.
+        while (count > 0 && in.Left() >= 9) {
             int32_t colourByte = 0;
             uint32_t rawX = 0, rawY = 0;
             uint8_t kind = 0;
@@ -161,29 +163,40 @@ int16_t EmbReadPcsMode(int16_t mode) {
                 colourIndex = colourByte;
                 if (colourIndex + 1 > kPensMax) RaiseError(ErrSubscript, "more colours than the pen table holds");
                 PenCount = static_cast<int16_t>(std::max<int32_t>(PenCount, colourIndex + 1));
-                jump = true;
             } else {
-                if (kind == 4) jump = true;
                 --count;
+                ++found;
             }
             const int32_t x = PcsSigned24(rawX);
             const int32_t y = PcsSigned24(rawY);
-            if (x != 0 || y != 0) {
+            // A record's kind says what it is: 4 a jump, 3 a colour change
+            // (its place is not a stitch), anything else a stitch.
+            if (kind != 3 && (x != 0 || y != 0)) {
                 EmbCurX = PcsToList(x);
                 EmbCurY = PcsToList(y);
                 EmbMoveBy(0, 0);
-                if (EmbPositionIsNew(EmbCurX, EmbCurY)) {
-                    const auto pen = static_cast<int16_t>(colourIndex + 1);
-                    EmbStitchAppend(EmbCurX, EmbCurY, pen, jump ? 1 : 0);
-                    Pens[static_cast<size_t>(pen)].UsedBy = EmbMachineStitchBit;
-                    jump = false;
-                }
+                EmbStoreMove(static_cast<int16_t>(colourIndex + 1), kind == 4 ? 1 : 0);
             }
             if ((++n & 0xFFFF) == 0) ImportProgress(0);
         }
+        EmbCountNotice(announced, found);
         // A stitch before any colour change sews in the first palette slot.
         PenCount = std::max<int16_t>(PenCount, 1);
-        if (Pens[static_cast<size_t>(PenCount)].UsedBy == 0 && PenCount > 1) --PenCount;
+        // Two jumps that stay where the needle stood are the two halves of a
+        // trim (the format has no trim of its own).
+        for (int32_t i = 2; i + 1 <= EmbStitchCount; ++i) {
+            PointRecord& a = EmbStitches[static_cast<size_t>(i)];
+            PointRecord& b = EmbStitches[static_cast<size_t>(i + 1)];
+            const PointRecord& before = EmbStitches[static_cast<size_t>(i - 1)];
+            if (a.Flag == 1 && b.Flag == 1 && a.X == before.X && a.Y == before.Y && b.X == a.X && b.Y == a.Y &&
+                a.Pen == b.Pen) {
+                a.Flag = 2;
+                b.Flag = 3;
+                EmbJumpCount -= 2;
+                ++i;
+            }
+        }
+        EmbDropEmptyLastPen();
         if (!EmbInfoFileRead()) {
             if (big) EmbColourFileRead();
             EmbPenFinish();

@@ -8,6 +8,7 @@
 #include "core/c_Config.h"
 #include "core/c_Files.h"
 #include "core/c_Lang.h"
+#include "core/c_Paths.h"
 #include "embroidery/b_EmbCompanion.h"
 #include "embroidery/b_EmbFormats.h"
 #include "embroidery/b_EmbStitches.h"
@@ -43,6 +44,63 @@ void PesBoxTake(int32_t x, int32_t y) {
     EmbMaxY = std::max(EmbMaxY, y);
 }
 
+constexpr int64_t kPecStitchesAt = 532;   // from the start of the PEC section
+
+// A coordinate of the PEC stitch list: one byte of 7 bits, or (high bit set)
+// two bytes of 12 bits whose flags 0x10 (a jump) and 0x20 (a trim) mark the
+// move.
+int32_t PecCoordinate(EmbByteReader& in, uint8_t first, bool& jump, bool& trim) {
+    if (first & 0x80) {
+        if (first & 0x10) jump = true;
+        if (first & 0x20) trim = true;
+        int32_t v = ((first & 0x0F) << 8) | in.U8();
+        if (v & 0x800) v -= 0x1000;
+        return v;
+    }
+    return (first & 0x40) ? first - 0x80 : first;
+}
+
+// The stitches of the PEC section (y pointing down, as the design's blocks):
+// colour changes FE B0 xx, the end FF 00. Answers the number of colour
+// blocks; pens get the PEC colour indexes as floss numbers.
+void PecStitchesRead(EmbByteReader& in, int64_t pecOffset) {
+    in.Seek(pecOffset + 48);
+    const int32_t changes = in.U8();
+    std::vector<int32_t> indexes;
+    for (int32_t k = 0; k <= changes && k < kPensMax; ++k) indexes.push_back(in.U8());
+    in.Seek(pecOffset + kPecStitchesAt);
+    EmbReadStateReset(65536);
+    PenCount = 1;
+    Pens[1].FlossNo[1] = std::to_string(indexes.empty() ? 0 : PesColourIndex(static_cast<int16_t>(indexes[0])));
+    bool ended = false;
+    int32_t n = 0;
+    while (in.Left() >= 2) {
+        const uint8_t b1 = in.U8();
+        if (b1 == 0xFF && static_cast<uint8_t>(in.U8()) == 0x00) {
+            ended = true;
+            break;
+        }
+        if (b1 == 0xFF) continue;
+        if (b1 == 0xFE) {
+            in.Skip(2);   // B0 and the colour slot
+            if (PenCount >= kPensMax) RaiseError(ErrSubscript, "more colours than the pen table holds");
+            ++PenCount;
+            const size_t k = static_cast<size_t>(PenCount - 1);
+            Pens[static_cast<size_t>(PenCount)].FlossNo[1] =
+                std::to_string(k < indexes.size() ? PesColourIndex(static_cast<int16_t>(indexes[k])) : 0);
+            continue;
+        }
+        bool jump = false, trim = false;
+        const int32_t dx = PecCoordinate(in, b1, jump, trim);
+        const int32_t dy = PecCoordinate(in, in.U8(), jump, trim);
+        EmbMoveBy(dx, dy);
+        if (trim && dx == 0 && dy == 0) EmbTrimAppend(PenCount);
+        else EmbStoreMove(PenCount, (jump || trim) ? 1 : 0);
+        if ((++n & 0xFFFF) == 0) ImportProgress(0);
+    }
+    if (!ended) EmbReadNotice = LangText(0x21EC, FilePart(1, ImportFileName));
+}
+
 } // namespace
 
 int16_t EmbReadPes() {
@@ -70,103 +128,141 @@ int16_t EmbReadPes() {
         const std::string head = bytes.substr(0, 4096);
         const size_t embOne = head.find("CEmbOne");
         const size_t sewSeg = head.find("CSewSeg");
-        if (embOne == std::string::npos || sewSeg == std::string::npos) return kReaderFalse;
-        in.Seek(static_cast<int64_t>(embOne) + 53);
-        PatWidth = in.I16();
-        PatHeight = in.I16();
-        in.Seek(static_cast<int64_t>(sewSeg) + 9);
-        int16_t c = PesColourIndex(in.I16());
-        Pens[1].FlossNo[1] = std::to_string(c);
-        // The thread-list entry of each pen: its block's colour index + 1.
-        std::vector<int32_t> threadOfPen{0, c + 1};
+        // A PEC section that the file really holds ("LA:" where the header
+        // points).
+        const bool pecThere = pecOffset > 0 && static_cast<uint64_t>(pecOffset) + kPecStitchesAt <= bytes.size() &&
+                              bytes.compare(static_cast<size_t>(pecOffset), 3, "LA:") == 0;
+        std::vector<int32_t> threadOfPen{0, 0};
+        bool fromPec = false;
+        if (embOne == std::string::npos || sewSeg == std::string::npos) {
+            // A design whose stitches are only in its PEC section.
+            if (!pecThere) return kReaderFalse;
+            PecStitchesRead(in, pecOffset);
+            fromPec = true;
+        } else {
+            // The blocks end where the PEC section begins: its header text is
+            // never read as points.
+            const std::string blockBytes =
+                pecOffset > static_cast<int64_t>(sewSeg) && static_cast<uint64_t>(pecOffset) <= bytes.size()
+                    ? bytes.substr(0, static_cast<size_t>(pecOffset))
+                    : bytes;
+            EmbByteReader blocks(blockBytes);
+            blocks.Seek(static_cast<int64_t>(embOne) + 53);
+            PatWidth = blocks.I16();
+            PatHeight = blocks.I16();
+            // The first block: its kind (non-zero: a jump block, whose first
+            // point is where the needle stands), colour and point count.
+            blocks.Seek(static_cast<int64_t>(sewSeg) + 7);
+            const int16_t firstKind = blocks.I16();
+            int16_t c = PesColourIndex(blocks.I16());
+            Pens[1].FlossNo[1] = std::to_string(c);
+            // The thread-list entry of each pen: its block's colour index + 1.
+            threadOfPen = {0, c + 1};
 
-        int64_t count = in.I16();
-        EmbReadStateReset(65536);
-        int state = 2;
-        bool reuse = false;
-        bool rebuild = false;
-        PenCount = 1;
-        for (;;) {
-            bool ended = false;
-            int16_t m = 0, t = 0;
-            for (int64_t k = 0; k < count; ++k) {
-                const int16_t x = in.I16();
-                const int16_t y = in.I16();
-                if (x == kPesBlockEnd) {
-                    m = kPesBlockEnd;
-                    t = y;
-                    ended = true;
-                    break;
-                }
-                if (y == kPesSkipMark) {
-                    in.Skip(40);
-                    state = 1;
-                    continue;
-                }
-                if (state == 2) {
-                    const PointRecord& last = EmbStitches[static_cast<size_t>(EmbStitchCount)];
-                    reuse = EmbStitchCount > 0 && last.Flag == 1 && last.X == x && last.Y == y;
-                    state = 1;
-                } else if (state == 1) {
-                    if (EmbPositionIsNew(x, y)) {
-                        if (reuse) {
-                            EmbStitches[static_cast<size_t>(EmbStitchCount)] = PointRecord{x, y, PenCount, 1};
-                            rebuild = true;
-                        } else {
-                            EmbStitchAppend(x, y, PenCount, 1);
+            int64_t count = blocks.I16();
+            EmbReadStateReset(65536);
+            int state = firstKind != 0 ? 2 : 0;
+            bool reuse = false;
+            bool rebuild = false;
+            PenCount = 1;
+            try {
+                for (;;) {
+                    bool ended = false;
+                    int16_t m = 0, t = 0;
+                    for (int64_t k = 0; k < count; ++k) {
+                        const int16_t x = blocks.I16();
+                        const int16_t y = blocks.I16();
+                        if (x == kPesBlockEnd) {
+                            m = kPesBlockEnd;
+                            t = y;
+                            ended = true;
+                            break;
                         }
-                        PesBoxTake(x, y);
-                        state = 0;
+                        if (y == kPesSkipMark) {
+                            blocks.Skip(40);
+                            state = 1;
+                            continue;
+                        }
+                        if (state == 2) {
+                            const PointRecord& last = EmbStitches[static_cast<size_t>(EmbStitchCount)];
+                            reuse = EmbStitchCount > 0 && last.Flag == 1 && last.X == x && last.Y == y;
+                            state = 1;
+                        } else if (state == 1) {
+                            if (EmbPositionIsNew(x, y) || EmbStitchCount == 0) {
+                                if (reuse) {
+                                    EmbStitches[static_cast<size_t>(EmbStitchCount)] = PointRecord{x, y, PenCount, 1};
+                                    rebuild = true;
+                                } else {
+                                    EmbStitchAppend(x, y, PenCount, 1);
+                                }
+                                PesBoxTake(x, y);
+                                state = 0;
+                            }
+                            reuse = false;
+                        } else if (EmbPositionIsNew(x, y) || EmbStitchCount == 0) {
+                            EmbStitchAppend(x, y, PenCount, 0);
+                            PesBoxTake(x, y);
+                        }
                     }
-                    reuse = false;
-                } else if (EmbPositionIsNew(x, y)) {
-                    EmbStitchAppend(x, y, PenCount, 0);
-                    PesBoxTake(x, y);
+                    if (!ended) {
+                        m = blocks.I16();
+                        t = blocks.I16();
+                    }
+                    ImportProgress(0);
+                    if (m == kPesBlockEnd) {
+                        state = t != 0 ? 2 : 0;
+                        c = PesColourIndex(blocks.I16());
+                        if (state == 0 && std::to_string(c) != Pens[static_cast<size_t>(PenCount)].FlossNo[1]) {
+                            if (PenCount >= kPensMax) RaiseError(ErrSubscript, "more colours than the pen table holds");
+                            ++PenCount;
+                            Pens[static_cast<size_t>(PenCount)].FlossNo[1] = std::to_string(c);
+                            threadOfPen.push_back(c + 1);
+                        }
+                        count = blocks.U16();
+                    } else if (m == 1) {
+                        blocks.Skip(2);
+                        if (blocks.I16() == 0) break;
+                        blocks.Skip(16);
+                    } else if (m != colourCount - 1 && m != colourCount && m != PenCount && m != PenCount + 1) {
+                        // Not a block mark: the four bytes were a point.
+                        blocks.Seek(static_cast<int64_t>(blocks.Pos()) - 4);
+                        count = 1;
+                    } else {
+                        break;
+                    }
                 }
+            } catch (const RuntimeError& e) {
+                // Blocks that run into the PEC section end there; the points
+                // read so far stay, and the file is said to end early.
+                if (e.Number != ErrImportPastEnd || !pecThere) throw;
+                EmbReadNotice = LangText(0x21EC, FilePart(1, ImportFileName));
             }
-            if (!ended) {
-                m = in.I16();
-                t = in.I16();
+            if (rebuild) {
+                EmbMinX = EmbMinY = 65536;
+                EmbMaxX = EmbMaxY = 0;
+                for (int32_t i = 1; i <= EmbStitchCount; ++i)
+                    PesBoxTake(EmbStitches[static_cast<size_t>(i)].X, EmbStitches[static_cast<size_t>(i)].Y);
             }
-            ImportProgress(0);
-            if (m == kPesBlockEnd) {
-                state = t != 0 ? 2 : 0;
-                c = PesColourIndex(in.I16());
-                if (state == 0 && std::to_string(c) != Pens[static_cast<size_t>(PenCount)].FlossNo[1]) {
-                    if (PenCount >= kPensMax) RaiseError(ErrSubscript, "more colours than the pen table holds");
-                    ++PenCount;
-                    Pens[static_cast<size_t>(PenCount)].FlossNo[1] = std::to_string(c);
-                    threadOfPen.push_back(c + 1);
-                }
-                count = in.U16();
-            } else if (m == 1) {
-                in.Skip(2);
-                if (in.I16() == 0) break;
-                in.Skip(16);
-            } else if (m != colourCount - 1 && m != colourCount && m != PenCount && m != PenCount + 1) {
-                // Not a block mark: the four bytes were a point.
-                in.Seek(static_cast<int64_t>(in.Pos()) - 4);
-                count = 1;
-            } else {
-                break;
+            // No stitch in the blocks: the PEC section may hold the design.
+            if (EmbStitchCount == 0 && pecThere) {
+                EmbReadNotice.clear();
+                PecStitchesRead(in, pecOffset);
+                fromPec = true;
             }
         }
-        if (rebuild) {
-            EmbMinX = EmbMinY = 65536;
-            EmbMaxX = EmbMaxY = 0;
-            for (int32_t i = 1; i <= EmbStitchCount; ++i)
-                PesBoxTake(EmbStitches[static_cast<size_t>(i)].X, EmbStitches[static_cast<size_t>(i)].Y);
-        }
+        if (fromPec) threadOfPen.assign(static_cast<size_t>(PenCount) + 1, 0);
 
         // The threads kept aside for each pen from the file's thread list.
         std::vector<std::string> catalog(static_cast<size_t>(PenCount) + 1);
         std::vector<int32_t> keptColour(static_cast<size_t>(PenCount) + 1, -1);
+        std::vector<bool> hasThread(static_cast<size_t>(PenCount) + 1, false);
         if (threadList) {
             in.Seek(16);
             for (int k = 0; k < 3; ++k) in.Text8();
             in.Skip(version == 60 ? 69 : 57);
             const int16_t threadCount = in.I16();
             std::vector<PesThread> threads(1);
+            hasThread.assign(static_cast<size_t>(PenCount) + 1, false);
             for (int16_t j = 1; j <= threadCount; ++j) {
                 PesThread th;
                 th.Catalog = in.Text8();
@@ -179,9 +275,10 @@ int16_t EmbReadPes() {
             }
             for (int16_t i = 1; i <= PenCount; ++i) {
                 const int32_t j = threadOfPen[static_cast<size_t>(i)];
-                if (j < 1 || j >= static_cast<int32_t>(threads.size())) continue;
+                if (fromPec || j < 1 || j >= static_cast<int32_t>(threads.size())) continue;
                 const PesThread& th = threads[static_cast<size_t>(j)];
                 PalEnt& p = Pens[static_cast<size_t>(i)];
+                hasThread[static_cast<size_t>(i)] = true;
                 catalog[static_cast<size_t>(i)] = th.Catalog;
                 keptColour[static_cast<size_t>(i)] = th.Colour;
                 p.FlossNo[1] = th.Description;
@@ -198,7 +295,15 @@ int16_t EmbReadPes() {
                 PalEnt& p = Pens[static_cast<size_t>(i)];
                 if (p.MakerCode[1].empty()) p.MakerCode[1] = "BRP";
                 const std::string code = p.MakerCode[1];
-                if (code != "BRP") {
+                if (hasThread[static_cast<size_t>(i)]) {
+                    // A thread of the file's own list: its colour, name and
+                    // number are the file's, whatever its brand.
+                    p.FlossName[1] = p.FlossNo[1];
+                    p.FlossNo[1] = catalog[static_cast<size_t>(i)].empty() ? "#" + std::to_string(i)
+                                                                           : catalog[static_cast<size_t>(i)];
+                    p.Colors[1] = Color::FromLong(keptColour[static_cast<size_t>(i)]);
+                    EmbPenMakerSet(p, code);
+                } else if (code != "BRP") {
                     p.FlossName[1] = p.FlossNo[1];
                     p.FlossNo[1] = catalog[static_cast<size_t>(i)];
                     p.Colors[1] = Color::FromLong(keptColour[static_cast<size_t>(i)]);

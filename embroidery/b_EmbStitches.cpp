@@ -69,6 +69,56 @@ void EmbStitchAppend(int32_t x, int32_t y, int16_t pen, uint8_t flag) {
     if (flag == 0) Pens[static_cast<size_t>(pen)].UsedBy = EmbMachineStitchBit;
 }
 
+void EmbStoreMove(int16_t pen, uint8_t flag) { EmbStitchAppend(EmbCurX, EmbCurY, pen, flag); }
+
+void EmbTrimAppend(int16_t pen) {
+    EmbStitchAppend(EmbCurX, EmbCurY, pen, 2);
+    EmbStitchAppend(EmbCurX, EmbCurY, pen, 3);
+}
+
+void EmbDropEmptyLastPen() {
+    if (PenCount <= 1) return;
+    for (int32_t i = 1; i <= EmbStitchCount; ++i)
+        if (EmbStitches[static_cast<size_t>(i)].Pen == PenCount) return;
+    --PenCount;
+}
+
+void EmbPopRecords(int32_t count) {
+    for (int32_t k = 0; k < count && EmbStitchCount > 0; ++k) {
+        if (EmbStitches[static_cast<size_t>(EmbStitchCount)].Flag == 1) --EmbJumpCount;
+        EmbStitches[static_cast<size_t>(EmbStitchCount)] = PointRecord{};
+        --EmbStitchCount;
+    }
+}
+
+void EmbBoxFromRecords(int32_t startMin) {
+    EmbMinX = EmbMinY = startMin;
+    EmbMaxX = EmbMaxY = 0;
+    for (int32_t i = 1; i <= EmbStitchCount; ++i) {
+        const PointRecord& r = EmbStitches[static_cast<size_t>(i)];
+        EmbMinX = std::min<int32_t>(EmbMinX, r.X);
+        EmbMaxX = std::max<int32_t>(EmbMaxX, r.X);
+        EmbMinY = std::min<int32_t>(EmbMinY, r.Y);
+        EmbMaxY = std::max<int32_t>(EmbMaxY, r.Y);
+    }
+}
+
+int32_t EmbColourRunCount() {
+    int32_t runs = 0;
+    int16_t last = 0;
+    for (int32_t i = 1; i <= EmbStitchCount && static_cast<size_t>(i) < EmbStitches.size(); ++i) {
+        const int16_t pen = EmbStitches[static_cast<size_t>(i)].Pen;
+        if (i == 1 || pen != last) ++runs;
+        last = pen;
+    }
+    return runs;
+}
+
+void EmbCountNotice(int64_t announced, int64_t found) {
+    if (announced == found) return;
+    EmbReadNotice = LangText(0x21ED, FilePart(1, ImportFileName), std::to_string(announced), std::to_string(found));
+}
+
 void EmbGroupByPen() {
     if (EmbStitchCount < 0 || static_cast<size_t>(EmbStitchCount) >= EmbStitches.size())
         RaiseError(ErrSubscript, "stitch count beyond the list");
@@ -115,19 +165,17 @@ void EmbDesignFit(bool keepY) {
 
 void EmbPensByUse() {
     if (PenCount < 0 || PenCount > kPensMax) RaiseError(ErrSubscript, "pen count beyond the pen table");
-    std::vector<int16_t> runs(static_cast<size_t>(PenCount) + 1, 0);
-    std::vector<int16_t> newIndex(static_cast<size_t>(PenCount) + 1, 0);
-    int32_t k = 0;
+    // runs[k]: the old pen of colour run k.
+    std::vector<int16_t> runs{0};
     for (int32_t i = 1; i <= EmbStitchCount; ++i) {
         const int16_t pen = EmbStitches[static_cast<size_t>(i)].Pen;
         if (pen < 1 || pen > PenCount) RaiseError(ErrInvalidArgument, "stitch of a pen beyond the pens");
-        if (pen != runs[static_cast<size_t>(k)]) {
-            ++k;
-            if (k > PenCount) RaiseError(ErrInvalidArgument, "more colour runs than pens");
-            runs[static_cast<size_t>(k)] = pen;
-            newIndex[static_cast<size_t>(pen)] = static_cast<int16_t>(k);
+        if (pen != runs.back() || runs.size() == 1) {
+            if (runs.size() > static_cast<size_t>(kPensMax)) RaiseError(ErrSubscript, "more colour runs than pens");
+            runs.push_back(pen);
         }
     }
+    const auto k = static_cast<int32_t>(runs.size()) - 1;
     bool same = k == PenCount;
     for (int32_t j = 1; same && j <= k; ++j) same = runs[static_cast<size_t>(j)] == j;
     if (same) return;
@@ -136,9 +184,13 @@ void EmbPensByUse() {
     for (size_t j = 1; j < Pens.size(); ++j) Pens[j] = PalEnt{};
     for (int32_t j = 1; j <= k; ++j) Pens[static_cast<size_t>(j)] = old[static_cast<size_t>(runs[static_cast<size_t>(j)])];
     PenCount = static_cast<int16_t>(k);
+    int32_t run = 0;
+    int16_t last = 0;
     for (int32_t i = 1; i <= EmbStitchCount; ++i) {
         PointRecord& r = EmbStitches[static_cast<size_t>(i)];
-        r.Pen = newIndex[static_cast<size_t>(r.Pen)];
+        if (i == 1 || r.Pen != last) ++run;
+        last = r.Pen;
+        r.Pen = static_cast<int16_t>(run);
     }
 }
 
@@ -374,6 +426,7 @@ int16_t EmbReaderRun(const std::string& formatName, const std::function<int16_t(
     const EmbLiveSnapshot before = EmbLiveSnapshot::Take();
     const std::string file = FilePart(1, ImportFileName);
     EmbReadMessage.clear();
+    EmbReadNotice.clear();
     int16_t status = kReaderFalse;
     try {
         status = body();
@@ -387,6 +440,7 @@ int16_t EmbReaderRun(const std::string& formatName, const std::function<int16_t(
     if (FileNumberOpen(kImportFileNumber)) IgnoreErrors([] { ImportFileClose(); });
     if (status != kReaderTrue) {
         before.Restore();
+        EmbReadNotice.clear();
         if (EmbReadMessage.empty()) EmbReadMessage = LangText(0x21F3, file, formatName);
         return kReaderFalse;
     }
@@ -394,6 +448,11 @@ int16_t EmbReaderRun(const std::string& formatName, const std::function<int16_t(
 }
 
 int16_t EmbReaderFinish(bool keepY) {
+    if (EmbStitchCount < 1) {
+        EmbReadMessage = LangText(0x21EE, FilePart(1, ImportFileName));
+        ImportFileClose();
+        return kReaderFalse;
+    }
     EmbDesignFit(keepY);
     const bool valid = PatternSizeValid();
     ImportFileClose();

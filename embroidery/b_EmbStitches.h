@@ -47,6 +47,10 @@ inline int32_t EmbMaxY = 0;
 // Why the last machine reader failed, for the File menu to show; empty after
 // a successful read.
 inline std::string EmbReadMessage;
+// What a successful read could not take as the file announced it (a header
+// count that differs from the records found, data after the end mark): the
+// File menu shows it beside the opened design. Empty when all was as said.
+inline std::string EmbReadNotice;
 
 // Start values of the read state: position (0, 0), the box min at startMin
 // and max at 0.
@@ -66,6 +70,37 @@ bool EmbPositionIsNew(int32_t x, int32_t y);
 // EmbMachineStitchBit. A pen outside 0..999 is ErrSubscript.
 void EmbStitchAppend(int32_t x, int32_t y, int16_t pen, uint8_t flag);
 
+// Appends a record at the running position (EmbCurX, EmbCurY) for every
+// move a file holds: a stitch that repeats the last position, or lands where
+// a jump ended, is a stitch of its own and is kept.
+void EmbStoreMove(int16_t pen, uint8_t flag);
+
+// Appends a trim at the running position: the pair of records with flags 2
+// and 3 that the writers turn into the format's trim.
+void EmbTrimAppend(int16_t pen);
+
+// Drops the last pen when no record uses it (a colour change at the very
+// end opened it).
+void EmbDropEmptyLastPen();
+
+// Takes the last count records off the list (EmbJumpCount follows).
+void EmbPopRecords(int32_t count);
+
+// The bounding box of the stored records, starting from the box min at
+// startMin and max at 0 as the readers do.
+void EmbBoxFromRecords(int32_t startMin);
+
+// The colour changes a relative-move writer may write: one pen per colour
+// run must fit the pen table when the file is read back.
+constexpr int32_t kEmbMaxColourChanges = kPensMax - 1;
+
+// Counts the colour runs of records 1..EmbStitchCount (a pen change starts a
+// new run).
+int32_t EmbColourRunCount();
+
+// Sets the notice of a header count that differs from what the file holds.
+void EmbCountNotice(int64_t announced, int64_t found);
+
 // Reorders the records so that those of pen 1 come first, then pen 2 ... up
 // to PenCount, keeping their order within a pen. A record whose pen lies
 // outside 1..PenCount is ErrSubscript (nothing changes).
@@ -78,8 +113,10 @@ void EmbGroupByPen();
 void EmbDesignFit(bool keepY);
 
 // Renumbers the pens by the order in which their colour runs appear in the
-// stitch list. A stitch of a pen outside 1..PenCount, or more runs than
-// pens, is ErrSubscript before anything changes.
+// stitch list: one pen per run, so a design that comes back to an earlier
+// colour gets a copy of that pen for the later run, and pens without
+// stitches drop out. A stitch of a pen outside 1..PenCount, or more runs
+// than the pen table holds, is an error before anything changes.
 void EmbPensByUse();
 
 // The pen finishing of the machine readers: a pen without a maker code
@@ -168,7 +205,8 @@ struct EmbLiveSnapshot {
 // error (a wrong signature) gets its own message when it set none.
 int16_t EmbReaderRun(const std::string& formatName, const std::function<int16_t()>& body);
 
-// The reader's end after a successful read: the size check, file 1 closed,
+// The reader's end after a successful read: a design without any record is
+// refused with its message; else the fitting, the size check, file 1 closed,
 // and on success the pens ordered by their runs.
 int16_t EmbReaderFinish(bool keepY);
 

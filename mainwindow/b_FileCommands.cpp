@@ -469,6 +469,7 @@ OpenOutcome FileOpenCommand() {
     const bool own = ext == "kxpat" || ext == "kxbpt";
     if (!own) Stopwatch(true);
     const ReaderOutcome read = ReaderChoose(path, InsideArchive != 0);
+    LastOpenNotice = read.Result == -1 ? read.Notice : std::string();
     int32_t readMs = 0;
     if (!own) {
         Stopwatch(false);
@@ -506,6 +507,8 @@ OpenOutcome FileOpenCommand() {
     }
     // 16.
     FcClosingSteps(path);
+    // The design is open; what its file did not hold as announced is told.
+    if (!LastOpenNotice.empty()) TellMe(-100, LastOpenNotice);
     return LastOpenOutcome = OpenOutcome::Opened;
 }
 

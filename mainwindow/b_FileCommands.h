@@ -62,6 +62,10 @@ enum class OpenOutcome {
 inline OpenOutcome LastOpenOutcome = OpenOutcome::None;
 // Why the last open failed (empty otherwise).
 inline std::string LastOpenReason;
+// What the reader of the last opened file could not take as the file
+// announced it (shown to the user after the window opened); empty when all
+// was as said.
+inline std::string LastOpenNotice;
 
 // Shows the pattern window of a slot whose record and pattern object are
 // ready (the window's load). False when no window could be shown; the open

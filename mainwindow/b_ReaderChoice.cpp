@@ -103,11 +103,15 @@ std::string RcLower(std::string s) {
     return s;
 }
 
-// Runs one reader and keeps the reason of a refusal.
-int16_t RcRunStep(const ReaderStep& step, std::string& reason) {
+// Runs one reader and keeps the reason of a refusal, or the notice of an
+// accepted file.
+int16_t RcRunStep(const ReaderStep& step, std::string& reason, std::string& notice) {
     EmbReadMessage.clear();
+    EmbReadNotice.clear();
     const int16_t r = step.Read();
     if (r != kReaderTrue && reason.empty()) reason = EmbReadMessage;
+    if (r == kReaderTrue) notice = EmbReadNotice;
+    EmbReadNotice.clear();
     return r == kReaderTrue ? kReaderTrue : kReaderFalse;
 }
 
@@ -162,7 +166,7 @@ ReaderOutcome ReaderChoose(const std::string& path, bool insideArchive) {
                 missing.push_back(step.Format);
                 return kReaderFalse;
             }
-            const int16_t r = RcRunStep(step, out.Reason);
+            const int16_t r = RcRunStep(step, out.Reason, out.Notice);
             if (r != kReaderTrue) refusedBy.push_back(step.Format);
             return r;
         };

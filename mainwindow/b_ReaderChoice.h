@@ -66,6 +66,7 @@ struct ReaderOutcome {
     int16_t Kind = kReaderKindCross;
     int16_t TextFlag = 0;    // -1: show the file as text
     std::string Reason;      // why nothing was read, for the failure message
+    std::string Notice;      // what a successful read could not take as announced
 };
 
 // Runs the row of the path's extension on ImportFileName (which the caller

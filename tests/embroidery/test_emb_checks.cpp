@@ -53,8 +53,9 @@ protected:
 // Two islands of two colours: the needle jumps between them and changes
 // colour, so the converted design cuts its thread there with trim pairs,
 // whatever the last export left in EmbTrimPairs; the DST file written from
-// it holds each pair as the jump 45 01 83 and the jump back 8A 02 83, and
-// the independent decoder follows the design record by record.
+// it holds each pair as the three jumps 45 01 83, 0A 01 83, 88 01 83 that
+// come back where they began, the independent decoder follows the design
+// record by record, and reading the file gives the trims back.
 TEST_F(EmbChecks, AConvertedCrossStitchPatternCarriesTrimPairsIntoDst) {
     PatWidth = 30;
     PatHeight = 20;
@@ -108,10 +109,20 @@ TEST_F(EmbChecks, AConvertedCrossStitchPatternCarriesTrimPairsIntoDst) {
     ASSERT_FALSE(dst.empty()) << EmbWriteMessage;
     int written = 0;
     for (size_t at = 512; at + 6 <= dst.size(); at += 3)
-        if (dst.compare(at, 6, std::string("\x45\x01\x83\x8A\x02\x83", 6)) == 0) ++written;
+        if (dst.compare(at, 9, std::string("\x45\x01\x83\x0A\x01\x83\x88\x01\x83", 9)) == 0) ++written;
     EXPECT_EQ(written, pairs);
     const std::string verdict = Decode("dst", ExportFileName, 121, 121);
     EXPECT_EQ(verdict.substr(0, 2), "OK") << verdict;
+    const auto design = LiveRecords();
+    ASSERT_EQ(Import(ExportFileName, EmbReadDst), kReaderTrue) << EmbReadMessage;
+    int read = 0, readStitches = 0, stitches = 0;
+    for (const auto& r : LiveRecords()) {
+        read += r.Flag == 2 ? 1 : 0;
+        readStitches += r.Flag == 0 ? 1 : 0;
+    }
+    for (const auto& r : design) stitches += (r.Flag == 0 || r.Flag >= 4) ? 1 : 0;
+    EXPECT_EQ(read, pairs);
+    EXPECT_EQ(readStitches, stitches);
 }
 
 // Jumps after the last stitch belong to the last pen that stitched: whether
@@ -124,14 +135,16 @@ TEST_F(EmbChecks, DstJumpsAfterTheLastStitchStayWithItsPen) {
         const char* events;
         size_t cut;          // bytes taken off the end (4: the end record and 1A)
         int16_t pens;        // pens that stitched
+        int jumps = 2;       // jumps read
     };
     const Case cases[] = {
         {"plain", R"([["stitch", 0, 0], ["stitch", 20, 0], ["stitch", 0, 20], ["jump", 40, 0], ["jump", 0, 40]])", 0, 1},
         {"change", R"([["stitch", 0, 0], ["stitch", 20, 0], ["color"], ["jump", 40, 0], ["jump", 0, 40]])", 0, 1},
         {"uncut", R"([["stitch", 0, 0], ["stitch", 20, 0], ["color"], ["stitch", 5, 5], ["color"], ["jump", 40, 0],
                       ["jump", 0, 40]])", 4, 2},
+        // Records after an end record are not design.
         {"after", R"([["stitch", 0, 0], ["stitch", 20, 0], ["raw", [0, 0, 243]], ["jump", 40, 0], ["jump", 0, 40]])",
-         0, 1},
+         0, 1, 0},
     };
     for (const Case& c : cases) {
         std::string path = Encode("dst", std::string(c.name) + ".dst", std::string(R"({"events": )") + c.events + "}");
@@ -151,7 +164,8 @@ TEST_F(EmbChecks, DstJumpsAfterTheLastStitchStayWithItsPen) {
             else ++jumps;
         }
         for (int16_t p = 1; p <= PenCount; ++p) EXPECT_GT(stitchesOf[static_cast<size_t>(p)], 0) << c.name << " pen " << p;
-        EXPECT_EQ(jumps, 2) << c.name;
+        EXPECT_EQ(jumps, c.jumps) << c.name;
+        if (c.jumps == 0) continue;
         // The last jump lies 40 units right of and 40 above the last stitch (the design's y grows downward).
         const PointRecord& last = EmbStitches[static_cast<size_t>(EmbStitchCount)];
         const PointRecord& before = EmbStitches[static_cast<size_t>(EmbStitchCount - 2)];

@@ -200,10 +200,10 @@ TEST_F(EmbDxf, ReadsDrawingsMadeByEzdxf) {
         std::string out;
         ASSERT_TRUE(RunPython("dxf_tool.py", {"make", path, dir_.file("layout.json")}, &out)) << out;
         ASSERT_EQ(Import(path, EmbReadDxf), kReaderTrue) << version << ": " << EmbReadMessage;
-        // Millimetres: 10 units each (R12 knows no $MEASUREMENT: inches,
-        // 254 units); y turned downward. The first line starts where the
-        // needle stands; ezdxf writes R12 lightweight polylines as POLYLINE.
-        const int f = std::string(version) == "R12" ? 254 : 10;
+        // Millimetres: 10 units each (R12 knows no $MEASUREMENT: millimetres
+        // too); y turned downward. The first line starts where the needle
+        // stands; ezdxf writes R12 lightweight polylines as POLYLINE.
+        const int f = 10;
         Rows want = {
             {0, 0, 1, 0},    {0, -2, 1, 0},                                          // DMC-310
             {2, 0, 2, 1},    {3, 0, 2, 0},                                           // Outline
@@ -246,9 +246,19 @@ TEST_F(EmbDxf, ReaderRules) {
     EXPECT_EQ(Pens[1].FlossNo[1], "0");       // the black pen of layer 0
     EXPECT_EQ(Pens[1].Colors[1], Color(0));
     EXPECT_EQ(PatFormatVersion, 10.0f);        // a header without a version
-    const auto inch = Join({{{0, "SECTION"}, {2, "ENTITIES"}}, Line("0", 0, 0, 1, 0), Line("0", 1, 0, 1, 1)});
+    // A drawing that does not say its units is in millimetres.
+    const auto plain = Join({{{0, "SECTION"}, {2, "ENTITIES"}}, Line("0", 0, 0, 1, 0), Line("0", 1, 0, 1, 1)});
+    ASSERT_EQ(Import(Put("plain.dxf", Drawing(plain, "\n")), EmbReadDxf), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 0}, {0, -10, 1, 0}}));
+    // $MEASUREMENT 0 says inches; $INSUNITS says it when $MEASUREMENT is not there.
+    const auto inch = Join({{{0, "SECTION"}, {2, "HEADER"}, {9, "$MEASUREMENT"}, {70, "0"}, {0, "ENDSEC"}},
+                            {{0, "SECTION"}, {2, "ENTITIES"}}, Line("0", 0, 0, 1, 0), Line("0", 1, 0, 1, 1)});
     ASSERT_EQ(Import(Put("in.dxf", Drawing(inch, "\n")), EmbReadDxf), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 0}, {0, -254, 1, 0}}));
+    const auto cm = Join({{{0, "SECTION"}, {2, "HEADER"}, {9, "$INSUNITS"}, {70, "5"}, {0, "ENDSEC"}},
+                          {{0, "SECTION"}, {2, "ENTITIES"}}, Line("0", 0, 0, 1, 0), Line("0", 1, 0, 1, 1)});
+    ASSERT_EQ(Import(Put("cm.dxf", Drawing(cm, "\n")), EmbReadDxf), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 0}, {0, -100, 1, 0}}));
 
     // A to B, B to C, D to E: jump A, B, C, jump D, E.
     const auto chain = Join({{{999, "DXF created by QBOT Designer"}, {0, "SECTION"}, {2, "ENTITIES"}},
@@ -259,7 +269,8 @@ TEST_F(EmbDxf, ReaderRules) {
 
     // A declared extent of 200 by 1 inches shrinks the scale five times, to
     // 149.98446: 200 inches become 29997 units.
-    const auto wide = Join({{{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {9, "$EXTMIN"},
+    const auto wide = Join({{{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {9, "$MEASUREMENT"},
+                             {70, "0"}, {9, "$EXTMIN"},
                              {10, "0"}, {20, "0"}, {9, "$EXTMAX"}, {10, "200"}, {20, "1"}, {0, "ENDSEC"}},
                             {{0, "SECTION"}, {2, "ENTITIES"}}, Line("0", 0, 0, 200, 0), Line("0", 0, 0, 0, 1)});
     ASSERT_EQ(Import(Put("wide.dxf", Drawing(wide)), EmbReadDxf), kReaderTrue) << EmbReadMessage;
@@ -267,7 +278,7 @@ TEST_F(EmbDxf, ReaderRules) {
     EXPECT_FLOAT_EQ(PatFormatVersion, 2000.0f);
 
     // Without the shrinking header such a line is too long for a record.
-    const auto far = Join({{{0, "SECTION"}, {2, "ENTITIES"}}, Line("0", 0, 0, 200, 0)});
+    const auto far = Join({{{0, "SECTION"}, {2, "ENTITIES"}}, Line("0", 0, 0, 5000, 0)});
     EXPECT_EQ(Import(Put("far.dxf", Drawing(far)), EmbReadDxf), kReaderFalse);
     EXPECT_FALSE(EmbReadMessage.empty());
 

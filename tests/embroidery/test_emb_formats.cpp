@@ -38,19 +38,22 @@ TEST_F(EmbDst, WrittenBytes) {
             Rec(410, 103, 2, 3)},
            2);
     const std::string f = Export(kEmbExportDst, "w.dst");
-    ASSERT_EQ(f.size(), 512u + 3 * 9 + 4) << EmbWriteMessage;
+    ASSERT_EQ(f.size(), 512u + 3 * 10 + 4) << EmbWriteMessage;
     EXPECT_EQ(Hex3(f, 512, 3), "00 00 03");
     EXPECT_EQ(Hex3(f, 515, 3), "06 42 03");
     EXPECT_EQ(Hex3(f, 518, 9), "05 05 87 05 05 87 01 09 87");
     EXPECT_EQ(Hex3(f, 527, 3), "00 00 C3");
-    EXPECT_EQ(Hex3(f, 533, 6), "45 01 83 8A 02 83");
+    // The trim: three jumps that come back, 1.3 mm right and 0.1 mm down.
+    EXPECT_EQ(Hex3(f, 533, 9), "45 01 83 0A 01 83 88 01 83");
     EXPECT_EQ(Hex3(f, f.size() - 4, 4), "00 00 F3 1A");
-    EXPECT_EQ(f.substr(0, 20), "LA:" + std::string(16, ' ') + "\r");
-    EXPECT_EQ(f.substr(20, 11), "ST:      9\r");
+    EXPECT_EQ(f.substr(0, 20), "LA:w               \r");
+    EXPECT_EQ(f.substr(20, 11), "ST:     10\r");
     EXPECT_EQ(f.substr(31, 7), "CO:  1\r");
     EXPECT_EQ(f.substr(38, 9), "+X:  310\r");
     EXPECT_EQ(f.substr(47, 9), "-X:    0\r");
-    EXPECT_EQ(f.substr(65, 9), "-Y:   -3\r");
+    EXPECT_EQ(f.substr(65, 9), "-Y:    3\r");
+    EXPECT_EQ(f.substr(74, 10), "AX:+  310\r");
+    EXPECT_EQ(f.substr(84, 10), "AY:-    3\r");
     EXPECT_EQ(f.substr(114, 11), "PD:******\r\x1A");
     EXPECT_EQ(f.substr(125, 387), std::string(387, ' '));
     // The companion files come along.
@@ -62,7 +65,8 @@ TEST_F(EmbDst, ExtentFieldsKeepTheirWidth) {
     Design({Rec(0, 0, 1), Rec(-35, 0, 1, 1), Rec(250, 0, 1, 1)}, 1);
     const std::string f = Export(kEmbExportDst, "x.dst");
     EXPECT_EQ(Hex3(f, 38, 9), "2B 58 3A 20 20 32 35 30 0D");
-    EXPECT_EQ(Hex3(f, 47, 9), "2D 58 3A 20 20 2D 33 35 0D");
+    // The negative extent as its magnitude.
+    EXPECT_EQ(Hex3(f, 47, 9), "2D 58 3A 20 20 20 33 35 0D");
 }
 
 TEST_F(EmbDst, IndependentDecoderAgreesForEveryLongestStitch) {
@@ -105,10 +109,7 @@ TEST_F(EmbDst, WrittenDesignReadsBack) {
     const PointRecord first = read[0];
     for (const auto& r : read)
         if (r.Flag == 0) gotStitches.emplace_back(r.X - first.X, r.Y - first.Y);
-    // The first record of the file is (0, 0) and adds no record; the first
-    // stitch read is the second record written.
-    wantStitches.erase(wantStitches.begin());
-    for (auto& w : wantStitches) w = {w.first - (written[1].X - written[0].X), w.second - (written[1].Y - written[0].Y)};
+    // The first record of the file is the design's first stitch.
     // A split stitch comes back as several stitches, all on its line.
     EXPECT_TRUE(InOrder(wantStitches, gotStitches)) << Pairs(wantStitches) << "\n" << Pairs(gotStitches);
 }
@@ -121,15 +122,17 @@ TEST_F(EmbDst, FixtureFromTheEncoder) {
                                     R"( ["color"], ["stitch", -20, 3], ["stitch", 0, 0], ["jump", 121, -121]]})");
     ASSERT_EQ(Import(path, EmbReadDst), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(PenCount, 2);
-    EXPECT_EQ(EmbStitchCount, 5);
+    EXPECT_EQ(EmbStitchCount, 6);   // the stitch that does not move is one too
     EXPECT_EQ(EmbJumpCount, 2);
     const auto r = LiveRecords();
     // y turned: file y up becomes pattern y down; box from x -5 .. 136.
-    EXPECT_EQ(r[0].X - r[1].X, -5);
+    EXPECT_EQ(r[1].X - r[0].X, 5);
     EXPECT_EQ(r[1].Y, r[0].Y);
     EXPECT_EQ(r[2].Y - r[1].Y, -5);
     EXPECT_EQ(r[3].Pen, 2);
-    EXPECT_EQ(r[4].Pen, 2);   // the jump after the last stitch stays on the last pen
+    EXPECT_EQ(r[4].X, r[3].X);
+    EXPECT_EQ(r[4].Flag, 0);
+    EXPECT_EQ(r[5].Pen, 2);   // the jump after the last stitch stays on the last pen
     EXPECT_EQ(Pens[1].MakerCode[1], "CUS");
     EXPECT_EQ(Pens[1].Colors[1], Color(0x800000));
 }
@@ -140,7 +143,8 @@ TEST_F(EmbDst, TooManyColourChangesAreRefused) {
     Design(recs, 2);
     EXPECT_EQ(Export(kEmbExportDst, "many.dst"), "");
     EXPECT_FALSE(FileExists(ExportFileName));
-    EXPECT_NE(EmbWriteMessage.find("999"), std::string::npos) << EmbWriteMessage;
+    // One pen per colour run must fit the pen table when the file is read.
+    EXPECT_NE(EmbWriteMessage.find("998"), std::string::npos) << EmbWriteMessage;
 }
 
 TEST_F(EmbDst, DamagedCopiesAreRefusedCleanly) {
@@ -165,8 +169,9 @@ TEST_F(EmbExp, WrittenBytes) {
             Rec(400, 100, 2, 2), Rec(400, 100, 2, 3)},
            2);
     const std::string f = Export(kEmbExportExp, "w.exp");
+    // The trim pair is one trim code 80 80.
     EXPECT_EQ(Hex(f), "80 04 00 00 05 03 FB FD 80 04 7F 00 80 04 7F 00 80 04 2E 00 "
-                      "80 01 00 00 00 00 80 04 00 00 80 04 00 00");
+                      "80 01 00 00 00 00 80 80 00 00");
     EXPECT_EQ(Decode("exp", ExportFileName, 120, 127).substr(0, 2), "OK") << Decode("exp", ExportFileName, 120, 127);
 }
 
@@ -181,9 +186,9 @@ TEST_F(EmbExp, IndependentDecoderAgrees) {
 }
 
 TEST_F(EmbExp, FixtureControlBytes) {
-    // Starts with a colour change; 80 80 is ignored; 80 03 changes colour
-    // like 80 01; any even control byte is a jump; a last record cut short
-    // is left out.
+    // Starts with a colour change; 80 80 is a trim; 80 03 changes colour
+    // like 80 01; any even control byte is a jump (one that does not move
+    // too); a last record cut short is left out.
     const std::string path =
         Encode("exp", "fix.exp",
                R"({"events": [["color"], ["stitch", 5, 5], ["raw", [128, 128, 9, 9]], ["jump", 10, 0, 6],)"
@@ -191,15 +196,17 @@ TEST_F(EmbExp, FixtureControlBytes) {
                R"( ["jump", 0, 0, 4], ["raw", [128]]]})");
     ASSERT_EQ(Import(path, EmbReadExp), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(PatFormatVariant, 2);
-    EXPECT_EQ(EmbStitchCount, 5);
-    EXPECT_EQ(EmbJumpCount, 2);
+    EXPECT_EQ(EmbStitchCount, 8);
+    EXPECT_EQ(EmbJumpCount, 3);
     EXPECT_EQ(PenCount, 2);
     const auto r = LiveRecords();
+    std::vector<int> flags;
+    for (const auto& k : r) flags.push_back(k.Flag);
+    EXPECT_EQ(flags, (std::vector<int>{0, 2, 3, 1, 0, 1, 0, 1}));
     EXPECT_EQ(r[0].Pen, 1);   // pen 1 without stitches is dropped by the run order
-    EXPECT_EQ(r[3].Pen, 2);
-    EXPECT_EQ(r[3].Flag, 1);
-    EXPECT_EQ(r[1].X - r[0].X, 10);
-    EXPECT_EQ(r[2].Y - r[1].Y, 3);
+    EXPECT_EQ(r[5].Pen, 2);
+    EXPECT_EQ(r[3].X - r[0].X, 10);
+    EXPECT_EQ(r[4].Y - r[3].Y, 3);
 }
 
 TEST_F(EmbExp, DamagedCopiesAreHandled) {
@@ -235,7 +242,9 @@ TEST_F(EmbJanome, WrittenFileAndItsHeader) {
     EXPECT_EQ(Hex(data), "00 00 05 05 80 02 7F 00 80 02 7F 00 80 02 2E 00 80 01 00 00 05 FB "
                          "80 01 00 00 05 00 80 10");
     EXPECT_EQ(Hex3(f, 28, 4), Hex(Out().i32(static_cast<int64_t>(data.size() / 2)).b));
-    EXPECT_EQ(Hex3(f, 36, 16), Hex(Out().i32(0).i32(0).i32(315).i32(5).b));
+    // The hoop that fits (50 x 50 mm), the distances from the centre.
+    EXPECT_EQ(Hex3(f, 32, 4), Hex(Out().i32(1).b));
+    EXPECT_EQ(Hex3(f, 36, 16), Hex(Out().i32(158).i32(3).i32(158).i32(3).b));
     EXPECT_EQ(Decode("jef", ExportFileName, 120, 127).substr(0, 2), "OK") << Decode("jef", ExportFileName, 120, 127);
     // The same design written again gives the same bytes.
     EXPECT_EQ(Export(kEmbExportJef, "w2.jef"), f);
@@ -256,12 +265,9 @@ TEST_F(EmbJanome, IndependentDecoderAgreesAndTheFileReadsBack) {
     for (const auto& r : written)
         if (r.Flag == 0 || r.Flag >= 4) want.emplace_back(r.X - written[0].X, r.Y - written[0].Y);
     const auto read = LiveRecords();
-    // The first written record is (0, 0) from the start and is not stored.
-    const PointRecord origin{static_cast<int16_t>(read[0].X - (written[1].X - written[0].X)),
-                             static_cast<int16_t>(read[0].Y - (written[1].Y - written[0].Y)), 0, 0};
+    // The first written record is the first record read.
     for (const auto& r : read)
-        if (r.Flag == 0) got.emplace_back(r.X - origin.X, r.Y - origin.Y);
-    want.erase(want.begin());
+        if (r.Flag == 0) got.emplace_back(r.X - read[0].X, r.Y - read[0].Y);
     EXPECT_TRUE(InOrder(want, got)) << Pairs(want) << "\n" << Pairs(got);
 }
 
@@ -273,13 +279,14 @@ TEST_F(EmbJanome, FixturesWithAndWithoutTheZeroMove) {
             R"({"colours": [44, 0], "events": [["stitch", 5, 5], ["stitch", 0, 0], ["stitch", 3, 0], ["color"], )" + z +
                 R"(["jump", 10, -5], ["stitch", 2, 2]]})");
         ASSERT_EQ(Import(path, EmbReadJef), kReaderTrue) << EmbReadMessage;
+        // Every move is a record, a stitch that does not move too; the move
+        // that comes with a colour change is the change's.
         const auto r = LiveRecords();
-        ASSERT_EQ(r.size(), 4u);
-        EXPECT_EQ(r[0].Flag, 1);   // the first move away from (0, 0) is a jump
-        EXPECT_EQ(r[1].Flag, 0);
-        EXPECT_EQ(r[2].Flag, 1);
-        EXPECT_EQ(r[2].Pen, 2);
-        EXPECT_EQ(r[3].Flag, 0);
+        ASSERT_EQ(r.size(), zero ? 6u : 5u);
+        std::vector<int> flags;
+        for (const auto& k : r) flags.push_back(k.Flag);
+        EXPECT_EQ(flags, (zero ? std::vector<int>{0, 0, 0, 0, 1, 0} : std::vector<int>{0, 0, 0, 1, 0}));
+        EXPECT_EQ(r[r.size() - 2].Pen, 2);
         EXPECT_EQ(Pens[1].FlossNo[1], "246");
         EXPECT_EQ(Pens[1].FlossName[1], "Moss Green");
         EXPECT_EQ(Pens[2].FlossName[1], "Not Defined");

@@ -33,11 +33,12 @@ TEST_F(EmbKsm, WrittenBytes) {
     const std::string f = Export(kEmbExportKsm, "w.ksm");
     ASSERT_FALSE(f.empty()) << EmbWriteMessage;
     EXPECT_EQ(f.substr(0, 512), std::string(512, '\0'));
-    // Start, end of the leading jumps, the first stitch (0, 0), a stitch 5
-    // right and 3 up; a jump of 300 in three pieces bracketed by 97 and 99;
-    // a colour change; a stitch 5 left and 10 down; the end.
-    EXPECT_EQ(Hex(f.substr(512)), "00 00 87 00 00 99 00 00 80 03 05 80 00 00 97 00 79 80 00 79 80 00 3A 80 "
-                                  "00 00 9B 00 00 9C 00 00 99 00 00 80 0A 05 E0 00 00 88 00 00 00");
+    // Start, sewing on, the first stitch (0, 0), a stitch 5 right and 3 up;
+    // a jump of 300 in three pieces, each a move of its own (93); a colour
+    // change in one record (8C); sewing on; a stitch 5 left and 10 down; the
+    // end.
+    EXPECT_EQ(Hex(f.substr(512)), "00 00 87 00 00 99 00 00 80 03 05 80 00 79 93 00 79 93 00 3A 93 "
+                                  "00 00 8C 00 00 99 00 00 80 0A 05 E0 00 00 88 00 00 00");
     EXPECT_TRUE(FileExists(dir_.file("w.txt")));
     EXPECT_EQ(Decode("ksm", ExportFileName, 120, 121).substr(0, 2), "OK") << Decode("ksm", ExportFileName, 120, 121);
 }
@@ -67,17 +68,15 @@ TEST_F(EmbKsm, WrittenDesignReadsBack) {
     EXPECT_EQ(PenCount, 4);
     EXPECT_EQ(Pens[2].FlossNo[1], "302");
     const auto read = LiveRecords();
-    // The leading 87 record stores the start (0, 0) as a jump.
-    EXPECT_EQ(read[0].Flag, 1);
-    // The first record is a zero move onto the start and stores nothing.
+    // The first record written is the first read: a stitch at the start.
+    EXPECT_EQ(read[0].Flag, 0);
     auto want = StitchesFrom(written, written[0]);
-    want.erase(want.begin());
     EXPECT_TRUE(InOrder(want, StitchesFrom(read, read[0]))) << Pairs(want) << "\n" << Pairs(StitchesFrom(read, read[0]));
 }
 
 TEST_F(EmbKsm, FixturesAndHeaders) {
-    // A zero move inside a jump run stores nothing and keeps the mode; a
-    // last colour change without stitches leaves no pen.
+    // A zero move inside a jump run is a jump and keeps the mode; a last
+    // colour change without stitches leaves no pen.
     const std::string events = R"("events": [["stitch", 5, 5], ["jump", 20, 0], ["ctl", 128], ["jump", 10, 0],)"
                                R"( ["stitch", 0, -4], ["color"], ["jump", 3, 3], ["stitch", 1, 0], ["color"]])";
     for (const std::string header : {std::string(""), std::string("\\u0000ABC"), std::string("     ")}) {
@@ -85,10 +84,13 @@ TEST_F(EmbKsm, FixturesAndHeaders) {
         ASSERT_EQ(Import(path, EmbReadKsm), kReaderTrue) << header << EmbReadMessage;
         EXPECT_EQ(PenCount, 2);
         const auto r = LiveRecords();
+        // The control records store nothing; every move is a record, the
+        // one that does not move inside the jump run too.
         ASSERT_EQ(r.size(), 7u);
-        EXPECT_EQ(r[0].Flag, 1);   // the start
-        EXPECT_EQ(r[1].Flag, 0);
+        EXPECT_EQ(r[0].Flag, 0);
+        EXPECT_EQ(r[1].Flag, 1);
         EXPECT_EQ(r[2].Flag, 1);
+        EXPECT_EQ(r[2].X, r[1].X);
         EXPECT_EQ(r[3].X - r[2].X, 10);
         EXPECT_EQ(r[3].Flag, 1);
         EXPECT_EQ(r[4].Y - r[3].Y, 4);   // the file's y turned
@@ -185,7 +187,9 @@ TEST_F(EmbPcs, WrittenDesignReadsBackScaled) {
     EXPECT_EQ(Pens[2].FlossName[1], "Colour from file");
     const auto r = LiveRecords();
     ASSERT_EQ(r.size(), 4u);
-    EXPECT_EQ(r[0].Flag, 1);   // the first stitch of the file and of a colour
+    // Each record is what its kind says: the first stitch of the file and
+    // of a colour stays a stitch.
+    EXPECT_EQ(r[0].Flag, 0);
     EXPECT_EQ(r[1].Flag, 0);
     EXPECT_EQ(r[2].Flag, 1);
     EXPECT_EQ(r[2].Pen, 2);
@@ -215,9 +219,9 @@ TEST_F(EmbPcs, FixturesOfEveryVariant) {
         const auto r = LiveRecords();
         ASSERT_EQ(r.size(), 4u);
         EXPECT_EQ(r[1].X - r[0].X, -2 - 17);   // 10 x 1.666 + 0.5 -> 17
-        EXPECT_EQ(r[0].Flag, 1);
-        EXPECT_EQ(r[1].Flag, 1);   // the jump of the dropped kind-4 record carries over
-        EXPECT_EQ(r[2].Flag, 1);   // first stitch after the colour change
+        EXPECT_EQ(r[0].Flag, 0);
+        EXPECT_EQ(r[1].Flag, 0);   // the dropped kind-4 record leaves no jump behind
+        EXPECT_EQ(r[2].Flag, 0);   // a stitch after a colour change is a stitch
         EXPECT_EQ(r[3].Flag, 0);   // kind 7 reads as a stitch
         EXPECT_EQ(PenCount, 2);
         EXPECT_EQ(Pens[1].Colors[1], Color(255));
@@ -227,10 +231,10 @@ TEST_F(EmbPcs, FixturesOfEveryVariant) {
     const std::string bad = Encode("pcs", "bad.pcs", R"({"palette": [1], "records": [[0, 10, 10, 128]]})");
     EXPECT_EQ(Import(bad, [] { return EmbReadPcs(1); }), kReaderFalse);
     EXPECT_FALSE(EmbReadMessage.empty());
-    // An empty design reads as the smallest pattern.
+    // An empty design is refused with its reason.
     const std::string empty = Encode("pcs", "empty.pcs", R"({"palette": [1], "records": []})");
-    EXPECT_EQ(Import(empty, [] { return EmbReadPcs(1); }), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(EmbStitchCount, 0);
+    EXPECT_EQ(Import(empty, [] { return EmbReadPcs(1); }), kReaderFalse);
+    EXPECT_NE(EmbReadMessage.find("holds no stitches"), std::string::npos) << EmbReadMessage;
     // PCM: big-endian, the colour changes take the pens in turn.
     const std::string pcm = Encode(
         "pcm", "fix.pcm",
@@ -285,13 +289,10 @@ TEST_F(Emb10o, IndependentDecoderAgreesAndTheFileReadsBack) {
     ASSERT_EQ(Import(dir_.file("rich.10o"), EmbRead10o), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(PatFormatVariant, 6);
     EXPECT_EQ(PenCount, 4);
-    // The first record (0, 0) is not stored: the first stitch read is the
-    // second written.
+    // The first record written is the first read.
     const auto read = LiveRecords();
-    const PointRecord origin{static_cast<int16_t>(read[0].X - (written[1].X - written[0].X)),
-                             static_cast<int16_t>(read[0].Y - (written[1].Y - written[0].Y)), 0, 0};
+    const PointRecord origin = read[0];
     auto want = StitchesFrom(written, written[0]);
-    want.erase(want.begin());
     EXPECT_TRUE(InOrder(want, StitchesFrom(read, origin))) << Pairs(want) << "\n" << Pairs(StitchesFrom(read, origin));
 }
 
@@ -311,12 +312,14 @@ TEST_F(Emb10o, Fixtures) {
     EXPECT_EQ(r[2].Y - r[1].Y, -4);
     EXPECT_EQ(r[3].Flag, 0);
     EXPECT_EQ(PenCount, 2);
-    // A file of only the start and end records is an empty design (a file
-    // of no bytes at all is refused by the import opener); a length not a
+    // Records after the end record were not read, and the user is told.
+    EXPECT_FALSE(EmbReadNotice.empty());
+    // A file of only the start and end records holds no design (a file of
+    // no bytes at all is refused by the import opener); a length not a
     // multiple of 3 is not a 10O file.
     WriteFile(dir_.file("empty.10o"), Bytes({0x8A, 0, 0, 0x87, 0, 0}));
-    EXPECT_EQ(Import(dir_.file("empty.10o"), EmbRead10o), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(EmbStitchCount, 0);
+    EXPECT_EQ(Import(dir_.file("empty.10o"), EmbRead10o), kReaderFalse);
+    EXPECT_NE(EmbReadMessage.find("holds no stitches"), std::string::npos) << EmbReadMessage;
     WriteFile(dir_.file("nothing.10o"), "");
     EXPECT_EQ(Import(dir_.file("nothing.10o"), EmbRead10o), kReaderFalse);
     EXPECT_FALSE(EmbReadMessage.empty());

@@ -32,9 +32,9 @@ TEST_F(EmbReaders, Stx) {
     ASSERT_EQ(Import(path, EmbReadStx), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(PatFormatVariant, 10);
     EXPECT_FLOAT_EQ(PatFormatVersion, 1.2f);
-    // The first stored move is a jump even after a move back onto (0, 0);
-    // y is turned.
-    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 1}, {3, 0, 1, 0}, {13, 5, 2, 1}, {15, 3, 2, 0}}));
+    // The first move is a jump, the one that stays on (0, 0) too; every move
+    // is a record; y is turned.
+    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 1}, {5, -5, 1, 0}, {8, -5, 1, 0}, {18, 0, 2, 1}, {20, -2, 2, 0}}));
     EXPECT_EQ(PenCount, 2);   // the last two colour changes drop one pen only once
     EXPECT_EQ(Pens[1].FlossNo[1], "1");
     EXPECT_EQ(Pens[1].FlossName[1], "");
@@ -43,10 +43,11 @@ TEST_F(EmbReaders, Stx) {
     EXPECT_EQ(Pens[2].FlossNo[1], "1800");
     EXPECT_EQ(Pens[2].FlossName[1], "Sky");
     // No colour table: the companion colours and custom pens; a move count
-    // of 0 is an empty design.
+    // of 0 reads the moves that are there, and says so.
     const std::string bare = Encode("stx", "bare.stx", R"({"events": [["stitch", 4, 4]], "count": 0})");
     EXPECT_EQ(Import(bare, EmbReadStx), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(EmbStitchCount, 0);
+    EXPECT_EQ(EmbStitchCount, 1);
+    EXPECT_FALSE(EmbReadNotice.empty());
     const std::string good = ReadFile(path);
     ExpectDamageHandled(*this, good, EmbReadStx, ".stx", {0, 20, 28, 29, 32, 33, 35});
     WriteFile(dir_.file("no.stx"), "STY1.0");
@@ -62,8 +63,9 @@ TEST_F(EmbReaders, Vp3) {
         R"( {"rgb": [4, 5, 6], "brand": "janome", "events": [["stitch", 2, 0]]}]})");
     ASSERT_EQ(Import(path, EmbReadVp3), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(PatFormatVariant, 11);
-    // y keeps the file's direction; the long move is one jump.
-    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {-300, 20, 1, 1}, {-299, 21, 1, 0}, {-297, 21, 2, 0}}));
+    // y keeps the file's direction; the first stitch stays on (0, 0); the
+    // long move is one jump.
+    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {5, 6, 1, 0}, {-295, 26, 1, 1}, {-294, 27, 1, 0}, {-292, 27, 2, 0}}));
     EXPECT_EQ(PenCount, 2);   // the block without stitches is dropped by the run order
     EXPECT_EQ(Pens[1].Colors[1], RGB(10, 20, 30));
     EXPECT_EQ(Pens[1].FlossNo[1], "1005");
@@ -87,9 +89,9 @@ TEST_F(EmbReaders, Vp3) {
 }
 
 TEST_F(EmbReaders, Xxx) {
-    // A long move and the move after it are jumps; 7F 01 makes only the
-    // next move a jump; a move back onto the last position still counts
-    // down; 0x80 moves x by -128.
+    // A long move and the move after it are jumps (a move that stays in
+    // place too); 7F 01 makes only the next move a jump; 0x80 moves x by
+    // -128.
     const std::string path =
         Encode("xxx", "fix.xxx",
                R"({"events": [["stitch", 5, 5], ["long", 1000, -40], ["stitch", 0, 0], ["stitch", 1, 0],)"
@@ -97,15 +99,17 @@ TEST_F(EmbReaders, Xxx) {
                R"( "colours": [255, 65280]})");
     ASSERT_EQ(Import(path, EmbReadXxx), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(PatFormatVariant, 12);
-    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {1000, 40, 1, 1}, {1001, 40, 1, 0}, {1003, 40, 1, 1},
-                                {1006, 40, 1, 0}, {878, 40, 2, 0}, {878, 31, 2, 0}}));
+    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {1000, 40, 1, 1}, {1000, 40, 1, 1}, {1001, 40, 1, 0},
+                                {1003, 40, 1, 1}, {1006, 40, 1, 0}, {878, 40, 2, 0}, {878, 31, 2, 0}}));
     EXPECT_EQ(Pens[1].Colors[1], Color(255));
     EXPECT_EQ(Pens[2].Colors[1], Color(65280));
     EXPECT_EQ(Pens[2].FlossNo[1], "2");
-    // No end code and no colour list: the design read so far stays.
+    // Cut off before its end code: the design read so far stays, and the
+    // user is told.
     const std::string open = Encode("xxx", "open.xxx", R"({"no_end": true, "events": [["stitch", 5, 5], ["stitch", 5, 0]]})");
     EXPECT_EQ(Import(open, EmbReadXxx), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(EmbStitchCount, 2);
+    EXPECT_FALSE(EmbReadNotice.empty());
     ExpectDamageHandled(*this, ReadFile(path), EmbReadXxx, ".xxx", {256, 257, 258, 259, 260});
 }
 
@@ -143,12 +147,15 @@ TEST_F(EmbReaders, Emd) {
         R"({"m": 4, "pairs": [[10, 0], [128, 128], [20, 5], [128, 42], [3, 3], [0, 0], [246, 5], [128, 42]]})");
     ASSERT_EQ(Import(path, EmbReadEmd), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(PatFormatVariant, 19);
-    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {20, -5, 1, 1}, {23, -8, 2, 0}}));
+    // The move that stays in place is a stitch of its own.
+    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {20, -5, 1, 1}, {23, -8, 2, 0}, {23, -8, 2, 0}}));
     EXPECT_EQ(PenCount, 2);
-    // More moves claimed than the file holds.
+    // More moves claimed than the file holds: those there are read, and the
+    // user is told.
     const std::string short_ = Encode("emd", "short.emd", R"({"m": 9, "pairs": [[10, 0], [3, 3]]})");
-    EXPECT_EQ(Import(short_, EmbReadEmd), kReaderFalse);
-    EXPECT_FALSE(EmbReadMessage.empty());
+    EXPECT_EQ(Import(short_, EmbReadEmd), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(EmbStitchCount, 2);
+    EXPECT_FALSE(EmbReadNotice.empty());
     ExpectDamageHandled(*this, ReadFile(path), EmbReadEmd, ".emd", {0, 16, 17, 19, 48, 49});
 }
 
@@ -167,8 +174,8 @@ TEST_F(EmbReaders, ShvAndTheHusqvarnaChart) {
         R"( [-10, 5], [20, 95], ["long", -100, 100], ["raw", [128, 7]], [-10, 5]]})");
     ASSERT_EQ(Import(path, EmbReadShv), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(PatFormatVariant, 20);
-    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {10, 10, 1, 1}, {0, 15, 2, 0}, {20, 110, 2, 0}, {-80, 210, 3, 1},
-                                {-90, 215, 3, 0}}));
+    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {10, 10, 1, 1}, {10, 10, 2, 0}, {0, 15, 2, 0}, {20, 110, 2, 0},
+                                {-80, 210, 3, 1}, {-90, 215, 3, 0}}));
     EXPECT_EQ(Pens[1].MakerCode[1], "HUS");
     EXPECT_EQ(Pens[1].FlossNo[1], "4");
     EXPECT_EQ(Pens[1].FlossName[1], "Red");
@@ -188,8 +195,9 @@ TEST_F(EmbReaders, Psf) {
     ASSERT_EQ(Import(path, EmbReadPsf), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(PatFormatVariant, 21);
     // (10, 5) stitch, back to (0, 0), 0x82 ignored, change keeps pen 1,
-    // jump by (-3, 0), zero moves add nothing, change to pen 3; y turned.
-    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {-10, 5, 1, 0}, {-13, 5, 1, 1}, {-12, 4, 2, 0}}));
+    // jump by (-3, 0), a zero stitch, change to pen 3, a zero jump; y turned.
+    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {-10, 5, 1, 0}, {-13, 5, 1, 1}, {-13, 5, 1, 0}, {-12, 4, 2, 0},
+                                {-12, 4, 2, 1}}));
     EXPECT_EQ(PenCount, 2);
     EXPECT_EQ(Pens[1].FlossName[1], "");
     EXPECT_EQ(Pens[1].MakerName[1], "Colour from file");

@@ -701,6 +701,36 @@ TEST_F(FileCommandsTest, FormatCapacityLimitsAreInclusiveAsWritten) {
 // ---------------------------------------------------------------------------
 // Foreign files
 
+// A machine file whose header counts differ from its data opens with what
+// it holds, and the user is told; one that holds no stitches is refused with
+// that reason and opens no window.
+TEST_F(FileCommandsTest, AMachineFileThatDisagreesWithItsHeaderOpensWithANotice) {
+    const std::string layout = dir_.file("stx.json");
+    WriteFile(layout, R"({"count": 0, "events": [["stitch", 10, 10], ["stitch", 20, 0]]})");
+    const std::string stx = dir_.file("work/Counted.stx");
+    std::string out;
+    ASSERT_TRUE(tmtest::RunPython("emb_encode.py", {"stx", stx, layout}, &out)) << out;
+    {
+        ModalCloser closer;
+        EXPECT_EQ(Open(stx), OpenOutcome::Opened) << LastOpenReason;
+        EXPECT_TRUE(closer.text().contains("Counted.stx")) << closer.text().toStdString();
+        EXPECT_TRUE(closer.text().contains("holds 2")) << closer.text().toStdString();
+    }
+    EXPECT_EQ(ObjectOfWindow(CurrentWindow)->EmbStitchCount, 2);
+    EXPECT_FALSE(LastOpenNotice.empty());
+
+    WriteFile(layout, R"({"events": []})");
+    const std::string empty = dir_.file("work/Empty.stx");
+    ASSERT_TRUE(tmtest::RunPython("emb_encode.py", {"stx", empty, layout}, &out)) << out;
+    const size_t windows = shown_.size();
+    {
+        ModalCloser closer;
+        EXPECT_EQ(Open(empty), OpenOutcome::Failed);
+        EXPECT_TRUE(closer.text().contains("holds no stitches")) << closer.text().toStdString();
+    }
+    EXPECT_EQ(shown_.size(), windows);
+}
+
 TEST_F(FileCommandsTest, AMachineFileOpensWithTheColourPickerAndAnUnbuiltFormatIsRefused) {
     const std::string layout = dir_.file("dst.json");
     WriteFile(layout, R"({"events": [["stitch", 10, 10], ["stitch", 20, 0], ["color"], ["stitch", 0, 15]]})");

@@ -3,6 +3,10 @@
 KSM, 10O, PCS).
 
 Usage: emb_decode.py FORMAT FILE EXPECT.json
+       emb_decode.py records FORMAT FILE
+The second form prints the design the file holds as JSON records
+[x, y, pen, flag] (y down, positions from the first record, pens numbered by
+colour block from 1, flag 0 stitch, 1 jump, 2 and 3 the halves of a trim).
 
 EXPECT.json holds the design as the editor keeps it:
   {"records": [[x, y, pen, flag], ...],   # y grows downward, flag 0 stitch,
@@ -14,27 +18,35 @@ The file is decoded from the format descriptions alone:
        (byte1: 0x80 y+1, 0x40 y-1, 0x20 y+9, 0x10 y-9, 0x08 x-9, 0x04 x+9,
         0x02 x-1, 0x01 x+1; byte2 the same with weights 3 and 27; byte3:
         0x20 y+81, 0x10 y-81, 0x08 x-81, 0x04 x+81, 0x80 jump, 0xC0 colour
-        change, 0xF3 with a zero move = end); the file ends 00 00 F3 1A.
-  EXP  pairs of signed bytes; 80 c dx dy: jump when c is even, 80 c x x a
-       colour change when c is odd.
+        change, 0xF3 = end); the file ends 00 00 F3 1A. A trim is the run of
+        jumps (+13,-1), (-7,0), (-6,+1) that comes back where it started.
+        Header: LA: the label, ST: records, CO: colour changes, +X -X +Y -Y
+        the extents as magnitudes, AX AY the end position with its sign.
+  EXP  pairs of signed bytes; 80 80 x x a trim; 80 c dx dy: jump when c is
+       even, a colour change (with its move) when c is odd.
   JEF  little-endian header (offset of the stitches, colour count, unit
-       count, extents, colour list); 2-byte units: dx dy, 80 01 colour
-       change, 80 02 the next move is a jump, 80 10 end.
+       count, hoop, the distances from the design's centre to its edges,
+       colour list); 2-byte units: dx dy, 80 01 a colour change with the move
+       unit after it, 80 02 the next move is a jump (a jump that does not move
+       is a trim), 80 10 end.
   KSM  512 zero bytes; 3-byte records |dy| |dx| control: control 0x20 dy
-       negative, 0x40 dx negative; low four bits 3, 7, 11, 12 switch the jump
-       mode on, 8 and 9 off; 9B then 9C a colour change; 87 the first record,
-       00 00 88 then 00 00 00 the end. A move record has control 0x80 (plus
-       the sign bits) and is a jump while the mode is on.
+       negative, 0x40 dx negative; low five bits: 00 a move (a jump while the
+       jump mode is on), 07 the first record (mode on), 19 sewing (mode off),
+       13 a jump move (mode on; with no move a trim), 03 a jump that does not
+       move, 0C a colour change (mode on), 08 the end; 00 00 88 then 00 00 00
+       end the file.
   10O  3-byte records control |dy| |dx|: 8A 00 00 first, 87 00 00 last;
        control low four bits 5 a colour change, 7 the end, 10 ignored;
-       control & 0x11 a jump; 0x20 dx negative, 0x40 dy negative. Zero
-       moves (the 81 and 80 brackets of a jump) are not events.
+       control & 0x11 a jump; 0x20 dx negative, 0x40 dy negative. Once a
+       stitch was made, 81 00 00 right before a jump and 80 00 00 right after
+       one bracket it; an 81 00 00 that no jump follows is a trim.
   PCS  0x32, 3, 16-bit colour count, the palette (32-bit colours), the 16-bit
        count of records that are not colour changes, 9-byte records (colour
        slot, 24-bit x, 0, 24-bit y, kind 0 stitch, 3 colour change, 4 jump)
        in absolute file units (0.6 of a design unit, y measured from the
-       pattern height), then 14 zero bytes. EXPECT adds "height" and
-       "colours" (the colour of each pen, pen 1 first).
+       pattern height); nothing after the last record. Two jumps that stay
+       where the needle stood are a trim. EXPECT adds "height" and "colours"
+       (the colour of each pen, pen 1 first).
 The file's y axis points up.
 
 The checker walks the design record by record and demands:
@@ -89,7 +101,7 @@ def dst_events(data):
         if b3 & 0x04: dx += 81
         if b3 & 0x03 != 0x03:
             raise Bad("DST record %d lacks the two set bits of byte 3" % len(events))
-        if b3 == 0xF3 and dx == 0 and dy == 0:
+        if b3 & 0xF3 == 0xF3:
             events.append(("end", 0, 0))
             end_seen = True
             break
@@ -106,9 +118,18 @@ def dst_events(data):
         raise Bad("DST without end record")
     if data[pos:] != b"\x1a":
         raise Bad("DST end record not followed by exactly one 1A byte")
-    return events, fields
-
-
+    fields["records"] = sum(1 for e in events if e[0] != "end")
+    # The three jumps of a trim become one trim event.
+    out = []
+    k = 0
+    while k < len(events):
+        if events[k:k + 3] == [("jump", 13, -1), ("jump", -7, 0), ("jump", -6, 1)]:
+            out.append(("trim", 0, 0))
+            k += 3
+        else:
+            out.append(events[k])
+            k += 1
+    return out, fields
 def exp_events(data):
     events = []
     pos = 0
@@ -121,9 +142,10 @@ def exp_events(data):
                 raise Bad("EXP control record cut short")
             c = data[pos + 1]
             if c & 1:
-                events.append(("color", 0, 0))
+                dx, dy = struct.unpack("<bb", data[pos + 2:pos + 4])
+                events.append(("color", dx, dy))
             elif c == 0x80:
-                pass
+                events.append(("trim", 0, 0))
             else:
                 dx, dy = struct.unpack("<bb", data[pos + 2:pos + 4])
                 events.append(("jump", dx, dy))
@@ -152,12 +174,19 @@ def jef_events(data):
     events = []
     pos = offset
     jump_next = False
-    for _ in range(units):
+    k = 0
+    while k < units:
         b1, b2 = data[pos], data[pos + 1]
         pos += 2
+        k += 1
         if b1 == 0x80:
             if b2 == 0x01:
-                events.append(("color", 0, 0))
+                dx = dy = 0
+                if k < units and data[pos] != 0x80:
+                    dx, dy = struct.unpack("<bb", data[pos:pos + 2])
+                    pos += 2
+                    k += 1
+                events.append(("color", dx, dy))
             elif b2 == 0x02:
                 if jump_next:
                     raise Bad("JEF two jump prefixes in a row")
@@ -168,11 +197,16 @@ def jef_events(data):
                 raise Bad("JEF unknown command 80 %02X" % b2)
         else:
             dx, dy = struct.unpack("<bb", bytes([b1, b2]))
-            events.append(("jump" if jump_next else "stitch", dx, dy))
+            if jump_next and dx == 0 and dy == 0:
+                events.append(("trim", 0, 0))
+            else:
+                events.append(("jump" if jump_next else "stitch", dx, dy))
             jump_next = False
     if not events or events[-1][0] != "end":
         raise Bad("JEF does not end with 80 10")
-    return events, {"ncol": ncol, "colours": colours, "ext": ext}
+    hoop, = struct.unpack_from("<i", data, 32)
+    edges = struct.unpack_from("<16i", data, 52)
+    return events, {"ncol": ncol, "colours": colours, "ext": ext, "hoop": hoop, "edges": edges}
 
 
 def ksm_events(data):
@@ -188,34 +222,29 @@ def ksm_events(data):
         raise Bad("KSM does not end with 00 00 88 00 00 00")
     events = []
     mode = False
-    k = 0
-    while k < len(recs) - 2:
-        dy, dx, c = recs[k]
-        low = c & 0x0F
-        if c == 0x9B:
-            if k + 1 >= len(recs) or recs[k + 1] != (0, 0, 0x9C) or dy or dx:
-                raise Bad("KSM colour change 9B not followed by 9C")
-            events.append(("color", 0, 0))
-            mode = True
-            k += 2
-            continue
-        if low != 0:
-            if dy or dx:
-                raise Bad("KSM control record %02X with a move" % c)
-            if low in (3, 7, 11, 12):
-                mode = True
-            elif low in (8, 9):
-                mode = False
-            else:
-                raise Bad("KSM unexpected control %02X" % c)
-            k += 1
-            continue
-        if c & 0x9F != 0x80:
-            raise Bad("KSM move record with control %02X" % c)
+    for dy, dx, c in recs[1:-2]:
+        code = c & 0x1F
         mx = -dx if c & 0x40 else dx
         my = -dy if c & 0x20 else dy
-        events.append(("jump" if mode else "stitch", mx, my))
-        k += 1
+        if not c & 0x80:
+            raise Bad("KSM record without the bit 0x80: %02X" % c)
+        if code == 0x00:
+            events.append(("jump" if mode else "stitch", mx, my))
+        elif code == 0x19 and not (mx or my):
+            mode = False
+        elif code == 0x07 and not (mx or my):
+            mode = True
+        elif code == 0x13:
+            mode = True
+            events.append(("jump", mx, my) if (mx or my) else ("trim", 0, 0))
+        elif code == 0x03 and not (mx or my):
+            mode = True
+            events.append(("jump", 0, 0))
+        elif code == 0x0C and not (mx or my):
+            mode = True
+            events.append(("color", 0, 0))
+        else:
+            raise Bad("KSM unexpected control %02X" % c)
     if mode:
         raise Bad("KSM jump mode still on at the end mark")
     events.append(("end", 0, 0))
@@ -231,20 +260,40 @@ def teno_events(data):
     if recs[-1] != (0x87, 0, 0):
         raise Bad("10O does not end with 87 00 00")
     events = []
-    for c, dy, dx in recs[1:-1]:
+    body = recs[1:-1]
+    made = False
+    after_jump = False
+
+    def jump_move(r):
+        return r is not None and (r[0] & 0x0F) not in (5, 7, 10) and r[0] & 0x10
+
+    for k, (c, dy, dx) in enumerate(body):
         low = c & 0x0F
         if low == 7:
             raise Bad("10O end record before the last record")
         if low == 10:
             continue
-        if low == 5:
-            events.append(("color", 0, 0))
-        elif low not in (0, 1):
-            raise Bad("10O unexpected control %02X" % c)
         mx = -dx if c & 0x20 else dx
         my = -dy if c & 0x40 else dy
-        if mx or my:
-            events.append(("jump" if c & 0x11 else "stitch", mx, my))
+        if low == 5:
+            events.append(("color", mx, my))
+            continue
+        if low not in (0, 1):
+            raise Bad("10O unexpected control %02X" % c)
+        if not (mx or my):
+            if c == 0x81:
+                nxt = body[k + 1] if k + 1 < len(body) else None
+                if not (made and jump_move(nxt)):
+                    events.append(("trim", 0, 0))
+                after_jump = False
+                continue
+            if not c & 0x11 and made and after_jump:
+                after_jump = False
+                continue
+        jump = bool(c & 0x11)
+        events.append(("jump" if jump else "stitch", mx, my))
+        made = made or not jump
+        after_jump = jump
     events.append(("end", 0, 0))
     return events, {}
 
@@ -264,9 +313,6 @@ def check_pcs(data, expect):
     palette = list(struct.unpack_from("<16i", data, 4))
     count, = struct.unpack_from("<H", data, 68)
     body = data[70:]
-    if len(body) < 14 or any(body[-14:]):
-        raise Bad("PCS does not end with 14 zero bytes")
-    body = body[:-14]
     if len(body) % 9:
         raise Bad("PCS records are not whole")
     recs = [body[p:p + 9] for p in range(0, len(body), 9)]
@@ -306,6 +352,14 @@ def check_pcs(data, expect):
     return len(recs), changes
 
 
+def is_partner(recs, i):
+    """Record i is the second half of a trim whose first half is i - 1."""
+    if i < 1:
+        return False
+    a, b = recs[i - 1], recs[i]
+    return b[3] == 3 and a[3] == 2 and a[:3] == b[:3]
+
+
 def check(fmt, events, fields, expect):
     recs = expect["records"]
     slim, jlim = expect["stitch_limit"], expect["jump_limit"]
@@ -315,7 +369,6 @@ def check(fmt, events, fields, expect):
     cx = cy = 0
     k = 0
     changes = 0
-    minx = miny = maxx = maxy = 0
 
     def take():
         nonlocal k
@@ -326,65 +379,38 @@ def check(fmt, events, fields, expect):
         return e
 
     def move(e, kind, limit):
-        nonlocal cx, cy, minx, miny, maxx, maxy
+        nonlocal cx, cy
         if e[0] != kind:
             raise Bad("record %d: %s where a %s was due (event %d)" % (i, e[0], kind, k - 1))
         if abs(e[1]) > limit or abs(e[2]) > limit:
             raise Bad("record %d: move %r beyond the limit %d" % (i, e[1:], limit))
         cx += e[1]
         cy += e[2]
-        minx, maxx = min(minx, cx), max(maxx, cx)
-        miny, maxy = min(miny, cy), max(maxy, cy)
 
-    trim_out = False
     for i, (x, y, pen, flag) in enumerate(recs):
         tx, ty = x - x0, -(y - y0)
         if i > 0 and pen != recs[i - 1][2]:
             e = take()
-            if e[0] != "color":
-                raise Bad("record %d: no colour change at the pen change (got %s)" % (i, e[0]))
+            if e != ("color", 0, 0):
+                raise Bad("record %d: no colour change at the pen change (got %r)" % (i, e))
             changes += 1
-            if fmt == "jef":
-                e = take()
-                if e != ("stitch", 0, 0):
-                    raise Bad("record %d: JEF colour change not followed by a zero move" % i)
-        kind = "jump" if flag in (1, 2, 3) else "stitch"
-        limit = jlim if kind == "jump" else slim
-        if fmt == "dst" and flag == 2:
+        if flag in (2, 3):
+            if is_partner(recs, i):
+                continue
+            # A trim: jumps to its place (if it lies elsewhere), then the
+            # format's trim.
             while (cx, cy) != (tx, ty):
-                move(take(), "jump", limit)
+                move(take(), "jump", jlim)
             e = take()
-            if e != ("jump", 13, -1):
-                raise Bad("record %d: DST trim does not start with the jump +13,-1 (got %r)" % (i, e))
-            cx, cy = cx + 13, cy - 1
-            trim_out = True
-            if i + 1 >= len(recs) or recs[i + 1][3] != 3:
-                # A trim start without its second half is taken back at once.
-                e = take()
-                if e != ("jump", -13, 1):
-                    raise Bad("record %d: lone DST trim start not taken back (got %r)" % (i, e))
-                cx, cy = cx - 13, cy + 1
-                trim_out = False
+            if e[0] != "trim":
+                raise Bad("record %d: %r where a trim was due" % (i, e))
             continue
-        if fmt == "dst" and flag == 3 and trim_out:
-            e = take()
-            if e != ("jump", -13, 1):
-                raise Bad("record %d: DST trim does not jump back -13,+1 (got %r)" % (i, e))
-            cx, cy = cx - 13, cy + 1
-            trim_out = False
-            if (cx, cy) != (tx, ty):
-                raise Bad("record %d: DST trim pair away from its stitch" % i)
-            continue
-        if trim_out:
-            raise Bad("record %d: DST trim not taken back" % i)
-        if fmt != "10o":
-            # A format that writes every record as a move (10O drops the
-            # zero moves, which look like its jump brackets).
-            move(take(), kind, limit)
+        kind = "jump" if flag == 1 else "stitch"
+        limit = jlim if kind == "jump" else slim
+        # Every record is at least one move, a zero move too.
+        move(take(), kind, limit)
         while (cx, cy) != (tx, ty):
             move(take(), kind, limit)
-    if trim_out:
-        raise Bad("DST trim not taken back at the end")
     rest = events[k:]
     if fmt in ("dst", "jef", "ksm", "10o"):
         if rest != [("end", 0, 0)]:
@@ -392,34 +418,118 @@ def check(fmt, events, fields, expect):
     elif rest:
         raise Bad("after the last record: %r" % rest[:5])
 
+    pts = [(r[0] - x0, -(r[1] - y0)) for r in recs]
     if fmt == "dst":
-        n_records = sum(1 for e in events if e[0] != "end")
-        if int(fields["ST"]) != n_records:
-            raise Bad("ST: %s, records %d" % (fields["ST"], n_records))
+        if int(fields["ST"]) != fields["records"]:
+            raise Bad("ST: %s, records %d" % (fields["ST"], fields["records"]))
         if int(fields["CO"]) != changes:
             raise Bad("CO: %s, colour changes %d" % (fields["CO"], changes))
-        # The extents of the design's own positions (the trim excursion aside).
-        pts = [(r[0] - x0, -(r[1] - y0)) for r in recs]
-        ex = (max(0, max(p[0] for p in pts)), min(0, min(p[0] for p in pts)),
-              max(0, max(p[1] for p in pts)), min(0, min(p[1] for p in pts)))
+        # The extents of the design's own positions, as magnitudes.
+        ex = (max(0, max(p[0] for p in pts)), -min(0, min(p[0] for p in pts)),
+              max(0, max(p[1] for p in pts)), -min(0, min(p[1] for p in pts)))
         got = (int(fields["+X"]), int(fields["-X"]), int(fields["+Y"]), int(fields["-Y"]))
         if got != ex:
             raise Bad("DST extents %r, expected %r" % (got, ex))
+        end = (int(fields["AX"].replace(" ", "")), int(fields["AY"].replace(" ", "")))
+        if end != pts[-1]:
+            raise Bad("DST AX/AY %r, the design ends at %r" % (end, pts[-1]))
+        if not fields["LA"].strip():
+            raise Bad("DST label left blank")
     if fmt == "jef":
         runs = 1 + changes
         if fields["ncol"] != runs:
             raise Bad("JEF colour count %d, colour blocks %d" % (fields["ncol"], runs))
         if any(not (1 <= c <= 78) for c in fields["colours"]):
             raise Bad("JEF colour index outside the chart: %r" % fields["colours"])
-        pts = [(r[0] - x0, -(r[1] - y0)) for r in recs]
-        ex = (abs(min(0, min(p[0] for p in pts))), abs(min(0, min(p[1] for p in pts))),
-              max(0, max(p[0] for p in pts)), max(0, max(p[1] for p in pts)))
-        if tuple(fields["ext"]) != ex:
-            raise Bad("JEF extents %r, expected %r" % (fields["ext"], ex))
+        w = max(0, max(p[0] for p in pts)) - min(0, min(p[0] for p in pts))
+        h = max(0, max(p[1] for p in pts)) - min(0, min(p[1] for p in pts))
+        hw, hh = (w + 1) // 2, (h + 1) // 2
+        if tuple(fields["ext"]) != (hw, hh, hw, hh):
+            raise Bad("JEF extents %r, expected the half sizes %r" % (fields["ext"], (hw, hh, hw, hh)))
+        if fields["hoop"] < 0:
+            raise Bad("JEF hoop code %d" % fields["hoop"])
+        if hw <= 550 and hh <= 550 and fields["edges"][:4] != (550 - hw, 550 - hh, 550 - hw, 550 - hh):
+            raise Bad("JEF edges of the 110 mm hoop %r" % (fields["edges"][:4],))
     return changes
 
 
+def records_of(fmt, data):
+    """The design a file holds, as records relative to the first one."""
+    if fmt == "pcs":
+        return pcs_records(data)
+    events, _ = {"dst": dst_events, "exp": exp_events, "jef": jef_events, "ksm": ksm_events,
+                 "10o": teno_events}[fmt](data)
+    out = []
+    cx = cy = 0
+    pen = 1
+    for kind, dx, dy in events:
+        if kind == "end":
+            break
+        if kind == "color":
+            pen += 1
+            cx += dx
+            cy += dy
+            if dx or dy:
+                out.append([cx, -cy, pen, 1])
+            continue
+        if kind == "trim":
+            out.append([cx, -cy, pen, 2])
+            out.append([cx, -cy, pen, 3])
+            continue
+        cx += dx
+        cy += dy
+        out.append([cx, -cy, pen, 1 if kind == "jump" else 0])
+    return out
+
+
+def pcs_records(data):
+    import math
+    count, = struct.unpack_from("<H", data, 68)
+    body = data[70:]
+    out = []
+    slot = 0
+    k = 0
+    pos = 0
+    while k < count and pos + 9 <= len(body):
+        r = body[pos:pos + 9]
+        pos += 9
+        if r[8] == 3:
+            slot = r[0]
+            continue
+        k += 1
+        x, y = s24(r[1:4]), s24(r[5:8])
+        # y of the file points up from the pattern's top edge.
+        out.append([math.floor(x * 1.666 + 0.5), -math.floor(y * 1.666 + 0.5), slot + 1, 1 if r[8] == 4 else 0])
+    for i in range(1, len(out) - 1):
+        a, b, before = out[i], out[i + 1], out[i - 1]
+        if a[3] == 1 and b[3] == 1 and a[:3] == b[:3] and a[:2] == before[:2]:
+            a[3], b[3] = 2, 3
+    # Pens by colour block.
+    run = 0
+    last = None
+    for r in out:
+        if r[2] != last:
+            run += 1
+            last = r[2]
+        r[2] = run
+    return out
+
+
 def main():
+    if sys.argv[1] == "records":
+        fmt, path = sys.argv[2].lower(), sys.argv[3]
+        with open(path, "rb") as f:
+            data = f.read()
+        try:
+            recs = records_of(fmt, data)
+        except Bad as e:
+            print("BAD", e)
+            return 1
+        if recs:
+            x0, y0 = recs[0][0], recs[0][1]
+            recs = [[r[0] - x0, r[1] - y0, r[2], r[3]] for r in recs]
+        print(json.dumps(recs))
+        return 0
     fmt, path, expect_path = sys.argv[1].lower(), sys.argv[2], sys.argv[3]
     with open(path, "rb") as f:
         data = f.read()

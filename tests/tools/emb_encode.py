@@ -6,19 +6,25 @@ VP3, XXX, THR, EMD, SHV, PSF).
 Usage: emb_encode.py FORMAT OUT LAYOUT.json
 
 Relative formats (dst, exp, jef, sew): LAYOUT is
-  {"events": [["stitch", dx, dy], ["jump", dx, dy], ["color"], ["raw", [bytes]]],
+  {"events": [["stitch", dx, dy], ["jump", dx, dy], ["color"], ["trim"],
+              ["raw", [bytes]]],
    "colours": [chart index, ...]}        # jef / sew colour list
-with dx, dy in file units (y up). DST adds the end record 00 00 F3 and 1A;
-JEF and SEW add the end unit 80 10; EXP has no end.
+with dx, dy in file units (y up). DST adds the end record 00 00 F3 and 1A
+(a trim is the three jumps +13,-1; -7,0; -6,+1 that come back); JEF and SEW
+add the end unit 80 10 (a colour change is 80 01 with the zero move 00 00
+that comes with it, a trim 80 02 00 00; SEW "counts" overrides the unit
+counts of its blocks); EXP has no end (a trim is 80 80 00 00).
 
 KSM: "events" as above plus ["ctl", control] (a record 00 00 control) and
 "header" (a text padded with NUL to 512 bytes; default all NUL). Stitches
 and jumps are move records (control 0x80 and the sign bits 0x40 x, 0x20 y);
-a jump run is opened by 0x97 and closed by 0x99; a colour change is 9B 9C;
-the file starts with 0x87, 0x99 and ends with 00 00 88 00 00 00.
+a jump run is opened by 0x97 and closed by 0x99; a colour change is 9B 9C
+(["colorEC"]: the single record 00 00 EC); a trim 00 00 93; the file starts
+with 0x87, 0x99 and ends with 00 00 88 00 00 00.
 10O: "events" as above, ["ctl", control, dy, dx] a raw record; stitches 0x80,
-jumps 0x90, a colour change 85 00 00; 8A 00 00 first, 87 00 00 last (unless
-"no_end").
+jumps 0x90 (once a stitch was made, in the same colour, bracketed by 81 00 00
+before and 80 00 00 after), a colour change 85 00 00, a trim 81 00 00;
+8A 00 00 first, 87 00 00 last (unless "no_end").
 PCS (pcs, pcd, pcq little-endian; pcm big-endian): LAYOUT is
   {"palette": [colour, ...], "records": [[colour byte, x, y, kind], ...],
    "count": n (default: the records that are not colour changes)}
@@ -37,7 +43,7 @@ is 7D dx dy (16 bits little-endian), ["jumpnext"] 7F 01, ["color"] 7F 08 plus
 THR: {"version": v, "author": text, "records": [[x, y, attr], ...],
 "table": [[r, g, b], ...]} (the first table entry is the background).
 EMD: {"m": count, "pairs": [[b1, b2], ...]}.
-SHV: {"rows": a, "columns": b, "blocks": [[chart index, x, y], ...],
+SHV: {"rows": a, "columns": b, "blocks": [[chart index, x, y(, units)], ...],
 "marker": m, "moves": [[dx, dy] | ["long", dx, dy] | ["raw", [bytes]]]}.
 PSF: {"records": [[f, p, q], ...], "pens": [[name, r, g, b], ...],
 "changes": [pen, ...], "count": A (default the records)}.
@@ -47,10 +53,17 @@ PES: LAYOUT is
    "blocks": [{"t": 0 | 1, "colour": index, "points": [[x, y], ...]}, ...],
    "threads": [[catalog, [r, g, b], description, brand], ...],   # version 60
    "colour_count": n}                                               # PEC byte
-The first block opens as a jump block (its first point is where the needle
-starts, its second the jump target). Every later block is announced by the
-mark 0x8003 and a flag t (non-zero: a jump block), then its colour index and
-its point count. The block list ends with the mark 1, two bytes and a zero.
+The first block's kind is its "t" (default 1: a jump block, whose first point
+is where the needle starts and its second the jump target). Every later block
+is announced by the mark 0x8003 and a flag t (non-zero: a jump block), then
+its colour index and its point count. The block list ends with the mark 1,
+two bytes and a zero.
+"pec": {"colours": [index, ...], "events": [...]} writes the PEC section's
+stitch list (from offset 532 of the section: per axis one byte of 7 bits, or
+two bytes 0x8000 | flags | 12 bits with 0x1000 a jump and 0x2000 a trim; FE B0
+slot a colour change; FF 00 the end) after the "LA:" label, the colour count
+less one at 48 and the colour indexes from 49; "pec_only" leaves out the
+object section.
 """
 import json
 import struct
@@ -94,6 +107,10 @@ def enc_dst(layout):
         elif e[0] == "color":
             body += b"\x00\x00\xc3"
             changes += 1
+        elif e[0] == "trim":
+            body += dst_code(13, -1, 0x83) + dst_code(-7, 0, 0x83) + dst_code(-6, 1, 0x83)
+            records += 3
+            continue
         elif e[0] == "raw":
             body += bytes(e[1])
             continue
@@ -114,6 +131,8 @@ def enc_exp(layout):
             out += bytes([0x80, e[3] if len(e) > 3 else 0x02]) + struct.pack("<bb", e[1], e[2])
         elif e[0] == "color":
             out += b"\x80\x01\x00\x00"
+        elif e[0] == "trim":
+            out += b"\x80\x80\x00\x00"
         elif e[0] == "raw":
             out += bytes(e[1])
     return out
@@ -129,6 +148,10 @@ def units_of(layout):
             out.append(struct.pack("<bb", e[1], e[2]))
         elif e[0] == "color":
             out.append(b"\x80\x01")
+            out.append(b"\x00\x00")
+        elif e[0] == "trim":
+            out.append(b"\x80\x02")
+            out.append(b"\x00\x00")
         elif e[0] == "raw":
             out.append(bytes(e[1]))
     out.append(b"\x80\x10")
@@ -154,6 +177,7 @@ def enc_sew(layout):
     counts = [0] * n
     if n:
         counts[0] = len(units)
+    counts = layout.get("counts", counts)
     head += struct.pack("<%dh" % n, *counts)
     head = head.ljust(7544, b"\x00")
     return head + b"".join(units)
@@ -177,24 +201,55 @@ def enc_pes(layout):
         for cat, (r, g, b), desc, brand in threads:
             out += s8(cat) + bytes([r, g, b, 0]) + b"\x00" * 4 + s8(desc) + s8(brand) + b"\x00"
     out += b"\x00" * 8
-    emb = len(out)
-    out += b"CEmbOne" + b"\x00" * 46 + struct.pack("<hh", 123, 45) + b"\x00" * 10
-    sew = len(out)
-    out += b"CSewSeg" + b"\x00\x00"
-    assert len(out) == sew + 9
-    blocks = layout["blocks"]
-    for k, blk in enumerate(blocks):
-        if k > 0:
-            out += struct.pack("<hh", -32765, blk["t"])
-        out += struct.pack("<hh", blk["colour"], len(blk["points"]))
-        for x, y in blk["points"]:
-            out += struct.pack("<hh", x, y)
-    out += struct.pack("<hhh", 1, 0, 0)
-    out += b"\x00" * 16
+    if not layout.get("pec_only"):
+        out += b"CEmbOne" + b"\x00" * 46 + struct.pack("<hh", 123, 45) + b"\x00" * 10
+        sew = len(out)
+        blocks = layout["blocks"]
+        out += b"CSewSeg" + struct.pack("<h", blocks[0].get("t", 1) if blocks else 1)
+        assert len(out) == sew + 9
+        for k, blk in enumerate(blocks):
+            if k > 0:
+                out += struct.pack("<hh", -32765, blk["t"])
+            out += struct.pack("<hh", blk["colour"], len(blk["points"]))
+            for x, y in blk["points"]:
+                out += struct.pack("<hh", x, y)
+        out += struct.pack("<hhh", 1, 0, 0)
+        out += b"\x00" * 16
     pec = len(out)
-    out += b" " * 48 + bytes([layout.get("colour_count", len(blocks)) - 1]) + b"\x00" * 16
+    pl = layout.get("pec", {})
+    colours = pl.get("colours", [0] * max(1, len(layout.get("blocks", []))))
+    head = b"LA:" + layout.get("name", "").encode("latin-1")[:16].ljust(16, b" ") + b"\r"
+    head = head.ljust(48, b" ")
+    count = layout.get("colour_count", len(layout.get("blocks", [])) or len(colours))
+    head += bytes([(count - 1) & 0xFF]) + bytes(colours)
+    head = head.ljust(512, b" ")
+    head += b"\x00\x00" + b"\x00\x00\x00" + b"\x31\xff\xf0" + b"\x00" * 12
+    assert len(head) == 532
+    out += head + pec_stitches(pl.get("events", []))
     struct.pack_into("<i", out, 8, pec)
     return bytes(out)
+
+
+def pec_value(v, flags):
+    if flags == 0 and -64 <= v <= 63:
+        return bytes([v & 0x7F])
+    return struct.pack(">H", 0x8000 | flags | (v & 0x0FFF))
+
+
+def pec_stitches(events):
+    out = b""
+    slot = 0
+    for e in events:
+        if e[0] == "color":
+            slot += 1
+            out += bytes([0xFE, 0xB0, slot & 0xFF])
+        elif e[0] in ("stitch", "jump", "trim"):
+            flags = {"stitch": 0, "jump": 0x1000, "trim": 0x2000}[e[0]]
+            dx, dy = (e[1], e[2]) if len(e) > 2 else (0, 0)
+            out += pec_value(dx, flags) + pec_value(dy, flags)
+        elif e[0] == "raw":
+            out += bytes(e[1])
+    return out + b"\xff\x00"
 
 
 def enc_ksm(layout):
@@ -213,6 +268,12 @@ def enc_ksm(layout):
         elif e[0] == "color":
             out += rec(0, 0, 0x9B) + rec(0, 0, 0x9C)
             mode = True
+        elif e[0] == "colorEC":
+            out += rec(0, 0, 0xEC)
+            mode = True
+        elif e[0] == "trim":
+            out += rec(0, 0, 0x93)
+            mode = True
         elif e[0] == "ctl":
             out += rec(0, 0, e[1])
         elif e[0] == "raw":
@@ -221,13 +282,27 @@ def enc_ksm(layout):
 
 
 def enc_10o(layout):
+    # Once a stitch has been made, a jump in the same colour is bracketed by
+    # 81 00 00 before it and 80 00 00 after it.
     out = bytes([0x8A, 0, 0])
+    made = False
+    changed = False
     for e in layout["events"]:
         if e[0] in ("stitch", "jump"):
-            c = (0x90 if e[0] == "jump" else 0x80) | (0x20 if e[1] < 0 else 0) | (0x40 if e[2] < 0 else 0)
+            jump = e[0] == "jump"
+            if jump and made and not changed:
+                out += bytes([0x81, 0, 0])
+            c = (0x90 if jump else 0x80) | (0x20 if e[1] < 0 else 0) | (0x40 if e[2] < 0 else 0)
             out += bytes([c, abs(e[2]), abs(e[1])])
+            if jump and made:
+                out += bytes([0x80, 0, 0])
+            made = made or not jump
+            changed = False
         elif e[0] == "color":
             out += bytes([0x85, 0, 0])
+            changed = True
+        elif e[0] == "trim":
+            out += bytes([0x81, 0, 0])
         elif e[0] == "ctl":
             out += bytes([e[1], e[2], e[3]])
         elif e[0] == "raw":
@@ -328,7 +403,9 @@ def enc_xxx(layout):
             ended = True
         elif e[0] == "raw":
             out += bytes(e[1])
-    if not ended and not layout.get("no_end"):
+    if layout.get("no_end"):
+        return out          # a file cut off after its last move
+    if not ended:
         out += b"\x7f\x7f"
     out += b"\x00" * 5
     return out + b"".join(struct.pack("<I", c) for c in layout.get("colours", []))
@@ -362,8 +439,10 @@ def enc_shv(layout):
     out = b"\x00" * 86 + b"\x04name" + bytes([a, b]) + b"\x00" * (a * ((b + 1) // 2 * 2) // 2 + 4)
     blocks = layout["blocks"]
     out += bytes([len(blocks)]) + struct.pack("<H", layout.get("marker", 0x28C4)) + b"\x00" * 16
-    for t, x, y in blocks:
-        out += b"\x00" * 4 + bytes([t]) + b"\x00" * 5 + struct.pack(">hh", x, y)
+    for blk in blocks:
+        t, x, y = blk[0], blk[1], blk[2]
+        units = blk[3] if len(blk) > 3 else 0
+        out += struct.pack(">I", units) + bytes([t]) + b"\x00" * 5 + struct.pack(">hh", x, y)
     for m in layout["moves"]:
         if m[0] == "long":
             out += b"\x80\x01" + struct.pack(">hh", m[1], m[2])
