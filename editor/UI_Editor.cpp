@@ -1011,11 +1011,17 @@ void UI_Editor::EditorKeyDown(int keyCode, int16_t shift) {
         }
         break;
     case 83:
-        // Ctrl+S of a changed pattern that has no file to save to yet
-        // (File > Save is off): Save as.
-        if (ctrl && (w->UpdateFlags & 128) != 0 && !MenuIsEnabled("m_FileOp", kEdFileSave)) {
-            PatternSaveAs(WinSlot, true, false);
-            WindowFlagsSet(WinSlot, 16, false);
+        // Ctrl+S that File > Save did not take (its item is off): a changed
+        // pattern without a file to save to yet goes to Save as; one with a
+        // file is saved there, even when the menu state has not caught up
+        // with the change yet.
+        if (ctrl && (w->UpdateFlags & 128) != 0 && w->QuiltMode == 0 && !MenuIsEnabled("m_FileOp", kEdFileSave)) {
+            if (w->FileName.empty()) {
+                PatternSaveAs(WinSlot, true, false);
+                WindowFlagsSet(WinSlot, 16, false);
+            } else {
+                MenuClick("m_FileOp", kEdFileSave);
+            }
         }
         break;
     case 86:

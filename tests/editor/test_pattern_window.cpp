@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFocusEvent>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -37,6 +38,8 @@
 #include "core/c_Recent.h"
 #include "core/c_ToolTip.h"
 #include "editor/UI_Editor.h"
+#include "core/b_MenuItems.h"
+#include "pattern/b_SaveQueue.h"
 #include "editor/b_PatternWindow.h"
 #include "mainwindow/b_FileCommands.h"
 #include "core/b_ProgramState.h"
@@ -947,6 +950,42 @@ TEST_F(PatternWindowTest, ClosingAChangedWindowAsksAndCancelKeepsIt) {
     EXPECT_FALSE(form);
     EXPECT_EQ(WindowCount(), 0);
     ShuttingDown = 0;
+}
+
+// Ctrl+S that the File menu's Save did not take (its item still off, the
+// menu state not yet caught up with the change) saves a pattern that has a
+// file into that file, without asking; one without a file goes to Save as.
+TEST_F(PatternWindowTest, CtrlSSavesIntoTheFileEvenBeforeTheMenuCatchesUp) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    const std::string path = MakePatternFile("Keys.kxpat");
+    UI_Editor* f = Open(path);
+    ASSERT_NE(f, nullptr);
+    const int16_t slot = f->WinSlot;
+    ASSERT_FALSE(MenuIsEnabled("m_FileOp", 6));
+    int asked = 0;
+    SaveDialogLink = [&](const SaveDialogRequest&) {
+        ++asked;
+        return std::string();
+    };
+    QFile::remove(QString::fromStdString(path));
+    WindowFlagsSet(slot, 0x80, false);
+    QTest::keyClick(f->Prv, Qt::Key_S, Qt::ControlModifier);
+    SaveJobsWait(slot);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
+    EXPECT_EQ(WindowTable[slot].UpdateFlags & 0x80, 0);
+    // Without a file: the save dialog asks (and its cancel keeps the change).
+    WindowTable[slot].FileName.clear();
+    WindowFlagsSet(slot, 0x80, false);
+    QTest::keyClick(f->Prv, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
+    EXPECT_NE(WindowTable[slot].UpdateFlags & 0x80, 0);
+    // Unchanged: nothing to save, nothing asked.
+    WindowFlagsClear(slot, 0x80);
+    QTest::keyClick(f->Prv, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
+    SaveDialogLink = nullptr;
 }
 
 TEST_F(PatternWindowTest, RecoveryCopyIsAWholeFileBesideAndGoesAtClose) {
