@@ -164,6 +164,17 @@ UI_Editor* EditorOfSlot(int16_t slot) {
     return qobject_cast<UI_Editor*>(WindowForm(slot));
 }
 
+QImage PatternViewSnapshot(int16_t slot, int32_t frameW, int32_t frameH) {
+    UI_Editor* f = EditorOfSlot(slot);
+    if (!f || !f->Prv || f->Prv->width() <= 0 || f->Prv->height() <= 0) return QImage();
+    const int fw = std::max(0, static_cast<int>(frameW / TwipsPerPixelX));
+    const int fh = std::max(0, static_cast<int>(frameH / TwipsPerPixelY));
+    const QRect canvas(f->Prv->mapTo(f, QPoint(0, 0)), f->Prv->size());
+    const QRect area = canvas.adjusted(-fw, -fh, fw, fh).intersected(f->rect());
+    if (area.isEmpty()) return QImage();
+    return f->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 UI_Editor::UI_Editor(QWidget* owner) : QWidget(owner, Qt::Window) {
     setObjectName(QStringLiteral("UI_Editor"));
     setWindowTitle(QStringLiteral("Pattern"));

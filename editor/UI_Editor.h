@@ -29,6 +29,8 @@ class QLabel;
 class QScrollBar;
 class QToolButton;
 
+class QImage;
+
 namespace tme {
 
 class c_Object;
@@ -247,5 +249,10 @@ private:
 
 // The pattern window of a slot, or null.
 UI_Editor* EditorOfSlot(int16_t slot);
+
+// The picture of a pattern window's canvas as it shows now, with a frame of
+// frameW x frameH twips of the window around it on every side (cut at the
+// window's edges); a null image without the window or with an empty canvas.
+QImage PatternViewSnapshot(int16_t slot, int32_t frameW, int32_t frameH);
 
 } // namespace tme

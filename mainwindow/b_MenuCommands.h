@@ -50,9 +50,6 @@ struct MenuCommandLinks {
     std::function<bool(bool fetch)> LibLoadToc;
     // The file browser window: the chosen file in DialogFile ("" none).
     std::function<void()> FileBrowserShow;
-    // The picture of a pattern window's canvas with its frame (w, h twips
-    // around it); a null image when it cannot be taken.
-    std::function<QImage(int16_t slot, int32_t frameW, int32_t frameH)> WindowCapture;
     // The online lists: true when the lessons (1) or bonus (2) list was
     // read; unset: nothing is offered.
     std::function<bool(int16_t kind)> LessonsDownload;

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QUrl>
 
@@ -20,6 +21,7 @@
 #include "core/c_Paths.h"
 #include "core/c_Recent.h"
 #include "core/c_WinTrans.h"
+#include "editor/UI_Editor.h"
 #include "mainwindow/UI_Main.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_MenuCommands.h"
@@ -239,9 +241,8 @@ void FileClipboardClick(int16_t index) {
     SkinColors[0] = index == 0 ? Color(0xFFFFFF) : Color(0);
     SkinShadesMake();
     gridChange();
-    QImage picture;
-    if (MenuLinks.WindowCapture)
-        picture = MenuLinks.WindowCapture(CurrentWindow, obj->ClassGetFrameCorner(0), obj->ClassGetFrameCorner(1));
+    const QImage picture =
+        PatternViewSnapshot(CurrentWindow, obj->ClassGetFrameCorner(0), obj->ClassGetFrameCorner(1));
     // The clipboard changes only when there is a picture to put there: a copy
     // that cannot be made leaves the user's clipboard as it was.
     QClipboard* cb = picture.isNull() ? nullptr : QGuiApplication::clipboard();

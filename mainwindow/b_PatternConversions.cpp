@@ -1,7 +1,9 @@
 #include "mainwindow/b_PatternConversions.h"
 #include "dialogs/UI_SelPal.h"
 
+#include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_PaletteMenus.h"
+#include "mainwindow/b_Panels.h"
 
 #include <QCoreApplication>
 
@@ -51,9 +53,17 @@ void ConvEmptyCrossStitchItems() {
     CharmPlacementCount = 0;
 }
 
+void ConvListPanelsHide() {
+    if (!Panels) return;
+    if (Panels->AvPanel && !Panels->AvPanel->isHidden()) AvailCloseClick();
+    for (QWidget* w : {static_cast<QWidget*>(Panels->CsPanel), static_cast<QWidget*>(Panels->LbPanel),
+                       static_cast<QWidget*>(Panels->TxPanel)})
+        if (w && !w->isHidden()) PanelSlideClose(w, true);
+}
+
 void ConvEnd() {
     FloatMsgShow(0, "");
-    if (ConversionHost.ListPanelsHide) ConversionHost.ListPanelsHide();
+    ConvListPanelsHide();
 }
 
 int16_t ConvFail(const std::string& message) {

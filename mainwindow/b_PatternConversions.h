@@ -17,8 +17,6 @@ struct PatternConversionLinks {
     // pattern (it becomes the current window); false when none was made.
     // Unset: the command refuses with a message.
     std::function<bool(int16_t gridKind, int16_t tool)> OpenWindow;
-    // Hides the list panels after a conversion. Unset: skipped.
-    std::function<void()> ListPanelsHide;
 };
 inline PatternConversionLinks ConversionHost;
 

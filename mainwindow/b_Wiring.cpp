@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include <QImage>
+#include <QPainter>
 #include <QListWidget>
 #include <QRect>
 #include <QStatusBar>
@@ -47,6 +48,7 @@
 #include "pattern/b_SaveQueue.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
+#include "platform/Errors.h"
 #include "platform/PictureBox.h"
 #include "quilting/b_Quilting.h"
 #include "render/b_BaseLayer.h"
@@ -153,12 +155,7 @@ struct MissingRow {
 // one deletes its row here and installs the target in ProgramWire.
 const std::vector<MissingRow>& MissingParts() {
     static const std::vector<MissingRow> rows = {
-        // The view snapshot: the picture of a pattern window's canvas.
-        TM_MISSING(MenuLinks.WindowCapture,
-                   "Copy to clipboard needs the view snapshot, which is not built yet: the clipboard was left as it was."),
-        TM_MISSING(SparkleGrab.ViewCapture, "Recording the sparkles needs the view snapshot, which is not built yet."),
         // Palettes and the list panels.
-        TM_MISSING_SILENT(ConversionHost.ListPanelsHide, "The list panels are not built yet."),
         TM_MISSING(ToolPanelOpenLink,
                    "The panels of the specialty stitches, the libraries and the text tool are not built yet."),
         // Dialogs.
@@ -394,6 +391,17 @@ void ObjectLinksInstall() {
     CharmCommands.MenuClick = [](c_Object& o, int16_t command, const std::string& text, int32_t value) {
         o.MenuClick(command, text, static_cast<int16_t>(value), 0.0f, 0.0f);
     };
+    // Recording the sparkles takes the current window's view with its frame.
+    SparkleGrab.ViewCapture = [](DrawSurface& picture) {
+        auto obj = ObjectOfWindowIfAny(CurrentWindow);
+        const QImage shot = obj ? PatternViewSnapshot(CurrentWindow, obj->ClassGetFrameCorner(0),
+                                                      obj->ClassGetFrameCorner(1))
+                                : QImage();
+        if (shot.isNull()) RaiseError(ErrInvalidArgument, "the pattern view cannot be captured");
+        picture.SetPixelSize(shot.width(), shot.height());
+        QPainter(&picture.ImageRef()).drawImage(0, 0, shot);
+        picture.Refresh();
+    };
     // The File menu's conversions open their pattern in a new window.
     ConversionHost.OpenWindow = [](int16_t gridKind, int16_t tool) { return PatternWindowForLive(gridKind, tool); };
 }
@@ -479,6 +487,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(c_Object::UndoUnderlayReload, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCommands.MenuClick, LinkKind::Wired, ""),
             TM_LINK_ROW(ConversionHost.OpenWindow, LinkKind::Wired, ""),
+            TM_LINK_ROW(SparkleGrab.ViewCapture, LinkKind::Wired, ""),
             // Set to their functions where they are declared.
             TM_LINK_ROW(PictureEffects.PictureBrighten, LinkKind::Wired, ""),
             TM_LINK_ROW(PictureEffects.PictureScaleLuma, LinkKind::Wired, ""),

@@ -19,6 +19,7 @@
 
 #include "TestSupport.h"
 #include "core/LangSupport.h"
+#include "core/UI_AskMe.h"
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/b_ListTabs.h"
@@ -302,6 +303,29 @@ TEST_F(PaletteDialogsTest, TheEditorWritesOnlyTheColoursAndDropsAnUnchangedCopy)
     EXPECT_EQ(ReadFile(user), factory);
     EXPECT_EQ(BusyCounter, 0);
     EXPECT_EQ(DialogOpen[11], 0);
+}
+
+// Reset all asks first: only its Confirm puts the maker's list back over the
+// user's copy; closing the question (Escape, the close box) keeps the copy.
+TEST_F(PaletteDialogsTest, ResetAllReplacesTheCopyOnlyWhenConfirmed) {
+    const std::string factory = ListBytes("DMC", {{"310", "Black", 0}, {"2", "Tin", 0x808080}}, 0, 1);
+    const std::string changed = ListBytes("DMC", {{"310", "Black", 0}, {"2", "Tin", 0x8080FF}}, 0, 1);
+    WriteFile(FolderPalettes + "/DMC.plx", factory);
+    const std::string user = FolderUserPalettes + "/DMC.plx";
+    WriteFile(user, changed);
+    DialogKind = 0;
+    UI_EdtPal f;
+    {
+        tmtest::ModalCloser closeIt;
+        f.cBtn[2]->click();
+    }
+    EXPECT_EQ(ReadFile(user), changed);
+    {
+        auto confirm = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& d) { d.Btn[1]->click(); });
+        f.cBtn[2]->click();
+    }
+    EXPECT_EQ(ReadFile(user), factory);
+    f.CloseWith(0);
 }
 
 TEST_F(PaletteDialogsTest, OutsidePaletteFilesAreReadByTheirFormat) {

@@ -1,7 +1,7 @@
 // The commands that did nothing useful in the running program, driven from
 // their menus in the built editor under a real X server with a window
-// manager: View > Zoom > Whole pattern, File > Copy to clipboard without the
-// view snapshot, File > Convert to knitting through the palette choice and
+// manager: View > Zoom > Whole pattern, File > Copy to clipboard over the
+// user's text, File > Convert to knitting through the palette choice and
 // File > Convert to embroidery with its settings, a new window and the saved
 // design read back by the independent decoder.
 #include <gtest/gtest.h>

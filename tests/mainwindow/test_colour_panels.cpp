@@ -32,6 +32,7 @@
 #include "dialogs/UI_EdtPal.h"
 #include "dialogs/UI_InBetween.h"
 #include "dialogs/UI_MyStock.h"
+#include "dialogs/UI_SelPal.h"
 #include "dialogs/UI_ShwPal.h"
 #include "dialogs/UI_SrtPal.h"
 #include "dialogs/UI_Usage.h"
@@ -39,6 +40,7 @@
 #include "mainwindow/b_ColourProps.h"
 #include "mainwindow/b_PaletteCommands.h"
 #include "mainwindow/b_PaletteMenus.h"
+#include "mainwindow/b_PatternConversions.h"
 #include "pattern/b_PaletteFile.h"
 #include "pattern/b_SaveExport.h"
 #include "platform/Ansi.h"
@@ -484,6 +486,21 @@ TEST_F(ColourPanelsTest, FromCurrentFlossShowsAHiddenListAgain) {
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(FolderUserPalettes + "/ANC.plx.hid")));
     EXPECT_EQ(CfgPalDeflt, "ANC");
     EXPECT_EQ(panels_->AvLst->count(), 1);
+}
+
+// A conversion ends by closing the list panels: the available colours it
+// showed the chosen palette in, and the specialty, library and text panels.
+TEST_F(ColourPanelsTest, AConversionClosesTheListPanelsAtItsEnd) {
+    Open(Threads(2));
+    ShowAvailable();
+    panels_->CsPanel->show();
+    ConversionHost.OpenWindow = [](int16_t, int16_t) { return false; };
+    {
+        auto accept = tmtest::WhenShown<UI_SelPal>([](UI_SelPal& d) { d.CloseWith(UI_SelPal::kAccept); });
+        EXPECT_NE(PatternConvert(92), 1);
+    }
+    EXPECT_TRUE(panels_->AvPanel->isHidden());
+    EXPECT_TRUE(panels_->CsPanel->isHidden());
 }
 
 TEST_F(ColourPanelsTest, ARangeAndThePaletteAreSavedAsPaletteFilesThatAnotherReaderReads) {

@@ -35,6 +35,8 @@
 #include "core/c_Files.h"
 #include "core/c_Recent.h"
 #include "formats/b_OwnFileTest.h"
+#include "editor/UI_Editor.h"
+#include "editor/b_PatternWindow.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_Wiring.h"
@@ -951,16 +953,19 @@ TEST_F(FileCommandsTest, TheSimpleInterfaceOpensNothingWhenTheClosingIsCancelled
     EXPECT_EQ(WindowCount(), 2);
 }
 
-// File > Copy to clipboard while the view snapshot is not built: the user is
-// told that it cannot copy (the notice names what is missing) and the
-// clipboard keeps what the user had put there.
-TEST_F(FileCommandsTest, CopyToClipboardWithoutASnapshotLeavesTheClipboardAsItWas) {
+// File > Copy to clipboard: without a view to take (no pattern window shows
+// the pattern) the user is told that it could not be copied and the
+// clipboard keeps what the user had put there; with the window shown the
+// clipboard gets the picture of its canvas and the frame around it, on the
+// chosen background.
+TEST_F(FileCommandsTest, CopyToClipboardCopiesTheViewOrLeavesTheClipboardAsItWas) {
     LivePattern(8, 8, 3);
-    WindowOfLive();
+    for (int32_t y = 1; y <= 8; ++y)
+        for (int32_t x = 1; x <= 8; ++x) CellGrid(x, y) = 1;
+    const int16_t slot = WindowOfLive();
     QClipboard* cb = QGuiApplication::clipboard();
     ASSERT_NE(cb, nullptr);
     cb->setText(QStringLiteral("the user's own text"));
-    LastMissingNotice.clear();
     std::string told;
     auto tell = WhenShown<UI_TellMe>([&](UI_TellMe& f) {
         for (QLabel* l : f.findChildren<QLabel*>()) told += QStringToAnsi(l->text());
@@ -969,17 +974,39 @@ TEST_F(FileCommandsTest, CopyToClipboardWithoutASnapshotLeavesTheClipboardAsItWa
     FileClipboardClick(0);
     tell->stop();
     EXPECT_EQ(cb->text(), QStringLiteral("the user's own text"));
-    EXPECT_EQ(LastMissingNotice, MissingPartText("MenuLinks.WindowCapture"));
-    EXPECT_NE(LastMissingNotice.find("view snapshot"), std::string::npos);
     EXPECT_NE(told.find("Rose garden"), std::string::npos) << told;
-    // With a snapshot the picture goes to the clipboard.
-    MenuLinks.WindowCapture = [](int16_t, int32_t, int32_t) {
-        QImage picture(40, 30, QImage::Format_RGB32);
-        picture.fill(Qt::magenta);
-        return picture;
-    };
-    auto tell2 = WhenShown<UI_TellMe>([](UI_TellMe& f) { f.close(); });
+    EXPECT_NE(told.find("could not be copied"), std::string::npos) << told;
+
+    // The window shown: its canvas with the frame goes to the clipboard.
+    ASSERT_TRUE(PatternWindowShow(slot));
+    UI_Editor* f = EditorOfSlot(slot);
+    ASSERT_NE(f, nullptr);
+    f->resize(700, 500);
+    QCoreApplication::processEvents();
+    auto obj = ObjectOfWindowIfAny(slot);
+    ASSERT_TRUE(obj);
+    const int fw = static_cast<int>(obj->ClassGetFrameCorner(0) / TwipsPerPixelX);
+    const int fh = static_cast<int>(obj->ClassGetFrameCorner(1) / TwipsPerPixelY);
+    told.clear();
+    auto tell2 = WhenShown<UI_TellMe>([&](UI_TellMe& m) {
+        for (QLabel* l : m.findChildren<QLabel*>()) told += QStringToAnsi(l->text());
+        m.close();
+    });
     FileClipboardClick(0);
     tell2->stop();
-    EXPECT_EQ(cb->image().size(), QSize(40, 30));
+    const QImage shot = cb->image();
+    ASSERT_FALSE(shot.isNull()) << told;
+    EXPECT_EQ(told.find("could not be copied"), std::string::npos) << told;
+    const QRect canvas(f->Prv->mapTo(f, QPoint(0, 0)), f->Prv->size());
+    EXPECT_EQ(shot.size(), canvas.adjusted(-fw, -fh, fw, fh).intersected(f->rect()).size());
+    // The pattern's first pen fills the cells: its colour is in the picture.
+    const QColor pen = ToQColor(Pens[1].Colors[0]);
+    int found = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            if (shot.pixelColor(x, y) == pen) ++found;
+    EXPECT_GT(found, 10);
+    WindowFlagsClear(slot, 0x80);
+    f->CloseFromProgram();
+    QCoreApplication::processEvents();
 }

@@ -7,9 +7,8 @@
       of magenta full crosses) on its command line, then from the menus:
       - View > Zoom > Whole pattern: the pattern fills its window (the
         magenta square grows to most of the window's height);
-      - File > Copy to clipboard > White background with text on the
-        clipboard: the editor says why it cannot copy, and the clipboard
-        still holds the text;
+      - File > Copy to clipboard > White background over text on the
+        clipboard: the view of the pattern window goes there as a picture;
       - File > Convert to knitting: the palette choice comes, Accept opens
         the knitted pattern in a new window, which closes unsaved;
       - File > Convert to embroidery: the conversion settings come, Accept
@@ -23,6 +22,7 @@ again inside xvfb-run; the inner run has --inner as its first argument.
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -98,6 +98,12 @@ def click_first_button(wid):
     xs.xdotool("click", "1")
 
 
+def clipboard_png():
+    r = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "image/png"], stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL, timeout=10)
+    return r.stdout
+
+
 def clipboard():
     r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], stdout=subprocess.PIPE,
                        stderr=subprocess.DEVNULL, timeout=10)
@@ -141,9 +147,9 @@ def run(program, pattern, shots):
                 raise SystemExit("Whole pattern left the pattern %d rows high in a window of %d (before %d)"
                                  % (rows, wh, first[2]))
 
-            # 2. File > Copy to clipboard > White background, with text on
-            # the clipboard that must stay.
-            keeper = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "0"], stdin=subprocess.PIPE,
+            # 2. File > Copy to clipboard > White background, over text the
+            # user had put on the clipboard: the view goes there as a picture.
+            keeper = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "1"], stdin=subprocess.PIPE,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             keeper.stdin.write(b"the user's own text")
             keeper.stdin.close()
@@ -154,9 +160,17 @@ def run(program, pattern, shots):
             xp.message_shown("the copy", shots, "xvfb-dead-copy-message.png")
             time.sleep(0.5)
             xs.screenshot(shot("copy-status.png"))
-            kept = clipboard()
-            if kept != "the user's own text":
-                raise SystemExit("the clipboard holds %r after a copy that could not be made" % kept)
+            picture = clipboard_png()
+            with open(shot("clipboard.png"), "wb") as f:
+                f.write(picture)
+            if picture[:8] != b"\x89PNG\r\n\x1a\n":
+                raise SystemExit("the clipboard holds no picture after the copy: %r" % picture[:40])
+            pw_, ph_ = struct.unpack(">II", picture[16:24])
+            _, _, ww, wh = xp.geometry(win)
+            print("clipboard picture %d x %d of a window %d x %d" % (pw_, ph_, ww, wh))
+            if not (0.5 * ww < pw_ <= ww and 0.5 * wh < ph_ <= wh):
+                raise SystemExit("the clipboard picture is %d x %d, not the view of a %d x %d window"
+                                 % (pw_, ph_, ww, wh))
 
             # 3. File > Convert to knitting: the palette choice comes, Accept
             # takes its highlighted list and the knitted pattern opens in a
@@ -244,9 +258,6 @@ def run(program, pattern, shots):
         log = editor.stderr.read().decode("utf-8", "replace")
         if rc != 0:
             raise SystemExit("the editor ended with %d:\n%s" % (rc, log))
-        for needed in ("view snapshot",):
-            if needed not in log:
-                raise SystemExit("the editor did not tell about the missing %s:\n%s" % (needed, log))
 
         # The saved design, read by the independent decoder.
         data = open(saved, "rb").read()

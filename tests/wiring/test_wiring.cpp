@@ -145,10 +145,10 @@ TEST_F(StartupTree, MissingPartsTellTheUserWhatIsMissing) {
     StartupPrepare({}, roots_);
     UI_Main window;
     LastMissingNotice.clear();
-    ASSERT_TRUE(MenuLinks.WindowCapture);
-    EXPECT_TRUE(MenuLinks.WindowCapture(1, 0, 0).isNull());
-    EXPECT_EQ(LastMissingNotice, MissingPartText("MenuLinks.WindowCapture"));
-    EXPECT_NE(LastMissingNotice.find("view snapshot"), std::string::npos);
+    ASSERT_TRUE(MenuLinks.SettingsDialog);
+    MenuLinks.SettingsDialog();
+    EXPECT_EQ(LastMissingNotice, MissingPartText("MenuLinks.SettingsDialog"));
+    EXPECT_NE(LastMissingNotice.find("settings dialog"), std::string::npos);
     EXPECT_EQ(QStringToAnsi(window.statusBar()->currentMessage()), LastMissingNotice);
 
     // A printing step never reports success.
