@@ -524,6 +524,44 @@ TEST_F(FileRoadSafety, AnArchiverThatWritesJunkIsCaughtBeforeTheRename) {
     EXPECT_TRUE(closer.any());
 }
 
+// An archiver that ends well with a sound archive of something else (here:
+// it packs a decoy in place of the pattern) is caught by the check of the
+// new archive: without the password the program packs the pattern itself and
+// the file holds it; with the password the save fails and the old file stays.
+TEST_F(FileRoadSafety, AnArchiverThatPacksSomethingElseIsCaught) {
+    if (!RsHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    const std::string real = FindProgram("7zz");
+    CfgArchivePassword = "secret";
+    for (const int16_t encrypt : {int16_t{0}, int16_t{-1}}) {
+        SCOPED_TRACE(encrypt != 0 ? "with the password" : "plain");
+        CfgEncrypt = 0;
+        const std::string file = root_ + "/work/decoy" + std::to_string(-encrypt) + ".kxpat";
+        const int16_t slot = Window("good");
+        ASSERT_TRUE(SaveAs(slot, file)) << SaveFailReason;
+        CfgEncrypt = encrypt;
+        ASSERT_TRUE(PatternSaveAs(slot, false, false)) << SaveFailReason;
+        const std::string good = RsRead(file);
+        Retitle(slot, "changed");
+        {
+            RsStandIn standIn(root_ + "/bin", "7zz",
+                              "case \"$1\" in a) printf 'Threadmoor editor, a decoy' > Content.tmp;; esac\nexec " +
+                                  real + " \"$@\"");
+            ModalCloser closer;
+            const bool saved = PatternSaveAs(slot, false, false);
+            if (encrypt == 0) {
+                EXPECT_TRUE(saved) << SaveFailReason;
+                EXPECT_FALSE(closer.any()) << closer.text().toStdString();
+            } else {
+                EXPECT_FALSE(saved);
+                EXPECT_TRUE(closer.any());
+                EXPECT_EQ(RsRead(file), good);
+            }
+        }
+        EXPECT_EQ(RsTitleOf(file), encrypt == 0 ? "changed" : "good");
+        PatternCloseRelease(slot);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // 7. A full disk, the archiver's reason, the working file beside the target
 
