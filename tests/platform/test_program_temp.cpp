@@ -91,8 +91,21 @@ TEST(ProgramTemp, EachProgramHasAFolderOfItsOwnThatTheSweepLeavesWhileItRuns) {
     tmtest::WriteFile(outside.file("precious"), "p");
     ptfs::create_directory_symlink(outside.path(), shared + "/p999999997");
 
-    EXPECT_EQ(PrivateTempSweep(), 1);
+    // A folder without its lock yet: its process decides. The folder of a
+    // live process stays (here the parent of this test program), the one of
+    // a process that is gone goes; a passing name of a program making its
+    // folder just now stays too.
+    const std::string live = shared + "/p" + std::to_string(::getppid());
+    ptfs::create_directories(live);
+    tmtest::WriteFile(live + "/MyLogo1.bmp", "a live program's logo");
+    ptfs::create_directories(shared + "/p999999996");
+    ptfs::create_directories(shared + "/new-abcdef");
+
+    EXPECT_EQ(PrivateTempSweep(), 2);
     EXPECT_FALSE(PtExists(shared + "/p999999999"));
+    EXPECT_FALSE(PtExists(shared + "/p999999996"));
+    EXPECT_TRUE(PtExists(live + "/MyLogo1.bmp"));
+    EXPECT_TRUE(PtExists(shared + "/new-abcdef"));
     EXPECT_TRUE(PtExists(shared + "/p999999998"));
     EXPECT_TRUE(PtExists(shared + "/keep-me"));
     EXPECT_TRUE(PtExists(own + "/" + kTempLockName));
