@@ -24,11 +24,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include "FileRoadSupport.h"
 #include "TestSupport.h"
 #include "core/UI_AskMe.h"
+#include "core/b_FormDressing.h"
 #include "core/c_Config.h"
 #include "core/c_FileDialogs.h"
 #include "core/c_Lang.h"
@@ -560,6 +563,47 @@ TEST_F(FileRoadSafety, AnArchiverThatPacksSomethingElseIsCaught) {
         EXPECT_EQ(RsTitleOf(file), encrypt == 0 ? "changed" : "good");
         PatternCloseRelease(slot);
     }
+}
+
+// The File menu's Save as and Save say in the status line that the file was
+// saved; a save that did not happen says nothing of the kind.
+TEST_F(FileRoadSafety, TheFileMenusSavesSayInTheStatusLineThatTheFileWasSaved) {
+    if (!RsHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    QMainWindow main;
+    QWidget* before = MainForm;
+    MainForm = &main;
+    const std::string file = root_ + "/work/Gr\xFCn rose.kxpat";
+    const int16_t slot = Window("rose");
+    SaveDialogLink = [file](const SaveDialogRequest&) {
+        FilterIndexChosen = 1;
+        return file;
+    };
+    {
+        ModalCloser closer;
+        FileMenuClick(kFileSaveAs);
+        EXPECT_FALSE(closer.any()) << closer.text().toStdString();
+    }
+    EXPECT_EQ(main.statusBar()->currentMessage(), QStringLiteral("Gr\u00fcn rose.kxpat saved."));
+    main.statusBar()->clearMessage();
+    Retitle(slot, "rose two");
+    {
+        ModalCloser closer;
+        FileMenuClick(kFileSave);
+        EXPECT_FALSE(closer.any()) << closer.text().toStdString();
+    }
+    EXPECT_EQ(main.statusBar()->currentMessage(), QStringLiteral("Gr\u00fcn rose.kxpat saved."));
+    EXPECT_EQ(RsTitleOf(file), "rose two");
+    // Refused at the question about a read-only file: no notice of a save.
+    main.statusBar()->clearMessage();
+    ASSERT_EQ(::chmod(SysPath(file).c_str(), 0444), 0);
+    Retitle(slot, "rose three");
+    {
+        auto refuse = WhenShown<UI_AskMe>([](UI_AskMe& q) { q.Btn[0]->click(); });
+        FileMenuClick(kFileSave);
+    }
+    EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty()) << main.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(RsTitleOf(file), "rose two");
+    MainForm = before;
 }
 
 // ---------------------------------------------------------------------------

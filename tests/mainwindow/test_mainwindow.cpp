@@ -168,6 +168,19 @@ TEST(MainStatusLine, ANoticeClearsAtTheNextActionOrByItself) {
     QTest::qWait(500);
     QTest::mouseClick(&edit, Qt::LeftButton);
     EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
+    // Without any action it goes by itself after a few seconds (shortened
+    // here).
+    EXPECT_GE(StatusNoticeMs, 2000);
+    EXPECT_LE(StatusNoticeMs, 10000);
+    const int notice = StatusNoticeMs;
+    StatusNoticeMs = 300;
+    MainStatusNotice("This command is not available here.");
+    EXPECT_FALSE(main.statusBar()->currentMessage().isEmpty());
+    QTest::qWait(100);
+    EXPECT_FALSE(main.statusBar()->currentMessage().isEmpty());
+    QTest::qWait(700);
+    EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
+    StatusNoticeMs = notice;
     MainForm = before;
 }
 
