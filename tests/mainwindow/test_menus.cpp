@@ -1155,7 +1155,9 @@ TEST(MainWindowMenus, TheWindowCarriesTheMenusAndSaysWhatIsNotBuilt) {
         MenusSecondState();
         EXPECT_TRUE(MenuIsChecked("m_OptionsLang", 0));
         // The Edit menu opened from the bar, as a user opens it: its empty
-        // submenus are greyed (with no pattern every one of them).
+        // submenus are greyed (here the palette lists' menu with all its
+        // items hidden).
+        for (QAction* a : MenuList("m_AvailPalOp")->actions()) a->setVisible(false);
         MenuEnabled("m_AvailPal", kMenuTitle, true);
         QMenu* edit = MenuList("m_Edition");
         ASSERT_NE(edit, nullptr);
