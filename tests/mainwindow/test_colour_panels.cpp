@@ -497,7 +497,7 @@ TEST_F(ColourPanelsTest, AConversionClosesTheListPanelsAtItsEnd) {
     ConversionHost.OpenWindow = [](int16_t, int16_t) { return false; };
     {
         auto accept = tmtest::WhenShown<UI_SelPal>([](UI_SelPal& d) { d.CloseWith(UI_SelPal::kAccept); });
-        EXPECT_NE(PatternConvert(92), 1);
+        EXPECT_NE(PatternConvert(90), 1);
     }
     EXPECT_TRUE(panels_->AvPanel->isHidden());
     EXPECT_TRUE(panels_->CsPanel->isHidden());

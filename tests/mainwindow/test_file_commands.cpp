@@ -51,6 +51,7 @@
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/FileLayer.h"
+#include "platform/PictureBox.h"
 #include "platform/Process.h"
 
 using namespace tme;
