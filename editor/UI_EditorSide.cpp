@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/b_Controls.h"
+#include "core/b_ProgramState.h"
 #include "core/c_Lang.h"
 #include "editor/b_PatternWindow.h"
 #include "editor/b_PictureToolLists.h"
