@@ -28,10 +28,10 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtCancel = 0x3801;
-constexpr int16_t kTxtCopy = 0x110A;
-constexpr int16_t kTxtWait = 0x3A0E;
-constexpr int16_t kTxtNotDrawn = 0x2027;
+constexpr int16_t kTxtCancel = TextId(0x3801);
+constexpr int16_t kTxtCopy = TextId(0x110A);
+constexpr int16_t kTxtWait = TextId(0x3A0E);
+constexpr int16_t kTxtNotDrawn = TextId(0x2027);
 
 // The button icons, 20 x 20 on magenta (the transparent key), as the
 // buttons show them: the key colour made transparent.
@@ -83,10 +83,10 @@ QIcon BiscornuIcon(int index) {
 
 int16_t BiscornuCaptionId(int16_t kind) {
     switch (kind) {
-    case 1: return 0x4101;
-    case 2: return 0x4102;
-    case 6: return 0x4104;
-    default: return 0x4103;
+    case 1: return TextId(0x4101);
+    case 2: return TextId(0x4102);
+    case 6: return TextId(0x4104);
+    default: return TextId(0x4103);
     }
 }
 
@@ -139,9 +139,9 @@ UI_Biscornu::UI_Biscornu() : ModalForm(true) {
         Btn[static_cast<size_t>(i)] = b;
     }
     Btn[0]->setText(QStringLiteral("Cancel"));
-    SetTagId(Btn[0], TextId(kTxtCancel));
+    SetTagId(Btn[0], kTxtCancel);
     Btn[1]->setText(QStringLiteral("Copy to clipboard"));
-    SetTagId(Btn[1], TextId(kTxtCopy));
+    SetTagId(Btn[1], kTxtCopy);
 
     // Load.
     ViewKind = DialogKind;

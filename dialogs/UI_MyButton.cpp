@@ -34,9 +34,9 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtTitle = 0x5400;
-constexpr int16_t kTxtName = 0x5430;
-constexpr int16_t kTxtRound = 0x5420, kTxtSquare = 0x5421;
+constexpr int16_t kTxtTitle = TextId(0x5400);
+constexpr int16_t kTxtName = TextId(0x5430);
+constexpr int16_t kTxtRound = TextId(0x5420), kTxtSquare = TextId(0x5421);
 constexpr int16_t kToolButton = 11;
 
 std::string F(double v) { return FormatDecimal(v, 2, false); }
@@ -166,16 +166,16 @@ UI_MyButton::UI_MyButton() : ModalForm(true) {
         int16_t label;
     };
     // Down the left side: outer shape, hollow, emboss, holes.
-    const Row rows[] = {{2, 0, 0x5410}, {0, 0, 0x5401}, {1, 0, 0x5402}, {1, 1, 0x5403}, {2, 0, 0x5412},
-                        {1, 2, 0x5402}, {1, 3, 0x5403}, {2, 0, 0x5411}, {1, 6, 0x5402}, {1, 7, 0x5403},
-                        {2, 0, 0x5413}, {0, 1, 0x5404}, {1, 4, 0x5402}, {1, 5, 0x5405}, {2, 0, 0x5406}};
+    const Row rows[] = {{2, 0, TextId(0x5410)}, {0, 0, TextId(0x5401)}, {1, 0, TextId(0x5402)}, {1, 1, TextId(0x5403)}, {2, 0, TextId(0x5412)},
+                        {1, 2, TextId(0x5402)}, {1, 3, TextId(0x5403)}, {2, 0, TextId(0x5411)}, {1, 6, TextId(0x5402)}, {1, 7, TextId(0x5403)},
+                        {2, 0, TextId(0x5413)}, {0, 1, TextId(0x5404)}, {1, 4, TextId(0x5402)}, {1, 5, TextId(0x5405)}, {2, 0, TextId(0x5406)}};
     float y = 150.0f;
     int labels = 0;
     for (const Row& r : rows) {
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("Lbl%1").arg(labels));
         SetForeColor(l, kDesignText);
-        SetTagId(l, TextId(r.label));
+        SetTagId(l, r.label);
         Lbl[static_cast<size_t>(labels++)] = l;
         if (r.kind == 2) {
             QFont f = l->font();
@@ -229,11 +229,11 @@ UI_MyButton::UI_MyButton() : ModalForm(true) {
     Dsp->setVisible(false);
     Dsp->Move(0, 0, 330, 270);
     const char* captions[2] = {"Cancel", "All right"};
-    const int16_t tags[2] = {0x200E, 0x3801};
+    const int16_t tags[2] = {TextId(0x200E), TextId(0x3801)};
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
         b->setObjectName(QStringLiteral("Btn%1").arg(i));
-        SetTagId(b, TextId(tags[i]));
+        SetTagId(b, tags[i]);
         connect(b, &QPushButton::clicked, this, [this, i] { CloseWith(i); });
         Btn[static_cast<size_t>(i)] = b;
     }
@@ -275,9 +275,9 @@ UI_MyButton::UI_MyButton() : ModalForm(true) {
             HSL->Box(c * 150.0f, r * 150.0f, c * 150.0f + 149.0f, r * 150.0f + 149.0f, ButtonSwatchColour(c, r), true);
     HSL->PictureFromImage();
     // 8.
-    std::string zp = LangText(0x106E);
+    std::string zp = LangText(TextId(0x106E));
     zp.erase(std::remove(zp.begin(), zp.end(), '&'), zp.end());
-    Zpo->setText(AnsiToQString(LangText(0x106D) + " = " + Lower(zp)));
+    Zpo->setText(AnsiToQString(LangText(TextId(0x106D)) + " = " + Lower(zp)));
     Zpo->setChecked(ButtonZPosition == 0);
     ControlEventsOff = false;
     // 10.

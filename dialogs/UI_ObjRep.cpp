@@ -2,6 +2,7 @@
 #include "dialogs/UI_ObjRep.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
+#include "core/b_ProgramState.h"
 #include "core/c_Lang.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -18,6 +20,7 @@
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
+#include "platform/Numeric.h"
 #include "platform/PictureBox.h"
 #include "render/b_Redraw.h"
 
@@ -25,11 +28,11 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtTitle = 0x2300;
-constexpr int16_t kTxtLabels[4] = {0x2301, 0x2302, 0x2303, 0x2304};
-constexpr int16_t kTxtCancel = 0x200E;
-constexpr int16_t kTxtAllRight = 0x3801;
-constexpr int16_t kTxtTooLarge = 0x2305;
+constexpr int16_t kTxtTitle = TextId(0x2300);
+constexpr int16_t kTxtLabels[4] = {TextId(0x2301), TextId(0x2302), TextId(0x2303), TextId(0x2304)};
+constexpr int16_t kTxtCancel = TextId(0x200E);
+constexpr int16_t kTxtAllRight = TextId(0x3801);
+constexpr int16_t kTxtTooLarge = TextId(0x2305);
 constexpr float kOption = 585.0f;
 
 // The four colours of the motif: green, red, blue, yellow.
@@ -71,7 +74,7 @@ UI_ObjRep::UI_ObjRep() : ModalForm(true) {
         auto* l = new QLabel(QString::fromLatin1(labels[k]), this);
         l->setObjectName(QStringLiteral("Lgd%1").arg(k));
         SetForeColor(l, kDesignText);
-        SetTagId(l, TextId(kTxtLabels[k]));
+        SetTagId(l, kTxtLabels[k]);
         MoveTw(l, 240, 240 + 420 * k, 2100, 315);
         Lgd[static_cast<size_t>(k)] = l;
         auto* c = new QComboBox(this);
@@ -112,7 +115,7 @@ UI_ObjRep::UI_ObjRep() : ModalForm(true) {
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
         b->setObjectName(QStringLiteral("Btn%1").arg(i));
-        SetTagId(b, TextId(tags[i]));
+        SetTagId(b, tags[i]);
         connect(b, &QPushButton::clicked, this, [this, i] { CloseWith(i); });
         Btn[static_cast<size_t>(i)] = b;
     }

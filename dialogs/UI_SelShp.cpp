@@ -49,9 +49,9 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtAutoClose = 0x201F;
-constexpr int16_t kTxtAllRight = 0x3801;
-constexpr int16_t kTxtWait = 0x3A00;
+constexpr int16_t kTxtAutoClose = TextId(0x201F);
+constexpr int16_t kTxtAllRight = TextId(0x3801);
+constexpr int16_t kTxtWait = TextId(0x3A00);
 
 // Pixels of a twips length (halves to even).
 int Px(double twips, float perPixel) { return static_cast<int>(std::nearbyint(twips / perPixel)); }
@@ -158,17 +158,17 @@ ChooserHead ChooserHeadFor(int16_t mode, bool heading, int16_t behavior, int32_t
     h.Scrollable = mode <= 2 || mode >= 12;
     h.AuclShown = Between(mode, 1, 2) || Between(mode, 12, 14) || mode == 16;
     switch (mode) {
-    case 1: h.CaptionId = 0x201C; break;
-    case 2: h.CaptionId = 0x201E; break;
+    case 1: h.CaptionId = TextId(0x201C); break;
+    case 2: h.CaptionId = TextId(0x201E); break;
     case 3:
     case 4:
-    case 12: h.CaptionId = 0x2020; break;
+    case 12: h.CaptionId = TextId(0x2020); break;
     case 13:
-    case 17: h.CaptionId = 0x2024; break;
+    case 17: h.CaptionId = TextId(0x2024); break;
     case 18:
-    case 19: h.CaptionId = 0x2025; break;
-    case 7: h.CaptionId = heading ? 0x2000 : 0x2021; break;
-    default: h.CaptionId = 0x2021; break;
+    case 19: h.CaptionId = TextId(0x2025); break;
+    case 7: h.CaptionId = heading ? TextId(0x2000) : TextId(0x2021); break;
+    default: h.CaptionId = TextId(0x2021); break;
     }
     return h;
 }
@@ -253,10 +253,10 @@ UI_SelShp::UI_SelShp() : ModalForm(true) {
     Aucl = new QCheckBox(QStringLiteral("&Close after selection"), this);
     Aucl->setObjectName(QStringLiteral("Aucl"));
     SetForeColor(Aucl, kDesignText);
-    SetTagId(Aucl, TextId(kTxtAutoClose));
+    SetTagId(Aucl, kTxtAutoClose);
     Btn = new QPushButton(QStringLiteral("All right"), this);
     Btn->setObjectName(QStringLiteral("Btn"));
-    SetTagId(Btn, TextId(kTxtAllRight));
+    SetTagId(Btn, kTxtAllRight);
     MoveTw(Btn, 150, 3300, 1200, 300);
     Tim = new QTimer(this);
     Tim->setInterval(250);
@@ -416,9 +416,10 @@ void UI_SelShp::ShapeCatalogue() {
     Prv->SetSize(Prv->Width(), Prv->Height());
     switch (Mode) {
     case 1: {
-        auto o = ObjectOfWindowIfAny(CurrentWindow);
-        Prv->SetBackColor(o ? o->OutlineColor1 : Color(0x404040));
-        Prv->SetForeColor(o ? o->OutlineColor2 : Color(0x404040));
+        // The window's two mount colours.
+        const WindowSlot* w = WindowIfUsed(CurrentWindow);
+        Prv->SetBackColor(w ? w->MountColor : Color(0x404040));
+        Prv->SetForeColor(w ? w->MountShade : Color(0x404040));
         Prv->SetFillColor(Pens.empty() ? Color(0xFFFFFF) : Pens[0].Colors[0]);
         Prv->SetFillStyle(vbFSSolid);
         break;

@@ -22,9 +22,9 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtLangCode = 0x0FFF;
-constexpr int16_t kTxtLangFallback = 0x0FFC;
-constexpr int16_t kTxtLeftOut = 0x2026;
+constexpr int16_t kTxtLangCode = TextId(0x0FFF);
+constexpr int16_t kTxtLangFallback = TextId(0x0FFC);
+constexpr int16_t kTxtLeftOut = TextId(0x2026);
 constexpr qint64 kShapeFileMax = 1 << 20;
 constexpr qint64 kPictureFileMax = 16 << 20;
 constexpr int32_t kPicturePixelsMax = 4096;

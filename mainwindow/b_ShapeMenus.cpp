@@ -6,6 +6,7 @@
 #include "dialogs/UI_Biscornu.h"
 #include "dialogs/UI_MyButton.h"
 #include "dialogs/b_ChooserCommands.h"
+#include "mainwindow/UI_Main.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Panels.h"

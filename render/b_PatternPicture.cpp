@@ -8,7 +8,6 @@
 #include "core/b_Controls.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
-#include "core/c_Paths.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -255,7 +254,7 @@ bool PatternToPictureOf(c_Object& obj, int16_t window, const std::string& fileNa
         written = false;
         try {
             PictureSaveAny(out.Image(), fileName);
-            written = FileExists(fileName);
+            written = true;
         } catch (const RuntimeError&) {
         }
         PictureClear(out);
