@@ -8,7 +8,8 @@
 //    given to the save queue's worker) against the whole save to the disk;
 //  - the object's own load from memory, whose time should grow with the cells.
 // Every archive is checked to hold the content; 7zz and libarchive read each
-// other's archives (BM_ArchiveCrossRead).
+// other's archives (BM_ArchiveCrossRead). Wall times: 7zz packs with several
+// threads, so its figures include its own process and start-up.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -233,18 +234,27 @@ void BM_ArchivePackInProgramLevel1(benchmark::State& state) {
 }
 BENCHMARK(BM_ArchivePackInProgramLevel1)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The program's own packing (ArchivePack: LZMA2 level 5, and the check that
-// unpacks the new archive again).
-void BM_ArchivePackInProgramChecked(benchmark::State& state) {
+void BM_ArchivePackInProgramLevel5(benchmark::State& state) {
     ArSetUp s(int(state.range(0)));
     std::string packed;
-    ArchiverCall call;
+    for (auto _ : state) packed = ArPackLibarchive(s.content, "7zip:compression=lzma2,7zip:compression-level=5");
+    if (ArUnpack7zz(packed) != s.content) state.SkipWithError("7zz cannot read it");
+    ArReport(state, s, packed);
+}
+BENCHMARK(BM_ArchivePackInProgramLevel5)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The program's packing as a save does it (ArchivePack: 7zz at -mx1, and the
+// check that unpacks the new archive again in the program).
+void BM_ArchivePackChecked(benchmark::State& state) {
+    ArSetUp s(int(state.range(0)));
+    std::string packed;
+    const ArchiverCall call = ArchiverCallNow();
     for (auto _ : state)
         if (!ArchivePack(s.content, {}, call, packed).ok()) state.SkipWithError("packing failed");
     if (ArUnpack7zz(packed) != s.content) state.SkipWithError("7zz cannot read it");
     ArReport(state, s, packed);
 }
-BENCHMARK(BM_ArchivePackInProgramChecked)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ArchivePackChecked)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // --- unpacking ----------------------------------------------------------------
 
@@ -271,9 +281,7 @@ void BM_ArchiveCrossRead(benchmark::State& state) {
     ArSetUp s(1000);
     bool same = true;
     for (auto _ : state) {
-        std::string ours;
-        ArchiverCall call;
-        ArchivePack(s.content, {}, call, ours);
+        const std::string ours = ArPackLibarchive(s.content, "7zip:compression=lzma2,7zip:compression-level=1");
         same = same && ArUnpack7zz(ours) == s.content && ArUnpackInProgram(ArPack7zz(s.content, {})) == s.content;
     }
     if (!same) state.SkipWithError("an archive was not read back byte for byte");

@@ -104,6 +104,14 @@ void WorkAreaGet(std::array<int32_t, 4>& rect) {
     rect = {TwipsX(a.x()), TwipsY(a.y()), TwipsX(a.x() + a.width()), TwipsY(a.y() + a.height())};
 }
 
+QWidget* FormOf(const QWidget* control) {
+    for (QWidget* w = const_cast<QWidget*>(control); w; w = w->parentWidget()) {
+        if (w->isWindow()) return w;
+        if (w->parentWidget() && w->parentWidget()->inherits("QMdiSubWindow")) return w;
+    }
+    return nullptr;
+}
+
 int32_t ClientWidth(const QWidget* form, bool inTwips) {
     const int32_t px = form->width() + 1;
     return inTwips ? TwipsX(px) : px;

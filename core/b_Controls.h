@@ -72,6 +72,10 @@ void WorkAreaGet(std::array<int32_t, 4>& rect);
 // One more than the client width / height in pixels; with inTwips, that
 // times TwipsPerPixelX / Y (rounded, halves to even). The form border draws
 // its right and bottom lines at this value less two pixels.
+// The form a control lies on: its window, or, inside the main window, the
+// framed child window (a pattern window) that holds it.
+QWidget* FormOf(const QWidget* control);
+
 int32_t ClientWidth(const QWidget* form, bool inTwips);
 int32_t ClientHeight(const QWidget* form, bool inTwips);
 

@@ -124,8 +124,8 @@ QPixmap BuiltInPicture(int kind) {
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing, true);
-    const QColor ring = kind == 0 ? QColor(0x2A, 0x5D, 0xB0) : QColor(0xC0, 0x6A, 0x10);
-    const QColor fill = kind == 0 ? QColor(0x4F, 0x8D, 0xE8) : QColor(0xF2, 0xA0, 0x30);
+    const QColor ring = kind == 0 ? QColor(0x2A, 0x5D, 0xB0) : QColor(0x1E, 0x6E, 0x9A);
+    const QColor fill = kind == 0 ? QColor(0x4F, 0x8D, 0xE8) : QColor(0x3C, 0x9A, 0xD0);
     p.setPen(QPen(ring, 3));
     p.setBrush(fill);
     p.drawEllipse(QRectF(5.5, 5.5, 53, 53));
@@ -134,7 +134,7 @@ QPixmap BuiltInPicture(int kind) {
     f.setBold(true);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(QRect(0, 2, 64, 62), Qt::AlignCenter, kind == 0 ? QStringLiteral("?") : QStringLiteral("!"));
+    p.drawText(QRect(0, 2, 64, 62), Qt::AlignCenter, kind == 0 ? QStringLiteral("?") : QStringLiteral("i"));
     return pm;
 }
 

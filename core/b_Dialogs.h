@@ -34,6 +34,14 @@ inline std::array<std::string, 2> DialogTexts{};
 inline std::array<int32_t, 6> DialogValues{};
 // Sizes, limits and answer of the size dialog.
 inline std::array<int16_t, 10> DialogInts{};
+// The inputs a caller hands to a dialog (element 0 its mode).
+inline std::array<int32_t, 6>& DialogParams = DialogValues;
+// Values a dialog hands back (the new-pattern dialog: 0 crop to the used
+// area -1, 1 the margin, 2 the pattern type).
+inline std::array<int16_t, 6> DialogResults{};
+// A text a dialog hands back (the code of the chosen palette list); empty
+// when it was cancelled.
+inline std::string DialogResultText;
 
 // Answers of a question.
 constexpr int16_t kAnswerConfirm = -1;

@@ -167,7 +167,7 @@ ChooserHead ChooserHeadFor(int16_t mode, bool heading, int16_t behavior, int32_t
     case 17: h.CaptionId = TextId(0x2024); break;
     case 18:
     case 19: h.CaptionId = TextId(0x2025); break;
-    case 7: h.CaptionId = heading ? TextId(0x2000) : TextId(0x2021); break;
+    case 7: h.CaptionId = heading ? TextId(0x2028) : TextId(0x2021); break;
     default: h.CaptionId = TextId(0x2021); break;
     }
     return h;

@@ -1,5 +1,6 @@
 #include "editor/UI_Editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <exception>
@@ -12,6 +13,8 @@
 #include <QMenu>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolButton>
@@ -29,6 +32,8 @@
 #include "editor/b_CanvasMouse.h"
 #include "editor/UI_Attach.h"
 #include "editor/UI_EditorChrome.h"
+#include "core/b_Dialogs.h"
+#include "dialogs/UI_New.h"
 #include "editor/UI_Info.h"
 #include "editor/UI_ShowAll.h"
 #include "editor/UI_WholeView.h"
@@ -144,11 +149,11 @@ PictureBox* EdButton(QWidget* parent, const char* name, int16_t icon) {
     return b;
 }
 
-// The main window's client area that holds the pattern windows (null
-// without a shown main window).
-QWidget* EditorHostClient() {
-    if (!Panels || !Panels->Client || !Panels->Form || !Panels->Form->isVisible()) return nullptr;
-    return Panels->Client;
+// The main window's area that holds the pattern windows as framed child
+// windows (null without a shown main window).
+QMdiArea* EditorHostClient() {
+    if (!Panels || !Panels->Area || !Panels->Form || !Panels->Form->isVisible()) return nullptr;
+    return Panels->Area;
 }
 
 } // namespace
@@ -202,7 +207,7 @@ void UI_Editor::BuildControls() {
     CloseBox->setText(QStringLiteral("\u00D7"));
     CloseBox->setAutoRaise(true);
     CloseBox->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(CloseBox, &QToolButton::clicked, this, [this] { close(); });
+    QObject::connect(CloseBox, &QToolButton::clicked, this, [this] { Frame()->close(); });
     for (int i = 0; i < 2; ++i) {
         Ruler[i] = new PictureBox(this);
         Ruler[i]->setObjectName(QStringLiteral("Ruler%1").arg(i));
@@ -425,20 +430,15 @@ void UI_Editor::Load() {
     Smsk->SetPixelSize(1, 1);
     sparkle->ClassIni(*Sbck, *Smsk);
     // 6.
-    setWindowTitle(AnsiToQString(WinObject->ClassGetTitle(3)));
+    TitleSet(TitleOfPattern());
     FormSkinApply(this);
-    // 7. The window fills the main window's client below its top strip.
+    // 7. The window fills the main window's area for pattern windows.
     if (!WindowKeepSize) {
         EdGuard("size", [this] {
-            if (QWidget* client = EditorHostClient()) {
-                int top = 0, bottom = client->height();
-                if (Panels->UpPanel && Panels->UpPanel->isVisible()) top = Panels->UpPanel->height();
-                if (CfgDownPanl != 0 && Panels->DnPanel && Panels->DnPanel->isVisible())
-                    bottom -= Panels->DnPanel->height();
-                setGeometry(0, top, std::max(client->width(), 240), std::max(bottom - top, 240));
-            } else {
-                resize(900, 640);
-            }
+            QMdiSubWindow* sub = SubFrame();
+            QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+            if (area) sub->setGeometry(QRect(QPoint(0, 0), area->viewport()->size()));
+            else resize(900, 640);
         });
     }
     // 8.
@@ -504,8 +504,9 @@ void UI_Editor::Activate() {
     // 1.
     CurrentWindow = WinSlot;
     WinObject->ClassSetData(0, 0);
-    // Inside the main window the current window lies on top.
-    if (EditorHostClient() && windowHandle() && windowHandle()->parent()) raise();
+    // Inside the main window the current window is the area's active one.
+    if (QMdiSubWindow* sub = SubFrame())
+        if (QMdiArea* area = sub->mdiArea(); area && area->activeSubWindow() != sub) area->setActiveSubWindow(sub);
     // 2. The main window's tool palette and colour strip show this window's
     // tools and pens.
     ToolPaletteDraw();
@@ -520,6 +521,8 @@ void UI_Editor::Activate() {
     LoadStage[1] = false;
     CursorJumpSuppressed = false;
     WheelTarget = 1;
+    // The canvas takes the keys (arrows scroll) unless the picture tools do.
+    if (!Settings->isVisible() && Frame()->isVisible() && !Frame()->isMinimized()) Prv->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void UI_Editor::ActivateIfNotCurrent() {
@@ -545,7 +548,7 @@ bool UI_Editor::QueryUnload(bool userClose) {
     // 3. and 4. The question (PatternCloseQuery): a cancelled, refused or
     // failed save keeps the window with its changes.
     Tim.stop();
-    if ((w->UpdateFlags & 128) != 0 && isMinimized()) showNormal();
+    if ((w->UpdateFlags & 128) != 0 && Frame()->isMinimized()) Frame()->showNormal();
     bool mayClose = false;
     try {
         mayClose = PatternCloseQuery(WinSlot, userClose);
@@ -585,12 +588,51 @@ bool UI_Editor::QueryUnload(bool userClose) {
 
 bool UI_Editor::CloseFromProgram() {
     programClose_ = true;
-    const bool closed = close();
+    const bool closed = Frame()->close();
     programClose_ = false;
     return closed;
 }
 
+QWidget* UI_Editor::Frame() const {
+    if (QMdiSubWindow* sub = SubFrame()) return sub;
+    return const_cast<UI_Editor*>(this);
+}
+
+QMdiSubWindow* UI_Editor::SubFrame() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+
+QString UI_Editor::TitleOfPattern() const {
+    // "[*]" stands for the changed mark of the window's frame.
+    return WinObject ? AnsiToQString(WinObject->ClassGetTitle(3)) + QStringLiteral("[*]") : QStringLiteral("Pattern");
+}
+
+void UI_Editor::TitleSet(const QString& title) {
+    setWindowTitle(title);
+    // A pattern window inside the main window has a window of the window
+    // system's own, named as its title, so that tools that look for windows
+    // by name find it too.
+    if (QWindow* native = SubFrame() && testAttribute(Qt::WA_NativeWindow) ? windowHandle() : nullptr) {
+        QString shown = title;
+        shown.replace(QStringLiteral("[*]"), isWindowModified() ? QStringLiteral("*") : QString());
+        if (native->title() != shown) native->setTitle(shown);
+    }
+}
+
+void UI_Editor::ChangedMarkSet(bool changed) {
+    if (isWindowModified() == changed) return;
+    setWindowModified(changed);
+    TitleSet(windowTitle());
+}
+
 void UI_Editor::closeEvent(QCloseEvent* event) {
+    // Inside the main window the frame closes, and asks this window on its
+    // way: a close that comes to the window itself (the window system's
+    // close of its own window) is handed to the frame once this one is over.
+    if (QMdiSubWindow* sub = SubFrame(); sub && !viaFrame_) {
+        event->ignore();
+        QTimer::singleShot(0, sub, [sub] { sub->close(); });
+        return;
+    }
+    viaFrame_ = false;
     if (closing_) {
         event->ignore();
         return;
@@ -610,7 +652,9 @@ void UI_Editor::closeEvent(QCloseEvent* event) {
 
 void UI_Editor::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && LoadStage[0] && !released_)
+    // A window of its own activates with the window system's activation;
+    // inside the main window the area says which window is active.
+    if (event->type() == QEvent::ActivationChange && !SubFrame() && isActiveWindow() && LoadStage[0] && !released_)
         EdGuard("activate", [this] { ActivateIfNotCurrent(); });
 }
 
@@ -625,14 +669,20 @@ void UI_Editor::resizeEvent(QResizeEvent* event) {
 void UI_Editor::EditorResize() {
     if (!WinObject || released_) return;
     // 1.
-    if (isMinimized() || (MainForm && MainForm->isMinimized()) || ControlsUpdating || PanelSliding != 0) return;
-    // 2. The minimum size.
-    if (!isMaximized()) {
+    if (Frame()->isMinimized() || (MainForm && MainForm->isMinimized()) || ControlsUpdating || PanelSliding != 0) return;
+    // 2. The minimum size (a frame around the window keeps to it too).
+    if (!Frame()->isMaximized()) {
         ControlsUpdating = true;
         const EditorMinimum m = EditorMinimumSize(WinObject->ClassIsSrc(0) != 0 || !Sequence->isHidden());
         const int minW = static_cast<int>(std::ceil(m.Width / TwipsPerPixelX));
         const int minH = static_cast<int>(std::ceil(m.Height / TwipsPerPixelY));
-        if (width() < minW || height() < minH) resize(std::max(width(), minW), std::max(height(), minH));
+        if (minimumWidth() != minW || minimumHeight() != minH) setMinimumSize(minW, minH);
+        if (QMdiSubWindow* sub = SubFrame()) {
+            const QSize least = sub->minimumSizeHint();
+            if (sub->width() < least.width() || sub->height() < least.height()) sub->resize(sub->size().expandedTo(least));
+        } else if (width() < minW || height() < minH) {
+            resize(std::max(width(), minW), std::max(height(), minH));
+        }
         ControlsUpdating = false;
     }
     // 3. and 4.
@@ -886,10 +936,10 @@ void UI_Editor::BackgroundMouseMove() {
 // Keys
 
 void UI_Editor::keyPressEvent(QKeyEvent* event) {
-    // The window's own close keys (it has no frame inside the main window).
+    // The window's own close keys.
     if ((event->key() == Qt::Key_F4 || event->key() == Qt::Key_W) && event->modifiers() == Qt::ControlModifier) {
         event->accept();
-        close();
+        Frame()->close();
         return;
     }
     EdGuard("key", [&] {
@@ -1053,23 +1103,30 @@ void UI_Editor::SldvChange() {
 bool UI_Editor::eventFilter(QObject* watched, QEvent* event) {
     // A press whose release goes elsewhere (another window or a dialog took
     // the pointer or the focus) ends its gesture here.
+    if (event->type() == QEvent::Close && watched == SubFrame()) viaFrame_ = true;
     if (watched == Prv && GestureButton != 0 &&
         (event->type() == QEvent::FocusOut || event->type() == QEvent::UngrabMouse ||
          event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide)) {
         EdGuard("canvas", [this] { CanvasGestureLost(); });
     }
-    // Inside the main window the window keeps filling its client area.
-    if (event->type() == QEvent::Resize && watched == EditorHostClient() && !WindowKeepSize) {
-        QWidget* client = EditorHostClient();
-        int top = 0, bottom = client->height();
-        if (Panels->UpPanel && Panels->UpPanel->isVisible()) top = Panels->UpPanel->height();
-        if (CfgDownPanl != 0 && Panels->DnPanel && Panels->DnPanel->isVisible()) bottom -= Panels->DnPanel->height();
-        setGeometry(0, top, std::max(client->width(), 240), std::max(bottom - top, 240));
-        return false;
-    }
     if (event->type() == QEvent::Wheel) {
         auto* we = static_cast<QWheelEvent*>(event);
         const int dy = we->angleDelta().y();
+        const int dx = we->angleDelta().x();
+        // Shift with the wheel, or a sideways wheel, scrolls the view across
+        // (three columns a notch); the plain wheel zooms.
+        const bool strip = watched == SeqFrm[0] || watched == SeqFrm[1] || watched == SeqSld;
+        if (!strip && (dx != 0 || (dy != 0 && (we->modifiers() & Qt::ShiftModifier)))) {
+            EdGuard("wheel", [&] {
+                ActivateIfNotCurrent();
+                const int delta = dx != 0 ? dx : dy;
+                const int notches = delta / 120 != 0 ? delta / 120 : (delta > 0 ? 1 : -1);
+                const int32_t step = std::abs(notches) * 3 * Sldh->singleStep();
+                const int32_t v = ScrollKeyValue(notches > 0, Sldh->value(), Sldh->maximum(), step, Sldh->isEnabled());
+                if (v != Sldh->value()) Sldh->setValue(v);
+            });
+            return true;
+        }
         if (dy != 0) {
             if (watched == SeqFrm[0] || watched == SeqFrm[1] || watched == SeqSld) WheelTarget = 2;
             // A turn toward the user counts positive lines.
@@ -1085,7 +1142,7 @@ bool UI_Editor::eventFilter(QObject* watched, QEvent* event) {
 void UI_Editor::WheelAction(int32_t action, double lines, bool focusIn, bool& wheelOff, const QPoint& global) {
     if (!WinObject || released_) return;
     // 1. to 5.
-    if (isMinimized() || BusyMode != 0) return;
+    if (Frame()->isMinimized() || BusyMode != 0) return;
     if (WinObject->ClassIsWorking() != 0) return;
     if (MouseButtonDown() || FramesToGrab > 0) return;
     if (!focusIn) {
@@ -1168,6 +1225,10 @@ void UI_Editor::PointerReturn(QWidget* button) {
 }
 
 void UI_Editor::DialogOrNotice(const std::string& button) {
+    if (button == "Zpr") {
+        PropertiesDialog();
+        return;
+    }
     if (EditorDialogLink) {
         if (!EditorDialogLink(*this, button)) MenuNotAvailable();
         return;
@@ -1183,6 +1244,22 @@ void UI_Editor::DialogOrNotice(const std::string& button) {
         if (UI_ShowAll* full = FullViewOpen(WinSlot)) CompanionForms[1] = full;
     } else {
         MenuNotAvailable();
+    }
+}
+
+void UI_Editor::PropertiesDialog() {
+    WindowSlot* w = WindowIfUsed(WinSlot);
+    if (!w) return;
+    if (w->FontWidth != 0) {
+        // A stitched font's window: its glyph-cell dialog is not part of the
+        // program yet.
+        TellMe(-100, LangText(0x2044));
+        return;
+    }
+    try {
+        PatternPropertiesShow(WinSlot);
+    } catch (const std::exception& e) {
+        TellMe(-100, e.what());
     }
 }
 
@@ -1502,11 +1579,13 @@ void UI_Editor::TimTick() {
         Strip->SeqSldChange();
     // 3.
     TickParity = static_cast<int16_t>((TickParity + 1) % 2);
+    // The frame's changed mark follows the pattern's.
+    ChangedMarkSet((w->UpdateFlags & 128) != 0);
     // 4. The recovery copy.
     const double now = EditorClock();
     if (RecoveryDue(CfgAuSv2Rec, now, RecoverTime, WinObject->ClassIsSrc(0) != 0, w->UpdateFlags)) {
         const QString caption = windowTitle();
-        setWindowTitle(QStringLiteral("A U T O S A V E"));
+        TitleSet(QStringLiteral("A U T O S A V E"));
         Prv->setToolTip(QStringLiteral("A U T O S A V E"));
         repaint();
         // Only into the recovery folder, which is made when it is missing.
@@ -1520,7 +1599,7 @@ void UI_Editor::TimTick() {
         });
         if (auto cur = ObjectOfWindowIfAny(CurrentWindow)) EdGuard("live", [&] { cur->ClassSetData(0, 0); });
         RecoverTime = now;
-        setWindowTitle(caption);
+        TitleSet(caption);
         Prv->setToolTip(QString());
         w = WindowIfUsed(WinSlot);
         if (!w) return;
@@ -1602,7 +1681,7 @@ void UI_Editor::TimTick() {
     if (ReminderDue(CfgAutoSave, WindowClock(), w->SaveTime, w->UpdateFlags)) WindowFlagsSet(WinSlot, 0x400, false);
     // 22. Caption and skin.
     if ((w->UpdateFlags & 0x10) != 0) {
-        setWindowTitle(AnsiToQString(WinObject->ClassGetTitle(3)));
+        TitleSet(TitleOfPattern());
         EdGuard("caption and skin", [this] {
             FormSkinApply(this);
             if (EditorParts.PictureToolCaptions) EditorParts.PictureToolCaptions(*this);
@@ -1663,20 +1742,27 @@ void WindowMenuClick(int16_t index) {
         return;
     }
     if (index < 0 || index > 3) return;
-    std::vector<UI_Editor*> forms;
-    for (int16_t slot = 1; slot <= WindowSlotCount; ++slot)
-        if (UI_Editor* f = EditorOfSlot(slot); f && f->isVisible()) forms.push_back(f);
-    QWidget* client = EditorHostClient();
-    if (forms.empty() || !client) return;
-    int top = 0, bottom = client->height();
-    if (Panels->UpPanel && Panels->UpPanel->isVisible()) top = Panels->UpPanel->height();
-    if (CfgDownPanl != 0 && Panels->DnPanel && Panels->DnPanel->isVisible()) bottom -= Panels->DnPanel->height();
-    const std::vector<WindowPlace> places =
-        WindowArrangePlaces(index, {0, top, client->width(), std::max(bottom - top, 1)}, static_cast<int>(forms.size()));
-    for (size_t i = 0; i < places.size() && i < forms.size(); ++i) {
-        forms[i]->setGeometry(places[i].X, places[i].Y, places[i].W, places[i].H);
-        forms[i]->raise();
+    // The framed windows of the area, in the order they were opened; the
+    // active one is placed last, on top.
+    QMdiArea* area = EditorHostClient();
+    if (!area) return;
+    std::vector<QMdiSubWindow*> frames;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+        if (qobject_cast<UI_Editor*>(sub->widget()) && !sub->isHidden()) frames.push_back(sub);
+    if (frames.empty()) return;
+    QMdiSubWindow* active = area->activeSubWindow();
+    const auto it = std::find(frames.begin(), frames.end(), active);
+    if (index == 0 && it != frames.end()) std::rotate(it, it + 1, frames.end());
+    const QSize room = area->viewport()->size();
+    const std::vector<WindowPlace> places = WindowArrangePlaces(
+        index, {0, 0, std::max(room.width(), 1), std::max(room.height(), 1)}, static_cast<int>(frames.size()));
+    for (size_t i = 0; i < places.size() && i < frames.size(); ++i) {
+        if (frames[i]->isMaximized() || frames[i]->isMinimized()) frames[i]->showNormal();
+        frames[i]->setGeometry(places[i].X, places[i].Y, places[i].W, places[i].H);
+        frames[i]->raise();
+        frames[i]->update();
     }
+    if (active) area->setActiveSubWindow(active);
 }
 
 void PatternWindowInstall() {
@@ -1686,21 +1772,34 @@ void PatternWindowInstall() {
             CurrentWindow = slot;
             form = new UI_Editor(nullptr);
             WindowTable[slot].Form = form;
-            // Inside the main window: the window system keeps it within the
-            // client area and above it, while the window stays a window of
-            // its own for the view's layout.
-            if (QWidget* client = EditorHostClient()) {
-                form->winId();
-                client->winId();
-                if (form->windowHandle() && client->windowHandle())
-                    form->windowHandle()->setParent(client->windowHandle());
-                client->installEventFilter(form);
+            // Inside the main window: a framed child window of its area.
+            QMdiSubWindow* sub = nullptr;
+            if (QMdiArea* area = EditorHostClient()) {
+                // Under a window system the window has a window of its own
+                // inside the frame (named as the pattern).
+                if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+                    form->setAttribute(Qt::WA_NativeWindow);
+                sub = area->addSubWindow(form);
+                sub->setAttribute(Qt::WA_DeleteOnClose);
+                sub->installEventFilter(form);
+                if (!form->windowIcon().isNull()) sub->setWindowIcon(form->windowIcon());
+                // The area's activation is the window's.
+                QObject::connect(area, &QMdiArea::subWindowActivated, form, [form, sub](QMdiSubWindow* now) {
+                    if (now == sub) EdGuard("activate", [form] { form->ActivateIfNotCurrent(); });
+                });
             }
             form->Load();
-            form->show();
+            if (sub) {
+                sub->setWindowIcon(form->windowIcon());
+                sub->show();
+                form->CloseBox->hide();
+            } else {
+                form->show();
+            }
             form->EditorResize();
             form->Activate();
-            if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+            form->TitleSet(form->windowTitle());
+            if (!sub && QGuiApplication::platformName() != QStringLiteral("offscreen")) {
                 form->raise();
                 form->activateWindow();
             }
@@ -1710,7 +1809,8 @@ void PatternWindowInstall() {
             if (form) {
                 form->Tim.stop();
                 if (WindowSlot* w = WindowIfUsed(slot)) w->Form.clear();
-                delete form;
+                if (QMdiSubWindow* sub = form->SubFrame()) delete sub;
+                else delete form;
             }
             return false;
         }
@@ -1732,14 +1832,14 @@ void PatternWindowInstall() {
     };
     CurrentWindowMaximizedLink = [] {
         const UI_Editor* f = EditorOfSlot(CurrentWindow);
-        return f != nullptr && f->isMaximized();
+        return f != nullptr && f->Frame()->isMaximized();
     };
     WindowStateSetLink = [](int16_t slot, int16_t state) {
         UI_Editor* f = EditorOfSlot(slot);
         if (!f) return;
-        if (state == 1) f->showMinimized();
-        else if (state == 2) f->showMaximized();
-        else f->showNormal();
+        if (state == 1) f->Frame()->showMinimized();
+        else if (state == 2) f->Frame()->showMaximized();
+        else f->Frame()->showNormal();
     };
     ZoomHost.FocusView = [](c_Object& object) {
         if (UI_Editor* f = EditorOfSlot(object.OwnerWindow)) CtlSetFocus(f->Prv);

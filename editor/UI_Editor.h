@@ -6,8 +6,9 @@
 // own timer (recovery copies, button states, requests left in its update
 // flags) and closes only after the user's answer about unsaved changes.
 //
-// The window is a top-level window owned by the main window, so that the
-// view's layout measures the window itself. The rules it follows are plain
+// Inside the main window the window is a framed child window of its area for
+// pattern windows (the frame gives its title, changed mark, minimise,
+// maximise and close); without a main window it stands alone. The rules it follows are plain
 // functions (b_PatternWindow.h).
 #include <array>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "editor/UI_EditorSequence.h"
 
 class QComboBox;
+class QMdiSubWindow;
 class QLabel;
 class QScrollBar;
 class QToolButton;
@@ -141,6 +143,16 @@ public:
     bool QueryUnload(bool userClose);
     // The program closes the window (Exit, the simple interface's one window).
     bool CloseFromProgram();
+    // The window as the user moves, sizes, minimises and closes it: its
+    // frame in the main window's area, or the window itself when it stands
+    // alone.
+    QWidget* Frame() const;
+    QMdiSubWindow* SubFrame() const;
+    // The title: the pattern's, with the frame's changed mark; set on the
+    // window (and its frame and window-system window).
+    QString TitleOfPattern() const;
+    void TitleSet(const QString& title);
+    void ChangedMarkSet(bool changed);
 
     // -- Layout
     void EditorResize();
@@ -219,11 +231,16 @@ private:
     void PaletteCursorPlace(int16_t found);
     void DrawView();
     void DialogOrNotice(const std::string& button);
+    // The property button's dialog: the new-pattern dialog in change mode
+    // for the window's pattern.
+    void PropertiesDialog();
     void PointerReturn(QWidget* button);
     // Shows one of the main window's lists at the pointer, with or without
     // its closing items.
     void PopupAt(const std::string& list, bool closeItems = true);
     bool programClose_ = false;
+    // Set while the frame's close asks this window.
+    bool viaFrame_ = false;
     bool closing_ = false;
     bool released_ = false;
 };

@@ -230,7 +230,7 @@ void UI_ShowAll::TimerTick() {
         FullViewDraw();
         WindowFlagsClear(FullViewSlot, kFvFullViewRedraw);
     }
-    QWidget* form = WindowForm(FullViewSlot);
+    QWidget* form = WindowFrame(FullViewSlot);
     if (form && form->isMinimized()) {
         CloseRoutine();
         return;

@@ -6,6 +6,7 @@
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
+#include "platform/Numeric.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
 #include "render/b_Redraw.h"

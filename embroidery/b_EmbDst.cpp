@@ -206,11 +206,15 @@ int16_t EmbReadDst() {
         // or more jumps that comes back to where one of them started is a
         // trim at that place.
         std::vector<std::pair<int32_t, int32_t>> run;
+        bool ended = false;
         while (in.Left() >= 3) {
             const uint8_t b1 = in.U8();
             const uint8_t b2 = in.U8();
             const uint8_t b3 = in.U8();
-            if ((b3 & 0xF3) == 0xF3) break;   // the end record; what follows is not design
+            if ((b3 & 0xF3) == 0xF3) {   // the end record; what follows is not design
+                ended = true;
+                break;
+            }
             ++n;
             int32_t dx = 0, dy = 0;
             DstDecode(b1, b2, b3, dx, dy);
@@ -243,7 +247,9 @@ int16_t EmbReadDst() {
             }
             if ((n & 0xFFFF) == 0) ImportProgress(0);
         }
-        if (announced >= 0) EmbCountNotice(announced, n);
+        // Writers differ on whether the count takes in the end record: both
+        // agree with the file.
+        if (announced >= 0 && !(ended && announced == n + 1)) EmbCountNotice(announced, n);
         if (Pens[static_cast<size_t>(PenCount)].UsedBy == 0 && PenCount > 1) --PenCount;
         if (!EmbInfoFileRead()) {
             EmbColourFileRead();

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -65,6 +66,8 @@ namespace mfs = std::filesystem;
 const char kMainKey[] = "Software\\ThreadmoorEdt";
 constexpr int32_t kMainMinWidthTw = 12000;
 constexpr int32_t kMainMinHeightTw = 9000;
+// The share of the work area a first start takes.
+constexpr double kMainDefaultShare = 0.85;
 
 std::vector<std::string> MainArgs;
 
@@ -85,10 +88,14 @@ int32_t LaunchCountNext() {
 void WindowPlaceDefault() {
     std::array<int32_t, 4> area{};
     WorkAreaGet(area);  // left, top, right, bottom in twips
-    CfgWindowWidth = kMainMinWidthTw;
-    CfgWindowHeight = kMainMinHeightTw;
-    CfgWindowLeft = static_cast<int32_t>(area[0] + (area[2] - 12000) / 2.0 + 0.5);
-    CfgWindowTop = static_cast<int32_t>(area[1] + (area[3] - 9000) / 2.0 + 0.5);
+    // A size that suits the screen: most of the work area, never below the
+    // window's minimum, centred in it.
+    const int32_t areaW = area[2] - area[0];
+    const int32_t areaH = area[3] - area[1];
+    CfgWindowWidth = std::max(kMainMinWidthTw, static_cast<int32_t>(areaW * kMainDefaultShare));
+    CfgWindowHeight = std::max(kMainMinHeightTw, static_cast<int32_t>(areaH * kMainDefaultShare));
+    CfgWindowLeft = static_cast<int32_t>(area[0] + std::max(0.0, (areaW - CfgWindowWidth) / 2.0) + 0.5);
+    CfgWindowTop = static_cast<int32_t>(area[1] + std::max(0.0, (areaH - CfgWindowHeight) / 2.0) + 0.5);
 }
 
 std::pair<std::string, int16_t> StartupChoiceCommand(int16_t code) {
@@ -207,7 +214,8 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
     // The View menu's skins.
     MenuHandlerSet("m_SkinOp", [](int16_t index) { SkinSwitch(index); });
     LanguageMenuFill();
-    MenuNotAvailableLink = [this] { statusBar()->showMessage(QStringLiteral("This command is not available here.")); };
+    MainStatusFollowInput(this);
+    MenuNotAvailableLink = [] { MainStatusNotice("This command is not available here."); };
     MenuLinks.Exit = [this] { close(); };
     // The Help menu's pages and the View menu's skins.
     MenuLinks.HelpPageBuild = [](int16_t page) { HelpPageBuild(page); };
@@ -251,8 +259,20 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
         if (Panels->UpPanel && Panels->UpPanel->isEnabled() != p.UpPanelEnabled) Panels->UpPanel->setEnabled(p.UpPanelEnabled);
         show(Panels->pPal, p.ToolPaletteVisible);
         show(Panels->cPal, p.ColourStripVisible);
-        if (moved) PanelsPlace();
+        if (!moved) return;
+        PanelsPlace();
+        // Strips that come into sight show the current window's tools and
+        // pens at once, not at the next layout of the window.
+        if (p.ToolPaletteVisible || p.ColourStripVisible) {
+            if (WindowCount() > 0 && CurrentWindow > 0) {
+                ToolPaletteDraw();
+                ColourPaletteDraw(0);
+            }
+        }
     };
+    // The Window menu lists the open pattern windows.
+    if (QMenu* windows = MenuList("m_Window"))
+        connect(windows, &QMenu::aboutToShow, this, [windows] { WindowListFill(windows); });
     // A minimised window comes back before the save reminder asks and before
     // a handed-over file opens; the opened files are then tiled.
     MainRestoreLink = [this] {
@@ -278,11 +298,12 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
         std::fprintf(stderr, "ThreadmoorEdt: handed over by a second start: %s\n", path.toLocal8Bit().constData());
         if (open) return open();
         if (MenuCommandLink && MenuCommandLink("m_FileOp", 2)) return;
+        const std::string handed = PendingOpenPath;
         PendingOpenPath.clear();
-        statusBar()->showMessage(QStringLiteral("A second start handed over %1: opening files is not available here.").arg(path));
+        MainStatusNotice("A second start handed over " + handed + ": opening files is not available here.");
     };
-    PickUpUnlinkedLink = [this] {
-        statusBar()->showMessage(QStringLiteral("A file handed over by a second start waits: opening files is not available here."));
+    PickUpUnlinkedLink = [] {
+        MainStatusNotice("A file handed over by a second start waits: opening files is not available here.");
     };
 }
 

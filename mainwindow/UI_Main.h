@@ -42,7 +42,8 @@ void SaveLeftoversRemove();
 // number), written back.
 int32_t LaunchCountNext();
 
-// The default window place (twips): 12000 x 9000 centred in the work area.
+// The default window place (twips): 85 % of the work area's width and
+// height (at least 12000 x 9000), centred in it.
 void WindowPlaceDefault();
 
 // The command that a start-up dialog result runs (menu, index); menu empty

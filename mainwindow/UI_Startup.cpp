@@ -30,6 +30,9 @@ UI_Startup::UI_Startup() : ModalForm(true, nullptr) {
     StartupForm = this;
     setObjectName(QStringLiteral("UI_Startup"));
     setMouseTracking(true);
+    // The form draws its own border and carries its own " ? " and " X ":
+    // no title bar of the window system over them.
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     const int16_t hkeys = CfgShwHKeys;
     CfgShwHKeys = 0;
     FormSkinApply(this);

@@ -1,4 +1,5 @@
 #include "mainwindow/b_FileCommands.h"
+#include "dialogs/UI_New.h"
 
 #include <algorithm>
 #include <array>
@@ -28,6 +29,7 @@
 #include "mainwindow/b_MainClock.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_Panels.h"
 #include "mainwindow/b_ReaderChoice.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Startup.h"
@@ -557,11 +559,7 @@ void FcNew(bool fromCopy) {
         PatternNewSetup(CfgPatDefWd[k], CfgPatDefHg[k], fx, fy, fabric, CfgThreadDf[k], 0, false,
                         static_cast<int16_t>(k));
     } else {
-        if (!NewPatternDialogLink) {
-            TellMe(-100, LangText(0x3848));
-            return;
-        }
-        if (!NewPatternDialogLink(kind)) return;
+        if (!NewPatternDialogShow(kind)) return;
     }
     const int16_t previous = CurrentWindow;
     const int16_t slot = WindowSlotNew(1);
@@ -814,8 +812,11 @@ void FileMenuClick(int16_t index) {
     } else if (index == kFileSave || index == kFileSaveAs) {
         WindowSlot* w = WindowIfUsed(CurrentWindow);
         if (!w || w->ReadOnly != 0) return;
-        PatternSaveAs(CurrentWindow, index == kFileSaveAs, false);
-        WindowFlagsSet(CurrentWindow, 16, false);
+        const int16_t slot = CurrentWindow;
+        const bool saved = PatternSaveAs(slot, index == kFileSaveAs, false);
+        WindowFlagsSet(slot, 16, false);
+        // The status line says where the pattern went.
+        if (saved) MainStatusNotice(LangText(TextId(0x38FB), FilePart(1, SavePath)));
     } else if (index == kFilePrint) {
         FilePrintCommand();
     } else if (index == kFilePdf) {

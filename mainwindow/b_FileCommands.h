@@ -87,10 +87,6 @@ struct OpenDialogRequest {
 };
 inline std::function<std::string(const OpenDialogRequest&)> OpenDialogLink;
 
-// The new-pattern dialog: true when the user confirmed and the live pattern
-// is set up, with the new-pattern kind in kind. Unset: New without a pending
-// kind says that the dialog is not available.
-inline std::function<bool(int16_t& kind)> NewPatternDialogLink;
 // Called by Exit once every window is closed, before the settings are
 // written (the main window stores its place). Skipped while unset.
 inline std::function<void()> ExitPrepareLink;

@@ -1,6 +1,7 @@
 // The menu state: the pop-up groups set before they open, the menu bar set by
 // the main timer, the recent-file and language items.
 #include "mainwindow/b_MenuState.h"
+#include "pattern/b_ThreadStock.h"
 
 #include <cmath>
 #include <filesystem>
@@ -512,7 +513,7 @@ void PalettePopupState() {
     const MenuPanelFacts panels = MstPanels();
     MenuEnabled("m_PaletteOp", 0, !panels.AvailShown);
     MenuEnabled("m_PaletteOp", 1, !panels.PropsShown);
-    const bool stock = StockFileExistsLink && StockFileExistsLink();
+    const bool stock = StockFileExists();
     MenuEnabled("m_PaletteOp", 8, stock);
     MenuEnabled("m_PaletteOp", 64, stock);
 }

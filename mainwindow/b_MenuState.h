@@ -80,8 +80,6 @@ struct MenuTickPanels {
     bool ColourStripVisible = false;
 };
 inline std::function<void(const MenuTickPanels&)> MenuTickPanelsLink;
-// Whether the thread stock file exists; unset: it does not.
-inline std::function<bool()> StockFileExistsLink;
 // Whether the system clipboard holds a picture; unset: the Qt clipboard is
 // asked.
 inline std::function<bool()> ClipboardHasPictureLink;

@@ -277,6 +277,32 @@ void MenusBuild(QMenuBar* bar, QWidget* owner) {
     MenuBuilder b(bar, owner);
     MenusDefine(b);
     MenusHandlersInstall();
+    // After its own opening command has filled it, every list greys the
+    // submenus that have nothing to offer.
+    QList<QMenu*> lists = bar->findChildren<QMenu*>();
+    if (owner) lists += owner->findChildren<QMenu*>();
+    for (QMenu* menu : lists)
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { MenuEmptySubmenusOff(menu); });
+}
+
+void MenuEmptySubmenusOff(QMenu* menu) {
+    if (!menu) return;
+    static const char kEmptyOff[] = "tmEmptyOff";
+    for (QAction* a : menu->actions()) {
+        QMenu* sub = a->menu();
+        if (!sub) continue;
+        bool items = false;
+        for (const QAction* s : sub->actions()) items = items || (s->isVisible() && !s->isSeparator());
+        if (!items && a->isEnabled()) {
+            a->setEnabled(false);
+            a->setProperty(kEmptyOff, true);
+        } else if (items && a->property(kEmptyOff).toBool()) {
+            // Greyed here for being empty, not by the menu state: it has
+            // items again.
+            a->setProperty(kEmptyOff, false);
+            a->setEnabled(true);
+        }
+    }
 }
 
 } // namespace tme

@@ -42,6 +42,10 @@ constexpr int16_t kMenuTitle = INT16_MIN;
 // the items' ids. Any earlier build is forgotten first. The command handlers
 // of the menu modules are installed too.
 void MenusBuild(QMenuBar* bar, QWidget* owner);
+// Greys every submenu of the list that has no visible item, and takes the
+// grey off again once it has one. Every list of the build runs it when it
+// opens.
+void MenuEmptySubmenusOff(QMenu* menu);
 // Forgets every menu (they stay owned by their widgets).
 void MenusForget();
 

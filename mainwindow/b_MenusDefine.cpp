@@ -170,7 +170,7 @@ void MenusDefEdit(MenuBuilder& b) {
 
     for (const auto& [title, caption, id, array] :
          {std::tuple{"m_AvailCol", "<available colour>", TextId(0x1024), "m_AvailColOp"},
-          std::tuple{"m_AvailPal", "<available palette>", int16_t{0}, "m_AvailPalOp"},
+          std::tuple{"m_AvailPal", "Available palette", int16_t{0}, "m_AvailPalOp"},
           std::tuple{"m_SpecialtyPnl", "<specialtypanel>", TextId(0x1026), "m_SpecPnlOp"},
           std::tuple{"m_LibraryPnl", "<librarypanel>", TextId(0x1027), "m_LibPnlOp"},
           std::tuple{"m_StitchedFont", "<stitchedfont>", TextId(0x102A), "m_StitchedFontOp"},
@@ -290,6 +290,15 @@ void MenusDefView(MenuBuilder& b) {
                  {22, "Commands", TextId(0x5C22)}, {23, "Middlepoints", 0}, {24, "Centerpoints", 0},
                  {25, "Tooltips", 0}, {26, "Numbers", 0}, {27, "Arrows", 0}});
     MenusDefHide("m_DspESOp", {23, 24, 25, 26, 27});
+    // Until a pattern says its kind: the cross-stitch display lists, the
+    // first of the ";"-separated names of the stitches' list, and no
+    // embroidery lists.
+    {
+        const std::string kinds = LangText(TextId(0x1057));
+        MenuCaption("m_DspCS", kMenuTitle, kinds.substr(0, kinds.find(';')));
+    }
+    MenuVisible("m_GridES", kMenuTitle, false);
+    MenuVisible("m_DspES", kMenuTitle, false);
     QMenu* rul = b.Title(view, "m_Rulers", "<rulers>", TextId(0x105C), "m_RulersOp");
     MenusDefAdd(b, rul, "m_RulersOp",
                 {{0, "None", TextId(0x5D21)}, {1, "BW", TextId(0x5D22)}, {2, "Yellow", TextId(0x5D23)},

@@ -1,16 +1,19 @@
 #include "mainwindow/b_Pages.h"
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
 #include <FreeImage.h>
 
 #include <QCursor>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPalette>
 #include <QStatusBar>
 
@@ -58,8 +61,29 @@ std::string PageColourEntry(Color c) {
            std::to_string((c.value >> 16) & 0xFF);
 }
 
-void PageNotice(const std::string& text) {
-    if (auto* w = qobject_cast<QMainWindow*>(MainForm)) w->statusBar()->showMessage(AnsiToQString(text));
+void PageNotice(const std::string& text) { MainStatusNotice(text); }
+
+// Where a page stands inside the main window: this far from its right edge,
+// and below the menu bar by the top strip's height and a little more.
+constexpr int kPageClearancePx = 24;
+constexpr int kPageClearanceTopPx = 48;
+
+// The text without the line of a page that holds the marker: from after the
+// paragraph or line break before it up to and with the line break after it.
+// Without such a line around it, only the marker goes.
+std::string PageLineDrop(const std::string& text, const std::string& marker) {
+    const size_t at = text.find(marker);
+    if (at == std::string::npos) return text;
+    size_t start = std::string::npos;
+    for (const char* before : {"\\par ", "\\line "}) {
+        const size_t b = text.rfind(before, at);
+        if (b != std::string::npos && (start == std::string::npos || b + std::strlen(before) > start))
+            start = b + std::strlen(before);
+    }
+    const size_t end = text.find("\\line ", at);
+    const size_t par = text.find("\\par", at);
+    if (start == std::string::npos || end == std::string::npos || (par != std::string::npos && par < end)) return StrReplace(marker, "", text);
+    return text.substr(0, start) + text.substr(end + std::strlen("\\line "));
 }
 
 } // namespace
@@ -99,14 +123,16 @@ HelpPageFacts HelpPageFactsCurrent() {
     SettingValue v(std::string{});
     SettingGet("HKLM", "Software\\ThreadmoorEdt", "Version-CD", "S", SettingValue(std::string()), v);
     f.CdVersion = v.Text();
-    const QFileInfo uninstaller(AnsiToQString(AddBackslash(FolderProgram) + "UnThreadmoorEdt.exe"));
-    if (uninstaller.exists()) {
-        const QDateTime t = uninstaller.lastModified();
+    // The install date: the uninstaller's, else the program file's own (the
+    // date it was built or copied in place).
+    QFileInfo installed(AnsiToQString(AddBackslash(FolderProgram) + "UnThreadmoorEdt.exe"));
+    if (!installed.exists() && QCoreApplication::instance())
+        installed = QFileInfo(QCoreApplication::applicationFilePath());
+    if (installed.exists()) {
+        const QDateTime t = installed.lastModified();
         f.InstallTime = QStringToAnsi(QLocale().toString(t.date(), QLocale::ShortFormat)) + "  (" +
                         std::to_string(t.time().hour()) + ":" +
                         QStringToAnsi(QStringLiteral("%1").arg(t.time().minute(), 2, 10, QLatin1Char('0'))) + ")";
-    } else {
-        f.InstallTime = "?";
     }
     f.LibraryVersion = FreeImage_GetVersion();
     f.LaunchCount = LaunchCount;
@@ -133,7 +159,10 @@ std::string HelpPageText(int16_t kind, const std::string& languagesFolder, const
         text = StrReplace("$CPY$", kCopyrightNotice, text);
         text = StrReplace("$DAT$", facts.DateText, text);
         text = StrReplace("$VER$", VersionText(kProgramVersion, -1), text);
-        text = StrReplace("$CDV$", facts.CdVersion.empty() ? std::string("-.--") : facts.CdVersion, text);
+        // A fact the program does not know leaves its line out.
+        if (facts.CdVersion.empty()) text = PageLineDrop(text, "$CDV$");
+        if (facts.InstallTime.empty()) text = PageLineDrop(text, "$INS$");
+        text = StrReplace("$CDV$", facts.CdVersion, text);
         text = StrReplace("$INS$", facts.InstallTime, text);
         text = StrReplace("$FIV$", facts.LibraryVersion, text);
         text = StrReplace("$CNT$", NumberWithSeparators(facts.LaunchCount, facts.Separator), text);
@@ -162,6 +191,14 @@ bool HelpPageBuild(int16_t kind) {
     ViewerSlots[static_cast<size_t>(k->Slot)] = viewer;
     viewer->setWindowTitle(AnsiToQString(caption));
     viewer->SetFileName(out);
+    // The page stands inside the main window's area, at its right below the
+    // menus and the top strip, so that it hides neither.
+    if (auto* form = qobject_cast<QMainWindow*>(MainForm)) {
+        const QRect main = form->geometry();
+        const int top = (form->menuBar() ? form->menuBar()->sizeHint().height() : 0) + kPageClearanceTopPx;
+        const int x = std::max(main.left(), main.right() - viewer->width() - kPageClearancePx);
+        viewer->move(x, main.top() + top);
+    }
     viewer->show();
     return true;
 }

@@ -32,8 +32,8 @@ constexpr int32_t kProgramVersion = 14700;
 // HelpPageFactsCurrent; tests give their own).
 struct HelpPageFacts {
     std::string DateText;      // text 0F00
-    std::string CdVersion;     // "Version-CD" of the registry store, "" when none
-    std::string InstallTime;   // "?" when the uninstaller is missing
+    std::string CdVersion;     // "Version-CD" of the registry store; "" leaves its line out
+    std::string InstallTime;   // the install date; "" leaves its line out
     std::string LibraryVersion;
     int32_t LaunchCount = 0;
     std::string UsageTime;

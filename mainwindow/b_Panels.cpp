@@ -7,12 +7,19 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QResizeEvent>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QMdiArea>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QStatusBar>
@@ -169,6 +176,45 @@ void MainClient::resizeEvent(QResizeEvent* event) {
 // ---------------------------------------------------------------------------
 // Creation and placement
 
+namespace {
+
+// Keeps the pattern windows inside their area when it changes size: a window
+// that filled the area goes on filling it, any other is pulled back inside
+// (it keeps its size where the area allows).
+class AreaFollower : public QObject {
+public:
+    AreaFollower(QMdiArea* area) : QObject(area), area_(area) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Resize || watched != area_->viewport()) return false;
+        const auto* e = static_cast<QResizeEvent*>(event);
+        const QRect before(QPoint(0, 0), e->oldSize());
+        const QRect now(QPoint(0, 0), e->size());
+        if (now.isEmpty()) return false;
+        for (QMdiSubWindow* sub : area_->subWindowList()) {
+            if (sub->isMaximized() || sub->isMinimized() || !sub->isVisible()) continue;
+            QRect g = sub->geometry();
+            if (g == before || (before.isValid() && g.size() == before.size() && g.topLeft() == QPoint(0, 0))) {
+                sub->setGeometry(now);
+                continue;
+            }
+            const QSize min = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+            g.setWidth(std::max(std::min(g.width(), now.width()), min.width()));
+            g.setHeight(std::max(std::min(g.height(), now.height()), min.height()));
+            g.moveLeft(std::max(0, std::min(g.left(), now.width() - g.width())));
+            g.moveTop(std::max(0, std::min(g.top(), now.height() - g.height())));
+            if (g != sub->geometry()) sub->setGeometry(g);
+        }
+        return false;
+    }
+
+private:
+    QMdiArea* area_;
+};
+
+} // namespace
+
 MainPanels* MainPanelsCreate(QMainWindow* form) {
     auto* p = new MainPanels;
     p->Form = form;
@@ -177,6 +223,20 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
     SetBackColor(p->Client, Color(0xFFB0A4));
     const Color light(0xFFC0B4);
     QWidget* c = p->Client;
+    // The pattern windows' area lies under the panels and lets the client's
+    // background picture show through.
+    p->Area = new QMdiArea(c);
+    p->Area->setObjectName(QStringLiteral("Area"));
+    p->Area->setFrameShape(QFrame::NoFrame);
+    p->Area->setBackground(QBrush(Qt::transparent));
+    p->Area->setAutoFillBackground(false);
+    p->Area->viewport()->setAutoFillBackground(false);
+    p->Area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    p->Area->viewport()->installEventFilter(new AreaFollower(p->Area));
+    // A pattern window that becomes active brings the top strip with it.
+    QObject::connect(p->Area, &QMdiArea::subWindowActivated, p->Area, [](QMdiSubWindow* sub) {
+        if (sub) PanelsForPatternShow();
+    });
 
     p->UpPanel = PanelBox(c, "UpPanel", light);
     p->pPal = PanelBox(p->UpPanel, "pPal", light);
@@ -385,8 +445,53 @@ bool MainFilesDropped(const std::vector<std::string>& files) {
     return true;
 }
 
+namespace {
+
+// A notice stays this long unless the user acts first.
+constexpr int kStatusNoticeMs = 6000;
+// Input within this time of a notice is the action that raised it (a key's
+// shortcut or the release of a menu click arrives around the notice).
+constexpr qint64 kStatusNoticeSettleMs = 400;
+
+// Clears the status line's notice at the next key press or mouse press of
+// the user anywhere in the program.
+class StatusNoticeFollower : public QObject {
+public:
+    StatusNoticeFollower(QMainWindow* form) : QObject(form), form_(form) {
+        QObject::connect(form->statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
+            if (!text.isEmpty()) shown_.start();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::KeyPress || t == QEvent::MouseButtonPress || t == QEvent::NonClientAreaMouseButtonPress) {
+            const bool modifierOnly =
+                t == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Shift ||
+                                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Control ||
+                                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt);
+            if (!modifierOnly && form_ && shown_.isValid() && shown_.elapsed() > kStatusNoticeSettleMs &&
+                !form_->statusBar()->currentMessage().isEmpty())
+                form_->statusBar()->clearMessage();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QMainWindow> form_;
+    QElapsedTimer shown_;
+};
+
+} // namespace
+
 void MainStatusNotice(const std::string& text) {
-    if (auto* w = qobject_cast<QMainWindow*>(MainForm)) w->statusBar()->showMessage(AnsiToQString(text));
+    if (auto* w = qobject_cast<QMainWindow*>(MainForm)) w->statusBar()->showMessage(AnsiToQString(text), kStatusNoticeMs);
+}
+
+void MainStatusFollowInput(QMainWindow* form) {
+    if (!form || !qApp) return;
+    qApp->installEventFilter(new StatusNoticeFollower(form));
 }
 
 int32_t MainClientHeightTw() {
@@ -397,6 +502,55 @@ int32_t MainClientHeightTw() {
 int32_t MainClientWidthTw() {
     if (!Panels || !Panels->Client) return 0;
     return ClientWidth(Panels->Client, true);
+}
+
+void PanelsForPatternShow() {
+    if (!Panels || !Panels->UpPanel) return;
+    MainPanels& p = *Panels;
+    bool moved = false;
+    const auto show = [&moved](QWidget* w, bool on) {
+        if (!w || w->isHidden() != on) return;
+        w->setVisible(on);
+        moved = true;
+    };
+    show(p.UpPanel, true);
+    show(p.pPal, CfgTinyGUI == 0);
+    show(p.cPal, true);
+    if (moved) PanelsPlace();
+}
+
+void WindowListFill(QMenu* menu) {
+    if (!menu) return;
+    static const char kListItem[] = "tmWindowList";
+    for (QAction* a : menu->actions())
+        if (a->property(kListItem).toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    if (!Panels || !Panels->Area) return;
+    QMdiArea* area = Panels->Area;
+    const QList<QMdiSubWindow*> subs = area->subWindowList(QMdiArea::CreationOrder);
+    if (subs.isEmpty()) return;
+    QAction* sep = menu->addSeparator();
+    sep->setProperty(kListItem, true);
+    int n = 0;
+    for (QMdiSubWindow* sub : subs) {
+        ++n;
+        QString title = sub->windowTitle();
+        title.replace(QStringLiteral("[*]"), sub->isWindowModified() ? QStringLiteral("*") : QString());
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = menu->addAction((n < 10 ? QStringLiteral("&%1 ").arg(n) : QStringLiteral("%1 ").arg(n)) + title);
+        a->setProperty(kListItem, true);
+        a->setObjectName(QStringLiteral("WindowList%1").arg(n));
+        a->setCheckable(true);
+        a->setChecked(sub == area->activeSubWindow());
+        QPointer<QMdiSubWindow> target(sub);
+        QObject::connect(a, &QAction::triggered, area, [area, target] {
+            if (!target) return;
+            if (target->isMinimized()) target->showNormal();
+            area->setActiveSubWindow(target);
+        });
+    }
 }
 
 void PanelsPlace() {
@@ -420,6 +574,12 @@ void PanelsPlace() {
         if (!PanelShown(panel)) continue;
         panel->setGeometry(x, top, panel->width(), std::max(0, h - top - down));
         x += panel->width();
+    }
+    // The pattern windows take the room that is left.
+    if (p.Area) {
+        const int areaTop = PanelShown(p.UpPanel) ? top : 0;
+        p.Area->setGeometry(x, areaTop, std::max(0, w - x), std::max(0, h - areaTop - down));
+        p.Area->lower();
     }
     p.Clock->raise();
 }

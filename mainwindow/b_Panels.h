@@ -24,6 +24,8 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMainWindow;
+class QMdiArea;
+class QMenu;
 class QScrollBar;
 
 namespace tme {
@@ -53,6 +55,9 @@ private:
 struct MainPanels {
     QMainWindow* Form = nullptr;
     MainClient* Client = nullptr;
+    // The pattern windows' area: the client's room left by the docked
+    // panels, where each pattern window is a framed child window.
+    QMdiArea* Area = nullptr;
 
     PictureBox* UpPanel = nullptr;
     PictureBox* pPal = nullptr;   // tool palette
@@ -139,8 +144,22 @@ void MainPanelsForget(MainPanels* panels);
 // opened.
 bool MainFilesDropped(const std::vector<std::string>& files);
 
-// A line in the main window's status bar (nothing without a main window).
+// A notice in the main window's status bar (nothing without a main window):
+// it goes at the user's next key or mouse press, or after a few seconds.
 void MainStatusNotice(const std::string& text);
+// Lets the status line of the main window follow the user's input: a notice
+// clears at the next key or mouse press anywhere in the program.
+void MainStatusFollowInput(QMainWindow* form);
+
+// The Window menu's list of the open pattern windows, after its own items:
+// one entry a window (its title, "*" when changed), the active one checked;
+// choosing one activates it. Filled anew each time the menu opens.
+void WindowListFill(QMenu* menu);
+
+// Shows the top strip with the tool palette and the colour strip for a
+// pattern window (the same as the main timer's panel rule, at once) and lays
+// the panels out.
+void PanelsForPatternShow();
 
 // Places the docked panels after a change of the client size or of a
 // panel's visibility: the top strip across the top, the web-sites strip at
@@ -217,9 +236,10 @@ TextLayoutResult TextLayout(double clientHeight, double upHeight, double listTop
 // ---------------------------------------------------------------------------
 // The procedures on the controls
 
-// The top rows of the colour swatch strips beside the lists; -1 makes the
-// main timer draw the strip again in full.
-inline std::array<int32_t, 4> StripTop{};
+// The top rows of the colour swatch strips beside the lists (strip 0 the
+// available-colours panel, 1..9 the lists of the palette dialogs); -1 makes
+// the main timer draw the strip again in full.
+inline std::array<int32_t, 10> StripTop{};
 
 // The panel work of the main window's panel module that these procedures
 // ask for, by name: "ToolPaletteDraw", "ColourPaletteDraw",

@@ -1,4 +1,5 @@
 #include "mainwindow/b_PatternConversions.h"
+#include "dialogs/UI_SelPal.h"
 
 #include <QCoreApplication>
 
@@ -239,8 +240,7 @@ int16_t PatternConvert(int16_t index) {
 
     // Cross stitch, knitting, latch hooking.
     const int16_t kind = index == 90 ? int16_t{0} : static_cast<int16_t>(index - 91);
-    if (!ConversionHost.ChoosePalette) return ConvFail(LangText(0x21FA, "palette"));
-    const std::string palette = ConversionHost.ChoosePalette(kind);
+    const std::string palette = PaletteListChoose(kind);
     if (palette.empty()) return 0;
     FloatMsgShow(1, LangText(index == 90 ? 0x3A13 : kind == 1 ? 0x3A11 : 0x3A12), 0, -1);
     const std::string marker = AddBackslash(FolderUserPalettes) + palette + ".plx.hid";

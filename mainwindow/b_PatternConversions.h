@@ -13,10 +13,6 @@ namespace tme {
 
 // The services of the main window that the conversions use.
 struct PatternConversionLinks {
-    // The palette dialog for a pattern kind (0 cross stitch, 1 knitting, 2
-    // latch hook): the chosen palette's maker code, "" when cancelled.
-    // Unset: the command refuses with a message.
-    std::function<std::string(int16_t kind)> ChoosePalette;
     // A new pattern window of the grid kind and current tool for the live
     // pattern (it becomes the current window); false when none was made.
     // Unset: the command refuses with a message.

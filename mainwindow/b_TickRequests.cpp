@@ -114,7 +114,7 @@ void MainTickPanelRequests(bool hasWindow, int16_t tickPhase) {
             if (p && !TickShown(p->AvPanel)) TickMenu("m_PaletteOp", 0);
             if (p && !TickShown(p->CpPanel)) TickMenu("m_PaletteOp", 1);
             if (p && !TickShown(p->SmPanel)) TickPanelAction("CpColClick", 0);
-            QWidget* form = WindowForm(w);
+            QWidget* form = WindowFrame(w);
             if (form && !form->isMaximized()) TickMenu("m_WindowOp", 3);
             WindowFlagsClear(w, 0x1000);
         }

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <QFile>
+#include <QtGlobal>
 #include <QFileInfo>
 
 #include "core/c_Config.h"
@@ -143,7 +144,7 @@ CompressResult CzPackInProgram(const std::string& content, std::string& archiveB
     archiveBytes.clear();
     CzArchiveWrite w;
     if (archive_write_set_format_7zip(w.a) != ARCHIVE_OK ||
-        archive_write_set_options(w.a, "7zip:compression=lzma2,7zip:compression-level=5") != ARCHIVE_OK ||
+        archive_write_set_options(w.a, "7zip:compression=lzma2,7zip:compression-level=1") != ARCHIVE_OK ||
         archive_write_set_bytes_in_last_block(w.a, 1) != ARCHIVE_OK ||
         archive_write_open(w.a, &archiveBytes, nullptr, CzAppend, nullptr) != ARCHIVE_OK)
         return CzFail(kCompressArchiverFailed, CzLaError(w.a, "the archive cannot be made"));
@@ -432,7 +433,9 @@ CompressResult CzPackWithArchiver(const std::string& content, const std::string&
     std::string error;
     if (!CzWriteFile(folder.File(kContentTmpName), content, error))
         return CzFail(CzSaysDiskFull(error) ? kCompressDiskFull : kCompressFileError, error);
-    CompressResult r = CzRun(call, folder.path, {"a", "-t7z"}, password, true, content.size());
+    // The fast level: measured 2.5 to 3 times quicker than the default for
+    // files 3 to 4 % larger, and read alike by every version.
+    CompressResult r = CzRun(call, folder.path, {"a", "-t7z", "-mx1"}, password, true, content.size());
     if (!r.ok()) return r;
     if (!CzReadPlainFile(folder.File(kCompressTmpName), kContentMemberMax + (int64_t(1) << 20), archiveBytes, error))
         return CzFail(kCompressArchiverFailed, ArchiverProgram + ": made no archive");
@@ -493,10 +496,23 @@ CompressResult ArchivePack(const std::string& content, const std::string& passwo
                            std::string& archiveBytes) {
     if (static_cast<int64_t>(content.size()) > kContentMemberMax)
         return CzFail(kCompressTooLarge, std::to_string(content.size()));
-    CompressResult r = password.empty() ? CzPackInProgram(content, archiveBytes)
-                                        : CzPackWithArchiver(content, password, call, archiveBytes);
+    if (!password.empty()) {
+        CompressResult r = CzPackWithArchiver(content, password, call, archiveBytes);
+        if (!r.ok()) return r;
+        return ArchiveCheck(archiveBytes, content, password, call);
+    }
+    // Without the password: the archiver when it is there (its several
+    // threads pack a large pattern fastest), checked; the program itself
+    // when it is missing or its archive does not hold the pattern.
+    if (!call.Program.empty()) {
+        CompressResult r = CzPackWithArchiver(content, {}, call, archiveBytes);
+        if (r.ok()) r = ArchiveCheck(archiveBytes, content, {}, call);
+        if (r.ok()) return r;
+        qWarning("%s: %s; the pattern is packed by the program itself", ArchiverProgram.c_str(), r.Detail.c_str());
+    }
+    CompressResult r = CzPackInProgram(content, archiveBytes);
     if (!r.ok()) return r;
-    return ArchiveCheck(archiveBytes, content, password, call);
+    return ArchiveCheck(archiveBytes, content, {}, call);
 }
 
 CompressResult ArchiveUnpack(const std::string& archiveBytes, const std::string& password, const ArchiverCall& call,

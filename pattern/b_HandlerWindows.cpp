@@ -172,6 +172,13 @@ WindowSlot* WindowIfUsed(int16_t slot) {
 
 QWidget* WindowForm(int16_t slot) { return WindowTable[slot].Form.data(); }
 
+QWidget* WindowFrame(int16_t slot) {
+    QWidget* form = WindowForm(slot);
+    if (!form) return nullptr;
+    QWidget* parent = form->parentWidget();
+    return parent && parent->inherits("QMdiSubWindow") ? parent : form;
+}
+
 std::shared_ptr<c_Qeditor> WindowQeditor(int16_t slot) { return WindowTable[slot].Qeditor; }
 
 std::shared_ptr<c_Sparkle> WindowSparkle(int16_t slot) { return WindowTable[slot].Sparkle; }

@@ -220,6 +220,10 @@ WindowSlot* WindowIfUsed(int16_t slot);
 
 // The slot's form and companion objects (none when unset).
 QWidget* WindowForm(int16_t slot);
+// The window of a slot as the user moves, sizes and minimises it: the frame
+// around the form inside the main window, else the form itself (null when
+// the slot has no form).
+QWidget* WindowFrame(int16_t slot);
 std::shared_ptr<c_Qeditor> WindowQeditor(int16_t slot);
 std::shared_ptr<c_Sparkle> WindowSparkle(int16_t slot);
 std::shared_ptr<c_ToolTip> WindowToolTip(int16_t slot);

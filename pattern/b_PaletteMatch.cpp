@@ -2,6 +2,11 @@
 // palette, the nearest entry of the current maker list and the distance of
 // two colours.
 #include "pattern/b_PaletteMatch.h"
+#include "core/c_Floss.h"
+#include "pattern/c_Object.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_ThreadStock.h"
 
 #include <cmath>
 
@@ -232,6 +237,59 @@ PalEnt PaletteDefaultNearest(Color colour) {
 
 int16_t ColorDistance(Color a, Color b) {
     return CInt(std::sqrt(static_cast<double>(MatchDistance(ColorYCbCr(a), ColorYCbCr(b)))));
+}
+
+PalEnt PaletteUseStock(const PalEnt& pen, uint8_t flags) {
+    if ((flags & 1) != 0) {
+        if (StockLoaded == 0) StockLoad();
+        StockColorsIndex(true);
+        if (auto object = ObjectOfWindowIfAny(CurrentWindow)) {
+            switch (object->ClassIsTyp(-1)) {
+            case 0: StockKindMask = 1; break;
+            case 1: StockKindMask = object->ClassIsTyp(1) ? 2 : 32; break;
+            case 2: StockKindMask = 8; break;
+            case 3: StockKindMask = 128; break;
+            default: break;
+            }
+        }
+    }
+    StockReplaced = 0;
+    PalEnt out = pen;
+    for (int k = 1; k <= 4; ++k) {
+        if (out.MakerCode[k].empty() || StockFind(out.MakerCode[k], out.FlossNo[k]) != 0) continue;
+        const YCbCr want = ColorYCbCr(out.Colors[k]);
+        int32_t best = 2147483647;
+        int16_t found = 0;
+        for (int16_t i = 1; i <= StockCount && static_cast<size_t>(i) < StockColorIndex.size(); ++i) {
+            const StockEntry& e = StockEntries[static_cast<size_t>(i)];
+            const auto& c = StockColorIndex[static_cast<size_t>(i)];
+            if (e.Kind != out.Kind[k] || (e.ListValue & StockKindMask) == 0 || c[0] == -1) continue;
+            const int32_t d = MatchDistance({c[0], c[1], c[2]}, want);
+            if (d < best) {
+                best = d;
+                found = i;
+            }
+        }
+        if (found == 0) continue;
+        const StockEntry& e = StockEntries[static_cast<size_t>(found)];
+        StockReplaced = static_cast<int16_t>(StockReplaced | (1 << (k - 1)));
+        out.MakerCode[k] = e.Brand;
+        out.FlossNo[k] = e.Number;
+        out.FlossName[k] = e.Name;
+        out.Colors[k] = Color::FromLong(e.Colour);
+        const int16_t key = FlossFind(kFindKeyCode, e.Brand, 1, FlossKeyCount);
+        if (key > 0) {
+            const FlossKey& m = FlossKeys[static_cast<size_t>(key)];
+            out.MakerByte[k] = m.ByteA;
+            out.MakerName[k] = m.Name;
+            if (k == 1) {
+                out.MakerFlagA = m.ByteB;
+                out.MakerFlagB = m.ByteC;
+            }
+        }
+    }
+    if ((flags & 2) != 0) StockColorsIndex(false);
+    return out;
 }
 
 } // namespace tme

@@ -90,4 +90,14 @@ PalEnt PaletteDefaultNearest(Color colour);
 // The rounded square root of the matching distance.
 int16_t ColorDistance(Color a, Color b);
 
+// "Use colours in stock": a copy of the pen in which each thread that the
+// thread stock does not hold takes the nearest stock thread of its kind that
+// suits the current pattern's kind. Flags: bit 1 starts a run (loads the
+// stock when needed, builds its colour index and the kind mask), bit 2 ends
+// it (releases the index). StockReplaced gets bit k-1 for each thread k that
+// was replaced. A damaged stock file is a RuntimeError.
+inline int16_t StockKindMask = 1;
+inline int16_t StockReplaced = 0;
+PalEnt PaletteUseStock(const PalEnt& pen, uint8_t flags);
+
 } // namespace tme

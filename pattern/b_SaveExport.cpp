@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include "core/UI_TellMe.h"
 #include "core/b_Dialogs.h"
 #include "core/b_FormDressing.h"
 #include "core/b_Text.h"
@@ -517,9 +518,13 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
         return false;
     }
     if (autosave) return true;
-    if (extensionReplaced) TellMe(5);
-    else if (!formatName.empty()) TellMe(6, formatName);
-    if (!leftOut.empty()) TellMe(-100, leftOut);
+    // One notice says where the pattern went and what the format left out.
+    std::string done;
+    if (extensionReplaced) done = TellMeMessage(5, std::string());
+    else if (!formatName.empty()) done = TellMeMessage(6, formatName);
+    if (!done.empty() && !leftOut.empty()) done += "\n\n";
+    done += leftOut;
+    if (!done.empty()) TellMe(-100, done);
     return true;
 }
 

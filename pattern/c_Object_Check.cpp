@@ -171,7 +171,7 @@ void c_Object::ClassContentMerge(bool save) {
 
 void c_Object::ClassRequestHidePrev() {
     QWidget* view = ViewPicture[0];
-    QWidget* host = view ? view->window() : nullptr;
+    QWidget* host = view ? FormOf(view) : nullptr;
     if (!host) return;
     auto clear = [&](const std::function<void(c_Object&)>& link) {
         if (link) link(*this);

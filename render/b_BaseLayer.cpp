@@ -248,7 +248,7 @@ void DrawViewChrome(c_Object& object, PictureBox& view, float zoomX, float /*zoo
     if (WholeViewActive != 0 || Render.NestedDrawing != 0 || !view.parentWidget()) return;
     ViewLayerEnter("view chrome");
     const WindowSlot* w = WindowIfUsed(object.OwnerWindow);
-    QWidget* formWidget = view.window();
+    QWidget* formWidget = FormOf(&view);
     DrawSurface* form = FormSurfaceOf(&view);
     if (form) form->ClearPicture();
 
@@ -358,7 +358,7 @@ void DrawBaseItems(c_Object& object, PictureBox& view, PictureBox* objectBar, fl
         const float firstX = w ? w->ViewFirst[0] : 0.0f, firstY = w ? w->ViewFirst[1] : 0.0f;
         view.Move((r.PosX - firstX - 1.0f) * zoomX, (r.PosY - firstY - 1.0f) * zoomY, extX, extY);
         if (objectBar) DrawObjectToolbar(object, view, *objectBar, object.ToolbarMode());
-        FormRefresh(view.window());
+        FormRefresh(FormOf(&view));
     }
 
     // 8. The embroidery background texture, tiled.

@@ -1,4 +1,5 @@
 #include "render/b_EmbDrawing.h"
+#include "core/b_Controls.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -45,7 +46,7 @@ struct EmbSlowRun {
     void Refresh() {
         IgnoreErrors([this] {
             canvas.Refresh();
-            if (QWidget* view = o.ViewPicture[0].data()) view->window()->update();
+            if (QWidget* view = o.ViewPicture[0].data()) FormOf(view)->update();
             if (o.SlowDraw[0] != 0) QCoreApplication::processEvents();
             else lastRefresh = EmbDrawClock();
         });

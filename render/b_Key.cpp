@@ -148,7 +148,7 @@ void DrawKey(c_Object& object, PictureBox& pic, int16_t showNames, float top, in
     object.KeyPositions = std::move(tops);
     object.KeyWidth = widest + (big ? 690.0f : 660.0f);
 
-    QWidget* holder = pic.window();
+    QWidget* holder = FormOf(&pic);
     const float holderWidth = holder != nullptr && holder != &pic ? static_cast<float>(ClientWidth(holder, true)) : 0.0f;
     pic.Move(holderWidth - object.KeyWidth, top, object.KeyWidth, y);
     pic.ClearPicture();

@@ -245,7 +245,7 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
         RedrawStep("DrawCenterMark");
         DrawCenterMark(o, *viewBox, cw, ch);
         viewBox->PictureFromImage();
-        FormRefresh(viewBox->window());
+        FormRefresh(FormOf(viewBox));
         if (sparkle) {
             RedrawStep("SparkleBackground");
             sparkle->ClassUpdBack(*viewBox);

@@ -1,5 +1,6 @@
 // The window's values of the cell layer and the bound controls as surfaces.
 #include "render/b_ViewContext.h"
+#include "core/b_Controls.h"
 
 #include <string>
 
@@ -47,7 +48,7 @@ PictureBox* BoxOf(const QPointer<QWidget>& control) { return qobject_cast<Pictur
 
 DrawSurface* FormSurfaceOf(QWidget* control) {
     if (!control) return nullptr;
-    QWidget* form = control->window();
+    QWidget* form = FormOf(control);
     if (form == control) return nullptr;
     return dynamic_cast<DrawSurface*>(form);
 }

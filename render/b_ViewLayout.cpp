@@ -68,7 +68,7 @@ void LayoutView(c_Object& object, PictureBox& view, float zoomX, float zoomY, fl
     WindowSlot* slot = WindowIfUsed(object.OwnerWindow);
     if (!slot) RaiseError(ErrSubscript, "the view has no window");
     WindowSlot& w = *slot;
-    QWidget* form = view.window();
+    QWidget* form = FormOf(&view);
     const bool whole = WholeViewActive != 0;
 
     // 1. Ruler thickness and side panel.

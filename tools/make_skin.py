@@ -119,11 +119,11 @@ def png_bytes(size, rows):
 
 def dialog_picture(scheme, kind):
     main, light, dark = (rgb(c) for c in SCHEMES[scheme])
-    # Question: a disk in the scheme's main colour; notice: a warmer one.
+    # Question: a disk in the scheme's main colour; notice: a cooler one.
     if kind == "ask":
         body = mix(main, (40, 90, 200), 0.55)
     else:
-        body = mix(main, (230, 140, 30), 0.55)
+        body = mix(main, (30, 120, 190), 0.55)
     edge = mix(body, (0, 0, 0), 0.45)
     shine = mix(body, (255, 255, 255), 0.22)
     white = (255, 255, 255, 255)
@@ -141,9 +141,11 @@ def dialog_picture(scheme, kind):
             (disk(32.0, 46.0, 3.4), white),
         ]
     else:
+        # A notice tells, it does not warn (saved, converted, not found ...):
+        # the information sign, a dot over a stem.
         layers += [
-            (capsule(32.0, 16.0, 32.0, 37.0, 3.4), white),
-            (disk(32.0, 46.0, 3.6), white),
+            (disk(32.0, 18.0, 3.8), white),
+            (capsule(32.0, 27.0, 32.0, 47.0, 3.4), white),
         ]
     return png_bytes(64, render(64, layers))
 

@@ -15,7 +15,7 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 
 tm_packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev libgl-dev
   libfreeimage-dev zlib1g-dev libarchive-dev libgtest-dev libbenchmark-dev 7zip gifsicle
-  python3 python3-fonttools fonts-liberation fonts-dejavu-core xvfb xauth xdotool x11-apps
+  python3 python3-fonttools fonts-liberation fonts-dejavu-core xvfb xauth xdotool x11-apps openbox
   qpdf poppler-utils mupdf-tools python3-pypdf fonts-urw-base35 python3-ezdxf)
 
 tm_install_missing() {
@@ -32,9 +32,15 @@ tm_install_missing() {
   fi
 }
 
+# Configures and builds; with target names, only those targets and what they
+# need (run.sh builds the editor alone, test.sh everything).
 tm_build() {
   local jobs
   jobs="${TM_JOBS:-$(nproc 2>/dev/null || echo 2)}"
   cmake -S "$TM_ROOT" -B "$TM_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TM_CMAKE_ARGS:-} >/dev/null
-  cmake --build "$TM_BUILD" -j "$jobs"
+  if [ $# -gt 0 ]; then
+    cmake --build "$TM_BUILD" -j "$jobs" --target "$@"
+  else
+    cmake --build "$TM_BUILD" -j "$jobs"
+  fi
 }

@@ -118,7 +118,7 @@ TEST(ChooserHead, TileSizesColumnsAndCaptionsByMode) {
         EXPECT_FALSE(h.StripLayout) << c.mode;
     }
     // A heading gives mode 7 its own caption.
-    EXPECT_EQ(ChooserHeadFor(7, true, 0, 1, 1, 12000).CaptionId, 0x2000);
+    EXPECT_EQ(ChooserHeadFor(7, true, 0, 1, 1, 12000).CaptionId, 0x2028);
     // The strip layout: the main window's width less 540 twips, two rows
     // (one for mats); never for modes 5 to 11, 15, 17, 18 and 19.
     const ChooserHead s = ChooserHeadFor(12, false, 256, 1, 1, 12000);

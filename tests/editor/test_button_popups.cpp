@@ -212,16 +212,22 @@ TEST_F(ButtonPopupsTest, PointerReturnsToThePressedButton) {
         {"Zup relayed", [](UI_Editor& f) { f.ZupMouseDown(1); }, &UI_Editor::Zup, true, false},
     };
     a_->Activate();
+    // The property button opens the new-pattern dialog of the window's
+    // pattern itself: it is closed as it comes.
+    tmtest::ModalCloser closer;
     for (const Case& c : cases) {
         PointerAway();
         const QPoint before = QCursor::pos();
         a_->RelayedClick = c.relayed;
         c.press(*a_);
         EXPECT_EQ(PointerOn(a_->*c.button), c.returns) << c.name;
-        if (!c.returns) EXPECT_EQ(QCursor::pos(), before) << c.name;
+        // (The new-pattern dialog puts the pointer on its own button when it
+        // opens; a relayed press does not bring it back.)
+        if (!c.returns && std::string(c.name) != "Zpr relayed") EXPECT_EQ(QCursor::pos(), before) << c.name;
         EXPECT_FALSE(a_->RelayedClick) << c.name;
     }
-    EXPECT_EQ(dialogs, 5);
+    EXPECT_EQ(dialogs, 3);
+    EXPECT_EQ(closer.seen().size(), 2u);
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,11 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -35,6 +40,7 @@
 #include "mainwindow/b_FileCommands.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_Panels.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -343,6 +349,195 @@ protected:
     double clock_ = 0.0;
 };
 
+// Inside the main window the pattern windows are framed child windows of its
+// area: titled with the pattern and its changed mark, active one at a time,
+// cascaded and tiled by the Window menu and listed there, a maximised one
+// joining its title to the main window's; the top strip with the tool
+// palette and the colour strip is laid out as the first window opens; the
+// canvas of the active window has the keys, and the arrows and Shift with
+// the wheel scroll it.
+TEST_F(PatternWindowTest, PatternWindowsAreFramedChildWindowsOfTheMainWindow) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    const std::string first = MakePatternFile("Meadow.kxpat", 120, 90);
+    const std::string second = MakePatternFile("Orchard.kxpat", 120, 90);
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("Threadmoor editor"));
+    main.menuBar()->addMenu(QStringLiteral("File"));
+    MainPanels* panels = MainPanelsCreate(&main);
+    main.resize(1200, 800);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+    WindowKeepSize = false;
+    QMdiArea* area = panels->Area;
+    ASSERT_NE(area, nullptr);
+    // No pattern yet: the top strip is hidden (as the main timer keeps it).
+    panels->UpPanel->hide();
+    PanelsPlace();
+    EXPECT_EQ(area->y(), 0);
+
+    UI_Editor* a = Open(first);
+    ASSERT_NE(a, nullptr);
+    QMdiSubWindow* fa = a->SubFrame();
+    ASSERT_NE(fa, nullptr);
+    EXPECT_EQ(fa->mdiArea(), area);
+    // The strips are there at once, and the window fills the room below them.
+    EXPECT_FALSE(panels->UpPanel->isHidden());
+    EXPECT_FALSE(panels->pPal->isHidden());
+    EXPECT_FALSE(panels->cPal->isHidden());
+    EXPECT_GE(area->y(), panels->UpPanel->height());
+    EXPECT_EQ(fa->geometry(), QRect(QPoint(0, 0), area->viewport()->size()));
+    EXPECT_TRUE(fa->windowTitle().contains(QStringLiteral("Meadow"))) << fa->windowTitle().toStdString();
+    EXPECT_TRUE(fa->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+
+    UI_Editor* b = Open(second);
+    ASSERT_NE(b, nullptr);
+    QMdiSubWindow* fb = b->SubFrame();
+    ASSERT_NE(fb, nullptr);
+    EXPECT_EQ(area->subWindowList().size(), 2);
+    EXPECT_EQ(area->activeSubWindow(), fb);
+    EXPECT_EQ(CurrentWindow, b->WinSlot);
+    // Its own title.
+    b->WinObject->ClassSetTitle("Orchard");
+    WindowFlagsSet(b->WinSlot, 0x10, false);
+    b->TimTick();
+    b->TimTick();
+    EXPECT_TRUE(fb->windowTitle().contains(QStringLiteral("Orchard"))) << fb->windowTitle().toStdString();
+
+    // Activation through the area makes the window's pattern the live one.
+    area->setActiveSubWindow(fa);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CurrentWindow, a->WinSlot);
+
+    // The changed mark follows the pattern.
+    WindowFlagsSet(a->WinSlot, 0x80, false);
+    a->TimTick();
+    a->TimTick();
+    EXPECT_TRUE(fa->isWindowModified());
+    WindowFlagsClear(a->WinSlot, 0x80);
+    a->TimTick();
+    a->TimTick();
+    EXPECT_FALSE(fa->isWindowModified());
+
+    // Cascade: each 24 pixels down and right of the one before; tile: side
+    // by side without overlap, filling the area.
+    WindowMenuClick(0);
+    const QRect c0 = area->subWindowList(QMdiArea::CreationOrder)[0]->geometry();
+    const QRect c1 = area->subWindowList(QMdiArea::CreationOrder)[1]->geometry();
+    EXPECT_EQ(std::abs(c1.x() - c0.x()), 24);
+    EXPECT_EQ(std::abs(c1.y() - c0.y()), 24);
+    WindowMenuClick(1);
+    const QRect t0 = fa->geometry(), t1 = fb->geometry();
+    EXPECT_FALSE(t0.intersects(t1)) << t0.x() << "," << t0.width() << " " << t1.x() << "," << t1.width();
+    EXPECT_EQ(t0.height(), area->viewport()->height());
+    EXPECT_EQ(t0.width() + t1.width(), area->viewport()->width());
+
+    // The Window menu lists both, the active one checked.
+    QMenu list;
+    list.addAction(QStringLiteral("Cascade"));
+    WindowListFill(&list);
+    QStringList entries;
+    for (QAction* e : list.actions())
+        if (!e->isSeparator() && e->text() != QStringLiteral("Cascade")) entries << e->text();
+    ASSERT_EQ(entries.size(), 2) << entries.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(entries[0].contains(QStringLiteral("Meadow")));
+    EXPECT_TRUE(entries[1].contains(QStringLiteral("Orchard")));
+    WindowListFill(&list);  // filled anew, not twice
+    int listed = 0;
+    for (QAction* e : list.actions()) listed += e->objectName().startsWith(QStringLiteral("WindowList")) ? 1 : 0;
+    EXPECT_EQ(listed, 2);
+    for (QAction* e : list.actions())
+        if (e->text().contains(QStringLiteral("Orchard"))) e->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(area->activeSubWindow(), fb);
+    EXPECT_EQ(CurrentWindow, b->WinSlot);
+
+    // Keys: the active canvas has the focus; the arrows scroll it, and so
+    // does Shift with the wheel.
+    b->Activate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b->focusWidget(), b->Prv);
+    ASSERT_TRUE(b->Sldh->isEnabled());
+    const int h0 = b->Sldh->value(), v0 = b->Sldv->value();
+    QTest::keyClick(b->Prv, Qt::Key_Right);
+    EXPECT_GT(b->Sldh->value(), h0);
+    QTest::keyClick(b->Prv, Qt::Key_Down);
+    EXPECT_GT(b->Sldv->value(), v0);
+    const int h1 = b->Sldh->value();
+    const QPoint at(b->Prv->width() / 2, b->Prv->height() / 2);
+    QWheelEvent shiftWheel(QPointF(at), QPointF(b->Prv->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                           Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(b->Prv, &shiftWheel);
+    EXPECT_GT(b->Sldh->value(), h1);
+
+    // A maximised window joins its title to the main window's.
+    fb->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main.windowTitle().contains(QStringLiteral("Orchard"))) << main.windowTitle().toStdString();
+    EXPECT_TRUE(main.windowTitle().startsWith(QStringLiteral("Threadmoor editor")));
+    fb->showNormal();
+    QCoreApplication::processEvents();
+
+    // Closing one from its frame leaves the other active; the program's
+    // close of the last one empties the area (nothing to save).
+    WindowFlagsClear(b->WinSlot, 0x80);
+    WindowFlagsClear(a->WinSlot, 0x80);
+    fb->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(area->subWindowList().size(), 1);
+    EXPECT_EQ(CurrentWindow, a->WinSlot);
+    EXPECT_TRUE(a->CloseFromProgram());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    MainPanelsForget(panels);
+    delete panels;
+}
+
+// The samples a new user opens from File > Open more > Sample pattern: each
+// opens in a window with what it promises (cross stitch with back stitches,
+// knots and beads; a knitting chart; a machine design), the pattern files
+// decode with the independent reader, and the build put them beside the
+// program.
+TEST_F(PatternWindowTest, TheSamplePatternsOpenWithWhatTheyPromise) {
+    const std::string samples = std::string(TM_SOURCE_DIR) + "/resources/Designs/";
+    struct Case {
+        const char* file;
+        uint8_t craft;
+        bool crosses, backStitches, knots, beads, machine;
+    };
+    const Case cases[] = {{"Strawberry.kxpat", 0, true, true, true, true, false},
+                          {"Knitted heart.kxpat", 1, true, false, false, false, false},
+                          {"Machine star.dst", 0, false, false, false, false, true}};
+    for (const Case& c : cases) {
+        const std::string path = samples + c.file;
+        ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(path))) << path;
+        UI_Editor* f = Open(path);
+        ASSERT_NE(f, nullptr) << c.file;
+        EXPECT_EQ(WindowTable[f->WinSlot].CraftKind, c.craft) << c.file;
+        bool cells = false;
+        for (int32_t y = 1; y <= PatHeight && !cells; ++y)
+            for (int32_t x = 1; x <= PatWidth && !cells; ++x) cells = CellGrid(x, y) != 0;
+        EXPECT_EQ(cells, c.crosses) << c.file;
+        EXPECT_EQ(BackStitchCount > 0, c.backStitches) << c.file;
+        EXPECT_EQ(PointRecordCount > 0, c.knots) << c.file;
+        EXPECT_EQ(BeadCount > 0, c.beads) << c.file;
+        EXPECT_EQ(EmbStitchCount > 0, c.machine) << c.file;
+        if (std::string(c.file).ends_with(".kxpat")) {
+            EXPECT_FALSE(PatTitle.empty()) << c.file;
+            std::string json;
+            EXPECT_TRUE(tmtest::RunPython("kxpat_decode.py", {"decode", path}, &json)) << json;
+        }
+        WindowFlagsClear(f->WinSlot, 0x80);
+        f->CloseFromProgram();
+        QCoreApplication::processEvents();
+        // Installed beside the program by the build.
+        const QString installed =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../Designs/") + QString::fromUtf8(c.file);
+        EXPECT_TRUE(QFileInfo::exists(installed)) << installed.toStdString();
+    }
+}
+
 TEST_F(PatternWindowTest, OpeningAFileShowsItsPatternInAWindow) {
     if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
     const std::string path = MakePatternFile("Meadow.kxpat");
@@ -592,10 +787,14 @@ TEST_F(PatternWindowTest, TimerServesTheWindowsRequests) {
         f->TimTick();
     };
     // Menu commands press the window's buttons: relayed ones leave the pointer.
+    // The property button opens the new-pattern dialog itself (closed as it
+    // comes).
+    tmtest::ModalCloser closer;
     WindowFlagsSet(slot, 0x80000 | 0x100000 | 0x40000 | 0x20000, false);
     fullTick();
-    const std::vector<std::string> expected = {"Zfv", "Zup relayed", "Zpr relayed", "Zin relayed"};
+    const std::vector<std::string> expected = {"Zfv", "Zup relayed", "Zin relayed"};
     EXPECT_EQ(opened, expected);
+    EXPECT_EQ(closer.seen().size(), 1u);
     EXPECT_FALSE(f->RelayedClick);
     EXPECT_EQ(w.UpdateFlags & (0x80000 | 0x100000 | 0x40000 | 0x20000), 0);
     // A caption request waits while a full view is open.
@@ -765,7 +964,8 @@ TEST_F(PatternWindowTest, UnderXTheWindowShowsZoomsAndCloses) {
     {
         UI_Editor* f = Open(path);
         ASSERT_NE(f, nullptr);
-        title = QStringToAnsi(f->windowTitle());
+        // The title as the window system shows it (without the changed mark).
+        title = QStringToAnsi(f->windowTitle().remove(QStringLiteral("[*]")));
         f->CloseFromProgram();
     }
     std::string out;
@@ -827,7 +1027,8 @@ TEST_F(PatternWindowTest, UnderXTheRecoveryCopySurvivesAKill) {
     {
         UI_Editor* f = Open(path);
         ASSERT_NE(f, nullptr);
-        title = QStringToAnsi(f->windowTitle());
+        // The title as the window system shows it (without the changed mark).
+        title = QStringToAnsi(f->windowTitle().remove(QStringLiteral("[*]")));
         f->CloseFromProgram();
     }
     std::string out;

@@ -383,6 +383,25 @@ TEST_F(EmbFixtures, CountsThatDisagreeWithTheDataAreToldAndEmptyFilesRefused) {
     }
 }
 
+// Writers differ on whether ST: takes in the end record: the count of the
+// records and that count plus the end record both agree with the file; one
+// more is a disagreement.
+TEST_F(EmbFixtures, DstCountsWithOrWithoutTheEndRecordAgree) {
+    const std::string path = Encode("dst", "ends.dst", R"({"events": [["stitch", 1, 0], ["stitch", 1, 0]]})");
+    const std::string original = ReadFile(path);
+    const int records = static_cast<int>((original.size() - 512 - 4) / 3);
+    for (int extra : {0, 1, 2}) {
+        SCOPED_TRACE(extra);
+        std::string bytes = original;
+        char field[12];
+        std::snprintf(field, sizeof field, "ST:%7d\r", records + extra);
+        bytes.replace(20, 11, field);
+        WriteFile(path, bytes);
+        ASSERT_EQ(Import(path, EmbReadDst), kReaderTrue) << EmbReadMessage;
+        EXPECT_EQ(EmbReadNotice.empty(), extra < 2) << EmbReadNotice;
+    }
+}
+
 TEST_F(EmbFixtures, TheOpenCommandGetsTheNoticeOfAnAcceptedFile) {
     const std::string path = Encode("stx", "told.stx", R"({"count": 0, "events": [["stitch", 10, 0], ["stitch", 10, 0]]})");
     PatternReset(false);

@@ -4,6 +4,8 @@
 // offered foreign writer gives a file that opens again with the same design.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 #include <set>
 
@@ -69,7 +71,8 @@ protected:
     }
 
     // A live w x h pattern of `pens` pens in stripes, and a window holding it.
-    int16_t StripedWindow(int16_t w, int16_t h, int16_t pens, uint8_t craftKind) {
+    int16_t StripedWindow(int16_t w, int16_t h, int16_t pens, uint8_t craftKind,
+                          const std::function<void()>& more = {}) {
         PatternReset(false);
         PatWidth = w;
         PatHeight = h;
@@ -88,6 +91,7 @@ protected:
         CellRecords = std::move(records);
         for (int32_t y = 1; y <= h; ++y)
             for (int32_t x = 1; x <= w; ++x) CellGrid(x, y) = static_cast<int16_t>(1 + (x + 2 * y) % pens);
+        if (more) more();
         const int16_t slot = WindowSlotNew(1);
         CurrentWindow = slot;
         const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
@@ -265,6 +269,28 @@ TEST_F(ForeignOpenSave, SaveAsThroughEachForeignWriterReadsBack) {
         ObjectTableReset();
         WindowTableReset();
     }
+}
+
+// A format that leaves stitches out says so in the one notice that tells
+// where the pattern went: one box, not two in a row.
+TEST_F(ForeignOpenSave, SaveAsThatLeavesKnotsOutSaysBothInOneNotice) {
+    const int16_t slot = StripedWindow(7, 5, 3, 0, [] {
+        PointRecords.resize(3);
+        PointRecords[1] = PointRecord{4, 4, 1, 0};
+        PointRecords[2] = PointRecord{6, 6, 2, 0};
+        PointRecordCount = 2;
+    });
+    SaveDialogLink = [&](const SaveDialogRequest&) {
+        FilterIndexChosen = 3;
+        return dir_.file("work/Knots.scc");
+    };
+    ModalCloser closer;
+    ASSERT_TRUE(PatternSaveAs(slot, true, false)) << SaveFailReason;
+    ASSERT_EQ(closer.seen().size(), 1u) << closer.text().toStdString();
+    const QString said = closer.text();
+    EXPECT_TRUE(said.contains(QStringLiteral("StitchCraft"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Knots.scc"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("2"))) << said.toStdString();
 }
 
 // A knitting design the formats cannot hold is refused before anything is

@@ -4,10 +4,14 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QStatusBar>
+#include <QMainWindow>
+#include <QLineEdit>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include "TestSupport.h"
+#include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
 #include "core/c_Recent.h"
@@ -112,6 +116,59 @@ TEST_F(StartupDialogTest, CloseBoxGivesZeroAndLowersTheBusyCounter) {
     dlg.Run();
     EXPECT_EQ(DialogKind, 0);
     EXPECT_EQ(BusyCounter, 0);
+}
+
+// The dialog draws its own border, " ? " and " X ": the window system adds
+// no title bar (which cut the program's name) above its own row.
+TEST_F(StartupDialogTest, TheDialogHasNoTitleBarOfTheWindowSystem) {
+    UI_Startup dlg;
+    EXPECT_TRUE(dlg.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(dlg.Cmd[0]->text().trimmed(), QStringLiteral("X"));
+    dlg.CloseWith(0);
+}
+
+// A first start takes most of the work area, centred, and never less than
+// the window's minimum.
+TEST(MainWindowPlace, AFirstStartIsCentredAtASizeThatSuitsTheScreen) {
+    std::array<int32_t, 4> area{};
+    WorkAreaGet(area);
+    ASSERT_GT(area[2] - area[0], 0);
+    WindowPlaceDefault();
+    const int32_t areaW = area[2] - area[0], areaH = area[3] - area[1];
+    EXPECT_GE(CfgWindowWidth, 12000);
+    EXPECT_GE(CfgWindowHeight, 9000);
+    if (areaW * 0.85 > 12000) EXPECT_NEAR(CfgWindowWidth, areaW * 0.85, 2.0);
+    if (areaH * 0.85 > 9000) EXPECT_NEAR(CfgWindowHeight, areaH * 0.85, 2.0);
+    if (areaW > CfgWindowWidth) EXPECT_NEAR(CfgWindowLeft - area[0], area[2] - (CfgWindowLeft + CfgWindowWidth), 2.0);
+    if (areaH > CfgWindowHeight) EXPECT_NEAR(CfgWindowTop - area[1], area[3] - (CfgWindowTop + CfgWindowHeight), 2.0);
+}
+
+// A notice in the status line goes at the user's next key or mouse press,
+// not at the press that raised it (it also goes by itself after a few
+// seconds, the status bar's own timeout).
+TEST(MainStatusLine, ANoticeClearsAtTheNextActionOrByItself) {
+    QMainWindow main;
+    QLineEdit edit(&main);
+    main.setCentralWidget(&edit);
+    main.show();
+    QWidget* before = MainForm;
+    MainForm = &main;
+    MainStatusFollowInput(&main);
+    MainStatusNotice("This tool or command is not available here.");
+    EXPECT_EQ(main.statusBar()->currentMessage(), QStringLiteral("This tool or command is not available here."));
+    // The press that raised it, at once, leaves it.
+    QTest::keyClick(&edit, Qt::Key_A);
+    EXPECT_FALSE(main.statusBar()->currentMessage().isEmpty());
+    QTest::qWait(500);
+    QTest::keyClick(&edit, Qt::Key_Shift);   // a modifier alone is no action
+    EXPECT_FALSE(main.statusBar()->currentMessage().isEmpty());
+    QTest::keyClick(&edit, Qt::Key_B);
+    EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
+    MainStatusNotice("Saved.");
+    QTest::qWait(500);
+    QTest::mouseClick(&edit, Qt::LeftButton);
+    EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
+    MainForm = before;
 }
 
 class MainWindowTest : public ::testing::Test {

@@ -5,6 +5,9 @@
 // back.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -140,6 +143,59 @@ TEST_F(MenusTest, MenuBarHoldsBothInterfacesInOrder) {
     EXPECT_FALSE(Visible("m_Window", kMenuTitle));  // no window yet
     EXPECT_EQ(MenuCaptionOf("m_Display", kMenuTitle), "View");
     EXPECT_EQ(MenuCaptionOf("m_Help", kMenuTitle), "Help");
+}
+
+// Every item a user can see, in every list of the bar and every pop-up, reads
+// as words under the English texts: no design placeholder in angle brackets
+// is left. Each list is opened as the user opens it, so that lists filled on
+// opening are walked too.
+TEST_F(MenusTest, EnglishCaptionsAreWordsInEveryList) {
+    QStringList placeholders;
+    std::set<QMenu*> seen;
+    std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& path) {
+        if (!seen.insert(menu).second) return;
+        emit menu->aboutToShow();
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible()) continue;
+            const QString here = path + QStringLiteral(" > ") + a->text();
+            if (a->text().trimmed().startsWith(QLatin1Char('<'))) placeholders << here;
+            if (a->menu()) walk(a->menu(), here);
+        }
+    };
+    for (QAction* a : bar_.actions()) {
+        if (a->text().trimmed().startsWith(QLatin1Char('<'))) placeholders << a->text();
+        if (a->menu()) walk(a->menu(), a->text());
+    }
+    for (QMenu* popup : owner_.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) walk(popup, popup->objectName());
+    EXPECT_GT(seen.size(), 80u);
+    EXPECT_TRUE(placeholders.isEmpty()) << placeholders.join(QLatin1Char('\n')).toStdString();
+    // Titles named in the user's report, now words.
+    const std::pair<const char*, const char*> titles[] = {
+        {"m_SelItems", "Selection mode"}, {"m_Zoom", "Zoom"}, {"m_GridCS", "Grid"}, {"m_DspBS", "Back stitches"},
+        {"m_Picker", "Colour picker"}, {"m_AvailPal", "Available palette"}};
+    for (const auto& [name, caption] : titles) EXPECT_EQ(MenuCaptionOf(name, kMenuTitle), caption) << name;
+}
+
+// With no pattern open the stitches' list is named by the first of its
+// names, the embroidery lists stay out of the View menu, and a submenu with
+// nothing in it is greyed when its list opens (and comes back once it has an
+// item).
+TEST_F(MenusTest, NoPatternShowsTheFirstStitchNameAndGreysEmptySubmenus) {
+    EXPECT_EQ(MenuCaptionOf("m_DspCS", kMenuTitle), "Cross stitches");
+    EXPECT_FALSE(Visible("m_GridES", kMenuTitle));
+    EXPECT_FALSE(Visible("m_DspES", kMenuTitle));
+    QMenu* edit = MenuList("m_Edition");
+    ASSERT_NE(edit, nullptr);
+    MenuEnabled("m_AvailPal", kMenuTitle, true);
+    emit edit->aboutToShow();
+    EXPECT_FALSE(Enabled("m_AvailPal", kMenuTitle));
+    // A list that has items keeps the state the menu state gave it.
+    MenuEnabled("m_Selection", kMenuTitle, true);
+    emit edit->aboutToShow();
+    EXPECT_TRUE(Enabled("m_Selection", kMenuTitle));
+    MenuList("m_AvailPalOp")->addAction(QStringLiteral("Show range"));
+    emit edit->aboutToShow();
+    EXPECT_TRUE(Enabled("m_AvailPal", kMenuTitle));
 }
 
 TEST_F(MenusTest, ListsHoldTheirIndexesWithCaptionsAndShortcuts) {

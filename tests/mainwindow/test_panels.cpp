@@ -454,8 +454,27 @@ TEST(HelpPages, AboutFactsAndSkinColours) {
     f.UsageTime = "2 h";
     f.Separator = ",";
     const std::string t = HelpPageText(3, dir.path(), f, TestSkin());
-    EXPECT_EQ(t, std::string("LOGO|") + kCopyrightNotice + "|May|1.47|-.--|?|3.18|12,345|2 h|{\\colortbl;"
+    EXPECT_EQ(t, std::string("LOGO|") + kCopyrightNotice + "|May|1.47||?|3.18|12,345|2 h|{\\colortbl;"
                  "\\red9\\green9\\blue9;\\red3\\green3\\blue3;\\red1\\green1\\blue1;}");
+}
+
+// A fact the program does not know (no CD version, no install date) leaves
+// its line of the About page out instead of showing a dummy; known facts
+// keep theirs.
+TEST(HelpPages, AboutLeavesOutTheLinesOfUnknownFacts) {
+    tmtest::TempDir dir;
+    const std::string lang = LangText(0x0FFF);
+    tmtest::WriteFile(dir.file("About-" + lang + ".rtf"),
+                      "\\b Here\\b0\\par CD version: $CDV$\\line Installed: $INS$\\line Library: $FIV$\\par end");
+    HelpPageFacts f;
+    f.LibraryVersion = "3.18";
+    EXPECT_EQ(HelpPageText(3, dir.path(), f, TestSkin()), "\\b Here\\b0\\par Library: 3.18\\par end");
+    f.CdVersion = "2.10";
+    f.InstallTime = "5/1/26";
+    EXPECT_EQ(HelpPageText(3, dir.path(), f, TestSkin()),
+              "\\b Here\\b0\\par CD version: 2.10\\line Installed: 5/1/26\\line Library: 3.18\\par end");
+    // The program knows its own install date.
+    EXPECT_FALSE(HelpPageFactsCurrent().InstallTime.empty());
 }
 
 TEST(HelpPages, ColourEntriesAreReplacedOnceAndMissingTemplatesGiveEmptyPages) {

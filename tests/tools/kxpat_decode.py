@@ -11,6 +11,9 @@ as its runs and expanded. Texts and embedded bytes are given as latin-1 text.
 
   kxpat_decode.py decode PATH          whole content with its blocks
   kxpat_decode.py block PATH OFFSET    one block (body alone) at a 0-based offset
+  kxpat_decode.py summary PATH         as decode, but the grid is given only as
+                                       its cell count and the count of cells
+                                       per cell record (for large patterns)
 
 Exit status 1 with a message when the file does not follow the layout or has
 bytes left over.
@@ -103,7 +106,7 @@ def header(r):
     return h
 
 
-def body(r, with_positions):
+def body(r, with_positions, expand=True):
     b = {}
     b["PosX"] = r.i16()
     b["PosY"] = r.i16()
@@ -142,18 +145,28 @@ def body(r, with_positions):
     total = max(w, 0) * max(h, 0)
     runs = []
     cells = []
+    filled = 0
+    per_record = {}
     fmt, size = ("<hh", 4) if n >= 256 else ("<BB", 2)
-    while len(cells) < total:
+    while filled < total:
         count, value = struct.unpack(fmt, r.take(size))
         if count < 1:
             raise Damaged("empty run")
-        runs.append([count, value])
-        cells.extend([value] * count)
-    if len(cells) != total:
+        filled += count
+        if expand:
+            runs.append([count, value])
+            cells.extend([value] * count)
+        else:
+            per_record[str(value)] = per_record.get(str(value), 0) + count
+    if filled != total:
         raise Damaged("runs overfill the grid")
     b["RunSize"] = size
-    b["Runs"] = runs
-    b["Grid"] = cells            # row by row, x fastest
+    if expand:
+        b["Runs"] = runs
+        b["Grid"] = cells            # row by row, x fastest
+    else:
+        b["CellCount"] = filled
+        b["CellsByRecord"] = per_record
     b["BackStitches"] = bs_list(r)
     b["Knots"] = point_list(r)
     b["Beads"] = point_list(r)
@@ -211,15 +224,16 @@ def main():
     with open(sys.argv[2], "rb") as f:
         data = f.read()
     try:
-        if sys.argv[1] == "decode":
+        if sys.argv[1] in ("decode", "summary"):
+            expand = sys.argv[1] == "decode"
             r = R(data)
             out = header(r)
-            out["Body"] = body(r, True)
+            out["Body"] = body(r, True, expand)
             out["BodyEnd"] = r.p
             out["Blocks"] = []
             for _ in range(out["Placements"]):
                 start = r.p
-                blk = body(r, False)
+                blk = body(r, False, expand)
                 blk["Start"] = start
                 out["Blocks"].append(blk)
         elif sys.argv[1] == "block":
