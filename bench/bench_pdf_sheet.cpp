@@ -7,16 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "BenchSupport.h"
 #include "output/rw_PDF.h"
-#include "pattern/b_HandlerObjects.h"
-#include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 
 static void BM_PdfSheetLargePattern(benchmark::State& state) {
     using namespace tme;
-    tmbench::EnsureApplication();
     const int w = 500, h = 500, n = 300;
     c_Object o;
     o.Width = w;
@@ -42,17 +38,7 @@ static void BM_PdfSheetLargePattern(benchmark::State& state) {
     }
     for (int y = 1; y <= h; ++y)
         for (int x = 1; x <= w; ++x) o.CellGrid(x, y) = rec[size_t(1 + ((x - 1) / 7 + ((y - 1) / 5) * 3) % n)];
-    // The document of a pattern window, as the sheet is always made of one.
-    ObjectTableReset();
-    WindowTableReset();
-    ObjectHostLink();
-    const int16_t slot = WindowSlotNew(1);
-    CurrentWindow = slot;
-    const int16_t doc = ObjectCreate(slot, "Sheet", -1, 0, 0, 0, 0, 0, 0);
-    ObjectTable[doc].Obj = std::shared_ptr<c_Object>(&o, [](c_Object*) {});
-    WindowTable[slot].ObjIndex = doc;
-    o.ObjectId = doc;
-    o.OwnerWindow = slot;
+    o.ObjectId = 1;
     const std::string path = (QDir::tempPath() + "/tm_bench_pdf_sheet.pdf").toStdString();
     int64_t bytes = 0;
     for (auto _ : state) {
@@ -60,15 +46,11 @@ static void BM_PdfSheetLargePattern(benchmark::State& state) {
         const PdfSheetResult r = PdfSheetWrite(o, "", 0, 0, kPdfOptColoured, name);
         if (!r.Ok) {
             state.SkipWithError(r.Error.c_str());
-            ObjectTableReset();
-            WindowTableReset();
             return;
         }
         bytes = QFileInfo(QString::fromStdString(path)).size();
     }
     state.counters["bytes"] = double(bytes);
-    ObjectTableReset();
-    WindowTableReset();
     QFile::remove(QString::fromStdString(path));
 }
 BENCHMARK(BM_PdfSheetLargePattern)->Unit(benchmark::kMillisecond)->Iterations(1);

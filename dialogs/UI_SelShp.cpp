@@ -362,7 +362,9 @@ void UI_SelShp::Layout() {
 }
 
 void UI_SelShp::ScrollToCurrent() {
-    if (CurrentRow > VisibleRows && Sld->isVisible())
+    // (Before the window is shown the scroll bar counts as hidden: ask
+    // whether the layout showed it.)
+    if (CurrentRow > VisibleRows && Sld->isVisibleTo(this))
         Sld->setValue(ClampValue<int32_t>(CurrentRow - MaxVisibleRows / 2 - 1, 0, Sld->maximum()));
 }
 
@@ -797,7 +799,7 @@ void UI_SelShp::WheelAction(int32_t action, int32_t lines, bool focusIn, bool& w
         wheelOff = true;
         return;
     }
-    if (action == 4 && Sld->isVisible())
+    if (action == 4 && Sld->isVisibleTo(this))
         Sld->setValue(ClampValue<int32_t>(Sld->value() + (lines > 0 ? 1 : -1), 0, Sld->maximum()));
 }
 

@@ -21,13 +21,10 @@
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
-#include "platform/Numeric.h"
 #include "platform/PictureBox.h"
-#include "core/b_Controls.h"
 #include "render/b_CellStitches.h"
 #include "render/b_CellSymbols.h"
 #include "render/b_ObjectDrawing.h"
-#include "render/b_PatternPicture.h"
 #include "render/b_Overlay.h"
 #include "render/b_ViewContext.h"
 #include "render/b_WorkPictures.h"
@@ -120,17 +117,8 @@ struct PdfSheetState {
 PdfPicture PdfSheetRender(PdfSheetState& s, float maxW, float maxH, uint8_t flags, int32_t c0, int32_t r0,
                           int32_t cols, int32_t rows) {
     const Color back(uint32_t(s.Colours[0]) & 0xFFFFFF);
-    PdfPicture pic;
-    float height = maxH;
-    if (!PatternToPictureOf(*s.Doc, s.Doc->OwnerWindow, std::string(), maxW, height, back, flags, 0, Narrow16(c0),
-                            Narrow16(r0), Narrow16(cols), Narrow16(rows)))
-        return pic;
-    const PictureBox& out = AnyObjDsp(0);
-    pic.Image = out.Image().convertToFormat(QImage::Format_RGB32);
-    pic.WidthTw = out.Width();
-    pic.HeightTw = out.Height();
-    PictureClear(AnyObjDsp(0));
-    return pic;
+    if (PdfSheet.PatternToPicture) return PdfSheet.PatternToPicture(*s.Doc, maxW, maxH, back, flags, c0, r0, cols, rows);
+    return PdfRenderCells(*s.Doc, maxW, maxH, back, flags, c0, r0, cols, rows);
 }
 
 // ---- Page furniture --------------------------------------------------------
@@ -443,6 +431,80 @@ std::string PdfCopyrightLine(const std::string& text) {
     for (char ch : t)
         if (!(ch == ' ' && !out.empty() && out.back() == ' ')) out.push_back(ch);
     return TrimBlanks(out);
+}
+
+PdfPicture PdfRenderCells(c_Object& doc, float maxW, float maxH, Color back, uint8_t flags, int32_t firstCol,
+                          int32_t firstRow, int32_t cols, int32_t rows) {
+    if (cols <= 0) cols = doc.Width - firstCol;
+    if (rows <= 0) rows = doc.Height - firstRow;
+    PdfPicture pic;
+    if (cols <= 0 || rows <= 0 || firstCol < 0 || firstRow < 0 || firstCol + cols > doc.Width ||
+        firstRow + rows > doc.Height)
+        return pic;
+    // Whole pixels per cell (15 twips a pixel), as large as fits.
+    const int cell = std::max(1, int(std::floor(std::min(maxW / float(cols), maxH / float(rows)) / 15.0f)));
+    const int64_t pw = int64_t(cell) * cols, ph = int64_t(cell) * rows;
+    if (pw > 20000 || ph > 20000) RaiseError(ErrOverflow, "The picture of the pattern is too large");
+    DrawSurface box;
+    box.SetPixelSize(int(pw), int(ph));
+    box.SetBackColor(back);
+    box.Cls();
+    CellLayerView view;
+    view.PatternObject = doc.ObjectId;
+    view.WindowObject = &doc;
+    view.OriginX = int16_t(firstCol);
+    view.OriginY = int16_t(firstRow);
+    view.VisibleCols = int16_t(cols);
+    view.VisibleRows = int16_t(rows);
+    view.ShowSymbols = (flags & 4) ? 1 : 0;
+    RenderFlags render;
+    render.Active = -1;
+    render.Export = -1;
+    render.OriginX = firstCol;
+    render.OriginY = firstRow;
+    render.CellsX = cols;
+    render.CellsY = rows;
+    render.CellSize = {float(cell) * 15.0f, float(cell) * 15.0f};
+    render.BackColor = back;
+    render.PictureSymbols = (flags & 4) ? -1 : 0;
+    DrawSurface* work = nullptr;
+    const float zoom = float(cell) * 15.0f;
+    DrawUnderItems(doc, box, work, zoom, zoom, 0, 0, 0, view, render);
+    {
+        // Then what lies over the cells: back stitches, knots, beads, and the
+        // needle path of a machine design, drawn at once (never slowly).
+        RenderScope scope;
+        Render = render;
+        struct SlowDrawOff {
+            c_Object& d;
+            int16_t kept;
+            ~SlowDrawOff() { d.SlowDraw[0] = kept; }
+        } slowOff{doc, doc.SlowDraw[0]};
+        doc.SlowDraw[0] = 0;
+        DrawSurface* beads = nullptr;
+        DrawOverItems(doc, -1, box, beads, 0, zoom, zoom, 0, 0, back, back);
+    }
+    QImage image = box.Image().convertToFormat(QImage::Format_RGB32);
+    // The box lets go of its picture, so that drawing the grid does not copy it.
+    box.SetPixelSize(0, 0);
+    if (flags & 4) {
+        QPainter painter(&image);
+        const QColor light(160, 160, 160), dark(0, 0, 0);
+        for (int32_t i = 0; i <= cols; ++i) {
+            const int x = std::min<int>(int(i) * cell, int(pw) - 1);
+            painter.setPen(((firstCol + i) % 10 == 0 || i == cols) ? dark : light);
+            painter.drawLine(x, 0, x, int(ph) - 1);
+        }
+        for (int32_t j = 0; j <= rows; ++j) {
+            const int y = std::min<int>(int(j) * cell, int(ph) - 1);
+            painter.setPen(((firstRow + j) % 10 == 0 || j == rows) ? dark : light);
+            painter.drawLine(0, y, int(pw) - 1, y);
+        }
+    }
+    pic.Image = image;
+    pic.WidthTw = float(pw) * 15.0f;
+    pic.HeightTw = float(ph) * 15.0f;
+    return pic;
 }
 
 PdfSheetResult PdfSheetWrite(c_Object& doc, const std::string& windowFile, int16_t paperIndex, int16_t style,

@@ -57,11 +57,26 @@ std::string PdfCopyrightLine(const std::string& text);
 
 // What the sheet uses of other parts of the program.
 struct PdfSheetLinks {
+    // Renders cells firstCol, firstRow (from 0), cols x rows (0: the whole
+    // pattern) of the object fitted into maxW x maxH twips on back; flags 4
+    // draws the symbols over the coloured cells and the grid over the
+    // picture. Unset: the sheet's own cell renderer (PdfRenderCells).
+    std::function<PdfPicture(c_Object& doc, float maxW, float maxH, Color back, uint8_t flags, int32_t firstCol,
+                             int32_t firstRow, int32_t cols, int32_t rows)>
+        PatternToPicture;
     // Shows the progress text of the chart pages. Unset: the floating
     // message of the caller shows it (FloatMsgShow mode 2).
     std::function<void(const std::string& text)> Progress;
 };
 inline PdfSheetLinks PdfSheet;
+
+// The sheet's own renderer of a pattern picture: every cell at a whole number
+// of pixels, the cell layer's drawing, then the items over the cells (back
+// stitches, knots, beads, and a machine design's needle path), and with
+// flags 4 the symbols and a grid line every cell, a darker one every 10
+// cells counted from the pattern's first cell.
+PdfPicture PdfRenderCells(c_Object& doc, float maxW, float maxH, Color back, uint8_t flags, int32_t firstCol,
+                          int32_t firstRow, int32_t cols, int32_t rows);
 
 // What a sheet did.
 struct PdfSheetResult {

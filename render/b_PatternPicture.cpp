@@ -141,6 +141,7 @@ bool PatternToPictureOf(c_Object& obj, int16_t window, const std::string& fileNa
                         Color backColor, int16_t flags, int16_t pen, int16_t originX, int16_t originY,
                         int16_t columns, int16_t rows) {
     const float tpx = TwipsPerPixelX, tpy = TwipsPerPixelY;
+    PatternPictureDrawn = {};
     PictureBox& out = AnyObjDsp(0);
     PictureBox& canvas = AnyObjDsp(2);
     PictureBox& second = AnyObjDsp(3);
@@ -222,9 +223,10 @@ bool PatternToPictureOf(c_Object& obj, int16_t window, const std::string& fileNa
     out.ClearPicture();
     // 15, 16.
     PicStretchMode(out);
-    StretchBlt(out.hDC(), static_cast<int>(CLng(a0 - a1) / 2), static_cast<int>(CLng(b0 - b1) / 2),
-               static_cast<int>(CLng(a1)), static_cast<int>(CLng(b1)), canvas.hDC(), 0, 0,
-               PixelsOf(cw, tpx), PixelsOf(ch, tpy), SRCCOPY);
+    PatternPictureDrawn = {static_cast<int>(CLng(a0 - a1) / 2), static_cast<int>(CLng(b0 - b1) / 2),
+                           static_cast<int>(CLng(a1)), static_cast<int>(CLng(b1))};
+    StretchBlt(out.hDC(), PatternPictureDrawn.X, PatternPictureDrawn.Y, PatternPictureDrawn.Width,
+               PatternPictureDrawn.Height, canvas.hDC(), 0, 0, PixelsOf(cw, tpx), PixelsOf(ch, tpy), SRCCOPY);
     // 17.
     if ((flags & kPicFrame) != 0) {
         if ((flags & kPicCaption) != 0) {

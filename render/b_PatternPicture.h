@@ -50,6 +50,14 @@ constexpr int16_t kPicUnderlay = 32;    // the window's underlay picture under t
 bool PatternToPicture(const std::string& fileName, float width, float& height, Color backColor, int16_t flags,
                       int16_t pen, int16_t window, int16_t originX, int16_t originY, int16_t columns, int16_t rows);
 
+// Where the last PatternToPicture drew the pattern inside AnyObjDsp(0), in
+// pixels (empty when it drew nothing): callers that want the pattern alone,
+// without the margins of background, take this part of the picture.
+struct PatternPictureArea {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+};
+inline PatternPictureArea PatternPictureDrawn;
+
 // The same for a pattern object held by window slot `window` (0: an object
 // of no window is drawn as the window's own would be: no layer filter, no
 // underlay, no display symbols).

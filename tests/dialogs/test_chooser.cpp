@@ -12,12 +12,19 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 
 #include "ShapeTestSupport.h"
+#include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "dialogs/UI_SelShp.h"
+#include "dialogs/b_ChooserCommands.h"
 #include "dialogs/b_ShapeLibrary.h"
+#include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternDefinition.h"
+#include "pattern/c_Object.h"
 #include "pattern/b_Skins.h"
 #include "platform/PictureBox.h"
 
@@ -341,6 +348,117 @@ TEST_F(ChooserTest, TheMaskCatalogueIsDrawnOnceAndThenReused) {
         });
         ShapeChooserShow(13);
     }
+}
+
+
+// Clicks tile picks[i] of the i-th chooser shown (0: "All right"); records
+// the mode of each showing.
+struct ChooserSeries {
+    std::vector<int32_t> picks;
+    std::vector<int16_t> modes;
+    QTimer timer;
+    explicit ChooserSeries(std::vector<int32_t> p) : picks(std::move(p)) {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* f = qobject_cast<UI_SelShp*>(QApplication::activeModalWidget());
+            // (A new showing may reuse the address of the last form: mark the
+            // forms handled instead.)
+            if (!f || !f->isVisible() || f->property("seriesHandled").toBool()) return;
+            f->setProperty("seriesHandled", true);
+            QCoreApplication::processEvents();
+            modes.push_back(f->Mode);
+            const int32_t k = picks.empty() ? 0 : picks.front();
+            if (!picks.empty()) picks.erase(picks.begin());
+            if (k == 0) {
+                f->BtnClick();
+                return;
+            }
+            const auto [x, y] = TileCentre(*f, k);
+            f->PrvMouseUp(1, x, y);
+        });
+        timer.start();
+    }
+};
+
+TEST_F(ChooserTest, CharmOutlineShapesMasksAndCanvasesArePickedInTheChooser) {
+    struct Call {
+        int16_t command;
+        std::string text;
+        int32_t value;
+    };
+    std::vector<Call> calls;
+    const CharmCommandLinks saved = CharmCommands;
+    CharmCommands = {};
+    CharmCommands.MenuClick = [&](c_Object&, int16_t command, const std::string& text, int32_t value) {
+        calls.push_back({command, text, value});
+    };
+    auto doc = ObjectOfWindow(CurrentWindow);
+    ASSERT_TRUE(doc);
+    const int32_t undo0 = doc->UndoEntryCount;
+
+    // Outline shapes: the chooser comes back after each pick until "All
+    // right"; a shape whose ".psh" file is empty gives its ".osh" file.
+    ShapeListFill(3);
+    int32_t empty = 0, full = 0;
+    for (int32_t k = 1; k <= ShapeListCount(); ++k) {
+        const bool isEmpty = QFileInfo(QString::fromStdString(FolderShapes + "/" + ShapeList[size_t(k)].Name + ".psh")).size() == 0;
+        if (isEmpty && !empty) empty = k;
+        if (!isEmpty && !full) full = k;
+    }
+    ASSERT_GT(empty, 0);
+    ASSERT_GT(full, 0);
+    const std::string emptyName = ShapeList[size_t(empty)].Name, fullName = ShapeList[size_t(full)].Name;
+    CfgShpAutoC = 0;
+    {
+        ChooserSeries series({empty, full, 0});
+        CharmOutlineChoose(5);
+        EXPECT_EQ(series.modes, (std::vector<int16_t>{12, 12, 12}));
+    }
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].command, 145);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(calls[0].text)).fileName().toStdString(), emptyName + ".osh");
+    EXPECT_EQ(QFileInfo(QString::fromStdString(calls[1].text)).fileName().toStdString(), fullName + ".psh");
+    // The two picks are one undo step.
+    EXPECT_EQ(doc->UndoEntryCount, undo0 + 1);
+    EXPECT_EQ(doc->UndoLastCode, 4008);
+
+    // Masks with "close after selection": one showing, the mask's own number.
+    calls.clear();
+    CfgShpAutoC = -1;
+    ShapeListFill(4);
+    const int32_t maskTile = ShapeListCount();   // the last mask, numbered past the gap
+    const int32_t maskNumber = std::atoi(ShapeList[size_t(maskTile)].Name.c_str());
+    ASSERT_GT(maskNumber, maskTile);
+    {
+        ChooserSeries series({maskTile, 1});
+        CharmOutlineChoose(6);
+        EXPECT_EQ(series.modes, (std::vector<int16_t>{13}));
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].command, 165);
+    EXPECT_EQ(calls[0].value, maskNumber);
+    EXPECT_EQ(doc->UndoEntryCount, undo0 + 1);   // a single pick records no group
+
+    // Cancelled at once: nothing.
+    calls.clear();
+    CfgShpAutoC = 0;
+    {
+        ChooserSeries series({0});
+        CharmOutlineChoose(6);
+    }
+    EXPECT_TRUE(calls.empty());
+
+    // Canvases: tile k is canvas k - 1 (Canvas00 first).
+    {
+        ChooserSeries series({3});
+        CharmCanvasChoose();
+        EXPECT_EQ(series.modes, (std::vector<int16_t>{16}));
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].command, 270);
+    EXPECT_EQ(calls[0].value, 2);
+    CharmCommands = saved;
+    EXPECT_EQ(BusyCounter, 0);
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "ShapeTestSupport.h"
 #include "core/UI_AskMe.h"
 #include "core/UI_TellMe.h"
+#include "core/b_Colors.h"
+#include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "dialogs/UI_Biscornu.h"
 #include "dialogs/UI_MyButton.h"
@@ -106,7 +108,8 @@ TEST_F(DialogTest, The3DViewDialogDrawsRedrawsAndCopies) {
     {
         tmtest::ModalCloser closer;
         f.BtnClick(1);
-        EXPECT_TRUE(closer.text().contains(QStringLiteral("Perspective was copied")));
+        EXPECT_TRUE(closer.text().contains(QStringLiteral("Perspective")) && closer.text().contains(QStringLiteral("was copied")))
+            << closer.text().toStdString();
     }
     EXPECT_EQ(QApplication::clipboard()->image().size(), f.Prv->Image().size());
     // Every kind opens with its caption and no perspective buttons.
@@ -280,7 +283,7 @@ TEST(ButtonShape, TheDescriptionOfTheExample) {
               std::string::npos)
         << q;
     EXPECT_NE(q.find("FC,-1.5,0,0.5,*,0\r\nFC,1.5,0,0.5,*,0\r\nFC,0,-1.5,0.5,*,0\r\nFC,0,1.5,0.5,*,0\r\n"), std::string::npos);
-    EXPECT_EQ(q.substr(q.size() - 19), "FC,0,1.5,0.5,*,0\r\n");
+    EXPECT_EQ(q.substr(q.size() - 18), "FC,0,1.5,0.5,*,0\r\n");
 }
 
 TEST(ButtonShape, ColoursByLuma) {

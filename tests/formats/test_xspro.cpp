@@ -393,9 +393,19 @@ TEST_F(XsProTest, PatternsTheFormatCannotHoldAreRefusedAndNothingIsWritten) {
 // the live pattern as it was and says why.
 TEST_F(XsProTest, DamagedFilesAreRefusedAndChangeNothing) {
     XsproBuildPattern();
+    // Written from a pattern window, so that the file holds a thumbnail.
+    ObjectTableReset();
+    WindowTableReset();
+    ObjectHostLink();
+    const int16_t slot = WindowSlotNew(1);
+    CurrentWindow = slot;
+    WindowTable[slot].ObjIndex = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
     ExportFileName = dir_.file("good.xsp");
     ASSERT_TRUE(XSProWrite());
+    ObjectTableReset();
+    WindowTableReset();
     const std::string good = ReadFile(ExportFileName);
+    ASSERT_GT(static_cast<uint8_t>(good[37]), 0);   // a thumbnail of some width
 
     auto check = [&](const std::string& bytes, bool mustFail, const std::string& what) {
         XsproBuildPattern();

@@ -711,7 +711,7 @@ TEST_F(MenusTest, TextureChoosersAndSettingsDialog) {
     // the user's pick (a click on a tile, or none) is what is stored.
     int16_t askedMode = 0;
     int16_t pick = 0;
-    const auto answer = [&] {
+    const auto pickInChooser = [&] {
         return tmtest::WhenShown<UI_SelShp>([&](UI_SelShp& f) {
             askedMode = f.Mode;
             if (pick == 0) {
@@ -724,19 +724,19 @@ TEST_F(MenusTest, TextureChoosersAndSettingsDialog) {
     };
     pick = 0;  // cancelled
     {
-        auto a = answer();
+        auto a = pickInChooser();
         Click("m_GridCSOp", 4);
     }
     EXPECT_EQ(askedMode, 5);
     EXPECT_EQ(CfgDispTexC, 23);
     pick = 9;
     {
-        auto a = answer();
+        auto a = pickInChooser();
         Click("m_GridCSOp", 4);
     }
     EXPECT_EQ(CfgDispTexC, 9);  // the grid texture is the pick itself
     {
-        auto a = answer();
+        auto a = pickInChooser();
         Click("m_DspCSOp", 5);
     }
     EXPECT_EQ(askedMode, 6);
@@ -745,7 +745,7 @@ TEST_F(MenusTest, TextureChoosersAndSettingsDialog) {
     MenuLinks.BackgroundPictureRefresh = [&] { ++backgrounds; };
     pick = 23;
     {
-        auto a = answer();
+        auto a = pickInChooser();
         Click("m_GridESOp", 20);
     }
     EXPECT_EQ(askedMode, 7);

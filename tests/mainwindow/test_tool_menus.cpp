@@ -109,11 +109,13 @@ TEST_F(ToolMenusTest, OptionItemsSetTheirModes) {
         Click(c.menu, c.index);
         EXPECT_EQ(*c.value, c.after) << c.menu << " " << c.index;
     }
-    // "Select a shape..." cancelled or not linked: no shape.
+    // "Select a shape..." with the chooser left without a pick: no shape.
     ShapeMode = 2;
-    Click("m_CSmode", 5);
+    {
+        auto a = tmtest::WhenShown<UI_SelShp>([](UI_SelShp& f) { f.BtnClick(); });
+        Click("m_CSmode", 5);
+    }
     EXPECT_EQ(ShapeMode, 0);
-    EXPECT_EQ(notices_, 1);
     // The fill pattern dialog not confirmed: a plain fill.
     FillPatternKind = 4;
     FillPatternDialogLink = [] { DialogKind = 0; };

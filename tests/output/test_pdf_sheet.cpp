@@ -22,8 +22,6 @@
 #include "output/rw_PDF.h"
 #include "output/UI_Pdf.h"
 #include "pattern/b_Skins.h"
-#include "pattern/b_HandlerObjects.h"
-#include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "platform/Process.h"
@@ -88,21 +86,7 @@ struct SheetPattern {
         for (int y = 1; y <= h; ++y)
             for (int x = 1; x <= w; ++x)
                 if (const int p = penAt(x - 1, y - 1)) o.CellGrid(x, y) = rec[size_t(p)];
-        // The document of a pattern window, as the sheet is always made of
-        // one: the tables hold it without owning it.
-        const int16_t slot = WindowSlotNew(1);
-        CurrentWindow = slot;
-        const int16_t doc = ObjectCreate(slot, "Sheet", -1, 0, 0, 0, 0, 0, 0);
-        ObjectTable[doc].Obj = std::shared_ptr<c_Object>(&o, [](c_Object*) {});
-        ObjectTable[doc].SizeW = int16_t(w);
-        ObjectTable[doc].SizeH = int16_t(h);
-        WindowTable[slot].ObjIndex = doc;
-        o.ObjectId = doc;
-        o.OwnerWindow = slot;
-    }
-    ~SheetPattern() {
-        ObjectTableReset();
-        WindowTableReset();
+        o.ObjectId = 1;
     }
 };
 
@@ -154,10 +138,6 @@ protected:
         PatKeywords = "test";
         EmbStitchCount = 0;
         EmbRunCount = 0;
-        ObjectTableReset();
-        WindowTableReset();
-        ObjectHostLink();
-        PatternReset(false);
     }
     void TearDown() override {
         PatTitle = saved_[0];

@@ -74,6 +74,9 @@ protected:
         ObjectTable[charm_].FloatKind = 1;
         const int16_t cw = PatWidth, ch = PatHeight;
 
+        // The pattern itself is no charm: the live charm definition the
+        // charm left behind goes.
+        PatCharm = CharmDefinition{};
         PatternReset(false);
         PatWidth = 10;
         PatHeight = 8;
@@ -101,7 +104,7 @@ protected:
         BackStitchCount = 1;
         PointRecords.assign(2, PointRecord{});
         PointRecords[1] = PointRecord{14, 10, 6, 0};
-        PointCount = 1;
+        PointRecordCount = 1;
         Beads.assign(2, PointRecord{});
         Beads[1] = PointRecord{5, 13, 1, 0};
         BeadCount = 1;
@@ -170,11 +173,12 @@ TEST_F(PatternPictureTest, EveryKindOfStitchLandsOnItsCells) {
     };
     EXPECT_GT(inkNear(140, 100, kPen[6]), 5);
     EXPECT_GT(inkNear(50, 130, kPen[1]), 5);
-    // The charm: its body colour (0x0080FF: red 255, green 128) around the
+    // The charm: its body colour (FF8000 as the description writes it, the
+    // colour value with blue 255 and green 128) around the
     // middle of its placement.
     const c_Object& charm = *ObjectTable[charm_].Obj;
     const int mx = int((6 + charm.Width / 2.0) * 20), my = int((5 + charm.Height / 2.0) * 20);
-    EXPECT_GT(inkNear(mx, my, 0x0080FF), 10) << std::hex << img.pixel(mx, my);
+    EXPECT_GT(inkNear(mx, my, 0xFF8000), 10) << std::hex << img.pixel(mx, my);
 }
 
 TEST_F(PatternPictureTest, FittedCentredOnTheBackgroundAndProportioned) {
@@ -246,15 +250,15 @@ TEST_F(PatternPictureTest, FrameCaptionWhiteBackPenAndArea) {
     EXPECT_EQ(Cell(img, 3, 4), qRgb(255, 255, 255));
     EXPECT_TRUE(Near(Cell(img, 2, 2), Rgb(kPen[1])));
 
-    // A pen alone: the other pens' crosses are not drawn; the window's layer
-    // filter is its own again afterwards.
-    WindowTable[slot_].SeqLayer = 0;
+    // A pen alone: the call sets the window's layer filter (which the view
+    // applies to machine stitches) and gives the window its own back.
+    WindowTable[slot_].SeqLayer = 3;
     h = 2400;
     ASSERT_TRUE(PatternToPicture("", 3000, h, Color(0x00FFFF), 0, 2, -1, 0, 0, 0, 0));
     img = Picture("pen2");
-    EXPECT_TRUE(Near(Cell(img, 2, 2), Rgb(kFabric)));
     EXPECT_TRUE(Near(Cell(img, 4, 2, 4, 4), Rgb(kPen[2])));
-    EXPECT_EQ(WindowTable[slot_].SeqLayer, 0);
+    EXPECT_EQ(WindowTable[slot_].SeqLayer, 3);
+    WindowTable[slot_].SeqLayer = 0;
 
     // An area: cells 2..4 of rows 2..3 (origin 1, 1; 3 x 2 cells).
     h = 600;

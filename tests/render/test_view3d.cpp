@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "TestSupport.h"
+#include "core/b_Controls.h"
 #include "core/c_Config.h"
 #include "editor/EditorTestSupport.h"
 #include "pattern/b_HandlerObjects.h"
@@ -106,7 +107,15 @@ TEST_F(View3DTest, PerspectiveSizeMarginAndShading) {
         View3DPerspective(target, 7500.0f, axis, static_cast<int16_t>(preset), static_cast<int16_t>(mode), shade);
         ExpectWorkCleared();
         const std::string png = Shot(target, 60 + preset);
-        Check(6, png, {std::to_string(w3), std::to_string(h3), axis ? "1" : "0", std::to_string(preset), shade ? "1" : "0"});
+        std::vector<std::string> more{std::to_string(w3), std::to_string(h3), axis ? "1" : "0", std::to_string(preset),
+                                      shade ? "1" : "0"};
+        if (shade) {
+            // The same view unshaded, against which the shading is measured.
+            PictureBox plain;
+            View3DPerspective(plain, 7500.0f, axis, static_cast<int16_t>(preset), static_cast<int16_t>(mode), false);
+            more.push_back(Shot(plain, 80 + preset));
+        }
+        Check(6, png, more);
     }
     ShadeTableBuild(false);
 }

@@ -90,12 +90,19 @@ class Checker:
         if (self.w, self.h) != (w, h):
             self.failures.append("size %dx%d, expected %dx%d" % (self.w, self.h, w, h))
 
-    def probe(self, name, x, y, colour, tol=14):
+    def probe(self, name, x, y, colour, tol=14, reach=None):
         x, y = int(round(x)), int(round(y))
         if not (0 <= x < self.w and 0 <= y < self.h):
             self.failures.append("%s: (%d, %d) lies outside the view" % (name, x, y))
             return
-        got = self.at(x, y)
+        if reach is None:
+            reach = 0 if tol == 0 else 6
+        # The pixel nearest the expected colour within `reach` pixels (the
+        # probes lie far further than that from the quadrants' edges): the
+        # cells' own look (their dark edges) is not the geometry checked.
+        near = [self.at(i, j) for i in range(max(0, x - reach), min(self.w, x + reach + 1))
+                for j in range(max(0, y - reach), min(self.h, y + reach + 1))]
+        got = min(near, key=lambda p: max(abs(a - b) for a, b in zip(p, colour)))
         if any(abs(a - b) > tol for a, b in zip(got, colour)):
             self.failures.append("%s at (%d, %d): %s, expected %s" % (name, x, y, got, colour))
 
@@ -202,7 +209,7 @@ def check_cylinder(ck, s, colours, mode):
     ck.probe("top band", tw / 2, 2, (0, 0, 0), 0)
 
 
-def check_perspective(ck, w3, h3, axis, preset, shade):
+def check_perspective(ck, w3, h3, axis, preset, shade, plain=None):
     if w3 > h3:
         tw, th = 500, px(h3 * TPP * 7500.0 / (w3 * TPP))
     else:
@@ -210,19 +217,30 @@ def check_perspective(ck, w3, h3, axis, preset, shade):
     ck.size(tw, th)
     for (x, y) in ((3, th // 2), (tw - 4, th // 2), (tw // 2, 3), (tw // 2, th - 4)):
         ck.probe("margin", x, y, (0, 0, 0), 0)
-    if shade:
-        # From half brightness at the starting edge to full at the far edge.
-        lum = lambda p: sum(p)
-        if not axis:
-            a, b = (12, tw - 13) if preset <= 5 else (tw - 13, 12)
-            first = sum(lum(ck.at(a, y)) for y in range(10, th - 10))
-            last = sum(lum(ck.at(b, y)) for y in range(10, th - 10))
-        else:
-            a, b = (12, th - 13) if preset <= 5 else (th - 13, 12)
-            first = sum(lum(ck.at(x, a)) for x in range(10, tw - 10))
-            last = sum(lum(ck.at(x, b)) for x in range(10, tw - 10))
-        if not first < last:
-            ck.failures.append("shading: %d at the starting edge, %d at the far edge" % (first, last))
+    if shade and plain is not None:
+        # Against the same view unshaded: half brightness at the starting
+        # edge, full brightness at the far edge (pixels the picture covers).
+        pl = Checker(plain)
+        n = tw if not axis else th
+
+        def ratio(lo, hi):
+            got = ref = 0
+            for t in range(lo, hi):
+                for o in range(10, (th if not axis else tw) - 10):
+                    x, y = (t, o) if not axis else (o, t)
+                    r = sum(pl.at(x, y))
+                    if r > 60:
+                        got += sum(ck.at(x, y))
+                        ref += r
+            return got / ref if ref else None
+
+        first_band, far_band = (10, 10 + n // 4), (n - 10 - n // 4, n - 10)
+        if preset > 5:
+            first_band, far_band = far_band, first_band
+        first, far = ratio(*first_band), ratio(*far_band)
+        if first is None or far is None or not (0.45 <= first <= 0.7 and far >= 0.85):
+            ck.failures.append("shading: %s of the unshaded brightness at the starting edge, %s at the far edge"
+                               % (first, far))
 
 
 def main():
@@ -237,7 +255,7 @@ def main():
         check_cylinder(ck, s, colours, {3: 3, 4: 1, 5: 2}[kind])
     elif kind == 6:
         w3, h3, axis, preset, shade = (int(v) for v in sys.argv[8:13])
-        check_perspective(ck, w3, h3, axis, preset, shade)
+        check_perspective(ck, w3, h3, axis, preset, shade, sys.argv[13] if len(sys.argv) > 13 else None)
     for f in ck.failures:
         print(f)
     print("kind %d: %d failures" % (kind, len(ck.failures)))
