@@ -119,6 +119,66 @@ std::string TextProperCase(const std::string& text) {
     return s.substr(1);
 }
 
+namespace {
+
+// Whether character c matches the pattern element at p (not "*"), and the
+// position after that element.
+bool LikeOne(const std::string& pat, size_t p, unsigned char c, size_t& next) {
+    const char e = pat[p];
+    next = p + 1;
+    if (e == '?') return true;
+    if (e == '#') return c >= '0' && c <= '9';
+    if (e != '[') return static_cast<unsigned char>(e) == c;
+    const size_t close = pat.find(']', p + 1);
+    if (close == std::string::npos) return c == '[';  // an unclosed list is a plain "["
+    next = close + 1;
+    size_t i = p + 1;
+    bool negate = false;
+    if (i < close && pat[i] == '!') {
+        negate = true;
+        ++i;
+    }
+    bool in = false;
+    while (i < close) {
+        const auto lo = static_cast<unsigned char>(pat[i]);
+        if (i + 2 < close && pat[i + 1] == '-') {
+            const auto hi = static_cast<unsigned char>(pat[i + 2]);
+            if (c >= lo && c <= hi) in = true;
+            i += 3;
+        } else {
+            if (c == lo) in = true;
+            ++i;
+        }
+    }
+    return in != negate;
+}
+
+} // namespace
+
+bool Like(const std::string& text, const std::string& pattern) {
+    // Greedy matching that returns to the last "*" on a mismatch: each star
+    // is tried once per text position.
+    size_t t = 0, p = 0;
+    size_t starP = std::string::npos, starT = 0;
+    while (t < text.size()) {
+        size_t next = 0;
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = ++p;
+            starT = t;
+        } else if (p < pattern.size() && LikeOne(pattern, p, static_cast<unsigned char>(text[t]), next)) {
+            p = next;
+            ++t;
+        } else if (starP != std::string::npos) {
+            p = starP;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
 std::string TrimNewlines(const std::string& text, bool collapse) {
     std::string s = TrimBlanks(text);
     while (StartsWith(s, LineBreak)) s.erase(0, LineBreak.size());

@@ -112,6 +112,13 @@ std::string PadNumber(T value, int16_t n, int16_t charCode) {
 // "-", "." or "'" in upper case (Windows-1252 letters included).
 std::string TextProperCase(const std::string& text);
 
+// The wildcard comparison of a whole text with a pattern, case-sensitive:
+// "?" any one character, "*" any run of characters (also none), "#" one
+// digit, "[list]" one character of the list ("a-z" ranges, "!" first for
+// "not in the list"); any other character stands for itself. An unclosed "["
+// stands for itself too.
+bool Like(const std::string& text, const std::string& pattern);
+
 // Blanks trimmed; leading and trailing CR LF pairs removed; with collapse, runs
 // of CR LF pairs inside become one.
 std::string TrimNewlines(const std::string& text, bool collapse);

@@ -26,6 +26,7 @@
 #include "core/c_FileDialogs.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
+#include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Panels.h"
 #include "pattern/b_HandlerWindows.h"
@@ -223,10 +224,13 @@ UI_EdtPal::UI_EdtPal() : ModalForm(true) {
     cClr[3]->PictureFromImage();
     IgnoreErrors([&] { FormBorderDraw(this); });
     IgnoreErrors([&] { PlaceOverMainForm(); });
+    // The swatch strip beside the list, drawn by the main timer while the
+    // dialog is open.
+    ListStripRegister(9, {Pal, Prv, [](int) { return EditorRowKind; }, {}});
 }
 
 UI_EdtPal::~UI_EdtPal() {
-    StripTop[9] = 0;
+    ListStripRegister(9, {});
     DialogOpen[11] = 0;
     if (Instance == this) Instance = nullptr;
 }
@@ -394,7 +398,7 @@ void UI_EdtPal::ImportClick() {
 }
 
 void UI_EdtPal::WriteResults(int choice) {
-    StripTop[9] = 0;
+    ListStripRegister(9, {});
     DialogOpen[11] = 0;
     if (choice != 1) {
         DialogKind = 0;

@@ -12,6 +12,7 @@
 #include "core/b_ListTabs.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Lang.h"
+#include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Panels.h"
 #include "pattern/b_HandlerObjects.h"
@@ -130,10 +131,13 @@ UI_InBetween::UI_InBetween() : ModalForm(true) {
     MoveTw(Btn[0], 2850, 4800 - 450, 1200, 300);
     IgnoreErrors([&] { FormBorderDraw(this); });
     IgnoreErrors([&] { PlaceOverMainForm(); });
+    // The swatch strip beside the list, drawn by the main timer while the
+    // dialog is open.
+    ListStripRegister(6, {Pal, Prv, StripKindsOf(InBetweenRowKind), {}});
 }
 
 UI_InBetween::~UI_InBetween() {
-    StripTop[6] = 0;
+    ListStripRegister(6, {});
     DialogOpen[8] = 0;
     if (Instance == this) Instance = nullptr;
 }
@@ -164,7 +168,7 @@ void UI_InBetween::AddClick() {
 }
 
 void UI_InBetween::WriteResults(int) {
-    StripTop[6] = 0;
+    ListStripRegister(6, {});
     DialogOpen[8] = 0;
 }
 

@@ -23,6 +23,7 @@
 #include "core/c_Floss.h"
 #include "core/c_Lang.h"
 #include "dialogs/b_ListExport.h"
+#include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Panels.h"
 #include "platform/Ansi.h"
@@ -249,11 +250,14 @@ UI_MyStock::UI_MyStock() : ModalForm(true) {
     cTim->start();
     IgnoreErrors([&] { FormBorderDraw(this); });
     IgnoreErrors([&] { PlaceOverMainForm(); });
+    // The swatch strip beside the list, drawn by the main timer while the
+    // dialog is open.
+    ListStripRegister(8, {cCol, cPrv, StripKindsOf(StockRowKind), {}});
 }
 
 UI_MyStock::~UI_MyStock() {
     DialogOpen[10] = 0;
-    StripTop[8] = 0;
+    ListStripRegister(8, {});
     if (Instance == this) Instance = nullptr;
 }
 
@@ -404,7 +408,7 @@ void UI_MyStock::WriteResults(int) {
     if (FocusBox >= 0) BoxCommit(FocusBox);
     cTim->stop();
     DialogOpen[10] = 0;
-    StripTop[8] = 0;
+    ListStripRegister(8, {});
     try {
         StockSave(false, false);
     } catch (const std::exception& e) {

@@ -35,6 +35,7 @@
 #include "core/c_Paths.h"
 #include "pattern/b_ListFiles.h"
 #include "editor/UI_Info.h"
+#include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_SkinPictures.h"
@@ -229,11 +230,14 @@ UI_New::UI_New() : ModalForm(true) {
     });
     IgnoreErrors([&] { FormBorderDraw(this); });
     IgnoreErrors([&] { PlaceOverMainForm(); });
+    // The swatch strip beside the list, drawn by the main timer while the
+    // dialog is open.
+    ListStripRegister(1, {AvLst, AvPrv, StripKindsOf(ClothRowKind), {}});
 }
 
 UI_New::~UI_New() {
     DialogOpen[0] = 0;
-    StripTop[1] = 0;
+    ListStripRegister(1, {});
     if (Instance == this) Instance = nullptr;
 }
 
@@ -1162,7 +1166,7 @@ void UI_New::AcceptClick() {
 
 void UI_New::WriteResults(int choice) {
     DialogOpen[0] = 0;
-    StripTop[1] = 0;
+    ListStripRegister(1, {});
     if (choice == kAccept && accepted_) {
         DialogKind = -1;
         DialogResults[0] = Mode >= 1 && Crp->isChecked() ? int16_t(-1) : int16_t(0);

@@ -16,6 +16,7 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
+#include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Panels.h"
 #include "pattern/b_ListFiles.h"
@@ -151,10 +152,13 @@ UI_SelPal::UI_SelPal() : ModalForm(true) {
     });
     IgnoreErrors([&] { FormBorderDraw(this); });
     IgnoreErrors([&] { PlaceOverMainForm(); });
+    // The swatch strip beside the list, drawn by the main timer while the
+    // dialog is open.
+    ListStripRegister(7, {Pal[1], Prv, {}, {}});
 }
 
 UI_SelPal::~UI_SelPal() {
-    StripTop[7] = 0;
+    ListStripRegister(7, {});
     DialogOpen[9] = 0;
     if (Instance == this) Instance = nullptr;
 }
@@ -190,7 +194,7 @@ void UI_SelPal::Pal0Click() {
 }
 
 void UI_SelPal::WriteResults(int choice) {
-    StripTop[7] = 0;
+    ListStripRegister(7, {});
     DialogOpen[9] = 0;
     DialogResultText = choice == kAccept ? ChosenCode() : std::string();
 }

@@ -15,6 +15,7 @@
 #include "core/b_ProgramState.h"
 #include "core/b_Text.h"
 #include "core/c_Lang.h"
+#include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Panels.h"
 #include "pattern/b_HandlerObjects.h"
@@ -94,10 +95,13 @@ UI_SrtPal::UI_SrtPal() : ModalForm(true) {
     DragRow = -1;
     resize(PixelsX(5445), PixelsY(6000));
     IgnoreErrors([&] { PlaceOverMainForm(); });
+    // The swatch strip beside the list, drawn by the main timer while the
+    // dialog is open.
+    ListStripRegister(5, {Pal, Prv, StripKindsOf(OrderRowKind), {}});
 }
 
 UI_SrtPal::~UI_SrtPal() {
-    StripTop[5] = 0;
+    ListStripRegister(5, {});
     DialogOpen[6] = 0;
     if (Instance == this) Instance = nullptr;
 }
@@ -144,7 +148,7 @@ void UI_SrtPal::Release() {
 }
 
 void UI_SrtPal::WriteResults(int choice) {
-    StripTop[5] = 0;
+    ListStripRegister(5, {});
     DialogOpen[6] = 0;
     if (choice != 1) return;
     auto object = ObjectOfWindowIfAny(CurrentWindow);

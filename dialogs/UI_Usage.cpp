@@ -18,6 +18,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "dialogs/b_ListExport.h"
+#include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Panels.h"
 #include "pattern/b_HandlerObjects.h"
@@ -42,14 +43,14 @@ constexpr int16_t kTxtExportUsage = TextId(0x1903);
 constexpr int16_t kTxtAllRightUsage = TextId(0x3801);
 constexpr int16_t kTxtThreadUsage = TextId(0x7300);
 constexpr int16_t kTxtHaveUsage = TextId(0x7303);
-constexpr int16_t kTxtStates[7] = {TextId(0x7310), TextId(0x7311), TextId(0x7312), TextId(0x7313),
+constexpr int16_t kTxtStatesUsage[7] = {TextId(0x7310), TextId(0x7311), TextId(0x7312), TextId(0x7313),
                                    TextId(0x7314), TextId(0x7315), TextId(0x7316)};
-constexpr int16_t kTxtUnits[9] = {TextId(0x7320), TextId(0x7321), TextId(0x7322), TextId(0x7323), TextId(0x7324),
+constexpr int16_t kTxtUnitsUsage[9] = {TextId(0x7320), TextId(0x7321), TextId(0x7322), TextId(0x7323), TextId(0x7324),
                                   TextId(0x7325), TextId(0x7326), TextId(0x7327), TextId(0x7328)};
 
 const char* const kUnitNames[5] = {"cm", "in", "m", "ft", "yd"};
 
-std::string Lower(const std::string& s) { return QStringToAnsi(AnsiToQString(s).toLower()); }
+std::string LowerUsage(const std::string& s) { return QStringToAnsi(AnsiToQString(s).toLower()); }
 
 std::string NumText(int64_t v) { return std::to_string(v); }
 
@@ -184,9 +185,9 @@ std::string UsageStockTip(int16_t stock) {
     if (stock <= 0 || stock > StockCount) return {};
     const StockEntry& e = StockEntries[static_cast<size_t>(stock)];
     std::string t = LangText(kTxtThreadUsage) + ": " + e.Brand + " " + e.Number + " - " + e.Name + "\r\n";
-    t += LangText(kTxtHaveUsage) + ": " + Lower(LangText(kTxtStates[std::min<int>(e.State, 6)]));
+    t += LangText(kTxtHaveUsage) + ": " + LowerUsage(LangText(kTxtStatesUsage[std::min<int>(e.State, 6)]));
     if (e.Quantity != 0.0f) t += QuantityText(e.Quantity);
-    if (e.Unit != 0) t += " " + Lower(LangText(kTxtUnits[std::min<int>(e.Unit, 8)], TrimBlanks(QuantityText(e.Quantity))));
+    if (e.Unit != 0) t += " " + LowerUsage(LangText(kTxtUnitsUsage[std::min<int>(e.Unit, 8)], TrimBlanks(QuantityText(e.Quantity))));
     if (!e.Remark.empty()) t += "\r\n\r\n" + e.Remark;
     return t;
 }
@@ -265,10 +266,13 @@ UI_Usage::UI_Usage() : ModalForm(true) {
     StripTop[4] = -1;
     DialogOpen[5] = -1;
     IgnoreErrors([&] { PlaceOverMainForm(); });
+    // The swatch strip beside the list, drawn by the main timer while the
+    // dialog is open.
+    ListStripRegister(4, {Pal, Prv, StripKindsOf(UsageRowKind), StripMarksOf(UsageRowStock)});
 }
 
 UI_Usage::~UI_Usage() {
-    StripTop[4] = 0;
+    ListStripRegister(4, {});
     DialogOpen[5] = 0;
     if (Instance == this) Instance = nullptr;
 }
@@ -329,7 +333,7 @@ void UI_Usage::ExportClick() {
 }
 
 void UI_Usage::WriteResults(int) {
-    StripTop[4] = 0;
+    ListStripRegister(4, {});
     DialogOpen[5] = 0;
 }
 

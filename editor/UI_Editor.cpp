@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
@@ -64,6 +65,7 @@
 #include "render/b_ObjectDrawing.h"
 #include "render/b_Zoom.h"
 #include "render/c_Sparkle.h"
+#include "render/b_ViewLayout.h"
 
 namespace tme {
 
@@ -193,6 +195,10 @@ void UI_Editor::BuildControls() {
     Sldh->setObjectName(QStringLiteral("Sldh"));
     Sldv = new QScrollBar(Qt::Vertical, this);
     Sldv->setObjectName(QStringLiteral("Sldv"));
+    // The band the view leaves for the scroll bars is as thick as the
+    // desktop's style draws them.
+    ScrollBarTwips = std::max(240.0f, static_cast<float>(Sldv->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Sldv)) *
+                                          TwipsPerPixelX);
     for (QScrollBar* bar : {Sldh, Sldv}) {
         bar->setSingleStep(1);
         bar->setPageStep(10);

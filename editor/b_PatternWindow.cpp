@@ -1,5 +1,6 @@
 // The pattern window's rules as plain functions.
 #include "editor/b_PatternWindow.h"
+#include "render/b_ViewLayout.h"
 
 #include <algorithm>
 #include <chrono>
@@ -134,16 +135,17 @@ EditorMinimum EditorMinimumSize(bool wideSide) {
 
 EditorDock EditorDockLayout(float w, float h, float pinfWidth) {
     EditorDock d{};
-    d.SldvLeft = w - 240.0f;
+    const float bar = ScrollBarTwips;
+    d.SldvLeft = w - bar;
     d.SldvTop = 0.0f;
-    d.SldvWidth = 240.0f;
-    d.SldvHeight = std::max(h - 240.0f, 0.0f);
+    d.SldvWidth = bar;
+    d.SldvHeight = std::max(h - bar, 0.0f);
     d.SldhLeft = 0.0f;
-    d.SldhTop = h - 240.0f;
-    d.SldhWidth = std::max(w - 240.0f, 0.0f);
-    d.SldhHeight = 240.0f;
-    d.CutLeft = w - 240.0f;
-    d.CutTop = h - 240.0f;
+    d.SldhTop = h - bar;
+    d.SldhWidth = std::max(w - bar, 0.0f);
+    d.SldhHeight = bar;
+    d.CutLeft = w - bar;
+    d.CutTop = h - bar;
     d.InfoRight = w - 1500.0f;
     d.PColLeft = w - 690.0f;
     d.PInfLeft = d.PColLeft - pinfWidth - 150.0f;

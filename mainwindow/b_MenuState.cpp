@@ -207,7 +207,7 @@ void MstGroupPalette() {
     MenuEnabled("m_PaletteOp", 53, k == 0 && ns);
     MenuChecked("m_PaletteOp", 53, w && w->ShowBlends != 0);
     MenuEnabled("m_PaletteOp", 63, k == 0);
-    MstCheckRange("m_PalOrder", 0, 10, PaletteOrderMode);
+    MstCheckRange("m_PalOrder", 0, 10, PalStripOrder);
     MstCheckRange("m_PaletteOpLgd", 0, 7, LegendOptions & 7);
     MenuChecked("m_PaletteOpLgd", 9, !(LegendOptions & 8));
     MenuChecked("m_PaletteOpLgd", 10, LegendOptions & 8);

@@ -18,8 +18,6 @@ namespace tme {
 // Run-time modes written by the click handlers of their menus (not stored in
 // the settings file).
 
-// m_PalOrder: the order of the palette strip, 0..10.
-inline int16_t PaletteOrderMode = 0;
 // m_PaletteOpLgd: bits 0..2 the legend style 0..7, bit value 8 the small size.
 inline int16_t LegendOptions = 0;
 // m_BSmode: the back-stitch creation mode 0..7.

@@ -2,6 +2,8 @@
 // dispatch and the builder that files new items.
 #include "mainwindow/b_Menus.h"
 
+#include "core/b_Text.h"
+
 #include <map>
 #include <utility>
 
@@ -160,13 +162,13 @@ std::string MenuCaptionOf(const std::string& name, int16_t index) {
 }
 
 std::string MenuCaptionEscape(const std::string& text, int16_t mode) {
-    if (mode != 1) return text;
+    if (mode != 1 && mode != 2) return {};
     std::string out;
     for (char c : text) {
         out += c;
         if (c == '&') out += '&';
     }
-    return out;
+    return mode == 2 ? " " + Quoted(out, true) : out;
 }
 
 void MenuPopupItemsShow(const std::string& name, bool on) {

@@ -69,7 +69,8 @@ bool MenuIsChecked(const std::string& name, int16_t index);
 // The caption as Windows-1252 text.
 std::string MenuCaptionOf(const std::string& name, int16_t index);
 
-// A text with every "&" doubled (mode 1), so that a menu shows it literally.
+// A text with every "&" doubled, so that a menu shows it literally: mode 1
+// the text, mode 2 a blank and the text in guillemets; other modes "".
 std::string MenuCaptionEscape(const std::string& text, int16_t mode);
 
 // Pop-up use of a list: items 98 (separator) and 99 ("Close this menu") are

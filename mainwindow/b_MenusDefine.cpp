@@ -168,10 +168,26 @@ void MenusDefEdit(MenuBuilder& b) {
     b.CloseItems(pal, "m_PaletteOp");
     MenusDefDisable("m_PaletteOp", {8});
 
+    QMenu* avail = b.Title(edit, "m_AvailCol", "<available colour>", TextId(0x1024), "m_AvailColOp");
+    MenusDefAdd(b, avail, "m_AvailColOp",
+                {{0, "Add this colour", TextId(0x1481)}, {1, "Blend this floss with current one", TextId(0x1482)},
+                 {2, "Use this floss as holding thread", TextId(0x1483)}, {3, "Rather use this colour", TextId(0x1484)},
+                 {4, "Use nearest floss as holding thread", TextId(0x1485)}, {50, nullptr, 0},
+                 {51, "Convert this floss to", TextId(0x1486)}, {52, "Convert all flosses to", TextId(0x1488)},
+                 {53, "Convert all flosses to tint", 0}, {90, nullptr, 0}, {91, "Add to my stock", 0},
+                 {92, "Remove from my stock", 0}});
+    MenusDefHide("m_AvailColOp", {1, 2});
+    b.CloseItems(avail, "m_AvailColOp");
+    QMenu* ranges = b.Title(edit, "m_AvailPal", "Available palette", int16_t{0}, "m_AvailPalOp");
+    MenusDefAdd(b, ranges, "m_AvailPalOp",
+                {{0, "From current floss", TextId(0x14A1)}, {1, "From blended floss 1", TextId(0x14A3)},
+                 {2, "From blended floss 2", TextId(0x14A3)}, {3, "From blended floss 3", TextId(0x14A3)},
+                 {60, nullptr, 0}, {61, "Select ranges to display...", TextId(0x148B)},
+                 {62, "Edit my stock...", TextId(0x1492)}, {63, "Save range as palette", TextId(0x1498)},
+                 {64, "Edit colours...", TextId(0x1499)}});
+    b.CloseItems(ranges, "m_AvailPalOp");
     for (const auto& [title, caption, id, array] :
-         {std::tuple{"m_AvailCol", "<available colour>", TextId(0x1024), "m_AvailColOp"},
-          std::tuple{"m_AvailPal", "Available palette", int16_t{0}, "m_AvailPalOp"},
-          std::tuple{"m_SpecialtyPnl", "<specialtypanel>", TextId(0x1026), "m_SpecPnlOp"},
+         {std::tuple{"m_SpecialtyPnl", "<specialtypanel>", TextId(0x1026), "m_SpecPnlOp"},
           std::tuple{"m_LibraryPnl", "<librarypanel>", TextId(0x1027), "m_LibPnlOp"},
           std::tuple{"m_StitchedFont", "<stitchedfont>", TextId(0x102A), "m_StitchedFontOp"},
           std::tuple{"m_EmbEdit", "<embedit>", TextId(0x1033), "m_EmbEditOp"}}) {

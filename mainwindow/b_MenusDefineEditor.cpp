@@ -206,6 +206,12 @@ void MdePopups(MenuBuilder& b) {
            {{0, "Exchange colours", TextId(0x1461)}, {1, "Merge colours", TextId(0x1462)},
             {2, "In between colours...", TextId(0x1463)}});
     b.CloseItems(drag, "m_PalDragOp");
+    QMenu* symbols = b.Popup("m_SymbolsOp");
+    MdeAdd(b, symbols, "m_SymbolsOp",
+           {{0, "Use this font as default symbol font", TextId(0x1560)},
+            {1, "Use this symbol font for whole palette", TextId(0x1561)}, {50, nullptr, 0},
+            {51, "Set arbitrary symbol if missing", TextId(0x1562)}});
+    b.CloseItems(symbols, "m_SymbolsOp");
 }
 
 } // namespace

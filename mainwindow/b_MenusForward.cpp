@@ -8,6 +8,7 @@
 #include "editor/b_PatternWindow.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_MenuCommands.h"
+#include "mainwindow/b_PaletteMenus.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_MenusBuild.h"
@@ -255,6 +256,8 @@ void MenusHandlersInstall() {
     MenuHandlerSet("m_Help", [](int16_t) { WindowTitleClick(); });
     // The tool submenus, the Edit menu and the palette pop-up.
     ToolMenusHandlersInstall();
+    // The palette sub-menus and the colour panels' pop-ups.
+    PaletteMenusInstall();
 }
 
 } // namespace tme

@@ -1,4 +1,7 @@
 #include "mainwindow/b_Pages.h"
+#include "mainwindow/b_AvailColours.h"
+#include "mainwindow/b_ColourProps.h"
+#include "mainwindow/b_PaletteCommands.h"
 
 #include <cmath>
 #include <cstring>
@@ -413,23 +416,23 @@ void SkinSwitch(int16_t scheme) {
         const int16_t tool = CurrentViewKindLink ? CurrentViewKindLink() : 0;
         if (Panels && !Panels->LbPanel->isHidden() && tool == 11) PanelActionLink("ToolReselect", 11);
         if (Panels && !Panels->TxPanel->isHidden() && tool == 12) PanelActionLink("ToolReselect", 12);
-        if (Panels && !Panels->CpPanel->isHidden()) MenuCommandLink && MenuCommandLink("m_PaletteOp", 1);
-        if (Panels && !Panels->SmPanel->isHidden()) {
-            Panels->SmPanel->hide();
-            PanelActionLink("CpColClick", 0);
-        }
-        PanelActionLink("SymbolsPanelRefresh", 1);
     }
+    if (Panels && !Panels->CpPanel->isHidden()) PaletteOpClick(1);
+    if (Panels && !Panels->SmPanel->isHidden()) {
+        Panels->SmPanel->hide();
+        SymbolSwatchClick(0);
+    }
+    SymbolsPanelRefresh(true);
     for (int16_t s = 1; s <= WindowSlotCount; ++s)
         if (s != CurrentWindow && WindowTable[s].InUse != 0) WindowFlagsSet(s, 16, false);
     if (PanelActionLink) {
         PanelActionLink("ToolPaletteDraw", 0);
         PanelActionLink("ColourPaletteDraw", 0);
-        if (Panels && !Panels->AvPanel->isHidden()) {
-            StripTop[0] = -1;
-            if (MenuCommandLink) MenuCommandLink("m_PaletteOp", 0);
-            PanelActionLink("AvailPalMenuFill", 0);
-        }
+    }
+    if (Panels && !Panels->AvPanel->isHidden()) {
+        StripTop[0] = -1;
+        PaletteOpClick(0);
+        AvailPalMenuFill();
     }
 }
 

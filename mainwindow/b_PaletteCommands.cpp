@@ -15,15 +15,22 @@
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
+#include "dialogs/UI_MyStock.h"
+#include "dialogs/UI_Usage.h"
 #include "mainwindow/UI_Main.h"
 #include "core/b_ProgramState.h"
+#include "mainwindow/b_AvailColours.h"
+#include "mainwindow/b_ColourProps.h"
 #include "mainwindow/b_Menus.h"
+#include "mainwindow/b_PaletteMenus.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_TickRequests.h"
 #include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PaletteMatch.h"
+#include "pattern/b_ThreadStock.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/PictureBox.h"
@@ -36,11 +43,6 @@ namespace {
 namespace pfs = std::filesystem;
 
 bool PcShown(const QWidget* w) { return w && !w->isHidden(); }
-
-// A command whose work belongs to another module.
-void PcElsewhere(int16_t index) {
-    if (!(MenuCommandLink && MenuCommandLink("m_PaletteOp", index))) MenuNotAvailable();
-}
 
 // A press of the program on the tool palette at x (twips); with rebuild the
 // tool's open panel is built again instead of closing.
@@ -76,48 +78,58 @@ void PcAvailableShow() {
                        static_cast<QWidget*>(p.CsPanel)})
         PanelSlideClose(w, true);
     FloatMsgShow(1, LangText(0x3A03));
-    const std::vector<PaletteListTitle> lists = PaletteListsShown(FolderPalettes, FolderUserPalettes);
-    {
-        const QSignalBlocker quiet(p.AvPalSel);
-        p.AvPalSel->clear();
-        PaletteListFiles.clear();
-        PaletteListFileCount = 0;
-        for (const PaletteListTitle& e : lists) {
-            PaletteListFiles.push_back(e.File);
-            ++PaletteListFileCount;
-            p.AvPalSel->addItem(AnsiToQString(" " + e.Title), static_cast<int>(PaletteListFileCount));
-        }
-    }
-    int chosen = 0;
-    for (int i = 0; i < p.AvPalSel->count(); ++i) {
-        const int data = p.AvPalSel->itemData(i).toInt();
-        if (data >= 1 && data <= PaletteListFileCount && PaletteListFiles[static_cast<size_t>(data - 1)] == CfgPalDeflt) {
-            chosen = i;
-            break;
-        }
-    }
-    // Choosing the entry fills the colour list through the list box's own
-    // handler: called here, as setting the index raises nothing.
-    if (p.AvPalSel->count() > 0) {
-        const QSignalBlocker quiet(p.AvPalSel);
-        p.AvPalSel->setCurrentIndex(chosen);
-    }
-    if (p.AvPalSel->count() > 0 && !(PanelActionLink && PanelActionLink("AvailPaletteChosen", static_cast<int16_t>(chosen))))
-        MainStatusNotice("The colours of the palette lists are not available here.");
+    AvailPalFill();
     const double height = MainClientHeightTw() - TopTw(p.AvLst) - 150.0;
     if (height > 0) {
         MoveTw(p.AvLst, LeftTw(p.AvLst), TopTw(p.AvLst), WidthTw(p.AvLst), height);
         p.AvPrv->Move(p.AvPrv->Left(), p.AvPrv->Top(), p.AvPrv->Width(), static_cast<float>(height));
     }
-    p.AvCl->setText(AnsiToQString(LangText(0x151F)));
+    p.AvCl->setToolTip(AnsiToQString(LangText(0x151F)));
     p.AvPalSel->setToolTip(AnsiToQString(LangText(0x1550)));
     // The list and its command buttons in the panel's size.
     AvailPanelArrange();
     ShadeStripDraw();
     FloatMsgShow(0, "");
     PanelSlideOpen(p.AvPanel, true);
-    CursorToControl(p.AvPalSel, -1.0f, -1.0f);
+    StripTop[0] = -1;
+    CursorToControl(p.AvPal, -1.0f, -1.0f);
     DialogShow(8);
+}
+
+// "Use colours in stock": each pen's threads replaced by the stock's
+// nearest threads, one undo step for all.
+void PcUseStock(c_Object& o) {
+    int32_t n = 0;
+    for (int16_t p = 1; p <= o.PenCount; ++p) {
+        const uint8_t mode = o.PenCount == 1 ? 3 : p == 1 ? 1 : p == o.PenCount ? 2 : 0;
+        PalEnt r;
+        try {
+            r = PaletteUseStock(o.Pens[static_cast<size_t>(p)], mode);
+        } catch (const std::exception& e) {
+            StockColorsIndex(false);
+            StockClear();
+            TellMe(-100, LangText(TextId(0x730A), e.what()));
+            break;
+        }
+        const int16_t mask = StockReplaced;
+        for (int k = 1; k <= 4; ++k) {
+            if ((mask & (1 << (k - 1))) == 0) continue;
+            if (k == 1)
+                o.ColorChange(r.MakerCode[1], r.MakerName[1], r.FlossNo[1], r.FlossName[1], r.Colors[1], p, 0, -1);
+            else
+                o.ColorAddSubEntry(r.Kind[k], r.MakerCode[k], r.MakerName[k], r.FlossNo[k], r.FlossName[k], r.Colors[k],
+                                   p, static_cast<int16_t>(k), -1, 0);
+            if (PenChangeDone != 0) ++n;
+        }
+    }
+    if (n == 0) return;
+    o.UndoSave(4008, 0, 0, 0, 0, 0, 0, 0, 0, 0, n);
+    o.ClassSetData(-1, 0);
+    Redraw(o, 0, 0);
+    ColourPaletteDraw(0);
+    if (Panels && PcShown(Panels->SmPanel)) PanelSlideClose(Panels->SmPanel, true);
+    if (Panels && PcShown(Panels->CpPanel)) PaletteOpClick(1);
+    TellMe(40, std::to_string(n));
 }
 
 void PcRedrawAll() {
@@ -129,8 +141,8 @@ void PcRedrawAll() {
 
 } // namespace
 
-std::vector<PaletteListTitle> PaletteListsShown(const std::string& programFolder, const std::string& userFolder) {
-    std::vector<PaletteListTitle> out;
+std::vector<PaletteListOffer> PaletteListsShown(const std::string& programFolder, const std::string& userFolder) {
+    std::vector<PaletteListOffer> out;
     std::error_code ec;
     if (programFolder.empty()) return out;
     for (pfs::directory_iterator it(SysFsPath(programFolder), ec), end; !ec && it != end; it.increment(ec)) {
@@ -181,12 +193,26 @@ void PaletteOpClick(int16_t index) {
             PcToolPress(CurrentViewKindLink && CurrentViewKindLink() == 11 ? 3450.0f : 3150.0f, true);
         return;
     case 1:
+        if (win && obj) ColourPropsFill();
+        return;
     case 6:
+        if (win && obj) PaletteDupFind(true);
+        return;
     case 8:
+        if (win && obj) PcUseStock(*obj);
+        return;
     case 61:
+        if (win && obj) PaletteSave();
+        return;
     case 62:
+        UsageDialogShow();
+        return;
     case 64:
-        PcElsewhere(index);
+        StockDialogShow();
+        // The open available-colours panel keeps the stock loaded for its
+        // marks; otherwise the stock is let go until it is needed again.
+        if (WindowCount() > 0 && Panels && PcShown(Panels->AvPanel)) PaletteOpClick(0);
+        else StockClear();
         return;
     default:
         return;  // separators, submenu titles and "Close this menu"

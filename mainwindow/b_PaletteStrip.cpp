@@ -1,6 +1,9 @@
 // The palette strip of the main window and its scroll arrows.
 #include "mainwindow/b_PaletteStrip.h"
 
+#include "mainwindow/b_AvailColours.h"
+#include "mainwindow/b_ColourProps.h"
+
 #include <cmath>
 #include <set>
 
@@ -31,14 +34,6 @@ bool PsShown(const QWidget* w) { return w && !w->isHidden(); }
 void PsTip(QWidget* control, const std::string& text) {
     if (!Panels || !Panels->MainToolTip || !control) return;
     if (Panels->MainToolTip->ToolText(control) != text) Panels->MainToolTip->SetToolText(control, text);
-}
-
-// A panel refresh whose work belongs to a panel module that may not be
-// there: the user is told when no module takes it (the panel then shows what
-// it showed).
-void PsPanelAction(const char* action, int16_t arg, const char* what) {
-    if (PanelActionLink && PanelActionLink(action, arg)) return;
-    MainStatusNotice(std::string(what) + " cannot follow the pen here.");
 }
 
 void PsCanvasFocus() {
@@ -115,7 +110,7 @@ void PaletteStripMouseDown(int16_t button, int16_t shift, float x, float y) {
     const int16_t p = PaletteStripPenAt(*obj, x);
     // The palette lists' menu is reached from the available-colours panel
     // only: its captions matter while the panel is shown.
-    if (Panels && PsShown(Panels->AvPanel)) PsPanelAction("AvailPalMenuFill", 0, "The palette lists' menu");
+    if (Panels && PsShown(Panels->AvPanel)) AvailPalMenuFill();
     if (p != win->CurPen) {
         obj->UndoSave(10);
         win->CurPen = p;
@@ -132,9 +127,12 @@ void PaletteStripMouseDown(int16_t button, int16_t shift, float x, float y) {
         const int16_t checked = obj->CheckFunction(t, (CfgBehavior & 1024) != 0 ? 2 : 0xFF);
         if (checked != t) win->Tool = checked;
         ToolPaletteDraw();
-        if (Panels && PsShown(Panels->AvPanel)) AvailPanelArrange();
+        if (Panels && PsShown(Panels->AvPanel)) {
+            AvailPanelArrange();
+            AvailListSelectPen();
+        }
         if (Panels && PsShown(Panels->CpPanel)) MenuClick("m_PaletteOp", 1);
-        if (Panels && PsShown(Panels->SmPanel)) PsPanelAction("CpColClick", 0, "The symbols panel");
+        if (Panels && PsShown(Panels->SmPanel)) SymbolSwatchClick(0);
         PsToolPanels(win->Tool);
         PsCanvasFocus();
     }

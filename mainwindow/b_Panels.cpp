@@ -6,6 +6,10 @@
 #include <thread>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QPushButton>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFontInfo>
@@ -32,6 +36,8 @@
 #include "core/c_Paths.h"
 #include "core/c_ToolTip.h"
 #include "core/b_ProgramState.h"
+#include "mainwindow/b_AvailColours.h"
+#include "mainwindow/b_ColourProps.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_Pages.h"
 #include "mainwindow/b_SkinPictures.h"
@@ -263,54 +269,120 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
     // Available colours.
     p->AvPanel = PanelBox(c, "AvPanel", light);
     p->AvCl = PanelCloseLabel(p->AvPanel, "AvCl");
-    p->AvPalSel = new QComboBox(p->AvPanel);
-    p->AvPalSel->setObjectName(QStringLiteral("AvPalSel"));
-    MoveTw(p->AvPalSel, 90, 60, 2400, 330);
+    MoveTw(p->AvCl, kPanelAvailWidth - 180, 0);
+    p->AvPal = new QComboBox(p->AvPanel);
+    p->AvPal->setObjectName(QStringLiteral("AvPal"));
+    MoveTw(p->AvPal, 150, 150, kPanelAvailWidth - 680, 330);
+    p->AvPalSel = PanelBox(p->AvPanel, "AvPalSel", light);
+    p->AvPalSel->Move(150 + kPanelAvailWidth - 680 + 60, 150, 330, 330);
     p->AvInf[0] = PanelBox(p->AvPanel, "AvInf", light);
     p->AvInf[1] = PanelBox(p->AvPanel, "AvInf", light);
-    p->AvInf[0]->Move(2550, 90, 240, 240);
-    p->AvInf[1]->Move(2550, 360, 240, 240);
+    p->AvInf[0]->Move(150, 510, 240, 240);
+    p->AvInf[1]->Move(420, 510, 240, 240);
+    p->AvInf[0]->hide();
+    p->AvInf[1]->hide();
     p->AvPrv = PanelBox(p->AvPanel, "AvPrv", Color(0xFFFFFF));
-    p->AvPrv->Move(90, 480, 2400, 3000);
+    p->AvPrv->Move(150, 780, kPanelAvailWidth - 300, 3000);
     p->AvLst = new QListWidget(p->AvPanel);
     p->AvLst->setObjectName(QStringLiteral("AvLst"));
-    MoveTw(p->AvLst, 90, 480, 2400, 3000);
+    MoveTw(p->AvLst, 600, 780, kPanelAvailWidth - 780, 3000);
+    p->AvNote = new QLabel(p->AvPanel);
+    p->AvNote->setObjectName(QStringLiteral("AvNote"));
+    p->AvNote->setWordWrap(true);
+    p->AvNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    MoveTw(p->AvNote, 690, 870, kPanelAvailWidth - 960, 1500);
+    p->AvNote->hide();
     p->sPal = PanelBox(p->AvPanel, "sPal", light);
-    p->sPal->Move(90, 3630, 2400, 300);
+    p->sPal->Move(150, 3930, 2400, 300);
     p->sPic[0] = PanelBox(p->AvPanel, "sPic", light);
     p->sPic[0]->hide();
     p->sPic[1] = PanelBox(p->AvPanel, "sPic", light);
-    p->sPic[1]->Move(90, 3990, 240, 240);
+    p->sPic[1]->Move(150, 4290, 240, 240);
     p->sFnd = new QLineEdit(p->AvPanel);
     p->sFnd->setObjectName(QStringLiteral("sFnd"));
-    MoveTw(p->sFnd, 390, 3960, 2100, 300);
+    MoveTw(p->sFnd, 450, 4260, 2100, 300);
     for (int i = 0; i < 2; ++i) {
-        auto* l = new QLabel(i == 0 ? QStringLiteral("<") : QStringLiteral(">"), p->AvPanel);
-        l->setObjectName(QStringLiteral("AvColCmd"));
-        SetTag(l, "-");
-        MoveTw(l, 90 + i * 1200, 4275, 1100, 270);
-        p->AvColCmd[static_cast<size_t>(i)] = l;
+        auto* b = new QPushButton(p->AvPanel);
+        b->setObjectName(QStringLiteral("AvColCmd"));
+        SetTagId(b, TextId(i == 0 ? 0x1479 : 0x1480));
+        b->setText(AnsiToQString(LangText(TextId(i == 0 ? 0x1479 : 0x1480))));
+        b->setEnabled(false);
+        MoveTw(b, 150 + i * 1230, 4575, 1170, 330);
+        p->AvColCmd[static_cast<size_t>(i)] = b;
     }
     p->AvPanel->Move(0, 0, kPanelAvailWidth, 6000);
 
-    // Colour properties.
+    // Colour properties (design places, twips).
     p->CpPanel = PanelBox(c, "CpPanel", light);
     p->CpCl = PanelCloseLabel(p->CpPanel, "CpCl");
-    p->CpCol[0] = PanelBox(p->CpPanel, "CpCol", Color(0xFFFFFF));
-    p->CpCol[0]->Move(90, 450, 600, 600);
-    p->CpPanel->Move(0, 0, kPanelPropsWidth, 6000);
+    MoveTw(p->CpCl, 2085, 0, 165, 195);
+    for (int k = 0; k < 4; ++k) {
+        const auto i = static_cast<size_t>(k);
+        auto* f = new QGroupBox(QStringLiteral("Strands %1").arg(k + 1), p->CpPanel);
+        f->setObjectName(QStringLiteral("CpFrm"));
+        MoveTw(f, 150, 240 + 1290 * k, 2100, 1245);
+        p->CpFrm[i] = f;
+        p->CpCol[i] = PanelBox(f, "CpCol", Color(0xFFFFFF));
+        p->CpCol[i]->Move(150, k == 0 ? 270 : 285, 315, 315);
+        p->CpStr[i] = new QComboBox(f);
+        p->CpStr[i]->setObjectName(QStringLiteral("CpStr"));
+        MoveTw(p->CpStr[i], 600, 270, 1350, 315);
+        p->CpInf[i] = new QLabel(f);
+        p->CpInf[i]->setObjectName(QStringLiteral("CpInf"));
+        p->CpInf[i]->setWordWrap(true);
+        p->CpInf[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        MoveTw(p->CpInf[i], 120, 630, 1855, 555);
+    }
+    p->SmCl = new QLabel(p->CpFrm[0]);
+    p->SmCl->setObjectName(QStringLiteral("SmCl"));
+    SetTag(p->SmCl, "-");
+    p->SmCl->setText(QString(QChar(0x21E6)));
+    SetForeColor(p->SmCl, Color(0x008000));
+    MoveTw(p->SmCl, 480, 300, 120, 255);
+    const struct {
+        int Index;
+        const char* Caption;
+        int16_t Id;
+        int Top;
+    } options[] = {{1, "Cross stitches", TextId(0x150F), 240}, {2, "Petite stitches", TextId(0x1505), 495},
+                   {3, "Backstitches", TextId(0x1510), 735},   {4, "French knots", TextId(0x1507), 975},
+                   {6, "Specialty stitches", TextId(0x1509), 1230}};
+    auto* frame4 = new QGroupBox(QStringLiteral("Frame1"), p->CpPanel);
+    frame4->setObjectName(QStringLiteral("CpFrm"));
+    MoveTw(frame4, 150, 5520, 2100, 1515);
+    p->CpFrm[4] = frame4;
+    for (const auto& o : options) {
+        auto* box = new QCheckBox(AnsiToQString(LangText(o.Id)), frame4);
+        box->setObjectName(QStringLiteral("CpOpt"));
+        SetTagId(box, o.Id);
+        MoveTw(box, 120, o.Top, 1800, 195);
+        p->CpOpt[static_cast<size_t>(o.Index)] = box;
+    }
+    for (int k = 5; k <= 6; ++k) {
+        auto* f = new QGroupBox(k == 5 ? QStringLiteral("Backstitches") : QStringLiteral("Pre-cut"), p->CpPanel);
+        f->setObjectName(QStringLiteral("CpFrm"));
+        MoveTw(f, 150, k == 5 ? 7200 : 8040, 2100, 735);
+        p->CpFrm[static_cast<size_t>(k)] = f;
+        auto* list = new QComboBox(f);
+        list->setObjectName(k == 5 ? QStringLiteral("BsTyp") : QStringLiteral("LhCut"));
+        MoveTw(list, 180, 270, 1770, 315);
+        (k == 5 ? p->BsTyp : p->LhCut) = list;
+    }
+    for (const char* cut : {" 2.5\"   (6.3 cm)", " 3\"      (7.6 cm)", " 3.5\"   (8.9 cm)", " 4\"     (10.1 cm)",
+                            " 4.5\"  (11.4 cm)", " 5\"     (12.7 cm)"})
+        p->LhCut->addItem(QString::fromLatin1(cut));
+    p->CpPanel->Move(0, 0, kPanelPropsWidth, 8670);
 
     // Symbols.
     p->SmPanel = PanelBox(c, "SmPanel", light);
-    p->SmCl = PanelCloseLabel(p->SmPanel, "SmCl");
     p->SmFnt = new QComboBox(p->SmPanel);
     p->SmFnt->setObjectName(QStringLiteral("SmFnt"));
-    MoveTw(p->SmFnt, 90, 60, 3700, 330);
-    p->SmFunSel = new QComboBox(p->SmPanel);
+    MoveTw(p->SmFnt, 90, 60, 3300, 330);
+    p->SmFunSel = new QPushButton(QStringLiteral("..."), p->SmPanel);
     p->SmFunSel->setObjectName(QStringLiteral("SmFunSel"));
-    MoveTw(p->SmFunSel, 90, 420, 3700, 330);
+    MoveTw(p->SmFunSel, 3450, 60, 420, 330);
     p->SmChr[0] = PanelBox(p->SmPanel, "SmChr", Color(0xFFFFFF));
-    p->SmChr[0]->Move(90, 810, 3780, 6000);
+    p->SmChr[0]->Move(90, 450, 3780, 6000);
     p->SmChr[1] = PanelBox(p->SmChr[0], "SmChr", Color(0xFFFFFF));
     p->SmChr[1]->Move(0, 0, 3780, kPanelSymbolsTable);
     p->SmFntPrv = new QLabel(p->SmPanel);
@@ -422,6 +494,8 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
     QObject::connect(p->TxFnt, &QComboBox::currentIndexChanged, p->TxFnt, [] { TextSizeSet(); });
     p->Client->Resized = [] { MainResizeUpkeep(); };
     ToolStripsConnect(*p);
+    AvailPanelConnect(*p);
+    ColourPropsConnect(*p);
     Panels = p;
     return p;
 }
@@ -708,7 +782,7 @@ void AvailPanelArrange() {
     p.sPal->SetTop(static_cast<float>(r.StripTop));
     p.sPic[1]->SetTop(static_cast<float>(r.FindTop + 30));
     MoveTw(p.sFnd, LeftTw(p.sFnd), r.FindTop);
-    for (QLabel* l : p.AvColCmd) MoveTw(l, LeftTw(l), r.CommandsTop);
+    for (QPushButton* l : p.AvColCmd) MoveTw(l, LeftTw(l), r.CommandsTop);
 }
 
 void SpecialtyPanelLayout() {
@@ -821,6 +895,7 @@ void PanelSlideSize(QWidget* panel, bool horizontal, int px) {
 
 void PanelSlideOpen(QWidget* panel, bool horizontal) {
     if (!panel || !panel->isHidden()) return;
+    panel->raise();
     PanelEventsOnce();
     if ((CfgBehavior & 32) == 0) {
         panel->show();

@@ -19,13 +19,16 @@
 #include <QImage>
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMainWindow;
 class QMdiArea;
 class QMenu;
+class QPushButton;
 class QScrollBar;
 
 namespace tme {
@@ -71,27 +74,37 @@ struct MainPanels {
     // Available colours.
     PictureBox* AvPanel = nullptr;
     QLabel* AvCl = nullptr;
-    QComboBox* AvPalSel = nullptr;
+    QComboBox* AvPal = nullptr;       // the palette lists; choosing one loads it
+    PictureBox* AvPalSel = nullptr;   // picture button: the palette lists' pop-up
     PictureBox* AvPrv = nullptr;
     QListWidget* AvLst = nullptr;
+    QLabel* AvNote = nullptr;         // what the panel says when a maker's colours are not there
     PictureBox* sPal = nullptr;
     std::array<PictureBox*, 2> sPic{};
     QLineEdit* sFnd = nullptr;
-    std::array<QLabel*, 2> AvColCmd{};
+    std::array<QPushButton*, 2> AvColCmd{};
     std::array<PictureBox*, 2> AvInf{};
 
-    // Colour properties.
+    // Colour properties: CpFrm 0..3 the threads, 4 the stitch kinds, 5 the
+    // back-stitch style, 6 the latch-hook cut; CpOpt 1, 2, 3, 4 and 6 (no 0
+    // and 5).
     PictureBox* CpPanel = nullptr;
     QLabel* CpCl = nullptr;
-    std::array<PictureBox*, 1> CpCol{};
+    std::array<QGroupBox*, 7> CpFrm{};
+    std::array<PictureBox*, 4> CpCol{};
+    std::array<QComboBox*, 4> CpStr{};
+    std::array<QLabel*, 4> CpInf{};
+    std::array<QCheckBox*, 7> CpOpt{};
+    QComboBox* BsTyp = nullptr;
+    QComboBox* LhCut = nullptr;
+    QLabel* SmCl = nullptr;           // the arrow beside CpCol 0 that opens and closes the symbols panel
 
     // Symbols.
     PictureBox* SmPanel = nullptr;
-    QLabel* SmCl = nullptr;
     std::array<PictureBox*, 2> SmChr{};  // 0 the viewport, 1 the table inside it
     QComboBox* SmFnt = nullptr;
     QLabel* SmFntPrv = nullptr;
-    QComboBox* SmFunSel = nullptr;
+    QPushButton* SmFunSel = nullptr;
 
     // Specialty stitches.
     PictureBox* CsPanel = nullptr;
@@ -242,11 +255,18 @@ TextLayoutResult TextLayout(double clientHeight, double upHeight, double listTop
 inline std::array<int32_t, 10> StripTop{};
 
 // The panel work of the main window's panel module that these procedures
-// ask for, by name: "ToolPaletteDraw", "ColourPaletteDraw",
-// "AvailPalMenuFill", "ToolReselect" (tool number), "CpColClick" (index),
-// "SymbolsPanelRefresh" (1 forced). False when it did not run; while unset
-// callers tell the user that the panels are not available.
+// ask for, by name: "ToolPaletteDraw", "ColourPaletteDraw" (mode),
+// "PalettePenClick" (button), "ToolReselect" (tool number), "ToolPress"
+// (view kind). False when it did not run; while unset callers tell the user
+// that the panels are not available.
 inline std::function<bool(const std::string& action, int16_t arg)> PanelActionLink;
+
+// True while code fills the panels' controls: their change handlers then
+// do nothing.
+inline bool EventsSuspended = false;
+// True while the available-colours panel's width is dragged with the current
+// pattern window maximised (the pattern windows then skip their resize).
+inline bool PanelResizing = false;
 
 inline int16_t SpecialtyCount = 0;
 inline bool SymbolsLayoutSkip = false;

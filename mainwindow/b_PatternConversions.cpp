@@ -1,6 +1,8 @@
 #include "mainwindow/b_PatternConversions.h"
 #include "dialogs/UI_SelPal.h"
 
+#include "mainwindow/b_PaletteMenus.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -245,7 +247,7 @@ int16_t PatternConvert(int16_t index) {
     FloatMsgShow(1, LangText(index == 90 ? 0x3A13 : kind == 1 ? 0x3A11 : 0x3A12), 0, -1);
     const std::string marker = AddBackslash(FolderUserPalettes) + palette + ".plx.hid";
     if (FileExists(marker)) std::remove(marker.c_str());
-    if (ConversionHost.PaletteShow) ConversionHost.PaletteShow(palette);
+    AvailPaletteShow(palette);
     source->ClassSetData(0, 0);
     source->ClassContentMerge(true);
     ConvTitleFromFile(*source);
@@ -253,7 +255,7 @@ int16_t PatternConvert(int16_t index) {
     if (ConvLiveToCraft(palette, kind)) {
         opened = ConversionHost.OpenWindow(kind, 1);
         if (opened && kind != 0) {
-            if (ConversionHost.MergeEqualPens) ConversionHost.MergeEqualPens();
+            PaletteDupFind(false);
             std::shared_ptr<c_Object> made = ObjectOfWindow(CurrentWindow);
             made->ClassRemFrcStc();
             made->ColorRemove(-1, 0, 0);

@@ -17,12 +17,7 @@ struct PatternConversionLinks {
     // pattern (it becomes the current window); false when none was made.
     // Unset: the command refuses with a message.
     std::function<bool(int16_t gridKind, int16_t tool)> OpenWindow;
-    // Maps pens that became equal onto one in the current (new) pattern.
-    // Unset: equal pens stay apart (nothing is lost).
-    std::function<void()> MergeEqualPens;
-    // Shows a palette again in the available-colours panel when it is
-    // visible; hides the list panels after a conversion. Unset: skipped.
-    std::function<void(const std::string& palette)> PaletteShow;
+    // Hides the list panels after a conversion. Unset: skipped.
     std::function<void()> ListPanelsHide;
 };
 inline PatternConversionLinks ConversionHost;

@@ -6,6 +6,9 @@
 #include "core/b_Controls.h"
 #include "platform/PictureBox.h"
 #include "mainwindow/UI_Main.h"
+#include "mainwindow/b_AvailColours.h"
+#include "mainwindow/b_ColourProps.h"
+#include "mainwindow/b_PaletteCommands.h"
 #include "mainwindow/b_Pages.h"
 #include "mainwindow/b_Panels.h"
 #include "pattern/b_HandlerObjects.h"
@@ -42,9 +45,9 @@ void ViewKindToolPress(int16_t viewKind) {
 void PanelsRefresh() {
     if (!Panels) return;
     MainPanels& p = *Panels;
-    if (TickShown(p.AvPanel)) TickPanelAction("AvailPalMenuFill", 0);
-    if (TickShown(p.CpPanel)) TickMenu("m_PaletteOp", 1);
-    if (TickShown(p.SmPanel)) TickPanelAction("CpColClick", 0);
+    if (TickShown(p.AvPanel)) AvailPalMenuFill();
+    if (TickShown(p.CpPanel)) PaletteOpClick(1);
+    if (TickShown(p.SmPanel)) SymbolSwatchClick(0);
     const int16_t kind = TickViewKind();
     if (kind >= 9 && kind <= 12) {
         ViewKindToolPress(kind);
@@ -65,15 +68,19 @@ void MainTickPanelRequests(bool hasWindow, int16_t tickPhase) {
             if (!TickShown(panel)) continue;
             // The close label's click; without the panel module the panel
             // is hidden all the same.
-            if (!TickPanelAction("CloseClick", index)) {
+            if (index == 0) AvailCloseClick();
+            else if (index == 1) ColourPropsCloseClick();
+            else if (!TickPanelAction("CloseClick", index)) {
                 panel->hide();
                 PanelsPlace();
             }
         }
     }
+    // Step 17: the colour swatch strips beside the lists.
+    ListStripsTick();
     // Step 18: the colour-properties panel follows the current window.
-    if (p && TickShown(p->CpPanel) && ColourPropsWindow != CurrentWindow) TickMenu("m_PaletteOp", 1);
-    if (p && TickShown(p->CpPanel)) TickPanelAction("SymbolsPanelRefresh", 0);
+    if (p && TickShown(p->CpPanel) && ColourPropsWindow != CurrentWindow && hasWindow) PaletteOpClick(1);
+    if (p && TickShown(p->CpPanel)) SymbolsPanelRefresh(false);
 
     // Step 19: the current window's requests, the word read afresh each time.
     if (CurrentWindow > 0) {
@@ -86,7 +93,7 @@ void MainTickPanelRequests(bool hasWindow, int16_t tickPhase) {
             TickPanelAction("ColourPaletteDraw", 0);
             if (!TickFlag(0x10000)) PanelsRefresh();
             WindowFlagsClear(w, 0x10000);
-            if (p && TickShown(p->SmPanel)) TickPanelAction("CpColClick", 0);
+            if (p && TickShown(p->SmPanel)) SymbolSwatchClick(0);
             WindowFlagsClear(w, 0x1);
         }
         if (TickFlag(0x2)) {
@@ -95,13 +102,13 @@ void MainTickPanelRequests(bool hasWindow, int16_t tickPhase) {
             WindowFlagsClear(w, 0x2);
         }
         if (TickFlag(0x4)) {
-            TickPanelAction("AvailPalMenuFill", 0);
+            AvailPalMenuFill();
             for (int16_t s = 1; s <= WindowSlotCount; ++s) {
                 if (s == w || WindowTable[s].InUse == 0) continue;
                 if (auto obj = ObjectOfWindowIfAny(s)) obj->ClassRequestHidePrev();
             }
             PanelsRefresh();
-            if (p && TickShown(p->AvPanel)) TickPanelAction("AvailColMenuEnable", 0);
+            if (p && TickShown(p->AvPanel)) AvailColMenuEnable();
             WindowFlagsClear(w, 0x4);
         }
         if (TickFlag(0x8)) {
@@ -111,9 +118,9 @@ void MainTickPanelRequests(bool hasWindow, int16_t tickPhase) {
         }
         // 0x400, the save reminder, is the tick's own.
         if (TickFlag(0x1000)) {
-            if (p && !TickShown(p->AvPanel)) TickMenu("m_PaletteOp", 0);
-            if (p && !TickShown(p->CpPanel)) TickMenu("m_PaletteOp", 1);
-            if (p && !TickShown(p->SmPanel)) TickPanelAction("CpColClick", 0);
+            if (p && !TickShown(p->AvPanel)) PaletteOpClick(0);
+            if (p && !TickShown(p->CpPanel)) PaletteOpClick(1);
+            if (p && !TickShown(p->SmPanel)) SymbolSwatchClick(0);
             QWidget* form = WindowFrame(w);
             if (form && !form->isMaximized()) TickMenu("m_WindowOp", 3);
             WindowFlagsClear(w, 0x1000);

@@ -2,6 +2,8 @@
 // menu.
 #include "mainwindow/b_ToolMenus.h"
 
+#include "mainwindow/b_AvailColours.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -108,7 +110,7 @@ void EditMenuClick() {
         MenusUpdateState(-1);
         ToolPopupFlags[1] = -1;
     }
-    if (on("m_AvailCol") && PanelActionLink) PanelActionLink("AvailColMenuEnable", 0);
+    if (on("m_AvailCol")) AvailColMenuEnable();
     if (obj && on("m_EmbEdit")) obj->PopupIni(0, 0);
 }
 

@@ -147,7 +147,8 @@ void c_Object::UndoSave(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_
     UndoLastCode = code;
     ++UndoEntryCount;
     WindowFlagsSet(OwnerWindow, 64, false);
-    if (code != 3999 && code != 4000) WindowFlagsSet(OwnerWindow, 128, false);
+    // The view's entries (scroll position, zoom) leave the pattern unchanged.
+    if (code != 3998 && code != 3999 && code != 4000) WindowFlagsSet(OwnerWindow, 128, false);
 }
 
 void c_Object::UndoPushValues(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5,
@@ -293,6 +294,8 @@ void c_Object::UndoLoad(int16_t /*index*/) {
     if (UndoEntryCount == 0) return;
     UndoPlayState st;
     UndoRedrawCount = 0;
+    // Undoing only the view's entries leaves the pattern as it was.
+    bool contentUndone = false;
     auto redraw = [&] {
         ++UndoRedrawCount;
         tme::Redraw(*this, 0, 0);
@@ -322,6 +325,7 @@ void c_Object::UndoLoad(int16_t /*index*/) {
                 if (UndoEntryCount > 0 && st.Steps > 0) continue;
             } else {
                 st.TakeBelow = false;
+                if (code != 3998 && code != 3999 && code != 4000) contentUndone = true;
                 UndoRestore(code, st);
                 --UndoEntryCount;
                 if (st.TakeBelow && UndoEntryCount > 0) continue;
@@ -383,7 +387,7 @@ void c_Object::UndoLoad(int16_t /*index*/) {
     }
     if (st.LastCode == 20 || st.LastCode == 21) WindowFlagsSet(OwnerWindow, 3, false);
     if ((st.Rule == 7 || st.Embroidery) && ClassIsTyp(0) != 0) WindowFlagsSet(OwnerWindow, 67108864, false);
-    WindowFlagsSet(OwnerWindow, 128, false);
+    if (contentUndone) WindowFlagsSet(OwnerWindow, 128, false);
     if (UndoEntryCount != 0) WindowFlagsSet(OwnerWindow, 64, false);
     else if (OwnerWindow != 0) WindowFlagsClear(OwnerWindow, 64);
 }

@@ -22,12 +22,13 @@
 
 namespace tme {
 
+float ScrollBarTwips = 240.0f;
+
 namespace {
 
 // Margins of the window around the view (twips).
 constexpr float kLayoutMargin = 360.0f;       // left and top
 constexpr float kLayoutRuler = 330.0f;        // ruler thickness
-constexpr float kLayoutBand = 240.0f;         // right and bottom band of the scroll bars
 constexpr float kLayoutReserve = 120.0f;      // spare room for columns and rows
 constexpr float kLayoutSidePanel = 2100.0f;   // side panel of picture and embroidery patterns
 constexpr float kLayoutRulerAt = 390.0f;      // where the rulers lie
@@ -83,10 +84,10 @@ void LayoutView(c_Object& object, PictureBox& view, float zoomX, float zoomY, fl
         cols = MinOf(LayoutCells((double(cw) - object.KeyWidth) / zoomX), object.Width);
         rows = MinOf(LayoutCells(double(ch) / zoomY), object.Height);
     } else {
-        cols = MaxOf(MinOf(LayoutCells((double(cw) - kLayoutMargin - r - kLayoutBand - kLayoutReserve - p) / zoomX),
+        cols = MaxOf(MinOf(LayoutCells((double(cw) - kLayoutMargin - r - ScrollBarTwips - kLayoutReserve - p) / zoomX),
                            object.Width),
                      int16_t(1));
-        rows = MinOf(LayoutCells((double(ch) - kLayoutMargin - r - kLayoutBand - kLayoutReserve) / zoomY),
+        rows = MinOf(LayoutCells((double(ch) - kLayoutMargin - r - ScrollBarTwips - kLayoutReserve) / zoomY),
                      object.Height);
     }
     w.ViewCount[0] = cols;
@@ -100,8 +101,8 @@ void LayoutView(c_Object& object, PictureBox& view, float zoomX, float zoomY, fl
     if (whole) {
         view.Move((cw - object.KeyWidth - extentX) * 0.5f, (ch - extentY) * 0.5f, extentX, extentY);
     } else if (!(form && form->isMinimized())) {
-        view.Move(kLayoutMargin + r + (cw - extentX - kLayoutMargin - r - kLayoutBand - p) / 2.0f,
-                  kLayoutMargin + r + (ch - extentY - kLayoutMargin - r - kLayoutBand) / 2.0f, extentX, extentY);
+        view.Move(kLayoutMargin + r + (cw - extentX - kLayoutMargin - r - ScrollBarTwips - p) / 2.0f,
+                  kLayoutMargin + r + (ch - extentY - kLayoutMargin - r - ScrollBarTwips) / 2.0f, extentX, extentY);
     }
 
     // 5. The axis lines span the view.

@@ -28,4 +28,9 @@ void LayoutCentreKeep(c_Object& object);
 // Drops a requested view centre (RequestedCentreX/Y = 0).
 void LayoutCentreRequestClear();
 
+// The thickness of a pattern window's scroll bars (twips): the band along
+// the right and bottom that the view leaves free for them. At least 240; the
+// program widens it to the scroll bars of the desktop's style.
+extern float ScrollBarTwips;
+
 } // namespace tme

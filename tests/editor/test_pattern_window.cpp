@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -563,6 +564,65 @@ TEST_F(PatternWindowTest, OpeningAFileShowsItsPatternInAWindow) {
     EXPECT_GE(pens, 2) << "distinct colours on the canvas: " << seen.size();
     // The scroll bars carry the part that is not shown.
     EXPECT_EQ(f->Sldh->isEnabled(), w.ViewCount[0] < 40);
+}
+
+// Looking at a pattern is not changing it: zooming by the wheel and the
+// menu, fitting it, and scrolling by keys and bars leave the pattern
+// unchanged, so closing asks nothing.
+// The scroll bars are as thick as the style draws them, at the window's
+// right and bottom edges, and the view never lies under them.
+TEST_F(PatternWindowTest, ScrollBarsFollowTheStyle) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    const float saved = TwipsPerPixelX;
+    TwipsPerPixelX = TwipsPerPixelY = 20.0f;   // a 72-dpi screen: 240 twips would be 12 pixels
+    UI_Editor* f = Open(MakePatternFile("Bars.kxpat", 300, 300));
+    ASSERT_NE(f, nullptr);
+    const int extent = f->Sldv->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, f->Sldv);
+    EXPECT_GE(f->Sldv->width(), extent);
+    EXPECT_GE(f->Sldh->height(), extent);
+    EXPECT_GE(f->Sldv->x() + f->Sldv->width(), f->width() - 1);
+    EXPECT_LE(f->Prv->geometry().right(), f->Sldv->x());
+    EXPECT_LE(f->Prv->geometry().bottom(), f->Sldh->y());
+    WindowFlagsClear(f->WinSlot, 0x80);
+    f->CloseFromProgram();
+    TwipsPerPixelX = TwipsPerPixelY = saved;
+}
+
+TEST_F(PatternWindowTest, ZoomingAndScrollingLeaveThePatternUnchanged) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    UI_Editor* f = Open(MakePatternFile("Look.kxpat", 200, 150));
+    ASSERT_NE(f, nullptr);
+    const WindowSlot& w = WindowTable[f->WinSlot];
+    ASSERT_EQ(w.UpdateFlags & 128, 0);
+    const QPoint middle(f->Prv->width() / 2, f->Prv->height() / 2);
+    for (int cmd : {498, 499, 550, 506}) f->WinObject->MenuClick(static_cast<int16_t>(cmd), std::string(), 0, 0.0f, 0.0f);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.UpdateFlags & 128, 0) << "menu zoom";
+    for (int i = 0; i < 3; ++i) {
+        f->WheelZoomTime = -1;
+        Wheel(*f, 120, middle);
+    }
+    EXPECT_EQ(w.UpdateFlags & 128, 0) << "wheel";
+    ASSERT_TRUE(f->Sldh->isEnabled());
+    ASSERT_TRUE(f->Sldv->isEnabled());
+    QTest::keyClick(f->Prv, Qt::Key_Right);
+    QTest::keyClick(f->Prv, Qt::Key_Down);
+    EXPECT_EQ(f->WinObject->UndoLastCode, 3998);
+    f->Sldh->setValue(f->Sldh->value() + 3);
+    f->Sldv->setValue(f->Sldv->value() + 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.UpdateFlags & 128, 0) << "scrolling";
+    // The window's own timer serves what the view asked for.
+    for (int i = 0; i < 10; ++i) {
+        QTest::qWait(30);
+        EXPECT_EQ(w.UpdateFlags & 128, 0) << "timer " << i;
+    }
+    EXPECT_FALSE(f->isWindowModified());
+    // Undoing the view steps leaves it unchanged too.
+    f->WinObject->UndoLoad();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.UpdateFlags & 128, 0) << "undo";
+    f->CloseFromProgram();
 }
 
 TEST_F(PatternWindowTest, WheelZoomsAboutThePointerAndKeysScroll) {

@@ -68,7 +68,7 @@ protected:
         DialogOpen.fill(0);
         HelpWindowCount = 0;
         HistoryWindowOpen = false;
-        PaletteOrderMode = LegendOptions = BackStitchMode = PickerUnderlayMode = SimpleViewMode = 0;
+        PalStripOrder = LegendOptions = BackStitchMode = PickerUnderlayMode = SimpleViewMode = 0;
         IslandMode = 0;
         TickPhase = 0;
         RecentList.fill({});
@@ -186,6 +186,13 @@ TEST_F(MenusTest, NoPatternShowsTheFirstStitchNameAndGreysEmptySubmenus) {
     EXPECT_FALSE(Visible("m_DspES", kMenuTitle));
     QMenu* edit = MenuList("m_Edition");
     ASSERT_NE(edit, nullptr);
+    // The palette lists' menu with all its items hidden.
+    std::vector<QAction*> hidden;
+    for (QAction* a : MenuList("m_AvailPalOp")->actions())
+        if (a->isVisible()) {
+            a->setVisible(false);
+            hidden.push_back(a);
+        }
     MenuEnabled("m_AvailPal", kMenuTitle, true);
     emit edit->aboutToShow();
     EXPECT_FALSE(Enabled("m_AvailPal", kMenuTitle));
@@ -193,7 +200,8 @@ TEST_F(MenusTest, NoPatternShowsTheFirstStitchNameAndGreysEmptySubmenus) {
     MenuEnabled("m_Selection", kMenuTitle, true);
     emit edit->aboutToShow();
     EXPECT_TRUE(Enabled("m_Selection", kMenuTitle));
-    MenuList("m_AvailPalOp")->addAction(QStringLiteral("Show range"));
+    ASSERT_FALSE(hidden.empty());
+    hidden.front()->setVisible(true);
     emit edit->aboutToShow();
     EXPECT_TRUE(Enabled("m_AvailPal", kMenuTitle));
 }
@@ -260,7 +268,7 @@ TEST_F(MenusTest, PopupShowsItsEndingAndTheBarHidesIt) {
 
     // The Edit and Tools titles set their lists' check marks as they open.
     MenuPopupItemsShow("m_PaletteOp", true);
-    PaletteOrderMode = 4;
+    PalStripOrder = 4;
     emit MenuList("m_Edition")->aboutToShow();
     EXPECT_FALSE(Visible("m_PaletteOp", 99));
     EXPECT_TRUE(Checked("m_PalOrder", 4));
@@ -299,7 +307,7 @@ TEST_F(MenusTest, PopupGroupsFollowSettingsAndModes) {
         {"emb grid", [] { CfgDispGrdE = 4; CfgDspEmbGa = -1; CfgDspEmbCe = 0; }, -8, "m_GridESOp", {4, 10},
          Join({Range(0, 4), {10, 11}})},
         {"3D quality", [] { CfgQualty3D = 2; }, -3, "m_3DViewOpQu", {2}, Range(0, 2)},
-        {"palette order", [] { PaletteOrderMode = 9; }, -1, "m_PalOrder", {9}, Range(0, 10)},
+        {"palette order", [] { PalStripOrder = 9; }, -1, "m_PalOrder", {9}, Range(0, 10)},
         {"legend small", [] { LegendOptions = 8 | 5; }, -1, "m_PaletteOpLgd", {5, 10}, Join({Range(0, 7), {9, 10}})},
         {"island all", [] { IslandMode = 3; }, 0, "m_IslMode", {1}, {0, 1}},
         {"bs mode 5", [] { BackStitchMode = 5; }, 1, "m_BSmode", {13}, Join({{0, 1}, Range(10, 15)})},

@@ -1,9 +1,9 @@
 // The panels that follow a change of the current pen from the palette strip:
-// the available-colours panel is laid out again in its size, the palette
-// lists' menu and the symbols panel are refreshed by their panel module, and
-// while no module serves them the user is told instead of nothing happening.
+// the available-colours panel is laid out again in its size, and the palette
+// lists' menu and the symbols panel show the new pen.
 #include "ToolStripsSupport.h"
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QStatusBar>
 
@@ -29,73 +29,44 @@ protected:
         MainForm = &form_;
     }
     void TearDown() override {
-        PanelActionLink = nullptr;
         MainForm = savedForm_;
         ToolStripsTest::TearDown();
     }
-    std::string Status() { return form_.statusBar()->currentMessage().toStdString(); }
 
     QWidget* savedForm_ = nullptr;
 };
 
-TEST_F(PaletteServicesTest, PenChangeRefreshesTheShownPanelsOrSaysWhyNot) {
+TEST_F(PaletteServicesTest, PenChangeRefreshesTheShownPanels) {
     struct Case {
-        bool avail, symbols, served;
-        std::vector<std::string> actions;
-        const char* notice;   // words expected in the status line, "" none
-    } const cases[] = {
-        {false, false, false, {}, ""},
-        {true, false, true, {"AvailPalMenuFill"}, ""},
-        {false, true, true, {"CpColClick"}, ""},
-        {true, true, true, {"AvailPalMenuFill", "CpColClick"}, ""},
-        {true, false, false, {}, "palette lists"},
-        {false, true, false, {}, "symbols panel"},
-    };
+        bool avail, symbols;
+    } const cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.avail) + std::to_string(c.symbols) + std::to_string(c.served));
-        Open(Threads(3));
+        SCOPED_TRACE(std::to_string(c.avail) + std::to_string(c.symbols));
+        std::vector<PalEnt> pens = Threads(3);
+        pens[0].MakerName[1] = "Anchor & Co";
+        Open(pens);
         ColourPaletteDraw(0);
         panels_->AvPanel->setVisible(c.avail);
         panels_->SmPanel->setVisible(c.symbols);
+        MenuCaption("m_AvailPalOp", 0, "before");
+        panels_->SmChr[1]->ClearPicture();
         // The list was left at some other height.
         MoveTw(panels_->AvLst, LeftTw(panels_->AvLst), TopTw(panels_->AvLst), WidthTw(panels_->AvLst), 600);
-        form_.statusBar()->clearMessage();
-        std::vector<std::string> ran;
-        if (c.served)
-            PanelActionLink = [&](const std::string& a, int16_t) {
-                ran.push_back(a);
-                return true;
-            };
-        else
-            PanelActionLink = nullptr;
         Press(panels_->cPal, Qt::LeftButton, 2 * 300 + 150, 150);
         EXPECT_EQ(Win().CurPen, 3);
-        EXPECT_EQ(ran, c.actions);
-        if (*c.notice) EXPECT_NE(Status().find(c.notice), std::string::npos) << Status();
-        else EXPECT_EQ(Status(), "");
+        // The palette lists' menu names the maker of the pen pressed from
+        // (its ampersand shown as one) before the pen changes.
+        if (c.avail) EXPECT_EQ(MenuCaptionOf("m_AvailPalOp", 0), LangText(0x14A1, "1") + " \xAB" "Anchor && Co\xBB");
+        else EXPECT_EQ(MenuCaptionOf("m_AvailPalOp", 0), "before");
+        // The shown symbols panel draws its grid again for the new pen.
+        EXPECT_EQ(panels_->SmChr[1]->HasPicture(), c.symbols);
         // The shown available-colours panel is laid out in its size.
         const AvailLayoutResult want = AvailLayout(MainClientHeightTw(), HeightTw(panels_->UpPanel),
                                                    TopTw(panels_->AvPrv), 0.0);
         if (c.avail) EXPECT_NEAR(HeightTw(panels_->AvLst), std::max(0.0, want.ListHeight), TwipsPerPixelY);
         else EXPECT_NEAR(HeightTw(panels_->AvLst), 600.0, TwipsPerPixelY);
-        // The pen already current: nothing is refreshed again.
-        ran.clear();
-        Press(panels_->cPal, Qt::LeftButton, 2 * 300 + 150, 150);
-        EXPECT_EQ(ran, c.avail && c.served ? std::vector<std::string>{"AvailPalMenuFill"} : std::vector<std::string>{});
         WindowTableReset();
         ObjectTableReset();
-    }
-}
-
-// The palette commands whose work belongs to the thread stock and usage
-// dialogs tell the user while no module serves them.
-TEST_F(PaletteServicesTest, StockAndUsageCommandsAreRefusedAloud) {
-    Open(Threads(2));
-    MenuCommandLink = nullptr;
-    for (int16_t index : {8, 62, 64}) {
-        const int before = notices_;
-        PaletteOpClick(index);
-        EXPECT_EQ(notices_, before + 1) << index;
     }
 }
 

@@ -6,9 +6,15 @@
 #include "ToolStripsSupport.h"
 
 #include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 
+#include "dialogs/UI_MyStock.h"
+#include "dialogs/UI_Usage.h"
 #include "core/UI_AskMe.h"
+#include "core/c_Floss.h"
 #include "core/c_ToolTip.h"
 #include "mainwindow/b_PaletteCommands.h"
 #include "mainwindow/b_PaletteStrip.h"
@@ -209,15 +215,39 @@ TEST_F(PaletteStripTest, DisplaySwitchesAndOtherModulesCommands) {
     EXPECT_EQ(PressNoToggle, 0);
     EXPECT_EQ(PressByCode, 0);
     PaletteOpClick(53);
-    std::vector<int16_t> linked;
-    MenuCommandLink = [&](const std::string& m, int16_t i) {
-        if (m == "m_PaletteOp") linked.push_back(i);
-        return i != 62;
-    };
-    for (int16_t i : {1, 6, 8, 61, 62, 64, 3, 99}) PaletteOpClick(i);
-    MenuCommandLink = nullptr;
-    EXPECT_EQ(linked, (std::vector<int16_t>{1, 6, 8, 61, 62, 64}));
-    EXPECT_EQ(notices_, 1);  // the one the link did not take
+    // The other items do their own work: the colour properties open, the
+    // duplicate search asks first (refused: nothing merged), the palette
+    // name dialog cancelled saves nothing, the usage and stock items open
+    // their dialogs, and "Use colours in stock" without a stock changes
+    // nothing and says nothing.
+    PaletteOpClick(1);
+    EXPECT_FALSE(panels_->CpPanel->isHidden());
+    {
+        auto refuse = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[0]->click(); });
+        PaletteOpClick(6);
+    }
+    {
+        auto cancel = tmtest::WhenShown<QInputDialog>([](QInputDialog& d) { d.reject(); });
+        PaletteOpClick(61);
+    }
+    int shown = 0;
+    {
+        auto usage = tmtest::WhenShown<UI_Usage>([&](UI_Usage& f) {
+            ++shown;
+            f.close();
+        });
+        PaletteOpClick(62);
+    }
+    {
+        auto stock = tmtest::WhenShown<UI_MyStock>([&](UI_MyStock& f) {
+            ++shown;
+            f.close();
+        });
+        PaletteOpClick(64);
+    }
+    EXPECT_EQ(shown, 2);
+    for (int16_t i : {8, 3, 99}) PaletteOpClick(i);
+    EXPECT_EQ(notices_, 0);
 }
 
 TEST_F(PaletteStripTest, AvailablePaletteListsSkipHiddenOnesAndSelectTheDefault) {
@@ -228,7 +258,7 @@ TEST_F(PaletteStripTest, AvailablePaletteListsSkipHiddenOnesAndSelectTheDefault)
     tmtest::WriteFile(program.file("MAD.plx"), plx("Madeira"));
     tmtest::WriteFile(program.file("notes.txt"), "x");
     tmtest::WriteFile(user.file("MAD.plx.hid"), "");
-    std::vector<PaletteListTitle> lists = PaletteListsShown(program.path(), user.path());
+    std::vector<PaletteListOffer> lists = PaletteListsShown(program.path(), user.path());
     std::sort(lists.begin(), lists.end(), [](const auto& a, const auto& b) { return a.File < b.File; });
     ASSERT_EQ(lists.size(), 2u);
     EXPECT_EQ(lists[0].File, "ANC");
@@ -238,25 +268,22 @@ TEST_F(PaletteStripTest, AvailablePaletteListsSkipHiddenOnesAndSelectTheDefault)
     Open(Threads(2));
     FolderPalettes = program.path();
     FolderUserPalettes = user.path();
-    // Selecting the entry raises nothing: its handler is called.
-    std::vector<int16_t> chosen;
-    PanelActionLink = [&](const std::string& a, int16_t i) {
-        if (a == "AvailPaletteChosen") chosen.push_back(i);
-        return true;
-    };
+    FlossTablesReset();  // no maker without a list is offered
     for (const char* deflt : {"ANC", "XYZ"}) {
         CfgPalDeflt = deflt;
         PaletteOpClick(0);
-        EXPECT_EQ(chosen.back(), panels_->AvPalSel->currentIndex());
-        ASSERT_EQ(panels_->AvPalSel->count(), 2);
-        const int data = panels_->AvPalSel->currentData().toInt();
+        ASSERT_EQ(panels_->AvPal->count(), 2);
+        const int data = panels_->AvPal->currentData().toInt();
         if (std::string(deflt) == "ANC") EXPECT_EQ(PaletteListFiles[static_cast<size_t>(data - 1)], "ANC");
-        else EXPECT_EQ(panels_->AvPalSel->currentIndex(), 0);
+        else EXPECT_EQ(panels_->AvPal->currentIndex(), 0);
+        // Choosing the entry loaded it: these lists end after their titles,
+        // so the panel says that it cannot read them and lists nothing.
+        EXPECT_FALSE(panels_->AvNote->isHidden());
+        EXPECT_NE(panels_->AvNote->text().toStdString().find("cannot be read"), std::string::npos);
+        EXPECT_EQ(panels_->AvLst->count(), 0);
     }
     EXPECT_FALSE(panels_->AvPanel->isHidden());
     EXPECT_EQ(Win().Tool, 0);  // the selection tool, pressed by the program
-    EXPECT_EQ(chosen.size(), 2u);
-    PanelActionLink = nullptr;
     FolderPalettes.clear();
     FolderUserPalettes.clear();
 }

@@ -711,10 +711,12 @@ TEST_F(TickRequestsTest, PaletteRequestWithItsModifierSkipsThePanelRefresh) {
     EXPECT_EQ(ran_, (std::vector<std::string>{"ColourPaletteDraw 0"}));
     EXPECT_EQ(Flags(1) & (0x1 | 0x10000), 0);
     ran_.clear();
-    WindowFlagsSet(1, 0x1, false);  // without the modifier: the panels follow
+    // Without the modifier the panels follow: the palette lists' menu is
+    // labelled from the current pen by the panel itself (direct calls).
+    WindowFlagsSet(1, 0x1, false);
     MainTickPanelRequests(true, 1);
-    ASSERT_GE(ran_.size(), 2u);
-    EXPECT_EQ(ran_[1], "AvailPalMenuFill 0");
+    EXPECT_EQ(ran_, (std::vector<std::string>{"ColourPaletteDraw 0"}));
+    EXPECT_EQ(Flags(1) & 0x1, 0);
 }
 
 TEST_F(TickRequestsTest, ToolRequestClosesTheToolPanelsOrPressesTheToolAgain) {

@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""The colour panels of the built editor under an X server (Xvfb, with openbox
+as window manager when it is installed), as a user meets them.
+
+  xvfb_colour_panels.py PROGRAM PATTERN SHOTS_DIR
+
+PATTERN is a 30 x 20 pattern of two pens whose pen 1 (magenta) holds the
+cells (2, 2) and (14, 10), as xvfb_stitching.py describes. The script starts
+the editor with it, opens the available-colours panel from the palette
+strip's pop-up ("Show available colours"), finds DMC 321 with the find box
+and adds it with the panel's Add button, which opens the colour properties
+and the symbols panel, gives the pen the character of the symbol grid's cell
+in column 3, row 2 (code 49), stitches a line of full crosses with the new
+pen (the panels stay open beside the pattern window), saves with Ctrl+S and checks the saved file with the
+independent decoder: a pen DMC 321 with symbol 49 holds the line's cells.
+Screenshots of the three panels: SHOTS_DIR/colour-avail.png,
+colour-props.png, colour-symbols.png.
+
+Exits 77 when xvfb-run, xdotool, xwd, xwininfo or 7zz is missing.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import xvfb_session as xs  # noqa: E402
+import xvfb_stitching as st  # noqa: E402
+
+SKIP = 77
+LINE = [(c, 6) for c in range(4, 10)]
+TW = 15.0  # twips per pixel at 96 dpi
+
+
+def key(*keys):
+    for k in keys:
+        xs.xdotool("key", k)
+        time.sleep(0.25)
+
+
+def type_text(text):
+    xs.xdotool("type", "--delay", "60", text)
+    time.sleep(0.4)
+
+
+def right_click(x, y):
+    xs.xdotool("mousemove", "--sync", str(x), str(y))
+    time.sleep(0.2)
+    xs.xdotool("click", "3")
+    time.sleep(0.8)
+
+
+def strip_slot(main, window, test):
+    mx, my = st.geometry(main)[:2]
+    pts = [p for p in st.pixels(st.picture(main), test) if p[1] + my < st.geometry(window)[1]]
+    return pts
+
+
+def tool_cross(main):
+    """The centre of the full-cross tool on the screen: the red cross of the
+    tool palette's second button, near the left end of the row of panels
+    under the main window's menu bar."""
+    mx, my = st.geometry(main)[:2]
+    red = [p for p in st.pixels(st.picture(main), lambda r, g, b: r > 170 and g < 90 and b < 90)
+           if 15 <= p[0] <= 60 and p[1] < 150]
+    if not red:
+        raise SystemExit("no full-cross tool on the screen")
+    x, y = st.centre(red)
+    return int(mx + x), int(my + y)
+
+
+def panel_row(main):
+    """The top-left corner of the row of panels: the tool palette's buttons
+    are 20 pixels wide from (5, 5) of the row, the full cross the second."""
+    x, y = tool_cross(main)
+    return x - 35, y - 15
+
+
+def check(content):
+    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
+                         stdout=subprocess.PIPE, text=True)
+    if out.returncode != 0:
+        raise SystemExit("the decoder refused the saved file")
+    data = json.loads(out.stdout)
+    body = data["Body"]
+    pens = body.get("Pens") or data.get("Pens")
+    if pens is None:
+        raise SystemExit("the decoder gave no pens: %s" % list(body.keys()))
+    found = None
+    for i, p in enumerate(pens):
+        text = json.dumps(p)
+        if '"321"' in text and "DMC" in text:
+            found = (i, p)
+    if not found:
+        raise SystemExit("no pen DMC 321 in the saved file: %s" % json.dumps(pens)[:2000])
+    index, pen = found
+    symbol = pen.get("Symbol")
+    if symbol != 49:
+        raise SystemExit("the pen DMC 321 has the symbol %r, not 49" % symbol)
+    w = body["Width"]
+    recs = [[0, 0, 0, 0, 0]] + body["CellRecords"]
+    got = {}
+    for i, idx in enumerate(body["Grid"]):
+        if recs[idx] != [0, 0, 0, 0, 0]:
+            got[(i % w + 1, i // w + 1)] = recs[idx]
+    bad = [c for c in LINE if got.get(c, [0])[0] != index]
+    if bad:
+        raise SystemExit("cells %s do not hold pen %d: %s" % (bad, index, {c: got.get(c) for c in LINE}))
+    return index
+
+
+def session(program, pattern, shots):
+    root = tempfile.mkdtemp(prefix="tm-xvfb-cp-")
+    wm = None
+    try:
+        if shutil.which("openbox"):
+            wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(1.0)
+        env, _ = xs.user_tree(root)
+        log_path = os.path.join(root, "editor.log")
+        log = open(log_path, "wb")
+        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
+        try:
+            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            name = os.path.splitext(os.path.basename(pattern))[0]
+            window = xs.wait_for("the pattern window",
+                                 lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
+            time.sleep(1.5)
+            os.makedirs(shots, exist_ok=True)
+            xs.xdotool("windowsize", "--sync", main, "1200", "900")
+            time.sleep(1.5)
+            holders = [w for w in st.children(main) if w != window and window in st.children(w)]
+            wx, wy = st.geometry(window)[:2]
+            cx, cy = st.geometry(holders[-1])[:2] if holders else panel_row(main)
+            up = int(600 / TW)  # the strip of tools and pens across the top
+
+            # The palette strip's pop-up on the magenta pen: "Show available
+            # colours" is its first item.
+            slot = xs.wait_for("the palette strip's pen", lambda: strip_slot(main, window, st.is_magenta), 30)
+            mx, my = st.geometry(main)[:2]
+            px, py = st.centre(slot)
+            px, py = int(mx + px), int(my + py)
+            right_click(px, py)
+            key("Down", "Return")
+            time.sleep(1.5)
+            # The panel puts the focus on its palette lists; the floss list
+            # and the find box follow: the number typed finds the floss, and
+            # the Add button after them takes it as a new pen.
+            key("Tab", "Tab")
+            type_text("321")
+            time.sleep(0.5)
+            xs.screenshot(os.path.join(shots, "colour-avail.png"))
+            key("Tab", "space")
+            time.sleep(1.5)
+            # The new pen opens the colour properties (2400 twips wide) and
+            # the symbols panel beside the available colours (3000 twips):
+            # the grid's cell in column 3, row 2 is the pen's symbol.
+            xs.screenshot(os.path.join(shots, "colour-props.png"))
+            avail_w, props_w = int(3000 / TW), int(2400 / TW)
+            grid_x = cx + avail_w + props_w + int(90 / TW)
+            grid_y = cy + up + int(450 / TW)
+            cell = int(540 / TW)
+            st.click(grid_x + 3 * cell + cell // 2, grid_y + 2 * cell + cell // 2)
+            time.sleep(1.0)
+            xs.screenshot(os.path.join(shots, "colour-symbols.png"))
+            # Stitch a line with the new pen (the current one): the
+            # full-cross tool, found by its red cross. The panels stay open
+            # beside the pattern window.
+            st.click(*tool_cross(main))
+            wx, wy = st.geometry(window)[:2]
+            ox, oy, sx, sy = st.grid_of(st.picture(window))
+
+            def at(cell_):
+                c_, r_ = cell_
+                return (int(round(wx + ox + (c_ - 1) * sx)), int(round(wy + oy + (r_ - 1) * sy)))
+
+            st.click(*at(LINE[0]))
+            st.drag([at(c_) for c_ in LINE])
+            time.sleep(0.5)
+            xs.screenshot(os.path.join(shots, "colour-stitched.png"))
+            before = os.stat(pattern).st_mtime_ns
+            xs.xdotool("key", "ctrl+s")
+            xs.wait_for("the save", lambda: os.stat(pattern).st_mtime_ns != before, 30)
+            time.sleep(1.0)
+            editor.terminate()
+            work = os.path.join(root, "check")
+            os.makedirs(work)
+            pen = check(st.content_of(pattern, work))
+            print("DMC 321 added as pen %d, stitched, symbol 49, saved" % pen)
+        except SystemExit as e:
+            xs.screenshot(os.path.join(shots, "colour-failed.png"))
+            editor.kill()
+            editor.wait()
+            log.close()
+            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
+        finally:
+            editor.kill()
+            editor.wait()
+    finally:
+        if wm:
+            wm.kill()
+            wm.wait()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    if sys.argv[1] == "--inner":
+        session(*sys.argv[2:5])
+        return
+    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "7zz")):
+        sys.exit(SKIP)
+    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
+    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+
+
+if __name__ == "__main__":
+    main()
