@@ -28,10 +28,10 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtCancel = TextId(0x3801);
-constexpr int16_t kTxtCopy = TextId(0x110A);
-constexpr int16_t kTxtWait = TextId(0x3A0E);
-constexpr int16_t kTxtNotDrawn = TextId(0x2027);
+constexpr int16_t kTxtCancelBisc = TextId(0x3801);
+constexpr int16_t kTxtCopyBisc = TextId(0x110A);
+constexpr int16_t kTxtWaitBisc = TextId(0x3A0E);
+constexpr int16_t kTxtNotDrawnBisc = TextId(0x2027);
 
 // The button icons, 20 x 20 on magenta (the transparent key), as the
 // buttons show them: the key colour made transparent.
@@ -139,16 +139,16 @@ UI_Biscornu::UI_Biscornu() : ModalForm(true) {
         Btn[static_cast<size_t>(i)] = b;
     }
     Btn[0]->setText(QStringLiteral("Cancel"));
-    SetTagId(Btn[0], kTxtCancel);
+    SetTagId(Btn[0], kTxtCancelBisc);
     Btn[1]->setText(QStringLiteral("Copy to clipboard"));
-    SetTagId(Btn[1], kTxtCopy);
+    SetTagId(Btn[1], kTxtCopyBisc);
 
     // Load.
     ViewKind = DialogKind;
     ViewTitle = LangText(BiscornuCaptionId(ViewKind));
     setWindowTitle(AnsiToQString(ViewTitle));
     FormSkinApply(this);
-    FloatMsgShow(1, LangText(kTxtWait));
+    FloatMsgShow(1, LangText(kTxtWaitBisc));
     PerspVertical = true;
     PerspViewpoint = 5;
     PerspShape = 0;
@@ -169,7 +169,7 @@ void UI_Biscornu::Draw() {
         Prv->SetBackColor(Color(0));
         Prv->SetSize(4500, 2910);
         Prv->ClearPicture();
-        TellMe(-100, LangText(kTxtNotDrawn, DrawError));
+        TellMe(-100, LangText(kTxtNotDrawnBisc, DrawError));
     }
     Prv->Refresh();
 }

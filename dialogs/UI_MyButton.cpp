@@ -34,18 +34,18 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtTitle = TextId(0x5400);
-constexpr int16_t kTxtName = TextId(0x5430);
-constexpr int16_t kTxtRound = TextId(0x5420), kTxtSquare = TextId(0x5421);
-constexpr int16_t kToolButton = 11;
+constexpr int16_t kTxtTitleMyBtn = TextId(0x5400);
+constexpr int16_t kTxtNameMyBtn = TextId(0x5430);
+constexpr int16_t kTxtRoundMyBtn = TextId(0x5420), kTxtSquare = TextId(0x5421);
+constexpr int16_t kToolButtonMyBtn = 11;
 
-std::string F(double v) { return FormatDecimal(v, 2, false); }
-std::string Hex(Color c) { return PadNumber(static_cast<int32_t>(c.value & 0xFFFFFF), -6, 48); }
-std::string Lower(std::string s) {
+std::string FMyBtn(double v) { return FormatDecimal(v, 2, false); }
+std::string HexMyBtn(Color c) { return PadNumber(static_cast<int32_t>(c.value & 0xFFFFFF), -6, 48); }
+std::string LowerMyBtn(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     return s;
 }
-std::string Trim(const std::string& s) {
+std::string TrimMyBtn(const std::string& s) {
     const size_t a = s.find_first_not_of(' ');
     if (a == std::string::npos) return {};
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
@@ -53,19 +53,19 @@ std::string Trim(const std::string& s) {
 
 // A raised part: the shadow pair (light colour on the negative side) under
 // the body; a hollow exchanges the two shadow colours.
-void Part(std::string& out, int16_t shape, float size, float shadow, bool hollow) {
+void PartMyBtn(std::string& out, int16_t shape, float size, float shadow, bool hollow) {
     const std::string a = hollow ? "3" : "2", b = hollow ? "2" : "3";
-    const std::string r = F(size / 2);
+    const std::string r = FMyBtn(size / 2);
     if (shape == 0) {
         if (shadow != 0) {
-            out += "FC,0," + F(-shadow / 2) + "," + r + ",*," + a + "\r\n";
-            out += "FC,0," + F(shadow / 2) + "," + r + ",*," + b + "\r\n";
+            out += "FC,0," + FMyBtn(-shadow / 2) + "," + r + ",*," + a + "\r\n";
+            out += "FC,0," + FMyBtn(shadow / 2) + "," + r + ",*," + b + "\r\n";
         }
         out += "FC,0,0," + r + ",*,1\r\n";
     } else {
         if (shadow != 0) {
-            out += "FR," + F(-shadow / 2) + "," + F(-shadow / 2) + "," + r + ",*," + a + "\r\n";
-            out += "FR," + F(shadow / 2) + "," + F(shadow / 2) + "," + r + ",*," + b + "\r\n";
+            out += "FR," + FMyBtn(-shadow / 2) + "," + FMyBtn(-shadow / 2) + "," + r + ",*," + a + "\r\n";
+            out += "FR," + FMyBtn(shadow / 2) + "," + FMyBtn(shadow / 2) + "," + r + ",*," + b + "\r\n";
         }
         out += "FR,0,0," + r + ",*,1\r\n";
     }
@@ -91,15 +91,15 @@ std::array<Color, 3> ButtonColours(Color c) {
 
 std::string ButtonShapeText(const ButtonValues& v) {
     const std::array<Color, 3> c = ButtonColours(Color(static_cast<uint32_t>(v.Colour)));
-    std::string out = "CO," + Hex(c[0]) + "," + Hex(c[1]) + "," + Hex(c[2]) + "\r\n";
+    std::string out = "CO," + HexMyBtn(c[0]) + "," + HexMyBtn(c[1]) + "," + HexMyBtn(c[2]) + "\r\n";
     out += std::string("UN,") + (v.Inches ? "IN" : "MM") + "\r\n";
     out += "HT\r\n";
-    Part(out, v.Shape, v.Outer, v.OuterShadow, false);
+    PartMyBtn(out, v.Shape, v.Outer, v.OuterShadow, false);
     const auto hollow = [&] {
-        if (v.Hollow != 0) Part(out, v.Shape, v.Hollow, v.HollowShadow, true);
+        if (v.Hollow != 0) PartMyBtn(out, v.Shape, v.Hollow, v.HollowShadow, true);
     };
     const auto emboss = [&] {
-        if (v.Emboss != 0) Part(out, v.Shape, v.Emboss, v.EmbossShadow, false);
+        if (v.Emboss != 0) PartMyBtn(out, v.Shape, v.Emboss, v.EmbossShadow, false);
     };
     if (v.Emboss < v.Hollow) {
         hollow();
@@ -109,7 +109,7 @@ std::string ButtonShapeText(const ButtonValues& v) {
         hollow();
     }
     if (v.Holes != 0) {
-        const std::string d = F(v.HoleSpacing / 2), nd = F(-v.HoleSpacing / 2), r = F(v.HoleSize / 2);
+        const std::string d = FMyBtn(v.HoleSpacing / 2), nd = FMyBtn(-v.HoleSpacing / 2), r = FMyBtn(v.HoleSize / 2);
         out += "FC," + nd + ",0," + r + ",*,0\r\n";
         out += "FC," + d + ",0," + r + ",*,0\r\n";
         if (v.Holes == 2) {
@@ -122,8 +122,8 @@ std::string ButtonShapeText(const ButtonValues& v) {
 
 std::string ButtonObjectName(const ButtonValues& v) {
     const std::string unit = v.Inches ? "in" : "mm";
-    return LangText(kTxtName, Lower(Trim(v.ShapeName)), F(v.Outer) + " " + unit) + ", #" +
-           Lower(PadNumber(static_cast<int32_t>(v.Colour & 0xFFFFFF), -6, 48));
+    return LangText(kTxtNameMyBtn, LowerMyBtn(TrimMyBtn(v.ShapeName)), FMyBtn(v.Outer) + " " + unit) + ", #" +
+           LowerMyBtn(PadNumber(static_cast<int32_t>(v.Colour & 0xFFFFFF), -6, 48));
 }
 
 float ButtonBoxValue(const std::string& text) {
@@ -137,15 +137,15 @@ std::string ButtonBoxChecked(int index, const std::string& text, float maxSize, 
                              float holeSize) {
     const float v = ButtonBoxValue(text);
     switch (index) {
-    case 0: return " " + F(std::min(v, maxSize));
-    case 2: return " " + F(std::min(v, outer));
+    case 0: return " " + FMyBtn(std::min(v, maxSize));
+    case 2: return " " + FMyBtn(std::min(v, outer));
     case 5: {
         const float limit = hollow != 0 ? std::min(outer, hollow) : outer;
-        return " " + F(std::min(v, limit - holeSize));
+        return " " + FMyBtn(std::min(v, limit - holeSize));
     }
     case 6:
     case 7: return text;
-    default: return " " + F(v);
+    default: return " " + FMyBtn(v);
     }
 }
 
@@ -239,11 +239,11 @@ UI_MyButton::UI_MyButton() : ModalForm(true) {
     }
 
     // Load: 2.
-    setWindowTitle(AnsiToQString(LangText(kTxtTitle)));
+    setWindowTitle(AnsiToQString(LangText(kTxtTitleMyBtn)));
     FormSkinApply(this);
     // 3 .. 9.
     ControlEventsOff = true;
-    Lst[0]->addItem(AnsiToQString(" " + LangText(kTxtRound)));
+    Lst[0]->addItem(AnsiToQString(" " + LangText(kTxtRoundMyBtn)));
     Lst[0]->addItem(AnsiToQString(" " + LangText(kTxtSquare)));
     Lst[0]->setCurrentIndex(0);
     Lst[1]->setCurrentIndex(0);
@@ -265,7 +265,7 @@ UI_MyButton::UI_MyButton() : ModalForm(true) {
         }
         Lst[0]->setCurrentIndex(std::clamp(static_cast<int>(ButtonSettings(1)), 0, 1));
         static const int kIndex[8] = {2, 3, 4, 5, 7, 8, 10, 11};
-        for (size_t i = 0; i < 8; ++i) Txt[i]->setText(AnsiToQString(" " + F(ButtonSettings(kIndex[i]))));
+        for (size_t i = 0; i < 8; ++i) Txt[i]->setText(AnsiToQString(" " + FMyBtn(ButtonSettings(kIndex[i]))));
         Lst[1]->setCurrentIndex(std::clamp(static_cast<int>(ButtonSettings(6)), 0, 2));
     }
     // 7. The swatch field, column after column.
@@ -277,7 +277,7 @@ UI_MyButton::UI_MyButton() : ModalForm(true) {
     // 8.
     std::string zp = LangText(TextId(0x106E));
     zp.erase(std::remove(zp.begin(), zp.end(), '&'), zp.end());
-    Zpo->setText(AnsiToQString(LangText(TextId(0x106D)) + " = " + Lower(zp)));
+    Zpo->setText(AnsiToQString(LangText(TextId(0x106D)) + " = " + LowerMyBtn(zp)));
     Zpo->setChecked(ButtonZPosition == 0);
     ControlEventsOff = false;
     // 10.
@@ -339,7 +339,7 @@ void UI_MyButton::ButtonBuild() {
         Prv->ClearPicture();
         PatternReset(true);
         PendingCharmText = ShapeText;
-        int16_t& placing = InsertObjectTables[kToolButton - 9][static_cast<size_t>(slot)];
+        int16_t& placing = InsertObjectTables[kToolButtonMyBtn - 9][static_cast<size_t>(slot)];
         if (placing != 0) {
             ObjectFree(placing, true);
             placing = 0;
@@ -383,7 +383,7 @@ void UI_MyButton::HslMouseDown(float x, float y) {
 void UI_MyButton::ZpoClick() {
     ButtonZPosition = Zpo->isChecked() ? 0 : 2;
     const int16_t placing = CurrentWindow >= 1 && CurrentWindow <= 64
-                                ? InsertObjectTables[kToolButton - 9][static_cast<size_t>(CurrentWindow)]
+                                ? InsertObjectTables[kToolButtonMyBtn - 9][static_cast<size_t>(CurrentWindow)]
                                 : int16_t(0);
     if (placing != 0) IgnoreErrors([&] { ObjectTable[placing].Layer = static_cast<uint8_t>(ButtonZPosition); });
 }
@@ -441,10 +441,10 @@ bool ButtonDesignerRun() {
         form.Run();
     }
     if (DialogKind != 0) {
-        w->Tool = kToolButton;
+        w->Tool = kToolButtonMyBtn;
         return true;
     }
-    if (w->Tool == kToolButton) w->Tool = 0;
+    if (w->Tool == kToolButtonMyBtn) w->Tool = 0;
     return false;
 }
 

@@ -28,19 +28,19 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtTitle = TextId(0x2300);
-constexpr int16_t kTxtLabels[4] = {TextId(0x2301), TextId(0x2302), TextId(0x2303), TextId(0x2304)};
-constexpr int16_t kTxtCancel = TextId(0x200E);
-constexpr int16_t kTxtAllRight = TextId(0x3801);
-constexpr int16_t kTxtTooLarge = TextId(0x2305);
-constexpr float kOption = 585.0f;
+constexpr int16_t kTxtTitleObjRep = TextId(0x2300);
+constexpr int16_t kTxtLabelsObjRep[4] = {TextId(0x2301), TextId(0x2302), TextId(0x2303), TextId(0x2304)};
+constexpr int16_t kTxtCancelObjRep = TextId(0x200E);
+constexpr int16_t kTxtAllRightObjRep = TextId(0x3801);
+constexpr int16_t kTxtTooLargeObjRep = TextId(0x2305);
+constexpr float kOptionObjRep = 585.0f;
 
 // The four colours of the motif: green, red, blue, yellow.
 constexpr Color kMotif[4] = {Color(0x00A000), Color(0x0000D0), Color(0xD00000), Color(0x00D0E0)};
 
 // One 2 x 2 motif of squares of side s at (x, y) twips, treated by mode (bit
 // 1 mirrored left to right, bit 2 top to bottom).
-void MotifDraw(DrawSurface& box, float x, float y, float s, int mode) {
+void MotifDrawObjRep(DrawSurface& box, float x, float y, float s, int mode) {
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c) {
             const int sc = (mode & 1) ? 1 - c : c, sr = (mode & 2) ? 1 - r : r;
@@ -74,7 +74,7 @@ UI_ObjRep::UI_ObjRep() : ModalForm(true) {
         auto* l = new QLabel(QString::fromLatin1(labels[k]), this);
         l->setObjectName(QStringLiteral("Lgd%1").arg(k));
         SetForeColor(l, kDesignText);
-        SetTagId(l, kTxtLabels[k]);
+        SetTagId(l, kTxtLabelsObjRep[k]);
         MoveTw(l, 240, 240 + 420 * k, 2100, 315);
         Lgd[static_cast<size_t>(k)] = l;
         auto* c = new QComboBox(this);
@@ -88,8 +88,8 @@ UI_ObjRep::UI_ObjRep() : ModalForm(true) {
         s->setObjectName(QStringLiteral("Sty%1").arg(i));
         SetTag(s, "-");
         s->SetBackColor(Color(0xFFFFFF));
-        if (i == 0) s->Move(240, 2040, 4 * kOption + 30.0f, 360);
-        else s->Move(4140, 210, 360, 4 * kOption + 30.0f);
+        if (i == 0) s->Move(240, 2040, 4 * kOptionObjRep + 30.0f, 360);
+        else s->Move(4140, 210, 360, 4 * kOptionObjRep + 30.0f);
         connect(s, &PictureBox::MouseDown, this, [this, i](int16_t, int16_t, float x, float y) { StyMouseDown(i, x, y); });
         Sty[static_cast<size_t>(i)] = s;
     }
@@ -97,8 +97,8 @@ UI_ObjRep::UI_ObjRep() : ModalForm(true) {
         auto* f = new ShapeFrame(Sty[i < 2 ? 0 : 1]);
         f->setObjectName(QStringLiteral("Csr%1").arg(i));
         SetTag(f, "-");
-        f->SetWidthTw(i < 2 ? kOption : 330.0f);
-        f->SetHeightTw(i < 2 ? 330.0f : kOption);
+        f->SetWidthTw(i < 2 ? kOptionObjRep : 330.0f);
+        f->SetHeightTw(i < 2 ? 330.0f : kOptionObjRep);
         f->SetBorderWidth(i % 2 == 0 ? 2 : 1);
         f->SetBorderColor(i % 2 == 0 ? Color(0x0000FF) : Color(0xFFFFFF));
         if (i % 2 == 1) {
@@ -111,7 +111,7 @@ UI_ObjRep::UI_ObjRep() : ModalForm(true) {
     Tim->setInterval(250);
     connect(Tim, &QTimer::timeout, this, [this] { TimTick(); });
     const char* const captions[2] = {"Cancel", "All right"};
-    const int16_t tags[2] = {kTxtCancel, kTxtAllRight};
+    const int16_t tags[2] = {kTxtCancelObjRep, kTxtAllRightObjRep};
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
         b->setObjectName(QStringLiteral("Btn%1").arg(i));
@@ -121,7 +121,7 @@ UI_ObjRep::UI_ObjRep() : ModalForm(true) {
     }
 
     // Load.
-    setWindowTitle(AnsiToQString(LangText(kTxtTitle)));
+    setWindowTitle(AnsiToQString(LangText(kTxtTitleObjRep)));
     FormSkinApply(this);
     DrawOptions();
     filling_ = true;
@@ -138,8 +138,8 @@ UI_ObjRep::UI_ObjRep() : ModalForm(true) {
     }
     RepeatStyle = static_cast<int16_t>(std::clamp<int32_t>(repeat(10), 0, 15));
     filling_ = false;
-    CursorFrameMove(*Csr[0], *Csr[1], 3, 15.0f + kOption * float(RepeatStyle % 4), 15.0f, kOption, 330.0f);
-    CursorFrameMove(*Csr[2], *Csr[3], 3, 15.0f, 15.0f + kOption * float(RepeatStyle / 4), 330.0f, kOption);
+    CursorFrameMove(*Csr[0], *Csr[1], 3, 15.0f + kOptionObjRep * float(RepeatStyle % 4), 15.0f, kOptionObjRep, 330.0f);
+    CursorFrameMove(*Csr[2], *Csr[3], 3, 15.0f, 15.0f + kOptionObjRep * float(RepeatStyle / 4), 330.0f, kOptionObjRep);
     for (ShapeFrame* f : Csr) f->setVisible(true);
     for (PictureBox* s : Sty) IgnoreErrors([&] { CtlCursorSet(s, 2001, 0); });
     const int32_t cw = ClientWidth(this, true), ch = ClientHeight(this, true);
@@ -159,13 +159,13 @@ void UI_ObjRep::DrawOptions() {
             // leaves it.
             const float sq = 75.0f;
             if (i == 0) {
-                const float x = 15.0f + kOption * o + 75.0f, y = 105.0f;
-                MotifDraw(s, x, y, sq, 0);
-                MotifDraw(s, x + 2 * sq + 60.0f, y, sq, o);
+                const float x = 15.0f + kOptionObjRep * o + 75.0f, y = 105.0f;
+                MotifDrawObjRep(s, x, y, sq, 0);
+                MotifDrawObjRep(s, x + 2 * sq + 60.0f, y, sq, o);
             } else {
-                const float x = 105.0f, y = 15.0f + kOption * o + 60.0f;
-                MotifDraw(s, x, y, sq, 0);
-                MotifDraw(s, x, y + 2 * sq + 45.0f, sq, o);
+                const float x = 105.0f, y = 15.0f + kOptionObjRep * o + 60.0f;
+                MotifDrawObjRep(s, x, y, sq, 0);
+                MotifDrawObjRep(s, x, y + 2 * sq + 45.0f, sq, o);
             }
         }
         s.PictureFromImage();
@@ -187,13 +187,13 @@ void UI_ObjRep::CntClick(int index) {
 
 void UI_ObjRep::StyMouseDown(int index, float x, float y) {
     if (index == 0) {
-        const int32_t h = static_cast<int32_t>(std::floor(x / kOption));
+        const int32_t h = static_cast<int32_t>(std::floor(x / kOptionObjRep));
         RepeatStyle = RepeatStyleClick(RepeatStyle, false, h);
-        CursorFrameMove(*Csr[0], *Csr[1], 3, 15.0f + kOption * float(RepeatStyle % 4), 15.0f, 0.0f, 0.0f);
+        CursorFrameMove(*Csr[0], *Csr[1], 3, 15.0f + kOptionObjRep * float(RepeatStyle % 4), 15.0f, 0.0f, 0.0f);
     } else {
-        const int32_t v = static_cast<int32_t>(std::floor(y / kOption));
+        const int32_t v = static_cast<int32_t>(std::floor(y / kOptionObjRep));
         RepeatStyle = RepeatStyleClick(RepeatStyle, true, v);
-        CursorFrameMove(*Csr[2], *Csr[3], 3, 15.0f, 15.0f + kOption * float(RepeatStyle / 4), 0.0f, 0.0f);
+        CursorFrameMove(*Csr[2], *Csr[3], 3, 15.0f, 15.0f + kOptionObjRep * float(RepeatStyle / 4), 0.0f, 0.0f);
     }
 }
 
@@ -226,7 +226,7 @@ bool ObjectRepeatApply(c_Object& document) {
         ok = false;
     }
     if (!ok) {
-        TellMe(-100, LangText(kTxtTooLarge));
+        TellMe(-100, LangText(kTxtTooLargeObjRep));
         return false;
     }
     ObjectTable[slot].SizeW = motif->ClassSize(1);

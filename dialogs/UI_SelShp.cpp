@@ -49,15 +49,15 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtAutoClose = TextId(0x201F);
-constexpr int16_t kTxtAllRight = TextId(0x3801);
-constexpr int16_t kTxtWait = TextId(0x3A00);
+constexpr int16_t kTxtAutoCloseSelShp = TextId(0x201F);
+constexpr int16_t kTxtAllRightSelShp = TextId(0x3801);
+constexpr int16_t kTxtWaitSelShp = TextId(0x3A00);
 
 // Pixels of a twips length (halves to even).
-int Px(double twips, float perPixel) { return static_cast<int>(std::nearbyint(twips / perPixel)); }
+int PxSelShp(double twips, float perPixel) { return static_cast<int>(std::nearbyint(twips / perPixel)); }
 
 // An integer quotient rounded up.
-int32_t CeilDiv(int32_t a, int32_t b) { return b <= 0 ? 0 : a / b + (a % b != 0 ? 1 : 0); }
+int32_t CeilDivSelShp(int32_t a, int32_t b) { return b <= 0 ? 0 : a / b + (a % b != 0 ? 1 : 0); }
 
 // The picture library's colour adjustment (brightness in percent).
 bool SelAdjustBrightness(QImage& picture, double brightness) {
@@ -253,10 +253,10 @@ UI_SelShp::UI_SelShp() : ModalForm(true) {
     Aucl = new QCheckBox(QStringLiteral("&Close after selection"), this);
     Aucl->setObjectName(QStringLiteral("Aucl"));
     SetForeColor(Aucl, kDesignText);
-    SetTagId(Aucl, kTxtAutoClose);
+    SetTagId(Aucl, kTxtAutoCloseSelShp);
     Btn = new QPushButton(QStringLiteral("All right"), this);
     Btn->setObjectName(QStringLiteral("Btn"));
-    SetTagId(Btn, kTxtAllRight);
+    SetTagId(Btn, kTxtAllRightSelShp);
     MoveTw(Btn, 150, 3300, 1200, 300);
     Tim = new QTimer(this);
     Tim->setInterval(250);
@@ -409,7 +409,7 @@ std::string UI_SelShp::CurrentName() const {
 
 void UI_SelShp::ShapeCatalogue() {
     const int32_t n = ShapeListCount();
-    Rows = CeilDiv(n, Columns);
+    Rows = CeilDivSelShp(n, Columns);
     ScrollSetup();
     Layout();
     const std::string folder = ShapeLibraryFolder(1);
@@ -460,7 +460,7 @@ void UI_SelShp::ShapeCatalogue() {
                     cached = true;
                 }
             }
-            if (!cached && Mode != 15) FloatMsgShow(1, LangText(kTxtWait));
+            if (!cached && Mode != 15) FloatMsgShow(1, LangText(kTxtWaitSelShp));
         }
         SelStretchMode(*Prv);
         break;
@@ -511,9 +511,9 @@ void UI_SelShp::VectorTile(const std::string& path, int32_t c, int32_t r) {
     FileGuard guard(fn);
     ReadTextField(fn);
     if (Mode == 12) {
-        const int x = Px(c * 750.0 + 15.0, TwipsPerPixelX), y = Px(r * 750.0 + 15.0, TwipsPerPixelY);
+        const int x = PxSelShp(c * 750.0 + 15.0, TwipsPerPixelX), y = PxSelShp(r * 750.0 + 15.0, TwipsPerPixelY);
         QImage& img = Prv->ImageRef();
-        const int w = Px(720.0, TwipsPerPixelX), h = Px(720.0, TwipsPerPixelY);
+        const int w = PxSelShp(720.0, TwipsPerPixelX), h = PxSelShp(720.0, TwipsPerPixelY);
         for (int yy = std::max(0, y); yy < std::min(img.height(), y + h); ++yy)
             for (int xx = std::max(0, x); xx < std::min(img.width(), x + w); ++xx) img.setPixel(xx, yy, 0xFF000000u);
     }
@@ -533,8 +533,8 @@ void UI_SelShp::PictureTile(const std::string& path, int32_t c, int32_t r, int s
     if (!LibraryPictureUsable(path)) return;
     const QImage picture = PictureLoadAny(path);
     if (!SelTake(*TmpPic, picture)) return;
-    const int tile = Px(CellWidth, TwipsPerPixelX);
-    const int tileH = Px(CellHeight, TwipsPerPixelY);
+    const int tile = PxSelShp(CellWidth, TwipsPerPixelX);
+    const int tileH = PxSelShp(CellHeight, TwipsPerPixelY);
     // A picture smaller than the mode's square is shown whole.
     const int sw = std::min(source, TmpPic->PixelWidth()), sh = std::min(source, TmpPic->PixelHeight());
     StretchBlt(Prv->hDC(), c * tile + 1, r * tileH + 1, tile - 2, tileH - 2, TmpPic->hDC(), 0, 0, sw, sh, SRCCOPY);
@@ -544,7 +544,7 @@ void UI_SelShp::PictureTile(const std::string& path, int32_t c, int32_t r, int s
 
 void UI_SelShp::FrameCatalogue() {
     const int32_t n = FrameListCount();
-    Rows = CeilDiv(n, Columns);
+    Rows = CeilDivSelShp(n, Columns);
     ScrollSetup();
     Layout();
     Prv->SetBackColor(BackColorOf(this).value_or(SkinColors[1]));
@@ -595,7 +595,7 @@ void UI_SelShp::FrameTile(const std::string& name, int32_t c, int32_t r) {
     const QImage picture = ShapePictureLoad(name);
     if (picture.isNull() || picture.width() < (transMask ? 2 * w : w) || picture.height() < h) return;
     if (!SelTake(*TmpPic, picture)) return;
-    const int step = Px(750.0, TwipsPerPixelX);   // 50 pixels at 15 twips per pixel
+    const int step = PxSelShp(750.0, TwipsPerPixelX);   // 50 pixels at 15 twips per pixel
     const int x = c * step + 2, y = r * step + 2, size = step - 4;
     DrawSurface& t = *TmpPic;
     t.SetScaleMode(vbPixels);
@@ -631,7 +631,7 @@ void UI_SelShp::LookCatalogue() {
         CursorFrameMove(*Csr[0], *Csr[1], 1, float(c) * CellWidth, float(r) * CellHeight, 0.0f, 0.0f);
     };
     const auto fixed = [&](float height) {
-        Rows = CeilDiv(ChooserItemCount(Mode), Columns);
+        Rows = CeilDivSelShp(ChooserItemCount(Mode), Columns);
         Prv->SetHeight(height);
         VisibleRows = Rows;
         Scrollable = false;
@@ -708,7 +708,7 @@ void UI_SelShp::LookCatalogue() {
         Prv->SetHeight(1440.0f);
         const WindowSlot* w = WindowIfUsed(CurrentWindow);
         current = w ? w->MountPicture : -1;
-        Rows = CeilDiv(32, Columns);
+        Rows = CeilDivSelShp(32, Columns);
         ScrollSetup();
         Layout();
         SelStretchMode(*Prv);

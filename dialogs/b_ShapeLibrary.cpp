@@ -22,14 +22,14 @@ namespace tme {
 
 namespace {
 
-constexpr int16_t kTxtLangCode = TextId(0x0FFF);
-constexpr int16_t kTxtLangFallback = TextId(0x0FFC);
-constexpr int16_t kTxtLeftOut = TextId(0x2026);
-constexpr qint64 kShapeFileMax = 1 << 20;
-constexpr qint64 kPictureFileMax = 16 << 20;
-constexpr int32_t kPicturePixelsMax = 4096;
-constexpr int32_t kPointsMax = 10000;
-constexpr double kCoordMax = 16.0;
+constexpr int16_t kTxtLangCodeShpLib = TextId(0x0FFF);
+constexpr int16_t kTxtLangFallbackShpLib = TextId(0x0FFC);
+constexpr int16_t kTxtLeftOutShpLib = TextId(0x2026);
+constexpr qint64 kShapeFileMaxShpLib = 1 << 20;
+constexpr qint64 kPictureFileMaxShpLib = 16 << 20;
+constexpr int32_t kPicturePixelsMaxShpLib = 4096;
+constexpr int32_t kPointsMaxShpLib = 10000;
+constexpr double kCoordMaxShpLib = 16.0;
 
 // The whole file when it is readable and at most max bytes.
 bool LibReadFile(const std::string& path, qint64 max, std::string& out) {
@@ -45,9 +45,9 @@ bool LibReadFile(const std::string& path, qint64 max, std::string& out) {
 // The fields of a text written for sequential input: blanks and line breaks
 // before a field are skipped; a field in double quotes runs to the closing
 // quote; another ends at a comma or a line break.
-class FieldReader {
+class FieldReaderShpLib {
 public:
-    explicit FieldReader(const std::string& text) : t_(text) {}
+    explicit FieldReaderShpLib(const std::string& text) : t_(text) {}
 
     bool AtEnd() {
         SkipSpace();
@@ -136,7 +136,7 @@ void LibTellLeftOut() {
     if (ShapeListLeftOut.empty()) return;
     std::string names;
     for (const std::string& n : ShapeListLeftOut) names += (names.empty() ? "" : ", ") + n;
-    TellMe(-100, LangText(kTxtLeftOut, names));
+    TellMe(-100, LangText(kTxtLeftOutShpLib, names));
 }
 
 } // namespace
@@ -212,18 +212,18 @@ std::string ShapeLabelPick(const std::string& field, const std::string& first, c
 
 bool ShapeFileUsable(const std::string& path, std::string* labels) {
     std::string text;
-    if (!LibReadFile(path, kShapeFileMax, text)) return false;
-    FieldReader r(text);
+    if (!LibReadFile(path, kShapeFileMaxShpLib, text)) return false;
+    FieldReaderShpLib r(text);
     std::string first;
     if (!r.Next(first)) return false;
     int blocks = 0;
     while (blocks < 8 && !r.AtEnd()) {
         double count = 0.0;
         if (!r.Number(count)) return false;
-        if (count < 0.0 || count > kPointsMax || count != std::floor(count)) return false;
+        if (count < 0.0 || count > kPointsMaxShpLib || count != std::floor(count)) return false;
         for (int32_t i = 0; i < static_cast<int32_t>(count) * 2; ++i) {
             double v = 0.0;
-            if (!r.Number(v) || std::fabs(v) > kCoordMax) return false;
+            if (!r.Number(v) || std::fabs(v) > kCoordMaxShpLib) return false;
         }
         ++blocks;
     }
@@ -234,17 +234,17 @@ bool ShapeFileUsable(const std::string& path, std::string* labels) {
 
 bool LibraryPictureUsable(const std::string& path) {
     const qint64 length = LibFileLength(path);
-    if (length <= 0 || length > kPictureFileMax) return false;
+    if (length <= 0 || length > kPictureFileMaxShpLib) return false;
     QImageReader reader(AnsiPath(path));
     if (!reader.canRead()) return false;
     const QSize s = reader.size();
-    return s.width() >= 1 && s.height() >= 1 && s.width() <= kPicturePixelsMax && s.height() <= kPicturePixelsMax;
+    return s.width() >= 1 && s.height() >= 1 && s.width() <= kPicturePixelsMaxShpLib && s.height() <= kPicturePixelsMaxShpLib;
 }
 
 std::vector<std::string> MaskLabelsRead(const std::string& path) {
     std::vector<std::string> labels(1000);
     std::string text;
-    if (!LibReadFile(path, kShapeFileMax, text)) return labels;
+    if (!LibReadFile(path, kShapeFileMaxShpLib, text)) return labels;
     int32_t previousFirst = 0;
     size_t at = 0;
     while (at < text.size()) {
@@ -255,7 +255,7 @@ std::vector<std::string> MaskLabelsRead(const std::string& path) {
         while (at < text.size() && (text[at] == '\r' || text[at] == '\n')) ++at;
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         // Three fields by the field rules; fields left out read as empty.
-        FieldReader r(line);
+        FieldReaderShpLib r(line);
         std::string f1, f2, f3;
         r.Next(f1);
         r.Next(f2);
@@ -265,7 +265,7 @@ std::vector<std::string> MaskLabelsRead(const std::string& path) {
             double v = 0.0;
             // A number outside the table skips the line; any other text reuses
             // the first number of the line before.
-            if (FieldReader::ParseNumber(f1, v) && !f1.empty()) continue;
+            if (FieldReaderShpLib::ParseNumber(f1, v) && !f1.empty()) continue;
             first = previousFirst;
         }
         if (first > 999) continue;
@@ -273,7 +273,7 @@ std::vector<std::string> MaskLabelsRead(const std::string& path) {
         int32_t last = first;
         if (!LibMaskNumber(f2, last)) {
             double v = 0.0;
-            if (FieldReader::ParseNumber(f2, v) && f2.find_first_not_of(" ") != std::string::npos) continue;
+            if (FieldReaderShpLib::ParseNumber(f2, v) && f2.find_first_not_of(" ") != std::string::npos) continue;
             last = first;
         }
         if (first > 999 || last > 999) continue;
@@ -292,7 +292,7 @@ void ShapeListFill(int16_t kind) {
     SortedListRef scratch(XFerLS);
     ListFillDir(scratch, folder, kPatterns[kind - 1], 1, 0, "");
     const int32_t items = XFerLS.ListCount();
-    const std::string lang = LangText(kTxtLangCode), fallback = LangText(kTxtLangFallback);
+    const std::string lang = LangText(kTxtLangCodeShpLib), fallback = LangText(kTxtLangFallbackShpLib);
 
     if (kind >= 4) {
         static const char* const kNames[3] = {"[0123456789][0123456789][0123456789].png",
@@ -351,13 +351,13 @@ void FrameListFill() {
     SortedList names;
     SortedListRef list(names);
     ListFillDir(list, folder, "*.fsh", 1, 0, "");
-    const std::string lang = LangText(kTxtLangCode), fallback = LangText(kTxtLangFallback);
+    const std::string lang = LangText(kTxtLangCodeShpLib), fallback = LangText(kTxtLangFallbackShpLib);
     for (int32_t i = 0; i < names.ListCount(); ++i) {
         const std::string stem = LibStem(names.List(i));
         std::string text;
-        if (!LibReadFile(AddBackslash(folder) + names.List(i), kShapeFileMax, text)) continue;
+        if (!LibReadFile(AddBackslash(folder) + names.List(i), kShapeFileMaxShpLib, text)) continue;
         if (!ShapeFileExists(stem, 0)) continue;
-        FieldReader r(text);
+        FieldReaderShpLib r(text);
         std::string field;
         r.Next(field);
         ShapeListEntry e;

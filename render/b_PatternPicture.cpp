@@ -26,7 +26,7 @@ namespace {
 
 // The largest picture the renderer makes (pixels), checked in 64 bits
 // before anything is allocated.
-constexpr int64_t kPictureMaxPixels = int64_t(64) << 20;
+constexpr int64_t kPictureMaxPixelsPatPic = int64_t(64) << 20;
 
 std::array<std::unique_ptr<PictureBox>, 5>& PictureBoxes() {
     static std::array<std::unique_ptr<PictureBox>, 5> boxes;
@@ -38,7 +38,7 @@ std::array<std::unique_ptr<PictureBox>, 4>& WorkBoxes() {
     return boxes;
 }
 
-PictureBox& BoxIn(std::unique_ptr<PictureBox>& slot) {
+PictureBox& BoxInPatPic(std::unique_ptr<PictureBox>& slot) {
     if (!slot) {
         slot = std::make_unique<PictureBox>();
         slot->setVisible(false);
@@ -49,23 +49,23 @@ PictureBox& BoxIn(std::unique_ptr<PictureBox>& slot) {
 }
 
 // v \ p: both whole (halves to even), then an integer quotient.
-int32_t PixelsOf(double twips, float perPixel) {
+int32_t PixelsOfPatPic(double twips, float perPixel) {
     const int64_t d = CLng(perPixel);
     if (d == 0) RaiseError(ErrDivisionByZero, "division by zero");
     return static_cast<int32_t>(CLng(twips) / d);
 }
 
-void PicStretchMode(DrawSurface& s) {
+void PicStretchModePatPic(DrawSurface& s) {
     if (SetStretchBltMode(s.hDC(), HALFTONE) == 0) SetStretchBltMode(s.hDC(), COLORONCOLOR);
 }
 
 // Everything a rendering changes, put back however it ends.
-class PictureRestore {
+class PictureRestorePatPic {
 public:
-    PictureRestore(c_Object& o, WindowSlot* w) : o_(o), w_(w), embBH_(CfgDspEmbBH) {
+    PictureRestorePatPic(c_Object& o, WindowSlot* w) : o_(o), w_(w), embBH_(CfgDspEmbBH) {
         if (w_) layer_ = w_->SeqLayer;
     }
-    ~PictureRestore() {
+    ~PictureRestorePatPic() {
         if (pushed_) {
             try {
                 o_.ClassPopControls();
@@ -84,8 +84,8 @@ public:
         pushed_ = false;
         o_.ClassPopControls();
     }
-    PictureRestore(const PictureRestore&) = delete;
-    PictureRestore& operator=(const PictureRestore&) = delete;
+    PictureRestorePatPic(const PictureRestorePatPic&) = delete;
+    PictureRestorePatPic& operator=(const PictureRestorePatPic&) = delete;
 
 private:
     c_Object& o_;
@@ -97,7 +97,7 @@ private:
 
 // The underlay picture of a window into the underlay box; null when the
 // window has none or it cannot be read.
-PictureBox* UnderlayLoad(const WindowSlot* w) {
+PictureBox* UnderlayLoadPatPic(const WindowSlot* w) {
     if (!w || w->PicNames[0].empty()) return nullptr;
     PictureBox& box = AnyObjDsp(4);
     try {
@@ -111,18 +111,18 @@ PictureBox* UnderlayLoad(const WindowSlot* w) {
     return &box;
 }
 
-Color FabricOf(const c_Object& o) { return o.Pens.empty() ? Color(0xFFFFFF) : o.Pens[0].Colors[0]; }
+Color FabricOfPatPic(const c_Object& o) { return o.Pens.empty() ? Color(0xFFFFFF) : o.Pens[0].Colors[0]; }
 
 } // namespace
 
 PictureBox& AnyObjDsp(int index) {
     if (index < 0 || index > 4 || index == 1) RaiseError(ErrSubscript, "work picture index");
-    return BoxIn(PictureBoxes()[static_cast<size_t>(index)]);
+    return BoxInPatPic(PictureBoxes()[static_cast<size_t>(index)]);
 }
 
 PictureBox& PatTmp(int index) {
     if (index < 0 || index > 3) RaiseError(ErrSubscript, "3-D work picture index");
-    return BoxIn(WorkBoxes()[static_cast<size_t>(index)]);
+    return BoxInPatPic(WorkBoxes()[static_cast<size_t>(index)]);
 }
 
 bool PatternToPicture(const std::string& fileName, float width, float& height, Color backColor, int16_t flags,
@@ -146,8 +146,8 @@ bool PatternToPictureOf(c_Object& obj, int16_t window, const std::string& fileNa
     PictureBox& canvas = AnyObjDsp(2);
     PictureBox& second = AnyObjDsp(3);
     // The size asked for, checked before anything is drawn or allocated.
-    const int64_t askW = PixelsOf(width, tpx), askH = PixelsOf(height, tpy);
-    if (askW < 0 || askH < 0 || askW * askH > kPictureMaxPixels) RaiseError(ErrOverflow, "picture too large");
+    const int64_t askW = PixelsOfPatPic(width, tpx), askH = PixelsOfPatPic(height, tpy);
+    if (askW < 0 || askH < 0 || askW * askH > kPictureMaxPixelsPatPic) RaiseError(ErrOverflow, "picture too large");
     if (obj.Width < 1 || obj.Height < 1) {
         PictureClear(out);
         return false;
@@ -155,7 +155,7 @@ bool PatternToPictureOf(c_Object& obj, int16_t window, const std::string& fileNa
 
     // 1.
     WindowSlot* ws = window > 0 ? WindowIfUsed(window) : nullptr;
-    PictureRestore restore(obj, ws);
+    PictureRestorePatPic restore(obj, ws);
     if (ws) ws->SeqLayer = pen;
     float a0 = 0, b0 = 0;
     float ar = 1.0f;
@@ -169,10 +169,10 @@ bool PatternToPictureOf(c_Object& obj, int16_t window, const std::string& fileNa
             Render.PictureSymbols = ws ? ws->ShowSymbols : int16_t(0);
             ar = obj.ClassAspectRatio();
             if (ar > 1.0f) {
-                a0 = static_cast<float>(PixelsOf(width / ar, tpx));
-                b0 = static_cast<float>(PixelsOf(height, tpy));
+                a0 = static_cast<float>(PixelsOfPatPic(width / ar, tpx));
+                b0 = static_cast<float>(PixelsOfPatPic(height, tpy));
             } else {
-                a0 = static_cast<float>(PixelsOf(width, tpx));
+                a0 = static_cast<float>(PixelsOfPatPic(width, tpx));
                 b0 = ar * a0;
             }
         } else {
@@ -184,10 +184,10 @@ bool PatternToPictureOf(c_Object& obj, int16_t window, const std::string& fileNa
             Render.BackColor = EmbBackColor(1000, 1000);
             if ((flags & kPicWhiteBack) != 0) CfgDspEmbBH = -1;
         } else {
-            Render.BackColor = FabricOf(obj);
+            Render.BackColor = FabricOfPatPic(obj);
             if ((flags & kPicWhiteBack) != 0) Render.WhiteBack = -1;
         }
-        Render.FabricColor = FabricOf(obj);
+        Render.FabricColor = FabricOfPatPic(obj);
         // 7.
         if ((flags & kPicSymbols) != 0) Render.PictureSymbols = -1;
         // 8, 9.
@@ -201,7 +201,7 @@ bool PatternToPictureOf(c_Object& obj, int16_t window, const std::string& fileNa
             RaiseError(ErrInvalidArgument, "the area lies outside the pattern");
         // 10. The underlay of the current window, when asked for.
         PictureBox* underlay = nullptr;
-        if ((flags & kPicUnderlay) != 0) underlay = UnderlayLoad(WindowIfUsed(CurrentWindow));
+        if ((flags & kPicUnderlay) != 0) underlay = UnderlayLoadPatPic(WindowIfUsed(CurrentWindow));
         canvas.SetBackColor(Render.BackColor);
         DrawGrid(obj, &canvas, nullptr, nullptr, nullptr, &second, underlay, 1);
         // 11.
@@ -222,11 +222,11 @@ bool PatternToPictureOf(c_Object& obj, int16_t window, const std::string& fileNa
     out.SetBackColor(backColor);
     out.ClearPicture();
     // 15, 16.
-    PicStretchMode(out);
+    PicStretchModePatPic(out);
     PatternPictureDrawn = {static_cast<int>(CLng(a0 - a1) / 2), static_cast<int>(CLng(b0 - b1) / 2),
                            static_cast<int>(CLng(a1)), static_cast<int>(CLng(b1))};
     StretchBlt(out.hDC(), PatternPictureDrawn.X, PatternPictureDrawn.Y, PatternPictureDrawn.Width,
-               PatternPictureDrawn.Height, canvas.hDC(), 0, 0, PixelsOf(cw, tpx), PixelsOf(ch, tpy), SRCCOPY);
+               PatternPictureDrawn.Height, canvas.hDC(), 0, 0, PixelsOfPatPic(cw, tpx), PixelsOfPatPic(ch, tpy), SRCCOPY);
     // 17.
     if ((flags & kPicFrame) != 0) {
         if ((flags & kPicCaption) != 0) {
@@ -285,13 +285,13 @@ bool PatternToWorkPictureOf(c_Object& obj, int16_t window) {
         return false;
     }
     WindowSlot* ws = window > 0 ? WindowIfUsed(window) : nullptr;
-    PictureRestore restore(obj, ws);
+    PictureRestorePatPic restore(obj, ws);
     RenderScope scope;
     // 1.
     Render.Active = -1;
     Render.BlackObjects = -1;
-    Render.BackColor = FabricOf(obj);
-    Render.FabricColor = FabricOf(obj);
+    Render.BackColor = FabricOfPatPic(obj);
+    Render.FabricColor = FabricOfPatPic(obj);
     // 2. A quality outside 0..2 (an edited settings file) counts as medium.
     static constexpr float kCell[3] = {75.0f, 150.0f, 300.0f};
     const int16_t q = CfgQualty3D >= 0 && CfgQualty3D <= 2 ? CfgQualty3D : int16_t(1);
@@ -299,7 +299,7 @@ bool PatternToWorkPictureOf(c_Object& obj, int16_t window) {
     Render.SnapPixels = -1;
     // 4, 5.
     restore.Push();
-    PictureBox* underlay = ws ? UnderlayLoad(WindowIfUsed(CurrentWindow)) : nullptr;
+    PictureBox* underlay = ws ? UnderlayLoadPatPic(WindowIfUsed(CurrentWindow)) : nullptr;
     if (underlay) {
         Render.CellsX = obj.Width;
         Render.CellsY = obj.Height;
