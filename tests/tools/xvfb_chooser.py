@@ -8,7 +8,8 @@ starts the editor in a fresh user tree with PATTERN (an empty pattern) on its
 command line and waits for its pattern window (named TITLE). Then twice:
 
   - a right click on the shape tool of the tool palette opens its options;
-    the keys choose "Select a filled shape..." (the seventh item); the
+    the keys choose "Select a filled shape..." (the last item above the
+    separator and "Close this menu"); the
     chooser opens (screenshot SHOTS_DIR/xvfb-chooser.png) and a click on a
     tile picks a shape: first "Square" (tile 13 of the shipped drawing
     shapes), then "Circle" (tile 2);
@@ -34,7 +35,6 @@ import xvfb_tool_strips as ts  # noqa: E402
 
 SKIP = 77
 TILE = 50          # a tile of the drawing shapes, 750 twips
-COLUMNS = 8
 
 
 def pick_filled_shape(px, py, tile, shots, name):
@@ -43,16 +43,22 @@ def pick_filled_shape(px, py, tile, shots, name):
     xs.xdotool("mousemove", "--sync", str(px + 30), str(py + 10))
     xs.xdotool("click", "3")
     time.sleep(0.8)
-    for _ in range(7):
-        xs.xdotool("key", "Down")
-        time.sleep(0.1)
+    # From the end of the list: "Close this menu", then the item above the
+    # separator (whatever item the menu opened on).
+    for _ in range(2):
+        xs.xdotool("key", "Up")
+        time.sleep(0.15)
+    ts.save(ts.screen(), os.path.join(shots, "xvfb-chooser-menu.png"))
     xs.xdotool("key", "Return")
     chooser = xs.wait_for("the chooser", lambda: xs.visible("Select shape"), 30)[0]
     time.sleep(0.8)
     xs.screenshot_window(chooser, os.path.join(shots, name))
-    x, y, _, _ = ts.geometry(chooser)
-    # The catalogue lies 150 twips (10 pixels) into the window.
-    col, row = (tile - 1) % COLUMNS, (tile - 1) // COLUMNS
+    x, y, w, _ = ts.geometry(chooser)
+    # The catalogue lies 150 twips (10 pixels) into the window, which is 300
+    # twips wider than its columns (a strip across the main window when the
+    # behaviour option asks for it, else 8 columns).
+    columns = max(1, (w - 20) // TILE)
+    col, row = (tile - 1) % columns, (tile - 1) // columns
     xs.xdotool("mousemove", "--sync", str(x + 10 + col * TILE + TILE // 2), str(y + 10 + row * TILE + TILE // 2))
     time.sleep(0.3)
     xs.xdotool("click", "1")
