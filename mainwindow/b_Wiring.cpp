@@ -160,10 +160,8 @@ const std::vector<MissingRow>& MissingParts() {
                    "The panels of the specialty stitches, the libraries and the text tool are not built yet."),
         // Dialogs.
         TM_MISSING(MenuLinks.SettingsDialog, "The display settings dialog is not built yet."),
-        TM_MISSING(MenuLinks.ShapeChooser, "The shape and texture chooser is not built yet."),
         TM_MISSING(FillPatternDialogLink, "The fill pattern dialog is not built yet."),
         TM_MISSING(ForwardDialogs.CharmStyle, "The charm style dialog is not built yet."),
-        TM_MISSING(ForwardDialogs.ObjectRepeat, "The repeat dialog of floating objects is not built yet."),
         TM_MISSING(CharmCommands.GradientDialog, "The charm colour dialog is not built yet."),
         TM_MISSING(CharmCommands.ShapePick, "The shape picker is not built yet."),
         TM_MISSING(InputTextShow, "The text input dialog is not built yet."),
