@@ -163,7 +163,6 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING(FillPatternDialogLink, "The fill pattern dialog is not built yet."),
         TM_MISSING(ForwardDialogs.CharmStyle, "The charm style dialog is not built yet."),
         TM_MISSING(CharmCommands.GradientDialog, "The charm colour dialog is not built yet."),
-        TM_MISSING(CharmCommands.ShapePick, "The shape picker is not built yet."),
         TM_MISSING(InputTextShow, "The text input dialog is not built yet."),
         TM_MISSING(FontSamplePatternLink, "The sample pattern of a stitched font is not built yet."),
         // Picture import.
