@@ -871,3 +871,70 @@ TEST(ColourPanelsUnderX, AFlossIsPickedStitchedAndGivenASymbol) {
 }
 
 } // namespace
+
+namespace {
+
+// Under X with a window manager, every palette command of the menus opens
+// its dialog in the running editor (the script drives the pop-ups with the
+// mouse and keeps a picture of each dialog).
+TEST(ColourPanelsUnderX, EveryPaletteCommandOpensItsDialog) {
+    const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const QString program = build + QStringLiteral("/ThreadmoorEdt");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
+    tmtest::TempDir dir;
+    const std::string tempBefore = FolderTemp;
+    const std::string appBefore = FolderAppData;
+    FolderTemp = dir.path();
+    FolderAppData = dir.path();
+    WindowTableReset();
+    ObjectTableReset();
+    ftest::FileRoadLive(30, 20, 3, "Palettes");
+    // Pen 1 magenta, pen 2 green, pen 3 the thread of pen 1 in one strand.
+    const uint32_t colours[4] = {0, 0xFF00FF, 0x00AA00, 0x880088};
+    for (int16_t i = 1; i <= 3; ++i)
+        for (int k = 0; k <= 4; ++k) Pens[static_cast<size_t>(i)].Colors[k] = Color(colours[i]);
+    Pens[3].FlossNo[1] = Pens[1].FlossNo[1];
+    Pens[3].Strands[1] = 1;
+    for (int32_t y = 1; y <= 20; ++y)
+        for (int32_t x = 1; x <= 30; ++x) CellGrid(x, y) = 0;
+    CellGrid(2, 2) = 1;
+    CellGrid(14, 10) = 2;
+    CellGrid(20, 12) = 3;
+    const int16_t slot = ftest::FileRoadWindow(false);
+    WindowTable[slot].Tool = 0;
+    WindowTable[slot].CurPen = 1;
+    const std::string path = dir.file("Palettes.kxpat");
+    SavePath = path;
+    const bool saved = PatternSaveAs(slot, false, true);
+    // A stock of two threads.
+    StockClear();
+    for (const auto& [number, colour] : {std::pair{"321", 0x2020D0}, std::pair{"310", 0x000000}}) {
+        StockEntry e;
+        e.Brand = "DMC";
+        e.Number = number;
+        e.Name = "Colour";
+        e.Colour = colour;
+        e.State = 6;
+        StockAppend(e);
+    }
+    StockSave(false, false);
+    const std::string stock = StockFilePath();
+    StockClear();
+    FolderTemp = tempBefore;
+    FolderAppData = appBefore;
+    WindowTableReset();
+    ObjectTableReset();
+    ASSERT_TRUE(saved) << SaveFailReason;
+    std::string out;
+    const ProcessResult r = ProcessRun(
+        "python3",
+        {std::string(TM_TEST_TOOLS) + "/xvfb_palette_dialogs.py", program.toStdString(), path, stock,
+         (build + QStringLiteral("/shots")).toStdString()},
+        {}, 300000, &out);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << out;
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo or openbox is not installed";
+    EXPECT_EQ(r.exitCode, 0) << out;
+}
+
+} // namespace
