@@ -290,6 +290,15 @@ protected:
         MenuClick(array, index);
         return shown;
     }
+    // The main timer's step draws the swatch strip n of an open dialog's list.
+    static void StripServed(int n, QListWidget* list, PictureBox* picture) {
+        ASSERT_GT(list->count(), 0) << n;
+        StripTop[static_cast<size_t>(n)] = -1;
+        picture->ClearPicture();
+        ListStripsTick();
+        EXPECT_EQ(StripTop[static_cast<size_t>(n)], ListTopIndex(list)) << n;
+        EXPECT_TRUE(picture->HasPicture()) << n;
+    }
     static StockEntry StockThread(const std::string& number, int32_t colour) {
         StockEntry e;
         e.Brand = "DMC";
@@ -675,16 +684,23 @@ TEST_F(ColourPanelsTest, ThePaletteCommandsOpenTheirDialogs) {
     o->CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
     o->CellGrid(1, 1) = 1;
     o->ClassSetData(0, 0);
+    StockAppend(StockThread("321", 0x2020D0));
+    StockSave(false, false);
     ShowAvailable();
-    EXPECT_TRUE(Opens<UI_Usage>("m_PaletteOp", 62));
-    EXPECT_TRUE(Opens<UI_MyStock>("m_PaletteOp", 64));
-    EXPECT_TRUE(Opens<UI_SrtPal>("m_PalOrder", 12));
+    // Each dialog's list gets its swatch strip from the main timer.
+    EXPECT_TRUE(Opens<UI_Usage>("m_PaletteOp", 62, [](UI_Usage& f) { StripServed(4, f.Pal, f.Prv); }));
+    EXPECT_TRUE(Opens<UI_MyStock>("m_PaletteOp", 64, [](UI_MyStock& f) { StripServed(8, f.cCol, f.cPrv); }));
+    EXPECT_TRUE(Opens<UI_SrtPal>("m_PalOrder", 12, [](UI_SrtPal& f) { StripServed(5, f.Pal, f.Prv); }));
     Win().CurPen = 1;
     Win().DropPen = 2;
-    EXPECT_TRUE(Opens<UI_InBetween>("m_PalDragOp", 2));
+    EXPECT_TRUE(Opens<UI_InBetween>("m_PalDragOp", 2, [](UI_InBetween& f) {
+        if (f.Pal->count() > 0) StripServed(6, f.Pal, f.Prv);
+    }));
     EXPECT_TRUE(Opens<UI_ShwPal>("m_AvailPalOp", 61));
     EXPECT_TRUE(Opens<UI_MyStock>("m_AvailPalOp", 62));
-    EXPECT_TRUE(Opens<UI_EdtPal>("m_AvailPalOp", 64));
+    EXPECT_TRUE(Opens<UI_EdtPal>("m_AvailPalOp", 64, [](UI_EdtPal& f) { StripServed(9, f.Pal, f.Prv); }));
+    // Closed, the dialogs' strips are let go.
+    for (int n = 4; n <= 9; ++n) EXPECT_EQ(StripTop[static_cast<size_t>(n)], 0) << n;
     // Merging by thread alone: the question, then the choice between the two
     // pens of DMC 301; the one chosen (the second, in one strand) stays.
     {
@@ -703,6 +719,31 @@ TEST_F(ColourPanelsTest, ThePaletteCommandsOpenTheirDialogs) {
     const PalEnt& kept = Obj().Pens[static_cast<size_t>(Obj().CellRecords[static_cast<size_t>(Obj().CellGrid(1, 1))].PenTL)];
     EXPECT_EQ(kept.FlossNo[1], "301");
     EXPECT_EQ(kept.Strands[1], 1);
+}
+
+// The duplicate choice closed with its close box keeps the first pen of the
+// group: no cell loses its pen.
+TEST_F(ColourPanelsTest, AClosedDuplicateChoiceKeepsTheFirstPen) {
+    std::vector<PalEnt> pens = Threads(2);
+    pens.push_back(pens[0]);
+    pens[2].Strands[1] = 1;
+    auto o = Open(pens);
+    o->CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}, CellRecord{3, 3, 3, 3, 0}};
+    o->CellGrid(1, 1) = 1;
+    o->CellGrid(2, 1) = 2;
+    o->ClassSetData(0, 0);
+    {
+        auto loose = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[0]->click(); });
+        auto told = tmtest::WhenShown<UI_TellMe>([](UI_TellMe& f) { f.Btn[0]->click(); });
+        auto choose = tmtest::WhenShown<UI_ChooseDup>([](UI_ChooseDup& f) { f.close(); });
+        MenuClick("m_PaletteOp", 6);
+    }
+    for (int x : {1, 2}) {
+        const int16_t pen = Obj().CellRecords[static_cast<size_t>(Obj().CellGrid(x, 1))].PenTL;
+        ASSERT_GE(pen, 1) << x;
+        EXPECT_EQ(Obj().Pens[static_cast<size_t>(pen)].FlossNo[1], "301") << x;
+        EXPECT_EQ(Obj().Pens[static_cast<size_t>(pen)].Strands[1], 2) << x;
+    }
 }
 
 // The dialogs' lists get their swatch strips from the main timer while they
@@ -752,7 +793,9 @@ TEST_F(ColourPanelsTest, TheFlossPopUpKeepsTheStock) {
     EXPECT_EQ(StockEntries[2].Number, "321");
     EXPECT_EQ(StockEntries[2].Colour, 0x2020D0);
     EXPECT_EQ(StockEntries[2].State, 6);
-    EXPECT_NE(AvailRowStock[static_cast<size_t>(Row("321"))], 0);
+    EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("310"))], 1);
+    EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("321"))], 2);
+    EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("3100"))], 0);
     // Removing 310 moves 321 to entry 1, and its row's hint still names it.
     ClickRow(Row("310"));
     AvailColMenuEnable();
