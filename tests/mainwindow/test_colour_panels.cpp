@@ -779,6 +779,9 @@ TEST_F(ColourPanelsTest, TheUsageDialogsSwatchesComeFromTheMainTimer) {
 TEST_F(ColourPanelsTest, TheFlossPopUpKeepsTheStock) {
     Open(Threads(1));
     ShowAvailable();
+    // No stock yet: the palette lists' menu offers no stock dialog.
+    AvailPalMenuFill();
+    EXPECT_FALSE(MenuIsEnabled("m_AvailPalOp", 62));
     for (const char* number : {"310", "321"}) {
         ClickRow(Row(number));
         AvailColMenuEnable();
@@ -793,6 +796,12 @@ TEST_F(ColourPanelsTest, TheFlossPopUpKeepsTheStock) {
     EXPECT_EQ(StockEntries[2].Number, "321");
     EXPECT_EQ(StockEntries[2].Colour, 0x2020D0);
     EXPECT_EQ(StockEntries[2].State, 6);
+    EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("310"))], 1);
+    EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("321"))], 2);
+    EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("3100"))], 0);
+    // The panel filled again reads the marks from the stock file.
+    StockClear();
+    PaletteOpClick(0);
     EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("310"))], 1);
     EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("321"))], 2);
     EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("3100"))], 0);
