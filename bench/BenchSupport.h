@@ -84,4 +84,9 @@ private:
     std::string saved_ = tme::FolderTemp;
 };
 
+// The child process of the first-open benchmark: opens the pattern file at
+// path twice in this fresh process and prints the two times (milliseconds);
+// the exit code is 0 when both opens succeeded.
+int FirstOpenChild(const char* path);
+
 } // namespace tmbench

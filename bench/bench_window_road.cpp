@@ -2,11 +2,25 @@
 // until its view is drawn, and saving it from that window (Save as through
 // the File menu's road), on the offscreen platform. The figures sit beside
 // the pattern object's own load and save in bench_file_road.cpp.
+//
+// The first open in a fresh process is measured in a child process (this
+// program started again with TM_BENCH_FIRST_OPEN naming the file): it sets up
+// as the editor does at its start (with the work its idle main window does
+// before the user opens anything), opens the file once (the first open),
+// closes it and opens it again (a warm open), and prints both times; the
+// benchmark's time is the first open's extra time over the warm one.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -38,7 +52,8 @@ std::string WinRoadPath(const char* name) { return (QDir::tempPath() + "/" + nam
 struct WinRoadSetUp {
     tmbench::BenchTempFolder temp{"tm_bench_winroad"};
     std::string path = WinRoadPath("tm_bench_winroad.kxpat");
-    WinRoadSetUp() {
+    // write: the pattern file is written first (else it is there already).
+    explicit WinRoadSetUp(bool write = true) {
         tmbench::EnsureApplication();
         const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
         FolderProgram = exe.parent_path().parent_path().string();
@@ -57,6 +72,10 @@ struct WinRoadSetUp {
         ConfigFile.clear();
         WindowKeepSize = true;
         PatternWindowInstall();
+        if (!write) {
+            ok = QFile::exists(QString::fromStdString(path));
+            return;
+        }
         // The pattern file, written once through the object's own road.
         tmbench::LargeLivePattern();
         const int16_t slot = WindowSlotNew(1);
@@ -120,6 +139,42 @@ void BM_WindowRoadOpenDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowRoadOpenDrawn)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Each iteration a fresh process: the first open's time over the warm open's
+// (manual time), with both as counters (milliseconds, averaged).
+void BM_WindowRoadFirstOpen(benchmark::State& state) {
+    {
+        WinRoadSetUp s;   // writes the file
+        if (!s.ok) {
+            state.SkipWithError("the pattern file could not be written");
+            return;
+        }
+    }
+    double first = 0.0, warm = 0.0;
+    for (auto _ : state) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TM_BENCH_FIRST_OPEN"), QString::fromStdString(WinRoadPath("tm_bench_winroad.kxpat")));
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("/proc/self/exe"), {});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+            state.SkipWithError("the child process failed");
+            return;
+        }
+        double f = 0.0, w = 0.0;
+        if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &f, &w) != 2) {
+            state.SkipWithError("the child process printed no times");
+            return;
+        }
+        first += f;
+        warm += w;
+        state.SetIterationTime((f - w) / 1000.0);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["firstMs"] = first / n;
+    state.counters["warmMs"] = warm / n;
+}
+BENCHMARK(BM_WindowRoadFirstOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 void BM_WindowRoadSaveFromWindow(benchmark::State& state) {
     WinRoadSetUp s;
     if (!s.ok || !s.OpenDrawn()) {
@@ -140,3 +195,28 @@ void BM_WindowRoadSaveFromWindow(benchmark::State& state) {
 BENCHMARK(BM_WindowRoadSaveFromWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+namespace tmbench {
+
+int FirstOpenChild(const char* path) {
+    EnsureApplication();
+    WinRoadSetUp s(false);
+    if (!s.ok || s.path != path) return 2;
+    // As the editor does once its main window is up and idle.
+    StartupIdleWork();
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    if (!s.OpenDrawn()) return 3;
+    const double first = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    WinRoadSetUp::CloseAll();
+    clock.restart();
+    if (!s.OpenDrawn()) return 3;
+    const double warm = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    WinRoadSetUp::CloseAll();
+    std::printf("%.3f %.3f\n", first, warm);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace tmbench

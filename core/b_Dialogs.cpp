@@ -119,7 +119,9 @@ MessageLayout MessageLayoutFor(MessageRow row, int32_t tw, int32_t th) {
     return l;
 }
 
-QPixmap BuiltInPicture(int kind) {
+namespace {
+
+QPixmap BuiltInPictureDraw(int kind) {
     QPixmap pm(64, 64);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -136,6 +138,16 @@ QPixmap BuiltInPicture(int kind) {
     p.setPen(Qt::white);
     p.drawText(QRect(0, 2, 64, 62), Qt::AlignCenter, kind == 0 ? QStringLiteral("?") : QStringLiteral("i"));
     return pm;
+}
+
+} // namespace
+
+QPixmap BuiltInPicture(int kind) {
+    // Drawn once each (the drawing loads a font of its own).
+    static QPixmap pictures[2];
+    QPixmap& kept = pictures[kind == 0 ? 0 : 1];
+    if (kept.isNull()) kept = BuiltInPictureDraw(kind == 0 ? 0 : 1);
+    return kept;
 }
 
 void MessageFormDesign(QWidget* form, const char* title, int picture, QLabel*& image, QLabel*& txt) {

@@ -411,6 +411,8 @@ void UI_Main::StartupRun() {
 
 void UI_Main::FirstActivation() {
     if (StartupBusy || FirstActivationDone) return;
+    // What the first open would otherwise wait for, while the window idles.
+    QTimer::singleShot(0, this, [] { StartupIdleWork(); });
     // The recent menus are filled before anything can be chosen from them.
     RecentFoldersMenuFill();
     RecentFilesMenuFill();

@@ -9,10 +9,16 @@
 #include <iterator>
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QDeadlineTimer>
 #include <QLockFile>
 #include <QThread>
 
+#include "core/UI_FloatMsg.h"
+#include "core/b_Dialogs.h"
 #include "core/c_Config.h"
 #include "core/c_Paths.h"
 #include "core/c_Registry.h"
@@ -256,6 +262,29 @@ RequestPickUp RequestFilePickUp() {
     OpenFolderSet(false, std::string(), 1);
     if (RequestOpenedLink) RequestOpenedLink();
     return RequestPickUp::Opened;
+}
+
+void StartupIdleWork() {
+    static bool done = false;
+    if (done || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return;
+    done = true;
+    // The font database is set up on its first use.
+    (void)QFontDatabase::families();
+    // The fonts of the forms, the symbols and the cell numbers.
+    for (const char* family : {"Arial", "Liberation Sans", "Times New Roman"}) {
+        QFont f(QString::fromLatin1(family));
+        f.setPointSizeF(9.75);
+        (void)QFontMetrics(f).height();
+    }
+    if (!CfgSymbFont.empty()) (void)QFontMetrics(QFont(AnsiToQString(CfgSymbFont))).height();
+    // The message pictures, then the floating message form made and dropped
+    // once (its styles and widgets are then known), unless one is up.
+    (void)BuiltInPicture(0);
+    (void)BuiltInPicture(1);
+    if (FloatMsgForm() == nullptr) {
+        FloatMsgLoad();
+        FloatMsgUnload();
+    }
 }
 
 } // namespace tme

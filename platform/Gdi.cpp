@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QWidget>
 
 #include "platform/Gdi_Internal.h"
@@ -481,6 +482,31 @@ bool IntersectRect(RECT& result, const RECT& a, const RECT& b) {
     return true;
 }
 
+namespace {
+
+// The application's palette, copied once and again after it changes (the
+// system colours are read for every drawing property a surface sets).
+const QPalette& AppPalette() {
+    static QPalette kept;
+    static bool valid = false;
+    static QPointer<QGuiApplication> watched;
+    if (watched != qGuiApp) {
+        watched = qGuiApp;
+        valid = false;
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QObject::connect(qGuiApp, &QGuiApplication::paletteChanged, [] { valid = false; });
+        QT_WARNING_POP
+    }
+    if (!valid) {
+        kept = QGuiApplication::palette();
+        valid = true;
+    }
+    return kept;
+}
+
+} // namespace
+
 Color GetSysColor(int index) {
     // Classic values, used without an application palette and for the
     // indexes the palette has no role for.
@@ -492,7 +518,7 @@ Color GetSysColor(int index) {
     if (index < 0 || index > 30) return Color(0);
     Color c(classic[index]);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return c;
-    const QPalette pal = QGuiApplication::palette();
+    const QPalette& pal = AppPalette();
     const auto from = [&](QPalette::ColorRole role) {
         const QColor q = pal.color(QPalette::Active, role);
         return RGB(static_cast<uint8_t>(q.red()), static_cast<uint8_t>(q.green()),

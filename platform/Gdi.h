@@ -312,6 +312,9 @@ int SetDIBits(QImage& bitmap, int startScan, int scanCount, const uint32_t* bits
 // context (pass nullptr).
 bool BitBlt(Dc& dst, int x, int y, int w, int h, const Dc* src, int xs, int ys, uint32_t rop);
 bool BitBlt(Dc& dst, int x, int y, int w, int h, const Dc& src, int xs, int ys, uint32_t rop);
+// The mask laid with SRCAND, then the colour picture with SRCPAINT, both from
+// (xs, ys): the same pixels as the two copies, in one pass where it can.
+void BitBltMaskThenPaint(Dc& dst, int x, int y, int w, int h, const Dc& mask, const Dc& colours, int xs, int ys);
 // A raster operation of pattern (the brush) and destination only.
 bool PatBlt(Dc& dst, int x, int y, int w, int h, uint32_t rop);
 // Copies the source rectangle onto the destination rectangle, scaled by the

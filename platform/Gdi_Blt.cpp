@@ -176,6 +176,41 @@ bool BitBlt(Dc& dst, int x, int y, int w, int h, const Dc& src, int xs, int ys, 
     return BitBlt(dst, x, y, w, h, &src, xs, ys, rop);
 }
 
+void BitBltMaskThenPaint(Dc& dst, int x, int y, int w, int h, const Dc& mask, const Dc& colours, int xs, int ys) {
+    // One pass where the three are distinct 32-bit colour pictures of which
+    // the two sources are alike in size (both copies clip alike then).
+    const bool direct = dst.HasBitmap() && mask.HasBitmap() && colours.HasBitmap() && w > 0 && h > 0 &&
+                        mask.bitmap != dst.bitmap && colours.bitmap != dst.bitmap &&
+                        KindOf(*dst.bitmap) == Kind::Colour && KindOf(*mask.bitmap) == Kind::Colour &&
+                        KindOf(*colours.bitmap) == Kind::Colour && mask.bitmap->size() == colours.bitmap->size();
+    if (!direct) {
+        BitBlt(dst, x, y, w, h, &mask, xs, ys, SRCAND);
+        BitBlt(dst, x, y, w, h, &colours, xs, ys, SRCPAINT);
+        return;
+    }
+    QImage& dimg = *dst.bitmap;
+    Clip c = ClipBlock(x, y, w, h, dimg.width(), dimg.height());
+    const Clip s = ClipBlock(xs, ys, w, h, mask.bitmap->width(), mask.bitmap->height());
+    c.ox0 = std::max(c.ox0, s.ox0);
+    c.oy0 = std::max(c.oy0, s.oy0);
+    c.ox1 = std::min(c.ox1, s.ox1);
+    c.oy1 = std::min(c.oy1, s.oy1);
+    if (c.Empty()) return;
+    const int n = c.ox1 - c.ox0;
+    uchar* const dbase = dimg.bits();
+    const uchar* const mbase = mask.bitmap->constBits();
+    const uchar* const cbase = colours.bitmap->constBits();
+    const qsizetype dstride = dimg.bytesPerLine(), mstride = mask.bitmap->bytesPerLine(),
+                    cstride = colours.bitmap->bytesPerLine();
+    for (int k = c.oy0; k < c.oy1; ++k) {
+        const uint32_t* mp = reinterpret_cast<const uint32_t*>(mbase + mstride * (ys + k)) + xs + c.ox0;
+        const uint32_t* cp = reinterpret_cast<const uint32_t*>(cbase + cstride * (ys + k)) + xs + c.ox0;
+        uint32_t* dp = reinterpret_cast<uint32_t*>(dbase + dstride * (y + k)) + x + c.ox0;
+        for (int i = 0; i < n; ++i) dp[i] = (mp[i] & dp[i]) | cp[i] | 0xFF000000u;
+    }
+    Changed(dst);
+}
+
 bool PatBlt(Dc& dst, int x, int y, int w, int h, uint32_t rop) {
     const uint8_t code = static_cast<uint8_t>((rop >> 16) & 0xFF);
     if (RopUsesSource(code)) return false;

@@ -481,6 +481,45 @@ bool PaintLines(Dc& dc, const QPoint* points, int count, bool closed) {
 
 } // namespace
 
+namespace {
+
+// A one-pixel solid line along a row or a column of a colour surface, the
+// last pixel left out: the same pixels as the line walk, painted as a run
+// (x0, y0 the first pixel, n pixels in the direction dx, dy).
+void StraightRun(QImage& im, int x0, int y0, int x1, int y1, uint32_t value, int rop2) {
+    const int w = im.width(), h = im.height();
+    uchar* bits = im.bits();
+    const qsizetype stride = im.bytesPerLine();
+    const uint32_t v = value & 0xFFFFFFu;
+    if (y0 == y1) {
+        if (y0 < 0 || y0 >= h) return;
+        // Pixels x0 .. x1 - 1 going right, x1 + 1 .. x0 going left.
+        int64_t a = x0 < x1 ? x0 : static_cast<int64_t>(x1) + 1;
+        int64_t b = x0 < x1 ? static_cast<int64_t>(x1) - 1 : x0;
+        a = std::max<int64_t>(a, 0);
+        b = std::min<int64_t>(b, w - 1);
+        if (a > b) return;
+        uint32_t* p = reinterpret_cast<uint32_t*>(bits + stride * y0);
+        if (rop2 == R2_COPYPEN) {
+            std::fill(p + a, p + b + 1, v | 0xFF000000u);
+        } else {
+            for (int64_t i = a; i <= b; ++i) p[i] = Rop2(rop2, v, p[i] & 0xFFFFFFu) | 0xFF000000u;
+        }
+        return;
+    }
+    if (x0 < 0 || x0 >= w) return;
+    int64_t a = y0 < y1 ? y0 : static_cast<int64_t>(y1) + 1;
+    int64_t b = y0 < y1 ? static_cast<int64_t>(y1) - 1 : y0;
+    a = std::max<int64_t>(a, 0);
+    b = std::min<int64_t>(b, h - 1);
+    for (int64_t yy = a; yy <= b; ++yy) {
+        uint32_t& px = reinterpret_cast<uint32_t*>(bits + stride * yy)[x0];
+        px = rop2 == R2_COPYPEN ? (v | 0xFF000000u) : (Rop2(rop2, v, px & 0xFFFFFFu) | 0xFF000000u);
+    }
+}
+
+} // namespace
+
 bool LineTo(Dc& dc, int x, int y) {
     if (!dc.HasBitmap()) {
         dc.position = QPoint(x, y);
@@ -491,6 +530,12 @@ bool LineTo(Dc& dc, int x, int y) {
     if (dc.pen.style == PS_NULL) return true;
     if (PenWidth(dc.pen) == 1 && !PenIsStyled(dc.pen)) {
         const uint32_t v = DeviceValue(*dc.bitmap, dc.pen.color);
+        // Grid lines and the like: a row or column run.
+        if ((from.y() == y || from.x() == x) && KindOf(*dc.bitmap) == Kind::Colour) {
+            if (dc.rop2 != R2_NOP && from != QPoint(x, y)) StraightRun(*dc.bitmap, from.x(), from.y(), x, y, v, dc.rop2);
+            Changed(dc);
+            return true;
+        }
         const ClipBox box{0, 0, dc.Width() - 1, dc.Height() - 1};
         LinePixels(
             from.x(), from.y(), x, y, false, [&](int px, int py, int64_t) { PaintPixel(dc, px, py, v, dc.rop2); },

@@ -2,6 +2,7 @@
 #include "platform/PictureBox.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -91,6 +92,24 @@ void DrawSurface::SetSize(float widthTwips, float heightTwips) {
     SetPixelSize(PixelsOfTwips(widthTwips, TwipsPerPixelX), PixelsOfTwips(heightTwips, TwipsPerPixelY));
 }
 
+namespace {
+
+// Copies the overlap of an opaque picture (32-bit RGB) onto the image at its
+// top-left corner, row by row (what a painter draws for it, with no painter
+// set up); false for a picture of another format.
+bool CopyOpaqueAtOrigin(QImage& image, const QImage& picture) {
+    if (picture.format() != QImage::Format_RGB32 || image.format() != QImage::Format_RGB32) return false;
+    const int w = std::min(image.width(), picture.width()), h = std::min(image.height(), picture.height());
+    if (w <= 0 || h <= 0) return true;
+    uchar* to = image.bits();
+    const uchar* from = picture.constBits();
+    const qsizetype toStride = image.bytesPerLine(), fromStride = picture.bytesPerLine();
+    for (int y = 0; y < h; ++y) std::memcpy(to + toStride * y, from + fromStride * y, static_cast<size_t>(w) * 4);
+    return true;
+}
+
+} // namespace
+
 void DrawSurface::SetPixelSize(int w, int h) {
     w = std::max(w, 0);
     h = std::max(h, 0);
@@ -100,11 +119,17 @@ void DrawSurface::SetPixelSize(int w, int h) {
         next = QImage(w, h, QImage::Format_RGB32);
         if (!next.isNull()) {
             next.fill(ColorToQRgb(TranslateColor(backColor_)));
-            QPainter p(&next);
-            if (!picture_.isNull()) p.drawImage(0, 0, picture_);
-            if (!image_.isNull()) {
-                p.setCompositionMode(QPainter::CompositionMode_Source);
-                p.drawImage(0, 0, image_);
+            // The kept picture, then what was drawn (copied as it is).
+            const bool pictureCopied = picture_.isNull() || CopyOpaqueAtOrigin(next, picture_);
+            const bool imageCopied = image_.isNull() || CopyOpaqueAtOrigin(next, image_);
+            if (!pictureCopied || !imageCopied) {
+                if (pictureCopied && !imageCopied && !picture_.isNull()) next.fill(ColorToQRgb(TranslateColor(backColor_)));
+                QPainter p(&next);
+                if (!picture_.isNull()) p.drawImage(0, 0, picture_);
+                if (!image_.isNull()) {
+                    p.setCompositionMode(QPainter::CompositionMode_Source);
+                    p.drawImage(0, 0, image_);
+                }
             }
         }
     }
@@ -284,8 +309,17 @@ void DrawSurface::Changed() {
 
 void DrawSurface::RepaintBackground() {
     if (image_.isNull()) return;
-    image_.fill(ColorToQRgb(TranslateColor(backColor_)));
-    if (!picture_.isNull()) {
+    // An opaque picture that covers the image leaves no background to show.
+    const bool covered = picture_.format() == QImage::Format_RGB32 && picture_.width() >= image_.width() &&
+                         picture_.height() >= image_.height();
+    if (covered && picture_.size() == image_.size()) {
+        image_ = picture_;   // shared until either is drawn on
+        dc_.bitmap = &image_;
+        Changed();
+        return;
+    }
+    if (!covered) image_.fill(ColorToQRgb(TranslateColor(backColor_)));
+    if (!picture_.isNull() && !CopyOpaqueAtOrigin(image_, picture_)) {
         QPainter p(&image_);
         p.drawImage(0, 0, picture_);
     }
@@ -310,7 +344,8 @@ void DrawSurface::Line(float x1, float y1, float x2, float y2, std::optional<Col
     tme::LineTo(dc_, PxX(x2), PxY(y2));
     currentX_ = x2;
     currentY_ = y2;
-    SyncDc();
+    // The line changed only the pen's colour of the context.
+    dc_.pen.color = TranslateColor(foreColor_);
 }
 
 void DrawSurface::LineTo(float x2, float y2, std::optional<Color> color) {

@@ -27,9 +27,15 @@ const std::string kArial = "Arial";
 
 bool FontsUsable() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
-// Whether a font family is installed; remembered until the next stale mark.
+// Whether a font family is installed; remembered until the font database
+// changes (a font added or removed while the program runs).
 std::map<std::string, bool>& KnownFonts() {
     static std::map<std::string, bool> known;
+    static bool watched = false;
+    if (!watched && FontsUsable()) {
+        watched = true;
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { known.clear(); });
+    }
     return known;
 }
 
@@ -225,7 +231,6 @@ SymbolText CellSymbolText(const std::string& fontName, int16_t code) {
 void CellSymbolDraw(DrawSurface& surface, float x, float y, float w, float h, const std::string& fontName,
                     int16_t code, Color textColor, int32_t penColor) {
     try {
-        if (SymbolFontStale != 0) KnownFonts().clear();
         std::string font = fontName;
         if (code == 0) {
             if (CfgDispStyl != 3) return;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Color.h"
 
@@ -59,6 +60,11 @@ struct CharmPass {
     float TopOffset = 0.0f;            // pixels of the text picture where the first line starts
     int16_t Transparency = 0;          // of the last picture element: 0..7
     int16_t Shadow = 0;                // of the last picture element: 0..3
+    // False once an element drew something that must be looked at again on
+    // the next drawing (a picture that was not found): the finished tile is
+    // then not kept.
+    bool Keepable = true;
+    bool PictureDrawn = false;         // a picture element was drawn (it sets the object's PicDpi)
 };
 
 // The element's length unit, colours and coordinates.
@@ -72,6 +78,11 @@ void CharmTextSettings(CharmPass& pass, const CharmElement& e);
 void CharmLabelDraw(CharmPass& pass, const CharmElement& e);
 // Kind 13.
 void CharmPictureDraw(CharmPass& pass, const CharmElement& e);
+// Appends to out what names the files a picture element reads (the
+// picture, its mask picture, its canvas texture): each path found with its
+// size, times of change and file number. False when one of them changed in
+// the last two seconds (its times cannot tell a change right after).
+bool CharmPictureFilesStamp(const c_Object& o, const CharmElement& e, std::string& out);
 
 // Lays the object's text out in the text picture from the top offset
 // (twips): words wrapped at the picture's width, the inline codes "/b",
@@ -109,6 +120,12 @@ void CharmEdgeCodes(DrawSurface& mask, DrawSurface& colors);
 // object's pixel mask at the tile's start).
 void CharmColorDistancePass(DrawSurface& mask, DrawSurface& colors, PixelMaskGrid& pixelMask, int16_t mode,
                             int32_t startX, int32_t startY);
+// The same pass with the tile's covered pixels handed back (w x h bytes, row
+// by row, in covered) instead of recorded; CharmPixelMaskRecord records them
+// into the object's pixel mask at the tile's start.
+void CharmColorDistancePass(DrawSurface& mask, DrawSurface& colors, std::vector<uint8_t>& covered, int16_t mode);
+void CharmPixelMaskRecord(PixelMaskGrid& pixelMask, const std::vector<uint8_t>& covered, int32_t w, int32_t h,
+                          int32_t startX, int32_t startY);
 // The view pixels under the tile blended into the colour picture where the
 // mask is black (transparency 1..3).
 void CharmBlendMasked(DrawSurface& view, DrawSurface& mask, DrawSurface& colors, int16_t x0, int16_t y0, int16_t mode);

@@ -1,6 +1,7 @@
 // The picture effects of the charm drawing, in the forms the drawing calls
 // them.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/PictureBox.h"
 #include "render/b_Bitmaps.h"
@@ -39,22 +40,43 @@ void CharmEdgeCodes(DrawSurface& mask, DrawSurface& colors) {
     PictureEdgeCodes(mask, colors);
 }
 
-void CharmColorDistancePass(DrawSurface& mask, DrawSurface& colors, PixelMaskGrid& pixelMask, int16_t mode,
-                            int32_t startX, int32_t startY) {
+void CharmColorDistancePass(DrawSurface& mask, DrawSurface& colors, std::vector<uint8_t>& covered, int16_t mode) {
     const int w = colors.PixelWidth(), h = colors.PixelHeight();
+    covered.clear();
     if (w < 1 || h < 1) return;
-    // The covered pixels of the tile are recorded into a grid of the tile,
-    // then into the object's mask at the tile's start.
     Array2D<uint8_t> grid;
     grid.Redim(w, h, false);
     PictureColorDistancePass(mask, colors, grid, mode, 0, 0);
-    if ((mode & 2) == 0 || pixelMask.W < 0) return;
+    covered.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int64_t px = static_cast<int64_t>(startX) + x, py = static_cast<int64_t>(startY) + y;
-            if (px > pixelMask.W || py > pixelMask.H || px < 0 || py < 0) continue;
-            pixelMask.At(static_cast<int32_t>(px), static_cast<int32_t>(py)) = grid(x, y);
-        }
+        for (int x = 0; x < w; ++x)
+            covered[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = grid(x, y);
+}
+
+void CharmPixelMaskRecord(PixelMaskGrid& pixelMask, const std::vector<uint8_t>& covered, int32_t w, int32_t h,
+                          int32_t startX, int32_t startY) {
+    if (pixelMask.W < 0 || w < 1 || h < 1 || covered.size() < static_cast<size_t>(w) * static_cast<size_t>(h)) return;
+    // The columns of the tile that fall in the grid (0 .. W), row by row.
+    const int64_t x0 = std::max<int64_t>(0, -static_cast<int64_t>(startX));
+    const int64_t x1 = std::min<int64_t>(w, static_cast<int64_t>(pixelMask.W) + 1 - startX);
+    if (x0 >= x1) return;
+    for (int32_t y = 0; y < h; ++y) {
+        const int64_t py = static_cast<int64_t>(startY) + y;
+        if (py < 0 || py > pixelMask.H) continue;
+        const uint8_t* from = covered.data() + static_cast<size_t>(y) * static_cast<size_t>(w) + x0;
+        std::memcpy(&pixelMask.At(static_cast<int32_t>(startX + x0), static_cast<int32_t>(py)), from,
+                    static_cast<size_t>(x1 - x0));
+    }
+}
+
+void CharmColorDistancePass(DrawSurface& mask, DrawSurface& colors, PixelMaskGrid& pixelMask, int16_t mode,
+                            int32_t startX, int32_t startY) {
+    // The covered pixels of the tile are worked out in a grid of the tile,
+    // then recorded into the object's mask at the tile's start.
+    std::vector<uint8_t> covered;
+    CharmColorDistancePass(mask, colors, covered, mode);
+    if ((mode & 2) == 0) return;
+    CharmPixelMaskRecord(pixelMask, covered, colors.PixelWidth(), colors.PixelHeight(), startX, startY);
 }
 
 void CharmBlendMasked(DrawSurface& view, DrawSurface& mask, DrawSurface& colors, int16_t x0, int16_t y0, int16_t mode) {

@@ -6,12 +6,16 @@
 // Work pictures: XFerPI 1 holds the picture; XFerPI 0, 2 and 3 are scratch;
 // MskTmp 0 serves the masked copies. Magenta (0xFF00FF) pixels are
 // transparent.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <set>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 
 #include "core/b_Controls.h"
@@ -31,6 +35,7 @@
 #include "render/FreeImageWrap.h"
 #include "render/b_BitmapColors.h"
 #include "render/b_CharmDraw.h"
+#include "render/b_CharmKeep.h"
 #include "render/b_CharmTiles.h"
 #include "render/b_Masks.h"
 #include "render/b_ObjectDrawing.h"
@@ -106,6 +111,24 @@ std::string CharmPictureFind(const std::string& named) {
 
 // A loaded picture as a 32-bit colour picture; null when it is none or too
 // large.
+// A file's name with its size, times of change and file number, or the name
+// alone when it is missing. False when the file changed in the last two
+// seconds: the file system's clock is coarse, so a change right after may
+// leave the same times, and such a file is read again on every drawing
+// until it has settled.
+bool CharmFileStamp(std::string& out, const std::string& path) {
+    out += path;
+    if (path.empty()) return true;
+    struct stat st {};
+    if (::stat(QFile::encodeName(AnsiPath(path)).constData(), &st) != 0) return true;
+    out += '|' + std::to_string(st.st_size) + '|' + std::to_string(st.st_mtim.tv_sec) + '.' +
+           std::to_string(st.st_mtim.tv_nsec) + '|' + std::to_string(st.st_ctim.tv_sec) + '.' +
+           std::to_string(st.st_ctim.tv_nsec) + '|' + std::to_string(st.st_ino);
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - st.st_mtim.tv_sec >= 2;
+}
+
 QImage CharmPictureUsable(const QImage& picture) {
     if (picture.isNull()) return {};
     if (static_cast<int64_t>(picture.width()) * picture.height() > kCharmPicturePixelsMax) return {};
@@ -500,7 +523,11 @@ void CharmPermanentSizeCommand(c_Object& doc) {
 
 void CharmBufferizeSet(bool on) {
     CfgBufferiz = static_cast<int16_t>(on ? (CfgBufferiz | 1) : (CfgBufferiz & ~1));
-    if (on || !ObjectTable.Allocated()) return;
+    if (on) return;
+    // The finished tiles may show pictures that are dropped now: the next
+    // drawings read the files again.
+    CharmTiles().Clear();
+    if (!ObjectTable.Allocated()) return;
     for (int16_t i = 1; i <= ObjectTableCount; ++i)
         for (QImage& picture : ObjectTable[i].Pics) picture = QImage();
 }
@@ -514,10 +541,31 @@ void CharmPictureDraw(CharmPass& pass, const CharmElement& e) {
         CharmShapeClip(pass, e, work);
     }
     CharmTransfer(pass, e, work, found);
+    // A missing or unreadable picture is looked for again on every drawing.
+    if (!found) pass.Keepable = false;
+    pass.PictureDrawn = true;
     // The finishing of the tile takes the transparency and the shadow of the
     // last picture element.
     pass.Transparency = static_cast<int16_t>(((e.Style >> 6) & 3) + ((e.PicBits2 & 16) != 0 ? 4 : 0));
     pass.Shadow = static_cast<int16_t>((e.PicBits >> 6) & 3);
+}
+
+bool CharmPictureFilesStamp(const c_Object& o, const CharmElement& e, std::string& out) {
+    bool settled = true;
+    out += '\x1F';
+    settled = CharmFileStamp(out, CharmPictureFind(o.CharmFile)) && settled;
+    if (((e.Style & 0x38) >> 3) == 6) {
+        out += '\x1F';
+        settled = CharmFileStamp(out, AddBackslash(FolderMasks) + PadNumber<int16_t>(o.CharmMask, 3, '0') + ".png") &&
+                  settled;
+    }
+    if ((e.PicBits & 7) != 0) {
+        out += '\x1F';
+        settled =
+            CharmFileStamp(out, AddBackslash(FolderGUI) + "Canvas" + PadNumber<int32_t>(o.CharmStyle, 2, '0') + ".png") &&
+            settled;
+    }
+    return settled;
 }
 
 } // namespace tme

@@ -5,11 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "core/b_Controls.h"
 #include "core/b_Text.h"
+#include "core/c_Lang.h"
 #include "core/c_Config.h"
 #include "core/b_ProgramState.h"
+#include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
@@ -17,6 +23,7 @@
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"
 #include "render/b_CharmDraw.h"
+#include "render/b_CharmKeep.h"
 #include "render/b_Overlay.h"
 #include "render/b_Tiles.h"
 #include "render/b_ViewContext.h"
@@ -47,12 +54,14 @@ void CharmBufferPrepare(DrawSurface& buf, Color back, float tw, float th, int16_
     savedStyle = buf.DrawStyle();
 }
 
-// The shadow of the tile's items on the canvas at (x0, y0); both tile
-// buffers are reused.
-void CharmShadowDraw(CharmPass& pass, int32_t tw, int32_t th, int32_t x0, int32_t y0) {
+// The shadow picture of the tile's items (white, the greys of the shadow
+// below and to the right of the items, white again on the items), built
+// from the tile mask alone: Aw x Ah pixels, as the transfer picture A holds
+// it. Both tile buffers are reused (the colour picture ends as the
+// silhouette, the mask as its inverse); the scratch picture B is released.
+void CharmShadowBuild(CharmPass& pass, int32_t tw, int32_t th) {
     DrawSurface& mask = *pass.Mask;
     DrawSurface& colors = *pass.Colors;
-    DrawSurface& canvas = *pass.Canvas;
     const float tpx = TwipsPerPixelX, tpy = TwipsPerPixelY;
     // 1. S (black items on white) in the colour picture, I (white items on
     // black) in the mask.
@@ -76,7 +85,6 @@ void CharmShadowDraw(CharmPass& pass, int32_t tw, int32_t th, int32_t x0, int32_
               (static_cast<float>(n) * s + static_cast<float>(th)) * tpy);
     A.SetBackColor(Color(0xFFFFFF));
     A.Cls();
-    const int32_t Aw = A.PixelWidth(), Ah = A.PixelHeight();
     B.ClearPicture();
     B.SetSize(static_cast<float>(tw) * tpx, static_cast<float>(th) * tpy);
     // 4. Farthest copy first; nearer copies overwrite farther ones.
@@ -106,38 +114,76 @@ void CharmShadowDraw(CharmPass& pass, int32_t tw, int32_t th, int32_t x0, int32_
     PictureClear(B);
     // 7.
     A.PictureFromImage();
+}
+
+// The shadow laid on the canvas at (x0, y0): the view under the shadow
+// picture (in transfer picture A) darkened by its greys.
+void CharmShadowApply(CharmPass& pass, int32_t x0, int32_t y0) {
+    DrawSurface& mask = *pass.Mask;
+    DrawSurface& canvas = *pass.Canvas;
+    DrawSurface& A = WorkPicture(WorkPictureKind::XFerPI, 1);
+    const int32_t Aw = A.PixelWidth(), Ah = A.PixelHeight();
     // 8. The view under the shadow.
     mask.ClearPicture();
-    mask.SetSize(static_cast<float>(Aw) * tpx, static_cast<float>(Ah) * tpy);
+    mask.SetSize(static_cast<float>(Aw) * TwipsPerPixelX, static_cast<float>(Ah) * TwipsPerPixelY);
     BitBlt(mask.hDC(), 0, 0, Aw, Ah, canvas.hDC(), x0, y0, SRCCOPY);
     mask.PictureFromImage();
     // 9.-11.
-    CharmScaleLuma(mask, A, h);
+    CharmScaleLuma(mask, A, pass.Shadow);
     PictureClear(A);
     BitBlt(canvas.hDC(), x0, y0, Aw, Ah, mask.hDC(), 0, 0, SRCCOPY);
 }
 
-// Finishes the tile: pen put back, display options, transparency,
-// composition on the canvas, shadow, buffers released.
-void CharmTileFinish(CharmPass& pass) {
+// A kept shadow picture put back into transfer picture A (and the scratch
+// picture B released), as CharmShadowBuild leaves them.
+void CharmShadowTake(const QImage& shadow) {
+    DrawSurface& A = WorkPicture(WorkPictureKind::XFerPI, 1);
+    DrawSurface& B = WorkPicture(WorkPictureKind::XFerPI, 0);
+    A.SetScaleMode(vbTwips);
+    B.SetScaleMode(vbTwips);
+    B.ClearPicture();
+    B.SetBackColor(Color(0xFFFFFF));
+    PictureClear(B);
+    A.ClearPicture();
+    A.SetPixelSize(shadow.width(), shadow.height());
+    A.SetBackColor(Color(0xFFFFFF));
+    A.SetPicture(shadow);
+}
+
+// The tile's size in whole pixels and its place on the canvas.
+struct CharmTilePlace {
+    int32_t Tw = 0, Th = 0;     // pixels
+    int32_t X0 = 0, Y0 = 0;     // on the canvas
+    int32_t StartX = 0, StartY = 0;   // in the object's whole extent
+};
+
+CharmTilePlace CharmTilePlaceOf(const CharmPass& pass) {
+    const OverlayFrame& f = *pass.Frame;
+    CharmTilePlace p;
+    p.Tw = Narrow32(static_cast<int64_t>(std::floor(pass.TileW / TwipsPerPixelX)));
+    p.Th = Narrow32(static_cast<int64_t>(std::floor(pass.TileH / TwipsPerPixelY)));
+    p.StartX = Narrow32(static_cast<int64_t>(std::floor(TilesX[pass.TileX][2])));
+    p.StartY = Narrow32(static_cast<int64_t>(std::floor(TilesY[pass.TileY][2])));
+    p.X0 = Narrow32(static_cast<int64_t>(std::floor(-static_cast<double>(f.OffX) * f.CellW / TwipsPerPixelX) +
+                                         static_cast<double>(TilesX[pass.TileX][2])));
+    p.Y0 = Narrow32(static_cast<int64_t>(std::floor(-static_cast<double>(f.OffY) * f.CellH / TwipsPerPixelY) +
+                                         static_cast<double>(TilesY[pass.TileY][2])));
+    return p;
+}
+
+// The finished picture of the tile, after the walk: pen put back, then the
+// display options (smoothing, outline with white or grey inside). On the
+// screen the covered pixels go into covered (tile-sized) rather than into
+// the object's pixel mask.
+void CharmTileFinishPicture(CharmPass& pass, const CharmTilePlace& at, std::vector<uint8_t>* covered) {
     DrawSurface& mask = *pass.Mask;
     DrawSurface& colors = *pass.Colors;
-    DrawSurface& canvas = *pass.Canvas;
-    const OverlayFrame& f = *pass.Frame;
     c_Object& o = *pass.Obj;
     // 1.
     mask.SetDrawWidth(pass.SavedWidth[0]);
     mask.SetDrawStyle(pass.SavedStyle[0]);
     colors.SetDrawWidth(pass.SavedWidth[1]);
     colors.SetDrawStyle(pass.SavedStyle[1]);
-    // 2., 3.
-    const int32_t tw = Narrow32(static_cast<int64_t>(std::floor(pass.TileW / TwipsPerPixelX)));
-    const int32_t th = Narrow32(static_cast<int64_t>(std::floor(pass.TileH / TwipsPerPixelY)));
-    const double startX = std::floor(TilesX[pass.TileX][2]), startY = std::floor(TilesY[pass.TileY][2]);
-    const int32_t x0 = Narrow32(static_cast<int64_t>(std::floor(-static_cast<double>(f.OffX) * f.CellW / TwipsPerPixelX) +
-                                                     static_cast<double>(TilesX[pass.TileX][2])));
-    const int32_t y0 = Narrow32(static_cast<int64_t>(std::floor(-static_cast<double>(f.OffY) * f.CellH / TwipsPerPixelY) +
-                                                     static_cast<double>(TilesY[pass.TileY][2])));
     // 4. Smoothing.
     if ((CfgDispChOl & 8) != 0) CharmEdgeCodes(mask, colors);
     // 5. Outline pass.
@@ -145,9 +191,19 @@ void CharmTileFinish(CharmPass& pass) {
     if ((CfgDispChOl & 1) != 0) m = static_cast<int16_t>(m + 1);
     if (CharmOnScreen()) m = static_cast<int16_t>(m + 2);
     m = static_cast<int16_t>(m + 2 * (CfgDispChOl & 6));
-    if ((m & 3) != 0)
-        CharmColorDistancePass(mask, colors, o.PixelMask, m, Narrow32(static_cast<int64_t>(startX)),
-                               Narrow32(static_cast<int64_t>(startY)));
+    if ((m & 3) == 0) return;
+    if (covered != nullptr) CharmColorDistancePass(mask, colors, *covered, m);
+    else CharmColorDistancePass(mask, colors, o.PixelMask, m, at.StartX, at.StartY);
+}
+
+// What is done with the finished tile on every drawing: transparency over
+// the view, composition, shadow, buffers released.
+void CharmTileCompose(CharmPass& pass, const CharmTilePlace& at, const QImage* keptShadow = nullptr,
+                      QImage* builtShadow = nullptr) {
+    DrawSurface& mask = *pass.Mask;
+    DrawSurface& colors = *pass.Colors;
+    DrawSurface& canvas = *pass.Canvas;
+    const int32_t tw = at.Tw, th = at.Th, x0 = at.X0, y0 = at.Y0;
     // 6. Transparency.
     const int16_t t = pass.Transparency;
     if (t >= 1 && t <= 3) {
@@ -155,15 +211,22 @@ void CharmTileFinish(CharmPass& pass) {
     } else if (t >= 4 && t <= 6) {
         // The extent in 32 bits: a charm at a high zoom is wider than 16
         // bits allow.
-        CharmShadeEdges(canvas, mask, colors, CInt(x0), CInt(y0), CLng(TilesX[0][0]), CLng(TilesY[0][0]),
-                        Narrow32(static_cast<int64_t>(startX)), Narrow32(static_cast<int64_t>(startY)),
-                        static_cast<int16_t>(t - 4));
+        CharmShadeEdges(canvas, mask, colors, CInt(x0), CInt(y0), CLng(TilesX[0][0]), CLng(TilesY[0][0]), at.StartX,
+                        at.StartY, static_cast<int16_t>(t - 4));
     }
     // 7. Composition.
-    BitBlt(canvas.hDC(), x0, y0, tw, th, mask.hDC(), 0, 0, SRCAND);
-    BitBlt(canvas.hDC(), x0, y0, tw, th, colors.hDC(), 0, 0, SRCPAINT);
+    BitBltMaskThenPaint(canvas.hDC(), x0, y0, tw, th, mask.hDC(), colors.hDC(), 0, 0);
     // 8. Shadow.
-    if (pass.Shadow >= 1 && pass.Shadow <= 3) CharmShadowDraw(pass, tw, th, x0, y0);
+    if (pass.Shadow >= 1 && pass.Shadow <= 3) {
+        // The shadow picture depends on the tile alone: kept with it.
+        if (keptShadow != nullptr && !keptShadow->isNull()) {
+            CharmShadowTake(*keptShadow);
+        } else {
+            CharmShadowBuild(pass, tw, th);
+            if (builtShadow != nullptr) *builtShadow = WorkPicture(WorkPictureKind::XFerPI, 1).Image().copy();
+        }
+        CharmShadowApply(pass, x0, y0);
+    }
     // 9.
     PictureClear(mask);
     PictureClear(colors);
@@ -213,6 +276,147 @@ void CharmTileWalk(CharmPass& pass) {
             break;
         }
     }
+}
+
+// The key of a kept tile: the values its pixels depend on, as bytes.
+template <typename T>
+void CharmKeyPut(std::string& key, const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void CharmKeyPutText(std::string& key, const std::string& text) {
+    CharmKeyPut(key, static_cast<uint32_t>(text.size()));
+    key += text;
+}
+
+// The part of the key that every tile of this drawing of the object shares;
+// false when the drawing is not to be kept (not on the screen, a
+// "Permanent size" request waiting, keeping switched off, or a value the key
+// cannot be made of).
+bool CharmKeyOfDrawing(const c_Object& o, const OverlayFrame& f, std::string& key) {
+    if (!CharmKeepOn || !CharmOnScreen() || CharmPermanentSize != 0) return false;
+    key.clear();
+    key.reserve(512);
+    CharmKeyPut(key, TwipsPerPixelX);
+    CharmKeyPut(key, TwipsPerPixelY);
+    CharmKeyPut(key, f.CellW);
+    CharmKeyPut(key, f.CellH);
+    CharmKeyPut(key, f.BsWidthPx);
+    CharmKeyPut(key, CfgDispChOl);
+    CharmKeyPut(key, o.Width);
+    CharmKeyPut(key, o.Height);
+    CharmKeyPut(key, o.FabricX);
+    CharmKeyPut(key, o.CharmColors);
+    CharmKeyPut(key, o.CharmViewColors[0].value);
+    CharmKeyPut(key, o.CharmViewColors[1].value);
+    const size_t stored = o.CharmElements.empty() ? 0 : o.CharmElements.size() - 1;
+    const size_t last = std::min(static_cast<size_t>(std::max<int16_t>(o.CharmElementCount, 0)), stored);
+    CharmKeyPut(key, static_cast<uint32_t>(last));
+    bool text = false, pictures = false, symbols = false;
+    for (size_t i = 1; i <= last; ++i) {
+        const CharmElement& e = o.CharmElements[i];
+        CharmKeyPut(key, e.Kind);
+        CharmKeyPut(key, e.X1);
+        CharmKeyPut(key, e.Y1);
+        CharmKeyPut(key, e.X2);
+        CharmKeyPut(key, e.Y2);
+        CharmKeyPut(key, e.ColorIndex);
+        CharmKeyPut(key, e.Style);
+        CharmKeyPut(key, e.Flags);
+        CharmKeyPut(key, e.Number);
+        CharmKeyPut(key, e.PicBits);
+        CharmKeyPut(key, e.PicBits2);
+        text = text || e.Kind == 11 || e.Kind == 12;
+        pictures = pictures || e.Kind == 13;
+        symbols = symbols || e.Kind == 50;
+    }
+    CharmKeyPut(key, CfgDispStyl);   // labels
+    if (text) {
+        CharmKeyPutText(key, o.CharmText);
+        // Lines with field keys, as the library fills them in now.
+        if (o.CharmText.find('@') != std::string::npos) {
+            if (c_Object::LibraryItemTextLink) {
+                CharmKeyPut(key, o.OwnerWindow);
+                std::vector<std::string> lines;
+                const int16_t n = SplitList(o.CharmText, "\r\n", lines, true);
+                for (int16_t li = 1; li <= n; ++li) {
+                    const std::string& line = lines[static_cast<size_t>(li)];
+                    if (line.find('@') != std::string::npos)
+                        CharmKeyPutText(key, c_Object::LibraryItemTextLink(line, o.OwnerWindow));
+                }
+            }
+        }
+    }
+    if (pictures) {
+        CharmKeyPutText(key, o.CharmFile);
+        CharmKeyPut(key, o.CharmFlags);
+        CharmKeyPut(key, o.PicZoom);
+        CharmKeyPut(key, o.CharmGradient);
+        CharmKeyPut(key, o.CharmMask);
+        CharmKeyPut(key, o.CharmStyle);
+        CharmKeyPut(key, static_cast<uint32_t>(o.CharmOutline.size()));
+        for (const OutlinePoint& p : o.CharmOutline) {
+            CharmKeyPut(key, p.X);
+            CharmKeyPut(key, p.Y);
+        }
+        for (const std::string* folder : {&FolderCharms, &FolderUserCharms, &FolderTemp, &FolderMasks, &FolderGUI})
+            CharmKeyPutText(key, *folder);
+        for (size_t i = 1; i <= last; ++i)
+            if (o.CharmElements[i].Kind == 13 && !CharmPictureFilesStamp(o, o.CharmElements[i], key)) return false;
+    }
+    if (symbols) {
+        // A pen's symbol: the pen as the window's pattern has it now.
+        const std::shared_ptr<c_Object> doc = ObjectOfWindowIfAny(o.OwnerWindow);
+        const WindowSlot* win = WindowIfUsed(o.OwnerWindow);
+        CharmKeyPut(key, static_cast<int16_t>(win != nullptr ? win->ShowSymbols : 0));
+        CharmKeyPut(key, CfgDspByCol);
+        CharmKeyPut(key, static_cast<int32_t>(CfgBehavior & 512));
+        CharmKeyPut(key, doc != nullptr);
+        if (doc) {
+            try {
+                for (size_t i = 1; i <= last; ++i) {
+                    const CharmElement& e = o.CharmElements[i];
+                    if (e.Kind != 50) continue;
+                    for (int16_t item : {2, 3, 4}) {
+                        const c_Object::PenDisplayValue v = doc->ClassPenColor(e.Number, item);
+                        CharmKeyPut(key, v.HasValue);
+                        CharmKeyPut(key, v.Number);
+                        CharmKeyPutText(key, v.Text);
+                    }
+                }
+            } catch (const std::exception&) {
+                return false;   // drawn anew, as the drawing meets the same pen
+            }
+        }
+    }
+    return true;
+}
+
+// Lays the kept tile into the two buffers, as the walk and the display
+// options would have left them; false when it does not fit the buffers.
+bool CharmKeptTileTake(CharmPass& pass, const CharmKeptTile& kept, const CharmTilePlace& at) {
+    DrawSurface& mask = *pass.Mask;
+    DrawSurface& colors = *pass.Colors;
+    if (kept.Mask.size() != mask.Image().size() || kept.Colors.size() != colors.Image().size()) return false;
+    c_Object& o = *pass.Obj;
+    if (kept.SetsText && o.CharmText.empty()) o.CharmText = LangText(0x360C);
+    if (kept.SetsPicDpi) o.PicDpi = kept.PicDpi;
+    mask.SetForeColor(kept.MaskFore);
+    mask.SetFillColor(kept.MaskFill);
+    colors.SetForeColor(kept.ColorsFore);
+    colors.SetFillColor(kept.ColorsFill);
+    mask.SetDrawWidth(pass.SavedWidth[0]);
+    mask.SetDrawStyle(pass.SavedStyle[0]);
+    colors.SetDrawWidth(pass.SavedWidth[1]);
+    colors.SetDrawStyle(pass.SavedStyle[1]);
+    // Shared with the store; a change (transparency, shadow) copies first.
+    mask.ImageRef() = kept.Mask;
+    colors.ImageRef() = kept.Colors;
+    CharmPixelMaskRecord(o.PixelMask, kept.Covered, kept.Width, kept.Height, at.StartX, at.StartY);
+    pass.Transparency = kept.Transparency;
+    pass.Shadow = kept.Shadow;
+    return true;
 }
 
 } // namespace
@@ -304,6 +508,10 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
     const float tpx = TwipsPerPixelX, tpy = TwipsPerPixelY;
     const float viewW = canvas.Width() / tpx, viewH = canvas.Height() / tpy;
     const size_t rows = TilesY.size() - 1, cols = TilesX.size() - 1;
+    // The finished tiles are kept between screen drawings: the key's part
+    // that all tiles share is made at the first visible tile.
+    std::string drawingKey;
+    bool keyMade = false, keep = false;
     // 5.
     for (size_t ty = 1; ty <= rows; ++ty) {
         for (size_t tx = 1; tx <= cols; ++tx) {
@@ -326,8 +534,58 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
             const int64_t cellPx = IntDiv(frame.CellW, tpx) - 1;
             pass.BevelWidth = static_cast<int16_t>(ClampValue<int64_t>(cellPx, 1, 7));
             // 5.7
+            const CharmTilePlace at = CharmTilePlaceOf(pass);
+            if (!keyMade) {
+                keep = CharmKeyOfDrawing(object, frame, drawingKey);
+                keyMade = true;
+            }
+            if (!keep) {
+                CharmTileWalk(pass);
+                CharmTileFinishPicture(pass, at, nullptr);
+                CharmTileCompose(pass, at);
+                continue;
+            }
+            std::string key = drawingKey;
+            CharmKeyPut(key, tx);
+            CharmKeyPut(key, ty);
+            CharmKeyPut(key, TilesX[tx]);
+            CharmKeyPut(key, TilesY[ty]);
+            CharmKeyPut(key, pass.MmUnit);
+            CharmKeyPut(key, pass.BevelWidth);
+            CharmTileStore& store = CharmTiles();
+            if (CharmKeptTile* kept = store.Find(key); kept != nullptr && CharmKeptTileTake(pass, *kept, at)) {
+                ++store.Hits;
+                CharmTileCompose(pass, at, &kept->Shadowed, kept->Shadowed.isNull() ? &kept->Shadowed : nullptr);
+                continue;
+            }
+            ++store.Misses;
+            const bool textEmpty = object.CharmText.empty();
+            pass.PictureDrawn = false;
             CharmTileWalk(pass);
-            CharmTileFinish(pass);
+            CharmKeptTile tile;
+            tile.SetsPicDpi = pass.PictureDrawn;
+            tile.PicDpi = object.PicDpi;
+            tile.SetsText = textEmpty && !object.CharmText.empty();
+            tile.MaskFore = pass.Mask->ForeColor();
+            tile.MaskFill = pass.Mask->FillColor();
+            tile.ColorsFore = pass.Colors->ForeColor();
+            tile.ColorsFill = pass.Colors->FillColor();
+            CharmTileFinishPicture(pass, at, &tile.Covered);
+            tile.Width = pass.Colors->PixelWidth();
+            tile.Height = pass.Colors->PixelHeight();
+            CharmPixelMaskRecord(object.PixelMask, tile.Covered, tile.Width, tile.Height, at.StartX, at.StartY);
+            if (pass.Keepable) {
+                tile.Mask = pass.Mask->Image().copy();
+                tile.Colors = pass.Colors->Image().copy();
+                tile.Transparency = pass.Transparency;
+                tile.Shadow = pass.Shadow;
+                QImage shadow;
+                CharmTileCompose(pass, at, nullptr, &shadow);
+                tile.Shadowed = std::move(shadow);
+                store.Keep(key, std::move(tile));
+                continue;
+            }
+            CharmTileCompose(pass, at);
         }
     }
 }

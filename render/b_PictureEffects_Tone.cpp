@@ -150,20 +150,28 @@ void PictureScaleLuma(DrawSurface& target, const DrawSurface& mask, int16_t band
     case 3: band(128, 240, 8); break;
     default: band(1, 254, 1); break;
     }
+    // Neighbouring pixels are often alike: the last pixel's result is kept.
+    uint32_t lastIn = 0xFFFFFFFFu;
+    Color lastOut(0);
     for (int y = 1; y <= h; ++y) {
         const RGBQUAD* mr = m.Row(y);
         RGBQUAD* tr = t.Row(y);
         for (int x = 0; x < w; ++x) {
             const int level = mr[x].rgbRed;
             if (level == 255) continue;
-            const double R = tr[x].rgbRed, G = tr[x].rgbGreen, B = tr[x].rgbBlue;
-            const int16_t Y = CInt((0.587 * G + 0.299 * R + 0.114 * B) * static_cast<double>(k[level]));
-            const int16_t Cb = CInt(-0.168736 * R - 0.331264 * G + 0.5 * B + 128.0);
-            const int16_t Cr = CInt(0.5 * R - 0.418688 * G - 0.081312 * B + 128.0);
-            const Color c = ColorFromYCbCr(Y, Cb, Cr, 0);
-            tr[x].rgbRed = c.Red();
-            tr[x].rgbGreen = c.Green();
-            tr[x].rgbBlue = c.Blue();
+            const uint32_t in = (static_cast<uint32_t>(level) << 24) | (static_cast<uint32_t>(tr[x].rgbRed) << 16) |
+                                (static_cast<uint32_t>(tr[x].rgbGreen) << 8) | tr[x].rgbBlue;
+            if (in != lastIn) {
+                const double R = tr[x].rgbRed, G = tr[x].rgbGreen, B = tr[x].rgbBlue;
+                const int16_t Y = CInt((0.587 * G + 0.299 * R + 0.114 * B) * static_cast<double>(k[level]));
+                const int16_t Cb = CInt(-0.168736 * R - 0.331264 * G + 0.5 * B + 128.0);
+                const int16_t Cr = CInt(0.5 * R - 0.418688 * G - 0.081312 * B + 128.0);
+                lastOut = ColorFromYCbCr(Y, Cb, Cr, 0);
+                lastIn = in;
+            }
+            tr[x].rgbRed = lastOut.Red();
+            tr[x].rgbGreen = lastOut.Green();
+            tr[x].rgbBlue = lastOut.Blue();
         }
     }
     PictureWriteBack(target, t, hd);

@@ -1,9 +1,15 @@
 // Block copies of the drawing layer: raster operations, overlapping copies,
-// clipping, colour/monochrome conversion, stretch modes.
+// clipping, colour/monochrome conversion, stretch modes; straight lines of one
+// pixel; the system colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <QGuiApplication>
+#include <QPalette>
 
 #include "TestSupport.h"
 #include "platform/Gdi.h"
@@ -319,4 +325,88 @@ TEST(GdiBlt, HalftoneMatchesAnIndependentAreaAverage) {
         EXPECT_TRUE(tmtest::RunPython("gdi_check.py", {"halftone", a, b}, &out)) << out;
         ++n;
     }
+}
+
+// Lines of one pixel along a row or a column, in every mix mode, each
+// direction, partly off the surface: the pixels from the first point up to
+// the last one left out, each mixed once (checked against the mix of the
+// pen and what lay there before).
+TEST(GdiLines, StraightLinesPaintTheirPixelsInEveryMixMode) {
+    struct Case {
+        int x0, y0, x1, y1;
+    };
+    const Case cases[] = {{2, 3, 17, 3}, {17, 4, 2, 4},   {5, 1, 5, 11},  {6, 11, 6, 1},  {-4, 2, 8, 2},
+                          {15, 5, 30, 5}, {3, -5, 3, 4},  {9, 9, 9, 30},  {4, 6, 4, 6},   {-3, 40, 9, 40}};
+    const Color pen = RGB(0x35, 0xC2, 0x7A);
+    for (int mode = 1; mode <= 16; ++mode)
+        for (const Case& c : cases) {
+            MemoryDc dc(20, 12);
+            dc.own = Pattern(20, 12);
+            dc.bitmap = &dc.own;
+            const QImage before = dc.own.copy();
+            SelectObject(dc, CreatePen(PS_SOLID, 1, pen));
+            SetROP2(dc, mode);
+            MoveToEx(dc, c.x0, c.y0);
+            LineTo(dc, c.x1, c.y1);
+            const int dx = c.x1 > c.x0 ? 1 : c.x1 < c.x0 ? -1 : 0, dy = c.y1 > c.y0 ? 1 : c.y1 < c.y0 ? -1 : 0;
+            const int n = std::max(std::abs(c.x1 - c.x0), std::abs(c.y1 - c.y0));
+            QImage expected = before.copy();
+            for (int i = 0; i < n; ++i) {
+                const int x = c.x0 + dx * i, y = c.y0 + dy * i;
+                if (x < 0 || y < 0 || x >= 20 || y >= 12) continue;
+                const uint32_t d = before.pixel(x, y) & 0xFFFFFFu;
+                const uint32_t p = (static_cast<uint32_t>(pen.Red()) << 16) | (static_cast<uint32_t>(pen.Green()) << 8) |
+                                   pen.Blue();
+                uint32_t r = 0;
+                const unsigned t = static_cast<unsigned>(mode - 1);
+                if (t & 1u) r |= ~p & ~d;
+                if (t & 2u) r |= ~p & d;
+                if (t & 4u) r |= p & ~d;
+                if (t & 8u) r |= p & d;
+                if (mode != R2_NOP) expected.setPixel(x, y, (r & 0xFFFFFFu) | 0xFF000000u);
+            }
+            EXPECT_TRUE(dc.own == expected) << "mode " << mode << " from (" << c.x0 << ", " << c.y0 << ") to ("
+                                            << c.x1 << ", " << c.y1 << ")";
+        }
+}
+
+// The mask laid with AND and the colours with OR in one call: the same
+// pixels as the two copies, clipped alike at every edge.
+TEST(GdiBlt, MaskThenPaintIsTheTwoCopies) {
+    QImage mask = Pattern(9, 7), colours = Pattern(9, 7);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x) {
+            mask.setPixel(x, y, (x + y) % 3 == 0 ? 0xFF000000u : 0xFFFFFFFFu);
+            if ((x + y) % 3 != 0) colours.setPixel(x, y, 0xFF000000u);
+        }
+    MemoryDc m(9, 7), c(9, 7);
+    m.own = mask;
+    m.bitmap = &m.own;
+    c.own = colours;
+    c.bitmap = &c.own;
+    for (const QPoint at : {QPoint(3, 2), QPoint(-4, -3), QPoint(16, 10), QPoint(0, 0), QPoint(-20, 0)})
+        for (const QPoint from : {QPoint(0, 0), QPoint(2, 1), QPoint(-1, -2)}) {
+            MemoryDc one(20, 14), two(20, 14);
+            one.own = Pattern(20, 14);
+            one.bitmap = &one.own;
+            two.own = Pattern(20, 14);
+            two.bitmap = &two.own;
+            BitBlt(one, at.x(), at.y(), 9, 7, m, from.x(), from.y(), SRCAND);
+            BitBlt(one, at.x(), at.y(), 9, 7, c, from.x(), from.y(), SRCPAINT);
+            BitBltMaskThenPaint(two, at.x(), at.y(), 9, 7, m, c, from.x(), from.y());
+            EXPECT_TRUE(one.own == two.own) << at.x() << "," << at.y() << " from " << from.x() << "," << from.y();
+        }
+}
+
+// The system colours follow a change of the application's palette.
+TEST(GdiColours, SystemColoursFollowThePalette) {
+    const QPalette saved = QGuiApplication::palette();
+    QPalette p = saved;
+    p.setColor(QPalette::Base, QColor(0x12, 0x34, 0x56));
+    QGuiApplication::setPalette(p);
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(0x12, 0x34, 0x56));
+    p.setColor(QPalette::Base, QColor(0x65, 0x43, 0x21));
+    QGuiApplication::setPalette(p);
+    EXPECT_EQ(TranslateColor(Color(0x80000000u | COLOR_WINDOW)), RGB(0x65, 0x43, 0x21));
+    QGuiApplication::setPalette(saved);
 }

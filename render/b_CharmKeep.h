@@ -1,0 +1,83 @@
+#pragma once
+// Finished charm tiles kept between drawings.
+//
+// A charm's tile, once its elements are drawn and the display options
+// (smoothing, outline, white or grey inside) applied, depends only on what
+// the key names: the charm's definition (elements, colours, text, picture
+// settings and the picture file's size and time), the tile's plan and size
+// in pixels, the cell size, the display options and the base colours. The
+// overlay pass keeps such tiles here and lays a kept tile over the view in
+// place of drawing the elements again; what depends on the view under the
+// charm (transparency, shadow) is still done on every drawing.
+//
+// The store is bounded in memory: the tiles used least recently go first.
+// Only screen drawings use it (a print or a picture render draws anew).
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/Color.h"
+
+namespace tme {
+
+struct CharmKeptTile {
+    QImage Mask;                   // white, covered pixels black (after smoothing and outline)
+    QImage Colors;                 // black, covered pixels in colour
+    QImage Shadowed;               // the shadow picture (greys) when the tile has a shadow
+    std::vector<uint8_t> Covered;  // the tile's bytes of the object's pixel mask, row by row
+    int32_t Width = 0;             // pixels (of Covered)
+    int32_t Height = 0;
+    int16_t Transparency = 0;      // of the last picture element
+    int16_t Shadow = 0;
+    bool SetsText = false;         // a text element gave the object its default text
+    bool SetsPicDpi = false;       // a picture element set the object's picture resolution
+    int16_t PicDpi = 0;
+    // The drawing properties the walk left on the two buffers.
+    Color MaskFore{0}, MaskFill{0}, ColorsFore{0}, ColorsFill{0};
+
+    size_t Bytes() const;
+};
+
+class CharmTileStore {
+public:
+    // The kept tile of the key (it becomes the most recently used), or null.
+    CharmKeptTile* Find(const std::string& key);
+    // Keeps the tile under the key (replacing one kept before); a tile larger
+    // than half the limit is not kept. Older tiles go while over the limit.
+    void Keep(const std::string& key, CharmKeptTile tile);
+    void Clear();
+    // The memory the kept tiles may take (bytes); a smaller limit drops the
+    // oldest at once.
+    void SetLimit(size_t bytes);
+    size_t Limit() const { return limit_; }
+    size_t Bytes() const { return bytes_; }
+    size_t Count() const { return map_.size(); }
+    // Drawings served from the store and drawings that had to draw anew.
+    uint64_t Hits = 0;
+    uint64_t Misses = 0;
+
+private:
+    struct Item {
+        std::string Key;
+        CharmKeptTile Tile;
+    };
+    void Trim();
+    std::list<Item> order_;   // most recently used first
+    std::unordered_map<std::string, std::list<Item>::iterator> map_;
+    size_t bytes_ = 0;
+    size_t limit_ = size_t(96) * 1024 * 1024;
+};
+
+// The program's store of finished charm tiles.
+CharmTileStore& CharmTiles();
+
+// Whether drawings use the store (on by default; off draws every charm from
+// its elements, as a check of the kept pictures).
+inline bool CharmKeepOn = true;
+
+} // namespace tme

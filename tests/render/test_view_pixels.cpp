@@ -1,0 +1,360 @@
+// The drawn pixels of a whole view pinned against a reference picture kept in
+// tests/data/render: a pattern with cells and symbols, grid lines, back
+// stitches (straight, sloped, horizontal and vertical), French knots, beads
+// and placed charms of every kind (figures, a text box, labels, pictures with
+// a colour style, a clipping shape, transparency and a shadow), under three
+// charm display options. Each view is drawn twice in a row, so that the
+// second drawing (which may reuse what the first one kept) is held to the
+// same pixels; then a changed charm must change the view.
+//
+// TM_FIXTURE_WRITE=1 in the environment writes the reference anew from the
+// drawing instead of comparing (only when the drawing is meant to change).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include "PipelineTestSupport.h"
+#include "RenderTestSupport.h"
+#include "TestSupport.h"
+#include "core/c_Config.h"
+#include "core/b_ProgramState.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_Skins.h"
+#include "pattern/c_Object.h"
+#include "platform/PictureBox.h"
+#include "render/b_CharmKeep.h"
+#include "render/b_CharmTiles.h"
+#include "render/b_Redraw.h"
+
+using namespace tme;
+using ptest::PipelineTest;
+
+namespace {
+
+constexpr int kPixCols = 40;
+constexpr int kPixRows = 24;
+constexpr int kPixPens = 6;
+
+CharmElement PixEl(uint8_t kind, float a, float b, float c, float d, uint8_t colour, uint8_t flags = 1) {
+    CharmElement e{};
+    e.Kind = kind;
+    e.X1 = a;
+    e.Y1 = b;
+    e.X2 = c;
+    e.Y2 = d;
+    e.ColorIndex = colour;
+    e.Flags = flags;
+    return e;
+}
+
+class ViewPixels : public PipelineTest {
+protected:
+    void SetUp() override {
+        PipelineTest::SetUp();
+        saved_ = {CfgDispChOl, CfgDispBack, CfgDispCenC, CfgDspRuler, CfgBufferiz};
+        savedTemp_ = FolderTemp;
+        FolderTemp = temp_.path();
+        QDir().mkpath(QString::fromStdString(FolderCharms));
+        CfgDispBack = -1;
+        CfgDispGrdC = 3;
+        CfgBufferiz = 0;
+        form_.resize(kPixCols * 10, kPixRows * 10);
+        view_->SetPixelSize(kPixCols * 10, kPixRows * 10);
+        doc_.Width = kPixCols;
+        doc_.Height = kPixRows;
+        doc_.CellGrid.Redim(kPixCols, kPixRows);
+        doc_.FabricX = doc_.FabricY = 14;
+        WindowSlot& w = WindowTable[1];
+        w.ViewCount = {kPixCols, kPixRows};
+        w.ShowSymbols = 1;
+        doc_.Pens.resize(kPixPens + 1);
+        doc_.PenCount = kPixPens;
+        for (int p = 0; p <= kPixPens; ++p) {
+            PalEnt& pen = doc_.Pens[static_cast<size_t>(p)];
+            const Color c = p == 0 ? Color(0xF0F0F0)
+                                   : RGB(static_cast<uint8_t>(40 + p * 37), static_cast<uint8_t>(200 - p * 29),
+                                         static_cast<uint8_t>(p * 41));
+            for (int i = 0; i <= 4; ++i) pen.Colors[i] = c;
+            pen.Colors[-1] = Color(p % 2 ? 0xFFFFFF : 0);
+            pen.Symbol = static_cast<int16_t>(65 + p);
+            pen.SymbolFont = "Arial";
+        }
+        // Blocks of full crosses, half and quarter stitches, empty cells.
+        for (int16_t y = 1; y <= kPixRows; ++y)
+            for (int16_t x = 1; x <= kPixCols; ++x) {
+                const int16_t pen = static_cast<int16_t>(1 + ((x / 5) + (y / 4) * 3) % kPixPens);
+                const int kind = (x * 7 + y * 13) % 11;
+                CellRecord r{pen, pen, pen, pen, 0};
+                if (kind == 0) continue;
+                if (kind == 1) r = {pen, 0, 0, pen, 0};
+                else if (kind == 2) r = {0, static_cast<int16_t>(1 + pen % kPixPens), pen, 0, 0};
+                else if (kind == 3) r.Marks = 1;
+                doc_.CellGrid(x, y) = CellRecordIntern(doc_.CellRecords, r);
+            }
+        // Back stitches in half cells: horizontal, vertical, sloped, long.
+        const int16_t stitches[][5] = {{2, 2, 30, 2, 1},   {4, 4, 4, 40, 2},   {6, 6, 20, 14, 3},
+                                       {10, 30, 70, 30, 4}, {60, 4, 60, 44, 5}, {20, 40, 50, 10, 6},
+                                       {70, 40, 78, 46, 1}, {44, 20, 45, 21, 2}};
+        doc_.BackStitches = {BSRecord{}};
+        for (const auto& s : stitches) {
+            BSRecord b;
+            b.X1 = s[0];
+            b.Y1 = s[1];
+            b.X2 = s[2];
+            b.Y2 = s[3];
+            b.Pen = s[4];
+            doc_.BackStitches.push_back(b);
+        }
+        doc_.BackStitchCount = static_cast<int32_t>(std::size(stitches));
+        doc_.PointRecords = {PointRecord{}};
+        doc_.Beads = {PointRecord{}};
+        for (int i = 0; i < 8; ++i) {
+            PointRecord k{};
+            k.X = static_cast<int16_t>(5 + i * 9);
+            k.Y = static_cast<int16_t>(8 + (i * 5) % 30);
+            k.Pen = static_cast<int16_t>(1 + i % kPixPens);
+            doc_.PointRecords.push_back(k);
+            PointRecord b = k;
+            b.X = static_cast<int16_t>(k.X + 3);
+            b.Y = static_cast<int16_t>(k.Y + 6);
+            doc_.Beads.push_back(b);
+        }
+        doc_.PointCount = 8;
+        doc_.BeadCount = 8;
+        // The charm picture: a smooth photograph with a magenta corner.
+        QImage photo(120, 90, QImage::Format_RGB32);
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 120; ++x)
+                photo.setPixel(x, y, x < 12 && y < 12 ? qRgb(255, 0, 255) : qRgb(x * 2, y * 2, (x + y) % 256));
+        picture_ = FolderCharms + "/pixels_photo.png";
+        ASSERT_TRUE(photo.save(QString::fromStdString(picture_)));
+        // A picture that has not changed for a while (a fresh one is read
+        // again on every drawing).
+        Settle(picture_);
+        PlaceCharms();
+        CharmTiles().Clear();
+        CharmTiles().Hits = CharmTiles().Misses = 0;
+    }
+    void TearDown() override {
+        CfgDispChOl = saved_[0];
+        CfgDispBack = saved_[1];
+        CfgDispCenC = saved_[2];
+        CfgDspRuler = saved_[3];
+        CfgBufferiz = saved_[4];
+        FolderTemp = savedTemp_;
+        CharmPictureReportsClear();
+        PipelineTest::TearDown();
+    }
+
+    static void Settle(const std::string& path) {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    void Elements(c_Object& c, const std::vector<CharmElement>& list) {
+        c.CharmElements = {CharmElement{}};
+        for (const CharmElement& e : list) c.CharmElements.push_back(e);
+        c.CharmElementCount = static_cast<int16_t>(list.size());
+    }
+
+    // Charms of every kind, some overlapping, one reaching out of the view.
+    void PlaceCharms() {
+        struct At {
+            int16_t x, y;
+        };
+        const At at[] = {{3, 3}, {14, 2}, {24, 4}, {31, 12}, {6, 14}, {17, 15}, {36, 18}, {26, 17}};
+        for (int i = 0; i < 8; ++i) {
+            c_Object& c = Place(static_cast<int16_t>(2 + i), 0, 1, at[i].x, at[i].y);
+            c.Width = 8;
+            c.Height = 8;
+            c.FabricX = 14;
+            for (int k = 1; k < 16; ++k) c.CharmColors[static_cast<size_t>(k)] = static_cast<int32_t>(0x1F2F3F * k + 7 * i);
+            c.CharmColors[4] = -4;
+            doc_.CharmPlacements[static_cast<size_t>(i + 1)].Width = 8;
+            doc_.CharmPlacements[static_cast<size_t>(i + 1)].Height = 8;
+            ObjectTableRecord& rec = tables_.records[static_cast<int16_t>(2 + i)];
+            rec.SizeW = rec.SizeH = 8;
+            switch (i) {
+            case 0:   // figures: boxes with bevels, circles, pen, lines, ellipses, a flood fill
+            case 4:
+                Elements(c, {PixEl(3, 0, 0, 3.5f, 3.5f, 4), PixEl(1, 0, 0, 2.5f, 0, 1), PixEl(7, 2, 0, 0, 0, 0),
+                             PixEl(2, 0, 0, 3, 0, 2), PixEl(5, -3, -3, 3, 3, 3), PixEl(9, 0, 0, 3, 1.5f, 5),
+                             PixEl(10, 0, 2, 1.5f, 1, 6), PixEl(8, -3, 3, 3, -3, 7), PixEl(4, -1, -1, 1, 1, 8),
+                             PixEl(2, 0, -2, 1, 0, 7), PixEl(6, 0, -2, 0, 0, 7)});
+                break;
+            case 1:   // a text box with inline codes on a coloured box
+                c.CharmText = "Charm /b text /b with /u codes /u\r\nand a second line";
+                Elements(c, {PixEl(3, 0, 0, 4, 4, 2), PixEl(14, 0, 0.2f, 0, 0, 0), PixEl(11, 0, 0, 3.8f, 3.8f, 1)});
+                break;
+            case 2:   // labels
+                Elements(c, {PixEl(1, 0, 0, 3.8f, 0, 3), PixEl(53, 0, 0, 2, 2, 1), PixEl(57, 1, 1, 1, 1, 5, 3)});
+                break;
+            default: {   // pictures: styles, clipping, transparency, shadow
+                c.CharmFile = picture_;
+                CharmElement p = PixEl(13, 0, 0, 4, 3, 1);
+                p.Flags = static_cast<uint8_t>(1 | ((i == 3 ? 2 : i == 5 ? 5 : 0) << 4));
+                p.Style = static_cast<uint8_t>(((i % 3) << 3) | ((i == 6 ? 2 : 0) << 6));
+                p.PicBits = static_cast<uint8_t>(i == 3 || i == 7 ? 1 << 6 : i == 5 ? 3 << 6 : 0);
+                p.PicBits2 = static_cast<uint8_t>(i == 7 ? 16 | 1 : 0);
+                Elements(c, {p});
+                break;
+            }
+            }
+            charms_.push_back(&c);
+        }
+    }
+
+    QImage DrawView() {
+        Redraw(doc_, 0, 0);
+        return view_->Image().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The three views side by side: no options; outline and smoothing;
+    // outline with a grey inside.
+    QImage ThreeViews(bool twice) {
+        const int w = kPixCols * 10, h = kPixRows * 10;
+        QImage all(w, 3 * h, QImage::Format_RGB32);
+        const int16_t options[3] = {0, 1 | 8, 1 | 4};
+        for (int k = 0; k < 3; ++k) {
+            CfgDispChOl = options[k];
+            QImage first = DrawView();
+            if (twice) {
+                const QImage second = DrawView();
+                EXPECT_TRUE(second == first) << "the second drawing of view " << k << " differs from the first";
+                first = second;
+            }
+            for (int y = 0; y < h; ++y)
+                std::memcpy(all.scanLine(k * h + y), first.constScanLine(y), static_cast<size_t>(w) * 4);
+        }
+        CfgDispChOl = 0;
+        return all;
+    }
+
+    static std::string Reference() { return std::string(tmtest::TestDataDir()) + "/render/view_pixels.png"; }
+
+    std::vector<c_Object*> charms_;
+    std::string picture_;
+    std::string savedTemp_;
+    tmtest::TempDir temp_;
+    std::array<int16_t, 5> saved_{};
+};
+
+// Where two pictures differ: the count and the first pixel.
+std::string PixDiff(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return "sizes differ";
+    int n = 0;
+    std::string first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) {
+                if (n++ == 0)
+                    first = " first at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
+                            rtest::Hex6(ColorFromQRgb(a.pixel(x, y))) + " drawn, " +
+                            rtest::Hex6(ColorFromQRgb(b.pixel(x, y))) + " kept";
+            }
+    return std::to_string(n) + " pixels differ;" + first;
+}
+
+} // namespace
+
+TEST_F(ViewPixels, TheViewWithCharmsStitchesAndGridIsTheReferencePicture) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    const QImage drawn = ThreeViews(true);
+    // 8 charms under 3 options, each drawn twice a redraw (on layer 1: under
+    // the cells and over them), in two redraws: the first drawing drew each
+    // charm, the three after it laid its kept tile.
+    EXPECT_EQ(CharmTiles().Count(), 24u);
+    EXPECT_EQ(CharmTiles().Misses, 24u);
+    EXPECT_EQ(CharmTiles().Hits, 72u);
+    if (std::getenv("TM_FIXTURE_WRITE") != nullptr) {
+        QDir().mkpath(QString::fromStdString(std::string(tmtest::TestDataDir()) + "/render"));
+        ASSERT_TRUE(drawn.save(QString::fromStdString(Reference())));
+        GTEST_SKIP() << "reference written";
+    }
+    const QImage kept = QImage(QString::fromStdString(Reference())).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(kept.isNull()) << Reference();
+    EXPECT_TRUE(drawn == kept) << PixDiff(drawn, kept);
+}
+
+TEST_F(ViewPixels, AChangedCharmOrOptionIsDrawnAnew) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    const QImage before = DrawView();
+    // An element's colour.
+    charms_[0]->CharmColors[1] = 0x00FF00;
+    const QImage recoloured = DrawView();
+    EXPECT_FALSE(recoloured == before);
+    charms_[0]->CharmColors[1] = static_cast<int32_t>(0x1F2F3F * 1);
+    EXPECT_TRUE(DrawView() == before);
+    // An element moved, the text changed, the base colours changed.
+    charms_[4]->CharmElements[2].X1 = 1.0f;
+    const QImage moved = DrawView();
+    EXPECT_FALSE(moved == before);
+    charms_[4]->CharmElements[2].X1 = 0.0f;
+    charms_[1]->CharmText = "Other words";
+    EXPECT_FALSE(DrawView() == before);
+    charms_[1]->CharmText = "Charm /b text /b with /u codes /u\r\nand a second line";
+    EXPECT_TRUE(DrawView() == before);
+    // The second base colour (the skin's, on the screen).
+    const Color base2 = SkinColors[0];
+    SkinColors[0] = Color(0x3060C0);
+    EXPECT_FALSE(DrawView() == before);
+    SkinColors[0] = base2;
+    // A display option, then the picture file replaced on disk.
+    CfgDispChOl = 1;
+    EXPECT_FALSE(DrawView() == before);
+    CfgDispChOl = 0;
+    EXPECT_TRUE(DrawView() == before);
+    QImage other(60, 60, QImage::Format_RGB32);
+    other.fill(qRgb(10, 200, 30));
+    ASSERT_TRUE(other.save(QString::fromStdString(picture_ + ".png")));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(picture_)));
+    ASSERT_TRUE(QFile::rename(QString::fromStdString(picture_ + ".png"), QString::fromStdString(picture_)));
+    EXPECT_FALSE(DrawView() == before);
+}
+
+// The store keeps the tiles used last within its memory limit.
+TEST(CharmTileStoreTest, KeepsTheTilesUsedLastWithinItsLimit) {
+    CharmTileStore store;
+    const auto tile = [](int side) {
+        CharmKeptTile t;
+        t.Mask = QImage(side, side, QImage::Format_RGB32);
+        t.Colors = QImage(side, side, QImage::Format_RGB32);
+        return t;
+    };
+    const size_t one = tile(50).Bytes() + 1;
+    store.SetLimit(3 * one + one / 2);
+    store.Keep("a", tile(50));
+    store.Keep("b", tile(50));
+    store.Keep("c", tile(50));
+    EXPECT_EQ(store.Count(), 3u);
+    ASSERT_NE(store.Find("a"), nullptr);   // a becomes the newest
+    store.Keep("d", tile(50));             // b, the oldest, goes
+    EXPECT_EQ(store.Find("b"), nullptr);
+    EXPECT_NE(store.Find("a"), nullptr);
+    EXPECT_NE(store.Find("c"), nullptr);
+    EXPECT_NE(store.Find("d"), nullptr);
+    EXPECT_LE(store.Bytes(), store.Limit());
+    // The same key again replaces, a tile over half the limit is not kept.
+    store.Keep("d", tile(50));
+    EXPECT_EQ(store.Count(), 3u);
+    store.Keep("e", tile(200));
+    EXPECT_EQ(store.Find("e"), nullptr);
+    EXPECT_EQ(store.Count(), 3u);
+    store.SetLimit(one + one / 2);
+    EXPECT_EQ(store.Count(), 1u);
+    store.Clear();
+    EXPECT_EQ(store.Count(), 0u);
+    EXPECT_EQ(store.Bytes(), 0u);
+}
