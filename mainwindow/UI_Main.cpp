@@ -88,6 +88,10 @@ int32_t LaunchCountNext() {
 void WindowPlaceDefault() {
     std::array<int32_t, 4> area{};
     WorkAreaGet(area);  // left, top, right, bottom in twips
+    WindowPlaceIn(area);
+}
+
+void WindowPlaceIn(const std::array<int32_t, 4>& area) {
     // A size that suits the screen: most of the work area, never below the
     // window's minimum, centred in it.
     const int32_t areaW = area[2] - area[0];

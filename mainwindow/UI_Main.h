@@ -3,6 +3,7 @@
 // activation starts the 50 ms main timer and the start action, its closing
 // runs the Exit command. The logic sits in plain functions that the tests
 // drive without a window; this form only carries them.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,6 +46,8 @@ int32_t LaunchCountNext();
 // The default window place (twips): 85 % of the work area's width and
 // height (at least 12000 x 9000), centred in it.
 void WindowPlaceDefault();
+// The same for the work area given (left, top, right, bottom in twips).
+void WindowPlaceIn(const std::array<int32_t, 4>& area);
 
 // The command that a start-up dialog result runs (menu, index); menu empty
 // for result 0 and unknown codes.

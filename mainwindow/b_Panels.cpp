@@ -521,8 +521,6 @@ bool MainFilesDropped(const std::vector<std::string>& files) {
 
 namespace {
 
-// A notice stays this long unless the user acts first.
-constexpr int kStatusNoticeMs = 6000;
 // Input within this time of a notice is the action that raised it (a key's
 // shortcut or the release of a menu click arrives around the notice).
 constexpr qint64 kStatusNoticeSettleMs = 400;
@@ -560,7 +558,7 @@ private:
 } // namespace
 
 void MainStatusNotice(const std::string& text) {
-    if (auto* w = qobject_cast<QMainWindow*>(MainForm)) w->statusBar()->showMessage(AnsiToQString(text), kStatusNoticeMs);
+    if (auto* w = qobject_cast<QMainWindow*>(MainForm)) w->statusBar()->showMessage(AnsiToQString(text), StatusNoticeMs);
 }
 
 void MainStatusFollowInput(QMainWindow* form) {

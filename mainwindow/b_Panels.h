@@ -158,7 +158,8 @@ void MainPanelsForget(MainPanels* panels);
 bool MainFilesDropped(const std::vector<std::string>& files);
 
 // A notice in the main window's status bar (nothing without a main window):
-// it goes at the user's next key or mouse press, or after a few seconds.
+// it goes at the user's next key or mouse press, or after StatusNoticeMs.
+inline int StatusNoticeMs = 6000;
 void MainStatusNotice(const std::string& text);
 // Lets the status line of the main window follow the user's input: a notice
 // clears at the next key or mouse press anywhere in the program.

@@ -434,16 +434,32 @@ TEST_F(PatternWindowTest, PatternWindowsAreFramedChildWindowsOfTheMainWindow) {
     EXPECT_EQ(t0.height(), area->viewport()->height());
     EXPECT_EQ(t0.width() + t1.width(), area->viewport()->width());
 
-    // The Window menu lists both, the active one checked.
+    // The Window menu lists both, the active one checked, a changed one
+    // with its mark.
+    WindowFlagsSet(b->WinSlot, 0x80, false);
+    b->TimTick();
+    b->TimTick();
     QMenu list;
     list.addAction(QStringLiteral("Cascade"));
     WindowListFill(&list);
     QStringList entries;
+    std::vector<bool> checked;
     for (QAction* e : list.actions())
-        if (!e->isSeparator() && e->text() != QStringLiteral("Cascade")) entries << e->text();
+        if (!e->isSeparator() && e->text() != QStringLiteral("Cascade")) {
+            entries << e->text();
+            checked.push_back(e->isChecked());
+        }
     ASSERT_EQ(entries.size(), 2) << entries.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(entries[0].contains(QStringLiteral("Meadow")));
     EXPECT_TRUE(entries[1].contains(QStringLiteral("Orchard")));
+    EXPECT_FALSE(entries[0].contains(QLatin1Char('*'))) << entries[0].toStdString();
+    EXPECT_TRUE(entries[1].contains(QLatin1Char('*'))) << entries[1].toStdString();
+    EXPECT_FALSE(entries.join(QString()).contains(QStringLiteral("[*]")));
+    EXPECT_EQ(checked, (std::vector<bool>{area->activeSubWindow() == fa, area->activeSubWindow() == fb}));
+    EXPECT_EQ(area->activeSubWindow(), fa);
+    WindowFlagsClear(b->WinSlot, 0x80);
+    b->TimTick();
+    b->TimTick();
     WindowListFill(&list);  // filled anew, not twice
     int listed = 0;
     for (QAction* e : list.actions()) listed += e->objectName().startsWith(QStringLiteral("WindowList")) ? 1 : 0;

@@ -24,11 +24,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include "FileRoadSupport.h"
 #include "TestSupport.h"
 #include "core/UI_AskMe.h"
+#include "core/b_FormDressing.h"
 #include "core/c_Config.h"
 #include "core/c_FileDialogs.h"
 #include "core/c_Lang.h"
@@ -522,6 +525,85 @@ TEST_F(FileRoadSafety, AnArchiverThatWritesJunkIsCaughtBeforeTheRename) {
     EXPECT_EQ(RsRead(file), good);
     EXPECT_EQ(RsList(root_ + "/work"), std::vector<std::string>{"junk.kxpat"});
     EXPECT_TRUE(closer.any());
+}
+
+// An archiver that ends well with a sound archive of something else (here:
+// it packs a decoy in place of the pattern) is caught by the check of the
+// new archive: without the password the program packs the pattern itself and
+// the file holds it; with the password the save fails and the old file stays.
+TEST_F(FileRoadSafety, AnArchiverThatPacksSomethingElseIsCaught) {
+    if (!RsHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    const std::string real = FindProgram("7zz");
+    CfgArchivePassword = "secret";
+    for (const int16_t encrypt : {int16_t{0}, int16_t{-1}}) {
+        SCOPED_TRACE(encrypt != 0 ? "with the password" : "plain");
+        CfgEncrypt = 0;
+        const std::string file = root_ + "/work/decoy" + std::to_string(-encrypt) + ".kxpat";
+        const int16_t slot = Window("good");
+        ASSERT_TRUE(SaveAs(slot, file)) << SaveFailReason;
+        CfgEncrypt = encrypt;
+        ASSERT_TRUE(PatternSaveAs(slot, false, false)) << SaveFailReason;
+        const std::string good = RsRead(file);
+        Retitle(slot, "changed");
+        {
+            RsStandIn standIn(root_ + "/bin", "7zz",
+                              "case \"$1\" in a) printf 'Threadmoor editor, a decoy' > Content.tmp;; esac\nexec " +
+                                  real + " \"$@\"");
+            ModalCloser closer;
+            const bool saved = PatternSaveAs(slot, false, false);
+            if (encrypt == 0) {
+                EXPECT_TRUE(saved) << SaveFailReason;
+                EXPECT_FALSE(closer.any()) << closer.text().toStdString();
+            } else {
+                EXPECT_FALSE(saved);
+                EXPECT_TRUE(closer.any());
+                EXPECT_EQ(RsRead(file), good);
+            }
+        }
+        EXPECT_EQ(RsTitleOf(file), encrypt == 0 ? "changed" : "good");
+        PatternCloseRelease(slot);
+    }
+}
+
+// The File menu's Save as and Save say in the status line that the file was
+// saved; a save that did not happen says nothing of the kind.
+TEST_F(FileRoadSafety, TheFileMenusSavesSayInTheStatusLineThatTheFileWasSaved) {
+    if (!RsHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    QMainWindow main;
+    QWidget* before = MainForm;
+    MainForm = &main;
+    const std::string file = root_ + "/work/Gr\xFCn rose.kxpat";
+    const int16_t slot = Window("rose");
+    SaveDialogLink = [file](const SaveDialogRequest&) {
+        FilterIndexChosen = 1;
+        return file;
+    };
+    {
+        ModalCloser closer;
+        FileMenuClick(kFileSaveAs);
+        EXPECT_FALSE(closer.any()) << closer.text().toStdString();
+    }
+    EXPECT_EQ(main.statusBar()->currentMessage(), QStringLiteral("Gr\u00fcn rose.kxpat saved."));
+    main.statusBar()->clearMessage();
+    Retitle(slot, "rose two");
+    {
+        ModalCloser closer;
+        FileMenuClick(kFileSave);
+        EXPECT_FALSE(closer.any()) << closer.text().toStdString();
+    }
+    EXPECT_EQ(main.statusBar()->currentMessage(), QStringLiteral("Gr\u00fcn rose.kxpat saved."));
+    EXPECT_EQ(RsTitleOf(file), "rose two");
+    // Refused at the question about a read-only file: no notice of a save.
+    main.statusBar()->clearMessage();
+    ASSERT_EQ(::chmod(SysPath(file).c_str(), 0444), 0);
+    Retitle(slot, "rose three");
+    {
+        auto refuse = WhenShown<UI_AskMe>([](UI_AskMe& q) { q.Btn[0]->click(); });
+        FileMenuClick(kFileSave);
+    }
+    EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty()) << main.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(RsTitleOf(file), "rose two");
+    MainForm = before;
 }
 
 // ---------------------------------------------------------------------------

@@ -141,6 +141,22 @@ TEST(MainWindowPlace, AFirstStartIsCentredAtASizeThatSuitsTheScreen) {
     if (areaH * 0.85 > 9000) EXPECT_NEAR(CfgWindowHeight, areaH * 0.85, 2.0);
     if (areaW > CfgWindowWidth) EXPECT_NEAR(CfgWindowLeft - area[0], area[2] - (CfgWindowLeft + CfgWindowWidth), 2.0);
     if (areaH > CfgWindowHeight) EXPECT_NEAR(CfgWindowTop - area[1], area[3] - (CfgWindowTop + CfgWindowHeight), 2.0);
+    // A work area that does not start at the screen's corner (a panel at the
+    // top and one at the left), and one smaller than the window's minimum.
+    struct Case {
+        std::array<int32_t, 4> area;
+        std::array<int32_t, 4> want;   // left, top, width, height
+    };
+    const Case cases[] = {
+        {{900, 420, 28800, 16200}, {2993, 1604, 23715, 13413}},
+        {{0, 600, 28800, 17280}, {2160, 1851, 24480, 14178}},
+        {{300, 200, 10300, 8200}, {300, 200, 12000, 9000}},
+    };
+    for (const Case& c : cases) {
+        WindowPlaceIn(c.area);
+        EXPECT_EQ((std::array<int32_t, 4>{CfgWindowLeft, CfgWindowTop, CfgWindowWidth, CfgWindowHeight}), c.want)
+            << c.area[0] << "," << c.area[1];
+    }
 }
 
 // A notice in the status line goes at the user's next key or mouse press,
@@ -168,6 +184,19 @@ TEST(MainStatusLine, ANoticeClearsAtTheNextActionOrByItself) {
     QTest::qWait(500);
     QTest::mouseClick(&edit, Qt::LeftButton);
     EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
+    // Without any action it goes by itself after a few seconds (shortened
+    // here).
+    EXPECT_GE(StatusNoticeMs, 2000);
+    EXPECT_LE(StatusNoticeMs, 10000);
+    const int notice = StatusNoticeMs;
+    StatusNoticeMs = 300;
+    MainStatusNotice("This command is not available here.");
+    EXPECT_FALSE(main.statusBar()->currentMessage().isEmpty());
+    QTest::qWait(100);
+    EXPECT_FALSE(main.statusBar()->currentMessage().isEmpty());
+    QTest::qWait(700);
+    EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
+    StatusNoticeMs = notice;
     MainForm = before;
 }
 

@@ -1154,6 +1154,19 @@ TEST(MainWindowMenus, TheWindowCarriesTheMenusAndSaysWhatIsNotBuilt) {
         MenuChecked("m_OptionsLang", 0, false);
         MenusSecondState();
         EXPECT_TRUE(MenuIsChecked("m_OptionsLang", 0));
+        // The Edit menu opened from the bar, as a user opens it: its empty
+        // submenus are greyed (here the palette lists' menu with all its
+        // items hidden).
+        for (QAction* a : MenuList("m_AvailPalOp")->actions()) a->setVisible(false);
+        MenuEnabled("m_AvailPal", kMenuTitle, true);
+        QMenu* edit = MenuList("m_Edition");
+        ASSERT_NE(edit, nullptr);
+        bar->setActiveAction(edit->menuAction());
+        QTest::qWait(50);
+        EXPECT_TRUE(edit->isVisible());
+        EXPECT_FALSE(MenuIsEnabled("m_AvailPal", kMenuTitle));
+        edit->hide();
+        bar->setActiveAction(nullptr);
         // File > Exit closes the window through its closing path.
         QTest::qWait(10);
         MenuItem("m_FileOp", 99)->trigger();

@@ -250,6 +250,49 @@ TEST_F(Compress, ATruncatedOrForeignArchiveGivesNoContent) {
     EXPECT_TRUE(NoWorkFiles());
 }
 
+// An archive whose first member is a good Content.tmp but which holds more
+// (a second file beside it, or only a Content.tmp inside a folder) is
+// refused as a whole, with and without the archive password: nothing of it
+// is taken and nothing lands in the temporary folder.
+TEST_F(Compress, AnArchiveHoldingMoreThanItsOneMemberIsRefused) {
+    if (FindProgram("7zz").empty()) GTEST_SKIP() << "7zz is not installed";
+    CfgArchivePassword = "secret";
+    const std::string craft = dir_.file("craft");
+    QDir().mkpath(QString::fromStdString(craft + "/sub"));
+    WriteFile(craft + "/Content.tmp", PatternBytes());
+    WriteFile(craft + "/MyLogo1.bmp", "PLANTED LOGO");
+    WriteFile(craft + "/sub/Content.tmp", PatternBytes());
+    const std::string path = Design("crafted.kxpat");
+    struct Case {
+        const char* what;
+        std::vector<std::string> members;
+    };
+    const Case cases[] = {{"a second member", {"Content.tmp", "MyLogo1.bmp"}},
+                          {"the member in a folder", {"sub/Content.tmp"}}};
+    for (const Case& c : cases) {
+        for (const std::string password : {std::string(), std::string("secret")}) {
+            SCOPED_TRACE(std::string(c.what) + (password.empty() ? ", plain" : ", with the password"));
+            const std::string archive = dir_.file("crafted.7z");
+            QFile::remove(QString::fromStdString(archive));
+            std::vector<std::string> args{"a", "-t7z", "-bd", "-y"};
+            if (!password.empty()) args.push_back("-p" + password);
+            args.push_back("--");
+            args.push_back(archive);
+            args.insert(args.end(), c.members.begin(), c.members.end());
+            ASSERT_TRUE(ProcessRun("7zz", args, craft, 60000, nullptr).ok());
+            WriteFile(path, CompressWrap(ReadFile(archive)));
+            std::string content = "untouched";
+            EXPECT_FALSE(PatternContentRead(path, content));
+            EXPECT_NE(CompressStatus, kCompressOk);
+            EXPECT_TRUE(content.empty() || content == "untouched");
+            EXPECT_EQ(PatternCompressLoad(path), "");
+            EXPECT_TRUE(NoWorkFiles());
+            EXPECT_FALSE(Exists(Work("MyLogo1.bmp")));
+            EXPECT_TRUE(QDir(QString::fromStdString(tempFolder_)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+        }
+    }
+}
+
 TEST_F(Compress, AStaleArchiveIsNotAddedTo) {
     if (FindProgram("7zz").empty()) GTEST_SKIP() << "7zz is not installed";
     // An archive left behind with another member.

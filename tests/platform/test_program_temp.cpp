@@ -17,6 +17,7 @@
 
 #include "TestSupport.h"
 #include "platform/Ansi.h"
+#include "platform/Errors.h"
 #include "platform/Folders.h"
 #include "platform/SafeFile.h"
 
@@ -91,8 +92,21 @@ TEST(ProgramTemp, EachProgramHasAFolderOfItsOwnThatTheSweepLeavesWhileItRuns) {
     tmtest::WriteFile(outside.file("precious"), "p");
     ptfs::create_directory_symlink(outside.path(), shared + "/p999999997");
 
-    EXPECT_EQ(PrivateTempSweep(), 1);
+    // A folder without its lock yet: its process decides. The folder of a
+    // live process stays (here the parent of this test program), the one of
+    // a process that is gone goes; a passing name of a program making its
+    // folder just now stays too.
+    const std::string live = shared + "/p" + std::to_string(::getppid());
+    ptfs::create_directories(live);
+    tmtest::WriteFile(live + "/MyLogo1.bmp", "a live program's logo");
+    ptfs::create_directories(shared + "/p999999996");
+    ptfs::create_directories(shared + "/new-abcdef");
+
+    EXPECT_EQ(PrivateTempSweep(), 2);
     EXPECT_FALSE(PtExists(shared + "/p999999999"));
+    EXPECT_FALSE(PtExists(shared + "/p999999996"));
+    EXPECT_TRUE(PtExists(live + "/MyLogo1.bmp"));
+    EXPECT_TRUE(PtExists(shared + "/new-abcdef"));
     EXPECT_TRUE(PtExists(shared + "/p999999998"));
     EXPECT_TRUE(PtExists(shared + "/keep-me"));
     EXPECT_TRUE(PtExists(own + "/" + kTempLockName));
@@ -142,4 +156,34 @@ TEST(ProgramTemp, ReplacingAFileThatAnotherProgramIsSavingWaitsForNobodyAndMixes
     struct stat st {};
     ASSERT_EQ(::stat(dir.file("fresh.kxpat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// A file with two names is rewritten in place. When the new content cannot
+// be written whole (here: the file-size limit), the old content is written
+// back: both names keep it, and no safety copy is left beside them.
+TEST(ProgramTemp, AFailedRewriteInPlacePutsTheOldContentBack) {
+    tmtest::TempDir dir;
+    const std::string file = dir.file("a.kxpat");
+    const std::string other = dir.file("b.kxpat");
+    const std::string old(3000, 'o');
+    tmtest::WriteFile(file, old);
+    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+    std::string error;
+    int32_t code = 0;
+    {
+        tmtest::FileSizeLimit limit(4000);
+        ASSERT_TRUE(limit.ok());
+        code = FileReplaceKeeping(file, std::string(9000, 'n'), {}, &error);
+    }
+    EXPECT_EQ(code, ErrDiskFull) << error;
+    EXPECT_TRUE(tmtest::ReadFile(file) == old);
+    EXPECT_TRUE(tmtest::ReadFile(other) == old);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+    EXPECT_FALSE(PtExists(dir.file(".a.kxpat.old")));
+    EXPECT_FALSE(PtExists(dir.file(".a.kxpat.saving")));
+    // Within the limit it goes through, for both names.
+    ASSERT_EQ(FileReplaceKeeping(file, "new", {}, &error), 0) << error;
+    EXPECT_EQ(tmtest::ReadFile(other), "new");
 }
