@@ -495,6 +495,44 @@ TEST_F(ColourPanelsTest, FromCurrentFlossShowsAHiddenListAgain) {
     EXPECT_EQ(panels_->AvLst->count(), 1);
 }
 
+// A long range hands out the symbols 33..255 and then 33 again; the ROS
+// range takes the font Arial for every pen; a cross-stitch range keeps two
+// strands.
+TEST_F(ColourPanelsTest, SavedRangesNumberTheirSymbolsAndFonts) {
+    std::vector<PlxEntry> many;
+    for (int i = 1; i <= 300; ++i) many.push_back({std::to_string(i), "Colour", 0x010203 * (i % 80)});
+    tmtest::WriteFile(FolderPalettes + "/LNG.plx", Plx("Long", "", many, 0));
+    tmtest::WriteFile(FolderPalettes + "/ROS.plx", Plx("Rose", "", {{"1", "Pink", 0x8080FF}, {"2", "Red", 0x2020FF}}, 0));
+    Open(Threads(1));
+    struct Case {
+        const char* code;
+        const char* name;
+        size_t pens;
+    } const cases[] = {{"LNG", "Long", 300}, {"ROS", "Roses", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto name = tmtest::WhenShown<QInputDialog>([&](QInputDialog& d) {
+            d.setTextValue(QString::fromLatin1(c.name));
+            d.accept();
+        });
+        PaletteSaveFromRange(c.code);
+        std::string out;
+        ASSERT_TRUE(tmtest::RunPython("pen_records.py", {"decode", FolderAppData + "/" + c.name + ".kxpal"}, &out)) << out;
+        std::vector<std::string> lines;
+        for (size_t a = 0, b; (b = out.find('\n', a)) != std::string::npos; a = b + 1) lines.push_back(out.substr(a, b - a));
+        ASSERT_EQ(lines.size(), c.pens);
+        EXPECT_NE(lines[0].find("\"Strands\": [2"), std::string::npos) << lines[0];
+        if (std::string(c.code) == "LNG") {
+            EXPECT_NE(lines[0].find("\"Symbol\": 33,"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[222].find("\"Symbol\": 255,"), std::string::npos) << lines[222];
+            EXPECT_NE(lines[223].find("\"Symbol\": 33,"), std::string::npos) << lines[223];
+            EXPECT_NE(lines[299].find("\"Symbol\": 109,"), std::string::npos) << lines[299];
+        } else {
+            for (const std::string& l : lines) EXPECT_NE(l.find("\"SymbolFont\": \"Arial\""), std::string::npos) << l;
+        }
+    }
+}
+
 TEST_F(ColourPanelsTest, ARangeAndThePaletteAreSavedAsPaletteFilesThatAnotherReaderReads) {
     Open(Threads(2), 1);  // a knitting pattern
     ShowAvailable();
