@@ -213,8 +213,24 @@ void MenuClick(const std::string& name, int16_t index) {
 namespace {
 
 QString MenusText(const char* caption, int16_t textId) {
-    if (textId != 0) return AnsiToQString(LangText(textId));
-    return AnsiToQString(caption ? caption : "");
+    if (textId == 0) return AnsiToQString(caption ? caption : "");
+    std::string text = LangText(textId);
+    // A caption whose words depend on what only the running program knows
+    // ("this @1(floss,bead)": a floss or a bead) shows its first form until
+    // the program sets it; an argument that also stands as "%1" waits for
+    // the program.
+    std::string args[4];
+    bool forms = false;
+    for (int n = 1; n <= 4; ++n) {
+        const char digit = static_cast<char>('0' + n);
+        if (text.find(std::string{'@', digit, '('}) != std::string::npos &&
+            text.find(std::string{'%', digit}) == std::string::npos) {
+            args[n - 1] = "1";
+            forms = true;
+        }
+    }
+    if (forms) text = LangText(textId, args[0], args[1], args[2], args[3]);
+    return AnsiToQString(text);
 }
 
 } // namespace

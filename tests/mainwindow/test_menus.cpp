@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -157,7 +158,11 @@ TEST_F(MenusTest, EnglishCaptionsAreWordsInEveryList) {
         for (QAction* a : menu->actions()) {
             if (a->isSeparator() || !a->isVisible()) continue;
             const QString here = path + QStringLiteral(" > ") + a->text();
-            if (a->text().trimmed().startsWith(QLatin1Char('<'))) placeholders << here;
+            // A design placeholder, or a language text's choice of words
+            // that was never made ("this @1(floss,bead)").
+            static const QRegularExpression unchosen(QStringLiteral("@\\d\\("));
+            if (a->text().trimmed().startsWith(QLatin1Char('<')) || a->text().contains(unchosen))
+                placeholders << here;
             if (a->menu()) walk(a->menu(), here);
         }
     };
@@ -173,6 +178,9 @@ TEST_F(MenusTest, EnglishCaptionsAreWordsInEveryList) {
         {"m_SelItems", "Selection mode"}, {"m_Zoom", "Zoom"}, {"m_GridCS", "Grid"}, {"m_DspBS", "Back stitches"},
         {"m_Picker", "Colour picker"}, {"m_AvailPal", "Available palette"}};
     for (const auto& [name, caption] : titles) EXPECT_EQ(MenuCaptionOf(name, kMenuTitle), caption) << name;
+    // Items whose words the program chooses later start with the first form.
+    EXPECT_EQ(MenuCaptionOf("m_AvailPalOp", 0), "From current floss");
+    EXPECT_EQ(MenuCaptionOf("m_CutoutOp", 0).find('@'), std::string::npos) << MenuCaptionOf("m_CutoutOp", 0);
 }
 
 // With no pattern open the stitches' list is named by the first of its
