@@ -110,15 +110,22 @@ struct WinRoadSetUp {
         RecentList.fill({});
     }
     // Opens the file through the File menu and draws the window's view.
-    UI_Editor* OpenDrawn() {
+    // steps (when given): the milliseconds of the open, of the window's
+    // first events and of its painting.
+    UI_Editor* OpenDrawn(double* steps = nullptr) {
+        QElapsedTimer clock;
+        clock.start();
         PendingOpenPath = path;
         if (FileOpenCommand() != OpenOutcome::Opened) return nullptr;
         UI_Editor* f = EditorOfSlot(CurrentWindow);
         if (!f) return nullptr;
+        if (steps) steps[0] = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         f->resize(1600, 1000);
         QCoreApplication::processEvents();
+        if (steps) steps[1] = static_cast<double>(clock.nsecsElapsed()) / 1e6 - steps[0];
         const QImage shown = f->grab().toImage();
         benchmark::DoNotOptimize(shown.constBits());
+        if (steps) steps[2] = static_cast<double>(clock.nsecsElapsed()) / 1e6 - steps[0] - steps[1];
         return f;
     }
     bool ok = false;
@@ -149,31 +156,40 @@ void BM_WindowRoadFirstOpen(benchmark::State& state) {
             return;
         }
     }
-    double first = 0.0, warm = 0.0;
+    double first = 0.0, warm = 0.0, steps[3] = {};
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TM_BENCH_FIRST_OPEN"), QString::fromStdString(WinRoadPath("tm_bench_winroad.kxpat")));
+        env.insert(QStringLiteral("TM_BENCH_FIRST_OPEN_IDLE"), state.range(0) != 0 ? QStringLiteral("1") : QStringLiteral("0"));
         child.setProcessEnvironment(env);
         child.start(QStringLiteral("/proc/self/exe"), {});
         if (!child.waitForFinished(120000) || child.exitCode() != 0) {
             state.SkipWithError("the child process failed");
             return;
         }
-        double f = 0.0, w = 0.0;
-        if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &f, &w) != 2) {
+        double f = 0.0, w = 0.0, t[6] = {};
+        if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf %lf %lf", &f, &w, &t[0],
+                        &t[1], &t[2], &t[3], &t[4], &t[5]) != 8) {
             state.SkipWithError("the child process printed no times");
             return;
         }
         first += f;
         warm += w;
+        for (int k = 0; k < 3; ++k) steps[k] += t[2 * k] - t[2 * k + 1];
         state.SetIterationTime((f - w) / 1000.0);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["firstMs"] = first / n;
     state.counters["warmMs"] = warm / n;
+    // Where the extra time goes: the open itself, the window's first events,
+    // its painting (first minus warm).
+    state.counters["openExtraMs"] = steps[0] / n;
+    state.counters["eventsExtraMs"] = steps[1] / n;
+    state.counters["paintExtraMs"] = steps[2] / n;
 }
-BENCHMARK(BM_WindowRoadFirstOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+// 0: without the work of the idle main window (the baseline), 1: with it.
+BENCHMARK(BM_WindowRoadFirstOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_WindowRoadSaveFromWindow(benchmark::State& state) {
     WinRoadSetUp s;
@@ -203,18 +219,20 @@ int FirstOpenChild(const char* path) {
     WinRoadSetUp s(false);
     if (!s.ok || s.path != path) return 2;
     // As the editor does once its main window is up and idle.
-    StartupIdleWork();
+    const char* idle = std::getenv("TM_BENCH_FIRST_OPEN_IDLE");
+    if (idle == nullptr || std::string(idle) != "0") StartupIdleWork();
     QCoreApplication::processEvents();
     QElapsedTimer clock;
+    double a[3] = {}, b[3] = {};
     clock.start();
-    if (!s.OpenDrawn()) return 3;
+    if (!s.OpenDrawn(a)) return 3;
     const double first = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     WinRoadSetUp::CloseAll();
     clock.restart();
-    if (!s.OpenDrawn()) return 3;
+    if (!s.OpenDrawn(b)) return 3;
     const double warm = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     WinRoadSetUp::CloseAll();
-    std::printf("%.3f %.3f\n", first, warm);
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", first, warm, a[0], b[0], a[1], b[1], a[2], b[2]);
     std::fflush(stdout);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "core/UI_FloatMsg.h"
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
+#include "platform/Memory.h"
 #include "core/c_Paths.h"
 #include "core/c_Registry.h"
 #include "mainwindow/b_MainClock.h"
@@ -264,6 +265,10 @@ RequestPickUp RequestFilePickUp() {
     return RequestPickUp::Opened;
 }
 
+namespace {
+constexpr size_t kStartupHeapWarmBytes = 48u * 1024u * 1024u;
+} // namespace
+
 void StartupIdleWork() {
     static bool done = false;
     if (done || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return;
@@ -285,6 +290,9 @@ void StartupIdleWork() {
         FloatMsgLoad();
         FloatMsgUnload();
     }
+    // The memory of a first view's pictures (a full-screen view and its
+    // work pictures are some 8 MB each).
+    PlatformHeapWarm(kStartupHeapWarmBytes);
 }
 
 } // namespace tme

@@ -324,6 +324,31 @@ TEST_F(ViewPixels, AChangedCharmOrOptionIsDrawnAnew) {
     EXPECT_FALSE(DrawView() == before);
 }
 
+// A zoom draws the charms at their new size: what the store gives is what a
+// drawing from the elements gives, and the kept tiles of the old size are
+// not laid.
+TEST_F(ViewPixels, AZoomedViewIsTheSameWithAndWithoutKeptTiles) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    const QImage before = DrawView();
+    for (const float zoom : {225.0f, 300.0f, 150.0f}) {
+        doc_.ZoomX[0] = doc_.ZoomY[0] = zoom;
+        const size_t misses = CharmTiles().Misses;
+        const QImage kept = DrawView();
+        if (zoom != 150.0f) {
+            EXPECT_GT(CharmTiles().Misses, misses) << zoom;
+            EXPECT_FALSE(kept == before) << zoom;
+        } else {
+            EXPECT_TRUE(kept == before);
+        }
+        // Drawn from the elements, nothing kept or laid.
+        CharmKeepOn = false;
+        const QImage fresh = DrawView();
+        CharmKeepOn = true;
+        EXPECT_TRUE(kept == fresh) << zoom << ": " << PixDiff(kept, fresh);
+    }
+}
+
 // The store keeps the tiles used last within its memory limit.
 TEST(CharmTileStoreTest, KeepsTheTilesUsedLastWithinItsLimit) {
     CharmTileStore store;
