@@ -33,6 +33,8 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
+#include "dialogs/UI_SelShp.h"
+#include "dialogs/b_ShapeLibrary.h"
 #include "pattern/b_ListFiles.h"
 #include "editor/UI_Info.h"
 #include "mainwindow/b_AvailColours.h"
@@ -81,7 +83,6 @@ constexpr int16_t kTxtBorderNew = TextId(0x201B);
 constexpr int16_t kTxtFrameNew = TextId(0x201D);
 constexpr int16_t kTxtTextureNew = TextId(0x2022);
 constexpr int16_t kTxtPaletteUnreadableNew = TextId(0x2040);
-constexpr int16_t kTxtShapesMissingNew = TextId(0x2041);
 constexpr int16_t kTxtSizeTooLargeNew = TextId(0x2042);
 constexpr int16_t kTxtColourNameNew = TextId(0x2043);
 constexpr int16_t kTxtTypeTips[4] = {TextId(0x1F02), TextId(0x1F05), TextId(0x1F0C), TextId(0x1F07)};
@@ -984,15 +985,26 @@ void UI_New::FramesLoad() {
         if (FrameShapeList[static_cast<size_t>(Frames->itemData(r).toInt() - 1)].first == w->FrameShape) frameRow = r;
     Frames->setCurrentIndex(frameRow);
 
-    // The mount shapes: the shape library is not part of the program yet;
-    // the window's own mount stays on the list so that it can be kept.
+    // The mount shapes: the cut-out shapes of the shape library (the item
+    // data of an entry is its number in the library's list); the entry of
+    // the window's mount is selected. A mount that is no longer in the
+    // library stays on the list so that it can be kept.
     MountShapeList.clear();
-    if (!w->MountShape.empty()) MountShapeList.emplace_back(w->MountShape, w->MountShape);
+    IgnoreErrors([&] { ShapeListFill(1); });
+    for (int32_t k = 1; k <= ShapeListCount(); ++k)
+        MountShapeList.emplace_back(ShapeList[static_cast<size_t>(k)].Name, ShapeList[static_cast<size_t>(k)].Label);
+    int mountRow = 0;
+    for (size_t i = 0; i < MountShapeList.size(); ++i)
+        if (!w->MountShape.empty() && MountShapeList[i].first == w->MountShape) mountRow = static_cast<int>(i) + 1;
+    if (mountRow == 0 && !w->MountShape.empty()) {
+        MountShapeList.emplace_back(w->MountShape, w->MountShape);
+        mountRow = static_cast<int>(MountShapeList.size());
+    }
     Cutouts->clear();
     Cutouts->addItem(AnsiToQString(" " + LangText(kTxtNoneNew)), 0);
     for (size_t i = 0; i < MountShapeList.size(); ++i)
         Cutouts->addItem(AnsiToQString(" " + MountShapeList[i].second), static_cast<int>(i + 1));
-    Cutouts->setCurrentIndex(MountShapeList.empty() ? 0 : 1);
+    Cutouts->setCurrentIndex(mountRow);
 
     Kar->setChecked((w->MountFlags & 1) != 0);
     Kat->setChecked((w->MountFlags & 16) != 0);
@@ -1072,10 +1084,48 @@ void UI_New::ShcPick(float x, float y) {
     WindowRedraw();
 }
 
+// The chooser for the cut-out (button 5, chooser mode 1), the frame (6,
+// mode 2) or the mount texture (7, mode 14). Each pick is applied at once; the
+// chooser comes back after every pick while "close after selection" is off.
 void UI_New::ShapeButton(int16_t index) {
-    // The shape chooser comes with the shapes of a later part of the
-    // program: say so instead of doing nothing.
-    TellMe(-100, LangText(kTxtShapesMissingNew));
+    WindowSlot* w = Window();
+    if (!w || index < 5 || index > 7) return;
+    const int16_t mode = index == 5 ? 1 : index == 6 ? 2 : 14;
+    for (;;) {
+        ChooserNewPattern = ChooserNewPatternState{};
+        ChooserNewPattern.CutoutEntries = Cutouts->count();
+        ChooserNewPattern.FrameEntries = Frames->count();
+        const int cut = Cutouts->currentData().toInt(), frame = Frames->currentData().toInt();
+        if (cut > 0 && static_cast<size_t>(cut) <= MountShapeList.size())
+            ChooserNewPattern.CutoutName = MountShapeList[static_cast<size_t>(cut - 1)].first;
+        if (frame > 0 && static_cast<size_t>(frame) <= FrameShapeList.size())
+            ChooserNewPattern.FrameName = FrameShapeList[static_cast<size_t>(frame - 1)].first;
+        if (mode == 1) ShapeListFill(1);
+        if (mode == 2) FrameListFill();
+        const int16_t k = ShapeChooserShow(mode);
+        if (k < 1) break;
+        if (mode == 14) {
+            w->MountPicture = static_cast<uint8_t>(k - 1);
+            WindowRedraw();
+        } else {
+            // The list entry of the picked name (the chooser's lists and the
+            // dialog's are read from the same folder, so the names agree).
+            const std::string name = mode == 1 ? (k <= ShapeListCount() ? ShapeList[static_cast<size_t>(k)].Name : "")
+                                               : (k <= FrameListCount() ? FrameList[static_cast<size_t>(k)].Name : "");
+            const auto& list = mode == 1 ? MountShapeList : FrameShapeList;
+            QComboBox* combo = mode == 1 ? Cutouts : Frames;
+            for (int r = 1; r < combo->count(); ++r) {
+                const int data = combo->itemData(r).toInt();
+                if (data > 0 && static_cast<size_t>(data) <= list.size() &&
+                    list[static_cast<size_t>(data - 1)].first == name) {
+                    combo->setCurrentIndex(r);   // its handler applies it
+                    break;
+                }
+            }
+        }
+        if (CfgShpAutoC != 0) break;
+    }
+    ChooserNewPattern = ChooserNewPatternState{};
     IgnoreErrors([&] { CursorToControl(Btn[static_cast<size_t>(index)]); });
 }
 

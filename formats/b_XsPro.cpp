@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "core/b_CellParts.h"
 #include "core/b_PaletteKeys.h"
 #include "core/b_Text.h"
@@ -21,7 +23,11 @@
 #include "formats/b_OwnFileTest.h"
 #include "pattern/b_PatternDefinition.h"
 #include "platform/Errors.h"
+#include "platform/PictureBox.h"
 #include "platform/SafeFile.h"
+#include "render/b_PatternPicture.h"
+#include "core/b_Controls.h"
+#include "platform/Color.h"
 
 namespace tme {
 
@@ -536,29 +542,25 @@ bool XsProCanHold() {
 
 XsProThumb XsProThumbnail() {
     XsProThumb t;
-    if (PatWidth < 1 || PatHeight < 1) return t;
-    // Pixels per cell: at most 4, and the picture at most 1500 pixels each way.
-    const int32_t s = std::clamp<int32_t>(1500 / std::max<int32_t>(PatWidth, PatHeight), 1, 4);
-    t.Width = PatWidth * s;
-    t.Height = PatHeight * s;
-    t.Pixels.assign(static_cast<size_t>(t.Width) * static_cast<size_t>(t.Height), 0xFFFFFFu);
-    auto colour = [](int16_t pen) -> uint32_t {
-        if (pen <= 0 || pen > kPensMax) return 0xFFFFFFu;
-        return Pens[static_cast<size_t>(pen)].Colors[1].value & 0xFFFFFFu;
-    };
+    // The pattern of the current window as a picture of 1500 x 1500 twips on
+    // white, read pixel by pixel; a window without a pattern gives none.
+    float height = 1500.0f;
+    bool drawn = false;
+    try {
+        drawn = PatternToPicture(std::string(), 1500.0f, height, Color(0xFFFFFF), 0, 0, -1, 0, 0, 0, 0);
+    } catch (const RuntimeError&) {
+        drawn = false;
+    }
+    if (!drawn) return t;
+    const QImage image = AnyObjDsp(0).Image().convertToFormat(QImage::Format_RGB32);
+    PictureClear(AnyObjDsp(0));
+    t.Width = image.width();
+    t.Height = image.height();
+    t.Pixels.resize(static_cast<size_t>(t.Width) * static_cast<size_t>(t.Height));
     for (int32_t px = 0; px < t.Width; ++px)
-        for (int32_t py = 0; py < t.Height; ++py) {
-            const int32_t cx = px / s + 1, cy = py / s + 1;
-            const CellRecord& c = CellRecords.at(static_cast<size_t>(CellGrid(cx, cy)));
-            int16_t pen;
-            if (s == 1) {
-                pen = c.PenTL ? c.PenTL : c.PenTR ? c.PenTR : c.PenBL ? c.PenBL : c.PenBR;
-            } else {
-                const bool right = (px % s) * 2 >= s, bottom = (py % s) * 2 >= s;
-                pen = bottom ? (right ? c.PenBR : c.PenBL) : (right ? c.PenTR : c.PenTL);
-            }
-            t.Pixels[static_cast<size_t>(px) * static_cast<size_t>(t.Height) + static_cast<size_t>(py)] = colour(pen);
-        }
+        for (int32_t py = 0; py < t.Height; ++py)
+            t.Pixels[static_cast<size_t>(px) * static_cast<size_t>(t.Height) + static_cast<size_t>(py)] =
+                ColorFromQRgb(image.pixel(px, py)).value & 0xFFFFFFu;
     return t;
 }
 

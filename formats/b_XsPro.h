@@ -37,8 +37,9 @@ int16_t XSProRead();
 // height at most 999 cells).
 bool XsProCanHold();
 
-// The thumbnail of the live pattern: width, height and the pixels (0x00BBGGRR)
-// column by column, as the file stores them.
+// The thumbnail of the current window's pattern (PatternToPicture at 1500 x
+// 1500 twips on white): width, height and the pixels (0x00BBGGRR) column by
+// column, as the file stores them; none (0 x 0) without a window.
 struct XsProThumb {
     int32_t Width = 0;
     int32_t Height = 0;

@@ -19,6 +19,12 @@ namespace tme {
 
 class c_Object;
 
+// The menus of the shapes, 3-D views and buttons: the 3-D view menu and its
+// quality, the charm Outline submenu (its shape and mask open the chooser)
+// and the button designer of the charm and button menu.
+void ShapeMenusHandlersInstall();
+void View3DQualityClick(int16_t index);
+
 struct MenuCommandLinks {
     // Repaints: skipped while unset.
     std::function<void(int16_t flag)> ColourPaletteDraw;       // the colour strip of the main window
@@ -38,7 +44,6 @@ struct MenuCommandLinks {
 
     // Dialogs and windows: unset, the command is not available.
     std::function<void()> SettingsDialog;       // display settings; leaves the redraw mode in DialogKind
-    std::function<void()> ShapeChooser;         // shape and texture chooser in mode DialogKind; the pick in DialogKind
     std::function<void()> FullScreenView;       // the full-screen view of the current window
     std::function<void(int16_t page)> HelpPageBuild;  // help page 1 welcome, 2 contents, 3 about, 4 more
     std::function<void(int16_t kind)> DownloadList;   // the lessons (1) or bonus (2) download list
@@ -131,8 +136,6 @@ struct ForwardDialogLinks {
     // The charm style dialog: the settings text in and out in DialogTexts[0];
     // DialogKind 0 cancelled.
     std::function<void()> CharmStyle;
-    // The repeat dialog of a floating object; DialogKind 0 cancelled.
-    std::function<void()> ObjectRepeat;
 };
 inline ForwardDialogLinks ForwardDialogs;
 

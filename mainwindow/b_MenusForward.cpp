@@ -3,6 +3,8 @@
 // Also the wiring of every menu array to its handler.
 #include "core/UI_Input.h"
 #include "core/b_Dialogs.h"
+#include "dialogs/UI_ObjRep.h"
+#include "dialogs/b_ChooserCommands.h"
 #include "editor/b_PatternWindow.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_MenuCommands.h"
@@ -125,7 +127,15 @@ bool FwdSpecial(c_Object& object, const std::string& menu, int16_t index) {
         return true;
     }
     if (menu == "m_ObjectOp" && index == 13) {
-        if (FwdDialog(ForwardDialogs.ObjectRepeat)) FwdSend(object, 150);
+        ObjectRepeatRun();
+        return true;
+    }
+    if (menu == "m_CharmOpCt" && index == 51) {
+        try {
+            CharmCanvasChoose();
+        } catch (const RuntimeError& e) {
+            MainStatusNotice(e.what());
+        }
         return true;
     }
     if (menu == "m_ObjUnlckOp") {
@@ -205,6 +215,7 @@ void MenusHandlersInstall() {
     for (const char* m : {"m_BSmodeCM", "m_EmbEditOp", "m_EmbEditOpFab", "m_GlobChg", "m_GlobChgBd"})
         MenuHandlerSet(m, [m](int16_t i) { ForwardDirectClick(m, i); });
     MenuHandlerSet("m_FileOp", FileClick);
+    ShapeMenusHandlersInstall();
     MenuHandlerSet("m_WindowOp", WindowMenuClick);
     MenuHandlerSet("m_FileMoreOp", FileMoreClick);
     MenuHandlerSet("m_FileFldOp", FileFolderClick);

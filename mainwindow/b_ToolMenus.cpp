@@ -12,6 +12,8 @@
 #include "core/b_Dialogs.h"
 #include "core/c_Paths.h"
 #include "core/b_ProgramState.h"
+#include "dialogs/UI_SelShp.h"
+#include "dialogs/b_ShapeLibrary.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
@@ -150,21 +152,17 @@ void CSmodeClick(int16_t index) {
         ShapeMode = 0;
         return;
     }
-    // The shape chooser: the pick in DialogKind (0 cancelled), the chosen
-    // shape's name in the first dialog text.
-    DialogKind = static_cast<int16_t>(index - 2);
-    DialogTexts[0].clear();
-    if (!MenuLinks.ShapeChooser) {
-        MenuNotAvailable();
-        DialogKind = 0;
-    } else {
-        MenuLinks.ShapeChooser();
-    }
-    if (DialogKind == 0) {
+    // The drawing shapes in the chooser: the pick (0 none) names the shape
+    // of the list; its ".csh" file, or the ".osh" file of the same name when
+    // the ".csh" file is empty.
+    ShapeListFill(2);
+    const int16_t pick = ShapeChooserShow(static_cast<int16_t>(index - 2));
+    if (pick < 1 || pick > ShapeListCount()) {
         ShapeMode = 0;
         return;
     }
-    const std::string base = AddBackslash(FolderShapes) + DialogTexts[0];
+    const std::string base = AddBackslash(FolderShapes.empty() ? ShapesFolder() : FolderShapes) +
+                             ShapeList[static_cast<size_t>(pick)].Name;
     std::error_code ec;
     ShapeToolFile = base + ".csh";
     const auto size = tfs::file_size(SysFsPath(ShapeToolFile), ec);
@@ -251,6 +249,7 @@ void ToolMenusHandlersInstall() {
     MenuHandlerSet("m_Tools", [](int16_t) { ToolsMenuClick(); });
     MenuHandlerSet("m_Edition", [](int16_t) { EditMenuClick(); });
     MenuHandlerSet("m_CSshapes", [](int16_t) { ToolTitleClick(2); });
+    MenuHandlerSet("m_AutoBS", [](int16_t) { ToolTitleClick(3); });
     MenuHandlerSet("m_ChBt", [](int16_t) { ToolTitleClick(4); });
     MenuHandlerSet("m_Fill", [](int16_t) { ToolTitleClick(5); });
     MenuHandlerSet("m_Picker", [](int16_t) { ToolTitleClick(6); });

@@ -5,6 +5,7 @@
 
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
+#include "dialogs/UI_SelShp.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
@@ -30,19 +31,9 @@ void VoPaletteDraw() {
     if (MenuLinks.ColourPaletteDraw) MenuLinks.ColourPaletteDraw(0);
 }
 
-// Shows the shape and texture chooser in mode kind; the pick (0 cancelled)
-// comes back in DialogKind. Unset, the command is not available and counts
-// as cancelled.
-int16_t VoChooseTexture(int16_t kind) {
-    DialogKind = kind;
-    DialogTexts[0].clear();
-    if (!MenuLinks.ShapeChooser) {
-        MenuNotAvailable();
-        return 0;
-    }
-    MenuLinks.ShapeChooser();
-    return DialogKind;
-}
+// Shows the shape and look chooser in mode kind; the pick (0 cancelled),
+// also left in DialogKind.
+int16_t VoChooseTexture(int16_t kind) { return ShapeChooserShow(kind); }
 
 // Re-selects a tool through the tool palette (x in twips) without the
 // user's press; skipped while no tool palette is linked.

@@ -620,10 +620,10 @@ void RunsMerge();
 class c_Object;
 
 // The Outline submenu of the charm selected in the current window, by the
-// menu's item index: 0..4 the plain outline shapes, 5 an outline shape and
-// 6 a mask picked from the shape files (the picker comes back after every
-// pick unless CfgShpAutoC is on; the picks are then grouped for one undo),
-// 11 and 12 the horizontal and vertical flip; any other index command
+// menu's item index: 0..4 the plain outline shapes, 11 and 12 the
+// horizontal and vertical flip (5, an outline shape, and 6, a mask, are
+// picked in the chooser: CharmOutlineChoose of dialogs/, which this refuses
+// with ErrInvalidArgument); any other index command
 // 140 + index. The change itself, with its undo and redraw, is the command
 // dispatcher's (CharmCommands.MenuClick) on the pattern object of
 // CurrentWindow.
@@ -641,11 +641,6 @@ std::string CharmOutlineCaption(int16_t index);
 struct CharmCommandLinks {
     // MenuClick(command, text, value, 0, 0) of the object.
     std::function<void(c_Object& object, int16_t command, const std::string& text, int32_t value)> MenuClick;
-    // Fills the shape list with the shapes of a kind (3 outline shapes, 4
-    // masks) and shows the shape picker modally in the mode DialogKind holds;
-    // leaves the picked entry's number (1..n, 0 for none) in DialogKind and
-    // returns its name (a file name in FolderShapes without extension).
-    std::function<std::string(int16_t listKind)> ShapePick;
     // Shows the charm colour dialog modally; it reads DialogValues and
     // applies its result itself.
     std::function<void()> GradientDialog;

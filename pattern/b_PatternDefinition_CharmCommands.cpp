@@ -3,8 +3,6 @@
 // command dispatcher, which makes the change with its undo and redraw.
 #include "pattern/b_PatternDefinition.h"
 
-#include <QFileInfo>
-
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
@@ -24,32 +22,6 @@ void CharmCommandsNeed(bool linked, const char* what) {
     if (!linked) RaiseError(ErrInvalidArgument, std::string(what) + " is not available");
 }
 
-// Picks shapes of a kind until the user picks none (or once, with
-// CfgShpAutoC on), applying each pick; records the number of picks so that
-// one undo takes them all back.
-void CharmShapeLoop(c_Object& object, int16_t listKind, int16_t mode) {
-    CharmCommandsNeed(static_cast<bool>(CharmCommands.ShapePick), "the shape picker");
-    CharmCommandsNeed(static_cast<bool>(CharmCommands.MenuClick), "the command dispatcher");
-    int32_t picks = 0;
-    for (;;) {
-        DialogKind = mode;
-        DialogTexts[0].clear();
-        const std::string name = CharmCommands.ShapePick(listKind);
-        const int16_t picked = DialogKind;
-        if (picked == 0) break;
-        if (listKind == 3) {
-            std::string path = AddBackslash(FolderShapes) + name + ".psh";
-            if (QFileInfo(AnsiPath(path)).size() == 0) path = AddBackslash(FolderShapes) + name + ".osh";
-            CharmCommands.MenuClick(object, 145, path, 0);
-        } else {
-            CharmCommands.MenuClick(object, 165, std::string(), picked);
-        }
-        if (CfgShpAutoC != 0) break;
-        ++picks;
-    }
-    if (picks > 0) object.UndoSave(4008, 0, 0, 0, 0, 0, 0, 0, 0, 0, picks);
-}
-
 } // namespace
 
 void CharmOutlineSet(int16_t index) {
@@ -57,8 +29,10 @@ void CharmOutlineSet(int16_t index) {
     if (!holder) RaiseError(ErrSubscript, "no pattern object in the current window");
     c_Object& object = *holder;
     switch (index) {
-    case 5: CharmShapeLoop(object, 3, 12); return;
-    case 6: CharmShapeLoop(object, 4, 13); return;
+    case 5:
+    case 6:
+        // The shape and the mask are picked in the chooser (CharmOutlineChoose).
+        RaiseError(ErrInvalidArgument, "the outline shape and mask are chosen through the chooser");
     case 11:
     case 12: {
         CharmCommandsNeed(static_cast<bool>(CharmCommands.MenuClick), "the command dispatcher");

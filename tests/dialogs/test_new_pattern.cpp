@@ -29,6 +29,8 @@
 #include "core/c_FileDialogs.h"
 #include "core/c_Lang.h"
 #include "dialogs/UI_New.h"
+#include "dialogs/UI_SelShp.h"
+#include "dialogs/b_ShapeLibrary.h"
 #include "dialogs/b_NewPattern.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_MenuState.h"
@@ -560,6 +562,62 @@ TEST_F(NewPatternTest, CancelOfAChangeRestoresFrameMountAndMirror) {
     EXPECT_EQ(w.MountMargin, before.MountMargin);
     EXPECT_EQ(w.MountColor, before.MountColor);
     EXPECT_EQ(BusyCounter, 0);
+}
+
+// The frame, cut-out and mount-texture buttons of the change dialog open the
+// chooser; the picked tile becomes the window's frame, mount or mount
+// picture at once, and Cancel puts the window back.
+TEST_F(NewPatternTest, TheShapeButtonsPickInTheChooser) {
+    const std::string shapes = FolderShapes, gui = FolderGUI;
+    FolderShapes = std::string(TM_SOURCE_DIR) + "/resources/Shapes";
+    FolderGUI = std::string(TM_SOURCE_DIR) + "/resources/GUI";
+    const int16_t autoClose = CfgShpAutoC;
+    CfgShpAutoC = -1;   // one pick per opening
+    PatternReset(false);
+    PatWidth = 20;
+    PatHeight = 15;
+    PatternReset(true);
+    const int16_t slot = WindowOfLive();
+    WindowSlot& w = WindowTable[slot];
+    w.MountFlags = 16;   // the mount texture is on: its button is enabled
+    const WindowSlot before = w;
+    ShapeListFill(1);
+    ASSERT_GE(ShapeListCount(), 3);
+    const std::string thirdCutout = ShapeList[3].Name;
+    FrameListFill();
+    ASSERT_GE(FrameListCount(), 2);
+    const std::string secondFrame = FrameList[2].Name;
+    std::vector<int16_t> modes;
+    const auto pick = [&](UI_New& f, int button, int32_t tile) {
+        auto c = tmtest::WhenShown<UI_SelShp>([&modes, tile](UI_SelShp& s) {
+            modes.push_back(s.Mode);
+            s.PrvMouseUp(1, (float((tile - 1) % s.Columns) + 0.5f) * s.CellWidth,
+                         (float((tile - 1) / s.Columns) + 0.5f) * s.CellHeight);
+        });
+        f.BtnClick(static_cast<int16_t>(button));
+    };
+    const auto shown = WhenShown<UI_New>([&](UI_New& f) {
+        WindowSlot& live = WindowTable[CurrentWindow];
+        // The cut-outs of the library are on the list.
+        EXPECT_EQ(f.Cutouts->count(), ShapeListCount() + 1);
+        pick(f, 5, 3);
+        EXPECT_EQ(live.MountShape, thirdCutout);
+        EXPECT_EQ(f.Cutouts->currentIndex(), 3);
+        pick(f, 6, 2);
+        EXPECT_EQ(live.FrameShape, secondFrame);
+        pick(f, 7, 6);
+        EXPECT_EQ(live.MountPicture, 5);
+        QTest::mouseClick(f.Btn[0], Qt::LeftButton);
+    });
+    EXPECT_EQ(PatternPropertiesShow(slot), 0);
+    EXPECT_EQ(modes, (std::vector<int16_t>{1, 2, 14}));
+    EXPECT_EQ(w.MountShape, before.MountShape);
+    EXPECT_EQ(w.FrameShape, before.FrameShape);
+    EXPECT_EQ(w.MountPicture, before.MountPicture);
+    EXPECT_EQ(BusyCounter, 0);
+    CfgShpAutoC = autoClose;
+    FolderShapes = shapes;
+    FolderGUI = gui;
 }
 
 TEST_F(NewPatternTest, AcceptOfAChangeKeepsCellsAndHandsBackCropAndMargin) {

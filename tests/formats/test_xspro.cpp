@@ -20,6 +20,8 @@
 #include "embroidery/b_EmbStitches.h"
 #include "formats/b_OwnFileTest.h"
 #include "formats/b_XsPro.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 
 using namespace tme;
@@ -269,8 +271,17 @@ TEST_F(XsProTest, WrittenFileDecodesIndependentlyAndReadsBack) {
     const std::vector<BSRecord> back = BackStitches;
     const std::vector<PointRecord> knots = PointRecords, beads = Beads;
 
+    // The thumbnail is the picture of the current window's pattern.
+    ObjectTableReset();
+    WindowTableReset();
+    ObjectHostLink();
+    const int16_t slot = WindowSlotNew(1);
+    CurrentWindow = slot;
+    WindowTable[slot].ObjIndex = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
     ExportFileName = dir_.file("out.xsp");
     ASSERT_TRUE(XSProWrite()) << XsProWriteMessage;
+    ObjectTableReset();
+    WindowTableReset();
     // The petite stitch and the curved back stitch are named as left out.
     EXPECT_NE(XsProWriteMessage.find("petite"), std::string::npos) << XsProWriteMessage;
     EXPECT_NE(XsProWriteMessage.find("curved"), std::string::npos) << XsProWriteMessage;
@@ -285,9 +296,18 @@ TEST_F(XsProTest, WrittenFileDecodesIndependentlyAndReadsBack) {
               QString("00000000") + QString(28, '0') + "810000000000" + "82dc80cf0f49");
     EXPECT_EQ(d["W"].toInt(), 6);
     EXPECT_EQ(d["H"].toInt(), 4);
-    EXPECT_GT(d["thumb"].toArray()[0].toInt(), 0);
+    // 1500 x 1500 twips on white: 100 x 100 pixels, the 6 x 4 pattern (120 x
+    // 80 pixels at 20 a cell) shrunk to 100 x 66.7 and centred from row
+    // round(33.3) \ 2 = 16; the black full cross in its top-left cell.
+    EXPECT_EQ(d["thumb"].toArray()[0].toInt(), 100);
+    EXPECT_EQ(d["thumb"].toArray()[1].toInt(), 100);
     EXPECT_TRUE(d["thumb_top_bytes_zero"].toBool());
-    EXPECT_EQ(d["thumb_corner"].toInt(), 0);   // the black full cross at the top-left
+    EXPECT_EQ(d["thumb_corner"].toInt(), 0xFFFFFF);
+    const QJsonArray column0 = d["thumb_column0"].toArray();
+    ASSERT_EQ(column0.size(), 100);
+    EXPECT_EQ(column0[15].toInt(), 0xFFFFFF);
+    EXPECT_EQ(column0[22].toInt(), 0);
+    EXPECT_EQ(column0[99].toInt(), 0xFFFFFF);
     const QJsonArray colours = d["colours"].toArray();
     EXPECT_EQ(colours[2].toInt(), 0x1020C0);
     EXPECT_EQ(colours[4].toInt(), 0xFFFFFF);
@@ -373,9 +393,19 @@ TEST_F(XsProTest, PatternsTheFormatCannotHoldAreRefusedAndNothingIsWritten) {
 // the live pattern as it was and says why.
 TEST_F(XsProTest, DamagedFilesAreRefusedAndChangeNothing) {
     XsproBuildPattern();
+    // Written from a pattern window, so that the file holds a thumbnail.
+    ObjectTableReset();
+    WindowTableReset();
+    ObjectHostLink();
+    const int16_t slot = WindowSlotNew(1);
+    CurrentWindow = slot;
+    WindowTable[slot].ObjIndex = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
     ExportFileName = dir_.file("good.xsp");
     ASSERT_TRUE(XSProWrite());
+    ObjectTableReset();
+    WindowTableReset();
     const std::string good = ReadFile(ExportFileName);
+    ASSERT_GT(static_cast<uint8_t>(good[37]), 0);   // a thumbnail of some width
 
     auto check = [&](const std::string& bytes, bool mustFail, const std::string& what) {
         XsproBuildPattern();

@@ -26,6 +26,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "core/c_Recent.h"
+#include "dialogs/UI_SelShp.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_MenuCommands.h"
@@ -722,38 +723,52 @@ TEST_F(MenusTest, FadeAndMountRecordTheirUndo) {
 
 TEST_F(MenusTest, TextureChoosersAndSettingsDialog) {
     OpenWindow(Kind::Cross);
-    // Unlinked: the user is told and nothing is stored.
-    const int16_t styl = CfgDispStyl;
-    CfgDispTsxC = 0;
-    Click("m_DspCSOp", 5);
-    EXPECT_EQ(notices_, 1);
-    EXPECT_EQ(CfgDispTsxC, 0);
-    (void)styl;
-
+    // The texture items open the chooser in the mode of the pattern's kind;
+    // the user's pick (a click on a tile, or none) is what is stored.
     int16_t askedMode = 0;
     int16_t pick = 0;
-    MenuLinks.ShapeChooser = [&] {
-        askedMode = DialogKind;
-        DialogKind = pick;
+    const auto pickInChooser = [&] {
+        return tmtest::WhenShown<UI_SelShp>([&](UI_SelShp& f) {
+            askedMode = f.Mode;
+            if (pick == 0) {
+                f.BtnClick();
+                return;
+            }
+            const int32_t k = pick - 1;
+            f.PrvMouseUp(1, (float(k % f.Columns) + 0.5f) * f.CellWidth, (float(k / f.Columns) + 0.5f) * f.CellHeight);
+        });
     };
     pick = 0;  // cancelled
-    Click("m_GridCSOp", 4);
+    {
+        auto a = pickInChooser();
+        Click("m_GridCSOp", 4);
+    }
     EXPECT_EQ(askedMode, 5);
     EXPECT_EQ(CfgDispTexC, 23);
     pick = 9;
-    Click("m_GridCSOp", 4);
+    {
+        auto a = pickInChooser();
+        Click("m_GridCSOp", 4);
+    }
     EXPECT_EQ(CfgDispTexC, 9);  // the grid texture is the pick itself
-    Click("m_DspCSOp", 5);
+    {
+        auto a = pickInChooser();
+        Click("m_DspCSOp", 5);
+    }
     EXPECT_EQ(askedMode, 6);
     EXPECT_EQ(CfgDispTsxC, 8);  // the stitch texture the pick less one
     int backgrounds = 0;
     MenuLinks.BackgroundPictureRefresh = [&] { ++backgrounds; };
     pick = 23;
-    Click("m_GridESOp", 20);
+    {
+        auto a = pickInChooser();
+        Click("m_GridESOp", 20);
+    }
     EXPECT_EQ(askedMode, 7);
     EXPECT_EQ(CfgDspEmbBH, 2);
     EXPECT_EQ(CfgDspEmbBB, -70);
     EXPECT_EQ(backgrounds, 1);
+    notices_ = 1;
 
     Click("m_View5", 2);
     EXPECT_EQ(notices_, 2);

@@ -8,6 +8,7 @@
 
 #include "core/UI_AskMe.h"
 #include "core/b_Dialogs.h"
+#include "dialogs/UI_SelShp.h"
 #include "mainwindow/b_ToolMenus.h"
 
 using namespace tme;
@@ -108,11 +109,13 @@ TEST_F(ToolMenusTest, OptionItemsSetTheirModes) {
         Click(c.menu, c.index);
         EXPECT_EQ(*c.value, c.after) << c.menu << " " << c.index;
     }
-    // "Select a shape..." cancelled or not linked: no shape.
+    // "Select a shape..." with the chooser left without a pick: no shape.
     ShapeMode = 2;
-    Click("m_CSmode", 5);
+    {
+        auto a = tmtest::WhenShown<UI_SelShp>([](UI_SelShp& f) { f.BtnClick(); });
+        Click("m_CSmode", 5);
+    }
     EXPECT_EQ(ShapeMode, 0);
-    EXPECT_EQ(notices_, 1);
     // The fill pattern dialog not confirmed: a plain fill.
     FillPatternKind = 4;
     FillPatternDialogLink = [] { DialogKind = 0; };
@@ -125,19 +128,39 @@ TEST_F(ToolMenusTest, ShapeFromAFileTakesTheOutlineWhenTheFillIsEmpty) {
     Open(Threads(1));
     const std::string saved = FolderShapes;
     FolderShapes = temp_.path();
+    const std::string triangle = "\"en:Shape\"\r\n3\r\n0,-0.4\r\n0.4,0.4\r\n-0.4,0.4\r\n";
     tmtest::WriteFile(temp_.file("Star.csh"), "");
-    tmtest::WriteFile(temp_.file("Star.osh"), "1,1");
-    tmtest::WriteFile(temp_.file("Moon.csh"), "2,2");
-    MenuLinks.ShapeChooser = [&] {
-        DialogTexts[0] = DialogKind == 3 ? "Star" : "Moon";
-        DialogKind = 1;
+    tmtest::WriteFile(temp_.file("Star.osh"), triangle);
+    tmtest::WriteFile(temp_.file("Moon.csh"), triangle);
+    // The chooser lists Moon (tile 1) and Star (tile 2); the user clicks a
+    // tile of the mode asked for.
+    int16_t asked = 0;
+    const auto pickTile = [&](int k) {
+        return tmtest::WhenShown<UI_SelShp>([&asked, k](UI_SelShp& f) {
+            asked = f.Mode;
+            f.PrvMouseUp(1, (float(k - 1) + 0.5f) * f.CellWidth, 0.5f * f.CellHeight);
+        });
     };
-    Click("m_CSmode", 5);
+    {
+        auto a = pickTile(2);
+        Click("m_CSmode", 5);
+    }
+    EXPECT_EQ(asked, 3);
     EXPECT_EQ(ShapeMode, 6);
     EXPECT_EQ(ShapeToolFile, temp_.file("Star.osh"));
-    Click("m_CSmode", 6);
+    {
+        auto a = pickTile(1);
+        Click("m_CSmode", 6);
+    }
+    EXPECT_EQ(asked, 4);
     EXPECT_EQ(ShapeMode, 7);
     EXPECT_EQ(ShapeToolFile, temp_.file("Moon.csh"));
+    // No pick: no shape.
+    {
+        auto a = tmtest::WhenShown<UI_SelShp>([](UI_SelShp& f) { f.BtnClick(); });
+        Click("m_CSmode", 5);
+    }
+    EXPECT_EQ(ShapeMode, 0);
     FolderShapes = saved;
 }
 
@@ -234,23 +257,20 @@ TEST_F(ToolMenusTest, PopupItemsSendTheirCommandIds) {
 
 TEST_F(ToolMenusTest, ItemsWithDialogsSendOnlyWhenConfirmed) {
     Open(Threads(1));
-    // Not linked dialogs: told, nothing sent.
+    // Not linked dialogs: told, nothing sent. The repeat dialog needs an
+    // object being edited: without one nothing opens and nothing is sent.
     Click("m_ObjectOp", 13);
     Click("m_CharmOp", 38);
-    EXPECT_EQ(notices_, 2);
-    ForwardDialogs.ObjectRepeat = [] { DialogKind = 0; };
+    EXPECT_EQ(notices_, 1);
     ForwardDialogs.CharmStyle = [] { DialogKind = 0; };
-    Click("m_ObjectOp", 13);
     Click("m_CharmOp", 38);
     EXPECT_TRUE(sent_.empty());
-    ForwardDialogs.ObjectRepeat = [] { DialogKind = -1; };
     ForwardDialogs.CharmStyle = [] {
         DialogTexts[0] = "style 3";
         DialogKind = -1;
     };
-    Click("m_ObjectOp", 13);
     Click("m_CharmOp", 38);
-    EXPECT_EQ(sent_, (std::vector<Sent>{{150, 0, ""}, {138, 0, "style 3"}}));
+    EXPECT_EQ(sent_, (std::vector<Sent>{{138, 0, "style 3"}}));
     sent_.clear();
     {
         auto refuse = WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[0]->click(); });

@@ -60,18 +60,6 @@ protected:
     }
     c_Object& Doc() { return *ObjectTable[doc_].Obj; }
     c_Object& Charm() { return *ObjectTable[charm_].Obj; }
-    // The picker answers with the numbers given, one per showing.
-    void Picks(std::vector<int16_t> numbers) {
-        picks_ = std::move(numbers);
-        modes_.clear();
-        CharmCommands.ShapePick = [this](int16_t listKind) {
-            modes_.push_back({DialogKind, listKind});
-            const int16_t n = picks_.empty() ? int16_t(0) : picks_.front();
-            if (!picks_.empty()) picks_.erase(picks_.begin());
-            DialogKind = n;
-            return "S" + std::to_string(n);
-        };
-    }
     struct Call {
         int16_t command;
         std::string text;
@@ -81,8 +69,6 @@ protected:
     TempDir shapes_;
     int16_t doc_ = 0, charm_ = 0, window_ = 0;
     std::vector<Call> calls_;
-    std::vector<int16_t> picks_;
-    std::vector<std::array<int16_t, 2>> modes_;
     std::string savedShapes_;
     int16_t savedAuto_ = 0;
 };
@@ -134,44 +120,18 @@ TEST_F(CharmTableTest, PlainOutlinesAndFlips) {
     EXPECT_EQ(Doc().UndoEntryCount, 0);
 }
 
-TEST_F(CharmTableTest, PickedShapesAndMasks) {
-    WriteFile(shapes_.file("S2.psh"), "");            // empty: the .osh of the same name
-    WriteFile(shapes_.file("S5.psh"), "points");
-    // The picker comes back until nothing is picked; the picks are counted
-    // for one undo.
-    CfgShpAutoC = 0;
-    Picks({2, 5, 0});
-    CharmOutlineSet(5);
-    EXPECT_EQ(calls_, (std::vector<Call>{{145, FolderShapes + "/S2.osh", 0}, {145, FolderShapes + "/S5.psh", 0}}));
-    EXPECT_EQ(modes_, (std::vector<std::array<int16_t, 2>>{{12, 3}, {12, 3}, {12, 3}}));
-    EXPECT_EQ(Doc().UndoEntryCount, 1);
-    EXPECT_EQ(Doc().UndoLastCode, 4008);
-    // With ShpAutoC the picker closes after one pick and counts nothing.
-    calls_.clear();
-    CfgShpAutoC = -1;
-    Picks({4, 9});
-    CharmOutlineSet(6);
-    EXPECT_EQ(calls_, (std::vector<Call>{{165, "", 4}}));
-    EXPECT_EQ(modes_, (std::vector<std::array<int16_t, 2>>{{13, 4}}));
-    EXPECT_EQ(Doc().UndoEntryCount, 1);
-    // Cancelled at once: nothing.
-    calls_.clear();
-    CfgShpAutoC = 0;
-    Picks({});
-    CharmOutlineSet(6);
+TEST_F(CharmTableTest, ShapesAndMasksAreLeftToTheChooser) {
+    // Items 5 and 6 pick in the chooser (CharmOutlineChoose of dialogs/):
+    // here they are refused before anything changes.
+    for (int16_t i : {5, 6}) EXPECT_EQ(ErrorOf([i] { CharmOutlineSet(i); }), ErrInvalidArgument) << i;
     EXPECT_TRUE(calls_.empty());
-    EXPECT_EQ(Doc().UndoEntryCount, 1);
+    EXPECT_EQ(Doc().UndoEntryCount, 0);
 }
 
 TEST_F(CharmTableTest, CommandsWithoutTheirServicesFailBeforeAnything) {
-    CharmCommands.ShapePick = nullptr;
-    EXPECT_EQ(ErrorOf([] { CharmOutlineSet(5); }), ErrInvalidArgument);
-    Picks({1, 0});
     CharmCommands.MenuClick = nullptr;
-    EXPECT_EQ(ErrorOf([] { CharmOutlineSet(5); }), ErrInvalidArgument);
     EXPECT_EQ(ErrorOf([] { CharmOutlineSet(0); }), ErrInvalidArgument);
     EXPECT_EQ(ErrorOf([] { CharmOutlineSet(11); }), ErrInvalidArgument);
-    EXPECT_EQ(picks_.size(), 2u);   // the picker was never shown
     EXPECT_EQ(ErrorOf([] { CharmGradientDialog(); }), ErrInvalidArgument);
     EXPECT_EQ(Doc().UndoEntryCount, 0);
 }

@@ -248,7 +248,9 @@ TEST(TextureFiles, DecodedAlikeByAnIndependentReader) {
     const std::string folder = std::string(TM_SOURCE_DIR) + "/resources/GUI";
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.path().extension() == ".bmp") files.push_back(e.path().string());
+        // (The grid looks, Grid*.bmp, are the chooser's: its own tests.)
+        if (e.path().extension() == ".bmp" && e.path().filename().string().rfind("Grid", 0) != 0)
+            files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     ASSERT_EQ(files.size(), 14u + 3u + 1u + 40u + 5u + 6u);
     std::vector<std::string> args{"--check"};

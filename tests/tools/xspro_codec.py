@@ -204,6 +204,7 @@ def main():
         pix = d.pop('thumb_pixel')
         tw, th = d['thumb']
         d['thumb_corner'] = pix(0, 0) if tw and th else None
+        d['thumb_column0'] = [pix(0, y) for y in range(th)] if tw else []
         with open(sys.argv[3], 'w') as f:
             json.dump(d, f)
     else:

@@ -1,0 +1,50 @@
+// The menus of the shapes, 3-D views and buttons.
+#include <string>
+
+#include "core/b_Dialogs.h"
+#include "core/c_Config.h"
+#include "dialogs/UI_Biscornu.h"
+#include "dialogs/UI_MyButton.h"
+#include "dialogs/b_ChooserCommands.h"
+#include "mainwindow/UI_Main.h"
+#include "mainwindow/b_MenuCommands.h"
+#include "mainwindow/b_Menus.h"
+#include "mainwindow/b_Panels.h"
+#include "platform/Errors.h"
+
+namespace tme {
+
+void View3DQualityClick(int16_t index) {
+    if (index >= 0 && index <= 2) CfgQualty3D = index;
+}
+
+namespace {
+
+void CharmOutlineClick(int16_t index) {
+    try {
+        CharmOutlineChoose(index);
+    } catch (const RuntimeError& e) {
+        MainStatusNotice(e.what());
+    }
+}
+
+// The charm and button menu: item 0 designs a button; the charm designers
+// of the other items are not part of this menu's handler yet.
+void ChBtOpClick(int16_t index) {
+    if (index == 0) {
+        ButtonDesignerRun();
+        return;
+    }
+    if (!(MenuCommandLink && MenuCommandLink("m_ChBtOp", index))) MenuNotAvailable();
+}
+
+} // namespace
+
+void ShapeMenusHandlersInstall() {
+    MenuHandlerSet("m_3DViewOp", [](int16_t i) { View3DMenuClick(i); });
+    MenuHandlerSet("m_3DViewOpQu", View3DQualityClick);
+    MenuHandlerSet("m_CharmOpOl", CharmOutlineClick);
+    MenuHandlerSet("m_ChBtOp", ChBtOpClick);
+}
+
+} // namespace tme

@@ -1,0 +1,314 @@
+// The pattern drawn into a picture.
+#include "render/b_PatternPicture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/b_Controls.h"
+#include "core/b_ProgramState.h"
+#include "core/c_Config.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternDefinition.h"
+#include "pattern/c_Object.h"
+#include "platform/Errors.h"
+#include "platform/Gdi.h"
+#include "platform/Numeric.h"
+#include "platform/PictureBox.h"
+#include "render/FreeImageWrap.h"
+#include "render/b_GridCommands.h"
+#include "render/b_ViewContext.h"
+
+namespace tme {
+
+namespace {
+
+// The largest picture the renderer makes (pixels), checked in 64 bits
+// before anything is allocated.
+constexpr int64_t kPictureMaxPixelsPatPic = int64_t(64) << 20;
+
+std::array<std::unique_ptr<PictureBox>, 5>& PictureBoxes() {
+    static std::array<std::unique_ptr<PictureBox>, 5> boxes;
+    return boxes;
+}
+
+std::array<std::unique_ptr<PictureBox>, 4>& WorkBoxes() {
+    static std::array<std::unique_ptr<PictureBox>, 4> boxes;
+    return boxes;
+}
+
+PictureBox& BoxInPatPic(std::unique_ptr<PictureBox>& slot) {
+    if (!slot) {
+        slot = std::make_unique<PictureBox>();
+        slot->setVisible(false);
+        slot->SetBackColor(Color(0xFFFFFF));
+        slot->SetPixelSize(1, 1);
+    }
+    return *slot;
+}
+
+// v \ p: both whole (halves to even), then an integer quotient.
+int32_t PixelsOfPatPic(double twips, float perPixel) {
+    const int64_t d = CLng(perPixel);
+    if (d == 0) RaiseError(ErrDivisionByZero, "division by zero");
+    return static_cast<int32_t>(CLng(twips) / d);
+}
+
+void PicStretchModePatPic(DrawSurface& s) {
+    if (SetStretchBltMode(s.hDC(), HALFTONE) == 0) SetStretchBltMode(s.hDC(), COLORONCOLOR);
+}
+
+// Everything a rendering changes, put back however it ends.
+class PictureRestorePatPic {
+public:
+    PictureRestorePatPic(c_Object& o, WindowSlot* w) : o_(o), w_(w), embBH_(CfgDspEmbBH) {
+        if (w_) layer_ = w_->SeqLayer;
+    }
+    ~PictureRestorePatPic() {
+        if (pushed_) {
+            try {
+                o_.ClassPopControls();
+            } catch (...) {
+            }
+        }
+        CfgDspEmbBH = embBH_;
+        if (w_) w_->SeqLayer = layer_;
+    }
+    void Push() {
+        o_.ClassPushControls();
+        pushed_ = true;
+    }
+    void Pop() {
+        if (!pushed_) return;
+        pushed_ = false;
+        o_.ClassPopControls();
+    }
+    PictureRestorePatPic(const PictureRestorePatPic&) = delete;
+    PictureRestorePatPic& operator=(const PictureRestorePatPic&) = delete;
+
+private:
+    c_Object& o_;
+    WindowSlot* w_;
+    int16_t embBH_;
+    int16_t layer_ = 0;
+    bool pushed_ = false;
+};
+
+// The underlay picture of a window into the underlay box; null when the
+// window has none or it cannot be read.
+PictureBox* UnderlayLoadPatPic(const WindowSlot* w) {
+    if (!w || w->PicNames[0].empty()) return nullptr;
+    PictureBox& box = AnyObjDsp(4);
+    try {
+        const QImage picture = PictureLoadAny(w->PicNames[0]);
+        if (picture.isNull()) return nullptr;
+        box.SetPixelSize(picture.width(), picture.height());
+        box.SetPicture(picture.convertToFormat(QImage::Format_RGB32));
+    } catch (const RuntimeError&) {
+        return nullptr;
+    }
+    return &box;
+}
+
+Color FabricOfPatPic(const c_Object& o) { return o.Pens.empty() ? Color(0xFFFFFF) : o.Pens[0].Colors[0]; }
+
+} // namespace
+
+PictureBox& AnyObjDsp(int index) {
+    if (index < 0 || index > 4 || index == 1) RaiseError(ErrSubscript, "work picture index");
+    return BoxInPatPic(PictureBoxes()[static_cast<size_t>(index)]);
+}
+
+PictureBox& PatTmp(int index) {
+    if (index < 0 || index > 3) RaiseError(ErrSubscript, "3-D work picture index");
+    return BoxInPatPic(WorkBoxes()[static_cast<size_t>(index)]);
+}
+
+bool PatternToPicture(const std::string& fileName, float width, float& height, Color backColor, int16_t flags,
+                      int16_t pen, int16_t window, int16_t originX, int16_t originY, int16_t columns, int16_t rows) {
+    const int16_t w = window == -1 ? CurrentWindow : window;
+    const std::shared_ptr<c_Object> object = ObjectOfWindowIfAny(w);
+    if (!object) {
+        PictureClear(AnyObjDsp(0));
+        return false;
+    }
+    return PatternToPictureOf(*object, w, fileName, width, height, backColor, flags, pen, originX, originY, columns,
+                              rows);
+}
+
+bool PatternToPictureOf(c_Object& obj, int16_t window, const std::string& fileName, float width, float& height,
+                        Color backColor, int16_t flags, int16_t pen, int16_t originX, int16_t originY,
+                        int16_t columns, int16_t rows) {
+    const float tpx = TwipsPerPixelX, tpy = TwipsPerPixelY;
+    PatternPictureDrawn = {};
+    PictureBox& out = AnyObjDsp(0);
+    PictureBox& canvas = AnyObjDsp(2);
+    PictureBox& second = AnyObjDsp(3);
+    // The size asked for, checked before anything is drawn or allocated.
+    const int64_t askW = PixelsOfPatPic(width, tpx), askH = PixelsOfPatPic(height, tpy);
+    if (askW < 0 || askH < 0 || askW * askH > kPictureMaxPixelsPatPic) RaiseError(ErrOverflow, "picture too large");
+    if (obj.Width < 1 || obj.Height < 1) {
+        PictureClear(out);
+        return false;
+    }
+
+    // 1.
+    WindowSlot* ws = window > 0 ? WindowIfUsed(window) : nullptr;
+    PictureRestorePatPic restore(obj, ws);
+    if (ws) ws->SeqLayer = pen;
+    float a0 = 0, b0 = 0;
+    float ar = 1.0f;
+    {
+        // 2, 3, 12: the switches, put back by the scope.
+        RenderScope scope;
+        Render.Active = -1;
+        Render.CellSize[0] = (flags & (kPicKeepAspect | kPicSymbols)) != 0 ? 600.0f : 300.0f;
+        // 5.
+        if ((flags & kPicKeepAspect) != 0) {
+            Render.PictureSymbols = ws ? ws->ShowSymbols : int16_t(0);
+            ar = obj.ClassAspectRatio();
+            if (ar > 1.0f) {
+                a0 = static_cast<float>(PixelsOfPatPic(width / ar, tpx));
+                b0 = static_cast<float>(PixelsOfPatPic(height, tpy));
+            } else {
+                a0 = static_cast<float>(PixelsOfPatPic(width, tpx));
+                b0 = ar * a0;
+            }
+        } else {
+            a0 = static_cast<float>(askW);
+            b0 = static_cast<float>(askH);
+        }
+        // 6.
+        if (obj.ClassIsTyp(0) != 0) {
+            Render.BackColor = EmbBackColor(1000, 1000);
+            if ((flags & kPicWhiteBack) != 0) CfgDspEmbBH = -1;
+        } else {
+            Render.BackColor = FabricOfPatPic(obj);
+            if ((flags & kPicWhiteBack) != 0) Render.WhiteBack = -1;
+        }
+        Render.FabricColor = FabricOfPatPic(obj);
+        // 7.
+        if ((flags & kPicSymbols) != 0) Render.PictureSymbols = -1;
+        // 8, 9.
+        restore.Push();
+        Render.OriginX = originX;
+        Render.OriginY = originY;
+        Render.CellsX = columns != 0 ? columns : obj.Width;
+        Render.CellsY = rows != 0 ? rows : obj.Height;
+        if (Render.OriginX < 0 || Render.OriginY < 0 || Render.CellsX < 1 || Render.CellsY < 1 ||
+            Render.OriginX + Render.CellsX > obj.Width || Render.OriginY + Render.CellsY > obj.Height)
+            RaiseError(ErrInvalidArgument, "the area lies outside the pattern");
+        // 10. The underlay of the current window, when asked for.
+        PictureBox* underlay = nullptr;
+        if ((flags & kPicUnderlay) != 0) underlay = UnderlayLoadPatPic(WindowIfUsed(CurrentWindow));
+        canvas.SetBackColor(Render.BackColor);
+        DrawGrid(obj, &canvas, nullptr, nullptr, nullptr, &second, underlay, 1);
+        // 11.
+        Render.OriginX = Render.OriginY = 0;
+        Render.CellsX = Render.CellsY = 0;
+        if ((flags & kPicSymbols) != 0) ForceGrid(obj);
+        restore.Pop();
+    }
+
+    // 13. Fit.
+    const double cw = canvas.Width(), ch = canvas.Height();
+    const double k = std::min(double(a0) / cw, double(b0) / ch);
+    const double a1 = cw * k, b1 = ch * k;
+    // 14.
+    if ((flags & kPicKeepAspect) != 0 && ar > 1.0f) out.SetSize(width / ar, height);
+    else if ((flags & kPicKeepAspect) != 0) out.SetSize(width, ar * height);
+    else out.SetSize(width, height);
+    out.SetBackColor(backColor);
+    out.ClearPicture();
+    // 15, 16.
+    PicStretchModePatPic(out);
+    PatternPictureDrawn = {static_cast<int>(CLng(a0 - a1) / 2), static_cast<int>(CLng(b0 - b1) / 2),
+                           static_cast<int>(CLng(a1)), static_cast<int>(CLng(b1))};
+    StretchBlt(out.hDC(), PatternPictureDrawn.X, PatternPictureDrawn.Y, PatternPictureDrawn.Width,
+               PatternPictureDrawn.Height, canvas.hDC(), 0, 0, PixelsOfPatPic(cw, tpx), PixelsOfPatPic(ch, tpy), SRCCOPY);
+    // 17.
+    if ((flags & kPicFrame) != 0) {
+        if ((flags & kPicCaption) != 0) {
+            height = out.Height();
+            out.PictureFromImage();
+            out.SetHeight(out.Height() + 220.0f);
+            if (pen != 0 && pen > 0 && static_cast<size_t>(pen) < obj.Pens.size()) {
+                const PalEnt& p = obj.Pens[static_cast<size_t>(pen)];
+                const std::string caption = std::to_string(pen) + " - " + p.MakerCode[1] + " " + p.FlossNo[1];
+                out.SetFontSize(8.0f);
+                out.SetCurrentX((out.Width() - out.TextWidth(caption)) * 0.5f);
+                out.SetCurrentY(height + 30.0f);
+                out.Print(caption);
+            }
+        }
+        // 18.
+        const int16_t fill = out.FillStyle();
+        out.SetFillStyle(vbFSTransparent);
+        out.Box(0.0f, 0.0f, out.Width() - tpx, out.Height() - tpy, Color(0), false);
+        out.SetFillStyle(fill);
+    }
+    // 19.
+    out.PictureFromImage();
+    // 20.
+    bool written = true;
+    if (!fileName.empty()) {
+        written = false;
+        try {
+            PictureSaveAny(out.Image(), fileName);
+            written = true;
+        } catch (const RuntimeError&) {
+        }
+        PictureClear(out);
+    }
+    // 21.
+    PictureClear(canvas);
+    PictureClear(second);
+    return written;
+}
+
+bool PatternToWorkPicture() {
+    const std::shared_ptr<c_Object> object = ObjectOfWindowIfAny(CurrentWindow);
+    if (!object) {
+        PatTmp(2).SetBackColor(Color(0));
+        PictureClear(PatTmp(2));
+        return false;
+    }
+    return PatternToWorkPictureOf(*object, CurrentWindow);
+}
+
+bool PatternToWorkPictureOf(c_Object& obj, int16_t window) {
+    PictureBox& work = PatTmp(2);
+    if (obj.Width < 1 || obj.Height < 1) {
+        work.SetBackColor(Color(0));
+        PictureClear(work);
+        return false;
+    }
+    WindowSlot* ws = window > 0 ? WindowIfUsed(window) : nullptr;
+    PictureRestorePatPic restore(obj, ws);
+    RenderScope scope;
+    // 1.
+    Render.Active = -1;
+    Render.BlackObjects = -1;
+    Render.BackColor = FabricOfPatPic(obj);
+    Render.FabricColor = FabricOfPatPic(obj);
+    // 2. A quality outside 0..2 (an edited settings file) counts as medium.
+    static constexpr float kCell[3] = {75.0f, 150.0f, 300.0f};
+    const int16_t q = CfgQualty3D >= 0 && CfgQualty3D <= 2 ? CfgQualty3D : int16_t(1);
+    Render.CellSize[0] = kCell[q];
+    Render.SnapPixels = -1;
+    // 4, 5.
+    restore.Push();
+    PictureBox* underlay = ws ? UnderlayLoadPatPic(WindowIfUsed(CurrentWindow)) : nullptr;
+    if (underlay) {
+        Render.CellsX = obj.Width;
+        Render.CellsY = obj.Height;
+    }
+    work.SetBackColor(Render.BackColor);
+    DrawGrid(obj, &work, nullptr, nullptr, nullptr, &PatTmp(3), underlay, 1);
+    // 6.
+    restore.Pop();
+    return true;
+}
+
+} // namespace tme

@@ -1,0 +1,4 @@
+"en:Gilded"
+160,120
+18,18
+TRANSMSK

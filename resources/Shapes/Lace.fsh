@@ -1,0 +1,4 @@
+"en:Lace"
+150,150
+14,14
+NOSHADOW
