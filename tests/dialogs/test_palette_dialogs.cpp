@@ -27,6 +27,7 @@
 #include "core/c_Config.h"
 #include "core/c_Floss.h"
 #include "core/c_Lang.h"
+#include "mainwindow/b_AvailColours.h"
 #include "dialogs/UI_ChooseDup.h"
 #include "dialogs/UI_EdtPal.h"
 #include "dialogs/UI_InBetween.h"
@@ -587,6 +588,8 @@ namespace {
 void Shot(QWidget& form, const char* name) {
     QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
     form.show();
+    QApplication::processEvents();
+    ListStripsTick();  // the main timer's step draws the swatches beside the lists
     QApplication::processEvents();
     EXPECT_TRUE(form.grab().save(QString::fromLatin1(tmtest::ShotsDir()) + "/" + name));
 }

@@ -292,6 +292,15 @@ protected:
         MenuClick(array, index);
         return shown;
     }
+    // The main timer's step draws the swatch strip n of an open dialog's list.
+    static void StripServed(int n, QListWidget* list, PictureBox* picture) {
+        ASSERT_GT(list->count(), 0) << n;
+        StripTop[static_cast<size_t>(n)] = -1;
+        picture->ClearPicture();
+        ListStripsTick();
+        EXPECT_EQ(StripTop[static_cast<size_t>(n)], ListTopIndex(list)) << n;
+        EXPECT_TRUE(picture->HasPicture()) << n;
+    }
     static StockEntry StockThread(const std::string& number, int32_t colour) {
         StockEntry e;
         e.Brand = "DMC";
@@ -503,6 +512,44 @@ TEST_F(ColourPanelsTest, AConversionClosesTheListPanelsAtItsEnd) {
     EXPECT_TRUE(panels_->CsPanel->isHidden());
 }
 
+// A long range hands out the symbols 33..255 and then 33 again; the ROS
+// range takes the font Arial for every pen; a cross-stitch range keeps two
+// strands.
+TEST_F(ColourPanelsTest, SavedRangesNumberTheirSymbolsAndFonts) {
+    std::vector<PlxEntry> many;
+    for (int i = 1; i <= 300; ++i) many.push_back({std::to_string(i), "Colour", 0x010203 * (i % 80)});
+    tmtest::WriteFile(FolderPalettes + "/LNG.plx", Plx("Long", "", many, 0));
+    tmtest::WriteFile(FolderPalettes + "/ROS.plx", Plx("Rose", "", {{"1", "Pink", 0x8080FF}, {"2", "Red", 0x2020FF}}, 0));
+    Open(Threads(1));
+    struct Case {
+        const char* code;
+        const char* name;
+        size_t pens;
+    } const cases[] = {{"LNG", "Long", 300}, {"ROS", "Roses", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto name = tmtest::WhenShown<QInputDialog>([&](QInputDialog& d) {
+            d.setTextValue(QString::fromLatin1(c.name));
+            d.accept();
+        });
+        PaletteSaveFromRange(c.code);
+        std::string out;
+        ASSERT_TRUE(tmtest::RunPython("pen_records.py", {"decode", FolderAppData + "/" + c.name + ".kxpal"}, &out)) << out;
+        std::vector<std::string> lines;
+        for (size_t a = 0, b; (b = out.find('\n', a)) != std::string::npos; a = b + 1) lines.push_back(out.substr(a, b - a));
+        ASSERT_EQ(lines.size(), c.pens);
+        EXPECT_NE(lines[0].find("\"Strands\": [2"), std::string::npos) << lines[0];
+        if (std::string(c.code) == "LNG") {
+            EXPECT_NE(lines[0].find("\"Symbol\": 33,"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[222].find("\"Symbol\": 255,"), std::string::npos) << lines[222];
+            EXPECT_NE(lines[223].find("\"Symbol\": 33,"), std::string::npos) << lines[223];
+            EXPECT_NE(lines[299].find("\"Symbol\": 109,"), std::string::npos) << lines[299];
+        } else {
+            for (const std::string& l : lines) EXPECT_NE(l.find("\"SymbolFont\": \"Arial\""), std::string::npos) << l;
+        }
+    }
+}
+
 TEST_F(ColourPanelsTest, ARangeAndThePaletteAreSavedAsPaletteFilesThatAnotherReaderReads) {
     Open(Threads(2), 1);  // a knitting pattern
     ShowAvailable();
@@ -692,16 +739,23 @@ TEST_F(ColourPanelsTest, ThePaletteCommandsOpenTheirDialogs) {
     o->CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
     o->CellGrid(1, 1) = 1;
     o->ClassSetData(0, 0);
+    StockAppend(StockThread("321", 0x2020D0));
+    StockSave(false, false);
     ShowAvailable();
-    EXPECT_TRUE(Opens<UI_Usage>("m_PaletteOp", 62));
-    EXPECT_TRUE(Opens<UI_MyStock>("m_PaletteOp", 64));
-    EXPECT_TRUE(Opens<UI_SrtPal>("m_PalOrder", 12));
+    // Each dialog's list gets its swatch strip from the main timer.
+    EXPECT_TRUE(Opens<UI_Usage>("m_PaletteOp", 62, [](UI_Usage& f) { StripServed(4, f.Pal, f.Prv); }));
+    EXPECT_TRUE(Opens<UI_MyStock>("m_PaletteOp", 64, [](UI_MyStock& f) { StripServed(8, f.cCol, f.cPrv); }));
+    EXPECT_TRUE(Opens<UI_SrtPal>("m_PalOrder", 12, [](UI_SrtPal& f) { StripServed(5, f.Pal, f.Prv); }));
     Win().CurPen = 1;
     Win().DropPen = 2;
-    EXPECT_TRUE(Opens<UI_InBetween>("m_PalDragOp", 2));
+    EXPECT_TRUE(Opens<UI_InBetween>("m_PalDragOp", 2, [](UI_InBetween& f) {
+        if (f.Pal->count() > 0) StripServed(6, f.Pal, f.Prv);
+    }));
     EXPECT_TRUE(Opens<UI_ShwPal>("m_AvailPalOp", 61));
     EXPECT_TRUE(Opens<UI_MyStock>("m_AvailPalOp", 62));
-    EXPECT_TRUE(Opens<UI_EdtPal>("m_AvailPalOp", 64));
+    EXPECT_TRUE(Opens<UI_EdtPal>("m_AvailPalOp", 64, [](UI_EdtPal& f) { StripServed(9, f.Pal, f.Prv); }));
+    // Closed, the dialogs' strips are let go.
+    for (int n = 4; n <= 9; ++n) EXPECT_EQ(StripTop[static_cast<size_t>(n)], 0) << n;
     // Merging by thread alone: the question, then the choice between the two
     // pens of DMC 301; the one chosen (the second, in one strand) stays.
     {
@@ -720,6 +774,31 @@ TEST_F(ColourPanelsTest, ThePaletteCommandsOpenTheirDialogs) {
     const PalEnt& kept = Obj().Pens[static_cast<size_t>(Obj().CellRecords[static_cast<size_t>(Obj().CellGrid(1, 1))].PenTL)];
     EXPECT_EQ(kept.FlossNo[1], "301");
     EXPECT_EQ(kept.Strands[1], 1);
+}
+
+// The duplicate choice closed with its close box keeps the first pen of the
+// group: no cell loses its pen.
+TEST_F(ColourPanelsTest, AClosedDuplicateChoiceKeepsTheFirstPen) {
+    std::vector<PalEnt> pens = Threads(2);
+    pens.push_back(pens[0]);
+    pens[2].Strands[1] = 1;
+    auto o = Open(pens);
+    o->CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}, CellRecord{3, 3, 3, 3, 0}};
+    o->CellGrid(1, 1) = 1;
+    o->CellGrid(2, 1) = 2;
+    o->ClassSetData(0, 0);
+    {
+        auto loose = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[0]->click(); });
+        auto told = tmtest::WhenShown<UI_TellMe>([](UI_TellMe& f) { f.Btn[0]->click(); });
+        auto choose = tmtest::WhenShown<UI_ChooseDup>([](UI_ChooseDup& f) { f.close(); });
+        MenuClick("m_PaletteOp", 6);
+    }
+    for (int x : {1, 2}) {
+        const int16_t pen = Obj().CellRecords[static_cast<size_t>(Obj().CellGrid(x, 1))].PenTL;
+        ASSERT_GE(pen, 1) << x;
+        EXPECT_EQ(Obj().Pens[static_cast<size_t>(pen)].FlossNo[1], "301") << x;
+        EXPECT_EQ(Obj().Pens[static_cast<size_t>(pen)].Strands[1], 2) << x;
+    }
 }
 
 // The dialogs' lists get their swatch strips from the main timer while they
@@ -755,6 +834,9 @@ TEST_F(ColourPanelsTest, TheUsageDialogsSwatchesComeFromTheMainTimer) {
 TEST_F(ColourPanelsTest, TheFlossPopUpKeepsTheStock) {
     Open(Threads(1));
     ShowAvailable();
+    // No stock yet: the palette lists' menu offers no stock dialog.
+    AvailPalMenuFill();
+    EXPECT_FALSE(MenuIsEnabled("m_AvailPalOp", 62));
     for (const char* number : {"310", "321"}) {
         ClickRow(Row(number));
         AvailColMenuEnable();
@@ -769,7 +851,15 @@ TEST_F(ColourPanelsTest, TheFlossPopUpKeepsTheStock) {
     EXPECT_EQ(StockEntries[2].Number, "321");
     EXPECT_EQ(StockEntries[2].Colour, 0x2020D0);
     EXPECT_EQ(StockEntries[2].State, 6);
-    EXPECT_NE(AvailRowStock[static_cast<size_t>(Row("321"))], 0);
+    EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("310"))], 1);
+    EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("321"))], 2);
+    EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("3100"))], 0);
+    // The panel filled again reads the marks from the stock file.
+    StockClear();
+    PaletteOpClick(0);
+    EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("310"))], 1);
+    EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("321"))], 2);
+    EXPECT_EQ(AvailRowStock[static_cast<size_t>(Row("3100"))], 0);
     // Removing 310 moves 321 to entry 1, and its row's hint still names it.
     ClickRow(Row("310"));
     AvailColMenuEnable();
@@ -884,6 +974,73 @@ TEST(ColourPanelsUnderX, AFlossIsPickedStitchedAndGivenASymbol) {
     ASSERT_TRUE(r.started);
     ASSERT_TRUE(r.finished) << out;
     if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo or 7zz is not installed";
+    EXPECT_EQ(r.exitCode, 0) << out;
+}
+
+} // namespace
+
+namespace {
+
+// Under X with a window manager, every palette command of the menus opens
+// its dialog in the running editor (the script drives the pop-ups with the
+// mouse and keeps a picture of each dialog).
+TEST(ColourPanelsUnderX, EveryPaletteCommandOpensItsDialog) {
+    const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const QString program = build + QStringLiteral("/ThreadmoorEdt");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
+    tmtest::TempDir dir;
+    const std::string tempBefore = FolderTemp;
+    const std::string appBefore = FolderAppData;
+    FolderTemp = dir.path();
+    FolderAppData = dir.path();
+    WindowTableReset();
+    ObjectTableReset();
+    ftest::FileRoadLive(30, 20, 3, "Palettes");
+    // Pen 1 magenta, pen 2 green, pen 3 the thread of pen 1 in one strand.
+    const uint32_t colours[4] = {0, 0xFF00FF, 0x00AA00, 0x880088};
+    for (int16_t i = 1; i <= 3; ++i)
+        for (int k = 0; k <= 4; ++k) Pens[static_cast<size_t>(i)].Colors[k] = Color(colours[i]);
+    Pens[3].FlossNo[1] = Pens[1].FlossNo[1];
+    Pens[3].Strands[1] = 1;
+    for (int32_t y = 1; y <= 20; ++y)
+        for (int32_t x = 1; x <= 30; ++x) CellGrid(x, y) = 0;
+    CellGrid(2, 2) = 1;
+    CellGrid(14, 10) = 2;
+    CellGrid(20, 12) = 3;
+    const int16_t slot = ftest::FileRoadWindow(false);
+    WindowTable[slot].Tool = 0;
+    WindowTable[slot].CurPen = 1;
+    const std::string path = dir.file("Palettes.kxpat");
+    SavePath = path;
+    const bool saved = PatternSaveAs(slot, false, true);
+    // A stock of two threads.
+    StockClear();
+    for (const auto& [number, colour] : {std::pair{"321", 0x2020D0}, std::pair{"310", 0x000000}}) {
+        StockEntry e;
+        e.Brand = "DMC";
+        e.Number = number;
+        e.Name = "Colour";
+        e.Colour = colour;
+        e.State = 6;
+        StockAppend(e);
+    }
+    StockSave(false, false);
+    const std::string stock = StockFilePath();
+    StockClear();
+    FolderTemp = tempBefore;
+    FolderAppData = appBefore;
+    WindowTableReset();
+    ObjectTableReset();
+    ASSERT_TRUE(saved) << SaveFailReason;
+    std::string out;
+    const ProcessResult r = ProcessRun(
+        "python3",
+        {std::string(TM_TEST_TOOLS) + "/xvfb_palette_dialogs.py", program.toStdString(), path, stock,
+         (build + QStringLiteral("/shots")).toStdString()},
+        {}, 300000, &out);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << out;
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo or openbox is not installed";
     EXPECT_EQ(r.exitCode, 0) << out;
 }
 
