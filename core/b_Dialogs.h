@@ -39,6 +39,9 @@ inline std::array<int32_t, 6>& DialogParams = DialogValues;
 // Values a dialog hands back (the new-pattern dialog: 0 crop to the used
 // area -1, 1 the margin, 2 the pattern type).
 inline std::array<int16_t, 6> DialogResults{};
+// Numbers with a fraction a dialog hands back (the font creation tool: 0 the
+// size in points).
+inline std::array<float, 2> DialogSingles{};
 // A text a dialog hands back (the code of the chosen palette list); empty
 // when it was cancelled.
 inline std::string DialogResultText;

@@ -1274,9 +1274,9 @@ void UI_Editor::PropertiesDialog() {
     WindowSlot* w = WindowIfUsed(WinSlot);
     if (!w) return;
     if (w->FontWidth != 0) {
-        // A stitched font's window: its glyph-cell dialog is not part of the
-        // program yet.
-        TellMe(-100, LangText(0x2044));
+        // A stitched font's window: the dialog of its base line.
+        if (FontCellDialogLink) FontCellDialogLink(WinSlot);
+        else TellMe(-100, LangText(0x2044));
         return;
     }
     try {

@@ -68,6 +68,11 @@ inline EditorPartLinks EditorParts;
 // for a name: the user is told that the command is not available here.
 inline std::function<bool(UI_Editor& form, const std::string& button)> EditorDialogLink;
 
+// The base-line dialog of a stitched font's window (the properties button of
+// a window whose pattern is a stitched font). Unset: the user is told that it
+// is not available.
+inline std::function<void(int16_t slot)> FontCellDialogLink;
+
 // The cell column and row about which a wheel zoom zooms (0: none). The
 // wheel sets them before commands 496 and 497; they become 0 when the zoom
 // step could not be made. They are the view drawing's requested centre: the

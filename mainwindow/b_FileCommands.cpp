@@ -808,7 +808,7 @@ void FileMenuClick(int16_t index) {
     }
 }
 
-bool PatternWindowForLive(int16_t gridKind, int16_t tool) {
+bool PatternWindowForLive(int16_t gridKind, int16_t tool, const std::function<void(WindowSlot&)>& prepare) {
     const int16_t previous = CurrentWindow;
     const int16_t slot = WindowSlotNew(tool);
     CurrentWindow = slot;
@@ -825,6 +825,7 @@ bool PatternWindowForLive(int16_t gridKind, int16_t tool) {
         w.Behavior = BitsSet(CfgBehavior, 2) ? 1 : 0;
         w.InfoOption = FileExists(AddBackslash(FolderTemp) + "MyLogo1.bmp") ? 1 : 0;
         w.WinNumber = ++WindowCounter;
+        if (prepare) prepare(w);
         if (!FcWindowShow(slot)) {
             --WindowCounter;
             FcTakeOverUndo(slot, doc, {}, previous);

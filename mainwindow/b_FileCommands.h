@@ -17,6 +17,7 @@
 #include <string>
 
 #include "editor/b_PatternWindow.h"
+#include "pattern/b_HandlerWindows.h"
 
 class QImage;
 
@@ -147,7 +148,7 @@ void FileMenuClick(int16_t index);
 // hook) and tool for the live pattern, which becomes the current window; it
 // counts as changed (not saved yet). False, with every table as before, when
 // no window could be shown. The conversions open their pattern through it.
-bool PatternWindowForLive(int16_t gridKind, int16_t tool);
+bool PatternWindowForLive(int16_t gridKind, int16_t tool, const std::function<void(WindowSlot&)>& prepare = {});
 
 // The Open command on PendingOpenPath or the dialog (File command 2).
 OpenOutcome FileOpenCommand();

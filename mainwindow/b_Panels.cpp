@@ -1,4 +1,5 @@
 #include "mainwindow/b_Panels.h"
+#include "mainwindow/b_TextPanel.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QMdiArea>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -73,7 +75,7 @@ constexpr double kPanelDownHeight = 630;
 constexpr double kPanelAvailWidth = 3000;
 constexpr double kPanelPropsWidth = 2400;
 constexpr double kPanelSymbolsWidth = 4500;
-constexpr double kPanelTextWidth = 3000;
+constexpr double kPanelTextWidth = 3300;
 
 PictureBox* PanelBox(QWidget* parent, const char* name, Color back) {
     auto* box = new PictureBox(parent);
@@ -417,19 +419,40 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
     // Text.
     p->TxPanel = PanelBox(c, "TxPanel", light);
     p->TxCl = PanelCloseLabel(p->TxPanel, "TxCl");
-    p->tPal = PanelBox(p->TxPanel, "tPal", light);
-    p->tPal->Move(90, 60, 2400, 300);
+    MoveTw(p->TxCl, kPanelTextWidth - 180, 0);
     p->TxFnt = new QComboBox(p->TxPanel);
     p->TxFnt->setObjectName(QStringLiteral("TxFnt"));
-    MoveTw(p->TxFnt, 90, 420, 1900, 330);
+    MoveTw(p->TxFnt, 150, 240, 3000, 315);
+    p->TxLbl = new QLabel(QStringLiteral("Font size"), p->TxPanel);
+    p->TxLbl->setObjectName(QStringLiteral("TxLbl"));
+    p->TxLbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetTag(p->TxLbl, "1570");
+    MoveTw(p->TxLbl, 0, 690, 2085, 285);
     p->TxSiz = new QComboBox(p->TxPanel);
     p->TxSiz->setObjectName(QStringLiteral("TxSiz"));
-    MoveTw(p->TxSiz, 2050, 420, 850, 330);
+    MoveTw(p->TxSiz, 2175, 630, 975, 315);
+    for (int k = 0; k < 3; ++k) {
+        auto* t = new QPlainTextEdit(p->TxPanel);
+        t->setObjectName(QStringLiteral("TxInp%1").arg(k));
+        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        MoveTw(t, 150, 1020, 3000, 1725);
+        t->setVisible(k == 0);
+        p->TxInp[static_cast<size_t>(k)] = t;
+    }
+    p->tPal = PanelBox(p->TxPanel, "tPal", light);
+    p->tPal->Move(150, 2880, 3000, 300);
+    p->TxFntTyp = new QCheckBox(QStringLiteral("Rather use stitched font"), p->TxPanel);
+    p->TxFntTyp->setObjectName(QStringLiteral("TxFntTyp"));
+    SetTag(p->TxFntTyp, "1579");
+    MoveTw(p->TxFntTyp, 150, 3300, 2925, 390);
     p->TxStf = new QListWidget(p->TxPanel);
     p->TxStf->setObjectName(QStringLiteral("TxStf"));
-    MoveTw(p->TxStf, 90, 810, 2800, 3000);
+    MoveTw(p->TxStf, 150, 3720, 3000, 2400);
     p->TxPrv = PanelBox(p->TxPanel, "TxPrv", Color(0xFFFFFF));
-    p->TxPrv->Move(90, 3900, 2800, 1500);
+    p->TxPrv->Move(150, 6420, 465, 300);
+    p->TxDsp = PanelBox(p->TxPanel, "TxDsp", Color(0xFFFFFF));
+    p->TxDsp->Move(150, 6840, 465, 300);
+    p->TxDsp->hide();
     p->TxPanel->Move(0, 0, kPanelTextWidth, 6000);
 
     // The shared sliders.
@@ -491,7 +514,7 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
                        static_cast<QWidget*>(p->TxStf), static_cast<QWidget*>(p->pPal),
                        static_cast<QWidget*>(p->cPal)})
         w->installEventFilter(filter);
-    QObject::connect(p->TxFnt, &QComboBox::currentIndexChanged, p->TxFnt, [] { TextSizeSet(); });
+    TextPanelConnect(*p);
     p->Client->Resized = [] { MainResizeUpkeep(); };
     ToolStripsConnect(*p);
     AvailPanelConnect(*p);

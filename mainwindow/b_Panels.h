@@ -28,6 +28,7 @@ class QListWidget;
 class QMainWindow;
 class QMdiArea;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
 
@@ -128,6 +129,10 @@ struct MainPanels {
     QComboBox* TxSiz = nullptr;
     QListWidget* TxStf = nullptr;
     PictureBox* TxPrv = nullptr;
+    PictureBox* TxDsp = nullptr;
+    QLabel* TxLbl = nullptr;                   // "Font size", Lbl(0) of the panel
+    std::array<QPlainTextEdit*, 3> TxInp{};    // the text, one box per alignment
+    QCheckBox* TxFntTyp = nullptr;             // "Rather use stitched font"
 
     // Web sites.
     PictureBox* DnPanel = nullptr;

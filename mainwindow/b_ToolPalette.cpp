@@ -1,6 +1,7 @@
 // The tool palette of the main window and the drawing of the tool palette
 // and the colour strip for the active pattern.
 #include "mainwindow/b_ToolPalette.h"
+#include "mainwindow/b_TextPanel.h"
 
 #include <cmath>
 
@@ -104,6 +105,7 @@ void TpCanvasFocus() {
 
 // Opens the panel of a tool; true when it is open afterwards.
 bool TpPanelOpen(int16_t tool, bool toggle) {
+    if (tool == kToolText) return TextPanelOpen(toggle);
     if (!ToolPanelOpenLink) {
         MenuNotAvailable();
         return false;

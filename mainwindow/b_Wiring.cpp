@@ -11,6 +11,8 @@
 #include <QStatusBar>
 
 #include "core/UI_Input.h"
+#include "dialogs/UI_FillPat.h"
+#include "dialogs/UI_InpTxt.h"
 #include "core/b_Dialogs.h"
 #include "core/b_MenuItems.h"
 #include "core/b_ProgramState.h"
@@ -27,6 +29,7 @@
 #include "formats/b_BatchConvert.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_FontCommands.h"
 #include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_MenuCommands.h"
@@ -157,13 +160,11 @@ const std::vector<MissingRow>& MissingParts() {
     static const std::vector<MissingRow> rows = {
         // Palettes and the list panels.
         TM_MISSING(ToolPanelOpenLink,
-                   "The panels of the specialty stitches, the libraries and the text tool are not built yet."),
+                   "The panels of the specialty stitches and the libraries are not built yet."),
         // Dialogs.
         TM_MISSING(MenuLinks.SettingsDialog, "The display settings dialog is not built yet."),
-        TM_MISSING(FillPatternDialogLink, "The fill pattern dialog is not built yet."),
         TM_MISSING(ForwardDialogs.CharmStyle, "The charm style dialog is not built yet."),
         TM_MISSING(CharmCommands.GradientDialog, "The charm colour dialog is not built yet."),
-        TM_MISSING(InputTextShow, "The text input dialog is not built yet."),
         TM_MISSING(FontSamplePatternLink, "The sample pattern of a stitched font is not built yet."),
         // Picture import.
         TM_MISSING_UNSET(PictureImportLink,
@@ -442,6 +443,10 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(FileOpenPendingLink, LinkKind::Wired, ""),
             TM_LINK_ROW(PickUpUnlinkedLink, LinkKind::Wired, ""),
             TM_LINK_ROW(Md5Progress, LinkKind::Wired, ""),
+            // Text and fonts.
+            TM_LINK_ROW(InputTextShow, LinkKind::Wired, ""),
+            TM_LINK_ROW(FontCellDialogLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(FillPatternDialogLink, LinkKind::Wired, ""),
             // The File menu.
             TM_LINK_ROW(FileSaveAsLink, LinkKind::Wired, ""),
             TM_LINK_ROW(SaveJobDoneLink, LinkKind::Wired, ""),
@@ -556,6 +561,9 @@ void ProgramWire() {
     EditorHostInstall();
     // The main window's links.
     MainWindowLinksInstall();
+    // Text and fonts: every request for a text goes to the text input dialog.
+    InputTextShow = InputTextDialogShow;
+    FillPatternDialogLink = FillPatternDialogShow;
     // The parts that are not built yet tell the user so.
     for (const MissingRow& m : MissingParts())
         if (m.Install) m.Install();
@@ -569,6 +577,8 @@ void ProgramWire() {
             }
         return files && files(menu, index);
     };
+    // The commands that make stitched fonts.
+    FontCommandsInstall();
 }
 
 } // namespace tme

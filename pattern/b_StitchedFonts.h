@@ -8,6 +8,7 @@
 // starting at column (w + 1) x c + 2 and row (h + 1) x r + 2.
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace tme {
 
@@ -31,5 +32,45 @@ inline std::array<FontCharRecord, kFontGlyphCount + 1> FontChars{};
 inline int16_t FontTopMargin = 0;
 inline int16_t FontBottomMargin = 0;
 inline int16_t FontMaxWidth = 0;
+
+// The 144 characters of every stitched font (Windows-1252), glyph n being
+// character n (1-based): 142 letters, digits and signs, then the double
+// quotation mark and the space.
+const std::string& FontCharSet();
+
+// Fills the code field of the 144 entries of FontChars (once at start-up;
+// again does no harm).
+void FontCharsInit();
+
+// The glyph number 1..144 of a character code; 0 when the set lacks it, and
+// 0 with onlyDefined when the loaded font has no glyph there.
+int16_t FontGlyphIndex(int32_t code, bool onlyDefined);
+
+// The stand-in of a character a font lacks: the other case of a plain letter,
+// the base letter of an accented one; any other code as it is.
+int32_t CharFallback(int32_t code);
+
+// The text reduced to what the loaded font can stitch: line breaks and
+// spaces stay, a character the font lacks becomes its stand-in when the font
+// has that, else it goes.
+std::string FontTextMap(const std::string& text);
+
+// The character of the first defined glyph; "" when none is defined.
+std::string FontFirstChar();
+
+// Loads the stitched font of an own pattern file (packed or not) into the
+// shared font object (FontObjectIndex, window slot 0) and fills FontChars.
+// The single plain pen of a one-colour font takes the identity of the current
+// window's current pen. False when the file could not be read (the previous
+// font is gone then, and ContentLoadFailed tells it).
+bool StitchedFontLoad(const std::string& path);
+
+// The object-table slot of the loaded font (0: none).
+inline int16_t FontObjectIndex = 0;
+
+// The glyph cell of the loaded font (from its saved window settings).
+inline int16_t FontCellWidth = 0;
+inline int16_t FontCellHeight = 0;
+inline int16_t FontBelowBase = 0;
 
 } // namespace tme

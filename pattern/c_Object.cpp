@@ -153,11 +153,11 @@ void c_Object::AreaUsedBounds(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (UsedArea[3] != 0 && UsedArea[3] < UsedArea[1]) UsedArea[3] = UsedArea[1];
 }
 
-void c_Object::ClassGetFontInfo() {
+void c_Object::ClassGetFontInfo(int32_t cellWidth, int32_t cellHeight) {
     ObjectWindowRecord win;
-    WindowRecordRead(win);
-    const int32_t w = win.View.GlyphWidth;
-    const int32_t h = win.View.GlyphHeight;
+    if (cellWidth < 0 || cellHeight < 0) WindowRecordRead(win);
+    const int32_t w = cellWidth >= 0 ? cellWidth : win.View.GlyphWidth;
+    const int32_t h = cellHeight >= 0 ? cellHeight : win.View.GlyphHeight;
     int32_t gapTop = 100, gapBottom = 100, widest = 0;
     int k = 0;
     for (int32_t r = 0; r < 12; ++r)

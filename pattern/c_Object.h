@@ -174,6 +174,9 @@ constexpr int64_t kContentFileMax = int64_t(1) << 31;  // bytes read from one fi
 inline int32_t FileVersion = 0;        // version of the last header read
 inline int64_t ContentEndPos = 0;      // 1-based position after the content just read
 inline bool ContentLoadFailed = false;
+// The glyph cell (width, height, rows below the base line) of the last view
+// record read; a reader that has no window for it takes it from here.
+inline std::array<uint8_t, 3> ContentGlyphCell{};
 inline int32_t LogoCounter = 0;        // numbers the logo pictures read ("MyLogo<n>.bmp")
 inline int32_t CharmFileCounter = 0;   // numbers the charm pictures read ("TmpCha<n>.<ext>")
 
@@ -605,8 +608,9 @@ public:
     // ErrSubscript.
     int16_t ClassGetFrameCorner(int16_t index) const;
     // Measures the glyphs of a stitched-font pattern (its window's glyph
-    // width and height) into FontChars and the font metrics.
-    void ClassGetFontInfo();
+    // width and height, or the cell given) into FontChars and the font
+    // metrics.
+    void ClassGetFontInfo(int32_t cellWidth = -1, int32_t cellHeight = -1);
     // The stitched part of the cells between the corners (x2, y2 exclusive)
     // into UsedArea: first column, first row, last column, last row; the
     // last column stays 0 when nothing is stitched there.

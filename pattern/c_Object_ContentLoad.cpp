@@ -799,6 +799,7 @@ void c_Object::ContentLoadFrom(const std::string& data, size_t first, const std:
         }
     }
     if (s.viewRead) {
+        ContentGlyphCell = {s.view.GlyphWidth, s.view.GlyphHeight, s.view.GlyphSpacing};
         if (s.markersRead) Markers = s.markers;
         if (view) {
             if (s.underlayData) s.view.UnderlayFile = underlayPath;

@@ -102,9 +102,12 @@ TEST_F(ToolPaletteTest, PanelToolsOpenTheirPanelAndStitchToolsCloseThem) {
         opened.emplace_back(tool, toggle);
         return true;
     };
+    // The text tool opens the text panel itself; the other panel tools go
+    // through the link.
     Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(12), 150);
+    EXPECT_FALSE(panels_->TxPanel->isHidden());
     ToolReselect(10);
-    EXPECT_EQ(opened, (std::vector<std::pair<int16_t, bool>>{{12, true}, {10, false}}));
+    EXPECT_EQ(opened, (std::vector<std::pair<int16_t, bool>>{{10, false}}));
     EXPECT_EQ(PressNoToggle, 0);
     panels_->TxPanel->show();
     panels_->AvPanel->show();

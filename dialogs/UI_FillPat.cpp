@@ -1,0 +1,319 @@
+#include "dialogs/UI_FillPat.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "core/b_Controls.h"
+#include "core/b_Dialogs.h"
+#include "core/b_ProgramState.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
+#include "dialogs/b_FillPattern.h"
+#include "mainwindow/b_ToolPalette.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_Skins.h"
+#include "pattern/c_Object.h"
+#include "platform/Ansi.h"
+#include "platform/Errors.h"
+
+namespace tme {
+
+namespace {
+
+constexpr int16_t kFpTxtCaption = TextId(0x5800);
+
+QPixmap SwatchFp(uint32_t c, bool fabric) {
+    QPixmap pm(14, 14);
+    pm.fill(QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    QPainter p(&pm);
+    p.setPen(fabric ? Qt::gray : Qt::black);
+    p.drawRect(0, 0, 13, 13);
+    return pm;
+}
+
+} // namespace
+
+UI_FillPat::UI_FillPat() : ModalForm(true) {
+    setWindowTitle(QStringLiteral("Fill pattern"));
+    QFont formFont(QStringLiteral("Arial"));
+    formFont.setPointSizeF(9.0);
+    setFont(formFont);
+    SetBackColor(this, kDesignBack);
+    const char* legends[5] = {"Fill pattern", "Preview", "First colour", "Second colour", ""};
+    const int legendPlace[5][2] = {{150, 90}, {2625, 90}, {150, 2640}, {2625, 2640}, {5100, 90}};
+    for (int i = 0; i < 9; ++i) {
+        auto* l = new QLabel(i < 5 ? QString::fromLatin1(legends[i]) : QString::number(i - 4), this);
+        l->setObjectName(QStringLiteral("cLgd%1").arg(i));
+        if (i < 4) SetTagId(l, static_cast<int16_t>(0x5801 + i));
+        else SetTag(l, "-");
+        SetForeColor(l, kDesignText);
+        if (i < 5) MoveTw(l, legendPlace[i][0], legendPlace[i][1], i == 4 ? 4500 : 2300, 255);
+        else MoveTw(l, 9750, 390 + (i - 5) * 1080 + 330, 150, 255);
+        cLgd[static_cast<size_t>(i)] = l;
+    }
+    cPat = new QListWidget(this);
+    cPat->setObjectName(QStringLiteral("cPat"));
+    MoveTw(cPat, 150, 360, 2355, 2205);
+    for (int i = 2; i < 8; ++i) {
+        auto* b = new QLabel(this);
+        b->setObjectName(QStringLiteral("cPrv%1").arg(i));
+        b->setScaledContents(true);
+        cPrv[static_cast<size_t>(i)] = b;
+    }
+    MoveTw(cPrv[2], 2625, 360, 2250, 2250);
+    MoveTw(cPrv[3], 5100, 360, 4500, 4500);
+    cPrv[3]->setMouseTracking(true);
+    cPrv[3]->installEventFilter(this);
+    for (int k = 0; k < 4; ++k) {
+        MoveTw(cPrv[static_cast<size_t>(4 + k)], 9900, 360 + k * 1080, 930, 930);
+        cPrv[static_cast<size_t>(4 + k)]->installEventFilter(this);
+        cPrv[static_cast<size_t>(4 + k)]->setCursor(Qt::PointingHandCursor);
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto* l = new QListWidget(this);
+        l->setObjectName(QStringLiteral("cFls%1").arg(i));
+        MoveTw(l, 150 + i * 2475, 2910, 2355, 1950);
+        connect(l, &QListWidget::currentRowChanged, this, [this, i] { FlsClick(i); });
+        cFls[static_cast<size_t>(i)] = l;
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(QStringLiteral("Siz%1").arg(i));
+        for (int v = 2; v <= 30; ++v) c->addItem(v < 10 ? QStringLiteral(" %1").arg(v) : QString::number(v));
+        MoveTw(c, 5100 + i * 1200, 4950, 900, 315);
+        connect(c, &QComboBox::currentIndexChanged, this, [this, i] { SizClick(i); });
+        Siz[static_cast<size_t>(i)] = c;
+    }
+    auto* x = new QLabel(QStringLiteral("X"), this);
+    x->setObjectName(QStringLiteral("Lbl4"));
+    SetTag(x, "-");
+    MoveTw(x, 6060, 4980, 180, 255);
+    const QString glyphs[3] = {QString(QChar(0x2717)), QString(QChar(0x2190)), QString(QChar(0x2191))};
+    for (int i = 2; i <= 4; ++i) {
+        auto* b = new QPushButton(glyphs[i - 2], this);
+        b->setObjectName(QStringLiteral("cBtn%1").arg(i));
+        MoveTw(b, 7800 + (i - 2) * 420, 4950, 315, 315);
+        cBtn[static_cast<size_t>(i)] = b;
+    }
+    connect(cBtn[2], &QPushButton::clicked, this, [this] { ClearMotif(); });
+    connect(cBtn[3], &QPushButton::clicked, this, [this] {
+        FillRotateLeft(FillPatIndex);
+        PreviewRefresh();
+    });
+    connect(cBtn[4], &QPushButton::clicked, this, [this] {
+        FillRotateUp(FillPatIndex);
+        PreviewRefresh();
+    });
+    Choice = new QGroupBox(this);
+    Choice->setObjectName(QStringLiteral("Choice"));
+    MoveTw(Choice, 150, 4950, 4725, 1000);
+    const char* methods[3] = {"With cross stitches", "With quarter stitches", "With petite stitches"};
+    for (int i = 0; i < 3; ++i) {
+        auto* r = new QRadioButton(QString::fromLatin1(methods[i]), Choice);
+        r->setObjectName(QStringLiteral("Mth%1").arg(i));
+        SetTagId(r, static_cast<int16_t>(0x5806 + i));
+        MoveTw(r, 120, 60 + i * 300, 4400, 285);
+        Mth[static_cast<size_t>(i)] = r;
+    }
+    const char* captions[2] = {"Cancel", "Accept"};
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new QPushButton(QString::fromLatin1(captions[i]), this);
+        b->setObjectName(QStringLiteral("cBtn%1").arg(i));
+        SetTagId(b, static_cast<int16_t>(0x200E + i));
+        connect(b, &QPushButton::clicked, this, [this, i] { CloseWith(i); });
+        cBtn[static_cast<size_t>(i)] = b;
+    }
+    connect(cPat, &QListWidget::currentRowChanged, this, [this] { PatClick(); });
+
+    // Load.
+    setWindowTitle(AnsiToQString(LangText(kFpTxtCaption)));
+    IgnoreErrors([&] { FormSkinApply(this); });
+    ControlsLoading = -1;
+    // The colours: the fabric, then the thread pens.
+    const WindowSlot* win = WindowIfUsed(CurrentWindow);
+    std::shared_ptr<c_Object> doc = ObjectOfWindowIfAny(CurrentWindow);
+    penOfItem_ = {0};
+    colourOfItem_ = {doc ? doc->Pens[0].Colors[1].value & 0xFFFFFFu : 0xFFFFFFu};
+    if (doc)
+        for (int16_t pen = 1; pen <= doc->PenCount; ++pen) {
+            const PalEnt& e = doc->Pens[static_cast<size_t>(pen)];
+            if (e.Kind[1] != 0) continue;
+            penOfItem_.push_back(pen);
+            colourOfItem_.push_back(e.Colors[0].value);
+        }
+    for (QListWidget* l : cFls) {
+        l->clear();
+        for (size_t r = 0; r < penOfItem_.size(); ++r) {
+            QString text = AnsiToQString(LangText(0x5805));
+            if (r > 0) {
+                const PalEnt& e = doc->Pens[static_cast<size_t>(penOfItem_[r])];
+                text = AnsiToQString(e.FlossNo[1] + "\t" + e.FlossName[1]);
+            }
+            l->addItem(new QListWidgetItem(QIcon(SwatchFp(colourOfItem_[r], r == 0)), text));
+        }
+    }
+    pen1_ = win ? win->CurPen : int16_t(0);
+    int row1 = 0;
+    for (size_t r = 0; r < penOfItem_.size(); ++r)
+        if (penOfItem_[r] == pen1_ && pen1_ != 0) row1 = static_cast<int>(r);
+    pen1_ = penOfItem_[static_cast<size_t>(row1)];
+    pen2_ = 0;
+    cFls[0]->setCurrentRow(row1);
+    cFls[1]->setCurrentRow(0);
+    for (int k = 0; k < 16; ++k) cPat->addItem(AnsiToQString(" " + LangText(static_cast<int16_t>(0x5810 + k))));
+    for (int16_t s = 0; s < 4; ++s) FillSlotDefault(s);
+    if (FillPatIndex < 0 || FillPatIndex > 3) FillPatIndex = 0;
+    const auto& size = CfgFillPatSize[static_cast<size_t>(FillPatIndex)];
+    Siz[0]->setCurrentIndex(std::clamp<int>(size[0] - 2, 0, 28));
+    Siz[1]->setCurrentIndex(std::clamp<int>(size[1] - 2, 0, 28));
+    const FillModeParts parts = FillModeDecode(FillPatternKind);
+    Mth[static_cast<size_t>(parts.Method)]->setChecked(true);
+    if (win && (win->CraftKind == 1 || win->CraftKind == 2)) {
+        Mth[0]->setChecked(true);
+        Choice->setVisible(false);
+    }
+    ControlsLoading = 0;
+    loading_ = false;
+    cPat->setCurrentRow(parts.Row);
+    PatClick();
+    IgnoreErrors([&] { FormBorderDraw(this); });
+    IgnoreErrors([&] { PlaceOverMainForm(); });
+}
+
+void UI_FillPat::PatClick() {
+    if (loading_) return;
+    const int row = std::max(0, cPat->currentRow());
+    FillPatternKind = static_cast<int16_t>(row + 1);
+    const bool own = row == 0;
+    cPrv[3]->setEnabled(own);
+    for (QComboBox* c : Siz) c->setEnabled(own);
+    for (int i = 2; i <= 4; ++i) cBtn[static_cast<size_t>(i)]->setEnabled(own);
+    const int width = own ? 10875 : 5145;
+    const int height = Choice->isVisible() ? 6400 : 5400;
+    setFixedSize(PixelsX(width - 90), PixelsY(height - 405));
+    for (QWidget* w : {static_cast<QWidget*>(cPrv[3]), static_cast<QWidget*>(Siz[0]), static_cast<QWidget*>(Siz[1]),
+                       static_cast<QWidget*>(cBtn[2]), static_cast<QWidget*>(cBtn[3]), static_cast<QWidget*>(cBtn[4]),
+                       static_cast<QWidget*>(cLgd[4])})
+        w->setVisible(own);
+    for (int k = 0; k < 4; ++k) {
+        cPrv[static_cast<size_t>(4 + k)]->setVisible(own);
+        cLgd[static_cast<size_t>(5 + k)]->setVisible(own);
+    }
+    const int32_t cw = ClientWidth(this, true), ch = ClientHeight(this, true);
+    MoveTw(cBtn[0], cw / 2 - 1350, ch - 450, 1200, 300);
+    MoveTw(cBtn[1], cw / 2 + 150, ch - 450, 1200, 300);
+    IgnoreErrors([&] { FormBorderDraw(this); });
+    PreviewRefresh();
+}
+
+void UI_FillPat::FlsClick(int index) {
+    const int row = cFls[static_cast<size_t>(index)]->currentRow();
+    if (row < 0 || row >= static_cast<int>(penOfItem_.size())) return;
+    (index == 0 ? pen1_ : pen2_) = penOfItem_[static_cast<size_t>(row)];
+    if (!ControlsLoading) PreviewRefresh();
+}
+
+void UI_FillPat::PreviewRefresh() {
+    if (loading_) return;
+    const int16_t row = static_cast<int16_t>(std::max(0, cPat->currentRow()));
+    const auto colourOf = [this](int16_t pen) {
+        for (size_t r = 0; r < penOfItem_.size(); ++r)
+            if (penOfItem_[r] == pen) return colourOfItem_[r];
+        return 0xFFFFFFu;
+    };
+    const uint32_t fade = SkinColors[1].value;
+    cPrv[2]->setPixmap(QPixmap::fromImage(
+        FillPatternPicture(row, FillPatIndex, 0, 5, colourOf(pen1_), colourOf(pen2_), pen1_ == 0, pen2_ == 0, fade)));
+    if (row == 0) {
+        cPrv[3]->setPixmap(QPixmap::fromImage(FillPatternPicture(0, FillPatIndex, 1, 10, colourOf(pen1_),
+                                                                 colourOf(pen2_), pen1_ == 0, pen2_ == 0, fade)));
+        for (int16_t s = 0; s < 4; ++s)
+            cPrv[static_cast<size_t>(4 + s)]->setPixmap(QPixmap::fromImage(FillPatternPicture(
+                0, s, 2, 2, SkinColors[2].value, SkinColors[1].value, false, false, SkinColors[1].value)));
+        for (int16_t s = 0; s < 4; ++s)
+            cPrv[static_cast<size_t>(4 + s)]->setFrameShape(s == FillPatIndex ? QFrame::Box : QFrame::NoFrame);
+    }
+}
+
+void UI_FillPat::EditorMouse(int xPx, int yPx, bool leftButton) {
+    if (cPat->currentRow() != 0) return;
+    if (FillMotifSet(FillPatIndex, xPx / 10, yPx / 10, leftButton)) PreviewRefresh();
+}
+
+void UI_FillPat::SlotClick(int slot) {
+    if (slot < 0 || slot > 3) return;
+    FillPatIndex = static_cast<int16_t>(slot);
+    auto& size = CfgFillPatSize[static_cast<size_t>(slot)];
+    ControlsLoading = -1;
+    if (size[0] == 0) size[0] = 30;
+    if (size[1] == 0) size[1] = 30;
+    Siz[0]->setCurrentIndex(size[0] - 2);
+    Siz[1]->setCurrentIndex(size[1] - 2);
+    ControlsLoading = 0;
+    PreviewRefresh();
+}
+
+void UI_FillPat::SizClick(int index) {
+    if (ControlsLoading || loading_) return;
+    CfgFillPatSize[static_cast<size_t>(FillPatIndex)][static_cast<size_t>(index)] =
+        static_cast<uint8_t>(Siz[static_cast<size_t>(index)]->currentIndex() + 2);
+    PreviewRefresh();
+}
+
+void UI_FillPat::ClearMotif() {
+    if (AskMe(24, 0) == kAnswerConfirm) {
+        CfgFillPatRows[static_cast<size_t>(FillPatIndex)].fill(0);
+        PreviewRefresh();
+    }
+    IgnoreErrors([&] { CursorToControl(cBtn[2]); });
+}
+
+void UI_FillPat::WriteResults(int choice) {
+    DialogKind = choice == 1 ? int16_t(-1) : int16_t(0);
+    int16_t mode = static_cast<int16_t>(std::max(0, cPat->currentRow()) + 1);
+    if (Mth[1]->isChecked() && Choice->isVisible()) mode = static_cast<int16_t>(mode + 16);
+    if (Mth[2]->isChecked() && Choice->isVisible()) mode = static_cast<int16_t>(mode + 32);
+    FillPatternKind = mode;
+    FillPatternPens = {pen1_, pen2_};
+}
+
+void UI_FillPat::FormActivate() {
+    IgnoreErrors([&] { CursorToControl(cBtn[0]); });
+}
+
+bool UI_FillPat::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cPrv[3] && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
+        const auto* m = static_cast<QMouseEvent*>(event);
+        const int x = static_cast<int>(m->position().x() * 300.0 / std::max(1, cPrv[3]->width()));
+        const int y = static_cast<int>(m->position().y() * 300.0 / std::max(1, cPrv[3]->height()));
+        const auto& size = CfgFillPatSize[static_cast<size_t>(FillPatIndex)];
+        const bool inside = x / 10 < size[0] && y / 10 < size[1];
+        cLgd[4]->setText(inside ? AnsiToQString(LangText(0x5809, std::to_string(x / 10 + 1), std::to_string(y / 10 + 1)))
+                                : QString());
+        cPrv[3]->setCursor(inside ? Qt::CrossCursor : Qt::ForbiddenCursor);
+        if (event->type() == QEvent::MouseButtonPress || m->buttons() != Qt::NoButton)
+            EditorMouse(x, y, (m->buttons() & Qt::LeftButton) != 0);
+        return true;
+    }
+    for (int k = 0; k < 4; ++k)
+        if (watched == cPrv[static_cast<size_t>(4 + k)] && event->type() == QEvent::MouseButtonPress) {
+            SlotClick(k);
+            return true;
+        }
+    return ModalForm::eventFilter(watched, event);
+}
+
+void FillPatternDialogShow() {
+    UI_FillPat form;
+    form.Run();
+}
+
+} // namespace tme

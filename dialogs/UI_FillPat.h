@@ -1,0 +1,63 @@
+#pragma once
+// The fill pattern dialog: one of fifteen motifs or of the user's four, two
+// colours of the current pattern and the kind of stitches. It only sets the
+// fill state (FillPatternKind, FillPatternPens, FillPatIndex and the user
+// motifs); the fill tool lays the motif when it fills.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/b_FormDressing.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+namespace tme {
+
+class UI_FillPat : public ModalForm {
+    Q_OBJECT
+public:
+    UI_FillPat();
+
+    QListWidget* cPat = nullptr;
+    std::array<QLabel*, 8> cPrv{};        // 2 preview, 3 editor, 4..7 the slots' thumbnails
+    std::array<QListWidget*, 2> cFls{};   // first and second colour
+    std::array<QComboBox*, 2> Siz{};      // the user motif's width and height
+    std::array<QPushButton*, 5> cBtn{};   // 0 Cancel, 1 Accept, 2 clear, 3 turn left, 4 turn up
+    std::array<QRadioButton*, 3> Mth{};
+    QGroupBox* Choice = nullptr;
+    std::array<QLabel*, 9> cLgd{};
+
+    // Handlers that tests run as the mouse would.
+    void PatClick();
+    void FlsClick(int index);
+    void EditorMouse(int xPx, int yPx, bool leftButton);
+    void SlotClick(int slot);
+    void SizClick(int index);
+    void ClearMotif();
+    void PreviewRefresh();
+
+    // The pen of each colour row.
+    const std::vector<int16_t>& PenOfItem() const { return penOfItem_; }
+
+protected:
+    void WriteResults(int choice) override;
+    void FormActivate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::vector<int16_t> penOfItem_;
+    std::vector<uint32_t> colourOfItem_;
+    int16_t pen1_ = 0, pen2_ = 0;
+    bool loading_ = true;
+};
+
+// The fill menu's first entry: the dialog, then a plain fill unless it was
+// accepted.
+void FillPatternDialogShow();
+
+} // namespace tme

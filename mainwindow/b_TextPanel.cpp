@@ -1,0 +1,422 @@
+#include "mainwindow/b_TextPanel.h"
+
+#include <cmath>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include "core/b_Controls.h"
+#include "core/b_ProgramState.h"
+#include "core/b_Text.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "dialogs/b_TextObjects.h"
+#include "mainwindow/b_Panels.h"
+#include "mainwindow/b_ToolPalette.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_Skins.h"
+#include "pattern/b_StitchedFonts.h"
+#include "pattern/c_Object.h"
+#include "platform/Ansi.h"
+#include "platform/PictureBox.h"
+
+namespace tme {
+
+namespace {
+
+// The buttons of the style strip: left and right edge in twips.
+constexpr float kStripRangesTp[8][2] = {{0, 285},     {300, 585},   {600, 885},   {1125, 1410},
+                                        {1425, 1710}, {1925, 2210}, {2400, 2685}, {2700, 2985}};
+
+// The picture of the strip's eight buttons (19 x 19 pixels each, at the
+// buttons' left edges).
+QImage StripPictureTp(int widthPx, int heightPx) {
+    QImage img(std::max(1, widthPx), std::max(1, heightPx), QImage::Format_RGB32);
+    const Color back = SkinColors[1];
+    img.fill(QColor(back.Red(), back.Green(), back.Blue()));
+    QPainter p(&img);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(13);
+    f.setBold(true);
+    for (int n = 1; n <= 8; ++n) {
+        const int x = PixelsX(kStripRangesTp[n - 1][0]);
+        const QRect box(x + 2, 2, 15, 15);
+        p.fillRect(box, Qt::white);
+        p.setPen(Qt::black);
+        if (n <= 3) {
+            const int lens[4] = {11, 7, 11, 5};
+            for (int k = 0; k < 4; ++k) {
+                const int len = lens[k];
+                const int left = n == 1 ? x + 4 : n == 2 ? x + 4 + (11 - len) / 2 : x + 15 - len;
+                p.drawLine(left, 5 + 3 * k, left + len - 1, 5 + 3 * k);
+            }
+            continue;
+        }
+        QFont g = f;
+        QColor ink = Qt::black;
+        if (n == 5) {
+            p.fillRect(box, QColor(40, 40, 40));
+            ink = Qt::white;
+        }
+        if (n == 6) g.setItalic(true);
+        if (n == 7) ink = QColor(150, 150, 150);
+        if (n == 8) ink = QColor(0, 0, 0);
+        if (n == 7) g.setBold(false);
+        p.setFont(g);
+        p.setPen(ink);
+        p.drawText(box, Qt::AlignCenter, QStringLiteral("A"));
+    }
+    return img;
+}
+
+std::string BoxTextTp(const QPlainTextEdit* box) {
+    return StrReplace("\n", "\r\n", QStringToAnsi(box->toPlainText()));
+}
+
+// The filter of the panel's text boxes and strip.
+class TextPanelFilterTp : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!Panels) return false;
+        MainPanels& p = *Panels;
+        if (watched == p.tPal) {
+            if (event->type() == QEvent::MouseButtonPress) {
+                const auto* m = static_cast<QMouseEvent*>(event);
+                TextStripMouseDown(static_cast<float>(m->position().x() * TwipsPerPixelX));
+                return true;
+            }
+            if (event->type() == QEvent::MouseMove) {
+                const auto* m = static_cast<QMouseEvent*>(event);
+                const float x = static_cast<float>(m->position().x() * TwipsPerPixelX);
+                const QString hint = AnsiToQString(TextStripHint(x));
+                p.tPal->setCursor(TextStripHitTest(x) > 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+                if (p.tPal->toolTip() != hint) p.tPal->setToolTip(hint);
+            }
+            return false;
+        }
+        if (watched == p.TxCl && event->type() == QEvent::MouseButtonRelease) {
+            TxClClick();
+            return true;
+        }
+        for (QPlainTextEdit* box : p.TxInp) {
+            if (watched != box) continue;
+            if (event->type() == QEvent::FocusIn) {
+                box->selectAll();
+            } else if (event->type() == QEvent::KeyPress && CfgCurTxtMo == 1) {
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (key->text().isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
+                    key->key() == Qt::Key_Enter || key->key() == Qt::Key_Delete)
+                    return false;
+                const std::string a = QStringToAnsi(key->text().left(1));
+                if (a.empty()) return true;
+                const int32_t code = static_cast<unsigned char>(a[0]);
+                if (code < 32) return false;   // editing keys (copy, paste ...)
+                const int32_t typed = TextStitchedKey(code);
+                if (typed < 0) return true;
+                if (typed != code) {
+                    box->insertPlainText(AnsiToQString(std::string(1, static_cast<char>(typed))));
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+QPlainTextEdit* VisibleBoxTp() {
+    return Panels ? Panels->TxInp[static_cast<size_t>(std::clamp<int16_t>(TextAlign, 0, 2))] : nullptr;
+}
+
+// Draws the "FontPrev" object into TxPrv at the preview scale.
+void FontPreviewDrawTp() {
+    if (!Panels || FontPreviewSlot == 0 || !ObjectTable[FontPreviewSlot].Obj) return;
+    const std::shared_ptr<c_Object> o = ObjectTable[FontPreviewSlot].Obj;
+    const int s = TextPreviewScale(std::max<int32_t>(FontCellWidth, FontCellHeight));
+    const int w = std::max(1, static_cast<int>(o->Width)), h = std::max(1, static_cast<int>(o->Height));
+    QImage img(w * s, h * s, QImage::Format_RGB32);
+    const Color back = SkinColors[1];
+    img.fill(QColor(back.Red(), back.Green(), back.Blue()));
+    QPainter p(&img);
+    for (int y = 1; y <= h && y <= o->CellGrid.Height(); ++y)
+        for (int x = 1; x <= w && x <= o->CellGrid.Width(); ++x) {
+            const int16_t v = o->CellGrid(x, y);
+            if (v <= 0 || static_cast<size_t>(v) >= o->CellRecords.size()) continue;
+            const int16_t pen = o->CellRecords[static_cast<size_t>(v)].PenTL;
+            if (pen <= 0 || pen > o->PenCount) continue;
+            const Color c = o->Pens[static_cast<size_t>(pen)].Colors[0];
+            p.fillRect((x - 1) * s, (y - 1) * s, s, s, QColor(c.Red(), c.Green(), c.Blue()));
+        }
+    p.end();
+    MainPanels& m = *Panels;
+    const float maxW = 3000.0f;
+    const float wTw = std::min(maxW, static_cast<float>(img.width() * TwipsPerPixelX));
+    const float hTw = static_cast<float>(img.height() * TwipsPerPixelY);
+    m.TxPrv->Move(150, m.TxPrv->Top(), wTw, hTw);
+    m.TxPrv->SetPicture(img);
+    m.TxPrv->show();
+}
+
+} // namespace
+
+int32_t TextStitchedKey(int32_t code) {
+    if (code == 32 || code == 13 || code == 8 || code == 10) return code;
+    if (FontGlyphIndex(code, true) > 0) return code;
+    const int32_t f = CharFallback(code);
+    if (f != code && FontGlyphIndex(f, true) > 0) return f;
+    return -1;
+}
+
+int16_t TextSizeRounded(double value) {
+    return static_cast<int16_t>(std::clamp(std::nearbyint(value), -32768.0, 32767.0));
+}
+
+int16_t TextPreviewScale(int32_t m) {
+    if (m <= 0) return 6;
+    const int s = static_cast<int>(std::floor(100.0 / m + 0.5));
+    return static_cast<int16_t>(std::clamp(s, 1, 6));
+}
+
+int16_t TextStripHitTest(float x) {
+    for (int n = 0; n < 8; ++n)
+        if (x >= kStripRangesTp[n][0] && x <= kStripRangesTp[n][1]) return static_cast<int16_t>(n + 1);
+    return 0;
+}
+
+std::string TextStripHint(float x) {
+    const int16_t n = TextStripHitTest(x);
+    if (n == 0) return {};
+    return LangText(static_cast<int16_t>(0x1570 + n), {}, {}, {}, {}, false, true);
+}
+
+void TextStripDraw() {
+    if (!Panels) return;
+    PictureBox* strip = Panels->tPal;
+    QImage img = StripPictureTp(PixelsX(3000), PixelsY(300));
+    QPainter p(&img);
+    const auto box = [&](float xTw, float yTw, float wTw, Color c) {
+        const QColor q(c.Red(), c.Green(), c.Blue());
+        p.setPen(q);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(PixelsX(xTw), PixelsY(yTw), PixelsX(wTw) - 1, PixelsY(wTw) - 1);
+    };
+    for (const auto& r : kStripRangesTp) {
+        box(r[0], 0, 285, SkinColors[1]);
+        box(r[0] + 15, 15, 255, SkinColors[1]);
+    }
+    std::vector<float> down{TextAlign * 300.0f, 1125.0f + TextReverse * 300.0f, 2400.0f + TextThreshold * 300.0f};
+    if (TextItalic) down.push_back(1925.0f);
+    for (float x : down) {
+        box(x, 0, 285, SkinColors[9]);
+        box(x + 15, 15, 255, SkinColors[10]);
+    }
+    p.end();
+    strip->SetPicture(img);
+}
+
+void TextStripMouseDown(float x) {
+    const int16_t n = TextStripHitTest(x);
+    if (n == 0) return;
+    if (n <= 3) {
+        TextAlign = static_cast<int16_t>(n - 1);
+        if (Panels)
+            for (int i = 0; i < 3; ++i) Panels->TxInp[static_cast<size_t>(i)]->setVisible(i == TextAlign);
+    } else if (n <= 5) {
+        TextReverse = static_cast<int16_t>(n - 4);
+    } else if (n == 6) {
+        TextItalic = !TextItalic;
+    } else {
+        TextThreshold = static_cast<int16_t>(n - 7);
+    }
+    TextStripDraw();
+    TxInpChange(TextAlign);
+}
+
+std::string TextPanelText() {
+    QPlainTextEdit* box = VisibleBoxTp();
+    return box ? BoxTextTp(box) : std::string();
+}
+
+void TxInpChange(int index) {
+    if (TextEventsSuspended || !Panels) return;
+    MainPanels& p = *Panels;
+    QPlainTextEdit* visible = VisibleBoxTp();
+    const QString text = visible->toPlainText();
+    TextEventsSuspended = true;
+    for (QPlainTextEdit* box : p.TxInp)
+        if (box != visible && box->toPlainText() != text) box->setPlainText(text);
+    TextEventsSuspended = false;
+    const std::string t = BoxTextTp(p.TxInp[static_cast<size_t>(std::clamp(index, 0, 2))]);
+    try {
+        if (CfgCurTxtMo == 0) {
+            const float size = static_cast<float>(p.TxSiz->currentText().toDouble());
+            TextObjectBuild(QStringToAnsi(p.TxFnt->currentText()), size > 0 ? size : float(CfgCurTxtSz), t, TextAlign,
+                            TextReverse, TextItalic, TextThreshold);
+        } else {
+            FontPreviewBuild(t, TextAlign, false);
+        }
+    } catch (const std::exception& e) {
+        MainStatusNotice(e.what());
+    }
+}
+
+void TxFntClick() {
+    if (TextEventsSuspended || !Panels) return;
+    MainPanels& p = *Panels;
+    TextSizeSet();
+    CfgCurTxtFi[0] = QStringToAnsi(p.TxFnt->currentText());
+    QFont f(p.TxFnt->currentText());
+    f.setPointSize(12);
+    for (QPlainTextEdit* box : p.TxInp) box->setFont(f);
+    TxInpChange(TextAlign);
+}
+
+void TxSizClick() {
+    if (TextEventsSuspended || !Panels) return;
+    CfgCurTxtSz = TextSizeRounded(Panels->TxSiz->currentText().toDouble());
+    TxInpChange(TextAlign);
+}
+
+void TxFntTypClick() {
+    if (TextEventsSuspended || !Panels) return;
+    MainPanels& p = *Panels;
+    CfgCurTxtMo = p.TxFntTyp->isChecked() ? 1 : 0;
+    const bool stitched = CfgCurTxtMo == 1;
+    p.TxFnt->setVisible(!stitched);
+    p.TxLbl->setVisible(!stitched);
+    p.TxSiz->setVisible(!stitched);
+    p.TxStf->setVisible(stitched);
+    p.tPal->Move(p.tPal->Left(), p.tPal->Top(), stitched ? 900.0f : 3000.0f, 300.0f);
+    TextStripDraw();
+    p.TxPanel->update();
+    p.TxPrv->hide();
+    if (stitched) TxStfClick();
+    else TxFntClick();
+}
+
+void TxStfClick() {
+    if (!Panels || CfgCurTxtMo == 0) return;
+    MainPanels& p = *Panels;
+    QListWidgetItem* item = p.TxStf->currentItem();
+    if (!item) return;
+    ListShowIndex(p.TxStf, 195);
+    const std::string name = QStringToAnsi(item->text().mid(1));
+    CfgCurTxtFi[1] = name;
+    const std::string folder = item->data(Qt::UserRole).toInt() == 2 ? FolderUserFonts : FolderFonts;
+    const std::string path = AddBackslash(folder) + name + ".kxpat";
+    if (!StitchedFontLoad(path)) return;
+    try {
+        FontPreviewBuild("", 0, true);
+        FontPreviewDrawTp();
+    } catch (const std::exception& e) {
+        MainStatusNotice(e.what());
+    }
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSize(12);
+    for (QPlainTextEdit* box : p.TxInp) box->setFont(f);
+    QPlainTextEdit* visible = VisibleBoxTp();
+    const std::string mapped = FontTextMap(BoxTextTp(visible));
+    const bool was = TextEventsSuspended;
+    TextEventsSuspended = true;
+    visible->setPlainText(AnsiToQString(StrReplace("\r\n", "\n", mapped)));
+    TextEventsSuspended = was;
+    TxInpChange(TextAlign);
+}
+
+void TxClClick() {
+    if (!Panels) return;
+    PanelSlideClose(Panels->TxPanel, true);
+    // As if the first button of the tool palette were clicked: the
+    // selection tool.
+    ToolPaletteMouseDown(1, 0, 150.0f, 150.0f);
+}
+
+bool TextPanelOpen(bool toggle) {
+    if (!Panels) return false;
+    MainPanels& p = *Panels;
+    if (toggle && !p.TxPanel->isHidden()) {
+        PanelSlideClose(p.TxPanel, true);
+        return false;
+    }
+    for (QWidget* w : {static_cast<QWidget*>(p.LbPanel), static_cast<QWidget*>(p.CsPanel),
+                       static_cast<QWidget*>(p.AvPanel)})
+        if (w) PanelSlideClose(w, true);
+    p.TxCl->setToolTip(AnsiToQString(LangText(0x151F, {}, {}, {}, {}, false, true)));
+    TextEventsSuspended = true;
+    {
+        const QSignalBlocker quiet(p.TxFnt);
+        QStringList families = QFontDatabase::families();
+        families.sort(Qt::CaseInsensitive);
+        p.TxFnt->clear();
+        p.TxFnt->addItems(families);
+        const int row = p.TxFnt->findText(AnsiToQString(CfgCurTxtFi[0]), Qt::MatchExactly);
+        p.TxFnt->setCurrentIndex(row >= 0 ? row : 0);
+    }
+    TextSizeSet();
+    {
+        const QSignalBlocker quiet(p.TxStf);
+        p.TxStf->clear();
+        int k = 0;
+        for (const std::string& folder : {FolderFonts, FolderUserFonts}) {
+            ++k;
+            if (folder.empty()) continue;
+            const QDir dir(AnsiToQString(folder));
+            for (const QString& file : dir.entryList({QStringLiteral("*.kxpat")}, QDir::Files, QDir::Name)) {
+                auto* item = new QListWidgetItem(QStringLiteral(" ") + file.left(file.size() - 6), p.TxStf);
+                item->setData(Qt::UserRole, k);
+            }
+        }
+        const QList<QListWidgetItem*> found =
+            p.TxStf->findItems(AnsiToQString(" " + CfgCurTxtFi[1]), Qt::MatchExactly);
+        if (!found.isEmpty()) p.TxStf->setCurrentItem(found.first());
+        else if (p.TxStf->count() > 0) p.TxStf->setCurrentRow(0);
+    }
+    for (int i = 0; i < 3; ++i) p.TxInp[static_cast<size_t>(i)]->setVisible(i == TextAlign);
+    TextEventsSuspended = false;
+    TextStripDraw();
+    TextPanelLayout();
+    PanelSlideOpen(p.TxPanel, true);
+    {
+        const QSignalBlocker quiet(p.TxFntTyp);
+        p.TxFntTyp->setChecked(CfgCurTxtMo == 1);
+    }
+    TxFntTypClick();
+    // The pointer goes to the list the user chooses from next.
+    if (!PanelRebuildFlag) {
+        if (CfgCurTxtMo == 0) CursorToControl(p.TxFnt);
+        else CursorToControl(p.TxStf, static_cast<float>(WidthTw(p.TxStf) / 2), 300.0f);
+    }
+    return true;
+}
+
+void TextPanelConnect(MainPanels& p) {
+    auto* filter = new TextPanelFilterTp(p.TxPanel);
+    p.tPal->installEventFilter(filter);
+    p.tPal->setMouseTracking(true);
+    p.TxCl->installEventFilter(filter);
+    for (size_t i = 0; i < p.TxInp.size(); ++i) {
+        QPlainTextEdit* box = p.TxInp[i];
+        box->installEventFilter(filter);
+        QObject::connect(box, &QPlainTextEdit::textChanged, box, [i] { TxInpChange(static_cast<int>(i)); });
+    }
+    QObject::connect(p.TxFnt, &QComboBox::currentIndexChanged, p.TxFnt, [] { TxFntClick(); });
+    QObject::connect(p.TxSiz, &QComboBox::currentIndexChanged, p.TxSiz, [] { TxSizClick(); });
+    QObject::connect(p.TxFntTyp, &QCheckBox::toggled, p.TxFntTyp, [] { TxFntTypClick(); });
+    QObject::connect(p.TxStf, &QListWidget::currentRowChanged, p.TxStf, [] { TxStfClick(); });
+}
+
+} // namespace tme

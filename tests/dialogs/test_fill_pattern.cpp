@@ -1,0 +1,155 @@
+// The fill pattern dialog: the motifs as the dialog draws them, the user's
+// motif editor, the fill mode it hands the fill tool, and the dialog driven
+// offscreen from the fill menu's first entry.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "../pattern/AreaTestSupport.h"
+#include "core/b_MenuItems.h"
+#include "core/c_Config.h"
+#include "dialogs/UI_FillPat.h"
+#include "dialogs/b_FillPattern.h"
+#include "mainwindow/b_ToolMenus.h"
+#include "mainwindow/b_ToolPalette.h"
+
+using namespace tme;
+using tmtest::WhenShown;
+
+namespace {
+
+struct FillKeepFp {
+    std::array<std::array<uint8_t, 2>, 4> size = CfgFillPatSize;
+    std::array<std::array<int32_t, kFillPatMaxRows>, 4> rows = CfgFillPatRows;
+    int16_t slot = FillPatIndex, kind = FillPatternKind;
+    std::array<int16_t, 2> pens = FillPatternPens;
+    ~FillKeepFp() {
+        CfgFillPatSize = size;
+        CfgFillPatRows = rows;
+        FillPatIndex = slot;
+        FillPatternKind = kind;
+        FillPatternPens = pens;
+    }
+};
+
+} // namespace
+
+TEST(FillMotifs, RulesModesAndTheUsersMotif) {
+    const FillKeepFp keep;
+    EXPECT_TRUE(FillMotifOn(1, 0, 1, 1));
+    EXPECT_FALSE(FillMotifOn(1, 0, 2, 1));
+    EXPECT_TRUE(FillMotifOn(2, 0, 3, 2));
+    EXPECT_TRUE(FillMotifOn(3, 0, 2, 3));
+    EXPECT_TRUE(FillMotifOn(4, 0, 1, 2));
+    EXPECT_FALSE(FillMotifOn(4, 0, 1, 1));
+    EXPECT_TRUE(FillMotifOn(6, 0, 1, 2));
+    EXPECT_FALSE(FillMotifOn(6, 0, 1, 1));
+    EXPECT_TRUE(FillMotifOn(11, 0, 17, 15));   // Int(sqrt(1.5^2 + 0.5^2)) = 1, odd
+    EXPECT_FALSE(FillMotifOn(11, 0, 15, 15));
+    // Fill modes: row + 1, plus 16 quarter stitches, 32 petite stitches.
+    EXPECT_EQ(FillModeOf(0, 0), 1);
+    EXPECT_EQ(FillModeOf(5, 1), 22);
+    EXPECT_EQ(FillModeOf(15, 2), 48);
+    for (int16_t mode : {1, 16, 17, 32, 33, 48}) {
+        const FillModeParts p = FillModeDecode(mode);
+        EXPECT_EQ(FillModeOf(p.Row, p.Method), mode);
+    }
+    EXPECT_EQ(FillModeDecode(0).Row, 0);
+    // A slot never set becomes the diamond.
+    CfgFillPatSize[2] = {0, 0};
+    FillSlotDefault(2);
+    EXPECT_EQ(CfgFillPatSize[2], (std::array<uint8_t, 2>{6, 5}));
+    EXPECT_EQ(CfgFillPatRows[2][2], 31);
+    // Vertical stripes of a 2 x 2 motif with column 0 set: the dialog's
+    // columns 1, 3, ... (motif column (i - 1) mod 2).
+    CfgFillPatSize[1] = {2, 2};
+    CfgFillPatRows[1].fill(0);
+    CfgFillPatRows[1][0] = CfgFillPatRows[1][1] = 1;
+    EXPECT_TRUE(FillMotifOn(0, 1, 1, 4));
+    EXPECT_FALSE(FillMotifOn(0, 1, 2, 4));
+    // Turning left twice gives a 2-wide motif back; once moves column 0 to 1.
+    FillRotateLeft(1);
+    EXPECT_EQ(CfgFillPatRows[1][0], 2);
+    FillRotateLeft(1);
+    EXPECT_EQ(CfgFillPatRows[1][0], 1);
+    // Turning up: row 0 goes to the last row; a height of 1 changes nothing.
+    CfgFillPatRows[1][1] = 2;
+    FillRotateUp(1);
+    EXPECT_EQ(CfgFillPatRows[1][0], 2);
+    EXPECT_EQ(CfgFillPatRows[1][1], 1);
+    CfgFillPatSize[1] = {2, 1};
+    FillRotateUp(1);
+    EXPECT_EQ(CfgFillPatRows[1][0], 2);
+    // The editor paints inside the box only.
+    EXPECT_TRUE(FillMotifSet(1, 1, 0, true));
+    EXPECT_EQ(CfgFillPatRows[1][0], 2);
+    EXPECT_TRUE(FillMotifSet(1, 1, 0, false));
+    EXPECT_EQ(CfgFillPatRows[1][0], 0);
+    EXPECT_FALSE(FillMotifSet(1, 2, 0, true));
+    EXPECT_FALSE(FillMotifSet(1, 0, 1, true));
+}
+
+TEST(FillMotifs, PictureLeavesFabricBlankExceptInTheEditor) {
+    const FillKeepFp keep;
+    const uint32_t red = 0x0000FF, fade = 0xC0C0C0;
+    const QImage preview = FillPatternPicture(2, 0, 0, 4, red, 0xFFFFFF, false, true, fade);
+    EXPECT_EQ(preview.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);   // column 1: stripe in red
+    EXPECT_EQ(preview.pixel(4, 0) & 0xFFFFFF, fade);        // column 2: fabric left blank
+    const QImage editor = FillPatternPicture(0, 0, 1, 10, red, 0xFFFFFF, false, true, fade);
+    EXPECT_NE(editor.pixel(15, 5) & 0xFFFFFF, fade);        // fabric cells drawn in the editor
+}
+
+class FillDialogTest : public tmtest::AreaTest {
+protected:
+    void SetUp() override {
+        AreaTest::SetUp();
+        OpenWindow();
+        doc_ = Make(1, "Pattern", 20, 20, {"310", "321"}, true);
+        tme::PalEnt bead = tmtest::AreaPen("999");
+        bead.Kind[1] = 1;
+        Obj(doc_).Pens.push_back(bead);
+        Obj(doc_).PenCount = 3;
+        WindowTable[1].CurPen = 2;
+        ToolMenusHandlersInstall();
+    }
+    int16_t doc_ = 0;
+};
+
+TEST_F(FillDialogTest, AcceptSetsTheFillAndCancelGoesBackToAPlainFill) {
+    const FillKeepFp keep;
+    FillPatIndex = 0;
+    CfgFillPatSize[0] = {0, 0};
+    FillPatternKind = 0;
+    int rows = 0, firstRow = -1;
+    {
+        const auto shown = WhenShown<UI_FillPat>([&](UI_FillPat& f) {
+            rows = f.cFls[0]->count();
+            firstRow = f.cFls[0]->currentRow();
+            f.cPat->setCurrentRow(6);
+            f.cFls[1]->setCurrentRow(1);
+            f.Mth[1]->setChecked(true);
+            f.cBtn[1]->click();
+        });
+        MenuClick("m_FillOp", 0);
+    }
+    EXPECT_EQ(rows, 3);        // the fabric and the two thread pens, not the bead
+    EXPECT_EQ(firstRow, 2);    // the window's pen 2
+    EXPECT_EQ(FillPatternKind, 7 + 16);
+    EXPECT_EQ(FillPatternPens, (std::array<int16_t, 2>{2, 1}));
+    EXPECT_EQ(CfgFillPatSize[0], (std::array<uint8_t, 2>{6, 5}));   // the default diamond
+    {
+        const auto shown = WhenShown<UI_FillPat>([&](UI_FillPat& f) {
+            EXPECT_EQ(f.cPat->currentRow(), 6);
+            EXPECT_TRUE(f.Mth[1]->isChecked());
+            f.cPat->setCurrentRow(0);
+            f.EditorMouse(35, 5, true);   // paints column 3 of row 0 of the motif
+            f.cBtn[0]->click();
+        });
+        MenuClick("m_FillOp", 0);
+    }
+    EXPECT_EQ(FillPatternKind, 0);
+    EXPECT_EQ(CfgFillPatRows[0][0], 4 | 8);
+}

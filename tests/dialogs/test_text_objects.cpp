@@ -1,0 +1,393 @@
+// Stitched fonts (the character table, loading a font file, laying text out
+// with it) and the text objects of the text tool, without a window.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include "../pattern/AreaTestSupport.h"
+#include "dialogs/b_FontCreate.h"
+#include "dialogs/b_MyText.h"
+#include "dialogs/b_CharmCodes.h"
+#include "platform/PictureBox.h"
+#include "render/b_CharmDraw.h"
+#include "dialogs/b_TextObjects.h"
+#include "pattern/b_StitchedFonts.h"
+
+using namespace tme;
+
+namespace {
+
+// Marks a glyph of a test font defined with the ink box given (font cells).
+void DefineTo(int n, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    FontCharRecord& f = FontChars[static_cast<size_t>(n)];
+    f.Defined = -1;
+    f.InkLeft = left;
+    f.InkTop = top;
+    f.InkRight = right;
+    f.InkBottom = bottom;
+}
+
+struct FontTableKeep {
+    std::array<FontCharRecord, kFontGlyphCount + 1> chars = FontChars;
+    int16_t top = FontTopMargin, bottom = FontBottomMargin, widest = FontMaxWidth;
+    int16_t w = FontCellWidth, h = FontCellHeight, b = FontBelowBase, obj = FontObjectIndex;
+    ~FontTableKeep() {
+        FontChars = chars;
+        FontTopMargin = top;
+        FontBottomMargin = bottom;
+        FontMaxWidth = widest;
+        FontCellWidth = w;
+        FontCellHeight = h;
+        FontBelowBase = b;
+        FontObjectIndex = obj;
+    }
+};
+
+void NoGlyphsTo() {
+    FontCharsInit();
+    for (auto& f : FontChars) f.Defined = 0;
+}
+
+} // namespace
+
+TEST(StitchedFontTable, CharacterSetAndLookUps) {
+    const FontTableKeep keep;
+    const std::string& set = FontCharSet();
+    ASSERT_EQ(set.size(), 144u);
+    FontCharsInit();
+    struct Row {
+        int n, code;
+    };
+    for (const Row& r : {Row{1, 'A'}, Row{12, 195}, Row{24, 208}, Row{36, 203}, Row{37, 'Y'}, Row{48, 207},
+                         Row{84, 221}, Row{85, '4'}, Row{91, '.'}, Row{96, 223}, Row{97, 226}, Row{108, 242},
+                         Row{112, 231}, Row{121, ','}, Row{132, 255}, Row{141, 161}, Row{142, 191}, Row{143, '"'},
+                         Row{144, ' '}})
+        EXPECT_EQ(FontChars[static_cast<size_t>(r.n)].Code, r.code) << r.n;
+    NoGlyphsTo();
+    DefineTo(5, 1, 1, 1, 1);   // E
+    EXPECT_EQ(FontGlyphIndex('E', false), 5);
+    EXPECT_EQ(FontGlyphIndex('E', true), 5);
+    EXPECT_EQ(FontGlyphIndex('F', false), 6);
+    EXPECT_EQ(FontGlyphIndex('F', true), 0);
+    EXPECT_EQ(FontGlyphIndex('\t', false), 0);
+    EXPECT_EQ(FontFirstChar(), "E");
+}
+
+TEST(StitchedFontTable, FallbacksAndTextMap) {
+    const FontTableKeep keep;
+    struct Row {
+        int in, out;
+    };
+    for (const Row& r : {Row{'A', 'a'}, Row{'z', 'Z'}, Row{0xC4, 'A'}, Row{0xC7, 'C'}, Row{0xCB, 'E'}, Row{0xCC, 'I'},
+                         Row{0xD0, 'D'}, Row{0xD1, 'N'}, Row{0xD8, 'O'}, Row{0xDC, 'U'}, Row{0xDD, 'Y'}, Row{0xDF, 'b'},
+                         Row{0xE5, 'a'}, Row{0xE7, 'c'}, Row{0xE9, 'e'}, Row{0xEF, 'i'}, Row{0xF0, 'd'}, Row{0xF1, 'n'},
+                         Row{0xF8, 'o'}, Row{0xFC, 'u'}, Row{0xFF, 'y'}, Row{0xC6, 0xC6}, Row{0xD7, 0xD7},
+                         Row{0xE6, 0xE6}, Row{'1', '1'}})
+        EXPECT_EQ(CharFallback(r.in), r.out) << r.in;
+    NoGlyphsTo();
+    for (int c : {'e', 'I', 'H', 'i'}) DefineTo(FontGlyphIndex(c, false), 1, 1, 1, 1);
+    // é -> e, Ì -> I, É dropped (no É, no E), a tab dropped, h -> H, line
+    // breaks and spaces stay without glyphs.
+    EXPECT_EQ(FontTextMap("\xE9\xCC\xC9\t h\r\nHi"), "eI H\r\nHi");
+    NoGlyphsTo();
+    EXPECT_EQ(FontFirstChar(), "");
+}
+
+class TextObjectTest : public tmtest::AreaTest {
+protected:
+    void SetUp() override {
+        AreaTest::SetUp();
+        InsertObjectTables = {};
+        FontPreviewSlot = 0;
+        OpenWindow();
+        doc_ = Make(1, "Pattern", 30, 20, {"310", "321"}, true);
+        WindowTable[1].CurPen = 2;
+        Obj(doc_).ClassSetData(0, 0);
+    }
+
+    // A stitched font of 3 x 4 glyph cells: "A" a full 3 x 3 block standing
+    // on the base line, "i" one column 1 x 4, saved as a pattern file.
+    std::string FontFile() {
+        WindowTable[2].InUse = -1;
+        WindowTable[2].FontWidth = 3;
+        WindowTable[2].FontHeight = 4;
+        WindowTable[2].FontBelow = 1;
+        WindowSlotCount = 2;
+        const int16_t side = static_cast<int16_t>(FontPatternSide(3)), tall = static_cast<int16_t>(FontPatternSide(4));
+        const int16_t font = Make(2, "Pattern", side, tall, {"999"}, true);
+        c_Object& f = Obj(font);
+        // Glyph 1 "A": cell at (2, 2); ink rows 2..4 of the cell.
+        for (int y = 3; y <= 5; ++y)
+            for (int x = 2; x <= 4; ++x) Cell(f, x, y, Full(1));
+        // Glyph 41 "i": cell column 4, row 3: (5*4+2, 4*3+2) = (22, 14).
+        const int gi = FontGlyphIndex('i', false);
+        const int cx = 4 * ((gi - 1) % 12) + 2, cy = 5 * ((gi - 1) / 12) + 2;
+        for (int y = cy; y <= cy + 3; ++y) Cell(f, cx + 1, y, Full(1));
+        const std::string path = work_.file("Tiny.kxpat");
+        CurrentWindow = 2;
+        f.ClassContentSave(path, 0, 3);
+        CurrentWindow = 1;
+        WindowTable[1].ObjIndex = doc_;
+        Obj(doc_).ClassSetData(0, 0);
+        return path;
+    }
+
+    int16_t doc_ = 0;
+};
+
+TEST_F(TextObjectTest, LoadsAFontAndWritesWithIt) {
+    const FontTableKeep keep;
+    const std::string path = FontFile();
+    ASSERT_TRUE(StitchedFontLoad(path));
+    EXPECT_EQ(FontCellWidth, 3);
+    EXPECT_EQ(FontCellHeight, 4);
+    EXPECT_EQ(FontBelowBase, 1);
+    const FontCharRecord& a = FontChars[1];
+    EXPECT_NE(a.Defined, 0);
+    EXPECT_EQ(a.CellLeft, 2);
+    EXPECT_EQ(a.CellTop, 2);
+    EXPECT_EQ(a.InkLeft, 2);
+    EXPECT_EQ(a.InkRight, 4);
+    EXPECT_EQ(a.InkTop, 3);
+    EXPECT_EQ(a.InkBottom, 5);
+    EXPECT_EQ(FontChars[2].Defined, 0);
+    EXPECT_EQ(FontTopMargin, 0);      // "i" reaches the cell's top
+    EXPECT_EQ(FontBottomMargin, 0);
+    EXPECT_EQ(FontMaxWidth, 3);
+    EXPECT_EQ(FontFirstChar(), "A");
+    // The document is the live pattern again.
+    EXPECT_EQ(PatWidth, 30);
+    EXPECT_EQ(CurrentWindow, 1);
+
+    // "Ai" and "i i" on two lines, centred: line widths 3 + 1 + 1 = 5 and
+    // 1 + 1 + 1 (the space: max(1, Int(3 x 0.4 + 0.5)) = 1) + 1 = 4.
+    const FontTextLayoutResult lay = FontTextLayout("Ai\r\ni i", 1);
+    EXPECT_EQ(lay.Width, 5);
+    EXPECT_EQ(lay.Height, 2 * 4 + 1);
+    ASSERT_EQ(lay.Glyphs.size(), 4u);
+    EXPECT_EQ(lay.Glyphs[0].X, 1);
+    EXPECT_EQ(lay.Glyphs[0].Y, 2);    // "A" starts one row below the line's top
+    EXPECT_EQ(lay.Glyphs[1].X, 5);
+    EXPECT_EQ(lay.Glyphs[2].X, 2);    // offset Int((5 - 4) x 0.5 + 0.5) = 1
+    EXPECT_EQ(lay.Glyphs[2].Y, 6);
+    EXPECT_EQ(lay.Glyphs[3].X, 5);
+
+    FontPreviewBuild("Ai", 0, false);
+    const int16_t text = WindowTextObject(1);
+    ASSERT_NE(text, 0);
+    c_Object& t = Obj(text);
+    EXPECT_EQ(ObjectTable[text].Name, "Text");
+    EXPECT_EQ(t.Width, 5);
+    EXPECT_EQ(t.Height, 4);
+    // The one-colour font stitches with the window's pen (321).
+    ASSERT_GE(t.PenCount, 1);
+    EXPECT_EQ(t.Pens[1].FlossNo[1], "321");
+    std::string rows;
+    for (int y = 1; y <= t.Height; ++y) {
+        for (int x = 1; x <= t.Width; ++x) rows += t.CellGrid(x, y) != 0 ? '#' : '.';
+        rows += '\n';
+    }
+    EXPECT_EQ(rows, "....#\n###.#\n###.#\n###.#\n");
+    EXPECT_EQ(PatWidth, 30);   // the document is current again
+
+    // The sample is one cell larger each way.
+    FontPreviewBuild("Ai", 0, true);
+    ASSERT_NE(FontPreviewSlot, 0);
+    EXPECT_EQ(Obj(FontPreviewSlot).Width, 6);
+    EXPECT_EQ(Obj(FontPreviewSlot).Height, 5);
+    // An empty text shows the first defined character.
+    FontPreviewBuild("\r\n", 0, false);
+    EXPECT_EQ(Obj(WindowTextObject(1)).Width, 3);
+}
+
+TEST_F(TextObjectTest, DamagedFontFileIsRefused) {
+    const FontTableKeep keep;
+    const std::string path = work_.file("Broken.kxpat");
+    tmtest::WriteFile(path, std::string("not a pattern at all"));
+    EXPECT_FALSE(StitchedFontLoad(path));
+    EXPECT_FALSE(StitchedFontLoad(work_.file("Missing.kxpat")));
+    EXPECT_EQ(CurrentWindow, 1);
+    EXPECT_EQ(PatWidth, 30);
+}
+
+TEST(TextCells, InkThresholdsBordersAndInverse) {
+    QImage img(6, 4, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    img.setPixel(0, 1, qRgb(0, 0, 0));          // touches the left edge
+    img.setPixel(2, 2, qRgb(0x90, 0x90, 0x90));  // light grey: ink only with thin 0
+    TextCells thick = TextInkCells(img, 0, false);
+    ASSERT_EQ(thick.Width, 3 + 2);
+    ASSERT_EQ(thick.Height, 2 + 2);
+    EXPECT_EQ(thick.At(2, 2), 1);
+    EXPECT_EQ(thick.At(4, 3), 1);
+    EXPECT_EQ(thick.At(1, 1), 0);
+    TextCells thin = TextInkCells(img, 1, false);
+    EXPECT_EQ(thin.Width, 3);
+    EXPECT_EQ(thin.Height, 3);
+    // Inverse: the border cell left of the picture is stitched.
+    TextCells inv = TextInkCells(img, 1, true);
+    EXPECT_EQ(inv.At(1, 2), 1);
+    EXPECT_EQ(inv.At(2, 2), 0);
+    EXPECT_EQ(inv.At(3, 3), 1);
+    QImage blank(4, 4, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_EQ(TextInkCells(blank, 0, false).Width, 0);
+}
+
+TEST(TextCells, EmptyAndBlankTexts) {
+    const TextCells a = TextCellsFor("DejaVu Sans", 12, "", 0, false, false, 1);
+    const TextCells a2 = TextCellsFor("DejaVu Sans", 12, "A", 0, false, false, 1);
+    EXPECT_GT(a.Width, 2);
+    EXPECT_EQ(a.Cells, a2.Cells);
+    const TextCells b = TextCellsFor("DejaVu Sans", 12, "   ", 0, false, false, 1);
+    const TextCells b2 = TextCellsFor("DejaVu Sans", 12, "B", 0, false, false, 1);
+    EXPECT_EQ(b.Cells, b2.Cells);
+    // Italic and thin change the letters.
+    EXPECT_NE(TextCellsFor("DejaVu Sans", 12, "Hi", 0, false, true, 1).Cells, a2.Cells);
+}
+
+TEST_F(TextObjectTest, SystemFontTextObject) {
+    TextObjectBuild("DejaVu Sans", 12, "I", 0, 0, false, 1);
+    const int16_t text = WindowTextObject(1);
+    ASSERT_NE(text, 0);
+    c_Object& t = Obj(text);
+    EXPECT_EQ(t.PenCount, 1);
+    EXPECT_EQ(t.Pens[1].FlossNo[1], "321");
+    // An "I" is one solid bar: every inner column is filled over its height
+    // and the one-cell border is empty.
+    int stitched = 0;
+    for (int y = 1; y <= t.Height; ++y)
+        for (int x = 1; x <= t.Width; ++x) {
+            const bool on = t.CellGrid(x, y) != 0;
+            if (x == 1 || y == 1 || x == t.Width || y == t.Height) {
+                EXPECT_FALSE(on);
+            }
+            stitched += on;
+        }
+    EXPECT_EQ(stitched, (t.Width - 2) * (t.Height - 2));
+    EXPECT_EQ(PatWidth, 30);
+    // Inverse: the letter is a hole in a block.
+    TextObjectBuild("DejaVu Sans", 12, "I", 0, 1, false, 1);
+    c_Object& inv = Obj(WindowTextObject(1));
+    EXPECT_NE(inv.CellGrid(1, 1), 0);
+    EXPECT_EQ(inv.CellGrid(2, 2), 0);
+}
+
+// ---------------------------------------------------------------------------
+// "My text" charms
+
+TEST(MyTextCharm, DefinitionAndSizes) {
+    // A 36-point charm of a 144-point picture 960 pixels wide is 2.5 inches
+    // wide: half of it is 31.75 mm.
+    EXPECT_EQ(MyTextDefinition(960, 384, 36, "TmpTxt7.bmp"),
+              "+MS\r\n+TX\r\nDS,1\r\nCO,000000\r\nUN,MM\r\nOR,HH\r\nSP,0,0,31.75,12.7,\"TmpTxt7.bmp\"");
+    // A text too wide for 2000 pixels loses its end, and the blanks before it.
+    const std::string fitted = MyTextFitted("Wide words here and there and everywhere", "DejaVu Sans");
+    EXPECT_LT(fitted.size(), 40u);
+    EXPECT_FALSE(fitted.empty());
+    EXPECT_NE(fitted.back(), ' ');
+    EXPECT_EQ(MyTextFitted("Hi", "DejaVu Sans"), "Hi");
+}
+
+TEST(MyTextCharm, PicturesByStyleTurnAndShape) {
+    const QImage plain = MyTextPicture("Ab", "DejaVu Sans", 1, 0, 0, 0, 0);
+    ASSERT_FALSE(plain.isNull());
+    // Only the key colour and the text's colour (red, index 1).
+    bool onlyTwo = true, hasRed = false;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb p = plain.pixel(x, y) & 0xFFFFFF;
+            if (p == 0xFF0000) hasRed = true;
+            else if (p != 0xFF00FF) onlyTwo = false;
+        }
+    EXPECT_TRUE(onlyTwo);
+    EXPECT_TRUE(hasRed);
+    // Turned by 90 degrees: width and height exchange.
+    const QImage turned = MyTextPicture("Ab", "DejaVu Sans", 1, 0, 1, 0, 0);
+    EXPECT_NEAR(turned.width(), plain.height(), 1);
+    EXPECT_NEAR(turned.height(), plain.width(), 1);
+    // The gradient runs from white at the top to the colour at the bottom.
+    const QImage gradient = MyTextPicture("IIII", "DejaVu Sans", 4, 1, 0, 0, 0);
+    const auto inkAt = [&](int y) {
+        for (int x = 0; x < gradient.width(); ++x)
+            if ((gradient.pixel(x, y) & 0xFFFFFF) != 0xFF00FF) return QColor(gradient.pixel(x, y));
+        return QColor();
+    };
+    EXPECT_GT(inkAt(1).red(), inkAt(gradient.height() - 2).red());
+    // A deformation changes the picture; shape 0 ignores the level.
+    EXPECT_NE(MyTextPicture("Ab", "DejaVu Sans", 1, 0, 0, 5, 3), plain);
+    EXPECT_EQ(MyTextPicture("Ab", "DejaVu Sans", 1, 0, 0, 0, 3), plain);
+    // The shaded style draws lighter insides; kept as pictures to look at.
+    const QImage shaded = MyTextPicture("Ab", "DejaVu Sans", 2, 2, 0, 6, 1);
+    EXPECT_FALSE(shaded.isNull());
+    plain.save(QString::fromStdString(std::string(tmtest::ShotsDir()) + "/mytext-plain.png"));
+    gradient.save(QString::fromStdString(std::string(tmtest::ShotsDir()) + "/mytext-gradient.png"));
+    shaded.save(QString::fromStdString(std::string(tmtest::ShotsDir()) + "/mytext-shaded-diamond.png"));
+    MyTextPicture("Turned", "DejaVu Sans", 3, 0, 3, 1, 2)
+        .save(QString::fromStdString(std::string(tmtest::ShotsDir()) + "/mytext-upside-down-triangle.png"));
+}
+
+TEST_F(TextObjectTest, MyTextMakesTheWindowsCharm) {
+    const int16_t before = TmpTxtCounter;
+    ASSERT_TRUE(CharmTextMake("Hi", "DejaVu Sans", 12, 1, 0, 0, 0, 0));
+    EXPECT_EQ(TmpTxtCounter, before + 1);
+    const int16_t slot = InsertObjectTables[2][1];
+    ASSERT_NE(slot, 0);
+    EXPECT_EQ(ObjectTable[slot].Texts[1], "$USR$");
+    EXPECT_EQ(ObjectTable[slot].FloatKind, 1);
+    const std::string& title = ObjectTable[slot].Name;
+    EXPECT_NE(title.find("DejaVu Sans 36"), std::string::npos) << title;
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(temp_.path() + "/TmpTxt" + std::to_string(TmpTxtCounter) + ".bmp")));
+    EXPECT_EQ(PatWidth, 30);   // the document is current again
+    // A second one replaces the first.
+    ASSERT_TRUE(CharmTextMake("Ho", "DejaVu Sans", 4, 2, 1, 0, 0, 0));
+    EXPECT_EQ(ObjectTable[slot].InUse == 0 || InsertObjectTables[2][1] == slot, true);
+}
+
+// ---------------------------------------------------------------------------
+// A charm's text with the code panel's markup, read back by the charm drawing
+
+namespace {
+
+QImage CharmTextPictureTo(const std::string& text) {
+    DrawSurface pic;
+    pic.SetPixelSize(700, 60);
+    pic.SetBackColor(Color(0xFFFFFF));
+    pic.Cls();
+    pic.SetFontName("DejaVu Sans");
+    pic.SetFontSize(18);
+    pic.SetForeColor(Color(0));
+    CharmTextLayout(pic, text, 0, 0.0f);
+    return pic.Image().copy();
+}
+
+bool AnyInkTo(const QImage& img) {
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return true;
+    return false;
+}
+
+} // namespace
+
+TEST(CharmTextCodes, MarkupMadeByThePanelIsDrawnAsStyles) {
+    // The panel's buttons wrap selected words: "bold" in /b, "slanted" in /i,
+    // "under" in /u.
+    std::string text = "plain bold slanted under";
+    CharmCodeEdit e = CharmCodeApply(2, "", text, 6, 4);
+    e = CharmCodeApply(3, "", e.Text, static_cast<int32_t>(e.Text.find("slanted")), 7);
+    e = CharmCodeApply(4, "", e.Text, static_cast<int32_t>(e.Text.find("under")), 5);
+    text = e.Text;
+    EXPECT_EQ(text, "plain /b bold /b /i slanted /i /u under /u");
+    const QImage coded = CharmTextPictureTo(text);
+    const QImage plain = CharmTextPictureTo("plain bold slanted under");
+    EXPECT_TRUE(AnyInkTo(coded));
+    EXPECT_NE(coded, plain);   // bold, italic and underline change the drawing
+    EXPECT_FALSE(AnyInkTo(CharmTextPictureTo("/b /i /u")));   // markup words are not drawn
+    // A bold word alone differs from the same word plain, and is wider.
+    EXPECT_NE(CharmTextPictureTo("/b word /b"), CharmTextPictureTo("word"));
+    coded.save(QString::fromStdString(std::string(tmtest::ShotsDir()) + "/charm-text-markup.png"));
+    plain.save(QString::fromStdString(std::string(tmtest::ShotsDir()) + "/charm-text-plain.png"));
+}
