@@ -281,6 +281,7 @@ void MainWindowLinksInstall() {
     MenuLinks.SitesPanelShow = [](bool shown) { SitesPanelSwitch(shown); };
     MenuLinks.PanelCursorsSet = [] { PanelCursorsSet(); };
     MenuLinks.BackgroundPictureRefresh = [] { BackgroundPictureRefresh(); };
+    EditorParts.EmbBackgroundRefresh = [] { BackgroundPictureRefresh(); };
     // The clock's alarm sounds even with sounds off.
     AlarmSoundLink = [] { SoundPlay(1, 0, true); };
     // What the menus read of the docked panels, and the panels that follow
@@ -502,6 +503,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(EditorDialogLink, LinkKind::Seam, "the window's own dialogs"),
             TM_LINK_ROW(EditorParts.PanelLayout, LinkKind::Seam, "the window's own panel pictures"),
             TM_LINK_ROW(EditorParts.ButtonCursorsApply, LinkKind::Seam, "the window's own cursors"),
+            TM_LINK_ROW(EditorParts.EmbBackgroundRefresh, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorPopupShowLink, LinkKind::Seam, "the list at the mouse pointer"),
             TM_LINK_ROW(ToolPopupShowLink, LinkKind::Seam, "the list at the mouse pointer"),
             TM_LINK_ROW(OpenDialogLink, LinkKind::Seam, "the system's open dialog"),
