@@ -11,6 +11,8 @@
         clipboard: the view of the pattern window goes there as a picture;
       - View > 3D view > View as cylinder: the 3-D view opens in a window of
         its own and shows the pattern; it is closed again;
+      - Tools > Charms and buttons > My button...: the button designer
+        opens; Escape closes it;
       - File > Convert to knitting: the palette choice comes, Accept opens
         the knitted pattern in a new window, which closes unsaved;
       - File > Convert to embroidery: the conversion settings come, Accept
@@ -191,6 +193,22 @@ def run(program, pattern, shots):
                 raise SystemExit("the 3-D view shows no pattern (%d magenta rows)" % rows3d)
             subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), view3d], check=True, env=os.environ)
             xs.wait_for("the 3-D view to close", lambda: view3d not in xp.ids_of_class(), 30)
+            time.sleep(1.0)
+
+            # Tools > Charms and buttons > My button...: the button designer
+            # opens with its preview; Escape closes it without a change.
+            known = xp.ids_of_class()
+            xp.menu_pick(main_id, 140, 2, shot("tools-menu.png"))
+            open_submenu_line(known, 0, shot("charms-buttons-menu.png"))
+            designer = xs.wait_for(
+                "the button designer",
+                lambda: [i for i in xp.ids_of_class() - known if i not in (main_id, win) and xp.geometry(i)[2] > 200
+                         and xp.geometry(i)[3] > 150], 60)[0]
+            time.sleep(1.5)
+            xs.screenshot_window(designer, shot("button-designer.png"))
+            xs.xdotool("windowfocus", "--sync", designer)
+            xs.xdotool("key", "Escape")
+            xs.wait_for("the button designer to close", lambda: designer not in xp.ids_of_class(), 30)
             time.sleep(1.0)
 
             # 3. File > Convert to knitting: the palette choice comes, Accept
