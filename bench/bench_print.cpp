@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "BenchSupport.h"
 #include "output/b_PrintJob.h"
 #include "output/b_PrintText.h"
 #include "pattern/b_PatternDefinition.h"
@@ -15,6 +16,7 @@
 
 static void BM_PrintLargePatternToPdf(benchmark::State& state) {
     using namespace tme;
+    tmbench::EnsureApplication();
     const int w = 500, h = 500, n = 300;
     c_Object o;
     o.Width = w;

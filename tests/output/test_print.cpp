@@ -679,6 +679,7 @@ TEST_F(PrintTest, ALargePatternWithCharmsPrintsThePagesThePageMapPredicted) {
     const int32_t options = kPrintOptKey | kPrintOptInfo | kPrintOptCover | kPrintOptCharms | kPrintOptAllCharms |
                             6 * 128;
     ASSERT_EQ(ChartPagesRenderOf(printer_, o, slot, int16_t(map.Across), int16_t(map.Down), options, QImage()), 0);
+    if (const char* d = getenv("TM_PRINT_SHOTS")) QFile::copy(QString::fromStdString(target), QString(d) + "/large.pdf");
     std::string out;
     EXPECT_EQ(PrnRun("qpdf", {"--check", QString::fromStdString(target)}, &out), 0) << out;
     ASSERT_EQ(PrnRun("pdfinfo", {QString::fromStdString(target)}, &out), 0) << out;
