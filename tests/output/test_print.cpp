@@ -689,3 +689,105 @@ TEST_F(PrintTest, ALargePatternWithCharmsPrintsThePagesThePageMapPredicted) {
     EXPECT_NE(out.find("Heart"), std::string::npos) << out.substr(0, 2000);
     EXPECT_NE(out.find("2x"), std::string::npos);
 }
+
+// The key pages break only between rows, and never after the last row: 27
+// one-thread rows of 450 twips fill the first page of A4 with 1-inch margins
+// to below its bottom limit, so a 28th pen starts the second page.
+TEST_F(PrintTest, KeyPagesBreakBetweenRowsAndNeverAfterTheLast) {
+    for (const int pens : {27, 28}) {
+        SCOPED_TRACE(pens);
+        ObjectTableReset();
+        WindowTableReset();
+        const int16_t slot = Halves(10, 10);
+        PenCount = int16_t(pens);
+        for (int p = 4; p <= pens; ++p) Pen(int16_t(p), 0x008080, std::to_string(900 + p));
+        ObjectOfWindow(slot)->ClassGetData();
+        ASSERT_EQ(ObjectOfWindow(slot)->PenCount, pens);
+        PrintPal = 0;
+        ASSERT_EQ(Print(slot, 1, 1, kPrintOptKey), 0);
+        EXPECT_EQ(printer_.PageImages().size(), pens == 27 ? 2u : 3u);
+    }
+}
+
+// Long notes continue on new pages, each with the frame and the label again.
+TEST_F(PrintTest, LongNotesContinueOnNewPagesWithTheirLabel) {
+    const int16_t slot = Halves(10, 10);
+    std::string notes;
+    for (int i = 0; i < 70; ++i) notes += "Paragraph " + std::to_string(i) + " of the notes.\r\n";
+    PatNotes = notes;
+    ObjectOfWindow(slot)->ClassGetData();
+    ASSERT_EQ(Print(slot, 1, 1, kPrintOptInfo), 0);
+    const auto& pages = printer_.PageImages();
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_EQ(PrintJobLast.Page, int16_t(pages.size()));
+    // The continuation page: the label in bold at the margin below the header.
+    const float tx = printer_.TwipsPerPixelX();
+    const int m = int(PrintJobLast.Margin / tx), top = int((PrintJobLast.Margin + 763) / tx);
+    EXPECT_GT(InkOf(pages[2], QRect(m, top, 40, 14)), 20);
+    // Nothing printed below the bottom limit but the footer.
+    const int limit = int((pages[1].height() * tx - PrintJobLast.Margin - 200) / tx);
+    EXPECT_EQ(InkOf(pages[1], QRect(m + 100, limit + 18, 300, int(PrintJobLast.Margin / tx) - 20)), 0);
+}
+
+TEST(PrintMargins, TheFirstMatchingRuleWins) {
+    const std::vector<MarginRule> rules{{"HP*", 2}, {"HP LASER*", 4}};
+    bool found = false;
+    EXPECT_EQ(MarginMinimum(rules, "HP LaserJet", found), 2);
+    EXPECT_EQ(MarginMinimum({{"HP LASER*", 4}, {"HP*", 2}}, "hp laserjet", found), 4);
+}
+
+// Rulers: grid-line numbers every ten cells, counted from the pattern's first
+// cell, the first left-aligned at the chart's edge; none at the fives.
+TEST_F(PrintTest, RulerNumbersStandAtEveryTenthGridLine) {
+    const int16_t slot = Halves(30, 20);
+    PrintRul = -1;
+    PrintPageList = ",0002,";
+    ASSERT_EQ(ChartPagesRenderOf(printer_, *ObjectOfWindow(slot), slot, 3, 1, 0, QImage()), 0);
+    ASSERT_EQ(printer_.PageImages().size(), 1u);
+    const QImage& img = printer_.PageImages()[0];
+    const PrintJobState& job = PrintJobLast;
+    ASSERT_EQ(job.C0, 10);
+    const float tx = printer_.TwipsPerPixelX();
+    const double cell = job.CellTw[0] / TwipsPerPixelX;   // printer pixels
+    const int x0 = int((job.Margin + job.Ruler) / tx) + job.OffX;
+    const int bandTop = int((job.Margin + 480) / tx) + job.OffY;
+    const int band = int(job.Ruler / tx);
+    auto inkAtLine = [&](int line) {
+        const int x = x0 + int(line * cell);
+        return InkOf(img, QRect(x - 6, bandTop, 13, band));
+    };
+    // The page holds cells 10 to 19: "10" at its first line, "20" at its last.
+    EXPECT_GT(inkAtLine(0), 5);
+    EXPECT_GT(inkAtLine(10), 5);
+    EXPECT_EQ(inkAtLine(5), 0);
+    EXPECT_EQ(inkAtLine(3), 0);
+    // Row numbers left of the chart: 0, 10 and 20, not 5.
+    const int y0 = int((job.Margin + job.Ruler + 480) / tx) + job.OffY;
+    const double cellY = job.CellTw[1] / TwipsPerPixelY;
+    auto inkAtRow = [&](int line) {
+        const int y = y0 + int(line * cellY);
+        return InkOf(img, QRect(int(job.Margin / tx) + job.OffX, y - 5, band, 11));
+    };
+    EXPECT_GT(inkAtRow(10), 5);
+    EXPECT_EQ(inkAtRow(5), 0);
+}
+
+TEST(PrintPageMap, SheetsLieForChartsWiderThanHigh) {
+    PageMapInput in;
+    in.Width = 200;
+    in.Height = 100;
+    PageMapResult r = PageMapCompute(in);
+    EXPECT_TRUE(r.Landscape);
+    EXPECT_GT(r.W, r.H);
+    EXPECT_GT(r.PW, r.PH);   // the paper turned to match
+    in.Width = 100;
+    in.Height = 200;
+    r = PageMapCompute(in);
+    EXPECT_FALSE(r.Landscape);
+    EXPECT_LT(r.W, r.H);
+    // Two pages across of a 200 x 150 chart: 100 x 150 a page, upright.
+    in.Width = 200;
+    in.Height = 150;
+    in.Across = 2;
+    EXPECT_FALSE(PageMapCompute(in).Landscape);
+}
