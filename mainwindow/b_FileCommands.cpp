@@ -35,6 +35,10 @@
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Startup.h"
 #include "output/UI_Pdf.h"
+#include "output/UI_Print.h"
+#include "output/b_PrintJob.h"
+#include "output/b_PrintText.h"
+#include "platform/Printer.h"
 #include "pattern/b_Compress.h"
 #include "pattern/b_FileKinds.h"
 #include "editor/UI_Attach.h"
@@ -858,6 +862,26 @@ void FileCommandsInstall() {
     FileOpenPendingLink = [] { FileMenuClick(kFileOpen); };
     FileSaveAsLink = [] { FileMenuClick(kFileSaveAs); };
     PdfSaveLink = [](int16_t paper, int16_t style, int16_t options, bool ask) { PdfSave(paper, style, options, ask); };
+    // Printing: the print dialog, the chart print job and the knitting cards.
+    PrintLinks.PrintersFind = [] { return PrintPrintersFind(); };
+    PrintLinks.Dialog = [](PrintChoice& c) {
+        if (!PrintDialogShow()) return false;
+        c.PagesAcross = DialogValues[0];
+        c.PagesDown = DialogValues[1];
+        c.Options = DialogValues[2];
+        c.InfoCard = DialogValues[3] != 0;
+        c.ChartPageList = PrintPageList;
+        return true;
+    };
+    PrintLinks.PagesText = [](bool) {
+        if (const std::shared_ptr<c_Object> o = ObjectOfWindowIfAny(CurrentWindow)) o->ClassSetData(0, 0);
+        return PrintPagesCount(Printer());
+    };
+    PrintLinks.ChartPages = [](const PrintChoice& c, const QImage& underlay) {
+        return ChartPagesRender(static_cast<int16_t>(c.PagesAcross), static_cast<int16_t>(c.PagesDown), c.Options,
+                                underlay);
+    };
+    PrintLinks.InfoCard = [](bool appended) { return InfoCardRender(appended); };
     MenuCommandLink = [](const std::string& menu, int16_t index) {
         if (menu != "m_FileOp") return false;
         static const int16_t kBuilt[] = {kFileNew,  kFileNewCopy, kFileOpen,    kFileSave,        kFileSaveAs,

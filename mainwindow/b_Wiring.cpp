@@ -43,6 +43,7 @@
 #include "mainwindow/b_ToolMenus.h"
 #include "mainwindow/b_ToolPalette.h"
 #include "output/UI_Pdf.h"
+#include "output/UI_Print.h"
 #include "output/rw_PDF.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -172,11 +173,6 @@ const std::vector<MissingRow>& MissingParts() {
                          "names their format."),
         TM_MISSING_QUIET(EditorPickerColourLink, "The colour picker on pictures is not built yet.", int32_t(-1)),
         TM_MISSING_SILENT(EditorParts.PictureToolCaptions, "The picture tools are not built yet."),
-        // Printing.
-        TM_MISSING(PrintLinks.Dialog, "Printing is not built yet."),
-        TM_MISSING_ANSWER(PrintLinks.ChartPages, "Printing is not built yet.", int16_t(-1)),
-        TM_MISSING_ANSWER(PrintLinks.InfoCard, "Printing is not built yet.", int16_t(-1)),
-        TM_MISSING(PrintLinks.PagesText, "Printing is not built yet."),
         // Libraries, lessons and the online parts.
         TM_MISSING_QUIET(MotifCountLink, "The motif library is not built yet.", int32_t(0)),
         TM_MISSING_QUIET(CharmCountLink, "The charm library is not built yet.", int16_t(0)),
@@ -452,6 +448,11 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(FileSaveAsLink, LinkKind::Wired, ""),
             TM_LINK_ROW(SaveJobDoneLink, LinkKind::Wired, ""),
             TM_LINK_ROW(PdfSaveLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(PrintLinks.PrintersFind, LinkKind::Wired, ""),
+            TM_LINK_ROW(PrintLinks.Dialog, LinkKind::Wired, ""),
+            TM_LINK_ROW(PrintLinks.PagesText, LinkKind::Wired, ""),
+            TM_LINK_ROW(PrintLinks.ChartPages, LinkKind::Wired, ""),
+            TM_LINK_ROW(PrintLinks.InfoCard, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuCommandLink, LinkKind::Wired, ""),
             // The pattern windows.
             TM_LINK_ROW(PatternWindowOpen, LinkKind::Wired, ""),
@@ -521,7 +522,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(PdfOpenDocument, LinkKind::Seam, "the desktop's PDF program"),
             TM_LINK_ROW(PdfSheet.PatternToPicture, LinkKind::Seam, "the pattern picture for the cover, the sheet's own renderer for the charts"),
             TM_LINK_ROW(PdfSheet.Progress, LinkKind::Seam, "the floating message"),
-            TM_LINK_ROW(PrintLinks.PrintersFind, LinkKind::Seam, "the system's list of printers"),
+            TM_LINK_ROW(PrintPdfTargetLink, LinkKind::Seam, "the system's save dialog"),
             TM_LINK_ROW(ReminderAskLink, LinkKind::Seam, "the question dialog"),
             TM_LINK_ROW(MainPlacementGet, LinkKind::Seam, "the place the main window stored on Exit"),
             TM_LINK_ROW(ObjectView.CursorCellHide, LinkKind::Seam,

@@ -13,6 +13,7 @@
 #include "core/b_Dialogs.h"
 #include "core/b_ProgramState.h"
 #include "core/b_Text.h"
+#include "output/b_PrintText.h"
 #include "core/c_Config.h"
 #include "core/c_Files.h"
 #include "core/c_Lang.h"
@@ -168,7 +169,7 @@ void PdfEndOfPage(PdfSheetState& s) {
     pdf.Rectangle(kPdfInset, kPdfInset, s.WidthCm() - 2 * kPdfInset, s.HeightCm() - 2 * kPdfInset, 1, 0.5f);
     pdf.SetColorFill(s.Colours[1]);
     std::string line = PatAuthor;
-    std::string c = PdfCopyrightLine(PatCopyright);
+    std::string c = CopyrightLine(PatCopyright);
     if (!c.empty()) line = PatAuthor + " - Copyright " + c;
     if (!line.empty()) pdf.DrawText(1.62f, s.PageHeightTw * 0.5f / kPdfTwipsPerCm, line, "Fnt1", 10, 2, 90);
     pdf.SetColorFill(s.Colours[3]);
@@ -446,19 +447,6 @@ std::array<int32_t, 4> PdfStyleColours(int16_t style) {
     if (style >= 0 && style <= 8)
         for (int i = 0; i < 3; ++i) c[size_t(i)] = table[style][i];
     return c;
-}
-
-std::string PdfCopyrightLine(const std::string& text) {
-    std::string t = TrimBlanks(text);
-    if (t.empty()) return t;
-    const std::string sign = "\xA9";
-    t = StrReplace("(c)", sign, StrReplace("(C)", sign, t));
-    if (t.find(sign) == std::string::npos) t = sign + " " + t;
-    for (const char* word : {"copyright", "COPYRIGHT", "Copyright"}) t = StrReplace(word, "", t);
-    std::string out;
-    for (char ch : t)
-        if (!(ch == ' ' && !out.empty() && out.back() == ' ')) out.push_back(ch);
-    return TrimBlanks(out);
 }
 
 PdfPicture PdfRenderCells(c_Object& doc, float maxW, float maxH, Color back, uint8_t flags, int32_t firstCol,

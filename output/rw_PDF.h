@@ -50,11 +50,6 @@ struct PdfPicture {
     float WidthTw = 0, HeightTw = 0;
 };
 
-// The copyright text as the margin shows it: "(c)" and "(C)" become the sign
-// (c), the sign is put in front when missing, the word "Copyright" is dropped,
-// runs of blanks are reduced to one.
-std::string PdfCopyrightLine(const std::string& text);
-
 // What the sheet uses of other parts of the program.
 struct PdfSheetLinks {
     // Renders cells firstCol, firstRow (from 0), cols x rows (0: the whole

@@ -20,6 +20,7 @@
 #include "core/b_ProgramState.h"
 #include "output/c_PDF.h"
 #include "output/rw_PDF.h"
+#include "output/b_PrintText.h"
 #include "output/UI_Pdf.h"
 #include "pattern/b_Skins.h"
 #include "pattern/b_PatternDefinition.h"
@@ -256,7 +257,8 @@ TEST(PdfSheetTables, CopyrightLine) {
         {"COPYRIGHT (C) Ann", "\xA9 Ann"},
         {"\xA9 Ann", "\xA9 Ann"},
     };
-    for (const auto& [in, want] : cases) EXPECT_EQ(PdfCopyrightLine(in), want) << in;
+    // The sheet and the printed pages share one routine.
+    for (const auto& [in, want] : cases) EXPECT_EQ(CopyrightLine(in), want) << in;
 }
 
 TEST_F(PdfSheetTest, SmallPatternSheetIsSoundAndShowsCellsSymbolsAndGrid) {
