@@ -1,4 +1,5 @@
 #include "core/c_Config.h"
+#include "core/c_NetHosts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -364,6 +365,8 @@ std::vector<Key> BuildKeys() {
     text("CyberCat", CfgCyberCat, "");
     text("CyberAut", CfgCyberAut, "");
     flag("CyberRtn", CfgCyberRtn, false);
+    text("CyberHst", CfgCyberHost, "https://www.vorudedudazove.example");
+    text("SiteHost", CfgSiteHost, "https://www.threadmoor.example");
 
     group("'-=- Browser -=-");
     flag("BrowsrCl", CfgBrowsrCl, true);

@@ -1,4 +1,7 @@
 #include "mainwindow/b_FileCommands.h"
+#include "mainwindow/UI_Browser.h"
+#include "mainwindow/b_MenuCommands.h"
+#include "render/b_PatternPicture.h"
 #include "dialogs/UI_New.h"
 
 #include <algorithm>
@@ -402,8 +405,80 @@ void FcNew(bool fromCopy);
 
 } // namespace
 
+namespace {
+
+// Thumbnail mode of the Open command: the file named by DialogFile is read
+// with the normal readers into a window slot that has no form, drawn into
+// FolderTemp/Browser<DialogKind>.jpg (75 x 75 pixels on white) and dropped
+// again; no message, no recent-list change, no window. Every way out clears
+// BrowserThumbPending, so the browser's wait always ends.
+OpenOutcome FcThumbnail() {
+    const std::string path = DialogFile;
+    const std::string target = AddBackslash(FolderTemp) + "Browser" + std::to_string(DialogKind) + ".jpg";
+    const int16_t previous = CurrentWindow;
+    const FcOpenMarks marks;
+    const int16_t keptNoRecent = OpenNoRecent;
+    int16_t slot = 0, doc = 0;
+    std::vector<int16_t> placed;
+    bool ok = false;
+    try {
+        PatternReset(false);
+        ImportPicture.clear();
+        ImportLogo.clear();
+        const std::string ext = FcLower(FilePart(8, path));
+        if (ext == "kxpat" || ext == "kxbpt") {
+            std::string content;
+            if (PatternContentRead(path, content)) {
+                slot = WindowSlotNew(1);
+                CurrentWindow = slot;
+                ObjectNoSnapshot = -1;
+                doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+                WindowTable[slot].ObjIndex = doc;
+                std::shared_ptr<c_Object> obj = ObjectTable[doc].Obj;
+                obj->ClassContentLoadData(content, 1, 0, 0, 0, 0, path);
+                ContentTmpKill();
+                ObjectNoSnapshot = 0;
+                ok = !ContentLoadFailed;
+                if (ok) obj->ClassSetData(0, 0);
+            }
+        } else if (FileKindByExt(path, kFileKindForeign) != 0) {
+            const ReaderOutcome read = ReaderChoose(path, false);
+            if (read.Result == -1 && read.TextFlag == 0) {
+                PenDefaultsFill(Pens[0], false);
+                slot = WindowSlotNew(1);
+                CurrentWindow = slot;
+                doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+                ObjectTable[doc].SizeW = PatWidth;
+                ObjectTable[doc].SizeH = PatHeight;
+                WindowTable[slot].ObjIndex = doc;
+                ok = true;
+            }
+        }
+        if (ok) {
+            float height = 1125.0f;
+            ok = PatternToPicture(target, 1125.0f, height, Color(0xFFFFFF), 0, 0, slot, 0, 0, 0, 0);
+        }
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    ObjectNoSnapshot = 0;
+    ImportPicture.clear();
+    ImportLogo.clear();
+    FontImported = 0;
+    if (slot > 0) FcTakeOverUndo(slot, doc, placed, previous);
+    CurrentWindow = previous;
+    marks.Restore();
+    OpenNoRecent = keptNoRecent;
+    FcLiveBack();
+    BrowserThumbPending = false;
+    return LastOpenOutcome = ok ? OpenOutcome::Opened : OpenOutcome::Failed;
+}
+
+} // namespace
+
 OpenOutcome FileOpenCommand() {
     LastOpenReason.clear();
+    if (BrowserThumbPending) return FcThumbnail();
     // 1. An open page viewer of kind 1 closes first.
     if (ViewerOpen[1] != 0) {
         ViewerCloseRequest = 1;
@@ -734,6 +809,8 @@ bool ExitRun() {
     }
     SaveOutcomesServe(0);
     ShuttingDown = -1;
+    // The file browser goes (its thumbnails with the temporary folder).
+    FileBrowserEnd();
     if (ExitPrepareLink) ExitPrepareLink();
     try {
         UsageTimeGet(true);

@@ -152,6 +152,10 @@ bool PatternWindowForLive(int16_t gridKind, int16_t tool, const std::function<vo
 
 // The Open command on PendingOpenPath or the dialog (File command 2).
 OpenOutcome FileOpenCommand();
+// Set by the file browser for one thumbnail: the Open command then draws the
+// file named by DialogFile into FolderTemp/Browser<DialogKind>.jpg instead
+// of opening a window, and clears the flag on every way out.
+inline bool BrowserThumbPending = false;
 
 // PatternCloseQuery and PatternCloseRelease, the two steps of closing a
 // pattern window, are in editor/b_PatternWindow.h.

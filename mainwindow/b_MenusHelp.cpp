@@ -25,6 +25,7 @@
 #include "mainwindow/UI_Main.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_MenuCommands.h"
+#include "mainwindow/b_Download.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
@@ -69,9 +70,22 @@ void HlpUpdateCheck() {
         for (int guard = 0; guard < 32 && WinFadeInStep(MainForm, 0) <= 255; ++guard) {
         }
     }
-    // No update list can be read here; the offers below still run. The
-    // check that start-up runs stays silent.
-    if (!AutoCheckRunning) MenuNotAvailable();
+    // The update list of the maker's site. A newer version is only
+    // announced: its web page opens on yes, nothing downloaded is run. The
+    // check that start-up runs stays silent unless something is newer.
+    if (UpdateReadList()) {
+        std::string code = LangText(TextId(0x0FFF));
+        if (code != "en" && code != "fr") code = LangText(TextId(0x0FFC));
+        std::string notes = code == "fr" ? UpdateNotesFr : code == "en" ? UpdateNotesEn
+                                                                         : UpdateNotesEn + LineBreak + UpdateNotesFr;
+        if (AskMe(-100, 0, LangText(TextId(0x38FC), UpdateVersionText, notes)) == kAnswerConfirm) {
+            SiteBaseSet();
+            HlpDocumentOpen(WebAddress(SiteBase));
+        }
+    } else if (!AutoCheckRunning) {
+        if (DownloadLastError.empty()) TellMe(-4);
+        else TellMe(-100, LangText(TextId(0x7407), DownloadLastError));
+    }
     HlpOffer(2);
     HlpOffer(1);
 }

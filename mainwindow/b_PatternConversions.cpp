@@ -26,6 +26,7 @@
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
+#include "platform/PictureBox.h"
 #include "platform/Numeric.h"
 #include "quilting/b_Quilting.h"
 

@@ -27,7 +27,12 @@
 #include "editor/b_CanvasMouse.h"
 #include "editor/b_PatternWindow.h"
 #include "formats/b_BatchConvert.h"
+#include "mainwindow/UI_Browser.h"
+#include "mainwindow/UI_DwnLoad.h"
 #include "mainwindow/UI_Main.h"
+#include "mainwindow/UI_Vorudedudazove.h"
+#include "mainwindow/b_Download.h"
+#include "mainwindow/b_HandlerLinks.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_FontCommands.h"
 #include "mainwindow/b_MainClock.h"
@@ -50,6 +55,7 @@
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_SaveExport.h"
 #include "pattern/b_SaveQueue.h"
+#include "pattern/b_TextKeys.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
@@ -177,19 +183,6 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING_QUIET(MotifCountLink, "The motif library is not built yet.", int32_t(0)),
         TM_MISSING_QUIET(CharmCountLink, "The charm library is not built yet.", int16_t(0)),
         TM_MISSING_QUIET(CurrentViewKindLink, "The library views are not built yet.", int16_t(0)),
-        TM_MISSING_UNSET(c_Object::LibraryItemTextLink,
-                         "The descriptions of library items are not built yet: charm texts show their field keys "
-                         "as written, and describing a library item says it cannot."),
-        TM_MISSING(MenuLinks.OnlineLibraryShow, "The online library is not built yet."),
-        TM_MISSING(MenuLinks.LibLoadToc, "The online library is not built yet."),
-        TM_MISSING(MenuLinks.FileBrowserShow, "The file browser is not built yet."),
-        TM_MISSING(MenuLinks.DownloadList, "The lessons and bonus downloads are not built yet."),
-        // Asked by the offer of new lessons at the start too: quiet (the Help
-        // menu's items say that they are not available).
-        TM_MISSING_QUIET(MenuLinks.LessonsDownload, "The lessons and bonus downloads are not built yet.", false),
-        TM_MISSING_QUIET(MenuLinks.LessonOffered, "The lessons and bonus downloads are not built yet.", false),
-        TM_MISSING_QUIET(MenuLinks.LessonTitles, "The lessons and bonus downloads are not built yet.",
-                         std::vector<std::string>()),
         // The quilting path editor's place in the pattern window.
         TM_MISSING(QuiltEventLink, "The quilting path editor is not built into the pattern window yet."),
         TM_MISSING(QuiltEditorEventLink, "The quilting path editor is not built into the pattern window yet."),
@@ -352,6 +345,18 @@ void MainWindowLinksInstall() {
     };
     // Long digests show their progress in the status line.
     Md5Progress = [](const std::string& text) { MainStatusNotice(text); };
+    // The online library, the lessons and the bonus items.
+    MenuLinks.OnlineLibraryShow = [] { return OnlineLibraryShow(); };
+    MenuLinks.FileBrowserShow = [] { FileBrowserShow(); };
+    MenuLinks.LibLoadToc = [](bool fetch) { return LibLoadToc(fetch); };
+    MenuLinks.DownloadList = [](int16_t kind) { DownloadListShow(kind); };
+    MenuLinks.LessonsDownload = [](int16_t kind) { return LessonsDownload("editor", kind); };
+    MenuLinks.LessonOffered = [](int16_t k) { return LessonItemPending(k, kLessonRegistryKey); };
+    MenuLinks.LessonTitles = [] {
+        std::vector<std::string> titles;
+        for (size_t i = 1; i < LessonTable.size(); ++i) titles.push_back(LessonTable[i][1]);
+        return titles;
+    };
 }
 
 // What the pattern windows need of the main window.
@@ -399,6 +404,8 @@ void ObjectLinksInstall() {
     };
     // The File menu's conversions open their pattern in a new window.
     ConversionHost.OpenWindow = [](int16_t gridKind, int16_t tool) { return PatternWindowForLive(gridKind, tool); };
+    // The information keys of object texts ("@TIT", "@PN3.1" ...).
+    c_Object::LibraryItemTextLink = [](const std::string& line, int16_t window) { return TextKeysExpand(window, line); };
 }
 
 } // namespace
@@ -421,6 +428,14 @@ const std::vector<LinkRow>& ProgramLinks() {
             // The main window.
             TM_LINK_ROW(PanelActionLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.ToolPaletteMouseDown, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::LibraryItemTextLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.OnlineLibraryShow, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.FileBrowserShow, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.LibLoadToc, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.DownloadList, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.LessonsDownload, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.LessonOffered, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.LessonTitles, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.ColourPaletteDraw, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuNotAvailableLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.Exit, LinkKind::Wired, ""),

@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
     tme::PlatformMemorySetup();
     ::testing::InitGoogleTest(&argc, argv);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Downloads reach the loopback only (the tests serve their own files).
+    setenv("THREADMOOR_OFFLINE", "1", 1);
     // The checkers run with the system's python3, which has the packages the
     // set-up installs (a python3 of a user's own environment may lack them).
     if (access("/usr/bin/python3", X_OK) == 0) {

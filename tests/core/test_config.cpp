@@ -22,6 +22,7 @@
 #include "TestSupport.h"
 #include "core/b_Controls.h"
 #include "core/c_Config.h"
+#include "core/c_NetHosts.h"
 #include "core/c_Recent.h"
 #include "core/c_Shifts.h"
 #include "core/b_ProgramState.h"
@@ -515,7 +516,8 @@ TEST_F(ConfigTest, EverySettingSurvivesWriteAndRead) {
         I("QltDefWd", CfgPatDefWd[3], 300), I("QltDefHg", CfgPatDefHg[3], 400), T("QltDefCP", CfgPatDefCP[3], "Q"),
         T("QltThrDf", CfgThreadDf[3], "q"),
         I("CyberSrt", CfgCyberSrt, 3), T("CyberCat", CfgCyberCat, "Flowers"), T("CyberAut", CfgCyberAut, "Someone"),
-        F("CyberRtn", CfgCyberRtn), F("BrowsrCl", CfgBrowsrCl), I("MkPdfSiz", CfgMkPdfSiz, 3),
+        F("CyberRtn", CfgCyberRtn), T("CyberHst", CfgCyberHost, "http://127.0.0.1:8080"),
+        T("SiteHost", CfgSiteHost, "localhost"), F("BrowsrCl", CfgBrowsrCl), I("MkPdfSiz", CfgMkPdfSiz, 3),
         I("MkPdfSty", CfgMkPdfSty, 8), I("MkPdfOpt", CfgMkPdfOpt, -2),
     };
     // Keys whose only value within the read bounds is the default, and the

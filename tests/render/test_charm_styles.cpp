@@ -481,7 +481,7 @@ TEST_F(CharmStyles, AnElementWithoutAPictureStillTexturesItsRectangle) {
 }
 
 TEST_F(CharmStyles, FieldKeysStayAsWrittenWithoutTheLibraryText) {
-    ASSERT_FALSE(c_Object::LibraryItemTextLink);
+    c_Object::LibraryItemTextLink = nullptr;
     DrawSurface a, b;
     for (DrawSurface* s : {&a, &b}) {
         s->SetPixelSize(400, 100);

@@ -55,6 +55,7 @@ def user_tree(root):
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)  # the X server, not the offscreen platform of the tests
     env["HOME"] = root
+    env["THREADMOOR_OFFLINE"] = "1"  # no traffic beyond the loopback
     env["XDG_DATA_HOME"] = os.path.join(root, "data")
     env["XDG_CONFIG_HOME"] = os.path.join(root, "config")
     env["XDG_CACHE_HOME"] = os.path.join(root, "cache")

@@ -1,0 +1,428 @@
+// The file browser window.
+#include "mainwindow/UI_Browser.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "core/b_Dialogs.h"
+#include "core/b_ProgramState.h"
+#include "core/c_Config.h"
+#include "core/c_Files.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "mainwindow/UI_Main.h"
+#include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_MenuCommands.h"
+#include "pattern/b_Compress.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternDefinition.h"
+#include "pattern/c_Object.h"
+#include "platform/Ansi.h"
+
+namespace tme {
+
+// The page of thumbnails: 5 x 5 cells of 100 pixels.
+class BrowserPage : public QWidget {
+public:
+    explicit BrowserPage(UI_Browser* owner) : QWidget(owner), owner_(owner) {
+        setObjectName("Prv");
+        setFixedSize(500, 500);
+        setMouseTracking(true);
+        setCursor(Qt::PointingHandCursor);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Qt::white);
+        setPalette(p);
+    }
+    int FirstRow = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter g(this);
+        const auto& files = owner_->Files();
+        const int first = FirstRow * 5;
+        const int last = std::min<int>(first + 25, static_cast<int>(files.size()));
+        const QFontMetrics fm(font());
+        for (int i = first + 1; i <= last; ++i) {
+            const int col = (i - first - 1) % 5, row = (i - first - 1) / 5;
+            const QImage thumb(AnsiToQString(BrowserThumbFile(i)));
+            if (!thumb.isNull()) {
+                g.drawImage(QPoint(col * 100 + 12, row * 100 + 6), thumb, QRect(0, 0, 75, 75));
+            } else {
+                g.setPen(QColor(160, 160, 160));
+                g.drawRect(col * 100 + 42, row * 100 + 36, 15, 15);
+            }
+            const std::string& name = files[static_cast<size_t>(i - 1)];
+            const size_t dot = name.rfind('.');
+            const QString caption =
+                fm.elidedText(AnsiToQString(dot == std::string::npos ? name : name.substr(0, dot)), Qt::ElideRight, 100);
+            g.setPen(Qt::black);
+            g.drawText(QRect(col * 100, row * 100 + 82, 100, 18), Qt::AlignHCenter | Qt::AlignBottom, caption);
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (owner_->Busy() || e->button() != Qt::LeftButton) return;
+        const int32_t n = BrowserThumbAt(e->position().toPoint().x(), e->position().toPoint().y(), FirstRow,
+                                         static_cast<int32_t>(owner_->Files().size()));
+        if (n >= 1) owner_->Choose(n);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        const int32_t n = BrowserThumbAt(e->position().toPoint().x(), e->position().toPoint().y(), FirstRow,
+                                         static_cast<int32_t>(owner_->Files().size()));
+        const QString tip = n >= 1 ? AnsiToQString(" " + owner_->Files()[static_cast<size_t>(n - 1)] + " ") : QString();
+        if (toolTip() != tip) setToolTip(tip);
+        setCursor(n >= 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+
+private:
+    UI_Browser* owner_;
+};
+
+namespace {
+
+std::string BrwLower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Runs one thumbnail request through the main window's timer (or the Open
+// command itself where no main window runs) and waits for it.
+void BrwThumbRequest(const std::string& path, int32_t n) {
+    BrowserThumbPending = true;
+    DialogFile = path;
+    DialogKind = static_cast<int16_t>(n);
+    if (MainWindowOf() && MainWindowOf()->isVisible()) {
+        WindowFlagsSet(0, 0x8000, true);
+        QElapsedTimer clock;
+        clock.start();
+        while (BrowserThumbPending && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    } else {
+        FileOpenCommand();
+    }
+    BrowserThumbPending = false;
+}
+
+} // namespace
+
+std::vector<std::string> BrowserFolderFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(SysFsPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code e2;
+        if (!it->is_regular_file(e2)) continue;
+        const std::string name = PathFromSys(it->path().filename());
+        if (name.empty() || name[0] == '.') continue;
+        const size_t dot = name.rfind('.');
+        const std::string ext = dot == std::string::npos ? std::string() : BrwLower(name.substr(dot + 1));
+        if (ext == "kxpat" || ext == "uxs") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return QString::compare(AnsiToQString(a), AnsiToQString(b), Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+int32_t BrowserThumbAt(int x, int y, int firstRow, int32_t count) {
+    if (x < 0 || y < 0 || x >= 500 || y >= 500) return 0;
+    const int32_t n = (y / 100 + firstRow) * 5 + x / 100 + 1;
+    return n >= 1 && n <= count ? n : 0;
+}
+
+std::string BrowserThumbFile(int32_t n) { return AddBackslash(FolderTemp) + "Browser" + std::to_string(n) + ".jpg"; }
+
+std::string BrowserReportLine(const std::string& path) {
+    const std::string name = FilePart(1, path);
+    std::string author, words;
+    if (BrwLower(FilePart(8, path)) == "kxpat") {
+        int16_t slot = 0;
+        try {
+            std::string content;
+            if (PatternContentRead(path, content)) {
+                ObjectNoSnapshot = -1;
+                slot = ObjectCreate(-1, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+                ObjectNoSnapshot = 0;
+                std::shared_ptr<c_Object> obj = ObjectTable[slot].Obj;
+                obj->ClassContentLoadData(content, 0, 0, 0, 0, 0, path);
+                ContentTmpKill();
+                if (!ContentLoadFailed) {
+                    author = obj->ClassPtnInfo(2);
+                    words = obj->ClassPtnInfo(6);
+                }
+            }
+        } catch (const std::exception&) {
+        }
+        ObjectNoSnapshot = 0;
+        if (slot > 0) ObjectFree(slot, true);
+        if (auto cur = ObjectOfWindowIfAny(CurrentWindow)) cur->ClassSetData(0, 0);
+    }
+    return name + "\t" + author + "\t" + words;
+}
+
+UI_Browser::UI_Browser(QWidget* parent) : QDialog(parent) {
+    setObjectName("UI_Browser");
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    setFixedSize(790, 580);
+    Drive1 = new QComboBox(this);
+    Drive1->setObjectName("Drive1");
+    Drive1->setGeometry(8, 8, 250, 24);
+    TreeModel = new QFileSystemModel(this);
+    TreeModel->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives);
+    TreeModel->setReadOnly(true);
+    TreeView1 = new QTreeView(this);
+    TreeView1->setObjectName("TreeView1");
+    TreeView1->setModel(TreeModel);
+    TreeView1->setIndentation(19);
+    TreeView1->setHeaderHidden(true);
+    for (int c = 1; c < TreeModel->columnCount(); ++c) TreeView1->hideColumn(c);
+    TreeView1->setGeometry(8, 38, 250, 492);
+    Prv = new BrowserPage(this);
+    Prv->move(268, 30);
+    Sld = new QScrollBar(Qt::Vertical, this);
+    Sld->setObjectName("Sld");
+    Sld->setGeometry(770, 30, 16, 500);
+    Sld->hide();
+    Rpt = new QTreeWidget(this);
+    Rpt->setObjectName("Rpt");
+    Rpt->setRootIsDecorated(false);
+    Rpt->setColumnCount(3);
+    Rpt->setHeaderHidden(true);
+    Rpt->setGeometry(268, 30, 516, 500);
+    Rpt->hide();
+    Lbl = new QLabel(this);
+    Lbl->setObjectName("Lbl");
+    Lbl->setGeometry(268, 8, 400, 20);
+    Sel = new QPushButton(this);
+    Sel->setObjectName("Sel");
+    Sel->setGeometry(700, 4, 84, 24);
+    Aucl = new QCheckBox(AnsiToQString(LangText(TextId(0x201F))), this);
+    Aucl->setObjectName("Aucl");
+    Aucl->setGeometry(268, 545, 300, 24);
+    Aucl->setChecked(CfgBrowsrCl != 0);
+    Btn = new QPushButton(AnsiToQString(LangText(TextId(0x4302))), this);
+    Btn->setObjectName("Btn");
+    Btn->setGeometry(684, 542, 100, 28);
+    Btn->setAutoDefault(false);
+    setWindowTitle(AnsiToQString(LangText(TextId(0x4300))));
+
+    // The "drives": the user's folders and the root of the file system.
+    QStringList roots;
+    for (const std::string& f : {FolderDocuments, FolderDesigns})
+        if (!f.empty() && FolderExists(f)) roots << AnsiPath(f);
+    roots << QDir::homePath() << QStringLiteral("/");
+    roots.removeDuplicates();
+    Drive1->addItems(roots);
+
+    connect(Drive1, &QComboBox::textActivated, this, [this](const QString& r) { DriveChange(r); });
+    connect(TreeView1, &QTreeView::clicked, this, [this](const QModelIndex& i) {
+        if (!busy_) FolderShow(PathFromSys(TreeModel->filePath(i).toStdString()));
+    });
+    connect(Sld, &QScrollBar::valueChanged, this, [this](int v) {
+        Prv->FirstRow = v;
+        Prv->update();
+    });
+    connect(Sel, &QPushButton::clicked, this, [this] { ViewSwitch(); });
+    connect(Aucl, &QCheckBox::clicked, this, [](bool on) { CfgBrowsrCl = on ? -1 : 0; });
+    connect(Btn, &QPushButton::clicked, this, [this] { CancelClick(); });
+    connect(Rpt, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (!busy_ && item) Choose(item->data(0, Qt::UserRole).toInt());
+    });
+    Sel->setText(QStringLiteral("\u2261 / \u25A6"));
+}
+
+UI_Browser::~UI_Browser() = default;
+
+void UI_Browser::DriveChange(const QString& root) {
+    if (!QDir(root).exists()) {
+        Drive1->setCurrentText(AnsiToQString(drive_));
+        return;
+    }
+    drive_ = PathFromSys(root.toStdString());
+    TreeModel->setRootPath(root);
+    TreeView1->setRootIndex(TreeModel->index(root));
+    FolderShow(drive_);
+}
+
+void UI_Browser::FolderShow(const std::string& folder) {
+    folder_ = folder;
+    const QModelIndex i = TreeModel->index(AnsiPath(folder));
+    if (i.isValid()) {
+        TreeView1->setCurrentIndex(i);
+        TreeView1->scrollTo(i);
+    }
+    ListRefresh();
+}
+
+void UI_Browser::ListRefresh() {
+    if (busy_) {
+        again_ = true;
+        return;
+    }
+    busy_ = true;
+    do {
+        again_ = false;
+        files_ = BrowserFolderFiles(folder_);
+        const auto count = static_cast<int32_t>(files_.size());
+        Drive1->setEnabled(false);
+        TreeView1->setEnabled(false);
+        const int rows = (count + 4) / 5;
+        Sld->setValue(0);
+        Sld->setRange(0, std::max(0, rows - 5));
+        Sld->hide();
+        Prv->FirstRow = 0;
+        if (BrowserFlags & 1) {
+            Prv->hide();
+            Rpt->show();
+            Rpt->setEnabled(count > 0);
+            if (reportFolder_ != folder_) {
+                reportFolder_ = folder_;
+                Rpt->clear();
+                for (int32_t i = 1; i <= count && !cancelled_ && !again_; ++i) {
+                    Lbl->setText(AnsiToQString(LangText(TextId(0x4301), std::to_string(i), std::to_string(count))));
+                    const std::string line = BrowserReportLine(AddBackslash(folder_) + files_[static_cast<size_t>(i - 1)]);
+                    auto* item = new QTreeWidgetItem(AnsiToQString(line).split('\t'));
+                    item->setData(0, Qt::UserRole, i);
+                    item->setToolTip(0, AnsiToQString(line).replace('\t', " - "));
+                    Rpt->addTopLevelItem(item);
+                    QCoreApplication::processEvents();
+                }
+                if (again_ || cancelled_) reportFolder_.clear();
+                for (int c = 0; c < 3; ++c) Rpt->resizeColumnToContents(c);
+                Lbl->clear();
+            }
+        } else {
+            Rpt->hide();
+            Prv->show();
+            Prv->setEnabled(count > 0);
+            if (thumbFolder_ != folder_) ThumbsMake();
+            Sld->setVisible(rows > 5);
+            Prv->update();
+        }
+        Drive1->setEnabled(true);
+        TreeView1->setEnabled(true);
+    } while (again_ && !cancelled_);
+    busy_ = false;
+}
+
+void UI_Browser::ThumbsMake() {
+    thumbFolder_ = folder_;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(SysFsPath(FolderTemp), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string n = PathFromSys(it->path().filename());
+        if (n.rfind("Browser", 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, ".jpg") == 0) {
+            std::error_code e2;
+            std::filesystem::remove(it->path(), e2);
+        }
+    }
+    const auto count = static_cast<int32_t>(files_.size());
+    for (int32_t i = 1; i <= count; ++i) {
+        if (cancelled_ || again_) {
+            thumbFolder_.clear();
+            break;
+        }
+        Lbl->setText(AnsiToQString(LangText(TextId(0x4301), std::to_string(i), std::to_string(count))));
+        BrwThumbRequest(AddBackslash(folder_) + files_[static_cast<size_t>(i - 1)], i);
+        if (i < 26) Prv->update();
+        QCoreApplication::processEvents();
+    }
+    DialogFile.clear();
+    Lbl->clear();
+}
+
+void UI_Browser::ViewSwitch() {
+    BrowserFlags = static_cast<int16_t>(BrowserFlags ^ 1);
+    ListRefresh();
+}
+
+void UI_Browser::Choose(int32_t n) {
+    if (n < 1 || n > static_cast<int32_t>(files_.size())) return;
+    DialogFile = AddBackslash(folder_) + files_[static_cast<size_t>(n - 1)];
+    Rpt->clearSelection();
+    hide();
+    done(1);
+}
+
+void UI_Browser::CancelClick() {
+    if (busy_) cancelled_ = true;
+    DialogFile.clear();
+    hide();
+    done(0);
+}
+
+void UI_Browser::reject() { CancelClick(); }
+
+void UI_Browser::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F5) {
+        thumbFolder_.clear();
+        reportFolder_.clear();
+        TreeModel->setRootPath(QString());
+        TreeModel->setRootPath(AnsiPath(drive_));
+        TreeView1->setRootIndex(TreeModel->index(AnsiPath(drive_)));
+        ListRefresh();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void UI_Browser::ShowModal() {
+    DialogFile.clear();
+    cancelled_ = false;
+    BusyCounterAdd(true);
+    if (drive_.empty()) {
+        // The folder of the last open, inside the first "drive" that holds it.
+        std::string start = !CfgFolderIN.empty() && FolderExists(CfgFolderIN) ? CfgFolderIN : FolderDesigns;
+        if (start.empty() || !FolderExists(start)) start = PathFromSys(QDir::homePath().toStdString());
+        QString root = QStringLiteral("/");
+        for (int i = 0; i < Drive1->count(); ++i) {
+            const QString r = Drive1->itemText(i);
+            if (AnsiPath(start).startsWith(r) && r.size() > (root == "/" ? 1 : root.size())) {
+                root = r;
+                break;
+            }
+        }
+        Drive1->setCurrentText(root);
+        drive_ = PathFromSys(root.toStdString());
+        TreeModel->setRootPath(root);
+        TreeView1->setRootIndex(TreeModel->index(root));
+        folder_ = start;
+        QMetaObject::invokeMethod(this, [this] { FolderShow(folder_); }, Qt::QueuedConnection);
+    }
+    exec();
+    BusyCounterAdd(false);
+}
+
+namespace {
+QPointer<UI_Browser> BrwWindow;
+} // namespace
+
+void FileBrowserShow() {
+    if (!BrwWindow) BrwWindow = new UI_Browser(MainWindowOf());
+    BrwWindow->ShowModal();
+}
+
+void FileBrowserEnd() {
+    if (BrwWindow) delete BrwWindow.data();
+}
+
+} // namespace tme

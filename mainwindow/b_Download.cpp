@@ -1,0 +1,360 @@
+// The program's one HTTP client, the update list and the lesson lists.
+#include "mainwindow/b_Download.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+
+#include "core/b_ProgramState.h"
+#include "core/b_Text.h"
+#include "core/c_Config.h"
+#include "core/c_NetHosts.h"
+#include "core/c_Files.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "core/c_Registry.h"
+#include "core/c_Shifts.h"
+#include "platform/Ansi.h"
+
+namespace tme {
+
+namespace {
+
+constexpr int32_t kDlRunningVersion = 14700;
+constexpr int16_t kDlProductEditor = 11;
+
+QNetworkAccessManager& DlManager() {
+    static QNetworkAccessManager* m = [] {
+        auto* n = new QNetworkAccessManager(QCoreApplication::instance());
+        n->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        return n;
+    }();
+    return *m;
+}
+
+void DlProgressShow(int64_t total) {
+    if (!DownloadLabel) return;
+    static auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    static int lastPercent = -1;
+    std::string text;
+    if (DownloadSize != 0) {
+        const int p = static_cast<int>(100 * total / DownloadSize);
+        if (p % 5 != 0 || p == lastPercent) return;
+        lastPercent = p;
+        text = LangText(DownloadTextId, UpdateVersionText, NumberGroups(static_cast<int32_t>(total)),
+                        NumberGroups(DownloadSize));
+    } else {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last < std::chrono::milliseconds(500)) return;
+        last = now;
+        text = LangText(DownloadTextId, std::string(), NumberGroups(static_cast<int32_t>(total)));
+    }
+    DownloadLabel->setText(AnsiToQString(text));
+    DownloadLabel->repaint();
+}
+
+// A little-endian reader of the update list that fails past the end.
+struct DlReader {
+    const std::string& b;
+    size_t at = 0;
+    bool ok = true;
+    int64_t Int(int bytes) {
+        if (!ok || at + static_cast<size_t>(bytes) > b.size()) {
+            ok = false;
+            return 0;
+        }
+        uint32_t v = 0;
+        for (int k = bytes - 1; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<size_t>(k)]);
+        at += static_cast<size_t>(bytes);
+        return bytes == 2 ? static_cast<int16_t>(v) : static_cast<int32_t>(v);
+    }
+    std::string Text(int64_t n) {
+        if (!ok || n < 0 || at + static_cast<size_t>(n) > b.size()) {
+            ok = false;
+            return {};
+        }
+        std::string s = b.substr(at, static_cast<size_t>(n));
+        at += static_cast<size_t>(n);
+        return s;
+    }
+};
+
+std::string DlTrim(const std::string& s) {
+    size_t a = 0, e = s.size();
+    while (a < e && s[a] == ' ') ++a;
+    while (e > a && s[e - 1] == ' ') --e;
+    return s.substr(a, e - a);
+}
+
+bool DlCopy(const std::string& from, const std::string& to) {
+    std::string bytes;
+    if (!FileReadWhole(from, bytes)) return false;
+    QSaveFile f(AnsiPath(to));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) return false;
+    return f.commit();
+}
+
+} // namespace
+
+std::string NumberGroups(int32_t number) {
+    std::string digits = std::to_string(number < 0 ? -static_cast<int64_t>(number) : number);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+        out += digits[i];
+    }
+    return number < 0 ? "-" + out : out;
+}
+
+std::string UrlHttpPrefix(const std::string& address, bool add) {
+    if (add) {
+        if (address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0) return address;
+        return "http://" + address;
+    }
+    return address.rfind("http://", 0) == 0 ? address.substr(7) : address;
+}
+
+std::string WebAddress(const std::string& page) { return page; }
+
+void SiteBaseSet() {
+    std::string host = UrlHttpPrefix(CfgSiteHost, true);
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    SiteBase = host + "/";
+}
+
+bool InternetDownloadFile(const std::string& address, const std::string& localPath, bool progress,
+                          int64_t maxBytes) {
+    DownloadLastError.clear();
+    if (maxBytes <= 0) maxBytes = DownloadMaxBytes;
+    const QUrl url(AnsiToQString(address));
+    if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https")) {
+        DownloadLastError = "not a web address: " + address;
+        return false;
+    }
+    // Offline (the tests and the X sessions set it): the loopback only.
+    const QString host = url.host();
+    if (!qEnvironmentVariableIsEmpty("THREADMOOR_OFFLINE") && host != "127.0.0.1" && host != "localhost" &&
+        host != "::1") {
+        DownloadLastError = "no network (offline)";
+        return false;
+    }
+    QSaveFile out(AnsiPath(localPath));
+    if (!out.open(QIODevice::WriteOnly)) {
+        DownloadLastError = "cannot write " + localPath;
+        return false;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setHeader(QNetworkRequest::UserAgentHeader, "ThreadmoorEdt");
+    request.setTransferTimeout(DownloadTimeoutMs);
+    QNetworkReply* reply = DlManager().get(request);
+    QEventLoop loop;
+    int64_t total = 0;
+    bool tooLarge = false, writeFailed = false;
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        const QByteArray block = reply->readAll();
+        total += block.size();
+        if (total > maxBytes) {
+            tooLarge = true;
+            reply->abort();
+            return;
+        }
+        if (out.write(block) != block.size()) {
+            writeFailed = true;
+            reply->abort();
+            return;
+        }
+        if (progress) DlProgressShow(total);
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    // A whole download that takes far longer than its limit ends too.
+    QTimer overall;
+    overall.setSingleShot(true);
+    QObject::connect(&overall, &QTimer::timeout, reply, [&] { reply->abort(); });
+    overall.start(DownloadTimeoutMs * 4);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > 0) {
+        const QByteArray rest = reply->readAll();
+        total += rest.size();
+        if (total > maxBytes) tooLarge = true;
+        else if (out.write(rest) != rest.size()) writeFailed = true;
+    }
+    bool ok = false;
+    if (tooLarge)
+        DownloadLastError = "the answer is larger than " + NumberGroups(static_cast<int32_t>(maxBytes)) + " bytes";
+    else if (writeFailed)
+        DownloadLastError = "cannot write " + localPath;
+    else if (reply->error() != QNetworkReply::NoError)
+        DownloadLastError = QStringToAnsi(reply->errorString());
+    else if (url.scheme().startsWith("http") && (status < 200 || status > 299))
+        DownloadLastError = "the server answered " + std::to_string(status);
+    else
+        ok = out.commit();
+    if (!ok) {
+        out.cancelWriting();
+        if (DownloadLastError.empty()) DownloadLastError = "cannot write " + localPath;
+    }
+    reply->deleteLater();
+    return ok;
+}
+
+bool UpdateListParse(const std::string& bytes) {
+    UpdateInstaller.clear();
+    DownloadSize = 0;
+    UpdateDigest.clear();
+    UpdateVersion = 0;
+    DlReader r{bytes};
+    const int64_t count = r.Int(2);
+    if (!r.ok || count < 0) return false;
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t product = r.Int(2);
+        const int64_t version = r.Int(4);
+        int64_t extra = r.Int(2);
+        int64_t size = 0;
+        std::string digest;
+        if (extra >= 4) {
+            size = r.Int(4);
+            extra -= 4;
+        }
+        if (extra >= 32) {
+            digest = r.Text(32);
+            extra -= 32;
+        }
+        r.Text(extra);
+        const std::string en = r.Text(r.Int(2));
+        const std::string fr = r.Text(r.Int(2));
+        r.Text(r.Int(2));
+        r.Text(r.Int(2));
+        if (!r.ok) {
+            UpdateInstaller.clear();
+            return false;
+        }
+        if (product == kDlProductEditor && version > kDlRunningVersion) {
+            UpdateVersion = static_cast<int32_t>(version);
+            UpdateVersionText = VersionText(static_cast<int32_t>(version), 0);
+            UpdateInstaller = "ThreadmoorEdt-" + UpdateVersionText + "-setup.exe";
+            DownloadSize = static_cast<int32_t>(size < 0 ? 0 : size);
+            UpdateDigest = digest;
+            UpdateNotesEn = DlTrim(en);
+            UpdateNotesFr = DlTrim(fr);
+        }
+    }
+    return !UpdateInstaller.empty();
+}
+
+bool UpdateReadList() {
+    UpdateInstaller.clear();
+    DownloadSize = 0;
+    UpdateDigest.clear();
+    SiteBaseSet();
+    const std::string local = AddBackslash(FolderTemp) + "_updates.dat";
+    if (!InternetDownloadFile(SiteBase + "_updates.dat", local, true, 1024 * 1024)) return false;
+    std::string bytes;
+    if (!FileReadWhole(local, bytes)) return false;
+    return UpdateListParse(bytes);
+}
+
+std::string LessonListName(const std::string& stem, int16_t kind, const std::string& code) {
+    return "_" + stem + "-" + (kind == 1 ? "lessons" : "bonus") + "-" + code + ".da" + "x";
+}
+
+bool LessonListParse(const std::string& text) {
+    LessonTable.assign(1, {});
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> fields;
+        size_t a = 0;
+        for (;;) {
+            const size_t bar = line.find('|', a);
+            fields.push_back(line.substr(a, bar == std::string::npos ? std::string::npos : bar - a));
+            if (bar == std::string::npos) break;
+            a = bar + 1;
+        }
+        if (fields.size() > 4) {
+            LessonTable.assign(1, {});
+            return false;
+        }
+        if (LessonTable.size() > 10000) break;
+        std::array<std::string, 4> row;
+        for (size_t k = 0; k < fields.size(); ++k) row[k] = fields[k];
+        LessonTable.push_back(row);
+    }
+    return LessonTable.size() > 1;
+}
+
+bool LessonsDownload(const std::string& stem, int16_t kind) {
+    SiteBaseSet();
+    std::string found;
+    for (const int16_t id : {TextId(0x0FFF), TextId(0x0FFC)}) {
+        const std::string name = LessonListName(stem, kind, LangText(id));
+        const std::string temp = AddBackslash(FolderTemp) + name;
+        const std::string kept = AddBackslash(FolderLessons) + name;
+        if (InternetDownloadFile(SiteBase + name, temp, false, 1024 * 1024)) {
+            FolderCreate(FolderLessons);
+            if (DlCopy(temp, kept)) {
+                found = kept;
+                break;
+            }
+            found = temp;
+            break;
+        }
+        if (FileExists(kept)) {
+            found = kept;
+            break;
+        }
+    }
+    LessonListFile = found;
+    if (found.empty()) return false;
+    std::string text;
+    if (!FileReadWhole(found, text)) return false;
+    return LessonListParse(text);
+}
+
+std::string LessonFileName(int16_t i) {
+    if (i < 1 || static_cast<size_t>(i) >= LessonTable.size()) return {};
+    const std::string& name = LessonTable[static_cast<size_t>(i)][0];
+    if (name.empty() || name.find_first_of("/\\:") != std::string::npos || name == "." || name == ".." ||
+        name[0] == '.')
+        return {};
+    return name;
+}
+
+bool LessonItemPending(int16_t i, const std::string& key) {
+    if (i < 1 || static_cast<size_t>(i) >= LessonTable.size()) return false;
+    const auto& row = LessonTable[static_cast<size_t>(i)];
+    if (row[2].empty() || row[3].empty()) return false;
+    SettingValue v;
+    SettingGet("HKLM", key, "Version" + row[2], "S", SettingValue(std::string()), v);
+    const std::string installed = v.Text();
+    if (!installed.empty()) return installed != row[3];
+    const std::string file = LessonFileName(i);
+    return !file.empty() && FileExists(AddBackslash(FolderLessons) + file);
+}
+
+} // namespace tme

@@ -1,0 +1,57 @@
+#pragma once
+// The online pattern library: the addresses of the outside site, its table
+// of contents kept as a local file and read into one record per pattern, and
+// the cache of fetched pattern files and sample pictures.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tme {
+
+struct LibRecord {
+    std::string Name;
+    std::string DatePosted;   // rewritten day/month/year after reading
+    int32_t DateValue = 0;    // year * 10000 + month * 100 + day
+    std::string FileName;
+    std::string Width;
+    int32_t SizeValue = 0;    // Width * Height
+    std::string Height;
+    std::string SampleImage;
+    std::string Category;
+    std::string Designer;
+};
+
+// The records of the last table of contents read, 1..n (element 0 unused).
+inline std::vector<LibRecord> LibRecords;
+
+// The name of the local table of contents in FolderLinks.
+constexpr const char* kLibTocFile = "vorudedudazove.html";
+// Largest table of contents and pattern file fetched.
+constexpr int64_t kLibTocMaxBytes = 8LL * 1024 * 1024;
+constexpr int64_t kLibFileMaxBytes = 16LL * 1024 * 1024;
+
+// The site's base address from the setting CfgCyberHost ("http://" unless
+// the setting names its scheme), without a trailing "/".
+std::string LibSiteBase();
+std::string LibTocUrl();
+std::string LibPatternUrl(const std::string& fileName);
+std::string LibImageUrl(const std::string& pictureName);
+
+// The value at the start of a key's text: between the first two double
+// quotes, else between the first two single quotes, else the text itself.
+std::string LibFieldValue(const std::string& text);
+// Reads a table of contents text into LibRecords; false (records as they
+// were when no item was found) on any fault.
+bool LibTocParse(const std::string& text);
+// Fetches the table of contents first when fetch is set (a failed fetch
+// keeps the copy there was and answers false), then reads the local copy.
+bool LibLoadToc(bool fetch);
+
+// The cache path of a site name (its last component inside FolderCyber);
+// "" when the name has none that can be a file name.
+std::string LibCachePath(const std::string& name);
+// The cache file of a site name, fetched from address when missing; true
+// when it is there afterwards.
+bool LibCacheFetch(const std::string& name, const std::string& address);
+
+} // namespace tme
