@@ -51,6 +51,7 @@
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
 #include "quilting/b_Quilting.h"
+#include "quilting/UI_QltPanel.h"
 #include "render/b_BaseLayer.h"
 #include "render/b_Overlay.h"
 #include "render/b_ViewContext.h"
@@ -193,11 +194,6 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING_QUIET(MenuLinks.LessonOffered, "The lessons and bonus downloads are not built yet.", false),
         TM_MISSING_QUIET(MenuLinks.LessonTitles, "The lessons and bonus downloads are not built yet.",
                          std::vector<std::string>()),
-        // The quilting path editor's place in the pattern window.
-        TM_MISSING(QuiltEventLink, "The quilting path editor is not built into the pattern window yet."),
-        TM_MISSING(QuiltEditorEventLink, "The quilting path editor is not built into the pattern window yet."),
-        TM_MISSING(QeditorControlsSyncLink, "The quilting path editor is not built into the pattern window yet."),
-        TM_MISSING_SILENT(QuiltViewInit, "The quilting path editor is not built into the pattern window yet."),
         // The pointer lines over the main window.
         TM_MISSING_SILENT(ObjectView.MainPointerLineHide, "The pointer lines of the main window are not built yet."),
         // The editing tools of the pattern window whose press, release or
@@ -376,6 +372,7 @@ void EditorHostInstall() {
 void ObjectLinksInstall() {
     ObjectHostLink();
     QltInstallLinks();
+    QltInstallEditorLinks();
     c_Object::MouseDownLink = [](c_Object& o, int16_t button, float x, float y, int16_t shift) {
         o.MouseDown(button, x, y, shift);
     };
@@ -466,6 +463,11 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(ObjectHost.QuiltSave, LinkKind::Wired, ""),
             TM_LINK_ROW(ObjectHost.QuiltLoad, LinkKind::Wired, ""),
             TM_LINK_ROW(ObjectHost.QuiltControls, LinkKind::Wired, ""),
+            TM_LINK_ROW(QuiltEventLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(QuiltEditorEventLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(QeditorControlsSyncLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(QuiltControlsRefreshLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(QuiltViewInit, LinkKind::Wired, ""),
             TM_LINK_ROW(ObjectHost.RecordRead, LinkKind::Wired, ""),
             TM_LINK_ROW(ObjectHost.RecordWrite, LinkKind::Wired, ""),
             TM_LINK_ROW(ObjectHost.ObjectAt, LinkKind::Wired, ""),
