@@ -406,6 +406,9 @@ void QltInstallEditorLinks() {
     };
     QeditorControlsSyncLink = QltControlsSync;
     QuiltControlsRefreshLink = QltControlsRefresh;
+}
+
+void QltMenusHandlersInstall() {
     for (const char* m : {"m_QedInsOp", "m_QedMoreOp", "m_QedMoreOpAr", "m_QedMoreOpWd", "m_QedMoreOpWdIt"})
         MenuHandlerSet(m, [menu = std::string(m)](int16_t i) { QltMenuClick(menu, i); });
 }

@@ -57,7 +57,10 @@ void QltControlsSync(int16_t slot, int16_t mode);
 void QltControlsRefresh(int16_t slot);
 // The click handlers of m_QedInsOp and m_QedMoreOp*.
 void QltMenuClick(const std::string& menu, int16_t index);
-// Sets the links of the editor into the pattern window and the menus.
+// Sets the links of the editor into the pattern window.
 void QltInstallEditorLinks();
+// The click handlers of the editor's pop-up menus (with the others of the
+// menu bar, whenever the menus are built).
+void QltMenusHandlersInstall();
 
 } // namespace tme

@@ -43,8 +43,8 @@ void c_Qeditor::PopupIni() {
     SplitList(LangText(0x1039), ";", reflect, true);
     for (int16_t i = 1; i <= 2; ++i) {
         QevItem([&] { MenuEnabled("m_QedMoreOp", i, has && !closed); });
-        if (static_cast<size_t>(i) <= reflect.size())
-            QevItem([&] { MenuCaption("m_QedMoreOp", i, reflect[static_cast<size_t>(i - 1)]); });
+        if (static_cast<size_t>(i) < reflect.size())
+            QevItem([&] { MenuCaption("m_QedMoreOp", i, reflect[static_cast<size_t>(i)]); });
     }
     for (int16_t i : {11, 12}) QevItem([&] { MenuEnabled("m_QedMoreOp", i, closed); });
     for (int16_t i : {21, 22, 23, 24}) QevItem([&] { MenuEnabled("m_QedMoreOp", i, has); });
@@ -52,10 +52,12 @@ void c_Qeditor::PopupIni() {
     std::vector<std::string> words;
     SplitList(LangText(0x103F), ";", words, true);
     static constexpr int16_t kWd[4] = {11, 12, 21, 22};
-    for (size_t i = 0; i < 4 && i < words.size(); ++i) QevItem([&] { MenuCaption("m_QedMoreOpWd", kWd[i], words[i]); });
+    // The list is counted from 1.
+    for (size_t i = 1; i <= 4 && i < words.size(); ++i)
+        QevItem([&] { MenuCaption("m_QedMoreOpWd", kWd[i - 1], words[i]); });
     static constexpr int16_t kIns[3] = {0, 1, 3};
-    for (size_t i = 2; i < 5 && i < words.size(); ++i)
-        QevItem([&] { MenuCaption("m_QedInsOp", kIns[i - 2], words[i]); });
+    for (size_t i = 3; i <= 5 && i < words.size(); ++i)
+        QevItem([&] { MenuCaption("m_QedInsOp", kIns[i - 3], words[i]); });
     for (int16_t i = 0; i <= 2; ++i) QevItem([&] { MenuChecked("m_QedMoreOpWdIt", i, i == WordItalic); });
     for (int16_t i : {31, 32, 33}) QevItem([&] { MenuEnabled("m_QedMoreOp", i, has); });
     QevItem([&] { MenuChecked("m_QedInsOp", 0, (InsOptions & 1) == 0); });
