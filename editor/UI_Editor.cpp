@@ -1382,7 +1382,9 @@ void UI_Editor::ZpsClick(int16_t index) {
     ActivateIfNotCurrent();
     WindowSlot* w = WindowIfUsed(WinSlot);
     if (w && w->QuiltMode != 0) {
-        MenuNotAvailable();
+        // The quilting editor pastes its own point buffer at a picked point.
+        if (std::shared_ptr<c_Qeditor> q = WindowQeditor(WinSlot))
+            EdGuard("quilting paste", [&] { q->PopupDo(50, 0); });
     } else {
         WinObject->AreaPasteClip(index);
         WindowFlagsSet(WinSlot, 1, false);
@@ -1672,6 +1674,9 @@ void UI_Editor::TimTick() {
     if (auto q = WindowQeditor(WinSlot)) f.QuiltHasUndo = q->ClassHasUndo();
     f.UpdateFlags = w->UpdateFlags;
     const EditorButtonStates s = EditorButtonStatesOf(f);
+    // 13. The quilting editor's controls follow the editor.
+    if (f.QuiltMode && QuiltControlsRefreshLink)
+        EdGuard("quilting controls", [this] { QuiltControlsRefreshLink(WinSlot); });
     // 14. The selection frames follow the highlight pulse.
     if (Shp[4]->isVisible()) CursorFrameMove(*Shp[4], *Shp[5], 2, 0, 0, 0, 0);
     CursorMarkerPulse();

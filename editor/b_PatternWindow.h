@@ -51,6 +51,9 @@ inline std::function<void(int16_t slot, int16_t code, int16_t button, int16_t sh
 // fails with an error (no window shows quilting controls without it).
 inline std::function<void(int16_t slot, int16_t mode)> QeditorControlsSyncLink;
 void QeditorControlsSync(int16_t slot, int16_t mode);
+// The timer's refresh of the quilting editor's controls while it is open
+// (skipped while unset).
+inline std::function<void(int16_t slot)> QuiltControlsRefreshLink;
 
 // Parts of a pattern window that tests or other modules may take over: the
 // panel pictures and button cursors (by default the window's own, with its

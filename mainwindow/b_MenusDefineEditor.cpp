@@ -214,6 +214,35 @@ void MdePopups(MenuBuilder& b) {
     b.CloseItems(symbols, "m_SymbolsOp");
 }
 
+// The quilting path editor's pop-ups: the insertion options and the path
+// commands with their submenus (captions without a text come from PopupIni).
+void MdeQedit(MenuBuilder& b) {
+    QMenu* ins = b.Popup("m_QedInsOp");
+    MdeAdd(b, ins, "m_QedInsOp",
+           {{0, "Insert", 0}, {1, "Hang", 0}, {2, nullptr, 0}, {3, "Chain", 0}, {98, nullptr, 0},
+            {99, "Close this menu", TextId(0x140B)}});
+    QMenu* more = b.Popup("m_QedMoreOp");
+    MdeAdd(b, more, "m_QedMoreOp",
+           {{1, "Reflect", 0}, {2, "Reflect and close", 0}, {10, nullptr, 0},
+            {11, "Change start point", TextId(0x1037)}});
+    QMenu* ar = b.Sub(more, "m_QedMoreOp", 12, "Circular array", TextId(0x103A), "m_QedMoreOpAr");
+    static const char* const kCopies[7] = {"2", "3", "4", "5", "6", "7", "8"};
+    for (int16_t i = 2; i <= 8; ++i) b.Item(ar, "m_QedMoreOpAr", i, kCopies[i - 2], 0);
+    MdeAdd(b, more, "m_QedMoreOp",
+           {{20, nullptr, 0}, {21, "Revert sewing direction", TextId(0x1038)}, {22, "Rotate", TextId(0x103B)},
+            {23, "Apply effect...", TextId(0x103C)}});
+    QMenu* wd = b.Sub(more, "m_QedMoreOp", 24, "Insert word", TextId(0x103E), "m_QedMoreOpWd");
+    MdeAdd(b, wd, "m_QedMoreOpWd",
+           {{0, "Word...", TextId(0x1411)}, {1, "Apply effect...", TextId(0x103C)}, {10, nullptr, 0},
+            {11, "Always rotated", 0}});
+    QMenu* it = b.Sub(wd, "m_QedMoreOpWd", 12, "Italic", 0, "m_QedMoreOpWdIt");
+    MdeAdd(b, it, "m_QedMoreOpWdIt", {{0, "0\xB0", 0}, {1, "15\xB0", 0}, {2, "30\xB0", 0}});
+    MdeAdd(b, wd, "m_QedMoreOpWd", {{20, nullptr, 0}, {21, "Insert", 0}, {22, "Hang", 0}});
+    MdeAdd(b, more, "m_QedMoreOp",
+           {{30, nullptr, 0}, {31, "Cut", TextId(0x1401)}, {32, "Copy", TextId(0x1402)},
+            {33, "Delete points", TextId(0x103D)}, {98, nullptr, 0}, {99, "Close this menu", TextId(0x140B)}});
+}
+
 } // namespace
 
 void MenusDefEditor(MenuBuilder& b) {
@@ -222,6 +251,7 @@ void MenusDefEditor(MenuBuilder& b) {
     MdeEmbEdit(b);
     MdeToolLists(b);
     MdePopups(b);
+    MdeQedit(b);
 }
 
 } // namespace tme

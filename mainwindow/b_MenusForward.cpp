@@ -20,6 +20,7 @@
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
+#include "quilting/UI_QltPanel.h"
 
 #include <QCoreApplication>
 
@@ -258,6 +259,8 @@ void MenusHandlersInstall() {
     ToolMenusHandlersInstall();
     // The palette sub-menus and the colour panels' pop-ups.
     PaletteMenusInstall();
+    // The quilting editor's pop-ups.
+    QltMenusHandlersInstall();
 }
 
 } // namespace tme

@@ -61,6 +61,7 @@
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
 #include "quilting/b_Quilting.h"
+#include "quilting/UI_QltPanel.h"
 #include "render/b_BaseLayer.h"
 #include "render/b_Overlay.h"
 #include "render/b_ViewContext.h"
@@ -183,11 +184,6 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING_QUIET(MotifCountLink, "The motif library is not built yet.", int32_t(0)),
         TM_MISSING_QUIET(CharmCountLink, "The charm library is not built yet.", int16_t(0)),
         TM_MISSING_QUIET(CurrentViewKindLink, "The library views are not built yet.", int16_t(0)),
-        // The quilting path editor's place in the pattern window.
-        TM_MISSING(QuiltEventLink, "The quilting path editor is not built into the pattern window yet."),
-        TM_MISSING(QuiltEditorEventLink, "The quilting path editor is not built into the pattern window yet."),
-        TM_MISSING(QeditorControlsSyncLink, "The quilting path editor is not built into the pattern window yet."),
-        TM_MISSING_SILENT(QuiltViewInit, "The quilting path editor is not built into the pattern window yet."),
         // The pointer lines over the main window.
         TM_MISSING_SILENT(ObjectView.MainPointerLineHide, "The pointer lines of the main window are not built yet."),
         // The editing tools of the pattern window whose press, release or
@@ -379,6 +375,7 @@ void EditorHostInstall() {
 void ObjectLinksInstall() {
     ObjectHostLink();
     QltInstallLinks();
+    QltInstallEditorLinks();
     c_Object::MouseDownLink = [](c_Object& o, int16_t button, float x, float y, int16_t shift) {
         o.MouseDown(button, x, y, shift);
     };
@@ -488,6 +485,11 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(ObjectHost.QuiltSave, LinkKind::Wired, ""),
             TM_LINK_ROW(ObjectHost.QuiltLoad, LinkKind::Wired, ""),
             TM_LINK_ROW(ObjectHost.QuiltControls, LinkKind::Wired, ""),
+            TM_LINK_ROW(QuiltEventLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(QuiltEditorEventLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(QeditorControlsSyncLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(QuiltControlsRefreshLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(QuiltViewInit, LinkKind::Wired, ""),
             TM_LINK_ROW(ObjectHost.RecordRead, LinkKind::Wired, ""),
             TM_LINK_ROW(ObjectHost.RecordWrite, LinkKind::Wired, ""),
             TM_LINK_ROW(ObjectHost.ObjectAt, LinkKind::Wired, ""),

@@ -15,6 +15,7 @@
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
+#include "platform/PictureBox.h"
 #include "quilting/b_Quilting.h"
 
 namespace tme {
@@ -53,11 +54,8 @@ void c_Qeditor::Behaviour(int16_t code, int16_t value) {
     switch (code) {
     case -9: AutoApply = b; return;
     case -1:
-        // The tool change is an undo step of the editor: it fails before
-        // anything changes while the editor's undo is not linked.
-        if (!QedUndoSave) RaiseError(ErrInvalidArgument, "the path editor's undo is not linked");
-        BehaveSave = {};
-        QedUndoSave(2, 0, 255, 255, 0);
+        QedBehaviourReset();
+        QedUndoSave(2, 0, 255, 255, 0.0f);
         Mode = value;
         SubMode = 0;
         QedRefresh(0, 0);
@@ -92,7 +90,7 @@ void c_Qeditor::Behaviour(int16_t code, int16_t value) {
     }
     if (AutoApply == 1) {
         QedApplyBehaviour();
-        if (QedDraw) QedDraw(0, true);
+        QedDraw(0, true);
     }
 }
 
@@ -145,11 +143,22 @@ void c_Qeditor::Init(float pictureWidthTwips, float pictureHeightTwips, int16_t 
         MarkSize = static_cast<int16_t>(std::min(16.0, cell));
     }
     QedApplyBehaviour();
-    if (QedDraw) QedDraw(0, redraw);
+    QedDraw(0, redraw);
+}
+
+void c_Qeditor::Init(DrawSurface* view, int16_t refWidth, int16_t refHeight, int16_t originX, int16_t originY,
+                     int16_t viewWidth, int16_t viewHeight, int32_t colour1, int32_t colour2, int32_t colour3,
+                     bool redraw) {
+    ViewPic = view;
+    ViewImage = view ? view->Image().copy() : QImage();
+    const float w = view ? view->Width() : 0.0f;
+    const float h = view ? view->Height() : 0.0f;
+    Init(w, h, refWidth, refHeight, originX, originY, viewWidth, viewHeight, colour1, colour2, colour3, redraw);
 }
 
 void c_Qeditor::ClassPushControls() {
-    pushed_.push_back({OrgX, OrgY, ScaleX, ScaleY, ViewW, ViewH, ColPath, ColGrid, ColGrid2, MarkSize});
+    pushed_.push_back({OrgX, OrgY, ScaleX, ScaleY, ViewW, ViewH, ColPath, ColGrid, ColGrid2, MarkSize, ViewPic,
+                       ViewImage});
 }
 
 void c_Qeditor::ClassPopControls() {
@@ -166,6 +175,8 @@ void c_Qeditor::ClassPopControls() {
     ColGrid = b.ColGrid;
     ColGrid2 = b.ColGrid2;
     MarkSize = b.MarkSize;
+    ViewPic = b.View;
+    ViewImage = b.Image;
 }
 
 void c_Qeditor::ClassContentSave(QuiltPathBlock& out) const {
@@ -198,24 +209,28 @@ bool c_Qeditor::ClassContentLoad(const QuiltPathBlock& block) {
     return true;
 }
 
-void c_Qeditor::QedRefresh(int16_t, int16_t subMode) {
+void c_Qeditor::QedRefresh(int16_t trackCursor, int16_t subMode) {
     HotPoint = 0;
-    BehaveSave[0] = 0;
+    QedOverrideOff();
     BehaveA = static_cast<int16_t>(BehaveA & ~16);
     if (Mode == -1) {
         RefCount = 0;
         SubMode = subMode;
+        if (subMode != 0) QedOverrideOn();
     } else if (Mode == 0 || Mode == 1) {
         if (PathCount != 0) {
-            RefPts.assign(2, QltPathPoint{});
             RefPts[0] = Path[static_cast<size_t>(PathCount)];
             RefCount = 1;
+        } else {
+            RefCount = 0;
         }
     } else if (Mode >= 2 && Mode <= 9) {
+        QedOverrideOn();
         RefCount = 0;
     }
     QedApplyBehaviour();
-    if (QedDraw) QedDraw(0, true);
+    QedDraw(0, true);
+    QedCursorTrack(trackCursor != 0);
 }
 
 void c_Qeditor::QedApplyBehaviour() {

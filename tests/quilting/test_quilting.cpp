@@ -60,12 +60,12 @@ TEST_F(QuiltEditorSettings, SettersLimitTheirValues) {
 
 TEST_F(QuiltEditorSettings, BehaviourCodes) {
     c_Qeditor& e = Editor();
-    int draws = 0;
-    e.QedDraw = [&](int32_t, bool) { ++draws; };
+    const int64_t start = e.DrawCount;
+    auto draws = [&] { return e.DrawCount - start; };
     e.Behaviour(-9, 1);
-    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(draws(), 0);
     e.Behaviour(20, 1);
-    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(draws(), 1);
     // Code 3 with 0 keeps the step and clears the grid bit.
     e.Behaviour(3, 0);
     EXPECT_EQ(e.GridStep, 10);
@@ -74,25 +74,27 @@ TEST_F(QuiltEditorSettings, BehaviourCodes) {
     EXPECT_EQ(e.GridStep, 25);
     EXPECT_EQ(e.BehaveB & 1, 1);
     e.Behaviour(-9, 0);
-    const int before = draws;
+    const int64_t before = draws();
     e.Behaviour(12, 1);
     EXPECT_EQ(e.BehaveA & 4, 4);
-    EXPECT_EQ(draws, before);
+    EXPECT_EQ(draws(), before);
     // While the override is on, bit 1 stays set.
     e.BehaveSave[0] = 1;
     e.Behaviour(0, 0);
     EXPECT_EQ(e.BehaveA, 2);
     e.Behaviour(11, 0);
     EXPECT_EQ(e.BehaveA, 2);
-    // A tool change needs the editor's undo: without it nothing changes.
-    EXPECT_THROW(e.Behaviour(-1, 3), RuntimeError);
-    EXPECT_EQ(e.Mode, -1);
-    int undo = 0;
-    e.QedUndoSave = [&](int16_t, int16_t, int16_t, int16_t, int16_t) { ++undo; };
+    // A tool change is an undo step of the editor.
+    e.BehaveSave[0] = 0;
     e.Behaviour(-1, 3);
-    EXPECT_EQ(undo, 1);
+    EXPECT_EQ(e.UndoCount, 1);
+    EXPECT_EQ(e.UndoList[1].Pt.Kind, 249);
+    EXPECT_EQ(e.UndoList[1].Index, -1);
     EXPECT_EQ(e.Mode, 3);
     EXPECT_EQ(WindowTable[4].QuiltState[0], 3);
+    e.QedUndoLoad();
+    EXPECT_EQ(e.Mode, -1);
+    EXPECT_EQ(e.UndoCount, 0);
 }
 
 using QuiltGeometry = EditorFixture;
