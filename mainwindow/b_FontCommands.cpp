@@ -11,6 +11,8 @@
 #include "mainwindow/b_ToolPalette.h"
 #include "mainwindow/b_FileCommands.h"
 #include "pattern/b_HandlerObjects.h"
+#include "pattern/b_PatternDefinition.h"
+#include "pattern/b_StitchedFonts.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
 #include "render/b_Redraw.h"
@@ -110,6 +112,61 @@ bool MyTextCommand() {
     return true;
 }
 
+bool FontSamplePattern(int16_t gap) {
+    const FontSheetInfo sheet = FontSheet;
+    const int16_t sourceWindow = CurrentWindow;
+    std::shared_ptr<c_Object> source = ObjectOfWindowIfAny(sourceWindow);
+    const int32_t w = sheet.GlyphWidth, h = sheet.GlyphHeight;
+    // Only a sheet its reader described can be laid out; anything else (or a
+    // glyph size no font cell can take) is said and changes nothing.
+    if (!sheet.Read || !source || w < 1 || h < 1 || w > 255 || h > 255 || sheet.PerRow < 1 || gap < 0) {
+        TellMe(-100, LangText(0x384C));
+        return false;
+    }
+    if (AskMe(19, 0) != kAnswerConfirm) return false;
+    FloatMsgShow(1, LangText(0x3A0D));
+    bool opened = false;
+    try {
+        PatWidth = static_cast<int16_t>(FontPatternSide(w));
+        PatHeight = static_cast<int16_t>(FontPatternSide(h));
+        PatternReset(true);
+        PatTitle = sheet.FontName;
+        PatAuthor = sheet.Second;
+        PatCopyright = sheet.Third;
+        opened = FontWindowOpenFc(w, h, std::clamp<int32_t>(sheet.Descent, 0, FontBelowMax(h)));
+        std::shared_ptr<c_Object> target = opened ? ObjectOfWindowIfAny(CurrentWindow) : nullptr;
+        if (target) {
+            int32_t x = 1, y = 1;
+            for (char ch : FontSheetCharacters(sheet)) {
+                const int16_t k = FontGlyphIndex(static_cast<unsigned char>(ch), false);
+                const bool inside = x + w - 1 <= source->Width && y + h - 1 <= source->Height;
+                if (k != 0 && inside) {
+                    const int16_t clip = source->AreaCopyToObject(static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                                                  static_cast<int16_t>(x + w - 1),
+                                                                  static_cast<int16_t>(y + h - 1), "FontClip");
+                    target->AreaPasteFromObject(static_cast<int16_t>(((k - 1) % 12) * (w + 1) + 2),
+                                                static_cast<int16_t>(((k - 1) / 12) * (h + 1) + 2), clip);
+                    ObjectFree(clip, true);
+                }
+                x += w + gap;
+                if (x >= (w + gap) * sheet.PerRow) {
+                    x = 1;
+                    y += h + gap;
+                }
+            }
+            target->ColorRemove(-1, 0, 0);
+            target->ClassSetData(0, 0);
+            Redraw(*target, 0, 0);
+        }
+    } catch (const std::exception& e) {
+        FloatMsgShow(0, {});
+        TellMe(-100, e.what());
+        return false;
+    }
+    FloatMsgShow(0, {});
+    return opened;
+}
+
 void FontCommandsInstall() {
     MenuCommandLink = [previous = MenuCommandLink](const std::string& menu, int16_t index) {
         if (menu == "m_ChBtOp" && index == 2) {
@@ -127,6 +184,7 @@ void FontCommandsInstall() {
         return previous && previous(menu, index);
     };
     FontCellDialogLink = FontBaseLineDialog;
+    FontSamplePatternLink = [](int16_t) { FontSamplePattern(0); };
 }
 
 } // namespace tme

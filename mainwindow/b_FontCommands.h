@@ -23,6 +23,11 @@ void FontBaseLineDialog(int16_t slot);
 // with the charm tool. True when a charm was made.
 bool MyTextCommand();
 
+// The sheet of another program's stitched font that the File menu has just
+// opened, laid out as a stitched font in a new window (after the user agreed);
+// gap: the empty cells between the sheet's glyphs. True when it was opened.
+bool FontSamplePattern(int16_t gap);
+
 // Installs the commands (menu commands through MenuCommandLink, the window's
 // base-line button through FontCellDialogLink).
 void FontCommandsInstall();

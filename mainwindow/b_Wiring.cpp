@@ -173,7 +173,6 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING(MenuLinks.SettingsDialog, "The display settings dialog is not built yet."),
         TM_MISSING(ForwardDialogs.CharmStyle, "The charm style dialog is not built yet."),
         TM_MISSING(CharmCommands.GradientDialog, "The charm colour dialog is not built yet."),
-        TM_MISSING(FontSamplePatternLink, "The sample pattern of a stitched font is not built yet."),
         // Picture import.
         TM_MISSING_UNSET(PictureImportLink,
                          "The picture import is not built yet: picture files are refused with a message that "
@@ -456,6 +455,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(InputTextShow, LinkKind::Wired, ""),
             TM_LINK_ROW(FontCellDialogLink, LinkKind::Wired, ""),
             TM_LINK_ROW(FillPatternDialogLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(FontSamplePatternLink, LinkKind::Wired, ""),
             // The File menu.
             TM_LINK_ROW(FileSaveAsLink, LinkKind::Wired, ""),
             TM_LINK_ROW(SaveJobDoneLink, LinkKind::Wired, ""),

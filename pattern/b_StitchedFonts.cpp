@@ -87,6 +87,17 @@ std::string FontFirstChar() {
     return {};
 }
 
+std::string FontSheetCharacters(const FontSheetInfo& sheet) {
+    std::string list;
+    if (sheet.Capitals)
+        for (char c = 'A'; c <= 'Z'; ++c) list += c;
+    if (sheet.Smalls)
+        for (char c = 'a'; c <= 'z'; ++c) list += c;
+    if (sheet.Digits)
+        for (char c = '0'; c <= '9'; ++c) list += c;
+    return list + sheet.Further;
+}
+
 bool StitchedFontLoad(const std::string& path) {
     if (FontChars[1].Code == 0) FontCharsInit();
     const int16_t previous = CurrentWindow;

@@ -68,6 +68,23 @@ bool StitchedFontLoad(const std::string& path);
 // The object-table slot of the loaded font (0: none).
 inline int16_t FontObjectIndex = 0;
 
+// What the reader of another program's stitched-font file tells of the sheet
+// it loaded (the glyphs side by side in rows); Read is false while no such
+// file was read.
+struct FontSheetInfo {
+    bool Read = false;
+    std::string FontName, Second, Third;
+    int16_t GlyphWidth = 0, GlyphHeight = 0, Descent = 0;
+    bool Capitals = false, Smalls = false, Digits = false;
+    std::string Further;
+    int16_t PerRow = 0;
+};
+inline FontSheetInfo FontSheet;
+
+// The characters of a sheet in its order: "A".."Z", "a".."z", "0".."9" as
+// it holds them, then the further characters.
+std::string FontSheetCharacters(const FontSheetInfo& sheet);
+
 // The glyph cell of the loaded font (from its saved window settings).
 inline int16_t FontCellWidth = 0;
 inline int16_t FontCellHeight = 0;

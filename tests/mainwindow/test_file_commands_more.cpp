@@ -30,6 +30,8 @@
 #include "formats/b_OwnFileTest.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_FontCommands.h"
+#include "pattern/b_StitchedFonts.h"
 #include "mainwindow/b_MainClock.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_ReaderChoice.h"
@@ -544,3 +546,53 @@ TEST_F(FileCommandsMore, AStitchedFontSavedElsewhereIsCopiedWholeIntoTheFontsFol
 }
 
 } // namespace
+
+// The sheet of another program's stitched font: the glyphs stand side by side
+// (here 2 x 3 cells each, the capitals); agreed to, they are laid out in the
+// glyph grid of a new stitched-font window.
+TEST_F(FileCommandsMore, AFontSheetIsLaidOutAsAStitchedFont) {
+    const FontSheetInfo savedSheet = FontSheet;
+    FontCharsInit();
+    PictureImportLink = [](const std::string&) -> int16_t {
+        PatternReset(false);
+        PatWidth = 52;
+        PatHeight = 3;
+        PatternReset(true);
+        Pens[1] = Pens[0];
+        Pens[1].MakerCode[1] = "DMC";
+        Pens[1].FlossNo[1] = "310";
+        Pens[1].Colors[0] = Pens[1].Colors[1] = Color(0);
+        PenCount = 1;
+        CellRecords = CellRecordTable{CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
+        CellGrid.Redim(52, 3);
+        CellGrid(1, 1) = 1;   // "A"
+        CellGrid(3, 1) = 1;   // "B"
+        CellGrid(4, 3) = 1;
+        FontImported = -1;
+        FontSheet = FontSheetInfo{true, "Sheet font", "Maker", "Free", 2, 3, 1, true, false, false, "", 26};
+        return kReaderTrue;
+    };
+    const std::string path = dir_.file("work/sheet.png");
+    WriteFile(path, "x");
+    PendingOpenPath = path;
+    const auto yes = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& d) { d.Btn[1]->click(); });
+    FileMenuClick(kFileOpen);
+    const int16_t slot = CurrentWindow;
+    const WindowSlot& w = WindowTable[slot];
+    EXPECT_EQ(w.FontWidth, 2);
+    EXPECT_EQ(w.FontHeight, 3);
+    EXPECT_EQ(w.FontBelow, 1);
+    auto font = ObjectOfWindowIfAny(slot);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->Width, 37);
+    EXPECT_EQ(font->Height, 49);
+    const auto on = [&](int x, int y) { return font->CellGrid(x, y) != 0; };
+    EXPECT_TRUE(on(2, 2));    // "A", glyph 1
+    EXPECT_TRUE(on(5, 2));    // "B", glyph 2, one empty column after the first cell
+    EXPECT_TRUE(on(6, 4));
+    EXPECT_FALSE(on(3, 2));
+    std::string title;
+    font->ClassGetInfo(1, title);
+    EXPECT_EQ(title, "Sheet font");
+    FontSheet = savedSheet;
+}
