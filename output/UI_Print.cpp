@@ -483,6 +483,7 @@ void UI_Print::MrgClick() {
     const int16_t minimum = MarginCheck();
     if (Mrg->currentIndex() < minimum) {
         if (active_) TellMe(30);
+        CursorToControl(Mrg);
         updating_ = true;
         PrintMrg = static_cast<int16_t>(minimum + 1);
         Mrg->setCurrentIndex(minimum);
@@ -723,6 +724,7 @@ void UI_Print::WriteResults(int choice) {
 }
 
 void UI_Print::FormActivate() {
+    CursorToControl(Btn[0]);
     active_ = true;
     MarginCheck();
     Btn[0]->setFocus();

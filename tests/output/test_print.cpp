@@ -791,3 +791,29 @@ TEST(PrintPageMap, SheetsLieForChartsWiderThanHigh) {
     in.Across = 2;
     EXPECT_FALSE(PageMapCompute(in).Landscape);
 }
+
+// The margin list guards the printer: a rule's minimum replaces a smaller
+// margin; a printer that no rule names warns below one inch.
+TEST_F(PrintTest, TheMarginListKeepsToThePrintersRule) {
+    const int16_t slot = Halves(30, 20);
+    PrinterList.assign(1, PrinterEntry{});
+    PrinterList.push_back(PrinterEntry{kPdfPrinterName, -1});
+    PrintDev = kPdfPrinterName;
+    UI_Print form(slot);
+    form.MarginRules = {{"PDF*", 2}};
+    form.Mrg->setCurrentIndex(0);
+    EXPECT_EQ(form.Mrg->currentIndex(), 2);
+    EXPECT_EQ(PrintMrg, 3);
+    EXPECT_TRUE(form.MrgBox->isHidden());
+    // No rule for the printer: a warning below one inch, none at one inch.
+    form.MarginRules.clear();
+    form.Mrg->setCurrentIndex(1);
+    EXPECT_EQ(PrintMrg, 2);
+    EXPECT_FALSE(form.MrgBox->isHidden());
+    EXPECT_FALSE(form.Btn[1]->toolTip().isEmpty());
+    form.Mrg->setCurrentIndex(6);
+    EXPECT_TRUE(form.MrgBox->isHidden());
+    EXPECT_TRUE(form.Btn[1]->toolTip().isEmpty());
+    form.CloseWith(0);
+    EXPECT_EQ(DialogKind, 0);
+}
