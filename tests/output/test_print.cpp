@@ -811,9 +811,12 @@ TEST_F(PrintTest, TheMarginListKeepsToThePrintersRule) {
     form.Mrg->setCurrentIndex(1);
     EXPECT_EQ(PrintMrg, 2);
     EXPECT_FALSE(form.MrgBox->isHidden());
+    EXPECT_FALSE(form.Wrn->isHidden());
+    EXPECT_EQ(form.Wrn->pixmap().size(), QSize(16, 16));   // the warning sign
     EXPECT_FALSE(form.Btn[1]->toolTip().isEmpty());
     form.Mrg->setCurrentIndex(6);
     EXPECT_TRUE(form.MrgBox->isHidden());
+    EXPECT_TRUE(form.Wrn->isHidden());
     EXPECT_TRUE(form.Btn[1]->toolTip().isEmpty());
     form.CloseWith(0);
     EXPECT_EQ(DialogKind, 0);
