@@ -422,13 +422,9 @@ UI_Print::UI_Print(int16_t window) : ModalForm(true), window_(window) {
         Opl[size_t(i)]->setEnabled(cards);
     }
     Opt[10]->setEnabled(false);
-    Lbl[11]->clear();
-    if (cards && obj) {
-        obj->ClassSetData(0, 0);
-        Lbl[11]->setText(AnsiToQString(LangText(0x501A, std::to_string(obj->Height), std::to_string(obj->Width),
-                                                std::to_string(obj->PenCount + 1)) +
-                                       "  " + PrintPagesText(Printer())));
-    }
+    cards_ = cards;
+    if (cards && obj) obj->ClassSetData(0, 0);
+    CardLabelUpdate();
     PrintPageList = PrintPageListOf(1, 1);
     OptionListsFill();
     PageMapUpdate();
@@ -726,6 +722,17 @@ void UI_Print::PageMapUpdate() {
     const int top = static_cast<int>((4800 - MapNow.Down * MapNow.H) / 2 + 120) / 15;
     Map->setGeometry(left, top, map.width(), map.height());
     Map->setPixmap(QPixmap::fromImage(map));
+    // The cards' page count follows the paper and margins too.
+    CardLabelUpdate();
+}
+
+void UI_Print::CardLabelUpdate() {
+    Lbl[11]->clear();
+    const std::shared_ptr<c_Object> obj = ObjectOfWindowIfAny(window_);
+    if (!cards_ || !obj) return;
+    Lbl[11]->setText(AnsiToQString(LangText(0x501A, std::to_string(obj->Height), std::to_string(obj->Width),
+                                            std::to_string(obj->PenCount + 1)) +
+                                   "  " + PrintPagesText(Printer())));
 }
 
 int32_t UI_Print::OptionWord() const {

@@ -132,6 +132,8 @@ private:
     bool active_ = false;
     bool updating_ = false;
     bool mapBusy_ = false;
+    bool cards_ = false;   // the pattern can be printed as knitting cards
+    void CardLabelUpdate();
 };
 
 // The File menu's print services.
