@@ -12,11 +12,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
+#include "core/b_FormDressing.h"
 #include "core/b_Misc.h"
 #include "core/b_ProgramState.h"
 #include "core/b_Text.h"
@@ -29,6 +31,7 @@
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
+#include "pattern/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
@@ -40,6 +43,24 @@
 namespace tme {
 
 namespace {
+
+// The 16 x 16 warning sign beside the Print button: a yellow triangle with
+// a dark edge and an exclamation mark, on a transparent ground.
+QImage PrnWarningIcon() {
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QPointF tri[3] = {{8.0, 1.0}, {15.0, 14.5}, {1.0, 14.5}};
+    p.setPen(QPen(QColor(120, 80, 0), 1.0));
+    p.setBrush(QColor(255, 204, 0));
+    p.drawPolygon(tri, 3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0));
+    p.drawRect(QRectF(7.25, 5.0, 1.5, 5.5));
+    p.drawRect(QRectF(7.25, 11.5, 1.5, 1.5));
+    return icon;
+}
 
 QRect PrnDlgPx(int l, int t, int w, int h) { return QRect(l / 15, t / 15, w / 15, h / 15); }
 QString PrnDlgText(int16_t id, const std::string& a1 = {}, const std::string& a2 = {}, const std::string& a3 = {}) {
@@ -319,9 +340,15 @@ UI_Print::UI_Print(int16_t window) : ModalForm(true), window_(window) {
     Map->setGeometry(PrnDlgPx(6450, 120, 4800, 4800));
     Map->setObjectName("Map");
     Map->installEventFilter(this);
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setScaledContents(true);
+    Image1->setGeometry(PrnDlgPx(120, 120, 960, 960));
+    IgnoreErrors([&] { PictureLoad(Image1, SkinFolder() + "img-prn.png"); });
+    Image1->lower();
     Wrn = new QLabel(this);
-    Wrn->setText("\u26A0");
-    Wrn->setStyleSheet("color: rgb(200,0,0); font-weight: bold;");
+    Wrn->setObjectName("Wrn");
+    Wrn->setPixmap(QPixmap::fromImage(PrnWarningIcon()));
     Wrn->hide();
     Btn[0] = new QPushButton(PrnDlgText(0x5001), this);
     Btn[1] = new QPushButton(PrnDlgText(0x5002), this);
@@ -395,13 +422,9 @@ UI_Print::UI_Print(int16_t window) : ModalForm(true), window_(window) {
         Opl[size_t(i)]->setEnabled(cards);
     }
     Opt[10]->setEnabled(false);
-    Lbl[11]->clear();
-    if (cards && obj) {
-        obj->ClassSetData(0, 0);
-        Lbl[11]->setText(AnsiToQString(LangText(0x501A, std::to_string(obj->Height), std::to_string(obj->Width),
-                                                std::to_string(obj->PenCount + 1)) +
-                                       "  " + PrintPagesText(Printer())));
-    }
+    cards_ = cards;
+    if (cards && obj) obj->ClassSetData(0, 0);
+    CardLabelUpdate();
     PrintPageList = PrintPageListOf(1, 1);
     OptionListsFill();
     PageMapUpdate();
@@ -483,6 +506,7 @@ void UI_Print::MrgClick() {
     const int16_t minimum = MarginCheck();
     if (Mrg->currentIndex() < minimum) {
         if (active_) TellMe(30);
+        CursorToControl(Mrg);
         updating_ = true;
         PrintMrg = static_cast<int16_t>(minimum + 1);
         Mrg->setCurrentIndex(minimum);
@@ -698,6 +722,17 @@ void UI_Print::PageMapUpdate() {
     const int top = static_cast<int>((4800 - MapNow.Down * MapNow.H) / 2 + 120) / 15;
     Map->setGeometry(left, top, map.width(), map.height());
     Map->setPixmap(QPixmap::fromImage(map));
+    // The cards' page count follows the paper and margins too.
+    CardLabelUpdate();
+}
+
+void UI_Print::CardLabelUpdate() {
+    Lbl[11]->clear();
+    const std::shared_ptr<c_Object> obj = ObjectOfWindowIfAny(window_);
+    if (!cards_ || !obj) return;
+    Lbl[11]->setText(AnsiToQString(LangText(0x501A, std::to_string(obj->Height), std::to_string(obj->Width),
+                                            std::to_string(obj->PenCount + 1)) +
+                                   "  " + PrintPagesText(Printer())));
 }
 
 int32_t UI_Print::OptionWord() const {
@@ -723,6 +758,7 @@ void UI_Print::WriteResults(int choice) {
 }
 
 void UI_Print::FormActivate() {
+    CursorToControl(Btn[0]);
     active_ = true;
     MarginCheck();
     Btn[0]->setFocus();

@@ -94,7 +94,8 @@ public:
     std::array<QPushButton*, 2> Btn{};
     QLabel* Map = nullptr;       // the page map (Lst(1))
     QFrame* MrgBox = nullptr;
-    QLabel* Wrn = nullptr;
+    QLabel* Wrn = nullptr;       // the warning icon of the margin check
+    QLabel* Image1 = nullptr;    // the skin's picture of the dialog
     QFrame* Frame1 = nullptr;
     QTimer* Tim = nullptr;
 
@@ -131,6 +132,8 @@ private:
     bool active_ = false;
     bool updating_ = false;
     bool mapBusy_ = false;
+    bool cards_ = false;   // the pattern can be printed as knitting cards
+    void CardLabelUpdate();
 };
 
 // The File menu's print services.

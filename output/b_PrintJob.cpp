@@ -935,8 +935,10 @@ int16_t ChartPagesRenderOf(PrinterObject& printer, c_Object& object, int16_t win
         if (!mirror && (options & kPrintOptCharms) != 0) CharmPagesPrintPj(job);
         if (!mirror && (options & kPrintOptInfo) != 0) InfoPagePrintPj(job);
         if (!mirror && (options & kPrintOptCards) != 0) {
-            // The cards continue the job: a failure there drops the job too.
-            if (InfoCardRender(printer, object, window, true) != 0) RaiseError(ErrDeviceIO, "knitting cards");
+            // The cards continue the job: cards that cannot be printed give
+            // the job's answer, and the pages printed before them are kept.
+            const int16_t cards = InfoCardRender(printer, object, window, true);
+            if (cards != 0) result = cards;
         }
         printer.EndDoc();
     } catch (const std::exception&) {

@@ -5,6 +5,7 @@ Writes, below the resources folder given as the only argument (default: the
 resources folder of this source tree):
 
   Skins/<scheme>/img-new.png   picture of the new-pattern dialog, 32 x 32
+  Skins/<scheme>/img-prn.png   picture of the print dialog, 64 x 64
   Skins/<scheme>/img-typ.png   the four pattern-type icons, 187 x 16: cross
                                stitch at x 0, knitting at 57, latch hook at
                                114, quilting at 171, each 16 pixels wide
@@ -93,6 +94,29 @@ def new_picture(scheme):
     for x0, y0, x1, y1 in ((2, 2, 29, 2), (2, 29, 29, 29), (2, 2, 2, 29), (29, 2, 29, 29)):
         cv.line(x0, y0, x1, y1, dark)
     return png_bytes(32, 32, cv.px)
+
+
+def print_picture(scheme):
+    main, light, dark = (rgb(v) for v in SCHEMES[scheme])
+    cv = Canvas(64, 64, light)
+    # A sheet with a chart coming out of a printer.
+    cv.rect(16, 4, 47, 34, (255, 255, 255))
+    for k in range(18, 46, 4):
+        cv.line(k, 6, k, 32, (200, 200, 200))
+    for k in range(6, 33, 4):
+        cv.line(18, k, 45, k, (200, 200, 200))
+    for cx, cy, col in ((22, 10, (200, 40, 40)), (26, 14, (40, 120, 40)), (34, 10, (40, 60, 180)),
+                        (38, 22, (200, 40, 40))):
+        cv.line(cx, cy, cx + 3, cy + 3, col)
+        cv.line(cx + 3, cy, cx, cy + 3, col)
+    cv.rect(6, 30, 57, 52, main)
+    cv.rect(12, 40, 51, 42, dark)
+    cv.rect(48, 34, 52, 36, (60, 180, 60))
+    for x0, y0, x1, y1 in ((6, 30, 57, 30), (6, 52, 57, 52), (6, 30, 6, 52), (57, 30, 57, 52)):
+        cv.line(x0, y0, x1, y1, dark)
+    cv.rect(12, 52, 51, 58, (255, 255, 255))
+    cv.line(12, 58, 51, 58, dark)
+    return png_bytes(64, 64, cv.px)
 
 
 def type_picture(scheme):
@@ -210,6 +234,7 @@ def main():
     for scheme in SCHEMES:
         write(os.path.join(out, "Skins", scheme, "img-new.png"), new_picture(scheme))
         write(os.path.join(out, "Skins", scheme, "img-typ.png"), type_picture(scheme))
+        write(os.path.join(out, "Skins", scheme, "img-prn.png"), print_picture(scheme))
     fabrics = os.path.join(out, "Fabrics")
     write(os.path.join(fabrics, "Aida.plx"), cloth_list("Aida", AIDA))
     write(os.path.join(fabrics, "Evenweave.plx"), cloth_list("Evenweave", EVENWEAVE))

@@ -452,6 +452,7 @@ TEST_F(PrintTest, KnittingCardsAreCountedAndPrintedBottomStripFirst) {
     EXPECT_NEAR(CardMeasure(printer_, 0), 3.75f * 56.692913f, 0.01f);
     EXPECT_EQ(InfoCardRender(printer_, *ObjectOfWindow(CurrentWindow), CurrentWindow, false), 0);
     EXPECT_EQ(static_cast<int32_t>(printer_.PageImages().size()), 2 * down);
+    if (const char* d = getenv("TM_PRINT_SHOTS")) printer_.PageImages()[0].save(QString(d) + "/print-card.png");
     // Cards after the chart: one job.
     EXPECT_EQ(Print(CurrentWindow, 1, 1, kPrintOptCards), 0);
     EXPECT_EQ(static_cast<int32_t>(printer_.PageImages().size()), 1 + 2 * down);
@@ -790,4 +791,68 @@ TEST(PrintPageMap, SheetsLieForChartsWiderThanHigh) {
     in.Height = 150;
     in.Across = 2;
     EXPECT_FALSE(PageMapCompute(in).Landscape);
+}
+
+// The margin list guards the printer: a rule's minimum replaces a smaller
+// margin; a printer that no rule names warns below one inch.
+TEST_F(PrintTest, TheMarginListKeepsToThePrintersRule) {
+    const int16_t slot = Halves(30, 20);
+    PrinterList.assign(1, PrinterEntry{});
+    PrinterList.push_back(PrinterEntry{kPdfPrinterName, -1});
+    PrintDev = kPdfPrinterName;
+    UI_Print form(slot);
+    form.MarginRules = {{"PDF*", 2}};
+    form.Mrg->setCurrentIndex(0);
+    EXPECT_EQ(form.Mrg->currentIndex(), 2);
+    EXPECT_EQ(PrintMrg, 3);
+    EXPECT_TRUE(form.MrgBox->isHidden());
+    // No rule for the printer: a warning below one inch, none at one inch.
+    form.MarginRules.clear();
+    form.Mrg->setCurrentIndex(1);
+    EXPECT_EQ(PrintMrg, 2);
+    EXPECT_FALSE(form.MrgBox->isHidden());
+    EXPECT_FALSE(form.Wrn->isHidden());
+    EXPECT_EQ(form.Wrn->pixmap().size(), QSize(16, 16));   // the warning sign
+    EXPECT_FALSE(form.Btn[1]->toolTip().isEmpty());
+    form.Mrg->setCurrentIndex(6);
+    EXPECT_TRUE(form.MrgBox->isHidden());
+    EXPECT_TRUE(form.Wrn->isHidden());
+    EXPECT_TRUE(form.Btn[1]->toolTip().isEmpty());
+    form.CloseWith(0);
+    EXPECT_EQ(DialogKind, 0);
+}
+
+// The cover with the page map: the page numbers over the pattern's picture,
+// red for the chosen pages and pink for the others, and dotted red lines.
+TEST_F(PrintTest, TheCoverShowsTheMapOfTheChosenPages) {
+    const int16_t slot = Halves(60, 40);
+    PrintCover = 0x20;
+    PrintPageList = ",0001,0005,";
+    ASSERT_EQ(ChartPagesRenderOf(printer_, *ObjectOfWindow(slot), slot, 3, 2, kPrintOptCover, QImage()), 0);
+    const auto& pages = printer_.PageImages();
+    ASSERT_EQ(pages.size(), 3u);   // the cover and chart pages 1 and 5
+    if (const char* d = getenv("TM_PRINT_SHOTS")) pages[0].save(QString(d) + "/print-cover-map.png");
+    // Somewhere on the cover: light red (pink) digits and full red ones.
+    int pink = 0, red = 0;
+    const QImage& c = pages[0];
+    const QRect picture(c.width() / 2 - 150, c.height() / 2 - 100, 300, 200);
+    for (int y = picture.top(); y <= picture.bottom(); ++y)
+        for (int x = picture.left(); x <= picture.right(); ++x) {
+            const QRgb p = c.pixel(x, y);
+            if (qRed(p) > 230 && qGreen(p) > 100 && qGreen(p) < 160 && qBlue(p) > 100 && qBlue(p) < 160) ++pink;
+            if (qRed(p) > 230 && qGreen(p) < 40 && qBlue(p) < 40) ++red;
+        }
+    EXPECT_GT(pink, 20);
+    EXPECT_GT(red, 20);
+    // Without the map option: no pink.
+    PrintCover = 0;
+    ASSERT_EQ(ChartPagesRenderOf(printer_, *ObjectOfWindow(slot), slot, 3, 2, kPrintOptCover, QImage()), 0);
+    pink = 0;
+    const QImage& plain = printer_.PageImages()[0];
+    for (int y = picture.top(); y <= picture.bottom(); ++y)
+        for (int x = picture.left(); x <= picture.right(); ++x) {
+            const QRgb p = plain.pixel(x, y);
+            if (qRed(p) > 230 && qGreen(p) > 100 && qGreen(p) < 160 && qBlue(p) > 100 && qBlue(p) < 160) ++pink;
+        }
+    EXPECT_EQ(pink, 0);
 }
