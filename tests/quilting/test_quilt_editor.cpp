@@ -12,19 +12,24 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include "../TestSupport.h"
 #include "core/UI_InpPtr.h"
 #include "core/b_ProgramState.h"
 #include "core/b_Text.h"
+#include "editor/UI_Editor.h"
 #include "pattern/b_HandlerWindows.h"
 #include "platform/Folders.h"
 #include "platform/PictureBox.h"
 #include "quilting/b_QltFont.h"
 #include "quilting/b_Quilting.h"
+#include "quilting/UI_QltPanel.h"
 #include "quilting/c_Qeditor.h"
 
 using namespace tme;
@@ -761,6 +766,61 @@ TEST_F(QuiltEd, CoincidentPointsAreChosenInThePointerBar) {
     // The third candidate was taken and deleted.
     EXPECT_EQ(e.PathCount, 6);
     EXPECT_EQ(e.Path[6], (QltPathPoint{90, 90, 0}));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The editor's panel
+
+namespace {
+
+TEST_F(QuiltEd, ThePanelsClickMapAndControlsDriveTheEditor) {
+    c_Qeditor& e = Ed();
+    UI_QltPanel panel(nullptr, 5);
+    struct Hit {
+        int x, y;
+        int16_t target;
+    } hits[] = {{30, 40, 10}, {25, 60, 21}, {40, 60, 11}, {32, 85, 22}, {33, 85, 12}, {30, 130, 24},
+                {90, 150, 18}, {90, 175, 19}, {60, 150, 0}, {30, 200, 27}, {30, 255, -1}, {30, 280, -2},
+                {85, 280, -3}, {75, 325, -7}, {90, 325, 0}, {90, 370, -11}, {85, 255, 0}, {10, 40, 0}};
+    for (const Hit& h : hits) EXPECT_EQ(panel.HoverAt(h.x, h.y), h.target) << h.x << "," << h.y;
+    // A disabled check box is no target.
+    panel.Qco[18]->setEnabled(false);
+    EXPECT_EQ(panel.HoverAt(90, 150), 0);
+    panel.Qco[18]->setEnabled(true);
+    // Filled from the editor.
+    e.GridResol(4);
+    e.StitchLength(2.54f);
+    panel.Fill(e);
+    EXPECT_TRUE(panel.Qco[21]->isChecked());    // BehaveB bit 1 (19 at creation)
+    EXPECT_TRUE(panel.Qco[24]->isChecked());    // bit 4
+    EXPECT_FALSE(panel.Qco[22]->isChecked());
+    EXPECT_EQ(panel.Qcg->count(), 8);
+    EXPECT_EQ(panel.Qcg->currentText().trimmed(), QStringLiteral("4"));
+    EXPECT_TRUE(panel.Qcl->currentText().contains(QStringLiteral("1/10"))) << panel.Qcl->currentText().toStdString();
+    EXPECT_TRUE(panel.Qcm[0]->isChecked());
+    // An option button's icon chooses the tool; a check box's icon flips its bit.
+    panel.QeditHover = -3;
+    panel.PanelClick();
+    EXPECT_EQ(e.Mode, 1);
+    const int16_t before = e.BehaveA;
+    panel.QeditHover = 12;
+    panel.PanelClick();
+    EXPECT_EQ(e.BehaveA, static_cast<int16_t>(before ^ 4));
+    // While the controls are being filled nothing reaches the editor.
+    ControlsUpdating = true;
+    panel.QcmClick(4);
+    ControlsUpdating = false;
+    EXPECT_EQ(e.Mode, 1);
+    // The refresh follows the published state and its enable rules.
+    WindowTable[5].QuiltState = {4, 19, 0, 2, 2};
+    panel.WinSlot = 5;
+    panel.Refresh();
+    EXPECT_TRUE(panel.Qcm[5]->isChecked());
+    EXPECT_FALSE(panel.Qco[21]->isEnabled());
+    EXPECT_TRUE(panel.QedImode->isEnabled());
+    EXPECT_FALSE(panel.Qedmore->isEnabled());
 }
 
 } // namespace
