@@ -356,6 +356,21 @@ TEST_F(QuiltEd, TwoPointPathsInsertionsAndReflections) {
     e.QedUndoLoad();
     EXPECT_EQ(PathOf(e), (Pts{{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}));
     EXPECT_EQ(e.UndoCount, 0);
+    // The same before a point: the new copy is the first of the two.
+    e.Mode = 4;
+    e.InsOptions = 0;
+    i = 2;
+    e.QedInsertPoints(i, true);
+    EXPECT_EQ(i, 2);
+    EXPECT_EQ(e.PendingMode, 4);
+    e.RefPts[0] = {6, 6, 0};
+    e.QedMovePoint(i);
+    EXPECT_EQ(e.Path[2], (QltPathPoint{6, 6, 0}));
+    EXPECT_EQ(e.Path[3], (QltPathPoint{10, 0, 0}));
+    EXPECT_EQ(e.Mode, 4);
+    e.QedUndoLoad();
+    EXPECT_EQ(PathOf(e), (Pts{{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}));
+    EXPECT_EQ(e.UndoCount, 0);
     // Reflect and close: the path ends where it started.
     SetPath(e, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
     e.HotPoint = 0;
@@ -507,6 +522,8 @@ TEST_F(QuiltEd, PickingSnappingAndFeedbackThatErasesItself) {
     // Grid snap: 2.37 on a grid of 4 steps is 2.25, 2.35 with the offset.
     e.GridResol(4);
     EXPECT_FLOAT_EQ(e.QedSnapPoint(T(2.37f), 0, true).X, 2.25f);
+    EXPECT_FLOAT_EQ(e.QedSnapPoint(T(2.39f), 0, true).X, 2.5f);
+    EXPECT_FLOAT_EQ(e.QedSnapPoint(T(2.39f), T(7.1f), false).Y, T(7.0f));
     e.CurPt.X = 0.1f;
     EXPECT_FLOAT_EQ(e.QedSnapPoint(T(2.37f), 0, true).X, 2.35f);
     e.CurPt.X = 0.0f;
