@@ -375,7 +375,7 @@ void QltMenuClick(const std::string& menu, int16_t index) {
             e->PopupDo(24, static_cast<int16_t>(index + 40));
         }
         QpSyncPattern(*e);
-    } catch (const RuntimeError& err) {
+    } catch (const std::exception& err) {
         MainStatusNotice(err.what());
     }
 }
@@ -396,7 +396,7 @@ void QltInstallEditorLinks() {
         if (!e) return;
         try {
             e->ClassEvent(code, button, shift, x, y);
-        } catch (const RuntimeError& err) {
+        } catch (const std::exception& err) {
             MainStatusNotice(err.what());
         }
         if (code != 1 && code != -2) QpSyncPattern(*e);

@@ -2,6 +2,9 @@
 // the feedback drawn by exclusive or between repaints, and the tracking of
 // the pointer.
 #include <QCursor>
+#include <QLineF>
+#include <QPainter>
+#include <QPen>
 #include <QPoint>
 
 #include <algorithm>
@@ -209,13 +212,36 @@ void c_Qeditor::QedDraw(int32_t hiPt, bool reset) {
     const float large = QvSize(w * 1.5f * TwipsPerPixelX), medium = QvSize(w * TwipsPerPixelX),
                 small = QvSize(w * 0.5f * TwipsPerPixelX);
     const bool scaled = ScaleX != 0.0f && ScaleY != 0.0f;
+    // Straight segments go to the picture in one pass when nothing is drawn
+    // between them (no dots, arrows or construction lines): a long path
+    // redraws in a fraction of the time of one line call each.
+    const bool batch = v && (BehaveB & (4 | 8 | 64)) == 0 && v->DrawMode() == kQvCopyPen && v->DrawStyle() == 0 &&
+                       v->ScaleMode() == vbTwips;
+    std::vector<QLineF> lines;
+    struct QvArc {
+        QRectF box;
+        int start, span;
+    };
+    std::vector<QvArc> arcs;
     // 9. Segments.
     for (int32_t i = 2; i <= PathCount;) {
         QltPathPoint& p = Path[static_cast<size_t>(i)];
         if (p.Kind == 1 && i < PathCount) {
             const QltPathPoint &a = P(i - 1), &b = P(i + 1);
             if (QedArcThrough3(sx(a), sy(a), sx(p), sy(p), sx(b), sy(b))) {
-                if (v) QedDrawArc(*v, ArcCX, ArcCY, ArcR, static_cast<int32_t>(c0.value), ArcStart, ArcEnd);
+                if (batch) {
+                    // Counter-clockwise as seen from the start to the end angle.
+                    float start = ArcStart < 0 ? ArcStart + kQvTwoPi : ArcStart;
+                    float end = ArcEnd < 0 ? ArcEnd + kQvTwoPi : ArcEnd;
+                    float span = end - start;
+                    if (span < 0) span += kQvTwoPi;
+                    const double rx = ArcR / TwipsPerPixelX, ry = ArcR / TwipsPerPixelY;
+                    arcs.push_back({QRectF(ArcCX / TwipsPerPixelX - rx, ArcCY / TwipsPerPixelY - ry, 2 * rx, 2 * ry),
+                                    static_cast<int>(std::lround(start * 180.0 / kQvPi * 16.0)),
+                                    static_cast<int>(std::lround(span * 180.0 / kQvPi * 16.0))});
+                } else if (v) {
+                    QedDrawArc(*v, ArcCX, ArcCY, ArcR, static_cast<int32_t>(c0.value), ArcStart, ArcEnd);
+                }
                 PathAltAux[static_cast<size_t>(i + 1)] = addAlt(QedToPathX(ArcCX), QedToPathY(ArcCY), 8);
                 if (v && (BehaveB & 8) != 0) {
                     v->SetDrawWidth(1);
@@ -238,7 +264,11 @@ void c_Qeditor::QedDraw(int32_t hiPt, bool reset) {
         }
         if (p.Kind == 0 || p.Kind == 1) {
             const QltPathPoint& a = P(i - 1);
-            if (v) v->Line(sx(a), sy(a), sx(p), sy(p), c0);
+            if (batch)
+                lines.emplace_back(sx(a) / TwipsPerPixelX, sy(a) / TwipsPerPixelY, sx(p) / TwipsPerPixelX,
+                                   sy(p) / TwipsPerPixelY);
+            else if (v)
+                v->Line(sx(a), sy(a), sx(p), sy(p), c0);
             const float mx = (a.X + p.X) / 2.0f, my = (a.Y + p.Y) / 2.0f;
             addAlt(mx, my, 4);
             if (v && (BehaveB & 4) != 0) {
@@ -250,6 +280,12 @@ void c_Qeditor::QedDraw(int32_t hiPt, bool reset) {
             if (v && (BehaveB & 64) != 0) QedDrawArrow(sx(a), sy(a), sx(p), sy(p), QedToScreenX(mx), QedToScreenY(my));
         }
         ++i;
+    }
+    if (batch && (!lines.empty() || !arcs.empty())) {
+        QPainter painter(&v->ImageRef());
+        painter.setPen(QPen(QColor::fromRgb(ColorToQRgb(c0)), std::max<int>(1, w), Qt::SolidLine, Qt::FlatCap));
+        painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+        for (const QvArc& a : arcs) painter.drawArc(a.box, a.start, a.span);
     }
     // 10. The angle dial of a rotation or reflection.
     if (SubMode == 3 || SubMode == 4 || SubMode == 10) {

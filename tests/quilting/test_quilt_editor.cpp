@@ -12,19 +12,24 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include "../TestSupport.h"
 #include "core/UI_InpPtr.h"
 #include "core/b_ProgramState.h"
 #include "core/b_Text.h"
+#include "editor/UI_Editor.h"
 #include "pattern/b_HandlerWindows.h"
 #include "platform/Folders.h"
 #include "platform/PictureBox.h"
 #include "quilting/b_QltFont.h"
 #include "quilting/b_Quilting.h"
+#include "quilting/UI_QltPanel.h"
 #include "quilting/c_Qeditor.h"
 
 using namespace tme;
@@ -351,6 +356,21 @@ TEST_F(QuiltEd, TwoPointPathsInsertionsAndReflections) {
     e.QedUndoLoad();
     EXPECT_EQ(PathOf(e), (Pts{{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}));
     EXPECT_EQ(e.UndoCount, 0);
+    // The same before a point: the new copy is the first of the two.
+    e.Mode = 4;
+    e.InsOptions = 0;
+    i = 2;
+    e.QedInsertPoints(i, true);
+    EXPECT_EQ(i, 2);
+    EXPECT_EQ(e.PendingMode, 4);
+    e.RefPts[0] = {6, 6, 0};
+    e.QedMovePoint(i);
+    EXPECT_EQ(e.Path[2], (QltPathPoint{6, 6, 0}));
+    EXPECT_EQ(e.Path[3], (QltPathPoint{10, 0, 0}));
+    EXPECT_EQ(e.Mode, 4);
+    e.QedUndoLoad();
+    EXPECT_EQ(PathOf(e), (Pts{{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}));
+    EXPECT_EQ(e.UndoCount, 0);
     // Reflect and close: the path ends where it started.
     SetPath(e, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
     e.HotPoint = 0;
@@ -502,6 +522,8 @@ TEST_F(QuiltEd, PickingSnappingAndFeedbackThatErasesItself) {
     // Grid snap: 2.37 on a grid of 4 steps is 2.25, 2.35 with the offset.
     e.GridResol(4);
     EXPECT_FLOAT_EQ(e.QedSnapPoint(T(2.37f), 0, true).X, 2.25f);
+    EXPECT_FLOAT_EQ(e.QedSnapPoint(T(2.39f), 0, true).X, 2.5f);
+    EXPECT_FLOAT_EQ(e.QedSnapPoint(T(2.39f), T(7.1f), false).Y, T(7.0f));
     e.CurPt.X = 0.1f;
     EXPECT_FLOAT_EQ(e.QedSnapPoint(T(2.37f), 0, true).X, 2.35f);
     e.CurPt.X = 0.0f;
@@ -761,6 +783,61 @@ TEST_F(QuiltEd, CoincidentPointsAreChosenInThePointerBar) {
     // The third candidate was taken and deleted.
     EXPECT_EQ(e.PathCount, 6);
     EXPECT_EQ(e.Path[6], (QltPathPoint{90, 90, 0}));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The editor's panel
+
+namespace {
+
+TEST_F(QuiltEd, ThePanelsClickMapAndControlsDriveTheEditor) {
+    c_Qeditor& e = Ed();
+    UI_QltPanel panel(nullptr, 5);
+    struct Hit {
+        int x, y;
+        int16_t target;
+    } hits[] = {{30, 40, 10}, {25, 60, 21}, {40, 60, 11}, {32, 85, 22}, {33, 85, 12}, {30, 130, 24},
+                {90, 150, 18}, {90, 175, 19}, {60, 150, 0}, {30, 200, 27}, {30, 255, -1}, {30, 280, -2},
+                {85, 280, -3}, {75, 325, -7}, {90, 325, 0}, {90, 370, -11}, {85, 255, 0}, {10, 40, 0}};
+    for (const Hit& h : hits) EXPECT_EQ(panel.HoverAt(h.x, h.y), h.target) << h.x << "," << h.y;
+    // A disabled check box is no target.
+    panel.Qco[18]->setEnabled(false);
+    EXPECT_EQ(panel.HoverAt(90, 150), 0);
+    panel.Qco[18]->setEnabled(true);
+    // Filled from the editor.
+    e.GridResol(4);
+    e.StitchLength(2.54f);
+    panel.Fill(e);
+    EXPECT_TRUE(panel.Qco[21]->isChecked());    // BehaveB bit 1 (19 at creation)
+    EXPECT_TRUE(panel.Qco[24]->isChecked());    // bit 4
+    EXPECT_FALSE(panel.Qco[22]->isChecked());
+    EXPECT_EQ(panel.Qcg->count(), 8);
+    EXPECT_EQ(panel.Qcg->currentText().trimmed(), QStringLiteral("4"));
+    EXPECT_TRUE(panel.Qcl->currentText().contains(QStringLiteral("1/10"))) << panel.Qcl->currentText().toStdString();
+    EXPECT_TRUE(panel.Qcm[0]->isChecked());
+    // An option button's icon chooses the tool; a check box's icon flips its bit.
+    panel.QeditHover = -3;
+    panel.PanelClick();
+    EXPECT_EQ(e.Mode, 1);
+    const int16_t before = e.BehaveA;
+    panel.QeditHover = 12;
+    panel.PanelClick();
+    EXPECT_EQ(e.BehaveA, static_cast<int16_t>(before ^ 4));
+    // While the controls are being filled nothing reaches the editor.
+    ControlsUpdating = true;
+    panel.QcmClick(4);
+    ControlsUpdating = false;
+    EXPECT_EQ(e.Mode, 1);
+    // The refresh follows the published state and its enable rules.
+    WindowTable[5].QuiltState = {4, 19, 0, 2, 2};
+    panel.WinSlot = 5;
+    panel.Refresh();
+    EXPECT_TRUE(panel.Qcm[5]->isChecked());
+    EXPECT_FALSE(panel.Qco[21]->isEnabled());
+    EXPECT_TRUE(panel.QedImode->isEnabled());
+    EXPECT_FALSE(panel.Qedmore->isEnabled());
 }
 
 } // namespace
