@@ -54,11 +54,10 @@ void QeditorControlsSync(int16_t slot, int16_t mode);
 
 // Parts of a pattern window that tests or other modules may take over: the
 // panel pictures and button cursors (by default the window's own, with its
-// sequence strip) and the picture tools' captions (skipped while unset).
+// sequence strip).
 struct EditorPartLinks {
     std::function<void(UI_Editor& form, bool full)> PanelLayout;
     std::function<void(UI_Editor& form)> ButtonCursorsApply;
-    std::function<void(UI_Editor& form)> PictureToolCaptions;
 };
 inline EditorPartLinks EditorParts;
 

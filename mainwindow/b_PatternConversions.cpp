@@ -27,6 +27,7 @@
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "platform/Numeric.h"
+#include "platform/PictureBox.h"
 #include "quilting/b_Quilting.h"
 
 namespace tme {
