@@ -121,6 +121,10 @@ TEST_F(SettingsDialogTest, HandlersWriteTheSettingsAndLeaveTheirBits) {
     // "White inside" with outline, greyscale and smoothing.
     d.Grd[130][1]->click();
     EXPECT_EQ(CfgDispChOl, 11);
+    // "Greyscale inside" replaces "White inside" (the two fill bits).
+    CfgDispChOl = 3;
+    d.Grd[130][2]->click();
+    EXPECT_EQ(CfgDispChOl, 5);
     // The brightness snaps down to tens.
     d.Scr10->setValue(-65);
     EXPECT_EQ(CfgDspEmbBB, -70);
