@@ -30,6 +30,11 @@
 #include <set>
 #include "platform/Process.h"
 #include "render/FreeImageWrap.h"
+#include "render/b_PictureToPattern.h"
+#include "render/b_WorkPictures.h"
+#include "core/c_Lang.h"
+#include <QLabel>
+#include <QScrollBar>
 
 namespace {
 
@@ -409,6 +414,43 @@ TEST_F(PictureExportTest, TheUnderlayDialogSetsTheWindowsUnderlayFields) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(Shot(d, "underlay_dialog.png"));
     FolderPapers.clear();
+}
+
+// The picture tools of a window whose pattern was made from a picture:
+// a percentage slider snaps to fives and names its value, and every change
+// rebuilds the pattern from the kept picture.
+TEST_F(PictureExportTest, ThePictureToolsRebuildThePatternFromItsPicture) {
+    QImage pic(40, 30, QImage::Format_RGB32);
+    pic.fill(qRgb(250, 250, 250));
+    for (int y = 5; y < 25; ++y)
+        for (int x = 5; x < 35; ++x) pic.setPixel(x, y, qRgb(30, 60, 200));
+    for (int i = 0; i < 2; ++i) {
+        PictureBox& t = WorkPicture(WorkPictureKind::AnyObjDsp, i);
+        t.SetPixelSize(40, 30);
+        t.SetPicture(pic);
+    }
+    const std::string path = dir_.file("source.png");
+    ASSERT_TRUE(pic.save(QString::fromStdString(path), "PNG"));
+    RgbPaletteBuilt = 0;
+    ASSERT_TRUE(PictureToPattern(path, 12, WorkPicture(WorkPictureKind::AnyObjDsp, 0),
+                                 WorkPicture(WorkPictureKind::AnyObjDsp, 1), 250, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0));
+    UI_Editor* f = OpenWindow();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Settings->isVisible());
+    EXPECT_EQ(f->WinObject->Width, 40);
+    f->PicBri->setValue(12);
+    EXPECT_EQ(f->PicBri->value(), 10);
+    EXPECT_EQ(f->PicLbl[7]->text(), "Brightness: +10%");
+    f->PicBri->setValue(-3);
+    EXPECT_EQ(f->PicBri->value(), -5);
+    // Rotation: the pattern turns (30 x 40).
+    f->PicRot->setCurrentIndex(1);
+    emit f->PicRot->activated(1);   // as a click on the list does
+    EXPECT_EQ(f->WinObject->Width, 30);
+    EXPECT_EQ(f->WinObject->Height, 40);
+    EXPECT_EQ(PictureToolValueLabel(TextId(0x4028), 15), "Contrast: +15%");
+    EXPECT_EQ(PictureToolValueLabel(TextId(0x4028), 0), "Contrast");
+    PatFromPicture = 0;
 }
 
 } // namespace
