@@ -17,6 +17,10 @@ inline std::string ListSep = "\t";
 inline const std::string QuoteMark = "\"";
 inline const std::string TrimMark = std::string(1, '\0');
 
+// -2 while the frames of an animated picture are recorded: the pattern
+// object's commands and the pattern windows' input do nothing meanwhile.
+inline int16_t EditLock = 0;
+
 // Twips per screen pixel (15 at 96 dpi).
 inline float TwipsPerPixelX = 15.0f;
 inline float TwipsPerPixelY = 15.0f;

@@ -1,6 +1,8 @@
 // The shape and look chooser.
 #include "dialogs/UI_SelShp.h"
 
+#include "wheelcontrol/ThreadmoorMW.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -211,6 +213,10 @@ int32_t ChooserTileAt(float x, float y, float cellW, float cellH, int16_t column
 
 UI_SelShp::UI_SelShp() : ModalForm(true) {
     setWindowTitle(QStringLiteral("Select cutout shape"));
+    Wheel = new tmw::ThreadmoorMW(this);
+    Wheel->WheelAction = [this](int32_t action, int32_t lines, bool focusIn, bool& off) {
+        WheelAction(action, lines, focusIn, off);
+    };
     setWindowFlags(FixedDialogFlags());
     SetBackColor(this, kDesignBack);
 

@@ -33,6 +33,10 @@ class QPushButton;
 class QScrollBar;
 class QTimer;
 
+namespace tmw {
+class ThreadmoorMW;
+}
+
 namespace tme {
 
 class PictureBox;
@@ -108,6 +112,8 @@ public:
     void BtnClick();
     // action 4 a wheel turn; lines > 0 towards the user.
     void WheelAction(int32_t action, int32_t lines, bool focusIn, bool& wheelOff);
+    // The dialog's mouse-wheel control: one WheelAction a notch.
+    tmw::ThreadmoorMW* Wheel = nullptr;
 
     // The text the tooltip of the catalogue shows now.
     std::string HoverText;

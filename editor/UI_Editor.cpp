@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
@@ -38,6 +39,8 @@
 #include "dialogs/UI_SelShp.h"
 #include "editor/UI_Info.h"
 #include "editor/UI_ShowAll.h"
+#include "editor/UI_Underlay.h"
+#include "wheelcontrol/ThreadmoorMW.h"
 #include "editor/UI_WholeView.h"
 #include "editor/b_PatternWindow.h"
 #include "embroidery/UI_EmbHisto.h"
@@ -184,6 +187,19 @@ UI_Editor::UI_Editor(QWidget* owner) : QWidget(owner, Qt::Window) {
     BuildControls();
     Tim.setInterval(125);
     QObject::connect(&Tim, &QTimer::timeout, this, [this] { EdGuard("timer", [this] { TimTick(); }); });
+    // The wheel: one report a notch from the window's wheel control; over
+    // the sequence strip it steps the strip, over the view it zooms.
+    Wheel = new tmw::ThreadmoorMW(this);
+    Wheel->WheelAction = [this](int32_t action, int32_t lines, bool focusIn, bool& off) {
+        if (EditLock == -2) return;   // an animated picture is being recorded
+        const QObject* over = tmw::ThreadmoorMW::WheelWidget();
+        for (const QObject* o = over; o; o = o->parent())
+            if (o == SeqFrm[0] || o == SeqFrm[1] || o == SeqSld) {
+                WheelTarget = 2;
+                break;
+            }
+        EdGuard("wheel", [&] { WheelAction(action, double(lines), focusIn, off, tmw::ThreadmoorMW::WheelGlobalPos()); });
+    };
 }
 
 UI_Editor::~UI_Editor() { Tim.stop(); }
@@ -293,8 +309,9 @@ void UI_Editor::BuildControls() {
     Settings = new QWidget(this);
     Settings->setObjectName(QStringLiteral("Settings"));
     Settings->hide();
-    PicOK = new QWidget(Settings);
+    PicOK = new QPushButton(QStringLiteral("Done"), Settings);
     PicOK->setObjectName(QStringLiteral("PicOK"));
+    SetTagId(PicOK, TextId(0x401F));
     PicOK->setFocusPolicy(Qt::StrongFocus);
     Mat = new PictureBox(this);
     Mat->setObjectName(QStringLiteral("Mat"));
@@ -391,6 +408,7 @@ void UI_Editor::BuildControls() {
         });
     }
     SidePanelsBuild();
+    PictureToolsConnect();
     Slw->setProperty("Tag", int(kIcoSlw));
     Seq->setProperty("Tag", int(kIcoSeq));
     // The wheel: the window, its canvas and the sequence strip report every turn.
@@ -521,6 +539,8 @@ void UI_Editor::Activate() {
     // 1.
     CurrentWindow = WinSlot;
     WinObject->ClassSetData(0, 0);
+    // The window's wheel control takes the wheel.
+    if (Wheel) Wheel->SetHwnd(this);
     // Inside the main window the current window is the area's active one.
     if (QMdiSubWindow* sub = SubFrame())
         if (QMdiArea* area = sub->mdiArea(); area && area->activeSubWindow() != sub) area->setActiveSubWindow(sub);
@@ -1263,6 +1283,8 @@ void UI_Editor::DialogOrNotice(const std::string& button) {
         AttachDialogShow();
     } else if (button == "Zin") {
         InfoDialogForWindow(WinSlot);
+    } else if (button == "Zup") {
+        UnderlayDialogShow(WinSlot);
     } else if (button == "Zfv") {
         // The window keeps its full view, which goes when the window closes.
         if (UI_ShowAll* full = FullViewOpen(WinSlot)) CompanionForms[1] = full;
@@ -1725,7 +1747,7 @@ void UI_Editor::TimTick() {
         TitleSet(TitleOfPattern());
         EdGuard("caption and skin", [this] {
             FormSkinApply(this);
-            if (EditorParts.PictureToolCaptions) EditorParts.PictureToolCaptions(*this);
+            PictureToolCaptions();
             if (EditorParts.PanelLayout) {
                 EditorParts.PanelLayout(*this, true);
             } else {

@@ -26,6 +26,10 @@
 class QComboBox;
 class QMdiSubWindow;
 class QLabel;
+class QRadioButton;
+namespace tmw {
+class ThreadmoorMW;
+}
 class QScrollBar;
 class QToolButton;
 
@@ -41,6 +45,10 @@ class ShapeFrame;
 // Shared flags of the windows (program-wide).
 // Raised while code sets controls: their change handlers return at once.
 inline bool ControlsUpdating = false;
+
+// The caption of a picture-tool slider's label: the text alone at 0, else
+// the text, ": ", "+" for a positive value, the value and "%".
+std::string PictureToolValueLabel(int16_t textId, int16_t value);
 // Frames that the animated-picture export still waits for.
 inline int16_t FramesToGrab = 0;
 // Quilting path points held in the quilting path clipboard.
@@ -129,6 +137,11 @@ public:
     QComboBox *PicSz = nullptr, *PicRot = nullptr, *PicMir = nullptr, *PicClr = nullptr, *PicRed = nullptr,
               *PicSpk = nullptr, *PicShp = nullptr;
     QScrollBar *PicBal = nullptr, *PicCon = nullptr, *PicBri = nullptr, *PicAlg = nullptr;
+    std::array<QLabel*, 11> PicLbl{};            // the picture tools' labels (Lbl 0..10)
+    std::array<QRadioButton*, 3> PicQnt{};       // colour matching "A", "B", "C"
+    tmw::ThreadmoorMW* Wheel = nullptr;          // the mouse-wheel control of the window
+    int16_t PicLevels = 0;                       // the last PicAlg value, 0 before the first change
+    int16_t PicColours = 0;                      // the colours the rebuilt pattern is reduced to
     PictureBox* Mat = nullptr;
     std::array<ShapeFrame*, 6> Shp{};
     std::array<QWidget*, 2> Shp2{};
@@ -226,6 +239,16 @@ private:
     void SidePanelsPlace(float w, float h);
     void PictureSourceTake();
     void PictureToolsFill();
+    // The picture tools (UI_EditorPicture.cpp): every change rebuilds the
+    // pattern from the kept source picture; "Done" ends the adjustment.
+    void PictureToolsConnect();
+    void PictureToolsApply();
+    void PictureToolCaptions();
+    void PicListClick();
+    void PicSliderChange(QScrollBar* slider, int label, int16_t textId);
+    void PicAlgChange();
+    void PicRedClick();
+    void PicOKClick();
     void CursorMarkerPulse();
     void HoverDisplay(float fx, float fy);
     // The main window's palette cursor over the palette position of the

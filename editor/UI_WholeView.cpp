@@ -32,6 +32,7 @@
 #include "render/b_Key.h"
 #include "render/b_ViewContext.h"
 #include "render/b_Zoom.h"
+#include "wheelcontrol/ThreadmoorMW.h"
 
 namespace tme {
 
@@ -150,6 +151,14 @@ bool WholeViewFitArea(const c_Object& object, ZoomFitArea& area) {
 
 UI_WholeView::UI_WholeView() : ModalForm(false) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    Wheel = new tmw::ThreadmoorMW(this);
+    Wheel->WheelAction = [this](int32_t action, int32_t lines, bool focusIn, bool& off) {
+        if (!focusIn) {
+            off = true;
+            return;
+        }
+        if (action == tmw::wa_WheelMove) WheelAction(lines, mapFromGlobal(tmw::ThreadmoorMW::WheelGlobalPos()));
+    };
     SetBackColor(this, Color(0));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -594,8 +603,7 @@ void UI_WholeView::keyPressEvent(QKeyEvent* event) {
 }
 
 void UI_WholeView::wheelEvent(QWheelEvent* event) {
-    // Every turn counts, also the small steps of a touchpad (as in the
-    // pattern window): away from the user is negative.
+    // Without its wheel control (not hooked): away from the user is negative.
     const int dy = event->angleDelta().y();
     if (dy != 0) WheelAction(dy > 0 ? -3 : 3, event->position().toPoint());
     event->accept();

@@ -22,6 +22,10 @@
 
 class QTimer;
 
+namespace tmw {
+class ThreadmoorMW;
+}
+
 namespace tme {
 
 class c_Object;
@@ -126,6 +130,8 @@ public:
     // The wheel turned by lines (> 0 toward the user) with the pointer at
     // (px, py) pixels of the form.
     void WheelAction(int32_t lines, QPoint px);
+    // The window's mouse-wheel control: one WheelAction a notch.
+    tmw::ThreadmoorMW* Wheel = nullptr;
 
 protected:
     void WriteResults(int choice) override;

@@ -1,6 +1,8 @@
 // The canvas entries of the pattern windows.
 #include "editor/b_CanvasMouse.h"
 
+#include "core/b_ProgramState.h"
+
 #include <memory>
 
 #include "pattern/b_HandlerObjects.h"
@@ -12,6 +14,7 @@ namespace tme {
 namespace {
 
 std::shared_ptr<c_Object> CanvasDocument(int16_t slot) {
+    if (EditLock == -2) return nullptr;  // an animated picture is being recorded
     if (slot < 1 || slot > kWindowSlotMax || !WindowIfUsed(slot)) return nullptr;
     return ObjectOfWindowIfAny(slot);
 }

@@ -57,11 +57,10 @@ inline std::function<void(int16_t slot)> QuiltControlsRefreshLink;
 
 // Parts of a pattern window that tests or other modules may take over: the
 // panel pictures and button cursors (by default the window's own, with its
-// sequence strip) and the picture tools' captions (skipped while unset).
+// sequence strip).
 struct EditorPartLinks {
     std::function<void(UI_Editor& form, bool full)> PanelLayout;
     std::function<void(UI_Editor& form)> ButtonCursorsApply;
-    std::function<void(UI_Editor& form)> PictureToolCaptions;
     // Rebuilds the shared embroidery background picture after the user
     // chose another background on the properties button of an embroidery
     // window (the windows are flagged for their repaint in any case).

@@ -71,7 +71,7 @@ int16_t c_Object::MenuCommandFamily(int16_t cmdId) {
 }
 
 void c_Object::MenuClick(int16_t cmdId, const std::string& cmdText, int16_t cmdValue, float cmdX, float cmdY) {
-    if (FileBusy != 0) return;
+    if (FileBusy != 0 || EditLock == -2) return;
     WindowSlot* w = WindowIfUsed(OwnerWindow);
     const bool adjusting = w && w->FromPicture != 0;
     if ((adjusting || ClassIsTyp(0) != 0) && (cmdId < 496 || cmdId > 604)) return;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -51,6 +52,7 @@
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/PictureBox.h"
+#include "wheelcontrol/ThreadmoorMW.h"
 
 namespace tme {
 
@@ -515,6 +517,34 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
                        static_cast<QWidget*>(p->cPal)})
         w->installEventFilter(filter);
     TextPanelConnect(*p);
+    // The main window's wheel control: one report a notch over the window.
+    // The docked lists with a slider of their own move that slider; any
+    // other list or scroll bar under the pointer scrolls by its lines.
+    p->Wheel = new tmw::ThreadmoorMW(form);
+    p->Wheel->WheelAction = [](int32_t action, int32_t lines, bool focusIn, bool& off) {
+        if (!Panels) return;
+        MainPanels& m = *Panels;
+        QObject* over = tmw::ThreadmoorMW::WheelWidget();
+        for (QObject* o = over; o; o = o->parent()) {
+            const int16_t target = o == m.CsFrm ? 1 : o == m.LbFrm ? 2 : o == m.SmChr[0] ? 5 : 0;
+            if (target != 0) {
+                WheelTarget = target;
+                MainWheelAction(action, lines, focusIn, off);
+                return;
+            }
+        }
+        if (!focusIn) {
+            off = true;
+            return;
+        }
+        for (QObject* o = over; o; o = o->parent()) {
+            QAbstractSlider* bar = qobject_cast<QAbstractSlider*>(o);
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(o)) bar = area->verticalScrollBar();
+            if (!bar) continue;
+            bar->setValue(bar->value() + lines * bar->singleStep());
+            return;
+        }
+    };
     p->Client->Resized = [] { MainResizeUpkeep(); };
     ToolStripsConnect(*p);
     AvailPanelConnect(*p);

@@ -32,6 +32,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
 
+namespace tmw {
+class ThreadmoorMW;
+}
+
 namespace tme {
 
 class PictureBox;
@@ -58,6 +62,7 @@ private:
 
 struct MainPanels {
     QMainWindow* Form = nullptr;
+    tmw::ThreadmoorMW* Wheel = nullptr;   // the main window's mouse-wheel control
     MainClient* Client = nullptr;
     // The pattern windows' area: the client's room left by the docked
     // panels, where each pattern window is a framed child window.

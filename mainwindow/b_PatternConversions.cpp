@@ -28,6 +28,7 @@
 #include "pattern/c_Object.h"
 #include "platform/PictureBox.h"
 #include "platform/Numeric.h"
+#include "platform/PictureBox.h"
 #include "quilting/b_Quilting.h"
 
 namespace tme {

@@ -27,9 +27,11 @@
 #include "editor/b_CanvasMouse.h"
 #include "editor/b_PatternWindow.h"
 #include "formats/b_BatchConvert.h"
+#include "formats/b_OwnFileTest.h"
 #include "mainwindow/UI_Browser.h"
 #include "mainwindow/UI_DwnLoad.h"
 #include "mainwindow/UI_Main.h"
+#include "mainwindow/UI_Settings.h"
 #include "mainwindow/UI_Vorudedudazove.h"
 #include "mainwindow/b_Download.h"
 #include "mainwindow/b_HandlerLinks.h"
@@ -64,6 +66,7 @@
 #include "quilting/UI_QltPanel.h"
 #include "render/b_BaseLayer.h"
 #include "render/b_Overlay.h"
+#include "render/b_PictureToPattern.h"
 #include "render/b_ViewContext.h"
 #include "render/b_WorkPictures.h"
 #include "render/b_Zoom.h"
@@ -170,15 +173,10 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING(ToolPanelOpenLink,
                    "The panels of the specialty stitches and the libraries are not built yet."),
         // Dialogs.
-        TM_MISSING(MenuLinks.SettingsDialog, "The display settings dialog is not built yet."),
         TM_MISSING(ForwardDialogs.CharmStyle, "The charm style dialog is not built yet."),
         TM_MISSING(CharmCommands.GradientDialog, "The charm colour dialog is not built yet."),
         // Picture import.
-        TM_MISSING_UNSET(PictureImportLink,
-                         "The picture import is not built yet: picture files are refused with a message that "
-                         "names their format."),
         TM_MISSING_QUIET(EditorPickerColourLink, "The colour picker on pictures is not built yet.", int32_t(-1)),
-        TM_MISSING_SILENT(EditorParts.PictureToolCaptions, "The picture tools are not built yet."),
         // Libraries, lessons and the online parts.
         TM_MISSING_QUIET(MotifCountLink, "The motif library is not built yet.", int32_t(0)),
         TM_MISSING_QUIET(CharmCountLink, "The charm library is not built yet.", int16_t(0)),
@@ -316,6 +314,8 @@ void MainWindowLinksInstall() {
     RequestOpenedLink = [] { MenuCommandRun("m_WindowOp", 1); };
     // View > Full screen: the whole view of the current pattern window.
     MenuLinks.FullScreenView = [] { WholeViewShow(); };
+    // View > Settings...: the display settings dialog.
+    MenuLinks.SettingsDialog = [] { SettingsDialogShow(); };
     // Exit stores the window's place before it writes the settings, and ends
     // by closing the window.
     ExitPrepareLink = [] {
@@ -398,6 +398,15 @@ void ObjectLinksInstall() {
         QPainter(&picture.ImageRef()).drawImage(0, 0, shot);
         picture.Refresh();
     };
+    // A picture file opened as a pattern: one cell a pixel, at most 250
+    // cells each way; the window keeps the two pictures for its picture tools.
+    PictureImportLink = [](const std::string& path) -> int16_t {
+        RgbPaletteBuilt = 0;
+        return PictureToPattern(path, 12, WorkPicture(WorkPictureKind::AnyObjDsp, 0),
+                                WorkPicture(WorkPictureKind::AnyObjDsp, 1), 250, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0)
+                   ? kReaderTrue
+                   : kReaderFalse;
+    };
     // The File menu's conversions open their pattern in a new window.
     ConversionHost.OpenWindow = [](int16_t gridKind, int16_t tool) { return PatternWindowForLive(gridKind, tool); };
     // The information keys of object texts ("@TIT", "@PN3.1" ...).
@@ -441,6 +450,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(MenuLinks.PanelCursorsSet, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.BackgroundPictureRefresh, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.FullScreenView, LinkKind::Wired, ""),
+            TM_LINK_ROW(MenuLinks.SettingsDialog, LinkKind::Wired, ""),
             TM_LINK_ROW(AlarmSoundLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuPanelFactsLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuTickPanelsLink, LinkKind::Wired, ""),
@@ -506,6 +516,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(c_Object::QuiltEditorTakePath, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::MouseDownLink, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::UndoUnderlayReload, LinkKind::Wired, ""),
+            TM_LINK_ROW(PictureImportLink, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCommands.MenuClick, LinkKind::Wired, ""),
             TM_LINK_ROW(ConversionHost.OpenWindow, LinkKind::Wired, ""),
             TM_LINK_ROW(SparkleGrab.ViewCapture, LinkKind::Wired, ""),

@@ -126,6 +126,7 @@ struct WindowSlot {
     std::array<int16_t, 2> UnderlayPos{};    // cell position (column, row) of its corner
     std::array<int16_t, 2> UnderlaySize{};   // width and height in stitches
     uint8_t UnderlayFade = 0;                // 0 none, 1..9 fading 10..90 %, 10 hidden
+    std::string UnderlayTexture;             // the paper taken as underlay ("" another picture)
     std::string FrameShape;                  // frame shape drawn around the pattern
     uint8_t FrameNoShadow = 0;               // 1: the frame description holds "NOSHADOW"
     std::string MountShape;                  // mount (cutout) shape, "" none

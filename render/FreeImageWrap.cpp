@@ -185,6 +185,51 @@ QImage PictureLoadAny(const std::string& fileName, int flags, int width, int hei
     return ImageToPicture(dib.dib);
 }
 
+QImage PictureLoadChecked(const std::string& fileName, int64_t maxPixels, bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
+    if (fileName.empty()) return {};
+    const QByteArray path = EncodedPath(fileName);
+    if (!QFile::exists(QString::fromLocal8Bit(path))) return {};
+    FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.constData(), 0);
+    if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(path.constData());
+    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return {};
+    if (FreeImage_FIFSupportsNoPixels(fif)) {
+        DibHolder head(FreeImage_Load(fif, path.constData(), FIF_LOAD_NOPIXELS));
+        if (!head.dib) return {};
+        const int64_t pixels =
+            static_cast<int64_t>(FreeImage_GetWidth(head.dib)) * static_cast<int64_t>(FreeImage_GetHeight(head.dib));
+        if (pixels <= 0 || pixels > maxPixels) {
+            if (tooLarge) *tooLarge = pixels > maxPixels;
+            return {};
+        }
+    }
+    QImage picture = PictureLoadAny(fileName);
+    if (!picture.isNull() && static_cast<int64_t>(picture.width()) * picture.height() > maxPixels) {
+        if (tooLarge) *tooLarge = true;
+        return {};
+    }
+    return picture;
+}
+
+QImage PictureAdjustColors(const QImage& picture, double brightness, double contrast) {
+    DibHolder dib(PictureToImage(picture.convertToFormat(QImage::Format_RGB32)));
+    if (!dib.dib) return {};
+    DibHolder rgb(FreeImage_ConvertTo24Bits(dib.dib));
+    if (!rgb.dib || !FreeImage_AdjustColors(rgb.dib, brightness, contrast, 1.0, FALSE)) return {};
+    return ImageToPicture(rgb.dib).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage PictureColorQuantize(const QImage& picture, int quantizer, int colours) {
+    if (colours < 2 || colours > 256 || quantizer < 0 || quantizer > 2) return {};
+    DibHolder dib(PictureToImage(picture.convertToFormat(QImage::Format_RGB32)));
+    if (!dib.dib) return {};
+    DibHolder rgb(FreeImage_ConvertTo24Bits(dib.dib));
+    if (!rgb.dib) return {};
+    DibHolder q(FreeImage_ColorQuantizeEx(rgb.dib, static_cast<FREE_IMAGE_QUANTIZE>(quantizer), colours, 0, nullptr));
+    if (!q.dib) return {};
+    return ImageToPicture(q.dib).convertToFormat(QImage::Format_RGB32);
+}
+
 void PictureSaveAny(const QImage& picture, const std::string& fileName, int format, int options) {
     if (picture.isNull()) RaiseError(ErrInvalidArgument, "no picture to save");
     const QByteArray path = EncodedPath(fileName);

@@ -35,6 +35,21 @@ void PictureBitmapFree(FIBITMAP* bitmap);
 QImage PictureLoadAny(const std::string& fileName, int flags = 0, int width = 0, int height = 0,
                       int options = 0);
 
+// The picture of an untrusted file: its size is read from the header first
+// and a picture of more than maxPixels pixels (counted in 64 bits) is not
+// loaded. Null when the file is missing, unreadable or too large (*tooLarge
+// then true).
+QImage PictureLoadChecked(const std::string& fileName, int64_t maxPixels, bool* tooLarge = nullptr);
+
+// The picture with the library's colour adjustment (brightness and contrast
+// in percent -100..100, gamma 1, no inversion); null when it fails.
+QImage PictureAdjustColors(const QImage& picture, double brightness, double contrast);
+
+// The picture reduced to `colours` colours (2..256) by the library's
+// quantizer number quantizer (0 Wu, 1 NeuQuant, 2 LFPQuant), as a colour
+// picture; null when it fails.
+QImage PictureColorQuantize(const QImage& picture, int quantizer, int colours);
+
 // Writes the picture to the file; format -1 chooses it from the extension
 // (bmp, gif, jpg, png, tif ...). A null picture, a format the library cannot
 // write or a failed write is a RuntimeError (ErrInvalidArgument, or

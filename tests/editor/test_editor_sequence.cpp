@@ -7,6 +7,8 @@
 // quilting controls).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QScrollBar>
@@ -221,12 +223,14 @@ TEST_F(EditorSequenceTest, SliderAndWheelScrollTheStripOneEntryAtATime) {
     // The slider shows its row at the top of the frame.
     f->SeqSld->setValue(3);
     EXPECT_EQ(f->SeqFrm[1]->Top(), -2700.0f);
-    // The wheel over the strip: one entry a turn, toward the user later
-    // entries, never beyond the slider's ends.
+    // The wheel over the strip: one entry a notch (a turn of three notches
+    // in one event is three entries), toward the user later entries, never
+    // beyond the slider's ends.
+    const int far = std::min(7, f->SeqSld->maximum());
     struct Turn {
         int dy;
         int value;
-    } turns[] = {{-120, 4}, {-360, 5}, {120, 4}, {120, 3}};
+    } turns[] = {{-120, 4}, {-360, far}, {120, far - 1}, {120, far - 2}};
     for (const Turn& t : turns) {
         Wheel(f->SeqFrm[1], t.dy);
         EXPECT_EQ(f->WheelTarget, 2);

@@ -202,15 +202,20 @@ TEST_F(WholeViewTest, TheWheelOverTheCanvasZoomsAndTheCursorAnimates) {
         f.MouseArea = 1;
         f.WheelAction(3, f.Prv->geometry().center());
         zoomedOut = ObjectOfWindow(slot_)->Zoom < before;
-        // A touchpad's small step away from the user zooms in again.
+        // A touchpad's small steps away from the user add up to a notch,
+        // which zooms in again.
         {
             const float out = ObjectOfWindow(slot_)->Zoom;
             const QPointF at(f.Prv->geometry().center());
             f.MouseArea = 1;
-            QWheelEvent small(at, f.mapToGlobal(at), QPoint(), QPoint(0, 40), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-            QApplication::sendEvent(&f, &small);
-            touchZoomedIn = ObjectOfWindow(slot_)->Zoom > out;
+            bool early = false;
+            for (int i = 0; i < 3; ++i) {
+                QWheelEvent small(at, f.mapToGlobal(at), QPoint(), QPoint(0, 40), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(&f, &small);
+                if (i < 2) early = early || ObjectOfWindow(slot_)->Zoom != out;
+            }
+            touchZoomedIn = !early && ObjectOfWindow(slot_)->Zoom > out;
         }
         f.CanvasMouseDown(1, 20, 20);
         styleBefore = f.Shp[5]->BorderStyle();

@@ -247,7 +247,8 @@ TEST_F(FileCommandsTest, ExtensionsChooseTheirRowsInLowerCase) {
 TEST_F(FileCommandsTest, FormatsWithoutAReaderAreRefusedByName) {
     const std::vector<std::string> missing = ReadersMissing();
     EXPECT_FALSE(missing.empty());
-    EXPECT_NE(std::find(missing.begin(), missing.end(), "picture"), missing.end());
+    // Pictures are read (they become patterns).
+    EXPECT_EQ(std::find(missing.begin(), missing.end(), "picture"), missing.end());
     // Every step that has no reader refuses a file of its extension, naming
     // the format, and reports nothing as read.
     for (const ReaderRow& row : ReaderTable()) {

@@ -145,10 +145,10 @@ TEST_F(StartupTree, MissingPartsTellTheUserWhatIsMissing) {
     StartupPrepare({}, roots_);
     UI_Main window;
     LastMissingNotice.clear();
-    ASSERT_TRUE(MenuLinks.SettingsDialog);
-    MenuLinks.SettingsDialog();
-    EXPECT_EQ(LastMissingNotice, MissingPartText("MenuLinks.SettingsDialog"));
-    EXPECT_NE(LastMissingNotice.find("settings dialog"), std::string::npos);
+    ASSERT_TRUE(MenuLinks.FileBrowserShow);
+    MenuLinks.FileBrowserShow();
+    EXPECT_EQ(LastMissingNotice, MissingPartText("MenuLinks.FileBrowserShow"));
+    EXPECT_NE(LastMissingNotice.find("file browser"), std::string::npos);
     EXPECT_EQ(QStringToAnsi(window.statusBar()->currentMessage()), LastMissingNotice);
 
     // A printing step never reports success.

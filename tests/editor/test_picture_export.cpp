@@ -1,0 +1,456 @@
+// Pictures of a pattern window: the snapshot of the view, the animated GIF
+// of an embroidery design's colour steps (merged by gifsicle), the picture
+// export dialog driven offscreen, and the files checked by gifsicle and by
+// the independent python reader.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "EditorTestSupport.h"
+#include "core/c_Config.h"
+#include "editor/UI_Editor.h"
+#include "editor/UI_MkPic.h"
+#include "editor/UI_Underlay.h"
+#include "pattern/b_OpenFiles.h"
+#include "platform/PictureBox.h"
+#include <QSlider>
+#include "editor/b_PatternWindow.h"
+#include "editor/b_PictureExport.h"
+#include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_PictureMenus.h"
+#include "core/b_Dialogs.h"
+#include <set>
+#include "platform/Process.h"
+#include "render/FreeImageWrap.h"
+#include "render/b_PictureToPattern.h"
+#include "render/b_WorkPictures.h"
+#include "core/c_Lang.h"
+#include <QLabel>
+#include <QScrollBar>
+
+namespace {
+
+using namespace tme;
+
+class PictureExportTest : public etest::EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        saved_ = {TwipsPerPixelX, TwipsPerPixelY};
+        TwipsPerPixelX = TwipsPerPixelY = 15.0f;
+        savedRecovery_ = CfgAuSv2Rec;
+        CfgAuSv2Rec = 0;
+        savedFolder_ = CfgFolderPT;
+        CfgFolderPT = dir_.file("export");
+        QDir().mkpath(QString::fromStdString(CfgFolderPT));
+        FolderSparkles = dir_.file("temp/Sparkles");
+        MkPicChoices = {};
+        EditorClockLink = [] { return 1000.0; };
+        WindowKeepSize = true;
+        PatternWindowInstall();
+        PatternWindowOpen = PatternWindowShow;
+        PatternWindowClose = PatternWindowCloseBy;
+    }
+    void TearDown() override {
+        for (int16_t s = 1; s <= kWindowSlotMax; ++s)
+            if (UI_Editor* f = EditorOfSlot(s)) {
+                WindowFlagsClear(s, 0x80);
+                f->CloseFromProgram();
+            }
+        QCoreApplication::processEvents();
+        PatternWindowOpen = nullptr;
+        PatternWindowClose = nullptr;
+        EditorClockLink = nullptr;
+        WindowKeepSize = false;
+        EditLock = 0;
+        CfgAuSv2Rec = savedRecovery_;
+        CfgFolderPT = savedFolder_;
+        FolderSparkles.clear();
+        TwipsPerPixelX = saved_[0];
+        TwipsPerPixelY = saved_[1];
+        EditorTest::TearDown();
+    }
+    // A 30 x 20 design; with embroidery each pen stitches a band of its own.
+    static void Design(int16_t pens, bool embroidery) {
+        etest::LivePattern(30, 20, pens);
+        PatTitle = "Rose and bud: part 1.5";
+        EmbStitches = {PointRecord{}};
+        if (embroidery) {
+            CellGrid.Redim(30, 20);
+            // Small bands near the corner, all of them in the window's view.
+            for (int16_t k = 1; k <= pens; ++k) {
+                const int16_t top = static_cast<int16_t>(3 + (k - 1) * 12);
+                EmbStitches.push_back(PointRecord{4, top, k, 1});
+                for (int16_t row = 0; row < 3; ++row)
+                    for (int16_t x = 4; x <= 36; x += 8)
+                        EmbStitches.push_back(PointRecord{row % 2 ? int16_t(40 - x) : x, int16_t(top + row * 3), k, 0});
+            }
+        }
+        EmbStitchCount = static_cast<int32_t>(EmbStitches.size()) - 1;
+    }
+    UI_Editor* OpenWindow() {
+        const int16_t slot = WindowOfLive();
+        EXPECT_TRUE(PatternWindowOpen(slot));
+        UI_Editor* f = EditorOfSlot(slot);
+        if (f) {
+            f->resize(700, 500);
+            f->show();
+            QCoreApplication::processEvents();
+        }
+        return f;
+    }
+    static std::string Python(const std::vector<std::string>& args) {
+        std::string out;
+        EXPECT_TRUE(tmtest::RunPython("picture_check.py", args, &out)) << out;
+        return out;
+    }
+
+    std::vector<float> saved_;
+    int16_t savedRecovery_ = 0;
+    std::string savedFolder_;
+};
+
+TEST(PictureExportNames, BaseNamesExtensionsSizesAndDelays) {
+    EXPECT_EQ(MkPicBaseName("Rose and bud: part 1.5"), "Rose_and_bud_part_15");
+    EXPECT_EQ(MkPicBaseName("a\\b/c*d?e\"f<g>h|i"), "abcdefghi");
+    EXPECT_EQ(MkPicExtension(true, 0), "gif");
+    EXPECT_EQ(MkPicExtension(true, 2), "gif");
+    EXPECT_EQ(MkPicExtension(false, 0), "bmp");
+    EXPECT_EQ(MkPicExtension(false, 1), "gif");
+    EXPECT_EQ(MkPicExtension(false, 2), "jpg");
+    EXPECT_EQ(MkPicSizeTwips(0), 1500);
+    EXPECT_EQ(MkPicSizeTwips(5), 9600);
+    EXPECT_EQ(MkPicSizeTwips(8), 30000);
+    const int16_t delays[4] = {48, 36, 24, 12};
+    for (int16_t s = 0; s < 4; ++s) EXPECT_EQ(GifFrameDelay(s), delays[s]);
+}
+
+TEST(PictureExportNames, ColourStepPlansFollowTheFramesAndDelays) {
+    struct Case {
+        int16_t n, speed;
+        bool fading;
+        const char* command;
+        size_t grabbed;
+    } cases[] = {
+        {2, 0, false, "gifsicle -m -d48 1.gif 2.gif -d100 3.gif", 3},
+        {0, 2, false, "gifsicle -m -d24 1.gif", 1},
+        {6, 1, true,
+         "gifsicle -m -d36 1.gif -d6 2.gif -d36 3.gif -d6 4.gif -d36 5.gif -d6 6.gif -d36 7.gif -d6 8.gif -d36 "
+         "9.gif -d6 10.gif -d36 11.gif -d6 12.gif -d100 13.gif",
+         7},
+    };
+    for (const Case& c : cases) {
+        const GifColourPlan plan = GifColourStepPlan(c.n, c.speed, c.fading);
+        EXPECT_EQ(plan.Command, c.command);
+        ASSERT_EQ(plan.Steps.size(), c.grabbed);
+        EXPECT_EQ(plan.Steps[0].Layer, -1);
+        EXPECT_EQ(plan.Steps[0].BlendFrame, 0);
+        if (c.fading) EXPECT_EQ(plan.Steps[1].BlendFrame, 2);
+    }
+    const std::vector<std::string> args = GifArguments("gifsicle -m -d12 0.gif 1.gif", "/x y/out.gif");
+    const std::vector<std::string> want = {"-m", "-d12", "0.gif", "1.gif", "-o", "/x y/out.gif",
+                                           "-O2", "--careful", "--use-colormap", "web"};
+    EXPECT_EQ(args, want);
+}
+
+// The static picture of the view is the window's view with its frame; BMP,
+// PNG and GIF read back by the python reader show the same pixels as the
+// library reads.
+TEST_F(PictureExportTest, TheViewSnapshotIsWrittenInTheFormatOfItsName) {
+    Design(4, false);
+    UI_Editor* f = OpenWindow();
+    ASSERT_NE(f, nullptr);
+    for (const char* ext : {"bmp", "png", "gif"}) {
+        const std::string path = dir_.file(std::string("view.") + ext);
+        ASSERT_TRUE(ViewSnapshotSave(path)) << PictureExportFailure;
+        const QImage back = PictureLoadAny(path);
+        ASSERT_FALSE(back.isNull()) << ext;
+        EXPECT_EQ(back.width(), f->Prv->width()) << ext;
+        EXPECT_EQ(back.height(), f->Prv->height()) << ext;
+        const std::string size = Python({"size", path});
+        EXPECT_EQ(size, std::to_string(back.width()) + " " + std::to_string(back.height()) + "\n");
+        const int x = back.width() / 3, y = back.height() / 2;
+        char want[32];
+        const QRgb p = back.pixel(x, y);
+        std::snprintf(want, sizeof want, "%d,%d %02X%02X%02X\n", x, y, qRed(p), qGreen(p), qBlue(p));
+        EXPECT_EQ(Python({"pixels", path, std::to_string(x) + "," + std::to_string(y)}), want) << ext;
+    }
+    // The view shows the pattern: more than the fabric's one colour.
+    const QImage view = PictureLoadAny(dir_.file("view.bmp"));
+    std::set<QRgb> colours;
+    for (int y = 0; y < view.height(); y += 3)
+        for (int x = 0; x < view.width(); x += 3) colours.insert(view.pixel(x, y));
+    EXPECT_GT(colours.size(), 3u);
+    // A folder that does not exist is a failure, not a silent success.
+    EXPECT_FALSE(ViewSnapshotSave(dir_.file("missing/folder/view.bmp")));
+    EXPECT_FALSE(PictureExportFailure.empty());
+}
+
+// Colour steps of a three-colour embroidery design with fading: seven frames
+// (no pen, then each pen with a half-way frame before it), delays by the
+// speed, the last frame held for a second; the layer filter comes back.
+TEST_F(PictureExportTest, AnimatedColourStepsMakeAGifThatGifsicleAndPythonRead) {
+    if (FindProgram("gifsicle").empty()) GTEST_SKIP() << "gifsicle is not installed";
+    Design(3, true);
+    UI_Editor* f = OpenWindow();
+    ASSERT_NE(f, nullptr);
+    WindowTable[CurrentWindow].SeqLayer = 2;
+    WindowTable[CurrentWindow].SeqMode = 0;
+    const std::string path = dir_.file("export/steps.gif");
+    EditLock = -2;
+    ASSERT_TRUE(GifAnimate(path, 1, 2, true)) << PictureExportFailure;
+    EditLock = 0;
+    EXPECT_EQ(WindowTable[CurrentWindow].SeqLayer, 2);
+    EXPECT_EQ(WindowTable[CurrentWindow].SeqMode, 0);
+    std::string info;
+    ASSERT_TRUE(ProcessRun("gifsicle", {"--info", path}, {}, 20000, &info).ok());
+    EXPECT_NE(info.find("7 images"), std::string::npos) << info;
+    EXPECT_NE(info.find("delay 0.24s"), std::string::npos) << info;
+    EXPECT_NE(info.find("delay 0.06s"), std::string::npos) << info;
+    EXPECT_NE(info.find("delay 1.00s"), std::string::npos) << info;
+    const std::string py = Python({"gifinfo", path});
+    EXPECT_EQ(py, "frames 7\ndelay 24\ndelay 6\ndelay 24\ndelay 6\ndelay 24\ndelay 6\ndelay 100\n");
+    // Nothing is left beside the target but the GIF itself.
+    const QStringList beside = QDir(QString::fromStdString(dir_.file("export"))).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(beside, QStringList{"steps.gif"});
+}
+
+// gifsicle failing (a target folder that does not exist) is reported and
+// leaves nothing behind; an existing file of that name stays as it was.
+TEST_F(PictureExportTest, AFailedAnimationLeavesTheTargetAsItWas) {
+    if (FindProgram("gifsicle").empty()) GTEST_SKIP() << "gifsicle is not installed";
+    Design(2, true);
+    ASSERT_NE(OpenWindow(), nullptr);
+    EXPECT_FALSE(GifAnimate(dir_.file("nowhere/steps.gif"), 0, 0, false));
+    EXPECT_NE(PictureExportFailure.find("gifsicle"), std::string::npos) << PictureExportFailure;
+    // A pattern without sparkles has nothing to record.
+    Design(2, false);
+    ASSERT_NE(OpenWindow(), nullptr);
+    EXPECT_FALSE(GifAnimate(dir_.file("export/sparkles.gif"), 10, 0, false));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir_.file("export/sparkles.gif"))));
+}
+
+// The dialog as the user meets it: the path follows the kind and the format,
+// the choices survive a reopening, Create writes the file.
+TEST_F(PictureExportTest, TheDialogShowsItsPathAndCreatesTheChosenPicture) {
+    Design(4, false);
+    ASSERT_NE(OpenWindow(), nullptr);
+    const int busy = BusyCounter;
+    {
+        UI_MkPic form;
+        EXPECT_EQ(form.BaseName, "Rose_and_bud_part_15");
+        EXPECT_TRUE(form.Typ[0]->isChecked());
+        EXPECT_FALSE(form.Typ[1]->isEnabled());   // no embroidery, no beads
+        EXPECT_TRUE(form.Fmt[0]->isEnabled());
+        EXPECT_FALSE(form.Fmt[2]->isEnabled());
+        EXPECT_EQ(form.Fmt[1]->itemText(0), " 10 frames");
+        EXPECT_EQ(form.DestinationPath(), CfgFolderPT + "/Rose_and_bud_part_15.bmp");
+        form.Fmt[0]->setCurrentIndex(2);
+        EXPECT_TRUE(form.Txt->text().endsWith("Rose_and_bud_part_15.jpg"));
+        form.Typ[2]->click();
+        EXPECT_TRUE(form.Fmt[2]->isEnabled());
+        form.Fmt[2]->setCurrentIndex(1);
+        // A file chosen through "...": its name, its folder and its format.
+        form.FileChosen(dir_.file("export/My picture.gif"), 2);
+        EXPECT_EQ(form.BaseName, "My_picture");
+        EXPECT_EQ(form.Fmt[0]->currentIndex(), 1);
+    }
+    EXPECT_EQ(BusyCounter, busy);
+    EXPECT_EQ(MkPicChoices[0], 1);
+    EXPECT_EQ(MkPicChoices[2], 1);
+    // Tools > Picture creation tool, "Create" on the whole pattern at 150
+    // pixels: a GIF of 150 pixels on its longer side, in an export folder
+    // that is made as it is not there yet.
+    CfgFolderPT = dir_.file("export/not yet");
+    auto timer = tmtest::WhenShown<UI_MkPic>([](UI_MkPic& form) {
+        EXPECT_EQ(form.Fmt[0]->currentIndex(), 1);
+        form.Typ[2]->click();
+        form.Fmt[2]->setCurrentIndex(1);
+        QTest::mouseClick(form.Btn[1], Qt::LeftButton);
+    });
+    ToolsOpClick(1);
+    const std::string path = CfgFolderPT + "/Rose_and_bud_part_15.gif";
+    const QImage whole = PictureLoadAny(path);
+    ASSERT_FALSE(whole.isNull());
+    EXPECT_EQ(std::max(whole.width(), whole.height()), 150);
+    EXPECT_EQ(Python({"size", path}), std::to_string(whole.width()) + " " + std::to_string(whole.height()) + "\n");
+    EXPECT_EQ(BusyCounter, busy);
+    // Cancel writes nothing.
+    QFile::remove(QString::fromStdString(path));
+    timer = tmtest::WhenShown<UI_MkPic>([](UI_MkPic& form) { QTest::mouseClick(form.Btn[0], Qt::LeftButton); });
+    ToolsOpClick(1);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    EXPECT_EQ(BusyCounter, busy);
+}
+
+TEST_F(PictureExportTest, AnEmbroideryDesignOffersColourStepsWithSpeedsAndFading) {
+    Design(3, true);
+    ASSERT_NE(OpenWindow(), nullptr);
+    MkPicChoices[1] = 1;
+    UI_MkPic form;
+    EXPECT_TRUE(form.Typ[1]->isEnabled());
+    EXPECT_EQ(form.Fmt[1]->itemText(1), " 1 => 1+2");
+    EXPECT_EQ(form.Fmt[1]->currentIndex(), 1);
+    EXPECT_EQ(form.Fmt[3]->count(), 4);
+    form.Typ[1]->click();
+    EXPECT_FALSE(form.Fmt[0]->isEnabled());
+    EXPECT_TRUE(form.Fmt[3]->isEnabled());
+    EXPECT_TRUE(form.Opt->isEnabled());
+    EXPECT_TRUE(form.Txt->text().endsWith(".gif"));
+    EXPECT_TRUE(tmtest::ShotsDir() != nullptr);
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Shot(form, "picture_export_dialog.png"));
+}
+
+TEST(UnderlayScale, FittedScalesAndHalving) {
+    EXPECT_EQ(UnderlayFittedScale(400, 300, 100, 100), 4);
+    EXPECT_EQ(UnderlayFittedScale(50, 50, 100, 100), 1);
+    EXPECT_EQ(UnderlayFittedScale(10000, 10, 10, 10), 100);
+    struct Case {
+        int w, h, hw, hh;
+    } cases[] = {{3000, 100, 1500, 50}, {2999, 2999, 2999, 2999}, {101, 3001, 50, 1500}};
+    for (const Case& c : cases) {
+        const QImage half = UnderlayHalved(QImage(c.w, c.h, QImage::Format_RGB32));
+        EXPECT_EQ(half.width(), c.hw);
+        EXPECT_EQ(half.height(), c.hh);
+    }
+}
+
+// The underlay dialog on a live window: taking a picture fits it, the size
+// options and sliders write the window's fields at once, the arrows move it,
+// mirrors write a fresh working copy once, removing keeps the spans.
+TEST_F(PictureExportTest, TheUnderlayDialogSetsTheWindowsUnderlayFields) {
+    etest::LivePattern(100, 100, 3);
+    UI_Editor* f = OpenWindow();
+    ASSERT_NE(f, nullptr);
+    const int16_t slot = CurrentWindow;
+    WindowSlot& w = WindowTable[slot];
+    w.UnderlayFade = 10;
+    DialogKind = slot;
+    UI_Underlay d;
+    EXPECT_EQ(w.UnderlayFade, 0);   // a hidden picture shows while the dialog is open
+    EXPECT_FALSE(d.Typ[0]->isEnabled());
+    EXPECT_TRUE(d.Btn[1]->isEnabled());
+    EXPECT_FALSE(d.Btn[11]->isEnabled());
+    // A 400 x 300 picture from a file: 4 pixels per stitch.
+    QImage pic(400, 300, QImage::Format_RGB32);
+    pic.fill(qRgb(10, 120, 200));
+    for (int x = 0; x < 200; ++x) pic.setPixel(x, 5, qRgb(255, 0, 0));
+    const std::string src = dir_.file("photo.jpg");
+    ASSERT_TRUE(pic.save(QString::fromStdString(src), "JPG"));
+    ASSERT_TRUE(d.PictureFileTake(src)) << d.Failure;
+    EXPECT_EQ(w.UnderlayMode, 4);
+    EXPECT_EQ(d.PixelsPerStitch, 4);
+    const std::string first = w.PicNames[0];
+    const std::string name = first.substr(first.find_last_of('/') + 1);
+    EXPECT_EQ(name.size(), 21u) << name;   // "UP" + 12 digits + 3 digits + ".jpg"
+    EXPECT_EQ(name.substr(0, 2), "UP");
+    EXPECT_EQ(name.substr(name.size() - 4), ".jpg");
+    EXPECT_EQ(first.substr(0, first.find_last_of('/')), FolderTemp);
+    EXPECT_TRUE(d.Typ[0]->isEnabled());
+    EXPECT_EQ(f->Unl->PixelWidth(), 400);
+    // The slider: 1 is 100 pixels per stitch, 101 "1:2".
+    d.Siz[0]->setValue(1);
+    EXPECT_EQ(w.UnderlayMode, 100);
+    d.Siz[0]->setValue(101);
+    EXPECT_EQ(w.UnderlayMode, 101);
+    EXPECT_TRUE(d.Lbl[1]->text().contains("1:2"));
+    // Pixel moves with "Pixels" ticked; the centre resets all four.
+    d.Fin->setChecked(true);
+    d.Btn[5]->click();
+    EXPECT_EQ(w.UnderlaySize[0], 1);
+    EXPECT_EQ(w.UnderlayPos[0], 0);
+    d.Btn[6]->click();
+    EXPECT_EQ(w.UnderlaySize[0], 0);
+    // Height in stitches: the picture covers the pattern, offsets reset.
+    d.Typ[2]->click();
+    EXPECT_EQ(w.UnderlayMode, 254);
+    EXPECT_EQ(w.UnderlaySize[0], 100);
+    EXPECT_EQ(w.UnderlaySize[1], 100);
+    EXPECT_EQ(d.Siz[2]->value(), 100);
+    d.Btn[5]->click();   // left arrow in a stitch mode
+    EXPECT_EQ(w.UnderlayPos[0], -1);
+    // Two mirrors: one new working copy, the first kept.
+    d.Btn[15]->click();
+    const std::string mirrored = w.PicNames[0];
+    EXPECT_NE(mirrored, first);
+    d.Btn[16]->click();
+    EXPECT_EQ(w.PicNames[0], mirrored);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(first)));
+    d.Btn[18]->click();   // a quarter turn: the box takes the turned size
+    EXPECT_EQ(f->Unl->PixelWidth(), 300);
+    // Remove: fade 0, spans kept.
+    w.UnderlayFade = 4;
+    d.Btn[11]->click();
+    EXPECT_TRUE(w.PicNames[0].empty());
+    EXPECT_EQ(w.UnderlayFade, 0);
+    EXPECT_EQ(w.UnderlaySize[0], 100);
+    EXPECT_FALSE(d.Btn[11]->isEnabled());
+    // A damaged file leaves the window without a picture.
+    tmtest::WriteFile(dir_.file("bad.png"), "not a picture");
+    EXPECT_FALSE(d.PictureFileTake(dir_.file("bad.png")));
+    EXPECT_TRUE(w.PicNames[0].empty());
+    // The clipboard's picture: a bmp working copy.
+    ASSERT_TRUE(d.PictureTake(pic, "-.bmp"));
+    EXPECT_EQ(w.PicNames[0].substr(w.PicNames[0].size() - 4), ".bmp");
+    // A paper: both sizes in stitches, the whole pattern.
+    FolderPapers = std::string(TM_SOURCE_DIR) + "/resources/Papers";
+    ASSERT_TRUE(d.TextureTake("001-Parchment")) << d.Failure;
+    EXPECT_EQ(w.UnderlayMode, 255);
+    EXPECT_EQ(w.UnderlayTexture, "001-Parchment");
+    EXPECT_TRUE(d.Typ[3]->isChecked());
+    EXPECT_FALSE(d.TextureTake("../../etc/passwd"));
+    EXPECT_EQ(w.UnderlayTexture, "001-Parchment");
+    d.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Shot(d, "underlay_dialog.png"));
+    FolderPapers.clear();
+}
+
+// The picture tools of a window whose pattern was made from a picture:
+// a percentage slider snaps to fives and names its value, and every change
+// rebuilds the pattern from the kept picture.
+TEST_F(PictureExportTest, ThePictureToolsRebuildThePatternFromItsPicture) {
+    QImage pic(40, 30, QImage::Format_RGB32);
+    pic.fill(qRgb(250, 250, 250));
+    for (int y = 5; y < 25; ++y)
+        for (int x = 5; x < 35; ++x) pic.setPixel(x, y, qRgb(30, 60, 200));
+    for (int i = 0; i < 2; ++i) {
+        PictureBox& t = WorkPicture(WorkPictureKind::AnyObjDsp, i);
+        t.SetPixelSize(40, 30);
+        t.SetPicture(pic);
+    }
+    const std::string path = dir_.file("source.png");
+    ASSERT_TRUE(pic.save(QString::fromStdString(path), "PNG"));
+    RgbPaletteBuilt = 0;
+    ASSERT_TRUE(PictureToPattern(path, 12, WorkPicture(WorkPictureKind::AnyObjDsp, 0),
+                                 WorkPicture(WorkPictureKind::AnyObjDsp, 1), 250, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0));
+    UI_Editor* f = OpenWindow();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Settings->isVisible());
+    EXPECT_EQ(f->WinObject->Width, 40);
+    f->PicBri->setValue(12);
+    EXPECT_EQ(f->PicBri->value(), 10);
+    EXPECT_EQ(f->PicLbl[7]->text(), "Brightness: +10%");
+    f->PicBri->setValue(-3);
+    EXPECT_EQ(f->PicBri->value(), -5);
+    // Rotation: the pattern turns (30 x 40).
+    f->PicRot->setCurrentIndex(1);
+    emit f->PicRot->activated(1);   // as a click on the list does
+    EXPECT_EQ(f->WinObject->Width, 30);
+    EXPECT_EQ(f->WinObject->Height, 40);
+    EXPECT_EQ(PictureToolValueLabel(TextId(0x4028), 15), "Contrast: +15%");
+    EXPECT_EQ(PictureToolValueLabel(TextId(0x4028), 0), "Contrast");
+    PatFromPicture = 0;
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// The display settings dialog driven offscreen: filling the controls from
+// the settings, the handlers of the option groups, boxes and scroll bars,
+// the pickers and their markers, Escape, the wheel and the settings file
+// written afterwards.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "TestSupport.h"
+#include "core/b_Dialogs.h"
+#include "core/b_ProgramState.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
+#include "mainwindow/UI_Settings.h"
+#include "pattern/b_HandlerWindows.h"
+#include "platform/PictureBox.h"
+#include "wheelcontrol/ThreadmoorMW.h"
+
+namespace {
+
+using namespace tme;
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+        CfgLanguage = "English";
+        LangLoad();
+        ConfigDefaults();
+        WindowTableReset();
+        BusyCounter = 0;
+        DialogKind = 0;
+        SettingsScrollPos = 0.0f;
+        ConfigFile = dir_.file("ThreadmoorEdt.cfg");
+    }
+    void TearDown() override {
+        ConfigFile.clear();
+        ConfigDefaults();
+        DialogKind = 0;
+    }
+    tmtest::TempDir dir_;
+};
+
+TEST_F(SettingsDialogTest, TheControlsShowTheSettingsAndChangeNone) {
+    CfgDispChOl = 5;
+    CfgSparkles = 6;
+    CfgStcRuler = -1;
+    CfgRealThCo = 0.7f;
+    CfgRealThrd = 0;
+    CfgDispStyl = 3;
+    CfgDispGrdC = 4;
+    CfgDspEmbBB = -70;
+    CfgDspEmbBH = 6;
+    UI_Settings d;
+    EXPECT_TRUE(d.Box[7]->isChecked());
+    EXPECT_FALSE(d.Box[14]->isChecked());
+    EXPECT_TRUE(d.Grd[130][2]->isChecked());
+    EXPECT_TRUE(d.Grd[130][0]->isEnabled());
+    EXPECT_TRUE(d.Box[12]->isChecked());
+    EXPECT_TRUE(d.Grd[60][2]->isChecked());
+    EXPECT_TRUE(d.Grd[110][1]->isChecked());
+    EXPECT_FALSE(d.Grd[100][1]->isEnabled());
+    EXPECT_EQ(d.Sld20->value(), 7);
+    EXPECT_FALSE(d.Sld20->isEnabled());
+    EXPECT_FALSE(d.Tex20[0]->isEnabled());
+    EXPECT_TRUE(d.Box[13]->isEnabled());
+    EXPECT_FALSE(d.Btn[3]->isEnabled());
+    EXPECT_TRUE(d.Btn[2]->isEnabled());
+    EXPECT_TRUE(d.Sld10->isEnabled());
+    EXPECT_EQ(d.Scr10->value(), -70);
+    EXPECT_EQ(d.Lst10->currentIndex(), 6);
+    EXPECT_EQ(d.Lst10->count(), 7);
+    EXPECT_EQ(d.Msl->count(), 23);
+    EXPECT_EQ(d.Msl->itemText(3), " 2.5 mm");
+    // Nothing changed by filling.
+    EXPECT_EQ(CfgDispChOl, 5);
+    EXPECT_EQ(CfgSparkles, 6);
+    EXPECT_EQ(CfgStcRuler, -1);
+    EXPECT_FLOAT_EQ(CfgRealThCo, 0.7f);
+    EXPECT_EQ(DialogKind, 0);
+    d.show();
+    QCoreApplication::processEvents();
+    QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
+    EXPECT_TRUE(d.grab().save(QString::fromLatin1(tmtest::ShotsDir()) + "/settings_dialog.png"));
+}
+
+TEST_F(SettingsDialogTest, HandlersWriteTheSettingsAndLeaveTheirBits) {
+    CfgDispGrdC = 3;
+    CfgDfltGrdC = 3;
+    CfgOriRuler = 1;
+    CfgStcRuler = 0;
+    CfgDispChOl = 13;
+    CfgSparkles = 1;
+    UI_Settings d;
+    // Grid "None" keeps the remembered style; "Every 5" sets both.
+    d.Grd[10][0]->click();
+    EXPECT_EQ(CfgDispGrdC, 0);
+    EXPECT_EQ(CfgDfltGrdC, 3);
+    EXPECT_FALSE(d.Btn[2]->isEnabled());
+    d.Grd[10][2]->click();
+    EXPECT_EQ(CfgDispGrdC, 2);
+    EXPECT_EQ(CfgDfltGrdC, 2);
+    // No pattern window: the bits stay for the caller.
+    EXPECT_EQ(DialogKind & 1, 1);
+    // Counting in stitches moves the origin from the centre to the top left.
+    d.Grd[110][1]->click();
+    EXPECT_EQ(CfgStcRuler, -1);
+    EXPECT_EQ(CfgOriRuler, 0);
+    EXPECT_TRUE(d.Grd[100][0]->isChecked());
+    EXPECT_FALSE(d.Grd[100][1]->isEnabled());
+    d.Grd[110][0]->click();
+    EXPECT_TRUE(d.Grd[100][1]->isEnabled());
+    EXPECT_TRUE(d.Grd[100][0]->isChecked());
+    // "White inside" with outline, greyscale and smoothing.
+    d.Grd[130][1]->click();
+    EXPECT_EQ(CfgDispChOl, 11);
+    // "Greyscale inside" replaces "White inside" (the two fill bits).
+    CfgDispChOl = 3;
+    d.Grd[130][2]->click();
+    EXPECT_EQ(CfgDispChOl, 5);
+    // The brightness snaps down to tens.
+    d.Scr10->setValue(-65);
+    EXPECT_EQ(CfgDspEmbBB, -70);
+    EXPECT_EQ(d.Scr10->value(), -70);
+    d.Scr10->setValue(25);
+    EXPECT_EQ(CfgDspEmbBB, 20);
+    // The longest stitch: stored, nothing to redraw.
+    DialogKind = 0;
+    d.Msl->setCurrentIndex(3);
+    d.MslClick();
+    EXPECT_EQ(CfgEmbMaxLg, 3);
+    EXPECT_EQ(DialogKind, 0);
+    // The sparkle mode while sparkles are off: stored, bit left.
+    d.Grd[60][2]->click();
+    EXPECT_EQ(CfgSparkles, 2);
+    d.Box[12]->click();
+    EXPECT_EQ(CfgSparkles, 6);
+    // Black symbols enable the numbers, texture the picker button.
+    d.Grd[30][3]->click();
+    EXPECT_TRUE(d.Box[13]->isEnabled());
+    EXPECT_FALSE(d.Btn[3]->isEnabled());
+    d.Grd[30][4]->click();
+    EXPECT_FALSE(d.Box[13]->isEnabled());
+    EXPECT_TRUE(d.Btn[3]->isEnabled());
+    // The cursor set changes no bits.
+    DialogKind = 0;
+    d.CurClick(2);
+    EXPECT_EQ(CfgCursrSet, 1);
+    EXPECT_TRUE(d.Mou[1]->isChecked());
+    EXPECT_EQ(DialogKind, 0);
+}
+
+TEST_F(SettingsDialogTest, PickersPlaceTheirMarkersAndChooseByCell) {
+    EXPECT_EQ(SettingsMarkerPlace(1, 2 * 100 + (-30) / 10 + 7), (std::array<int32_t, 2>{1200, 600}));
+    EXPECT_EQ(SettingsMarkerPlace(2, 42), (std::array<int32_t, 2>{3600, 2880}));
+    EXPECT_EQ(SettingsMarkerPlace(2, 1), (std::array<int32_t, 2>{0, 0}));
+    CfgDspEmbBH = 2;
+    CfgDspEmbBB = -30;
+    UI_Settings d;
+    d.show();
+    QCoreApplication::processEvents();
+    d.PickerButtonClick(1);
+    EXPECT_TRUE(d.Tex10[1]->isVisible());
+    EXPECT_EQ(d.Shcc->pos(), QPoint(1200 / 15, 600 / 15));
+    d.PickerMouseDown(d.Tex10[1], 3290.0f, 2090.0f);
+    EXPECT_EQ(CfgDspEmbBH, 6);
+    EXPECT_EQ(CfgDspEmbBB, 30);
+    EXPECT_FALSE(d.Tex10[1]->isVisible());
+    EXPECT_EQ(d.Lst10->currentIndex(), 6);
+    EXPECT_EQ(d.Scr10->value(), 30);
+    // The stitch textures: the bottom-right pixel is texture 39.
+    d.PickerButtonClick(3);
+    d.PickerMouseDown(d.Tex30[2], float(d.Tex30[2]->width() * 15 - 1), float(d.Tex30[2]->height() * 15 - 1));
+    EXPECT_EQ(CfgDispTsxC, 39);
+    d.PickerHover(10.0f, 3.0f * 315.0f + 10.0f);   // texture 15
+    EXPECT_FALSE(d.Tex30[2]->toolTip().isEmpty());
+    d.PickerHover(4.0f * 315.0f + 10.0f, 2.0f * 315.0f + 10.0f);   // texture 14
+    EXPECT_TRUE(d.Tex30[2]->toolTip().isEmpty());
+    // The thread picker: Escape closes it alone.
+    CfgRealThrd = -1;
+    d.SwatchClick(20);
+    EXPECT_TRUE(d.Tex20[1]->isVisible());
+    d.PickerMouseDown(d.Tex20[1], 10.0f, 5039.0f);
+    EXPECT_EQ(CfgRealThID, 13);
+    d.SwatchClick(20);
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_FALSE(d.Tex20[1]->isVisible());
+    EXPECT_TRUE(d.isVisible());
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_TRUE(d.isVisible());
+}
+
+TEST_F(SettingsDialogTest, TheWheelScrollsTheDialogAndTheSettingsAreWritten) {
+    // A small main window makes the dialog scroll.
+    QWidget main;
+    main.resize(800, 300);
+    MainForm = &main;
+    SettingsScrollPos = 0.0f;
+    {
+        UI_Settings d;
+        ASSERT_GT(d.Sld->maximum(), 0);
+        bool off = false;
+        d.WheelAction(tmw::wa_WheelMove, 3, true, off);
+        EXPECT_EQ(d.Sld->value(), 16);
+        d.WheelAction(tmw::wa_WheelMove, -3, true, off);
+        EXPECT_EQ(d.Sld->value(), 0);
+        d.WheelAction(tmw::wa_WheelMove, 3, false, off);
+        EXPECT_TRUE(off);
+        EXPECT_EQ(d.Sld->value(), 0);
+        d.Sld->setValue(d.Sld->maximum());
+    }
+    EXPECT_GT(SettingsScrollPos, 0.0f);
+    {
+        UI_Settings d;
+        EXPECT_EQ(d.Sld->value(), int(SettingsScrollPos));
+    }
+    MainForm = nullptr;
+    // The dialog as View > Settings... shows it: "All right" closes it and
+    // the settings file holds the change.
+    auto timer = tmtest::WhenShown<UI_Settings>([](UI_Settings& d) {
+        d.Grd[10][2]->click();
+        QTest::mouseClick(d.Btn[0], Qt::LeftButton);
+    });
+    const int busy = BusyCounter;
+    SettingsDialogShow();
+    EXPECT_EQ(BusyCounter, busy);
+    const std::string cfg = tmtest::ReadFile(ConfigFile);
+    EXPECT_NE(cfg.find("DispGrdC=2"), std::string::npos) << cfg.substr(0, 400);
+}
+
+} // namespace

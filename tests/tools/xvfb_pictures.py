@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Pictures in and out of the built editor under a real X server (Xvfb, with
+openbox as the window manager), as a user meets them.
+
+  xvfb_pictures.py run PROGRAM SHOTS_DIR
+
+Writes a small PNG (a magenta square on white with a one-pixel speck),
+starts the editor with it on the command line, so that the picture becomes a
+pattern in a window of its own (one cell a pixel); then:
+  - the mouse wheel over the pattern: one notch zooms the view one step (the
+    magenta square grows), a second notch one step more;
+  - Tools > Picture creation tool...: the dialog "Picture" comes; "Create"
+    writes the view as a BMP into the export folder, which the independent
+    reader (picture_check.py) reads back with magenta in it;
+  - File > Save as: the pattern made from the picture is saved, and the
+    independent decoder reads 24 x 20 cells, two pens (white and magenta)
+    and 192 magenta cells.
+Screenshots: xvfb-pictures-*.png in SHOTS_DIR.
+
+Exits 77 when a tool it needs is missing (the caller skips). Runs itself
+again inside xvfb-run; the inner run has --inner as its first argument.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import xvfb_session as xs  # noqa: E402
+import xvfb_pattern_window as xp  # noqa: E402
+import xvfb_dead_commands as xd  # noqa: E402
+import xvfb_new_pattern as xn  # noqa: E402
+import picture_check  # noqa: E402
+
+SKIP = 77
+TOOLS = ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox", "7zz")
+
+
+def write_png(path, w, h, pixel):
+    raw = b""
+    for y in range(h):
+        raw += b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(w))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def wheel(win, button, notches=1):
+    x, y, w, h = xp.geometry(win)
+    xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+    time.sleep(0.3)
+    for _ in range(notches):
+        xs.xdotool("click", str(button))
+        time.sleep(0.6)
+
+
+def menu_line_from_bottom(main_id, title_dx, from_bottom, picture):
+    """Opens the menu of the title at title_dx and clicks its line
+    `from_bottom` counted from its last line (1 the last)."""
+    mx, my, _, _ = xp.geometry(main_id)
+    known = xp.ids_of_class()
+    xs.xdotool("mousemove", "--sync", str(mx + title_dx), str(my + 10))
+    xs.xdotool("click", "1")
+    popup = xs.wait_for("the menu", lambda: [i for i in xp.ids_of_class() - known if xp.geometry(i)[3] > 60], 30)[0]
+    time.sleep(0.5)
+    xs.screenshot_window(popup, picture)
+    mw, mh, mrows = xp.window_picture(popup)
+    lines = [b for b in xp.ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
+    line = lines[len(lines) - from_bottom]
+    x, y, w, _ = xp.geometry(popup)
+    xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + (line[0] + line[1]) // 2))
+    xs.xdotool("click", "1")
+
+
+def run(program, shots):
+    root = tempfile.mkdtemp(prefix="tm-xvfb-pictures-")
+    os.makedirs(shots, exist_ok=True)
+    shot = lambda name: os.path.join(shots, "xvfb-pictures-" + name)  # noqa: E731
+    picture = os.path.join(root, "Meadow picture.png")
+    write_png(picture, 24, 20, lambda x, y: (255, 0, 255) if 4 <= x < 20 and 4 <= y < 16 else (255, 255, 255))
+    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(1.0)
+        env, user = xs.user_tree(root)
+        editor = subprocess.Popen([program, picture], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            main_id = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            title = xp.title_of(picture)
+
+            def pw():
+                return [i for i in xp.visible_like(title) if i != main_id]
+            win = xs.wait_for("the pattern window of the picture", pw, 120)[0]
+            xp.dismiss_hint()
+            xs.xdotool("windowsize", "--sync", main_id, "1000", "800")
+            time.sleep(1.5)
+            xs.screenshot(shot("opened.png"))
+            first = xd.magenta_rows(win)
+            if first[2] == 0:
+                raise SystemExit("the pattern made from the picture shows no magenta")
+
+            # The wheel: a notch toward the user zooms one step; each notch
+            # one step.
+            wheel(win, 4)
+            one = xd.magenta_rows(win)
+            wheel(win, 4)
+            two = xd.magenta_rows(win)
+            xs.screenshot(shot("wheel.png"))
+            if not (one[2] != first[2] and two[2] != one[2]):
+                raise SystemExit("the wheel did not zoom a step a notch: %s %s %s" % (first, one, two))
+
+            # Tools > Picture creation tool... > Create.
+            xs.xdotool("windowactivate", "--sync", main_id)
+            time.sleep(0.5)
+            tools_dx = int(os.environ.get("TM_TOOLS_MENU_X", "134"))
+            menu_line_from_bottom(main_id, tools_dx, 5, shot("tools-menu.png"))
+            dialog = xs.wait_for("the picture dialog", lambda: xs.visible("Picture"), 30)[0]
+            time.sleep(1.0)
+            xs.screenshot_window(dialog, shot("dialog.png"))
+            dx, dy, dw, dh = xp.geometry(dialog)
+            # "Create": right of the centre, 450 twips above the bottom.
+            xs.xdotool("mousemove", "--sync", str(dx + dw // 2 + 10 + 40), str(dy + dh - 30 + 10))
+            xs.xdotool("click", "1")
+            xs.wait_for("the dialog to close", lambda: not xs.visible("Picture"), 30)
+            exported = os.path.join(user, "Meadow_picture.bmp")
+            found = xs.wait_for("the exported picture", lambda: [os.path.join(d, f) for d, _, fs in os.walk(root)
+                                                                  for f in fs if f.endswith(".bmp")], 30)
+            exported = found[0]
+            w, h, frames = picture_check.read_any(exported)
+            magenta = sum(1 for row in frames[0] for p in row if p[0] > 200 and p[2] > 200 and p[1] < 80)
+            if magenta == 0:
+                raise SystemExit("the exported view %s holds no magenta" % exported)
+            # File > Save as, and the saved file decoded.
+            saved = os.path.join(root, "From a picture.kxpat")
+            xs.xdotool("windowactivate", "--sync", main_id)
+            time.sleep(0.5)
+            xp.menu_pick(main_id, 19, 6, shot("file-menu.png"))
+            save = xs.wait_for("the save dialog", lambda: xs.visible("Save the pattern as"), 30)[0]
+            time.sleep(0.5)
+            xs.xdotool("windowfocus", "--sync", save)
+            xs.xdotool("key", "ctrl+a")
+            xs.xdotool("type", "--delay", "20", saved)
+            xs.xdotool("key", "Return")
+            xs.wait_for("the saved file", lambda: os.path.exists(saved), 60)
+            time.sleep(1.0)
+            work = os.path.join(root, "check")
+            os.makedirs(work)
+            body = xn.decode(saved, work)["Body"]
+            cells = body["CellsByRecord"]
+            if (body["Width"], body["Height"]) != (24, 20) or body["PenCount"] != 2:
+                raise SystemExit("the saved pattern is %d x %d with %d pens" % (body["Width"], body["Height"],
+                                                                               body["PenCount"]))
+            if sorted(cells.values()) != [192, 288]:
+                raise SystemExit("the saved cells are %s" % cells)
+            print("picture pattern %s, wheel %s -> %s -> %s, exported %dx%d with %d magenta pixels, saved %s"
+                  % (first, first[2], one[2], two[2], w, h, magenta, cells))
+        finally:
+            editor.kill()
+            editor.wait()
+    finally:
+        wm.kill()
+        wm.wait()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    if sys.argv[1] == "--inner":
+        run(*sys.argv[3:5])
+        return
+    if not all(shutil.which(p) for p in TOOLS):
+        sys.exit(SKIP)
+    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
+    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+
+
+if __name__ == "__main__":
+    main()
