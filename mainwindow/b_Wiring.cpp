@@ -31,6 +31,8 @@
 #include "mainwindow/UI_Vorudedudazove.h"
 #include "mainwindow/b_Download.h"
 #include "mainwindow/b_HandlerLinks.h"
+#include "mainwindow/b_LibraryPanel.h"
+#include "pattern/b_PatternLibrary.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_MainTick.h"
@@ -162,8 +164,10 @@ struct MissingRow {
 const std::vector<MissingRow>& MissingParts() {
     static const std::vector<MissingRow> rows = {
         // Palettes and the list panels.
+        // The motif library's panel (tool 10) is built; the others answer
+        // through this stand-in (see ProgramWire).
         TM_MISSING(ToolPanelOpenLink,
-                   "The panels of the specialty stitches, the libraries and the text tool are not built yet."),
+                   "The panels of the specialty stitches, the charm library and the text tool are not built yet."),
         // Dialogs.
         TM_MISSING(MenuLinks.SettingsDialog, "The display settings dialog is not built yet."),
         TM_MISSING(FillPatternDialogLink, "The fill pattern dialog is not built yet."),
@@ -183,9 +187,7 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING_ANSWER(PrintLinks.InfoCard, "Printing is not built yet.", int16_t(-1)),
         TM_MISSING(PrintLinks.PagesText, "Printing is not built yet."),
         // Libraries, lessons and the online parts.
-        TM_MISSING_QUIET(MotifCountLink, "The motif library is not built yet.", int32_t(0)),
         TM_MISSING_QUIET(CharmCountLink, "The charm library is not built yet.", int16_t(0)),
-        TM_MISSING_QUIET(CurrentViewKindLink, "The library views are not built yet.", int16_t(0)),
         // The quilting path editor's place in the pattern window.
         TM_MISSING(QuiltEventLink, "The quilting path editor is not built into the pattern window yet."),
         TM_MISSING(QuiltEditorEventLink, "The quilting path editor is not built into the pattern window yet."),
@@ -348,6 +350,13 @@ void MainWindowLinksInstall() {
     // Long digests show their progress in the status line.
     Md5Progress = [](const std::string& text) { MainStatusNotice(text); };
     // The online library, the lessons and the bonus items.
+    // The library panel reads the loaded motif library and the current
+    // window's tool.
+    MotifCountLink = [] { return static_cast<int32_t>(LibraryCount); };
+    CurrentViewKindLink = [] {
+        const WindowSlot* w = WindowIfUsed(CurrentWindow);
+        return w ? w->Tool : int16_t(0);
+    };
     MenuLinks.OnlineLibraryShow = [] { return OnlineLibraryShow(); };
     MenuLinks.FileBrowserShow = [] { FileBrowserShow(); };
     MenuLinks.LibLoadToc = [](bool fetch) { return LibLoadToc(fetch); };
@@ -432,6 +441,8 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(MenuLinks.ToolPaletteMouseDown, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::LibraryItemTextLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.OnlineLibraryShow, LinkKind::Wired, ""),
+            TM_LINK_ROW(MotifCountLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(CurrentViewKindLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.FileBrowserShow, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.LibLoadToc, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.DownloadList, LinkKind::Wired, ""),
@@ -574,6 +585,12 @@ void ProgramWire() {
     // The parts that are not built yet tell the user so.
     for (const MissingRow& m : MissingParts())
         if (m.Install) m.Install();
+    // The motif library's panel opens for tool 10; the other panels keep the
+    // stand-in until they are built.
+    ToolPanelOpenLink = [others = ToolPanelOpenLink](int16_t tool, bool toggle) {
+        if (tool == kToolMotif) return LibraryPanelOpen(tool, toggle);
+        return others ? others(tool, toggle) : false;
+    };
     // Menu commands of missing parts say what is missing.
     MenuCommandLink = [files = MenuCommandLink](const std::string& menu, int16_t index) {
         const std::string key = menu + " " + std::to_string(index);
