@@ -88,7 +88,7 @@ TEST_F(LibraryPanelTest, SavedMotifsAppearInThePanelAndArePicked) {
     EXPECT_EQ(LibraryRowAt(1140, 2), 2);
     EXPECT_EQ(LibraryRowAt(-1, 2), 0);
     QDir().mkpath(tmtest::ShotsDir());
-    panels_->LbPanel->grab().save(QString(tmtest::ShotsDir()) + "/library_panel_offscreen.png");
+    panels_->LbLst->Picture().save(QString(tmtest::ShotsDir()) + "/library_panel_strip.png");
     // Deleting a motif from the user library's menu (asked first).
     auto watch = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[1]->click(); });
     LibPnlOpClick(1);

@@ -352,6 +352,8 @@ TEST_F(OnlineTest, WindowListsFiltersFetchesAndHandsOverAPattern) {
     EXPECT_EQ(tmtest::ReadFile(DialogFile), pattern);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(FolderCyber + "/rose100x100.png")));
     EXPECT_FALSE(w.Prv->isHidden());
+    QDir().mkpath(tmtest::ShotsDir());
+    w.grab().save(QString(tmtest::ShotsDir()) + "/online_library_offscreen.png");
     // A missing pattern cannot be opened; a fetched file that is no pattern
     // of this program is refused with a notice, and the window stays.
     for (int i = 0; i < 3; ++i) {
