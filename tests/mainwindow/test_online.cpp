@@ -170,7 +170,8 @@ TEST_F(OnlineTest, DownloadsReplaceTheirTargetOnlyWhenWhole) {
     // and leaves the target as it was and nothing beside it.
     DownloadMaxBytes = 1000;
     for (const std::string& address :
-         {server.base() + "/missing.bin", server.base() + "/status/500", server.base() + "/file.bin",
+         {server.base() + "/missing.bin", server.base() + "/status/500", server.base() + "/status/302", server.base() + "/status/204",
+          server.base() + "/file.bin",
           server.base() + "/stream/file.bin", std::string("ftp://127.0.0.1/file.bin"),
           std::string("http://www.example.org/file.bin")}) {
         EXPECT_FALSE(InternetDownloadFile(address, target, false)) << address;
