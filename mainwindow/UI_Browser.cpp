@@ -391,7 +391,11 @@ void UI_Browser::ShowModal() {
     BusyCounterAdd(true);
     if (drive_.empty()) {
         // The folder of the last open, inside the first "drive" that holds it.
-        std::string start = !CfgFolderIN.empty() && FolderExists(CfgFolderIN) ? CfgFolderIN : FolderDesigns;
+        // The folder of the last open when it holds patterns, else the
+        // sample designs beside the program.
+        std::string start = !CfgFolderIN.empty() && FolderExists(CfgFolderIN) && !BrowserFolderFiles(CfgFolderIN).empty()
+                                ? CfgFolderIN
+                                : FolderDesigns;
         if (start.empty() || !FolderExists(start)) start = PathFromSys(QDir::homePath().toStdString());
         QString root = QStringLiteral("/");
         for (int i = 0; i < Drive1->count(); ++i) {

@@ -207,7 +207,7 @@ bool InternetDownloadFile(const std::string& address, const std::string& localPa
         DownloadLastError = "cannot write " + localPath;
     else if (reply->error() != QNetworkReply::NoError)
         DownloadLastError = QStringToAnsi(reply->errorString());
-    else if (url.scheme().startsWith("http") && (status < 200 || status > 299))
+    else if (status < 200 || status > 299 || status == 204 || status == 205)  // no content is no file
         DownloadLastError = "the server answered " + std::to_string(status);
     else
         ok = out.commit();

@@ -35,6 +35,8 @@
 #include "mainwindow/UI_Vorudedudazove.h"
 #include "mainwindow/b_Download.h"
 #include "mainwindow/b_HandlerLinks.h"
+#include "mainwindow/b_LibraryPanel.h"
+#include "pattern/b_PatternLibrary.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_FontCommands.h"
 #include "mainwindow/b_MainClock.h"
@@ -170,17 +172,17 @@ struct MissingRow {
 const std::vector<MissingRow>& MissingParts() {
     static const std::vector<MissingRow> rows = {
         // Palettes and the list panels.
+        // The motif library's panel (tool 10) is built; the others answer
+        // through this stand-in (see ProgramWire).
         TM_MISSING(ToolPanelOpenLink,
-                   "The panels of the specialty stitches and the libraries are not built yet."),
+                   "The panels of the specialty stitches and the charm library are not built yet."),
         // Dialogs.
         TM_MISSING(ForwardDialogs.CharmStyle, "The charm style dialog is not built yet."),
         TM_MISSING(CharmCommands.GradientDialog, "The charm colour dialog is not built yet."),
         // Picture import.
         TM_MISSING_QUIET(EditorPickerColourLink, "The colour picker on pictures is not built yet.", int32_t(-1)),
         // Libraries, lessons and the online parts.
-        TM_MISSING_QUIET(MotifCountLink, "The motif library is not built yet.", int32_t(0)),
         TM_MISSING_QUIET(CharmCountLink, "The charm library is not built yet.", int16_t(0)),
-        TM_MISSING_QUIET(CurrentViewKindLink, "The library views are not built yet.", int16_t(0)),
         // The pointer lines over the main window.
         TM_MISSING_SILENT(ObjectView.MainPointerLineHide, "The pointer lines of the main window are not built yet."),
         // The editing tools of the pattern window whose press, release or
@@ -341,6 +343,13 @@ void MainWindowLinksInstall() {
     // Long digests show their progress in the status line.
     Md5Progress = [](const std::string& text) { MainStatusNotice(text); };
     // The online library, the lessons and the bonus items.
+    // The library panel reads the loaded motif library and the current
+    // window's tool.
+    MotifCountLink = [] { return static_cast<int32_t>(LibraryCount); };
+    CurrentViewKindLink = [] {
+        const WindowSlot* w = WindowIfUsed(CurrentWindow);
+        return w ? w->Tool : int16_t(0);
+    };
     MenuLinks.OnlineLibraryShow = [] { return OnlineLibraryShow(); };
     MenuLinks.FileBrowserShow = [] { FileBrowserShow(); };
     MenuLinks.LibLoadToc = [](bool fetch) { return LibLoadToc(fetch); };
@@ -435,6 +444,8 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(MenuLinks.ToolPaletteMouseDown, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::LibraryItemTextLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.OnlineLibraryShow, LinkKind::Wired, ""),
+            TM_LINK_ROW(MotifCountLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(CurrentViewKindLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.FileBrowserShow, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.LibLoadToc, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.DownloadList, LinkKind::Wired, ""),
@@ -598,6 +609,12 @@ void ProgramWire() {
     // The parts that are not built yet tell the user so.
     for (const MissingRow& m : MissingParts())
         if (m.Install) m.Install();
+    // The motif library's panel opens for tool 10; the other panels keep the
+    // stand-in until they are built.
+    ToolPanelOpenLink = [others = ToolPanelOpenLink](int16_t tool, bool toggle) {
+        if (tool == kToolMotif) return LibraryPanelOpen(tool, toggle);
+        return others ? others(tool, toggle) : false;
+    };
     // Menu commands of missing parts say what is missing.
     MenuCommandLink = [files = MenuCommandLink](const std::string& menu, int16_t index) {
         const std::string key = menu + " " + std::to_string(index);

@@ -13,6 +13,7 @@
 #include "core/c_Paths.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
+#include "pattern/c_Object.h"
 #include "platform/SafeFile.h"
 
 namespace tme {
@@ -304,6 +305,25 @@ void LibraryListRead(const std::string& library) {
         if (!kept.empty()) LibraryEntries[static_cast<size_t>(line)].Title = kept;
         if (end == text.size()) break;
     }
+}
+
+std::string LibraryMotifSave(c_Object& area, int16_t category, const std::string& name) {
+    if (category < 0 || category > 3) return {};
+    const std::string folder = LibraryFolder(category);
+    if (folder.empty() || name.empty() || LibraryTitleFileName(name) != name) return {};
+    FolderCreate(folder);
+    const std::string file = AddBackslash(folder) + name + ".kxpat";
+    std::string library;
+    try {
+        area.ClassContentSave(file, 0, 1);
+        library = LibraryFindFree(category);
+        if (library.empty() || !LibraryAddPattern(library, file)) library.clear();
+    } catch (const std::exception&) {
+        library.clear();
+    }
+    std::error_code ec;
+    std::filesystem::remove(SysFsPath(file), ec);
+    return library;
 }
 
 std::string LibraryMotifContent(const std::string& library, int16_t i) {

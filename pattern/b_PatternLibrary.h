@@ -81,6 +81,14 @@ void LibraryListRead(const std::string& library);
 // library; empty when it cannot be read.
 std::string LibraryMotifContent(const std::string& library, int16_t i);
 
+class c_Object;
+// "Save as motif": writes the object's content as a pattern file named name in
+// the user's library folder of the category, adds it to the first library of
+// that category with room and deletes the file again. Returns the library's
+// path; "" when the category has no library folder, the name is no plain
+// file name, or the library cannot be written (nothing is changed then).
+std::string LibraryMotifSave(c_Object& area, int16_t category, const std::string& name);
+
 // The bytes of a library holding the given motifs (title, content) in order.
 std::string LibraryBytes(const std::vector<std::pair<std::string, std::string>>& motifs);
 // A title as a plain file name: no folder separators, no control characters,

@@ -1040,17 +1040,23 @@ TEST_F(MenusTest, HelpItems) {
     EXPECT_EQ(opened, "http://" + MakerSiteHost + "/");
 }
 
-TEST_F(MenusTest, UpdateCheckIsNotAvailableAndRunsNothing) {
-    Click("m_HelpOp", 11);
-    EXPECT_EQ(notices_, 1);
+TEST_F(MenusTest, UpdateCheckSaysWhyItFoundNothingAndTheOffersFollow) {
+    // Offline the update list cannot be fetched: the user is told why and
+    // nothing is downloaded or run.
+    {
+        tmtest::ModalCloser closer;
+        Click("m_HelpOp", 11);
+        EXPECT_TRUE(closer.text().contains("offline")) << closer.text().toStdString();
+    }
     // With the online lists linked, the offers follow the notice; a list
     // without new entries asks nothing.
     int asked = 0;
     MenuLinks.LessonsDownload = [&](int16_t) { ++asked; return true; };
     MenuLinks.LessonTitles = [] { return std::vector<std::string>{"A: one", "B"}; };
     MenuLinks.LessonOffered = [](int16_t) { return false; };
+    tmtest::ModalCloser closer;
     Click("n_HelpOp", 11);
-    EXPECT_EQ(notices_, 2);
+    EXPECT_EQ(closer.seen().size(), 1u);
     EXPECT_EQ(asked, 2);  // bonus items, then lessons
 }
 

@@ -170,7 +170,8 @@ TEST_F(OnlineTest, DownloadsReplaceTheirTargetOnlyWhenWhole) {
     // and leaves the target as it was and nothing beside it.
     DownloadMaxBytes = 1000;
     for (const std::string& address :
-         {server.base() + "/missing.bin", server.base() + "/status/500", server.base() + "/file.bin",
+         {server.base() + "/missing.bin", server.base() + "/status/500", server.base() + "/status/302", server.base() + "/status/204",
+          server.base() + "/file.bin",
           server.base() + "/stream/file.bin", std::string("ftp://127.0.0.1/file.bin"),
           std::string("http://www.example.org/file.bin")}) {
         EXPECT_FALSE(InternetDownloadFile(address, target, false)) << address;
@@ -352,6 +353,8 @@ TEST_F(OnlineTest, WindowListsFiltersFetchesAndHandsOverAPattern) {
     EXPECT_EQ(tmtest::ReadFile(DialogFile), pattern);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(FolderCyber + "/rose100x100.png")));
     EXPECT_FALSE(w.Prv->isHidden());
+    QDir().mkpath(tmtest::ShotsDir());
+    w.grab().save(QString(tmtest::ShotsDir()) + "/online_library_offscreen.png");
     // A missing pattern cannot be opened; a fetched file that is no pattern
     // of this program is refused with a notice, and the window stays.
     for (int i = 0; i < 3; ++i) {

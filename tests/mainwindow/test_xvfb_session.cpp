@@ -27,4 +27,22 @@ TEST(EditorUnderX, StartsHandsOverAndClosesWithItsCloseBox) {
     EXPECT_EQ(r.exitCode, 0) << out;
 }
 
+// File > Open more... > File browser...: the sample designs show their
+// thumbnails, and a double click on one opens its pattern.
+TEST(EditorUnderX, FileBrowserOpensAPatternFromItsThumbnail) {
+    const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const QString program = build + QStringLiteral("/ThreadmoorEdt");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
+    std::string out;
+    const tme::ProcessResult r = tme::ProcessRun(
+        "python3",
+        {std::string(TM_TEST_TOOLS) + "/xvfb_file_browser.py", program.toStdString(),
+         (build + QStringLiteral("/shots")).toStdString()},
+        {}, 300000, &out);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << out;
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool or xwd is not installed";
+    EXPECT_EQ(r.exitCode, 0) << out;
+}
+
 } // namespace

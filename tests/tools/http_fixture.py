@@ -51,7 +51,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 return
             if self.path.startswith("/status/"):
                 code = int(self.path[8:])
-                body = b"<html>error page</html>"
+                body = b"" if code in (204, 304) else b"<html>error page</html>"
                 self.send_response(code)
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()

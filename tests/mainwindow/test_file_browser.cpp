@@ -1,0 +1,129 @@
+// The file browser: the files of a folder, the thumbnails that the Open
+// command draws for it, the report lines, and choosing a file.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "FileRoadSupport.h"
+#include "TestSupport.h"
+
+#include "core/b_Dialogs.h"
+#include "core/b_ProgramState.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
+#include "mainwindow/UI_Browser.h"
+#include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_MenuCommands.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/c_Object.h"
+
+using namespace tme;
+
+namespace {
+
+class FileBrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedTemp_ = FolderTemp;
+        FolderTemp = dir_.file("temp");
+        QDir().mkpath(QString::fromStdString(FolderTemp));
+        QDir().mkpath(QString::fromStdString(dir_.file("patterns/sub")));
+        WindowTableReset();
+        ObjectTableReset();
+        PatternReset(false);
+        BrowserFlags = 0;
+    }
+    void TearDown() override {
+        FolderTemp = savedTemp_;
+        WindowTableReset();
+        ObjectTableReset();
+        PatternReset(false);
+        BrowserFlags = 0;
+        CfgFolderIN.clear();
+    }
+    // An own pattern file of w x h cells with an author, made by the program.
+    void Pattern(const std::string& name, int16_t w, int16_t h, const std::string& author) {
+        ftest::FileRoadLive(w, h, 3, name);
+        PatAuthor = author;
+        const int16_t slot = ftest::FileRoadWindow(false);
+        ObjectOfWindow(slot)->ClassContentSave(dir_.file("patterns/" + name + ".kxpat"), 0, 0);
+        WindowTableReset();
+        ObjectTableReset();
+        PatternReset(false);
+    }
+    tmtest::TempDir dir_;
+    std::string savedTemp_;
+};
+
+TEST_F(FileBrowserTest, FolderFilesAndThePointerOnThePage) {
+    for (const char* n : {"b.kxpat", "A.KXPAT", "c.uxs", "d.pat", ".hidden.kxpat"})
+        tmtest::WriteFile(dir_.file(std::string("patterns/") + n), "x");
+    EXPECT_EQ(BrowserFolderFiles(dir_.file("patterns")), (std::vector<std::string>{"A.KXPAT", "b.kxpat", "c.uxs"}));
+    EXPECT_TRUE(BrowserFolderFiles(dir_.file("none")).empty());
+    // 26 files: cell (0, 0) of the second row page is file 6.
+    EXPECT_EQ(BrowserThumbAt(10, 10, 0, 26), 1);
+    EXPECT_EQ(BrowserThumbAt(499, 499, 0, 26), 25);
+    EXPECT_EQ(BrowserThumbAt(10, 10, 1, 26), 6);
+    EXPECT_EQ(BrowserThumbAt(110, 410, 1, 26), 0);  // an empty cell of the last page
+    EXPECT_EQ(BrowserThumbAt(-1, 10, 0, 26), 0);
+}
+
+TEST_F(FileBrowserTest, ThumbnailsAreDrawnAndAFileIsChosenFromItsPicture) {
+    Pattern("Rose", 20, 10, "Ann");
+    Pattern("Tulip", 8, 8, "");
+    tmtest::WriteFile(dir_.file("patterns/Broken.kxpat"), "Threadmoor editor but nothing more");
+    // An open window stays current while the thumbnails are drawn.
+    ftest::FileRoadLive(5, 5, 2, "Open one");
+    const int16_t open = ftest::FileRoadWindow(false);
+    const int32_t openWidth = ObjectOfWindow(open)->Width;
+
+    UI_Browser browser;
+    browser.FolderShow(dir_.file("patterns"));
+    ASSERT_EQ(browser.Files(), (std::vector<std::string>{"Broken.kxpat", "Rose.kxpat", "Tulip.kxpat"}));
+    EXPECT_EQ(CurrentWindow, open);
+    EXPECT_EQ(WindowCount(), 1);
+    EXPECT_EQ(ObjectOfWindow(open)->Width, openWidth);
+    EXPECT_FALSE(BrowserThumbPending);
+    // The damaged file gets no picture; the others 75 x 75 pixels on white.
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(BrowserThumbFile(1))));
+    for (int n : {2, 3}) {
+        const QImage thumb(QString::fromStdString(BrowserThumbFile(n)));
+        ASSERT_FALSE(thumb.isNull()) << n;
+        QDir().mkpath(tmtest::ShotsDir());
+        thumb.save(QString(tmtest::ShotsDir()) + "/browser_thumb" + QString::number(n) + ".png");
+        EXPECT_EQ(thumb.size(), QSize(75, 75));
+        // Rose (20 x 10) lies on white above and below; Tulip fills it.
+        if (n == 2) EXPECT_GT(QColor(thumb.pixel(37, 2)).lightness(), 240);
+        EXPECT_LT(QColor(thumb.pixel(37, 37)).lightness(), 240);
+    }
+    EXPECT_TRUE(browser.Sld->isHidden());
+    QDir().mkpath(tmtest::ShotsDir());
+    browser.grab().save(QString(tmtest::ShotsDir()) + "/file_browser_offscreen.png");
+    // A press on the second cell chooses Rose.
+    QTest::mouseClick(browser.findChild<QWidget*>("Prv"), Qt::LeftButton, {}, QPoint(150, 50));
+    EXPECT_EQ(DialogFile, dir_.file("patterns/Rose.kxpat"));
+    // The report view: name, author and key words.
+    browser.ViewSwitch();
+    ASSERT_EQ(browser.Rpt->topLevelItemCount(), 3);
+    EXPECT_EQ(browser.Rpt->topLevelItem(1)->text(1), "Ann");
+    EXPECT_EQ(browser.Rpt->topLevelItem(0)->text(0), "Broken.kxpat");
+    EXPECT_EQ(BrowserReportLine(dir_.file("patterns/Tulip.kxpat")), "Tulip.kxpat\t\t");
+    EXPECT_EQ(CurrentWindow, open);
+    // A folder of 26 files shows the scroll bar with maximum 1.
+    BrowserFlags = 0;
+    for (int i = 0; i < 26; ++i) tmtest::WriteFile(dir_.file("patterns/sub/f" + std::to_string(100 + i) + ".uxs"), "x");
+    browser.FolderShow(dir_.file("patterns/sub"));
+    EXPECT_FALSE(browser.Sld->isHidden());
+    EXPECT_EQ(browser.Sld->maximum(), 1);
+    // Its thumbnails replaced the first folder's.
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(BrowserThumbFile(2))));
+}
+
+} // namespace
