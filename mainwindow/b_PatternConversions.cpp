@@ -4,6 +4,7 @@
 #include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_PaletteMenus.h"
 #include "mainwindow/b_Panels.h"
+#include "platform/PictureBox.h"
 
 #include <QCoreApplication>
 

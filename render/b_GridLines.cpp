@@ -142,6 +142,51 @@ void GridMeasuresLine(bool horizontal, int32_t p, const std::vector<BSRecord>& r
     if (open == 0) piece(from, value(last));
 }
 
+// The pixel of a position in twips, as the surface places a line's ends.
+int GridPixelOfTwips(float v, float tpp) {
+    const double r = std::nearbyint(static_cast<double>(tpp));
+    const double px = std::nearbyint(static_cast<double>(v) / (r < 1.0 ? 1.0 : r));
+    if (!std::isfinite(px)) return 0;
+    return static_cast<int>(std::clamp(px, -1.0e9, 1.0e9));
+}
+
+// Vertical lines from 0 to h at each x, as surface.Line draws them one by
+// one. A thin solid copying pen on a 32-bit picture measured in twips lays
+// the same pixels row by row (one pass over the picture instead of one per
+// line); the last line is drawn by the surface, which leaves its pen and
+// position as the lines one by one would.
+void GridColumnsDraw(DrawSurface& surface, const std::vector<float>& xs, float h, Color c) {
+    if (xs.empty()) return;
+    QImage& im = surface.ImageRef();
+    const bool rows = surface.ScaleMode() == vbTwips && surface.DrawStyle() == PS_SOLID && surface.DrawWidth() <= 1 &&
+                      surface.DrawMode() == R2_COPYPEN && !im.isNull() && im.format() == QImage::Format_RGB32;
+    if (!rows) {
+        for (const float x : xs) surface.Line(x, 0.0f, x, h, c);
+        return;
+    }
+    const int iw = im.width(), ih = im.height();
+    const int y0 = GridPixelOfTwips(0.0f, TwipsPerPixelY), y1 = GridPixelOfTwips(h, TwipsPerPixelY);
+    // Rows y0 .. y1 - 1 going down, y1 + 1 .. y0 going up.
+    const int64_t a = std::max<int64_t>(y0 < y1 ? y0 : static_cast<int64_t>(y1) + 1, 0);
+    const int64_t b = std::min<int64_t>(y0 < y1 ? static_cast<int64_t>(y1) - 1 : y0, ih - 1);
+    std::vector<int> cols;
+    if (y0 != y1)
+        for (size_t i = 0; i + 1 < xs.size(); ++i) {
+            const int col = GridPixelOfTwips(xs[i], TwipsPerPixelX);
+            if (col >= 0 && col < iw) cols.push_back(col);
+        }
+    if (!cols.empty() && a <= b) {
+        const uint32_t v = ColorToQRgb(TranslateColor(c));
+        uchar* bits = im.bits();
+        const qsizetype stride = im.bytesPerLine();
+        for (int64_t y = a; y <= b; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(bits + stride * y);
+            for (const int col : cols) row[col] = v;
+        }
+    }
+    surface.Line(xs.back(), 0.0f, xs.back(), h, c);
+}
+
 } // namespace
 
 void GridLinesDraw(int16_t windowSlot, DrawSurface& surface, int16_t lineWidth, float cellW, float cellH,
@@ -151,10 +196,12 @@ void GridLinesDraw(int16_t windowSlot, DrawSurface& surface, int16_t lineWidth, 
     if (GridStepUsable(cellW) && GridStepUsable(cellH)) {
         const float w = surface.Width(), h = surface.Height();
         const auto vertical = [&](Color c, int32_t first, bool emphasisOnly) {
+            std::vector<float> xs;
             GridStepsEach(cellW, w, [&](float x, int32_t index) {
                 if (emphasisOnly && (first + index) % every != 0) return;
-                surface.Line(x == w ? x - pen.HalfX : x, 0.0f, x == w ? x - pen.HalfX : x, h, c);
+                xs.push_back(x == w ? x - pen.HalfX : x);
             });
+            GridColumnsDraw(surface, xs, h, c);
         };
         const auto horizontal = [&](Color c, int32_t first, bool emphasisOnly) {
             GridStepsEach(cellH, h, [&](float y, int32_t index) {

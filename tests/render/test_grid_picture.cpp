@@ -136,6 +136,58 @@ TEST_F(GridTest, LinesEndWhenAStepIsZeroOrEveryIsZero) {
     EXPECT_EQ(s.DrawWidth(), 1);
 }
 
+// The grid laid in runs is the grid of lines drawn one by one: for cell
+// sizes that fall on whole pixels and between them, a last line at the
+// picture's edge, thick lines and another mix mode (drawn line by line),
+// the same pixels, pen and position as each line drawn with Line.
+TEST_F(GridTest, LinesAreThePixelsOfTheLinesDrawnOneByOne) {
+    struct Case {
+        int w, h;
+        float cellW, cellH;
+        int16_t width, every, mode;
+    };
+    const Case cases[] = {{200, 120, 150.0f, 150.0f, 1, 10, 13}, {203, 117, 97.5f, 112.5f, 1, 4, 13},
+                          {180, 90, 225.0f, 150.0f, 1, 3, 13},  {61, 47, 14.7f, 33.3f, 1, 5, 13},
+                          {150, 150, 150.0f, 150.0f, 1, 10, 13}, {120, 80, 150.0f, 97.5f, 3, 5, 13},
+                          {120, 80, 150.0f, 150.0f, 1, 5, 7}};
+    for (const Case& c : cases) {
+        View(3, 2);
+        DrawSurface runs, lines;
+        for (DrawSurface* s : {&runs, &lines}) {
+            Size(*s, c.w, c.h, kWhite);
+            s->SetBackColor(kWhite);
+            for (int y = 0; y < c.h; y += 7) s->Line(0.0f, y * 15.0f, c.w * 15.0f, (c.h - y) * 15.0f, Color(0x3366CC));
+            s->SetDrawMode(c.mode);
+        }
+        const Color grid(0x204080);
+        GridLinesDraw(1, runs, c.width, c.cellW, c.cellH, -1, c.every, grid);
+        // One by one, in the order of the grid: thin columns, thin rows,
+        // then the emphasised columns and rows (from column 3, row 2).
+        const Color thin = ColorBlend(TranslateColor(lines.BackColor()), grid, 4, 1);
+        lines.SetDrawWidth(std::max<int16_t>(c.width, 1));
+        const float half = std::max(c.width / 2, 1) * 15.0f;
+        const float w = lines.Width(), h = lines.Height();
+        for (int pass = 0; pass < 2; ++pass) {
+            const Color colour = pass == 0 ? thin : grid;
+            int32_t index = 0;
+            for (float x = 0.0f; x <= w; x += c.cellW, ++index)
+                if (pass == 0 || (3 + index) % c.every == 0)
+                    lines.Line(x == w ? x - half : x, 0.0f, x == w ? x - half : x, h, colour);
+            index = 0;
+            for (float y = 0.0f; y <= h; y += c.cellH, ++index)
+                if (pass == 0 || (2 + index) % c.every == 0)
+                    lines.Line(0.0f, y == h ? y - half : y, w, y == h ? y - half : y, colour);
+        }
+        lines.SetDrawWidth(1);
+        const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " cells " +
+                                 std::to_string(c.cellW) + " " + std::to_string(c.cellH);
+        EXPECT_TRUE(runs.Image() == lines.Image()) << what;
+        EXPECT_EQ(runs.CurrentX(), lines.CurrentX()) << what;
+        EXPECT_EQ(runs.CurrentY(), lines.CurrentY()) << what;
+        EXPECT_EQ(runs.hDC().position, lines.hDC().position) << what;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The grid around cut regions
 
