@@ -35,6 +35,7 @@
 #include "editor/UI_EditorChrome.h"
 #include "core/b_Dialogs.h"
 #include "dialogs/UI_New.h"
+#include "dialogs/UI_SelShp.h"
 #include "editor/UI_Info.h"
 #include "editor/UI_ShowAll.h"
 #include "editor/UI_WholeView.h"
@@ -1276,6 +1277,18 @@ void UI_Editor::DialogOrNotice(const std::string& button) {
 void UI_Editor::PropertiesDialog() {
     WindowSlot* w = WindowIfUsed(WinSlot);
     if (!w) return;
+    if (WinObject && WinObject->ClassIsTyp(0) != 0) {
+        // A machine design or quilting pattern: its button chooses the
+        // embroidery background, eleven brightness steps for each of seven
+        // hue schemes.
+        const int16_t v = ShapeChooserShow(7, LangText(0x2006));
+        if (v <= 0) return;
+        CfgDspEmbBH = static_cast<int16_t>((v - 1) / 11);
+        CfgDspEmbBB = static_cast<int16_t>((((v - 1) % 11) - 7) * 10);
+        if (EditorParts.EmbBackgroundRefresh) EditorParts.EmbBackgroundRefresh();
+        WindowsFlagIf(2, 0, 0x4000000);
+        return;
+    }
     if (w->FontWidth != 0) {
         // A stitched font's window: its glyph-cell dialog is not part of the
         // program yet.

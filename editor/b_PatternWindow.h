@@ -59,6 +59,10 @@ struct EditorPartLinks {
     std::function<void(UI_Editor& form, bool full)> PanelLayout;
     std::function<void(UI_Editor& form)> ButtonCursorsApply;
     std::function<void(UI_Editor& form)> PictureToolCaptions;
+    // Rebuilds the shared embroidery background picture after the user
+    // chose another background on the properties button of an embroidery
+    // window (the windows are flagged for their repaint in any case).
+    std::function<void()> EmbBackgroundRefresh;
 };
 inline EditorPartLinks EditorParts;
 

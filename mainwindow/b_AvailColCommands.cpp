@@ -377,8 +377,8 @@ void AvailPalOpClick(int16_t index) {
         if (!FolderUserPalettes.empty()) {
             const std::string hidden = AddBackslash(FolderUserPalettes) + name + ".plx" + ".hid";
             std::error_code ec;
-            if (std::filesystem::exists(hidden, ec)) {
-                std::filesystem::remove(hidden, ec);
+            if (std::filesystem::exists(SysFsPath(hidden), ec)) {
+                std::filesystem::remove(SysFsPath(hidden), ec);
                 PaletteOpClick(0);
             }
         }

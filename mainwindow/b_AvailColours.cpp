@@ -6,8 +6,6 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,6 +42,7 @@
 #include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_ListFiles.h"
 #include "pattern/b_PaletteLists.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
@@ -74,84 +73,6 @@ bool AvStockReadable() {
 }
 
 constexpr float kRowTwips = 195.0f;
-
-// ---------------------------------------------------------------------------
-// Reading
-
-class ByteCursor {
-public:
-    explicit ByteCursor(std::string bytes) : b_(std::move(bytes)) {}
-    bool Has(size_t n) const { return pos_ + n <= b_.size(); }
-    size_t Left() const { return b_.size() - pos_; }
-    bool Skip(size_t n) {
-        if (!Has(n)) return false;
-        pos_ += n;
-        return true;
-    }
-    bool U8(uint8_t& v) {
-        if (!Has(1)) return false;
-        v = static_cast<uint8_t>(b_[pos_++]);
-        return true;
-    }
-    bool I16(int16_t& v) {
-        if (!Has(2)) return false;
-        v = static_cast<int16_t>(static_cast<uint8_t>(b_[pos_]) | (static_cast<uint8_t>(b_[pos_ + 1]) << 8));
-        pos_ += 2;
-        return true;
-    }
-    bool I32(int32_t& v) {
-        if (!Has(4)) return false;
-        uint32_t u = 0;
-        for (int i = 3; i >= 0; --i) u = (u << 8) | static_cast<uint8_t>(b_[pos_ + static_cast<size_t>(i)]);
-        v = static_cast<int32_t>(u);
-        pos_ += 4;
-        return true;
-    }
-    bool Text(size_t n, std::string& s) {
-        if (!Has(n)) return false;
-        s = b_.substr(pos_, n);
-        pos_ += n;
-        return true;
-    }
-    bool Text1(std::string& s) {
-        uint8_t n = 0;
-        return U8(n) && Text(n, s);
-    }
-    bool Text2(std::string& s) {
-        int16_t n = 0;
-        return I16(n) && n >= 0 && Text(static_cast<size_t>(n), s);
-    }
-    // A packed number: a tag byte whose top two bits give the form.
-    bool Packed(std::string& s) {
-        uint8_t tag = 0;
-        if (!U8(tag)) return false;
-        switch (tag & 0xC0) {
-        case 0x00: {
-            uint8_t v = 0;
-            if (!U8(v)) return false;
-            s = std::to_string(v);
-            return true;
-        }
-        case 0x40: {
-            int16_t v = 0;
-            if (!I16(v)) return false;
-            s = std::to_string(v);
-            return true;
-        }
-        case 0x80: {
-            int32_t v = 0;
-            if (!I32(v)) return false;
-            s = std::to_string(v);
-            return true;
-        }
-        default: return Text(tag & 0x3F, s);
-        }
-    }
-
-private:
-    std::string b_;
-    size_t pos_ = 0;
-};
 
 bool AvShown(const QWidget* w) { return w && !w->isHidden(); }
 
@@ -318,34 +239,18 @@ int AvListTop(QListWidget* list) {
 // Plain functions
 
 bool AvailListFileRead(const std::string& path, AvailListFile& out) {
-    std::ifstream in(fs::path(path), std::ios::binary);
-    if (!in) return false;
-    ByteCursor r{std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+    ListFile list;
+    if (ListFileRead(path, list) != ListFileStatus::Ok) return false;
     AvailListFile f;
-    int16_t n = 0;
-    // The second header text (2-byte length) is empty in lists that only
-    // keep its two length bytes; the lists shipped here carry a notice in it.
-    std::string notice;
-    if (!r.Skip(3) || !r.Text1(f.Title) || !r.Text2(f.Url) || !r.Text2(notice) || !r.I16(n) || n < 0) return false;
+    f.Title = std::move(list.Title);
     // A maker's address is one word; a text of several (an attribution)
     // is not offered as a web page.
-    if (f.Url.find(' ') != std::string::npos) f.Url.clear();
-    f.Entries.reserve(static_cast<size_t>(n));
-    for (int16_t i = 0; i < n; ++i) {
-        AvailListEntry e;
-        if (!r.Packed(e.Number) || !r.Text1(e.Name) || !r.I32(e.Colour)) return false;
-        f.Entries.push_back(std::move(e));
-    }
-    if (r.Left() >= 2) {
-        uint8_t spare = 0;
-        int16_t kind = 0, extra = 1;
-        // A trailer cut short keeps what it holds.
-        if (r.U8(spare) && r.I16(kind)) {
-            f.Trailer = true;
-            f.KindRaw = kind;
-            if (r.I16(extra)) f.Extra = extra;
-        }
-    }
+    if (list.Url.find(' ') == std::string::npos) f.Url = std::move(list.Url);
+    f.Entries.reserve(list.Entries.size());
+    for (ListFileEntry& e : list.Entries) f.Entries.push_back({std::move(e.Number), std::move(e.Name), e.Colour});
+    f.Trailer = list.HasTrailer;
+    f.KindRaw = list.ListKind;
+    f.Extra = list.Bits;
     out = std::move(f);
     return true;
 }
@@ -446,7 +351,7 @@ void AvailPalFill() {
         std::error_code ec;
         const bool listed = std::any_of(PaletteListFiles.begin(), PaletteListFiles.end(),
                                         [&](const std::string& f) { return PlusSignsRemove(f) == key.Code; }) ||
-                            fs::exists(fs::path(PaletteFilePath(key.Code)), ec);
+                            fs::exists(SysFsPath(PaletteFilePath(key.Code)), ec);
         if (listed || std::find(AvailMissingCodes.begin(), AvailMissingCodes.end(), key.Code) != AvailMissingCodes.end())
             continue;
         AvailMissingCodes.push_back(key.Code);

@@ -13,6 +13,7 @@
 #include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
+#include "core/c_Paths.h"
 #include "dialogs/UI_ChooseDup.h"
 #include "dialogs/UI_InBetween.h"
 #include "dialogs/UI_SrtPal.h"
@@ -71,8 +72,7 @@ void PaletteSave() {
     if (name.empty()) return;
     const std::string path = PmTarget(name, obj->ClassIsTyp(-1));
     if (path.empty()) return;
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::path(path), ec) && AskMe(7, 0) != kAnswerConfirm) return;
+    if (FileExists(path, false) && AskMe(7, 0) != kAnswerConfirm) return;
     PmWrite(path, obj->Pens, obj->PenCount);
 }
 

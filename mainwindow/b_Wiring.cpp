@@ -276,6 +276,7 @@ void MainWindowLinksInstall() {
     MenuLinks.SitesPanelShow = [](bool shown) { SitesPanelSwitch(shown); };
     MenuLinks.PanelCursorsSet = [] { PanelCursorsSet(); };
     MenuLinks.BackgroundPictureRefresh = [] { BackgroundPictureRefresh(); };
+    EditorParts.EmbBackgroundRefresh = [] { BackgroundPictureRefresh(); };
     // The clock's alarm sounds even with sounds off.
     AlarmSoundLink = [] { SoundPlay(1, 0, true); };
     // What the menus read of the docked panels, and the panels that follow
@@ -512,6 +513,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(EditorDialogLink, LinkKind::Seam, "the window's own dialogs"),
             TM_LINK_ROW(EditorParts.PanelLayout, LinkKind::Seam, "the window's own panel pictures"),
             TM_LINK_ROW(EditorParts.ButtonCursorsApply, LinkKind::Seam, "the window's own cursors"),
+            TM_LINK_ROW(EditorParts.EmbBackgroundRefresh, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorPopupShowLink, LinkKind::Seam, "the list at the mouse pointer"),
             TM_LINK_ROW(ToolPopupShowLink, LinkKind::Seam, "the list at the mouse pointer"),
             TM_LINK_ROW(OpenDialogLink, LinkKind::Seam, "the system's open dialog"),
@@ -522,7 +524,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(ClipboardHasPictureLink, LinkKind::Seam, "the system clipboard"),
             TM_LINK_ROW(MenuLinks.DocumentOpen, LinkKind::Seam, "the desktop's handler"),
             TM_LINK_ROW(PdfOpenDocument, LinkKind::Seam, "the desktop's PDF program"),
-            TM_LINK_ROW(PdfSheet.PatternToPicture, LinkKind::Seam, "the sheet's own cell renderer"),
+            TM_LINK_ROW(PdfSheet.PatternToPicture, LinkKind::Seam, "the pattern picture for the cover, the sheet's own renderer for the charts"),
             TM_LINK_ROW(PdfSheet.Progress, LinkKind::Seam, "the floating message"),
             TM_LINK_ROW(PrintLinks.PrintersFind, LinkKind::Seam, "the system's list of printers"),
             TM_LINK_ROW(ReminderAskLink, LinkKind::Seam, "the question dialog"),

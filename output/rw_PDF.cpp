@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QUrl>
 
+#include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
+#include "core/b_ProgramState.h"
 #include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_Files.h"
@@ -26,6 +28,7 @@
 #include "render/b_CellSymbols.h"
 #include "render/b_ObjectDrawing.h"
 #include "render/b_Overlay.h"
+#include "render/b_PatternPicture.h"
 #include "render/b_ViewContext.h"
 #include "render/b_WorkPictures.h"
 
@@ -114,10 +117,35 @@ struct PdfSheetState {
     float HeightCm() const { return Paper.HeightCm; }
 };
 
+// The whole pattern through the program's one pattern-picture routine,
+// fitted into maxW x maxH twips on back; flags 2 draws an embroidery design
+// on white. Only the part that holds the pattern is kept.
+PdfPicture PdfCoverPicture(c_Object& doc, float maxW, float maxH, Color back, uint8_t flags) {
+    PdfPicture pic;
+    float h = maxH;
+    const int16_t window = doc.OwnerWindow > 0 && WindowIfUsed(doc.OwnerWindow) ? doc.OwnerWindow : int16_t(0);
+    PictureBox& out = AnyObjDsp(0);
+    const bool drawn = PatternToPictureOf(doc, window, "", maxW, h, back, (flags & 2) ? kPicWhiteBack : int16_t(0), 0,
+                                          0, 0, 0, 0);
+    const PatternPictureArea a = PatternPictureDrawn;
+    if (drawn && a.Width > 0 && a.Height > 0) {
+        pic.Image = out.Image().copy(a.X, a.Y, a.Width, a.Height).convertToFormat(QImage::Format_RGB32);
+        pic.WidthTw = float(a.Width) * TwipsPerPixelX;
+        pic.HeightTw = float(a.Height) * TwipsPerPixelY;
+    }
+    PictureClear(out);
+    return pic;
+}
+
 PdfPicture PdfSheetRender(PdfSheetState& s, float maxW, float maxH, uint8_t flags, int32_t c0, int32_t r0,
                           int32_t cols, int32_t rows) {
     const Color back(uint32_t(s.Colours[0]) & 0xFFFFFF);
     if (PdfSheet.PatternToPicture) return PdfSheet.PatternToPicture(*s.Doc, maxW, maxH, back, flags, c0, r0, cols, rows);
+    // The cover shows the whole pattern as every other picture of it is
+    // made; the chart pages keep the sheet's own renderer, whose whole pixels
+    // per cell give every grid line, the tenth ones above all, their place.
+    if ((flags & 4) == 0 && c0 == 0 && r0 == 0 && cols == 0 && rows == 0)
+        return PdfCoverPicture(*s.Doc, maxW, maxH, back, flags);
     return PdfRenderCells(*s.Doc, maxW, maxH, back, flags, c0, r0, cols, rows);
 }
 

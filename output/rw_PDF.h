@@ -60,7 +60,9 @@ struct PdfSheetLinks {
     // Renders cells firstCol, firstRow (from 0), cols x rows (0: the whole
     // pattern) of the object fitted into maxW x maxH twips on back; flags 4
     // draws the symbols over the coloured cells and the grid over the
-    // picture. Unset: the sheet's own cell renderer (PdfRenderCells).
+    // picture. Unset: the whole pattern for the cover comes from the
+    // program's pattern picture (PatternToPictureOf), the chart pages from
+    // the sheet's own cell renderer (PdfRenderCells).
     std::function<PdfPicture(c_Object& doc, float maxW, float maxH, Color back, uint8_t flags, int32_t firstCol,
                              int32_t firstRow, int32_t cols, int32_t rows)>
         PatternToPicture;

@@ -111,7 +111,7 @@ ListFileStatus ListFileRead(const std::string& path, ListFile& out, bool titleOn
         return ListFileStatus::Ok;
     }
     int16_t count = 0;
-    if (!r.Text16(skip) || !r.Text16(skip) || !r.I16(count) || count < 0) return ListFileStatus::Damaged;
+    if (!r.Text16(list.Url) || !r.Text16(skip) || !r.I16(count) || count < 0) return ListFileStatus::Damaged;
     // Each entry takes at least 2 + 1 + 4 bytes.
     if (static_cast<size_t>(count) * 7 > r.Left()) return ListFileStatus::Damaged;
     list.Entries.reserve(static_cast<size_t>(count));

@@ -28,6 +28,7 @@ struct ListFileEntry {
 
 struct ListFile {
     std::string Title;
+    std::string Url;           // the first of the two texts: the maker's address
     std::vector<ListFileEntry> Entries;
     bool HasTrailer = false;   // at least two bytes followed the entries
     int16_t ListKind = 0;      // as stored; 0 without a trailer

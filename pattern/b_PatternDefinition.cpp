@@ -9,6 +9,7 @@
 #include "core/c_Config.h"
 #include "core/c_Files.h"
 #include "pattern/b_PenForm.h"
+#include "pattern/c_Object.h"
 #include "platform/FileLayer.h"
 
 namespace tme {
@@ -100,6 +101,9 @@ void PatternReset(bool keepHeader) {
     LineRecords.assign(1, BSRecord{});
     LineRecordCount = 0;
     NameTable.assign(1, CodeName{});
+    // The charm definition belongs to the live pattern too: a pattern made
+    // or read after a charm window was current must not take its charm.
+    PatCharm = CharmDefinition{};
 }
 
 void PenDefaultAdd() {

@@ -259,7 +259,9 @@ void StockLoad() {
 }
 
 void StockSave(bool clearAfter, bool listOrder) {
-    if (StockCount <= 0) return;
+    // Nothing in memory and nothing read: the file stays as it is. A stock
+    // that was read and then emptied is written as no file at all.
+    if (StockCount <= 0 && StockLoaded == 0) return;
     std::string body;
     int32_t written = 0;
     for (int32_t i = 1; i <= StockCount; ++i) {

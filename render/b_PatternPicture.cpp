@@ -111,7 +111,8 @@ PictureBox* UnderlayLoadPatPic(const WindowSlot* w) {
     return &box;
 }
 
-Color FabricOfPatPic(const c_Object& o) { return o.Pens.empty() ? Color(0xFFFFFF) : o.Pens[0].Colors[0]; }
+// The fabric is the first thread colour of pen 0, as the view takes it.
+Color FabricOfPatPic(const c_Object& o) { return o.Pens.empty() ? Color(0xFFFFFF) : o.ClassGetFabCol(); }
 
 } // namespace
 

@@ -109,6 +109,23 @@ void TurnedSquareV3D(double dw, double dh) {
     if (!turned.isNull()) t.SetPicture(turned.convertToFormat(QImage::Format_RGB32));
 }
 
+// The first steps of the kinds built on the turned square: the pattern as
+// the work picture, made square (its size sw x sh), and turned by 45 degrees
+// into a box of dw x dh twips.
+struct TurnedV3D {
+    double sw, sh, dw, dh;
+};
+TurnedV3D PatternTurnedV3D() {
+    PatternToWorkPicture();
+    DrawSurface& p2 = PatTmp(2);
+    MakeSquareV3D(p2);
+    TurnedV3D q{static_cast<double>(p2.Width()), static_cast<double>(p2.Height()), 0.0, 0.0};
+    q.dw = std::floor(q.sw * 1.4142135 + 0.5);
+    q.dh = std::floor(q.sh * 1.4142135 + 0.5);
+    TurnedSquareV3D(q.dw, q.dh);
+    return q;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -122,11 +139,7 @@ void View3DBiscornu(DrawSurface& target, float width) {
     PictureBox& p2 = PatTmp(2);
     PictureBox& p3 = PatTmp(3);
     // 1 to 5.
-    PatternToWorkPicture();
-    MakeSquareV3D(p2);
-    const double sw = p2.Width(), sh = p2.Height();
-    const double dw = std::floor(sw * 1.4142135 + 0.5), dh = std::floor(sh * 1.4142135 + 0.5);
-    TurnedSquareV3D(dw, dh);
+    const auto [sw, sh, dw, dh] = PatternTurnedV3D();
     const int dpx = XV3D(dw), dpy = YV3D(dh);
     // 6.
     BlankV3D(p1, dw, dh * 0.45745, Color(0));
@@ -215,11 +228,7 @@ void View3DCube(DrawSurface& target, float width) {
     PictureBox& p1 = PatTmp(1);
     PictureBox& p2 = PatTmp(2);
     PictureBox& p3 = PatTmp(3);
-    PatternToWorkPicture();
-    MakeSquareV3D(p2);
-    const double sw = p2.Width(), sh = p2.Height();
-    const double dw = std::floor(sw * 1.4142135 + 0.5), dh = std::floor(sh * 1.4142135 + 0.5);
-    TurnedSquareV3D(dw, dh);
+    const auto [sw, sh, dw, dh] = PatternTurnedV3D();
     // 6.
     BlankV3D(p1, dw, dh * 1.059, Color(0));
     // 7. The top face: the diamond at half its height.

@@ -178,6 +178,15 @@ TEST_F(ThreadStockTest, SavesDropTakenOutThreadsAndNeverEmptyAFileByAccident) {
     EXPECT_FALSE(StockFileExists());
     EXPECT_EQ(StockLoaded, 0);
     EXPECT_EQ(StockCount, 0);
+    // Deleting the only thread of a stock leaves no file that still holds it.
+    StockAppend(Entry("DMC", "7", "z", 0, 1));
+    StockSave(false, false);
+    ASSERT_TRUE(StockFileExists());
+    StockDelete(Entry("DMC", "7", "z", 0, 1));
+    EXPECT_EQ(StockCount, 0);
+    StockSave(false, false);
+    EXPECT_FALSE(StockFileExists());
+    EXPECT_EQ(StockFind("DMC", "7"), 0);
 }
 
 TEST_F(ThreadStockTest, ADamagedStockIsReportedAndLeftAsItIs) {

@@ -16,9 +16,13 @@
 
 #include "EditorTestSupport.h"
 #include "core/b_Colors.h"
+#include "core/b_Dialogs.h"
 #include "core/c_ToolTip.h"
 #include "editor/UI_Editor.h"
 #include "editor/b_PatternWindow.h"
+#include "dialogs/UI_SelShp.h"
+#include "core/c_Lang.h"
+#include "pattern/b_HandlerWindows.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
@@ -234,6 +238,60 @@ TEST_F(ButtonPopupsTest, PointerReturnsToThePressedButton) {
 
 // ---------------------------------------------------------------------------
 // Cursors of the properties and underlay buttons
+
+// On a machine design the properties button chooses the embroidery
+// background: tile v of eleven per row gives hue scheme (v - 1) / 11 and
+// brightness ((v - 1) mod 11 - 7) x 10; the picture is rebuilt and the
+// machine designs' windows are flagged. No pick changes nothing.
+TEST_F(ButtonPopupsTest, PropertiesOfAMachineDesignChooseTheEmbroideryBackground) {
+    etest::LivePattern(10, 10, 2);
+    EmbStitches = {PointRecord{}, PointRecord{5, 5, 1, 1}, PointRecord{50, 50, 1, 0}};
+    EmbStitchCount = 2;
+    const int16_t slot = WindowOfLive();
+    ASSERT_TRUE(PatternWindowOpen(slot));
+    UI_Editor* f = EditorOfSlot(slot);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->WinObject->ClassIsTyp(0), 0);
+    int refreshed = 0;
+    const auto keptRefresh = EditorParts.EmbBackgroundRefresh;
+    EditorParts.EmbBackgroundRefresh = [&] { ++refreshed; };
+    const int16_t keptH = CfgDspEmbBH, keptB = CfgDspEmbBB;
+    struct Case {
+        int tile;  // 0: closed without a pick
+        int16_t hue, brightness;
+    } const cases[] = {{1, 0, -70}, {11, 0, 30}, {12, 1, -70}, {30, 2, 0}, {0, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tile);
+        WindowFlagsClear(slot, 0x4000000);
+        const int before = refreshed;
+        int16_t mode = 0;
+        std::string heading;
+        {
+            auto pick = tmtest::WhenShown<UI_SelShp>([&](UI_SelShp& d) {
+                mode = d.Mode;
+                heading = DialogTexts[0];
+                if (c.tile == 0) {
+                    d.close();
+                    return;
+                }
+                const int col = (c.tile - 1) % 11, row = (c.tile - 1) / 11;
+                d.PrvMouseUp(1, (float(col) + 0.5f) * d.CellWidth, (float(row) + 0.5f) * d.CellHeight);
+            });
+            f->ZprMouseDown(1);
+        }
+        EXPECT_EQ(mode, 7);
+        EXPECT_EQ(heading, LangText(0x2006));
+        EXPECT_EQ(CfgDspEmbBH, c.hue);
+        EXPECT_EQ(CfgDspEmbBB, c.brightness);
+        EXPECT_EQ(refreshed, before + (c.tile ? 1 : 0));
+        EXPECT_EQ((WindowTable[slot].UpdateFlags & 0x4000000) != 0, c.tile != 0);
+        // The cross-stitch windows are not machine designs: not flagged.
+        EXPECT_EQ(WindowTable[slotA_].UpdateFlags & 0x4000000, 0);
+    }
+    CfgDspEmbBH = keptH;
+    CfgDspEmbBB = keptB;
+    EditorParts.EmbBackgroundRefresh = keptRefresh;
+}
 
 TEST_F(ButtonPopupsTest, PropertiesAndUnderlayCursorsTellOfTheRightButtonList) {
     FolderGUI = dir_.file("gui");

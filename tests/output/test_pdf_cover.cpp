@@ -174,10 +174,19 @@ TEST_F(PdfCover, ACrossStitchCoverShowsCellsAndBackStitches) {
     const QImage cover = Cover(SavePath);
     ASSERT_FALSE(cover.isNull());
     const int w = cover.width(), h = cover.height();
-    // Upper half green, a dark line across the lower half at three quarters.
-    const QRgb top = cover.pixel(w / 2, h / 4);
-    EXPECT_GT(qGreen(top), 120);
-    EXPECT_LT(qRed(top), 60);
+    // Upper half green (the cells' edges aside), the lower half the white
+    // fabric, a dark line across it at three quarters.
+    int green = 0, white = 0;
+    for (int y = 0; y < h / 2 - 1; ++y) {
+        const QRgb c = cover.pixel(w / 3, y);
+        green += qGreen(c) > 120 && qRed(c) < 60;
+    }
+    for (int y = h / 2 + 1; y < h; ++y) {
+        const QRgb c = cover.pixel(w / 3, y);
+        white += qRed(c) > 230 && qGreen(c) > 230 && qBlue(c) > 230;
+    }
+    EXPECT_GT(green, (h / 2) * 3 / 4);
+    EXPECT_GT(white, (h / 2) * 3 / 4);
     int darkRows = 0;
     for (int y = h / 2 + 2; y < h; ++y) {
         const QRgb c = cover.pixel(w / 2, y);

@@ -65,7 +65,7 @@ struct SheetPattern {
         o.CellGrid.Redim(w, h);
         o.Pens.resize(size_t(n) + 1);
         o.PenCount = int16_t(n);
-        o.Pens[0].Colors[0] = Color(0xF0F8FA);
+        o.Pens[0].Colors[1] = Color(0xF0F8FA);
         for (int p = 1; p <= n; ++p) {
             PalEnt& pen = o.Pens[size_t(p)];
             const uint32_t rgb = uint32_t((p * 67) % 256) | uint32_t((p * 151) % 256) << 8 | uint32_t((p * 29 + 80) % 256) << 16;

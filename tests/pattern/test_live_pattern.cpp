@@ -79,8 +79,17 @@ TEST_F(LivePatternTest, FullResetClearsEverythingAndLeavesTheFabricPen) {
     BSRecordAdd(1, 1, 2, 2, BackStitches, BackStitchCount, 1, 0);
     EmbStitchMarked = 3;
     EmbRunMarked = 4;
+    // The charm of the window that was live last.
+    PatCharm.CharmName = "Rose";
+    PatCharm.CharmElementCount = 1;
+    PatCharm.CharmElements = {CharmElement{}, CharmElement{3, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}};
 
     PatternReset(false);
+
+    // A new or loaded pattern does not take over that charm.
+    EXPECT_EQ(PatCharm.CharmElementCount, 0);
+    EXPECT_TRUE(PatCharm.CharmName.empty());
+    EXPECT_LE(PatCharm.CharmElements.size(), 1u);
 
     EXPECT_EQ(PatWidth, 0);
     EXPECT_EQ(PatHeight, 0);

@@ -82,7 +82,7 @@ protected:
         PatHeight = 8;
         PatternReset(true);
         PenCount = 6;
-        Pens[0].Colors[0] = Color(kFabric);
+        Pens[0].Colors[1] = Color(kFabric);
         for (int i = 1; i <= 6; ++i) {
             PalEnt& p = Pens[static_cast<size_t>(i)];
             p.MakerCode[1] = "DMC";

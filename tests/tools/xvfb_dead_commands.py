@@ -9,6 +9,10 @@
         magenta square grows to most of the window's height);
       - File > Copy to clipboard > White background over text on the
         clipboard: the view of the pattern window goes there as a picture;
+      - View > 3D view > View as cylinder: the 3-D view opens in a window of
+        its own and shows the pattern; it is closed again;
+      - Tools > Charms and buttons > My button...: the button designer
+        opens; Escape closes it;
       - File > Convert to knitting: the palette choice comes, Accept opens
         the knitted pattern in a new window, which closes unsaved;
       - File > Convert to embroidery: the conversion settings come, Accept
@@ -171,6 +175,41 @@ def run(program, pattern, shots):
             if not (0.5 * ww < pw_ <= ww and 0.5 * wh < ph_ <= wh):
                 raise SystemExit("the clipboard picture is %d x %d, not the view of a %d x %d window"
                                  % (pw_, ph_, ww, wh))
+
+            # View > 3D view > View as cylinder: the 3-D view of the pattern
+            # opens in a window of its own and shows the magenta crosses.
+            known = xp.ids_of_class()
+            xp.menu_pick(main_id, 96, 4, shot("view-menu-3d.png"))
+            open_submenu_line(known, 2, shot("3d-menu.png"))
+            view3d = xs.wait_for(
+                "the 3-D view",
+                lambda: [i for i in xp.ids_of_class() - known if i not in (main_id, win) and xp.geometry(i)[2] > 200
+                         and xp.geometry(i)[3] > 200], 120)[0]
+            time.sleep(2.0)
+            xs.screenshot_window(view3d, shot("3d-view.png"))
+            _, _, rows3d = magenta_rows(view3d)
+            print("the 3-D view shows magenta on %d rows" % rows3d)
+            if rows3d < 20:
+                raise SystemExit("the 3-D view shows no pattern (%d magenta rows)" % rows3d)
+            subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), view3d], check=True, env=os.environ)
+            xs.wait_for("the 3-D view to close", lambda: view3d not in xp.ids_of_class(), 30)
+            time.sleep(1.0)
+
+            # Tools > Charms and buttons > My button...: the button designer
+            # opens with its preview; Escape closes it without a change.
+            known = xp.ids_of_class()
+            xp.menu_pick(main_id, 140, 2, shot("tools-menu.png"))
+            open_submenu_line(known, 0, shot("charms-buttons-menu.png"))
+            designer = xs.wait_for(
+                "the button designer",
+                lambda: [i for i in xp.ids_of_class() - known if i not in (main_id, win) and xp.geometry(i)[2] > 200
+                         and xp.geometry(i)[3] > 150], 60)[0]
+            time.sleep(1.5)
+            xs.screenshot_window(designer, shot("button-designer.png"))
+            xs.xdotool("windowfocus", "--sync", designer)
+            xs.xdotool("key", "Escape")
+            xs.wait_for("the button designer to close", lambda: designer not in xp.ids_of_class(), 30)
+            time.sleep(1.0)
 
             # 3. File > Convert to knitting: the palette choice comes, Accept
             # takes its highlighted list and the knitted pattern opens in a
