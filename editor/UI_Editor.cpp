@@ -209,8 +209,11 @@ void UI_Editor::BuildControls() {
     Prv->setObjectName(QStringLiteral("Prv"));
     Prv->setMouseTracking(true);
     Prv->setFocusPolicy(Qt::StrongFocus);
-    Prs = new PictureBox(this);
+    // The floating area's box lies over the canvas, in its coordinates; the
+    // canvas takes the pointer's events over it.
+    Prs = new PictureBox(Prv);
     Prs->setObjectName(QStringLiteral("Prs"));
+    Prs->setAttribute(Qt::WA_TransparentForMouseEvents);
     Prs->hide();
     Dsp = new PictureBox(this);
     Dsp->setObjectName(QStringLiteral("Dsp"));

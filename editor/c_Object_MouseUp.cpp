@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/b_Text.h"
+#include "editor/b_EditorTools.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
@@ -88,6 +89,17 @@ void c_Object::MouseGestureCancel() {
     // A line or shape that was not released is not laid.
     ShapeToolTrack(0, 0);
     ShapeAnchor[0] = 0;
+    // Nor a selection, a back stitch, a knot or bead or a fill; a chain of
+    // back stitches keeps its start.
+    GestureTaken = 0;
+    SelGrab[0] = 0.0f;
+    EditGrab[0] = 0.0f;
+    if (BandShown[0] != 0 || SelRect[0] == 0) {
+        SelectionBandErase(*this);
+        if (SelRect[0] == 0) ToolPoints[0] = 0;
+    }
+    BackStitchBandErase(*this);
+    if (ChainMode == 0) ToolPoints[0] = 0;
     GestureUndoClose();
     if (WindowSlot* w = WindowIfUsed(OwnerWindow))
         if (w->Sparkle) w->Sparkle->ClassPause(0);

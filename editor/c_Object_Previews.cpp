@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/b_ProgramState.h"
+#include "editor/b_EditorTools.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
@@ -180,6 +181,13 @@ void c_Object::PreviewsLift() {
         DrawSymmetryAxis(0, 0.0f, 0.0f);
         SymLifted = centre;
     }
+    // The selection's rubber band and the back stitch's rubber band: the
+    // band comes back at the next move of the pointer.
+    if (BandShown[0] != 0) {
+        BandLifted = BandShown;
+        SelectionBandErase(*this);
+    }
+    if (const WindowSlot* w = WindowIfUsed(OwnerWindow); w && w->Tool == 6) BackStitchBandErase(*this);
     // The pending point is the detail frame's cell only while a detail
     // window is being placed.
     if (SelItemMode == 51 && ToolPoints[0] != 0) {
@@ -201,6 +209,12 @@ void c_Object::PreviewsPut() {
         const std::array<float, 2> centre = SymLifted;
         if (SymSel != 0) DrawSymmetryAxis(-1, centre[0], centre[1]);
         SymLifted[0] = -1.0f;
+    }
+    if (BandLifted[0] != 0) {
+        const std::array<int16_t, 4> band = BandLifted;
+        BandLifted = {};
+        // Only while the band is still being dragged.
+        if (ToolPoints[0] != 0 && SelRect[0] == 0) SelectionBandShow(*this, band);
     }
     if (FrameLifted[0] != 0) {
         const std::array<int16_t, 2> cell = FrameLifted;

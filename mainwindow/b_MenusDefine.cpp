@@ -123,7 +123,7 @@ void MenusDefEdit(MenuBuilder& b) {
                  {22, "Save as specialty stitch", TextId(0x140C)}, {23, "Save as motif", TextId(0x140D)}});
     b.Sub(sel, "m_SelOp", 24, "Make charm", TextId(0x142F), "m_SelOpMc");
     b.CloseItems(sel, "m_SelOp");
-    MenusDefDisable("m_SelOp", {19, 21, 22, 23});
+    MenusDefDisable("m_SelOp", {23});
 
     for (const auto& [title, caption, id, array] :
          {std::tuple{"m_Object", "<object>", TextId(0x1021), "m_ObjectOp"},

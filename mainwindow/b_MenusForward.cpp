@@ -9,7 +9,6 @@
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_PaletteMenus.h"
-#include "mainwindow/b_PictureMenus.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_MenusBuild.h"
@@ -258,7 +257,6 @@ void MenusHandlersInstall() {
     MenuHandlerSet("m_Help", [](int16_t) { WindowTitleClick(); });
     // The tool submenus, the Edit menu and the palette pop-up.
     ToolMenusHandlersInstall();
-    PictureMenusHandlersInstall();
     // The palette sub-menus and the colour panels' pop-ups.
     PaletteMenusInstall();
     // The quilting editor's pop-ups.

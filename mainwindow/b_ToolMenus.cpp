@@ -2,6 +2,9 @@
 // menu.
 #include "mainwindow/b_ToolMenus.h"
 
+#include "dialogs/b_ExtraTools.h"
+#include "editor/UI_MkPic.h"
+
 #include "mainwindow/b_AvailColours.h"
 
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include "core/c_Paths.h"
 #include "core/b_ProgramState.h"
 #include "dialogs/UI_SelShp.h"
+#include "formats/UI_Batch.h"
 #include "dialogs/b_ShapeLibrary.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_MenuState.h"
@@ -245,6 +249,30 @@ void Edit2Click(int16_t index) {
     WindowFlagsSet(CurrentWindow, flag, false);
 }
 
+void ToolsOpClick(int16_t index) {
+    switch (index) {
+    case 0: {
+        UI_Batch form;
+        form.Run();
+        return;
+    }
+    case 1:
+        // The picture creation tool.
+        PictureExportCommand();
+        return;
+    case 9:
+    case 10:
+    case 99:
+    case 100: return;   // a submenu title and separators
+    default:
+        // The tools of later parts say which part is missing.
+        if (!(MenuCommandLink && MenuCommandLink("m_ToolsOp", index))) MenuNotAvailable();
+        return;
+    }
+}
+
+void ToolsMoreOpClick(int16_t index) { ExtendedToolRun(index); }
+
 void ToolMenusHandlersInstall() {
     MenuHandlerSet("m_Tools", [](int16_t) { ToolsMenuClick(); });
     MenuHandlerSet("m_Edition", [](int16_t) { EditMenuClick(); });
@@ -262,6 +290,8 @@ void ToolMenusHandlersInstall() {
     MenuHandlerSet("m_Edit", EditClick);
     MenuHandlerSet("m_Edit2", Edit2Click);
     MenuHandlerSet("m_PaletteOp", PaletteOpClick);
+    MenuHandlerSet("m_ToolsOp", ToolsOpClick);
+    MenuHandlerSet("m_ToolsMoreOp", ToolsMoreOpClick);
     for (const char* title : {"m_Tools", "m_Edition"})
         if (QMenu* m = MenuList(title)) QObject::connect(m, &QMenu::aboutToHide, m, [] { ToolMenusClosed(); });
 }

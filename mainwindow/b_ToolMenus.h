@@ -24,6 +24,10 @@ void PickerOpUnlClick(int16_t index);
 void SymmetryOpClick(int16_t index);
 void EditClick(int16_t index);
 void Edit2Click(int16_t index);
+// The Tools menu's own items: the batch conversion tool (0); the tools of
+// other parts through the menu command link.
+void ToolsOpClick(int16_t index);
+void ToolsMoreOpClick(int16_t index);
 
 // The Tools and Edit menus closed: the tool pop-up flags they set and no
 // palette press took are dropped, so that the next right press on the

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/b_MenuItems.h"
+#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 
 namespace tme {
@@ -39,11 +40,6 @@ inline std::array<int16_t, 7> ToolPopupFlags{};
 inline bool PanelRebuildFlag = false;
 // The pending sub-mode of the selection tool (the editor reads it).
 inline int16_t SelToolMode = 0;
-// The fill tool's repeating pattern kind, 0 a plain fill.
-inline int16_t FillPatternKind = 0;
-// The two pens of a pattern fill: the left button lays the first where the
-// motif is on and the second elsewhere, the right button the other way round.
-inline std::array<int16_t, 2> FillPatternPens{};
 
 // The button under x (twips) of a palette width wide (twips).
 int16_t ToolButtonAt(float x, float width);

@@ -25,6 +25,7 @@
 #include "editor/UI_Info.h"
 #include "editor/UI_WholeView.h"
 #include "editor/b_CanvasMouse.h"
+#include "editor/b_EditorTools.h"
 #include "editor/b_PatternWindow.h"
 #include "formats/b_BatchConvert.h"
 #include "formats/b_OwnFileTest.h"
@@ -188,23 +189,10 @@ const std::vector<MissingRow>& MissingParts() {
         // The editing tools of the pattern window whose press, release or
         // hover is not built yet (the cross-stitch tools and the zoom are).
         TM_MISSING(c_Object::Editor.PlacedObjectPress, "Moving a placed object is not built yet."),
-        TM_MISSING(c_Object::Editor.FloatingAreaPress, "Moving a floating selection is not built yet."),
-        TM_MISSING(c_Object::Editor.RubberBandPress, "The selection tool is not built yet."),
-        TM_MISSING(c_Object::Editor.SelectionRelease, "The selection tool is not built yet."),
-        TM_MISSING(c_Object::Editor.BackStitchPress, "The back-stitch tool is not built yet."),
-        TM_MISSING(c_Object::Editor.BackStitchRelease, "The back-stitch tool is not built yet."),
-        TM_MISSING(c_Object::Editor.PointToolPress, "The knot and bead tools are not built yet."),
-        TM_MISSING(c_Object::Editor.PointToolRelease, "The knot and bead tools are not built yet."),
         TM_MISSING(c_Object::Editor.PlacingPress, "Placing specialty stitches, motifs, charms and text is not built yet."),
         TM_MISSING(c_Object::Editor.InsertRelease, "Placing specialty stitches, motifs, charms and text is not built yet."),
-        TM_MISSING(c_Object::Editor.FillPress, "The fill tool is not built yet."),
-        TM_MISSING(c_Object::Editor.FillRelease, "The fill tool is not built yet."),
-        TM_MISSING(c_Object::Editor.PickerRelease, "The colour picker tool is not built yet."),
-        TM_MISSING_SILENT(c_Object::Editor.SelectionHover, "The selection tool is not built yet."),
-        TM_MISSING_SILENT(c_Object::Editor.BackStitchHover, "The back-stitch tool is not built yet."),
         TM_MISSING_SILENT(c_Object::Editor.PlacingHover,
                          "Placing specialty stitches, motifs, charms and text is not built yet."),
-        TM_MISSING_SILENT(c_Object::Editor.PickerHover, "The colour picker tool is not built yet."),
         // The command families of the pattern object that are not built yet.
         MissingRow{"c_Object::Editor.Commands", "The commands of the selection, back stitches, placed objects, "
                    "charms, regions and waiting items are not built yet.",
@@ -217,6 +205,8 @@ const std::vector<MissingRow>& MissingParts() {
                                                                "The region commands are not built yet.",
                                                                "The commands of the waiting items are not built yet."};
                        for (size_t f = 1; f <= 6; ++f) {
+                           // The families built are installed by the editor.
+                           if (c_Object::Editor.Commands[f]) continue;
                            const std::string notice = kFamilies[f];
                            c_Object::Editor.Commands[f] = [notice](c_Object&, int16_t, const std::string&, int16_t,
                                                                    float, float) {
@@ -237,9 +227,6 @@ const std::vector<MissingRow>& MissingParts() {
                                return std::function<void()>(
                                    [saved = c_Object::Editor.Commands] { c_Object::Editor.Commands = saved; });
                            }}},
-        // Batch conversion: its dialog is built, its Tools menu item comes
-        // with the tools.
-        TM_MISSING_COMMAND("m_ToolsOp", 0, "The batch conversion tool is not on the Tools menu yet."),
     };
     return rows;
 }
@@ -384,6 +371,8 @@ void ObjectLinksInstall() {
     ObjectHostLink();
     QltInstallLinks();
     QltInstallEditorLinks();
+    // The editing tools of the pattern canvas and their command families.
+    EditorToolsInstall();
     c_Object::MouseDownLink = [](c_Object& o, int16_t button, float x, float y, int16_t shift) {
         o.MouseDown(button, x, y, shift);
     };
@@ -526,6 +515,19 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(c_Object::QuiltEditorDefined, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::QuiltEditorTakePath, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::MouseDownLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.RubberBandPress, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.FloatingAreaPress, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.SelectionRelease, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.SelectionHover, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.BackStitchPress, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.BackStitchRelease, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.BackStitchHover, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.PointToolPress, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.PointToolRelease, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.FillPress, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.FillRelease, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.PickerHover, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.PickerRelease, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::UndoUnderlayReload, LinkKind::Wired, ""),
             TM_LINK_ROW(PictureImportLink, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCommands.MenuClick, LinkKind::Wired, ""),

@@ -1729,6 +1729,31 @@ public:
     // changed since.
     int32_t GestureUndoStart = -1;
     int32_t GestureCellCount = 0;
+    // The selection tool's rubber band as shown: its corners (grid lines
+    // from 1, [0] = 0 none shown) and the view it was drawn in; the band a
+    // redraw took off, put back after it.
+    std::array<int16_t, 4> BandShown{};
+    PreviewView BandView;
+    std::array<int16_t, 4> BandLifted{};
+    // The selection tool's gesture on the floating area: 0 none, 1 under
+    // way (its handles answer only its first press), 2 a handle or the drop
+    // of the area took it and the rest does nothing. The release clears it.
+    int16_t GestureTaken = 0;
+    // The move of the selected region by a click on its edge or corner, in
+    // half cells (-2, 0 or 2 each way), as the hover found it.
+    std::array<int16_t, 2> RegionDrag{};
+    // The end of the selected back stitch being moved (0 none, 1 or 2) and
+    // the snap point it goes to (half cells from 0).
+    int16_t BsDragEnd = 0;
+    std::array<int16_t, 2> BsDragPoint{};
+    // The index of the picked back stitch (SelLine is its copy).
+    int32_t BsSelIndex = 0;
+    // The XOR lines shown while an end of the picked back stitch is moved:
+    // from the other end and from the moved end's old place to [0], [1]
+    // (twips of the canvas); [0] = -1 none shown.
+    std::array<float, 2> BsDragLines{-1.0f, 0.0f};
+    // The colour of the underlay under the colour picker (-1 none).
+    int32_t PickedColour = -1;
 
     // The pattern window's mouse calls. x and y are fractions of the
     // canvas's inner width and height; shift holds 1 Shift, 2 Ctrl, 4 Alt.

@@ -305,7 +305,7 @@ void c_Object::AreaSelectAll() {
     const WindowSlot* win = WindowIfUsed(OwnerWindow);
     const uint8_t filter = win ? win->SelExclude : uint8_t(0);
     SelObject = ObjectCreateArea(OwnerWindow, ObjectId, rect, filter, "{S}");
-    AreaClear(rect, -1, -1, 0, 0);
+    AreaClear(rect, -1, -1, 1, 0);
     tme::DrawObject(*this, SelObject, 0, false);
     SelGrab[0] = 0.0f;
     SelRect[0] = -1;

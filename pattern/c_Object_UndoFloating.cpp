@@ -163,6 +163,9 @@ bool c_Object::UndoRestoreFloating(int16_t code, UndoPlayState& st) {
         UndoPop(SelGrab[0]);
         UndoPop(SelRect[0]);
         UndoPop(ToolPoints[0]);
+        // The snapshot recorded with the entry goes back with it: the drop
+        // is one step.
+        st.TakeBelow = UndoLastCode == 21;
         const ObjectSlot& r = UndoFloatingRecord(SelObject);
         ObjectBoxMove((r.PosX - 1) * ZoomX[0], (r.PosY - 1) * ZoomY[0]);
         drawObject(SelObject);
@@ -179,6 +182,7 @@ bool c_Object::UndoRestoreFloating(int16_t code, UndoPlayState& st) {
         SelGrab[0] = 0.0f;
         SelObject = 0;
         st.Rule = 2;
+        st.TakeBelow = UndoLastCode == 21;
         return true;
     case 1013:
     case 2013: {

@@ -25,7 +25,7 @@
 #include "editor/b_PatternWindow.h"
 #include "editor/b_PictureExport.h"
 #include "mainwindow/b_FileCommands.h"
-#include "mainwindow/b_PictureMenus.h"
+#include "mainwindow/b_ToolMenus.h"
 #include "core/b_Dialogs.h"
 #include <set>
 #include "platform/Process.h"

@@ -876,8 +876,8 @@ TEST_F(MenusTest, ForwardingSendsToTheCurrentObject) {
     c_Object* target = nullptr;
     // A command family whose part is not built: the user is told which.
     LastMissingNotice.clear();
-    Click("m_SelOpOpBd", 0);
-    EXPECT_EQ(LastMissingNotice, "The area commands are not built yet.");
+    Click("m_CutoutOp", 0);
+    EXPECT_EQ(LastMissingNotice, "The region commands are not built yet.");
     MenuLinks.ObjectMenuClick = [&](c_Object& o, int16_t id, const std::string& text, int32_t a, int32_t b,
                                     int32_t c) {
         target = &o;
@@ -916,7 +916,7 @@ TEST_F(MenusTest, CommandsOfLaterModulesSaySoOrRunTheirLink) {
     EXPECT_EQ(notices_, 0);
     Click("m_FileOp", 97);
     EXPECT_EQ(notices_, 1);
-    Click("m_ToolsOp", 0);
+    Click("m_ToolsOp", 2);
     EXPECT_EQ(notices_, 2);
     std::vector<std::pair<std::string, int16_t>> ran;
     MenuCommandLink = [&](const std::string& m, int16_t i) {

@@ -253,8 +253,8 @@ TEST_F(ToolMenusTest, PopupItemsSendTheirCommandIds) {
     // Without the dispatcher's module the user is told which part is missing.
     MenuLinks.ObjectMenuClick = nullptr;
     LastMissingNotice.clear();
-    Click("m_BsEdOp", 0);
-    EXPECT_EQ(LastMissingNotice, "The back-stitch commands are not built yet.");
+    Click("m_CutoutOp", 0);
+    EXPECT_EQ(LastMissingNotice, "The region commands are not built yet.");
 }
 
 TEST_F(ToolMenusTest, ItemsWithDialogsSendOnlyWhenConfirmed) {

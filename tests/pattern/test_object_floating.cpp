@@ -462,8 +462,8 @@ TEST_F(FloatingTest, LeavingAFloatingObject) {
 }
 
 // The floating selection drops at its record's place; one undo makes it
-// float again over the pattern as it was, the next takes back the snapshot
-// recorded with the drop.
+// float again over the pattern as it was, with the snapshot recorded with
+// the drop.
 TEST_F(FloatingTest, LeavingAFloatingSelectionDropsItAndUndoLiftsItAgain) {
     OpenWindow();
     const int16_t doc = Make(1, "Doc", 6, 6, {"310"}, true);
@@ -496,13 +496,14 @@ TEST_F(FloatingTest, LeavingAFloatingSelectionDropsItAndUndoLiftsItAgain) {
     EXPECT_EQ(d.SelGrab[0], 4.0f);
     EXPECT_EQ(LeftTw(&box), 150);
     EXPECT_EQ(TopTw(&box), 120);
-    EXPECT_EQ(view.Slots("DrawObject"), std::vector<int16_t>{sel});
+    // The floating selection is drawn again (by the entry and by the
+    // snapshot that goes back with it), and nothing else.
+    const std::vector<int16_t> drawn = view.Slots("DrawObject");
+    EXPECT_FALSE(drawn.empty());
+    for (int16_t slot : drawn) EXPECT_EQ(slot, sel);
     EXPECT_EQ(Content(d), before);
-    EXPECT_EQ(d.UndoEntryCount, 1);
-    EXPECT_EQ(d.UndoLastCode, 21);
-    d.UndoLoad();
+    // The snapshot recorded with the drop went back in the same step.
     EXPECT_EQ(d.UndoEntryCount, 0);
-    EXPECT_EQ(Content(d), before);
 }
 
 // Whatever the floating selection holds and whatever lies under it, a drop

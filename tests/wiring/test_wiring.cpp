@@ -3,6 +3,11 @@
 // own (this program runs alone, so the start-up may change what it likes).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+
+#include "formats/UI_Batch.h"
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -155,11 +160,21 @@ TEST_F(StartupTree, MissingPartsTellTheUserWhatIsMissing) {
     ASSERT_TRUE(PrintLinks.ChartPages);
     EXPECT_NE(PrintLinks.ChartPages(PrintChoice{}, QImage()), 0);
 
-    // The batch conversion's menu item says where it stands.
+    // The font creation tool's menu item says where it stands; the batch
+    // conversion's opens its dialog.
     LastMissingNotice.clear();
+    MenuClick("m_ToolsOp", 2);
+    EXPECT_EQ(LastMissingNotice, MissingPartText("m_ToolsOp 2"));
+    EXPECT_NE(LastMissingNotice.find("font creation"), std::string::npos);
+    bool batchShown = false;
+    QTimer::singleShot(0, [&batchShown] {
+        if (auto* form = qobject_cast<UI_Batch*>(QApplication::activeModalWidget())) {
+            batchShown = true;
+            form->CloseWith(0);
+        }
+    });
     MenuClick("m_ToolsOp", 0);
-    EXPECT_EQ(LastMissingNotice, MissingPartText("m_ToolsOp 0"));
-    EXPECT_NE(LastMissingNotice.find("batch conversion"), std::string::npos);
+    EXPECT_TRUE(batchShown);
     ShuttingDown = -1;
 }
 

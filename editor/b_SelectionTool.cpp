@@ -1,0 +1,482 @@
+// The selection tool: the rubber band that snaps to grid lines, the floating
+// area it lifts out of the pattern (dragged in whole cells, turned and
+// flipped by its handles, laid back by a press beside it) and the commands
+// of the floating area.
+#include "editor/b_EditorTools.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/UI_Input.h"
+#include "editor/b_PatternWindow.h"
+#include "core/b_Controls.h"
+#include "core/b_Dialogs.h"
+#include "core/b_ProgramState.h"
+#include "core/c_Config.h"
+#include "core/c_Paths.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternDefinition.h"
+#include "pattern/b_Skins.h"
+#include "pattern/c_Object.h"
+#include "platform/Numeric.h"
+#include "platform/PictureBox.h"
+#include "render/b_FloatingObjects.h"
+#include "render/b_ObjectDrawing.h"
+#include "render/b_Redraw.h"
+#include "render/b_ViewContext.h"
+#include "render/b_XorFrame.h"
+#include "render/b_Zoom.h"
+
+namespace tme {
+
+namespace {
+
+// The object-table record of the floating area, or none.
+ObjectSlot* SelAreaRecord(const c_Object& o) {
+    if (o.SelObject < 1 || !ObjectTable.Allocated() || o.SelObject > ObjectTableCount) return nullptr;
+    ObjectSlot& r = ObjectTable[o.SelObject];
+    return r.Obj ? &r : nullptr;
+}
+
+// Draws (or, drawn again, takes back) the band between two absolute grid
+// corners in the view v.
+void SelBandToggle(c_Object& o, const std::array<int16_t, 4>& corners, const c_Object::PreviewView& v) {
+    PictureBox* canvas = BoxOf(o.ViewPicture[0]);
+    if (!canvas) return;
+    const auto rel = [](int16_t c, float origin) {
+        return Narrow16(static_cast<int64_t>(c) - static_cast<int64_t>(origin));
+    };
+    XorFrameDraw(*canvas, rel(corners[0], v.OriginX), rel(corners[1], v.OriginY), rel(corners[2], v.OriginX),
+                 rel(corners[3], v.OriginY), v.CellW, v.CellH, -1);
+    canvas->Refresh();
+}
+
+c_Object::PreviewView SelViewNow(const c_Object& o) {
+    c_Object::PreviewView v;
+    if (const WindowSlot* w = WindowIfUsed(o.OwnerWindow)) {
+        v.OriginX = static_cast<float>(w->ViewFirst[0]);
+        v.OriginY = static_cast<float>(w->ViewFirst[1]);
+    }
+    v.CellW = o.ZoomX[0];
+    v.CellH = o.ZoomY[0];
+    return v;
+}
+
+// The grid corner a pointer in a cell takes: the cell's left (top) edge in
+// its left (upper) half, its right (bottom) edge in the other half; kept
+// on the pattern (1 .. size + 1).
+int16_t SelCorner(int32_t cell, int16_t half, int16_t size) {
+    return static_cast<int16_t>(std::clamp<int32_t>(cell + half, 1, int32_t(size) + 1));
+}
+
+// Lays the floating area back into the pattern (one undo entry) and ends the
+// floating state.
+void SelAreaDrop(c_Object& o) {
+    o.LeaveAnySelected(0);
+    tme::Redraw(o, 0, 0);
+}
+
+// Ends the floating area without laying it back (cut, clear, made object).
+void SelAreaForget(c_Object& o) {
+    if (o.SelObject > 0) ObjectSetLink(o.SelObject, -1);
+    tme::ObjectDisplay(o, 0);
+    o.ToolPoints[0] = 0;
+    o.SelRect[0] = 0;
+    o.SelGrab[0] = 0.0f;
+    o.SelObject = 0;
+    CtlCursorSet(o.ViewPicture[0].data(), 2005, 0);
+}
+
+void SelAreaDraw(c_Object& o) {
+    tme::DrawObject(o, o.SelObject, 0, false);
+    tme::ObjectSetBoxVisible(o, -1);
+}
+
+} // namespace
+
+ToolPointer ToolPointerOf(const c_Object& o, float x, float y) {
+    ToolPointer p;
+    const WindowSlot* w = WindowIfUsed(o.OwnerWindow);
+    const float vx = w ? static_cast<float>(w->ViewCount[0]) : 0.0f;
+    const float vy = w ? static_cast<float>(w->ViewCount[1]) : 0.0f;
+    const float ox = w ? static_cast<float>(w->ViewFirst[0]) : 0.0f;
+    const float oy = w ? static_cast<float>(w->ViewFirst[1]) : 0.0f;
+    p.Fx = x * vx + ox + 1.0f;
+    p.Fy = y * vy + oy + 1.0f;
+    p.Column = std::clamp<int32_t>(static_cast<int32_t>(std::floor(p.Fx)), 0, int32_t(o.Width) + 1);
+    p.Row = std::clamp<int32_t>(static_cast<int32_t>(std::floor(p.Fy)), 0, int32_t(o.Height) + 1);
+    const int32_t qx = static_cast<int32_t>(std::floor(2.0f * x * vx)) % 2;
+    const int32_t qy = static_cast<int32_t>(std::floor(2.0f * y * vy)) % 2;
+    p.Quarter = static_cast<int16_t>(qx + 2 * qy);
+    const int32_t kx = static_cast<int32_t>(std::floor(3.0f * x * vx)) % 3;
+    const int32_t ky = static_cast<int32_t>(std::floor(3.0f * y * vy)) % 3;
+    p.Code = static_cast<int16_t>(kx + 3 * ky);
+    return p;
+}
+
+void SelectionBandErase(c_Object& o) {
+    if (o.BandShown[0] == 0) return;
+    SelBandToggle(o, o.BandShown, o.BandView);
+    o.BandShown = {};
+}
+
+void SelectionBandShow(c_Object& o, const std::array<int16_t, 4>& corners) {
+    SelectionBandErase(o);
+    o.BandView = SelViewNow(o);
+    SelBandToggle(o, corners, o.BandView);
+    o.BandShown = corners;
+}
+
+// ---------------------------------------------------------------------------
+// The rubber band
+
+void SelectionBandPress(c_Object& o, int16_t button, float x, float y, int16_t /*shift*/) {
+    if (button != 1 || o.GestureTaken == 2) return;
+    const ToolPointer p = ToolPointerOf(o, x, y);
+    if (o.ToolPoints[0] == 0) {
+        // The first press: the corner where the band starts; nothing drawn.
+        SelectionBandErase(o);
+        o.ToolPoints[0] = static_cast<int16_t>(std::max<int32_t>(p.Column, 1));
+        o.ToolPoints[1] = static_cast<int16_t>(std::max<int32_t>(p.Row, 1));
+        o.ToolPoints[2] = p.Quarter;
+        return;
+    }
+    // Placing or deleting a detail window draws no band.
+    if (SelItemMode == 51 || SelItemMode == 52) return;
+    const std::array<int16_t, 4> corners{
+        SelCorner(o.ToolPoints[0], static_cast<int16_t>(o.ToolPoints[2] % 2), o.Width),
+        SelCorner(o.ToolPoints[1], static_cast<int16_t>(o.ToolPoints[2] / 2), o.Height),
+        SelCorner(p.Column, static_cast<int16_t>(p.Quarter % 2), o.Width),
+        SelCorner(p.Row, static_cast<int16_t>(p.Quarter / 2), o.Height)};
+    if (corners == o.BandShown) return;
+    SelectionBandShow(o, corners);
+}
+
+// ---------------------------------------------------------------------------
+// The floating area
+
+void SelectionFloatingPress(c_Object& o, int16_t button, float x, float y, int16_t shift) {
+    if (o.GestureTaken == 2) return;
+    // The handles answer the press itself, not the moves of a drag.
+    const bool first = o.GestureTaken == 0;
+    o.GestureTaken = 1;
+    ObjectSlot* rec = SelAreaRecord(o);
+    if (!rec) {
+        // A floating state whose object is gone: nothing left to lay back.
+        o.SelRect[0] = 0;
+        o.SelObject = 0;
+        return;
+    }
+    const ToolPointer p = ToolPointerOf(o, x, y);
+    const bool inside = p.Column >= rec->PosX && p.Column <= int32_t(rec->PosX) + rec->SizeW - 1 &&
+                        p.Row >= rec->PosY && p.Row <= int32_t(rec->PosY) + rec->SizeH - 1;
+    if (button == 2) {
+        if (inside) o.ContextMenuShow(1);
+        return;
+    }
+    if (button != 1) return;
+
+    // The handles: turn (corners), flip (edge middles), the two symmetries
+    // (inside the upper corners). One command per press.
+    static constexpr int16_t kHandleCommand[7] = {0, 11, 10, 12, 13, 14, 15};
+    for (int16_t kind = 1; kind <= 6 && first; ++kind) {
+        if (!tme::ObjectHitTest(o, p.Fx, p.Fy, o.SelObject, kind)) continue;
+        o.GestureTaken = 2;
+        o.MenuClick(kHandleCommand[kind], std::string(), 0, 0.0f, 0.0f);
+        if (QWidget* box = o.ObjectBox[0].data()) CursorToControl(box, -1.0f, -1.0f);
+        return;
+    }
+
+    if (o.SelGrab[0] == 0.0f) {
+        if (inside) {
+            o.SelGrab = {p.Fx, p.Fy};
+            return;
+        }
+        // A press beside the area lays it back; the rest of the gesture
+        // starts no band.
+        o.GestureTaken = 2;
+        SelAreaDrop(o);
+        return;
+    }
+
+    // A drag step: one cell towards the pointer on each axis it moved at
+    // least 0.15 cell along (five with Shift and Ctrl).
+    const auto step = [](float d) { return std::fabs(d) >= 0.15f ? (d > 0.0f ? 1 : -1) : 0; };
+    int32_t sx = step(p.Fx - o.SelGrab[0]);
+    int32_t sy = step(p.Fy - o.SelGrab[1]);
+    if (sx == 0 && sy == 0) return;
+    if (shift == 3) {
+        sx *= 5;
+        sy *= 5;
+    }
+    const auto place = [](int32_t at, int32_t by, int32_t size, int32_t limit) {
+        if (at + by < 1) return int32_t(1);
+        if (at + by + size - 1 > limit) return std::max<int32_t>(1, limit - size + 1);
+        return at + by;
+    };
+    const int16_t nx = static_cast<int16_t>(place(rec->PosX, sx, rec->SizeW, o.Width));
+    const int16_t ny = static_cast<int16_t>(place(rec->PosY, sy, rec->SizeH, o.Height));
+    o.SelGrab[0] = 0.0f;
+    if (nx == rec->PosX && ny == rec->PosY) return;
+    o.UndoSave(1013);
+    rec->PosX = nx;
+    rec->PosY = ny;
+    o.SelRect[1] = nx;
+    o.SelRect[2] = ny;
+    o.SelRect[3] = static_cast<int16_t>(nx + rec->SizeW);
+    o.SelRect[4] = static_cast<int16_t>(ny + rec->SizeH);
+    tme::DrawObject(o, o.SelObject, 8, false);
+    // The pointer goes onto the area's centre, so that it keeps leading the
+    // drag.
+    if (QWidget* box = o.ObjectBox[0].data()) CursorToControl(box, -1.0f, -1.0f);
+}
+
+// ---------------------------------------------------------------------------
+// The release
+
+void SelectionRelease(c_Object& o, int16_t button, float x, float y, int16_t shift) {
+    const bool taken = o.GestureTaken == 2;
+    o.GestureTaken = 0;
+    if (shift == 1 || (IslandMode & 2) != 0) return;
+    if (o.EditObject != 0) {
+        o.EditGrab[0] = 0.0f;
+        return;
+    }
+    if (o.SelRect[0] != 0) {
+        o.SelGrab[0] = 0.0f;
+        return;
+    }
+    if (taken) return;
+    // A click on an edge or corner of the selected region moves it one cell
+    // that way.
+    if (button == 1 && o.SelRegion > 0 && ((SelItemMode >= 2 && SelItemMode <= 6) || SelItemMode == 52)) {
+        if ((o.RegionDrag[0] == 0 && o.RegionDrag[1] == 0) || o.SelRegion > o.LineRecordCount) return;
+        BSRecord& r = o.LineRecords.at(static_cast<size_t>(o.SelRegion));
+        o.UndoSave(503, r.X1, r.Y1, r.X2, r.Y2, 0, 0, 0, 0, 0, o.SelRegion);
+        r.X1 = Narrow16(int32_t(r.X1) + o.RegionDrag[0]);
+        r.X2 = Narrow16(int32_t(r.X2) + o.RegionDrag[0]);
+        r.Y1 = Narrow16(int32_t(r.Y1) + o.RegionDrag[1]);
+        r.Y2 = Narrow16(int32_t(r.Y2) + o.RegionDrag[1]);
+        tme::Redraw(o, 0, 0);
+        return;
+    }
+    if (o.ToolPoints[0] == 0) return;
+    const ToolPointer p = ToolPointerOf(o, x, y);
+    if (SelItemMode != 51 && p.Column == o.ToolPoints[0] && p.Row == o.ToolPoints[1] && p.Quarter == o.ToolPoints[2]) {
+        SelectionBandErase(o);
+        o.ToolPoints[0] = 0;
+        CtlCursorSet(o.ViewPicture[0].data(), 2005, 0);
+        return;
+    }
+    std::array<int16_t, 4> c{SelCorner(o.ToolPoints[0], static_cast<int16_t>(o.ToolPoints[2] % 2), o.Width),
+                             SelCorner(o.ToolPoints[1], static_cast<int16_t>(o.ToolPoints[2] / 2), o.Height),
+                             SelCorner(p.Column, static_cast<int16_t>(p.Quarter % 2), o.Width),
+                             SelCorner(p.Row, static_cast<int16_t>(p.Quarter / 2), o.Height)};
+    SelectionBandErase(o);
+    if (c[0] == c[2] || c[1] == c[3]) {
+        o.ToolPoints[0] = 0;
+        o.SelGrab[0] = 0.0f;
+        return;
+    }
+    if (SelItemMode != 0 && SelItemMode != 53 && SelItemMode != 52) {
+        // Regions, drawn shapes, detail windows and buttons.
+        o.ToolPoints[0] = 0;
+        if (EditorHost.StatusNotice) EditorHost.StatusNotice("Regions, drawn shapes and detail windows are not built yet.");
+        return;
+    }
+    if (CfgBehavior & 64) {
+        o.AreaUsedBounds(c[0], c[1], c[2], c[3]);
+        if (o.UsedArea[2] == 0) {
+            o.ToolPoints[0] = 0;
+            o.SelGrab[0] = 0.0f;
+            return;
+        }
+        c = {Narrow16(o.UsedArea[0]), Narrow16(o.UsedArea[1]), Narrow16(int64_t(o.UsedArea[2]) + 1),
+             Narrow16(int64_t(o.UsedArea[3]) + 1)};
+    }
+    o.SelRect = {0, c[0], c[1], c[2], c[3]};
+    const std::array<int32_t, 4> rect{std::min(c[0], c[2]), std::min(c[1], c[3]), std::max(c[0], c[2]) - 1,
+                                      std::max(c[1], c[3]) - 1};
+    const WindowSlot* w = WindowIfUsed(o.OwnerWindow);
+    const uint8_t filter = w ? w->SelExclude : uint8_t(0);
+    o.UndoSave(1012);
+    o.SelObject = ObjectCreateArea(o.OwnerWindow, o.ObjectId, rect, filter, "{S}");
+    if (c_Object* area = c_Object::ObjectAtSlot(o.SelObject)) area->ColorRemoveUnusedChild();
+    o.ClassSetData(0, 0);
+    o.AreaClear(rect, -1, -1, 1, 0);
+    SelAreaDraw(o);
+    o.SelGrab[0] = 0.0f;
+    o.SelRect[0] = -1;
+}
+
+void SelectionHover(c_Object& o, float x, float y, int16_t /*shift*/) {
+    const ToolPointer p = ToolPointerOf(o, x, y);
+    int16_t cursor = 2005;
+    if (o.SelRect[0] != 0) {
+        if (const ObjectSlot* rec = SelAreaRecord(o)) {
+            const bool inside = p.Column >= rec->PosX && p.Column <= int32_t(rec->PosX) + rec->SizeW - 1 &&
+                                p.Row >= rec->PosY && p.Row <= int32_t(rec->PosY) + rec->SizeH - 1;
+            cursor = inside ? 2004 : 2005;
+            for (int16_t kind = 1; kind <= 6; ++kind)
+                if (tme::ObjectHitTest(o, p.Fx, p.Fy, o.SelObject, kind)) cursor = 2006;
+        }
+    } else {
+        o.ObjectTipText(static_cast<int16_t>(p.Column), static_cast<int16_t>(p.Row), p.Fx, p.Fy, 0);
+    }
+    CtlCursorSet(o.ViewPicture[0].data(), cursor, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The commands of the floating area
+
+void AreaObjectCommand(c_Object& o, int16_t id, const std::string& /*text*/, int16_t /*value*/, float, float) {
+    ObjectSlot* rec = SelAreaRecord(o);
+    if (!rec || o.SelRect[0] == 0) return;   // the commands need a floating area
+    c_Object& area = *rec->Obj;
+    switch (id) {
+    case 0:
+    case 1:
+    case 2: {
+        if (id != 2) {
+            if (ClipboardSlot > 0 && ClipboardSlot <= ObjectTableCount && ObjectTable[ClipboardSlot].Obj)
+                ObjectFree(ClipboardSlot, true);
+            ClipboardSlot = ObjectDuplicate(o.SelObject, 0, -1, "{C}" + rec->Name);
+            o.ClassSetData(0, 0);
+            if (id == 1) return;
+        }
+        SoundPlay(4, 0, false);
+        // The lifted stitches leave with the area; the undo step of the
+        // selection gives them back.
+        SelAreaForget(o);
+        tme::Redraw(o, 0, 0);
+        return;
+    }
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        area.AreaEdit(static_cast<int16_t>(id - 4));
+        SelAreaDraw(o);
+        return;
+    case 9:
+        if (!area.ClassContentResize(Narrow16(DialogInts[0]), Narrow16(DialogInts[1]))) return;
+        rec->SizeW = area.ClassSize(1);
+        rec->SizeH = area.ClassSize(2);
+        SelAreaDraw(o);
+        return;
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: {
+        const auto turn = [&](bool clockwise) {
+            o.UndoSave(clockwise ? 2003 : 2004, o.SelObject, clockwise ? -1 : 0);
+            area.AreaRotate(clockwise);
+        };
+        const auto flip = [&](bool leftRight) {
+            o.UndoSave(leftRight ? 2005 : 2006, o.SelObject, leftRight ? -1 : 0);
+            area.AreaFlip(leftRight);
+        };
+        switch (id) {
+        case 10: turn(true); break;
+        case 11: turn(false); break;
+        case 12: flip(true); break;
+        case 13: flip(false); break;
+        case 14:
+            turn(false);
+            flip(false);
+            o.UndoSave(4008, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2);
+            break;
+        default:
+            turn(true);
+            flip(false);
+            o.UndoSave(4008, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2);
+            break;
+        }
+        rec->SizeW = area.ClassSize(1);
+        rec->SizeH = area.ClassSize(2);
+        // A turned area stays on the pattern.
+        rec->PosX = static_cast<int16_t>(std::clamp<int32_t>(rec->PosX, 1, std::max(1, o.Width - rec->SizeW + 1)));
+        rec->PosY = static_cast<int16_t>(std::clamp<int32_t>(rec->PosY, 1, std::max(1, o.Height - rec->SizeH + 1)));
+        o.ClassSetData(0, 0);
+        SelAreaDraw(o);
+        return;
+    }
+    case 16:
+    case 17:
+    case 18: {
+        o.UndoSave(1013);
+        if (id != 17) rec->PosX = static_cast<int16_t>(std::max(0, (o.Width - rec->SizeW) / 2) + 1);
+        if (id != 16) rec->PosY = static_cast<int16_t>(std::max(0, (o.Height - rec->SizeH) / 2) + 1);
+        if (!tme::ObjectIsInView(o, o.SelObject)) {
+            if (WindowSlot* w = WindowIfUsed(o.OwnerWindow)) {
+                o.UndoSave(3998);
+                if (id != 17) w->ViewScroll[0] = static_cast<int16_t>(o.Width / 2);
+                if (id != 16) w->ViewScroll[1] = static_cast<int16_t>(o.Height / 2);
+                ChangeGrid(o, 0);
+            }
+        }
+        SelAreaDraw(o);
+        if (QWidget* box = o.ObjectBox[0].data()) CursorToControl(box, -1.0f, -1.0f);
+        return;
+    }
+    case 19: {
+        const WindowSlot* w = WindowIfUsed(o.OwnerWindow);
+        const int16_t pen = w ? w->CurPen : int16_t(0);
+        if (pen < 1 || pen > o.PenCount) return;
+        o.UndoSave(24);
+        PenTransfer = o.Pens.at(static_cast<size_t>(pen));
+        area.ClassXFerPalEnt(2);
+        o.ClassSetData(0, 0);
+        SelAreaDraw(o);
+        return;
+    }
+    case 21: {
+        o.UndoSave(2000);
+        const int16_t slot = ObjectDuplicate(o.SelObject, o.OwnerWindow, o.ObjectId, "Object");
+        if (c_Object* made = c_Object::ObjectAtSlot(slot)) made->ColorRemoveUnusedChild();
+        const CharmPlace place{slot, rec->PosX, rec->PosY, rec->SizeW, rec->SizeH, 0};
+        ObjectTable[slot].PosX = place.X;
+        ObjectTable[slot].PosY = place.Y;
+        o.CharmPlaceCount = CheckedAdd<int32_t>(o.CharmPlaceCount, 1);
+        o.CharmPlacements.resize(static_cast<size_t>(o.CharmPlaceCount) + 1);
+        o.CharmPlacements[static_cast<size_t>(o.CharmPlaceCount)] = place;
+        o.ClassSetData(0, 0);
+        SelAreaForget(o);
+        tme::Redraw(o, 0, 0);
+        return;
+    }
+    case 22:
+    case 23: {
+        const std::string name = InputText(id == 22 ? 4 : 5, 0, std::string(), false);
+        if (name.empty()) return;
+        const std::string base = ContentSafeBaseName(name);
+        if (base.empty() || base != name) {
+            TellMe(-100, "This name cannot be used for a file: " + name);
+            return;
+        }
+        if (id == 22) {
+            area.ClassContentSave(AddBackslash(FolderUserStitches) + base + ".kxpat", 0, 1);
+            o.ClassSetData(0, 0);
+        } else if (EditorHost.StatusNotice) {
+            EditorHost.StatusNotice("The motif library is not built yet.");
+        }
+        return;
+    }
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+        area.ClassChangeCStoBD(static_cast<int16_t>(id - 29), 0, -1);
+        o.ColorSort();
+        o.ClassSetData(0, 0);
+        WindowFlagsSet(o.OwnerWindow, 1, false);
+        SelAreaDraw(o);
+        return;
+    default: return;
+    }
+}
+
+} // namespace tme

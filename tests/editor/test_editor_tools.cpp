@@ -1,0 +1,490 @@
+// The editing tools beside the cross stitches in a real pattern window:
+// synthetic mouse events on the canvas select an area and drag, turn, flip,
+// copy and drop it, lay back stitches (single, chained, mirrored), knots and
+// beads, fill a ring and pick a colour. The saved content of each gesture
+// is checked against the independent model of the tools
+// (tests/tools/tool_gesture_check.py); each gesture is one undo step.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMouseEvent>
+
+#include "EditorTestSupport.h"
+#include "core/b_MenuItems.h"
+#include "editor/UI_Editor.h"
+#include "editor/b_CanvasMouse.h"
+#include "editor/b_EditorTools.h"
+#include "editor/b_PatternWindow.h"
+#include "mainwindow/b_FileCommands.h"
+#include "pattern/b_SaveExport.h"
+#include "platform/Process.h"
+#include "platform/PictureBox.h"
+#include "render/b_XorFrame.h"
+
+using namespace tme;
+using namespace etest;
+
+namespace {
+
+constexpr int16_t kW = 30;
+constexpr int16_t kH = 20;
+
+::testing::AssertionResult SameBytes(const std::string& a, const std::string& b) {
+    if (a == b) return ::testing::AssertionSuccess();
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at byte "
+                                         << i;
+}
+
+// A point of the pattern in cells with fractions (column 3.5 is the middle
+// of column 3).
+struct P {
+    double x, y;
+};
+
+class EditorToolsTest : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        savedMode_ = BackStitchMode;
+        savedSel_ = SelItemMode;
+        savedFill_ = FillPatternKind;
+        BackStitchMode = 0;
+        SelItemMode = 0;
+        FillPatternKind = 0;
+        CfgTinyGUI = 0;
+        WindowKeepSize = true;
+        LivePattern(kW, kH, 5);
+        // Two back stitches, a knot and a bead inside the area the tests
+        // select, one back stitch across its border.
+        BackStitches = {BSRecord{}, BSRecord{6, 8, 6, 8, 2, 0}, BSRecord{7, 9, 9, 7, 3, 0},
+                        BSRecord{4, 30, 4, 4, 1, 0}};
+        BackStitchCount = 3;
+        PointRecords = {PointRecord{}, PointRecord{9, 9, 4, 0}};
+        PointRecordCount = 1;
+        Beads = {PointRecord{}, PointRecord{8, 10, 1, 0}};
+        BeadCount = 1;
+        slot_ = WindowOfLive();
+        PatternWindowInstall();
+        PatternWindowOpen = PatternWindowShow;
+        PatternWindowClose = PatternWindowCloseBy;
+        ASSERT_TRUE(PatternWindowOpen(slot_));
+        form_ = EditorOfSlot(slot_);
+        ASSERT_NE(form_, nullptr);
+        form_->resize(900, 640);
+        QCoreApplication::processEvents();
+        doc_ = ObjectOfWindowIfAny(slot_);
+        ASSERT_NE(doc_, nullptr);
+        EditorToolsInstall();
+        // The context menus open nowhere.
+        ToolPopupShowLink = [this](const std::string& list) { popups_.push_back(list); };
+    }
+    void TearDown() override {
+        ToolPopupShowLink = nullptr;
+        if (UI_Editor* f = EditorOfSlot(slot_)) {
+            WindowFlagsClear(slot_, 0x80);
+            f->CloseFromProgram();
+        }
+        QCoreApplication::processEvents();
+        PatternWindowOpen = nullptr;
+        PatternWindowClose = nullptr;
+        WindowKeepSize = false;
+        BackStitchMode = savedMode_;
+        SelItemMode = savedSel_;
+        FillPatternKind = savedFill_;
+        EditorTest::TearDown();
+    }
+
+    QPoint At(const P& p) const {
+        const WindowSlot& w = WindowTable[slot_];
+        const double fx = (p.x - 1 - w.ViewFirst[0]) / w.ViewCount[0];
+        const double fy = (p.y - 1 - w.ViewFirst[1]) / w.ViewCount[1];
+        return QPoint(static_cast<int>(fx * form_->Prv->width()), static_cast<int>(fy * form_->Prv->height()));
+    }
+    void Send(QEvent::Type type, const P& p, Qt::MouseButton button, Qt::MouseButtons held,
+              Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        QWidget* canvas = form_->Prv;
+        const QPoint q = At(p);
+        QMouseEvent e(type, QPointF(q), QPointF(canvas->mapToGlobal(q)), button, held, keys);
+        QApplication::sendEvent(canvas, &e);
+    }
+    // Press at the first point, drag through the others, release at the last.
+    void Drag(const std::vector<P>& pts, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        Send(QEvent::MouseMove, pts.front(), Qt::NoButton, Qt::NoButton, keys);
+        Send(QEvent::MouseButtonPress, pts.front(), b, b, keys);
+        for (size_t i = 1; i < pts.size(); ++i) Send(QEvent::MouseMove, pts[i], Qt::NoButton, b, keys);
+        Send(QEvent::MouseButtonRelease, pts.back(), b, Qt::NoButton, keys);
+    }
+    void Click(const P& p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        Drag({p}, b, keys);
+    }
+    void Hover(const P& p) { Send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
+
+    std::string Save(const std::string& name) {
+        Content(*doc_, name);
+        return tmtest::ReadFile(dir_.file(name));
+    }
+    std::string Case(const std::string& name, const std::string& before, const std::string& after,
+                     const std::string& ops) {
+        return "{\"name\":\"" + name + "\",\"before\":\"" + dir_.file(before) + "\",\"after\":\"" + dir_.file(after) +
+               "\",\"ops\":" + ops + "}";
+    }
+    void Check(const std::string& cases) {
+        std::string out;
+        EXPECT_TRUE(tmtest::RunPython("tool_gesture_check.py", {"[" + cases + "]"}, &out)) << out;
+    }
+    void Tool(int16_t tool, int16_t pen = 5) {
+        WindowTable[slot_].Tool = tool;
+        WindowTable[slot_].CurPen = pen;
+    }
+
+    int16_t slot_ = 0;
+    UI_Editor* form_ = nullptr;
+    std::shared_ptr<c_Object> doc_;
+    std::vector<std::string> popups_;
+    int16_t savedMode_ = 0, savedSel_ = 0, savedFill_ = 0;
+};
+
+TEST_F(EditorToolsTest, SelectDragAndDropAnAreaEachGestureOneUndoStep) {
+    Tool(0);
+    const std::string before = Save("before.bin");
+    const int32_t entries = doc_->UndoEntryCount;
+    // From the left half of column 3 to the right half of column 7: columns
+    // 3..7, rows 3..6.
+    Drag({{3.2, 3.2}, {5.5, 4.5}, {7.7, 6.7}});
+    ASSERT_EQ(doc_->SelRect[0], -1);
+    ASSERT_GT(doc_->SelObject, 0);
+    EXPECT_EQ(doc_->BandShown[0], 0);   // the rubber band is gone
+    const ObjectSlot& area = ObjectTable[doc_->SelObject];
+    EXPECT_EQ(area.PosX, 3);
+    EXPECT_EQ(area.PosY, 3);
+    EXPECT_EQ(area.SizeW, 5);
+    EXPECT_EQ(area.SizeH, 4);
+    const std::string lifted = Save("lifted.bin");
+    // Each move of at least 0.15 cell moves the area one cell; the next
+    // move starts the next step.
+    Drag({{5.5, 4.5}, {6.5, 4.5}, {6.5, 4.5}, {7.5, 4.5}, {7.5, 4.5}, {7.5, 5.5}});
+    EXPECT_EQ(area.PosX, 5);
+    EXPECT_EQ(area.PosY, 4);
+    EXPECT_EQ(doc_->SelRect[0], -1);
+    const int32_t afterMoves = doc_->UndoEntryCount;
+    // A press beside the area lays it down.
+    Click({20.5, 15.5});
+    EXPECT_EQ(doc_->SelRect[0], 0);
+    EXPECT_EQ(doc_->SelObject, 0);
+    const std::string dropped = Save("dropped.bin");
+    Check(Case("select, move by 2 and 1, drop", "before.bin", "dropped.bin",
+               "[[\"lift\",3,3,7,6],[\"move\",2,1],[\"drop\"]]") +
+          "," + Case("the lifted area leaves a hole", "before.bin", "lifted.bin", "[[\"lift\",3,3,7,6],[\"forget\"]]"));
+    // Undo: the drop (the area floats again), the moves in one step, the lift.
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->SelRect[0], -1);
+    EXPECT_TRUE(SameBytes(Save("u1.bin"), lifted));
+    EXPECT_EQ(doc_->UndoEntryCount, afterMoves);
+    doc_->UndoLoad(0);
+    EXPECT_EQ(ObjectTable[doc_->SelObject].PosX, 3);
+    EXPECT_EQ(ObjectTable[doc_->SelObject].PosY, 3);
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->SelRect[0], 0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries);
+    EXPECT_TRUE(SameBytes(Save("u3.bin"), before));
+}
+
+TEST_F(EditorToolsTest, ClicksAndEmptyBandsMakeNoSelection) {
+    Tool(0);
+    const std::string before = Save("before.bin");
+    const int32_t entries = doc_->UndoEntryCount;
+    // The same quarter: a click.
+    Drag({{4.2, 4.2}, {4.3, 4.3}});
+    EXPECT_EQ(doc_->SelRect[0], 0);
+    EXPECT_EQ(doc_->ToolPoints[0], 0);
+    // From the right half of column 4 to the left half of column 5: the
+    // same grid line, no width.
+    Drag({{4.7, 4.2}, {5.2, 9.2}});
+    EXPECT_EQ(doc_->SelRect[0], 0);
+    EXPECT_EQ(doc_->BandShown[0], 0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries);
+    EXPECT_TRUE(SameBytes(Save("after.bin"), before));
+    // A band beyond the pattern's corner stops at its last column and row.
+    Drag({{28.2, 18.2}, {31.5, 21.5}});
+    ASSERT_EQ(doc_->SelRect[0], -1);
+    EXPECT_EQ(ObjectTable[doc_->SelObject].SizeW, 3);
+    EXPECT_EQ(ObjectTable[doc_->SelObject].SizeH, 3);
+}
+
+TEST_F(EditorToolsTest, HandlesTurnAndFlipTheAreaAndTheMenuCopiesIt) {
+    Tool(0);
+    const std::string before = Save("before.bin");
+    Drag({{3.2, 3.2}, {7.7, 6.7}});
+    ASSERT_EQ(doc_->SelRect[0], -1);
+    const int32_t entries = doc_->UndoEntryCount;
+    // The right corner handle turns it clockwise: 5 x 4 becomes 4 x 5.
+    Click({7.9, 3.1});
+    EXPECT_EQ(ObjectTable[doc_->SelObject].SizeW, 4);
+    EXPECT_EQ(ObjectTable[doc_->SelObject].SizeH, 5);
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 1);
+    // A press on the new right corner turns it again, once, however long
+    // the pointer stays there.
+    Drag({{7.0, 3.1}, {7.0, 3.1}, {7.05, 3.15}});
+    EXPECT_EQ(ObjectTable[doc_->SelObject].SizeW, 5);
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 2);
+    // The middle of the top edge flips it left to right.
+    Click({5.5, 3.1});
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 3);
+    // Copy and Cut from the area's menu: the clipboard holds the area.
+    doc_->MenuClick(1, std::string(), 0, 0.0f, 0.0f);
+    ASSERT_GT(ClipboardSlot, 0);
+    EXPECT_EQ(ObjectTable[ClipboardSlot].SizeW, 5);
+    // A right press inside opens the selection's menu.
+    Click({4.5, 5.5}, Qt::RightButton);
+    ASSERT_EQ(popups_.size(), 1u);
+    EXPECT_EQ(popups_[0], "m_SelOp");
+    Click({25.5, 15.5});
+    Save("after.bin");
+    Check(Case("turned, flipped and dropped", "before.bin", "after.bin",
+               "[[\"lift\",3,3,7,6],[\"turn\",1],[\"turn\",1],[\"flip\",1],[\"drop\"]]"));
+    // Undo of the drop, the flip and the two turns, one step each, then the
+    // lift.
+    doc_->UndoLoad(0);
+    doc_->UndoLoad(0);
+    doc_->UndoLoad(0);
+    EXPECT_EQ(ObjectTable[doc_->SelObject].SizeW, 4);
+    doc_->UndoLoad(0);
+    EXPECT_EQ(ObjectTable[doc_->SelObject].SizeW, 5);
+    doc_->UndoLoad(0);
+    EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
+}
+
+TEST_F(EditorToolsTest, SymmetryHandleTransposesTheAreaAsOneStep) {
+    Tool(0);
+    const std::string before = Save("before.bin");
+    Drag({{3.2, 3.2}, {7.7, 6.7}});
+    const int32_t entries = doc_->UndoEntryCount;
+    // The point half a cell inside the top-left corner: "Symmetry /".
+    Click({3.5, 3.6});
+    EXPECT_EQ(ObjectTable[doc_->SelObject].SizeW, 4);
+    EXPECT_EQ(ObjectTable[doc_->SelObject].SizeH, 5);
+    // Its two changes are one undo step.
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries);
+    EXPECT_EQ(ObjectTable[doc_->SelObject].SizeW, 5);
+    Click({3.5, 3.6});
+    Click({25.5, 15.5});
+    Save("after.bin");
+    Check(Case("symmetry /", "before.bin", "after.bin", "[[\"lift\",3,3,7,6],[\"turn\",0],[\"flip\",0],[\"drop\"]]"));
+}
+
+TEST_F(EditorToolsTest, CutTakesTheAreaAwayAndUndoGivesItBack) {
+    Tool(0);
+    const std::string before = Save("before.bin");
+    Drag({{3.2, 3.2}, {7.7, 6.7}});
+    doc_->MenuClick(0, std::string(), 0, 0.0f, 0.0f);
+    EXPECT_EQ(doc_->SelRect[0], 0);
+    ASSERT_GT(ClipboardSlot, 0);
+    Save("cut.bin");
+    Check(Case("cut", "before.bin", "cut.bin", "[[\"lift\",3,3,7,6],[\"forget\"]]"));
+    doc_->UndoLoad(0);
+    EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
+}
+
+TEST_F(EditorToolsTest, BackStitchesSingleChainedAndMirrored) {
+    Tool(6, 3);
+    const std::string before = Save("before.bin");
+    // A stitch from the top-left corner of cell (2, 12) to the centre of
+    // cell (5, 14): half cells (2, 22) to (9, 27).
+    Drag({{2.1, 12.1}, {4.0, 13.0}, {5.5, 14.5}});
+    EXPECT_EQ(doc_->ChainPreview, -1.0f);
+    Save("one.bin");
+    // A chain with Ctrl: three clicks lay two stitches; the band follows the
+    // pointer between them; a right click ends the chain.
+    Click({10.1, 12.1}, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_NE(doc_->ChainMode, 0);
+    Hover({12.0, 12.0});
+    EXPECT_NE(doc_->ChainPreview, -1.0f);
+    Click({12.1, 12.1});
+    const std::string link1 = Save("link1.bin");
+    Hover({13.0, 14.0});
+    Click({12.1, 15.9});
+    Click({12.1, 15.9}, Qt::RightButton);
+    EXPECT_EQ(doc_->ChainMode, 0);
+    EXPECT_EQ(doc_->ChainPreview, -1.0f);
+    Save("chain.bin");
+    // With the vertical axis at column 15.5: the stitch and its mirror
+    // image, one undo step (a group entry).
+    WindowTable[slot_].Symmetry = 1;
+    WindowTable[slot_].SymAxisX = 15.5f;
+    Drag({{20.1, 17.1}, {22.9, 17.1}});
+    Save("mirrored.bin");
+    // A curved stitch (convex) takes curve code 8 with the pen's style.
+    WindowTable[slot_].Symmetry = 0;
+    BackStitchMode = 3;
+    Drag({{2.1, 18.1}, {6.1, 19.1}});
+    Save("curved.bin");
+    BackStitchMode = 0;
+    Check(Case("one stitch", "before.bin", "one.bin", "[[\"stitch\",2,22,9,27,3,0]]") + "," +
+          Case("chain", "one.bin", "chain.bin", "[[\"stitch\",18,22,22,22,3,0],[\"stitch\",22,22,22,30,3,0]]") + "," +
+          Case("mirrored", "chain.bin", "mirrored.bin", "[[\"stitch\",38,32,44,32,3,0],[\"stitch\",22,32,16,32,3,0]]") +
+          "," + Case("curved", "mirrored.bin", "curved.bin", "[[\"stitch\",2,34,10,36,3,8]]"));
+    // One undo per gesture back to the start.
+    const char* const steps[] = {"mirrored.bin", "chain.bin", "link1.bin", "one.bin", "before.bin"};
+    for (const char* step : steps) {
+        SCOPED_TRACE(step);
+        doc_->UndoLoad(0);
+        EXPECT_TRUE(SameBytes(Save("undone.bin"), tmtest::ReadFile(dir_.file(step))));
+    }
+    EXPECT_EQ(doc_->UndoEntryCount, 0);
+}
+
+TEST_F(EditorToolsTest, APickedBackStitchIsRestyledMovedAndDeleted) {
+    Tool(6, 3);
+    const std::string before = Save("before.bin");
+    // A right press on the stitch from (6, 6) to (8, 8) half cells picks it
+    // and opens its menu.
+    Click({4.5, 4.5}, Qt::RightButton);
+    ASSERT_EQ(popups_.size(), 1u);
+    EXPECT_EQ(popups_[0], "m_BsEdOp");
+    ASSERT_EQ(doc_->BsSelIndex, 1);
+    // "Dash" keeps the curve bits.
+    doc_->MenuClick(62, std::string(), 0, 0.0f, 0.0f);
+    EXPECT_EQ(doc_->BackStitches[1].Style, 1);
+    EXPECT_EQ(doc_->SelLine.Pen, 0);
+    // Picked again with Shift (no menu), its second end is dragged to the
+    // corner (6, 7) of cells: half cells (10, 12).
+    Click({4.5, 4.5}, Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_EQ(popups_.size(), 1u);
+    ASSERT_NE(doc_->SelLine.Pen, 0);
+    Drag({{5.0, 5.0}, {5.5, 6.0}, {6.1, 7.1}});
+    EXPECT_EQ(doc_->BackStitches[1].X2, 10);
+    EXPECT_EQ(doc_->BackStitches[1].Y2, 12);
+    EXPECT_EQ(doc_->SelLine.Pen, 0);
+    // Delete, picked at the middle of its new course.
+    Click({5.0, 5.5}, Qt::RightButton);
+    doc_->MenuClick(50, std::string(), 0, 0.0f, 0.0f);
+    EXPECT_EQ(doc_->BackStitchCount, 2);
+    for (int i = 0; i < 3; ++i) doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->BackStitchCount, 3);
+}
+
+TEST_F(EditorToolsTest, KnotsAndBeadsReplaceRemoveAndMirror) {
+    Tool(7, 2);
+    const std::string before = Save("before.bin");
+    // A knot on the centre of cell (10, 10): half cells (19, 19).
+    Click({10.5, 10.5});
+    Save("knot1.bin");
+    // Another pen on the same point replaces it as one step.
+    WindowTable[slot_].CurPen = 4;
+    Click({10.5, 10.5});
+    Save("knots.bin");
+    // Beads with both axes: four beads, one step.
+    Tool(8, 3);
+    WindowTable[slot_].Symmetry = 3;
+    WindowTable[slot_].SymAxisX = 15.5f;
+    WindowTable[slot_].SymAxisY = 10.5f;
+    Click({12.1, 5.1});
+    WindowTable[slot_].Symmetry = 0;
+    Save("beads.bin");
+    // The right button removes the bead on (8, 10), not the knot on (9, 9).
+    Click({5.1, 6.1}, Qt::RightButton);
+    Save("removed.bin");
+    Check(Case("knots", "before.bin", "knots.bin", "[[\"knot\",19,19,2],[\"knot\",19,19,4]]") + "," +
+          Case("mirrored beads", "knots.bin", "beads.bin",
+               "[[\"bead\",22,8,3],[\"bead\",38,8,3],[\"bead\",22,32,3],[\"bead\",38,32,3]]"));
+    EXPECT_EQ(doc_->BeadCount, 4);
+    // One undo per gesture: the removed bead comes back (at the end of the
+    // list), then each gesture goes, with the tool and pen it was made with.
+    doc_->UndoLoad(0);
+    Save("unremoved.bin");
+    Check(Case("the removal undone", "beads.bin", "unremoved.bin", "[]"));
+    struct Step {
+        const char* file;
+        int16_t tool, pen;
+    };
+    const Step steps[] = {{"knots.bin", 7, 4}, {"knot1.bin", 7, 2}, {"before.bin", 7, 2}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.file);
+        doc_->UndoLoad(0);
+        Tool(step.tool, step.pen);
+        EXPECT_TRUE(SameBytes(Save("undone.bin"), tmtest::ReadFile(dir_.file(step.file))));
+    }
+}
+
+TEST_F(EditorToolsTest, FillARingAndPickItsColour) {
+    // A ring of pen 2 around the empty cells 12..14 x 12..14.
+    for (int32_t y = 11; y <= 15; ++y)
+        for (int32_t x = 11; x <= 15; ++x) {
+            const bool ring = x == 11 || x == 15 || y == 11 || y == 15;
+            doc_->CellGrid(x, y) = ring ? 2 : 0;
+        }
+    Tool(13, 3);
+    const std::string before = Save("before.bin");
+    const int32_t entries = doc_->UndoEntryCount;
+    Drag({{13.1, 13.9}, {17.0, 17.0}});   // the press decides where
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 1);
+    Save("filled.bin");
+    Check(Case("ring filled", "before.bin", "filled.bin", "[[\"fill\",13,13,2,3]]"));
+    // The picker takes the pen under the pointer.
+    Tool(14, 5);
+    Hover({11.5, 11.5});
+    Click({11.5, 11.5});
+    EXPECT_EQ(WindowTable[slot_].CurPen, 2);
+    Click({13.5, 13.5});
+    EXPECT_EQ(WindowTable[slot_].CurPen, 3);
+    // Over the fabric with no capture nothing changes.
+    PickerUnderlayMode = 0;
+    Click({1.5, 1.5});
+    EXPECT_EQ(WindowTable[slot_].CurPen, 3);
+    doc_->UndoLoad(0);
+    EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
+}
+
+// The built editor under a real X server: the selection tool, the
+// back-stitch tool and the fill tool picked on the tool palette and used with
+// the real pointer; the saved file is read by the independent decoder.
+class ToolsUnderXTest : public EditorTest {};
+
+TEST_F(ToolsUnderXTest, SelectDragDropUndoChainAndFillWithTheRealPointer) {
+    const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const QString program = build + QStringLiteral("/ThreadmoorEdt");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
+    LivePattern(30, 20, 3);
+    const uint32_t colours[4] = {0, 0xFF00FF, 0x00AA00, 0xC80000};
+    for (int16_t i = 1; i <= 3; ++i)
+        for (int k = 0; k <= 4; ++k) Pens[static_cast<size_t>(i)].Colors[k] = Color(colours[i]);
+    for (int32_t y = 1; y <= 20; ++y)
+        for (int32_t x = 1; x <= 30; ++x) {
+            const bool block = x >= 4 && x <= 6 && y >= 13 && y <= 15;
+            const bool ring = x >= 20 && x <= 24 && y >= 4 && y <= 8 && (x == 20 || x == 24 || y == 4 || y == 8);
+            CellGrid(x, y) = block || ring ? 3 : 0;
+        }
+    CellGrid(2, 2) = 1;
+    CellGrid(14, 10) = 1;
+    BackStitchCount = 0;
+    PointRecordCount = 0;
+    BeadCount = 0;
+    const int16_t slot = WindowOfLive();
+    WindowTable[slot].Tool = 0;
+    WindowTable[slot].CurPen = 1;
+    const std::string path = dir_.file("work/Tools.kxpat");
+    SavePath = path;
+    ASSERT_TRUE(PatternSaveAs(slot, false, true)) << SaveFailReason;
+    std::string out;
+    const ProcessResult r = ProcessRun(
+        "python3",
+        {std::string(TM_TEST_TOOLS) + "/xvfb_editor_tools.py", program.toStdString(), path,
+         (build + QStringLiteral("/shots")).toStdString()},
+        {}, 240000, &out);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << out;
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo or 7zz is not installed";
+    EXPECT_EQ(r.exitCode, 0) << out;
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""Independent model of what the editing tools beside the cross stitches do
+to a saved pattern: the selection lifted into a floating area, moved, turned,
+flipped and dropped; back stitches, French knots and beads laid; the flood
+fill of empty quarters. Written from the rules of the tools and of the
+pattern format (cells of four quarters with petite marks, end points in half
+cells from 0), not from the program's code.
+
+  tool_gesture_check.py CASES_JSON
+
+CASES_JSON: a list of cases, each
+  {"name": text, "before": content file, "after": content file, "ops": [OP, ...]}
+with OP one of
+  ["lift", x1, y1, x2, y2]      the cells x1..x2, y1..y2 (inclusive) with the
+                                back stitches, knots and beads whose points lie
+                                in the rectangle (its right and bottom edge
+                                lines included) leave the pattern as a piece
+  ["move", dx, dy]              the piece moves by whole cells
+  ["flip", leftRight]           the piece is mirrored (1 left to right)
+  ["turn", clockwise]           the piece turns a quarter (1 clockwise)
+  ["drop"]                      the piece is laid back: each stitched quarter
+                                replaces the one under it, empty quarters leave
+                                it; its stitches join the pattern's
+  ["forget"]                    the piece is gone (cut, clear)
+  ["stitch", x1, y1, x2, y2, pen, style]   a back stitch is added
+  ["knot", x, y, pen], ["bead", x, y, pen] a knot or bead replaces the one on
+                                its point (of its own kind)
+  ["fill", column, row, quarter, pen]      the empty quarters joined to the
+                                given one along rows and columns take the pen
+                                as full quarters (quarter 0 TL, 1 TR, 2 BL, 3 BR)
+
+Back stitches, knots and beads are compared as multisets. Prints "ok" or the
+differences and exits with status 1.
+"""
+import json
+import os
+import sys
+from collections import Counter
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kxpat_decode  # noqa: E402
+import tmformat  # noqa: E402
+import transform_check as tc  # noqa: E402
+
+QNAMES = ("tl", "tr", "bl", "br")
+
+
+class Pattern:
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.cells = {}           # (x, y) -> cell dict of transform_check
+        self.stitches = []        # [x1, y1, x2, y2, pen, style]
+        self.knots = []           # [x, y, pen]
+        self.beads = []
+
+
+def read(path):
+    with open(path, "rb") as f:
+        r = tmformat.Reader(f.read())
+    kxpat_decode.header(r)
+    b = kxpat_decode.body(r, True)
+    p = Pattern(b["Width"], b["Height"])
+    recs = b["CellRecords"]
+    for i, idx in enumerate(b["Grid"]):
+        if idx:
+            rec = recs[idx - 1]
+            c = tc.cell_from([0, 0] + list(rec))
+            if not tc.cell_empty(c):
+                p.cells[(i % p.w + 1, i // p.w + 1)] = c
+    p.stitches = [[s["X1"], s["Y1"], s["X2"], s["Y2"], s["Pen"], s["Style"]] for s in b["BackStitches"]]
+    p.knots = [[k["X"], k["Y"], k["Pen"]] for k in b["Knots"]]
+    p.beads = [[k["X"], k["Y"], k["Pen"]] for k in b["Beads"]]
+    return p
+
+
+def expected(case):
+    p = read(case["before"])
+    piece = None      # transform_check object, relative to its corner
+    at = None         # (x, y) of the piece's top-left cell
+    for op in case["ops"]:
+        kind = op[0]
+        if kind == "lift":
+            x1, y1, x2, y2 = op[1:]
+            w, h = x2 - x1 + 1, y2 - y1 + 1
+            hx1, hy1, hx2, hy2 = 2 * (x1 - 1), 2 * (y1 - 1), 2 * x2, 2 * y2
+
+            def inside(x, y):
+                return hx1 <= x <= hx2 and hy1 <= y <= hy2
+
+            cells = []
+            for (x, y), c in list(p.cells.items()):
+                if x1 <= x <= x2 and y1 <= y <= y2:
+                    cells.append(tc.cell_to(x - x1 + 1, y - y1 + 1, c))
+                    del p.cells[(x, y)]
+            st = [s for s in p.stitches if inside(s[0], s[1]) and inside(s[2], s[3])]
+            p.stitches = [s for s in p.stitches if s not in st]
+            kn = [k for k in p.knots if inside(k[0], k[1])]
+            p.knots = [k for k in p.knots if k not in kn]
+            bd = [k for k in p.beads if inside(k[0], k[1])]
+            p.beads = [k for k in p.beads if k not in bd]
+            dx, dy = 2 * (x1 - 1), 2 * (y1 - 1)
+            piece = {"width": w, "height": h, "cells": cells,
+                     "stitches": [[s[0] - dx, s[1] - dy, s[2] - dx, s[3] - dy, s[4], s[5]] for s in st],
+                     "knots": [[k[0] - dx, k[1] - dy, k[2]] for k in kn],
+                     "beads": [[k[0] - dx, k[1] - dy, k[2]] for k in bd]}
+            at = (x1, y1)
+        elif kind == "move":
+            at = (at[0] + op[1], at[1] + op[2])
+        elif kind == "flip":
+            piece = tc.flip(piece, op[1])
+        elif kind == "turn":
+            piece = tc.rotate(piece, op[1])
+        elif kind == "drop":
+            ox, oy = at
+            for row in piece["cells"]:
+                x, y = row[0] + ox - 1, row[1] + oy - 1
+                if not (1 <= x <= p.w and 1 <= y <= p.h):
+                    continue
+                new = tc.cell_from(row)
+                old = p.cells.get((x, y), tc.empty_cell())
+                merged = {q: new[q] if new[q][0] != 0 else old[q] for q in QNAMES}
+                if tc.cell_empty(merged):
+                    p.cells.pop((x, y), None)
+                else:
+                    p.cells[(x, y)] = merged
+            dx, dy = 2 * (ox - 1), 2 * (oy - 1)
+            p.stitches += [[s[0] + dx, s[1] + dy, s[2] + dx, s[3] + dy, s[4], s[5]] for s in piece["stitches"]]
+            p.knots += [[k[0] + dx, k[1] + dy, k[2]] for k in piece["knots"]]
+            p.beads += [[k[0] + dx, k[1] + dy, k[2]] for k in piece["beads"]]
+            piece = None
+        elif kind == "forget":
+            piece = None
+        elif kind == "stitch":
+            p.stitches.append(list(op[1:]))
+        elif kind in ("knot", "bead"):
+            lst = p.knots if kind == "knot" else p.beads
+            for k in lst:
+                if k[0] == op[1] and k[1] == op[2]:
+                    lst.remove(k)
+                    break
+            lst.append(list(op[1:]))
+        elif kind == "fill":
+            col, row, q, pen = op[1:]
+            # Quarters on a grid of half cells from 0.
+            start = (2 * (col - 1) + q % 2, 2 * (row - 1) + q // 2)
+
+            def pen_at(qx, qy):
+                c = p.cells.get((qx // 2 + 1, qy // 2 + 1))
+                return c[QNAMES[qx % 2 + 2 * (qy % 2)]][0] if c else 0
+
+            if pen_at(*start) != 0:
+                raise SystemExit("the model fills empty regions only")
+            seen, todo = {start}, [start]
+            while todo:
+                qx, qy = todo.pop()
+                for nx, ny in ((qx + 1, qy), (qx - 1, qy), (qx, qy + 1), (qx, qy - 1)):
+                    if 0 <= nx < 2 * p.w and 0 <= ny < 2 * p.h and (nx, ny) not in seen and pen_at(nx, ny) == 0:
+                        seen.add((nx, ny))
+                        todo.append((nx, ny))
+            for qx, qy in seen:
+                key = (qx // 2 + 1, qy // 2 + 1)
+                c = p.cells.get(key, tc.empty_cell())
+                c = dict(c)
+                c[QNAMES[qx % 2 + 2 * (qy % 2)]] = (pen, False)
+                p.cells[key] = c
+        else:
+            raise SystemExit("unknown operation %r" % (kind,))
+    return p
+
+
+def compare(want, got):
+    bad = []
+    if (want.w, want.h) != (got.w, got.h):
+        return ["size %dx%d, expected %dx%d" % (got.w, got.h, want.w, want.h)]
+    for key in sorted(set(want.cells) | set(got.cells), key=lambda k: (k[1], k[0])):
+        a = want.cells.get(key, tc.empty_cell())
+        b = got.cells.get(key, tc.empty_cell())
+        if a != b:
+            bad.append("cell %d,%d: %s, expected %s" % (key[0], key[1], tc.cell_to(0, 0, b)[2:], tc.cell_to(0, 0, a)[2:]))
+    for name in ("stitches", "knots", "beads"):
+        a = Counter(tuple(s) for s in getattr(want, name))
+        b = Counter(tuple(s) for s in getattr(got, name))
+        if a != b:
+            bad.append("%s: %s, expected %s" % (name, sorted(b.elements()), sorted(a.elements())))
+    return bad
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    cases = json.loads(sys.argv[1])
+    failed = False
+    for case in cases:
+        bad = compare(expected(case), read(case["after"]))
+        if bad:
+            failed = True
+            print("case %s:\n  %s" % (case.get("name", case["after"]), "\n  ".join(bad[:20])))
+    if failed:
+        return 1
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

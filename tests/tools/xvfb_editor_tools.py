@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""The selection, back-stitch and fill tools with the real pointer in the
+built editor under an X server (Xvfb).
+
+  xvfb_editor_tools.py PROGRAM PATTERN SHOTS_DIR
+
+PATTERN is a 30 x 20 pattern of three pens: pen 1 (magenta) holds the cells
+(2, 2) and (14, 10), the markers from which the grid is found on the screen;
+pen 2 is green (0, 170, 0) and stitches nothing; pen 3 (blue) holds a block
+of 3 x 3 cells at columns 4..6, rows 13..15 and a ring around the empty cells
+21..23 x 5..7 (columns 20..24, rows 4..8).
+
+With the tools picked on the tool palette and the green pen on the palette
+strip, the script selects the block with the selection tool (screenshot of
+the floating area with its handles), drags it to the right, drops it with a
+press beside it, takes the drop back with Ctrl+Z and drops it again; lays a
+chain of two back stitches with Ctrl (screenshot while the chain's band
+follows the pointer) and ends it with the right button; fills the inside of
+the ring; saves with Ctrl+S. The independent decoder then reads the saved
+file: the block lies whole to the right of where it was, on its rows, with
+its old place empty; the two back stitches run from the top-left corner of
+cell (10, 3) to that of (12, 3) and on to that of (12, 6), in the green pen;
+the inside of the ring is green; nothing else changed.
+
+Exits 77 when xvfb-run, xdotool, xwd, xwininfo or 7zz is missing (the caller
+skips). Runs itself again inside xvfb-run; the inner run has --inner first.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import xvfb_session as xs  # noqa: E402
+import xvfb_stitching as st  # noqa: E402
+
+SKIP = 77
+MARKERS = ((2, 2), (14, 10))
+BLOCK = [(c, r) for c in range(4, 7) for r in range(13, 16)]
+RING = [(c, r) for c in range(20, 25) for r in range(4, 9) if c in (20, 24) or r in (4, 8)]
+INSIDE = [(c, r) for c in range(21, 24) for r in range(5, 8)]
+
+
+def decode(content):
+    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
+                         stdout=subprocess.PIPE, text=True)
+    if out.returncode != 0:
+        raise SystemExit("the decoder refused the saved file")
+    return json.loads(out.stdout)["Body"]
+
+
+def cells_of(body):
+    w = body["Width"]
+    recs = [[0, 0, 0, 0, 0]] + body["CellRecords"]
+    got = {}
+    for i, idx in enumerate(body["Grid"]):
+        rec = recs[idx]
+        if rec != [0, 0, 0, 0, 0]:
+            got[(i % w + 1, i // w + 1)] = rec
+    return got
+
+
+def check(content, green, blue):
+    body = decode(content)
+    got = cells_of(body)
+    # Where the block went: its first column on its own rows.
+    cols = sorted({c for (c, r), v in got.items() if v == [blue] * 4 + [0] and 13 <= r <= 15 and c < 20})
+    if not cols or cols[0] <= 4:
+        raise SystemExit("the block did not move right: blue cells in columns %s" % cols)
+    shift = cols[0] - 4
+    want = {m: [1, 1, 1, 1, 0] for m in MARKERS}
+    for c, r in BLOCK:
+        want[(c + shift, r)] = [blue] * 4 + [0]
+    for cell in RING:
+        want[cell] = [blue] * 4 + [0]
+    for cell in INSIDE:
+        want[cell] = [green] * 4 + [0]
+    bad = ["cell %d,%d: %s, expected %s" % (k + (got.get(k), want.get(k)))
+           for k in sorted(set(got) | set(want)) if got.get(k) != want.get(k)]
+    if bad:
+        raise SystemExit("the saved cells differ:\n  " + "\n  ".join(bad[:30]))
+    stitches = sorted((s["X1"], s["Y1"], s["X2"], s["Y2"], s["Pen"]) for s in body["BackStitches"])
+    want_bs = sorted([(18, 4, 22, 4, green), (22, 4, 22, 10, green)])
+    if stitches != want_bs:
+        raise SystemExit("back stitches %s, expected %s" % (stitches, want_bs))
+    return shift
+
+
+def session(program, pattern, shots):
+    root = tempfile.mkdtemp(prefix="tm-xvfb-tools-")
+    try:
+        env, _ = xs.user_tree(root)
+        log_path = os.path.join(root, "editor.log")
+        log = open(log_path, "wb")
+        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
+        try:
+            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            name = os.path.splitext(os.path.basename(pattern))[0]
+            window = xs.wait_for("the pattern window",
+                                 lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
+            time.sleep(1.5)
+            os.makedirs(shots, exist_ok=True)
+            xs.xdotool("windowsize", "--sync", main, "1000", "760")
+            time.sleep(1.0)
+            wx, wy = st.geometry(window)[:2]
+            holders = [w for w in st.children(main) if w != window and window in st.children(w)]
+            cx, cy = st.geometry(holders[-1])[:2] if holders else (wx, wy - 40)
+
+            mx0, my0, _, _ = st.geometry(main)
+
+            def tool(k):
+                # The tool palette's buttons, 20 pixels wide, in the row of
+                # panels under the menu bar.
+                st.click(mx0 + 15 + 20 * k, my0 + 34)
+
+            # The green pen on the palette strip (shown once a stitch tool is on).
+            tool(1)
+            mx, my, _, _ = st.geometry(main)
+
+            def green_slot():
+                return [p for p in st.pixels(st.picture(main), st.is_green) if p[1] + my < st.geometry(window)[1]]
+            slot = xs.wait_for("the palette strip's green slot", green_slot, 30)
+            gx, gy = st.centre(slot)
+            st.click(int(mx + gx), int(my + gy))
+            time.sleep(0.5)
+            wx, wy = st.geometry(window)[:2]
+            ox, oy, sx, sy = st.grid_of(st.picture(window))
+
+            def at(c, r, dx=0.0, dy=0.0):
+                """The screen point of (c + 0.5 + dx, r + 0.5 + dy) in cells."""
+                return (int(round(wx + ox + (c - 1 + dx) * sx)), int(round(wy + oy + (r - 1 + dy) * sy)))
+
+            # 1. Select the block, drag it right, drop it, undo, drop again.
+            tool(0)
+            st.drag([at(4, 13, -0.3, -0.3), at(5, 14), at(6, 15, 0.3, 0.3)])
+            time.sleep(0.5)
+            xs.screenshot(os.path.join(shots, "tools_floating_selection.png"))
+            st.drag([at(5, 14), at(6, 14), at(7, 14), at(8, 14), at(9, 14)])
+            time.sleep(0.3)
+            st.click(*at(28, 18))
+            time.sleep(0.3)
+            xs.xdotool("key", "ctrl+z")
+            time.sleep(0.5)
+            st.click(*at(28, 18))
+            time.sleep(0.3)
+            # 2. A chain of back stitches between cell corners.
+            tool(6)
+            xs.xdotool("keydown", "ctrl")
+            st.click(*at(10, 3, -0.4, -0.4))
+            xs.xdotool("keyup", "ctrl")
+            st.click(*at(12, 3, -0.4, -0.4))
+            xs.xdotool("mousemove", "--sync", *map(str, at(12, 5, -0.4, 0.0)))
+            time.sleep(0.4)
+            xs.screenshot(os.path.join(shots, "tools_backstitch_chain.png"))
+            st.click(*at(12, 6, -0.4, -0.4))
+            xs.xdotool("mousemove", "--sync", *map(str, at(12, 6, -0.4, -0.4)))
+            xs.xdotool("click", "3")
+            time.sleep(0.4)
+            # 3. Fill the ring's inside.
+            tool(13)
+            st.click(*at(22, 6))
+            time.sleep(0.5)
+            xs.screenshot(os.path.join(shots, "tools_filled.png"))
+            before = os.stat(pattern).st_mtime_ns
+            xs.xdotool("key", "ctrl+s")
+            xs.wait_for("the save", lambda: os.stat(pattern).st_mtime_ns != before, 30)
+            time.sleep(1.0)
+            editor.terminate()
+            work = os.path.join(root, "check")
+            os.makedirs(work)
+            shift = check(st.content_of(pattern, work), 2, 3)
+            print("block moved by %d columns, chain of two back stitches, ring filled" % shift)
+        except SystemExit as e:
+            editor.kill()
+            editor.wait()
+            log.close()
+            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
+        finally:
+            editor.kill()
+            editor.wait()
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    if sys.argv[1] == "--inner":
+        session(*sys.argv[2:5])
+        return
+    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "7zz")):
+        sys.exit(SKIP)
+    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
+    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+
+
+if __name__ == "__main__":
+    main()
