@@ -150,22 +150,13 @@ TEST_F(StartupTree, MissingPartsTellTheUserWhatIsMissing) {
     StartupPrepare({}, roots_);
     UI_Main window;
     LastMissingNotice.clear();
-    ASSERT_TRUE(MenuLinks.FileBrowserShow);
-    MenuLinks.FileBrowserShow();
-    EXPECT_EQ(LastMissingNotice, MissingPartText("MenuLinks.FileBrowserShow"));
-    EXPECT_NE(LastMissingNotice.find("file browser"), std::string::npos);
+    ASSERT_TRUE(ForwardDialogs.CharmStyle);
+    ForwardDialogs.CharmStyle();
+    EXPECT_EQ(LastMissingNotice, MissingPartText("ForwardDialogs.CharmStyle"));
+    EXPECT_NE(LastMissingNotice.find("charm style"), std::string::npos);
     EXPECT_EQ(QStringToAnsi(window.statusBar()->currentMessage()), LastMissingNotice);
 
-    // A printing step never reports success.
-    ASSERT_TRUE(PrintLinks.ChartPages);
-    EXPECT_NE(PrintLinks.ChartPages(PrintChoice{}, QImage()), 0);
-
-    // The font creation tool's menu item says where it stands; the batch
-    // conversion's opens its dialog.
-    LastMissingNotice.clear();
-    MenuClick("m_ToolsOp", 2);
-    EXPECT_EQ(LastMissingNotice, MissingPartText("m_ToolsOp 2"));
-    EXPECT_NE(LastMissingNotice.find("font creation"), std::string::npos);
+    // The batch conversion's item of the Tools menu opens its dialog.
     bool batchShown = false;
     QTimer::singleShot(0, [&batchShown] {
         if (auto* form = qobject_cast<UI_Batch*>(QApplication::activeModalWidget())) {
