@@ -505,6 +505,7 @@ TEST_F(EditorToolsTest, SavingLaysAFloatingAreaDownFirst) {
     ASSERT_EQ(doc_->SelRect[0], -1);
     const std::string path = dir_.file("work/Saved.kxpat");
     SavePath = path;
+    WindowTable[slot_].FileName = path;
     ASSERT_TRUE(PatternSaveAs(slot_, false, false)) << SaveFailReason;
     EXPECT_EQ(doc_->SelRect[0], 0);
     Save("saved.bin");
