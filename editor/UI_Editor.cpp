@@ -584,6 +584,15 @@ bool UI_Editor::QueryUnload(bool userClose) {
         }
         w->QuiltMode = 0;
     }
+    // A floating area or object is laid down first: its stitches are part
+    // of what the question is about.
+    // The drop changes nothing the lift did not: the window's changed flag
+    // stays as it was.
+    if (WinObject->SelRect[0] != 0 || WinObject->EditObject != 0) {
+        const bool changed = (w->UpdateFlags & 128) != 0;
+        EdGuard("floating area", [this] { WinObject->LeaveAnySelected(0); });
+        if (!changed) WindowFlagsClear(WinSlot, 128);
+    }
     // 3. and 4. The question (PatternCloseQuery): a cancelled, refused or
     // failed save keeps the window with its changes.
     Tim.stop();

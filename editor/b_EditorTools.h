@@ -22,6 +22,10 @@ struct ToolPointer {
 };
 ToolPointer ToolPointerOf(const c_Object& o, float x, float y);
 
+// The scale of the detail window the selection tool makes (0 scale 1,
+// 1 scale 1.5, 2 scale 2).
+inline int16_t SelWindowScale = 0;
+
 // The selection tool (tool 0).
 void SelectionBandPress(c_Object& o, int16_t button, float x, float y, int16_t shift);
 void SelectionFloatingPress(c_Object& o, int16_t button, float x, float y, int16_t shift);

@@ -279,10 +279,29 @@ void SelectionRelease(c_Object& o, int16_t button, float x, float y, int16_t shi
         o.SelGrab[0] = 0.0f;
         return;
     }
-    if (SelItemMode != 0 && SelItemMode != 53 && SelItemMode != 52) {
-        // Regions, drawn shapes, detail windows and buttons.
+    if (SelItemMode >= 1 && SelItemMode <= 6) {
+        // A cut or hidden region or a drawn shape: a line record of the
+        // rectangle's cells, when it keeps off the pattern's border rows and
+        // columns. A cut region clears what the window's filter takes in it;
+        // one undo step takes both back.
+        const int16_t x1 = std::min(c[0], c[2]), y1 = std::min(c[1], c[3]);
+        const int16_t x2 = static_cast<int16_t>(std::max(c[0], c[2]) - 1);
+        const int16_t y2 = static_cast<int16_t>(std::max(c[1], c[3]) - 1);
+        if (x2 <= o.Width - 1 && x1 != 1 && y1 != 1 && y2 <= o.Height - 1) {
+            SoundPlay(3, 0, false);
+            o.UndoSave(501, x1, y1, x2, y2, 0, SelItemMode);
+            BSRecordAddInt(x1, y1, x2, y2, o.LineRecords, o.LineRecordCount, 0, static_cast<uint8_t>(SelItemMode));
+            if (SelItemMode == 1) o.AreaClear({x1, y1, x2, y2}, -1, 0, 1, 0);
+        }
         o.ToolPoints[0] = 0;
-        if (EditorHost.StatusNotice) EditorHost.StatusNotice("Regions, drawn shapes and detail windows are not built yet.");
+        o.SelGrab[0] = 0.0f;
+        tme::Redraw(o, 0, 0);
+        return;
+    }
+    if (SelItemMode != 0 && SelItemMode != 53 && SelItemMode != 52) {
+        // Detail windows and buttons.
+        o.ToolPoints[0] = 0;
+        if (EditorHost.StatusNotice) EditorHost.StatusNotice("Detail windows and buttons are not built yet.");
         return;
     }
     if (CfgBehavior & 64) {

@@ -16,6 +16,7 @@
 #include "core/c_Paths.h"
 #include "core/b_ProgramState.h"
 #include "dialogs/UI_SelShp.h"
+#include "editor/b_EditorTools.h"
 #include "formats/UI_Batch.h"
 #include "dialogs/b_ShapeLibrary.h"
 #include "mainwindow/b_MenuCommands.h"
@@ -273,6 +274,51 @@ void ToolsOpClick(int16_t index) {
 
 void ToolsMoreOpClick(int16_t index) { ExtendedToolRun(index); }
 
+void SelItemsOpClick(int16_t index) {
+    if (WindowCount() == 0) return;
+    auto obj = ObjectOfWindowIfAny(CurrentWindow);
+    if (!obj || !WindowIfUsed(CurrentWindow)) return;
+    switch (index) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 5: SelExcludeToggle(CurrentWindow, index); return;
+    case 51:
+        obj->LeaveAnySelected(0);
+        obj->AreaSelectAll();
+        return;
+    case 52:
+        obj->LeaveAnySelected(0);
+        TmRedraw(*obj);
+        return;
+    case 72: SelModeSet(1); return;
+    default: return;   // separators and submenu titles
+    }
+}
+
+void SelModeSet(int16_t mode) {
+    SelItemMode = mode;
+    SelToolMode = mode;
+}
+
+void SelItemsOpShpClick(int16_t index) {
+    if (index == 0 || index == 1) SelModeSet(static_cast<int16_t>(index + 2));
+}
+
+void SelItemsOpDrwClick(int16_t index) {
+    if (index >= 0 && index <= 2) SelModeSet(static_cast<int16_t>(index + 4));
+}
+
+void SelItemsOpVPClick(int16_t index) {
+    if (index >= 0 && index <= 2) {
+        SelModeSet(50);
+        SelWindowScale = index;
+    } else if (index == 10) {
+        SelModeSet(52);
+    }
+}
+
 void ToolMenusHandlersInstall() {
     MenuHandlerSet("m_Tools", [](int16_t) { ToolsMenuClick(); });
     MenuHandlerSet("m_Edition", [](int16_t) { EditMenuClick(); });
@@ -291,6 +337,10 @@ void ToolMenusHandlersInstall() {
     MenuHandlerSet("m_Edit2", Edit2Click);
     MenuHandlerSet("m_PaletteOp", PaletteOpClick);
     MenuHandlerSet("m_ToolsOp", ToolsOpClick);
+    MenuHandlerSet("m_SelItemsOp", SelItemsOpClick);
+    MenuHandlerSet("m_SelItemsOpShp", SelItemsOpShpClick);
+    MenuHandlerSet("m_SelItemsOpDrw", SelItemsOpDrwClick);
+    MenuHandlerSet("m_SelItemsOpVP", SelItemsOpVPClick);
     MenuHandlerSet("m_ToolsMoreOp", ToolsMoreOpClick);
     for (const char* title : {"m_Tools", "m_Edition"})
         if (QMenu* m = MenuList(title)) QObject::connect(m, &QMenu::aboutToHide, m, [] { ToolMenusClosed(); });

@@ -28,6 +28,15 @@ void Edit2Click(int16_t index);
 // other parts through the menu command link.
 void ToolsOpClick(int16_t index);
 void ToolsMoreOpClick(int16_t index);
+// The selection-mode menu: the kinds a selection takes (0..3, 5), select
+// and deselect all (51, 52), cut regions (72); hidden regions, drawn shapes
+// and detail windows in its submenus. SelModeSet sets the selection tool's
+// mode.
+void SelItemsOpClick(int16_t index);
+void SelItemsOpShpClick(int16_t index);
+void SelItemsOpDrwClick(int16_t index);
+void SelItemsOpVPClick(int16_t index);
+void SelModeSet(int16_t mode);
 
 // The Tools and Edit menus closed: the tool pop-up flags they set and no
 // palette press took are dropped, so that the next right press on the

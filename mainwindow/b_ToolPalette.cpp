@@ -197,6 +197,7 @@ void ToolPaletteMouseDown(int16_t button, int16_t shift, float x, float y) {
     if (tool != kToolBackStitch) BackStitchMode = 0;
     ShapeMode = 0;
     SelToolMode = 0;
+    SelItemMode = 0;
 
     const int16_t variant = ToolPaletteVariant();
     bool focus = true;

@@ -245,6 +245,9 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
         return false;
     }
     WindowSlot& win = *winp;
+    // A floating area or object is laid down before the user's save, so
+    // that the file holds its stitches.
+    if (!autosave && (obj->SelRect[0] != 0 || obj->EditObject != 0)) obj->LeaveAnySelected(0);
     // The window's pattern is the one written: make it current first.
     obj->ClassSetData(0, 0);
     const bool plain = SePlain();

@@ -23,6 +23,7 @@
 #include "editor/b_EditorTools.h"
 #include "editor/b_PatternWindow.h"
 #include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_ToolMenus.h"
 #include "pattern/b_SaveExport.h"
 #include "platform/Process.h"
 #include "platform/PictureBox.h"
@@ -443,6 +444,73 @@ TEST_F(EditorToolsTest, FillARingAndPickItsColour) {
     EXPECT_EQ(WindowTable[slot_].CurPen, 3);
     doc_->UndoLoad(0);
     EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
+}
+
+TEST_F(EditorToolsTest, RegionsAndShapesFromTheSelectionModeMenu) {
+    Tool(0);
+    const std::string before = Save("before.bin");
+    // "Hide regions" > "Ellipse": a line record of kind 3, no cell changes.
+    SelItemsOpShpClick(1);
+    EXPECT_EQ(SelItemMode, 3);
+    Drag({{5.2, 5.2}, {9.7, 8.7}});
+    ASSERT_EQ(doc_->LineRecordCount, 1);
+    const BSRecord& hidden = doc_->LineRecords[1];
+    EXPECT_EQ(hidden.X1, 10);
+    EXPECT_EQ(hidden.Y1, 10);
+    EXPECT_EQ(hidden.X2, 18);
+    EXPECT_EQ(hidden.Y2, 16);
+    EXPECT_EQ(hidden.Style, 3);
+    EXPECT_EQ(doc_->SelRect[0], 0);
+    const std::string hiddenSaved = Save("hidden.bin");
+    // A rectangle on the pattern's first column is not made.
+    SelItemsOpDrwClick(0);
+    EXPECT_EQ(SelItemMode, 4);
+    Drag({{1.2, 5.2}, {4.7, 8.7}});
+    EXPECT_EQ(doc_->LineRecordCount, 1);
+    // "Cut regions": the record, and the cells and stitches inside cleared,
+    // one undo step.
+    SelItemsOpClick(72);
+    EXPECT_EQ(SelItemMode, 1);
+    Drag({{3.2, 3.2}, {7.7, 6.7}});
+    ASSERT_EQ(doc_->LineRecordCount, 2);
+    EXPECT_EQ(doc_->LineRecords[2].Style, 1);
+    Save("cut.bin");
+    Check(Case("cut region", "hidden.bin", "cut.bin", "[[\"lift\",3,3,7,6],[\"forget\"]]"));
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->LineRecordCount, 1);
+    EXPECT_TRUE(SameBytes(Save("u1.bin"), hiddenSaved));
+    doc_->UndoLoad(0);
+    EXPECT_TRUE(SameBytes(Save("u2.bin"), before));
+    // The filter items toggle the window's filter; select all lifts the
+    // whole pattern, deselect all lays it back.
+    SelModeSet(0);
+    SelItemsOpClick(0);
+    EXPECT_EQ(WindowTable[slot_].SelExclude, 1);
+    SelItemsOpClick(0);
+    EXPECT_EQ(WindowTable[slot_].SelExclude, 0);
+    SelItemsOpClick(51);
+    EXPECT_EQ(doc_->SelRect[0], -1);
+    SelItemsOpClick(52);
+    EXPECT_EQ(doc_->SelRect[0], 0);
+    // The same content (its stitches in another order).
+    Save("u3.bin");
+    Check(Case("select all, deselect all", "before.bin", "u3.bin", "[]"));
+}
+
+TEST_F(EditorToolsTest, SavingLaysAFloatingAreaDownFirst) {
+    Tool(0);
+    const std::string before = Save("before.bin");
+    Drag({{3.2, 3.2}, {7.7, 6.7}});
+    Drag({{5.5, 4.5}, {6.5, 4.5}});
+    ASSERT_EQ(doc_->SelRect[0], -1);
+    const std::string path = dir_.file("work/Saved.kxpat");
+    SavePath = path;
+    WindowTable[slot_].FileName = path;
+    ASSERT_TRUE(PatternSaveAs(slot_, false, false)) << SaveFailReason;
+    EXPECT_EQ(doc_->SelRect[0], 0);
+    Save("saved.bin");
+    Check(Case("saved with the area laid down", "before.bin", "saved.bin",
+               "[[\"lift\",3,3,7,6],[\"move\",1,0],[\"drop\"]]"));
 }
 
 // The built editor under a real X server: the selection tool, the
