@@ -10,8 +10,41 @@
 
 #include "core/b_ProgramState.h"
 #include "pattern/b_PatternDefinition.h"
+#include "pattern/c_Object.h"
 
 namespace tmbench {
+
+// The large pattern object of the chart benchmarks (PDF sheet, printing):
+// 500 x 500 cells in blocks of 7 x 5 over 300 pens of distinct colours,
+// symbols and threads.
+inline void LargeChartObject(tme::c_Object& o) {
+    using namespace tme;
+    const int w = 500, h = 500, n = 300;
+    o.Width = w;
+    o.Height = h;
+    o.CellGrid.Redim(w, h);
+    o.Pens.resize(n + 1);
+    o.PenCount = n;
+    o.SortIds.assign(n + 1, std::array<int16_t, 11>{});
+    std::vector<int16_t> rec(n + 1);
+    for (int p = 1; p <= n; ++p) {
+        PalEnt& pen = o.Pens[size_t(p)];
+        const uint32_t rgb = uint32_t((p * 67) % 256) | uint32_t((p * 151) % 256) << 8 | uint32_t((p * 29 + 80) % 256) << 16;
+        for (int i = -1; i <= 4; ++i) pen.Colors[i] = Color(rgb);
+        pen.Symbol = int16_t(33 + p % 90);
+        pen.SymbolFont = "Arial";
+        pen.MakerCode[1] = p % 3 ? "DMC" : "ANC";
+        pen.MakerName[1] = p % 3 ? "DMC" : "Anchor";
+        pen.FlossNo[1] = std::to_string(100 + p);
+        pen.FlossName[1] = "Colour " + std::to_string(p);
+        pen.Strands[1] = 2;
+        o.SortIds[size_t(p)].fill(int16_t(p));
+        rec[size_t(p)] = CellRecordIntern(o.CellRecords, CellRecord{int16_t(p), int16_t(p), int16_t(p), int16_t(p)});
+    }
+    for (int y = 1; y <= h; ++y)
+        for (int x = 1; x <= w; ++x) o.CellGrid(x, y) = rec[size_t(1 + ((x - 1) / 7 + ((y - 1) / 5) * 3) % n)];
+    o.ObjectId = 1;
+}
 
 // The large live pattern of the file benchmarks: 1000 x 1000 cells in
 // stretches of 1 to 12 of one record out of 1200 over 400 pens, a fifth of
