@@ -300,7 +300,10 @@ void PrinterObject::Print(const std::string& text, bool newline) {
     }
 }
 
-float PrinterObject::TextWidth(const std::string& text) const {
+// The metrics of the current font on the device being drawn, or before a
+// page is begun on the device the job will draw on.
+template <class F>
+auto PrinterObject::WithFontMetrics(F&& use) const {
     QImage probe;
     QPaintDevice* d = painter_ ? painter_->device() : nullptr;
     std::unique_ptr<QPrinter> temp;
@@ -320,34 +323,22 @@ float PrinterObject::TextWidth(const std::string& text) const {
             d = temp.get();
         }
     }
-    const QFontMetricsF m(CurrentFont(), d);
-    double w = 0;
-    for (const QString& l : SplitLinesPrn(AnsiToQString(text))) w = std::max(w, m.horizontalAdvance(l));
+    return use(QFontMetricsF(CurrentFont(), d));
+}
+
+float PrinterObject::TextWidth(const std::string& text) const {
+    const double w = WithFontMetrics([&](const QFontMetricsF& m) {
+        double widest = 0;
+        for (const QString& l : SplitLinesPrn(AnsiToQString(text))) widest = std::max(widest, m.horizontalAdvance(l));
+        return widest;
+    });
     return static_cast<float>(scaleMode_ == 3 ? w : w * TwipsPerPixelX());
 }
 
 float PrinterObject::TextHeight(const std::string& text) const {
-    QImage probe;
-    QPaintDevice* d = painter_ ? painter_->device() : nullptr;
-    std::unique_ptr<QPrinter> temp;
-    if (!d) {
-        if (kind_ == Kind::Images) {
-            probe = QImage(8, 8, QImage::Format_RGB32);
-            const int dpm = static_cast<int>(std::lround(imageDpi_ / 0.0254));
-            probe.setDotsPerMeterX(dpm);
-            probe.setDotsPerMeterY(dpm);
-            d = &probe;
-        } else if (printer_) {
-            d = printer_.get();
-        } else {
-            temp = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
-            temp->setOutputFormat(QPrinter::PdfFormat);
-            temp->setResolution(Dpi());
-            d = temp.get();
-        }
-    }
-    const QFontMetricsF m(CurrentFont(), d);
-    const double h = m.height() * static_cast<double>(SplitLinesPrn(AnsiToQString(text)).size());
+    const double h = WithFontMetrics([&](const QFontMetricsF& m) {
+        return m.height() * static_cast<double>(SplitLinesPrn(AnsiToQString(text)).size());
+    });
     return static_cast<float>(scaleMode_ == 3 ? h : h * TwipsPerPixelY());
 }
 

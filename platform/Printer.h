@@ -155,6 +155,8 @@ public:
     bool JobRunning() const { return painter_ != nullptr; }
 
 private:
+    template <class F>
+    auto WithFontMetrics(F&& use) const;
     enum class Kind { Pdf, System, Images };
     void Begin();
     QPaintDevice* Device() const;

@@ -14,7 +14,7 @@
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
-#include "pattern/b_Despeckle.h"
+#include "pattern/b_Speckles.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"

@@ -621,9 +621,9 @@ TEST_F(QuiltEd, DrawingLinesAndArcsWithClicksMatchesTheIndependentStitches) {
     for (int32_t i = 1; i <= e.PathCount; ++i)
         path.append(QJsonArray{e.Path[static_cast<size_t>(i)].X, e.Path[static_cast<size_t>(i)].Y,
                                e.Path[static_cast<size_t>(i)].Kind});
-    const std::string spec = dir.file("path.json");
-    std::ofstream(spec) << QJsonDocument(QJsonObject{{"path", path}, {"stitch", 2.5}}).toJson().toStdString();
-    const QJsonArray want = PythonJson({spec});
+    const std::string job = dir.file("path.json");
+    std::ofstream(job) << QJsonDocument(QJsonObject{{"path", path}, {"stitch", 2.5}}).toJson().toStdString();
+    const QJsonArray want = PythonJson({job});
     ASSERT_EQ(EmbRunCount, want.size());
     for (int32_t i = 1; i <= EmbRunCount; ++i) {
         const QJsonArray p = want[i - 1].toArray();

@@ -97,9 +97,9 @@ TEST_F(QuiltUnderX, APathOfLinesAnArcAndAWordDrawnWithThePointerIsSavedAndExport
     for (int32_t i = 1; i <= e->PathCount; ++i)
         path.append(QJsonArray{e->Path[static_cast<size_t>(i)].X, e->Path[static_cast<size_t>(i)].Y,
                                e->Path[static_cast<size_t>(i)].Kind});
-    const std::string spec = dir.file("path.json");
-    std::ofstream(spec) << QJsonDocument(QJsonObject{{"path", path}, {"stitch", e->StitchLen}}).toJson().toStdString();
-    ASSERT_TRUE(RunPython("qlt_path_check.py", {spec}, &out)) << out;
+    const std::string job = dir.file("path.json");
+    std::ofstream(job) << QJsonDocument(QJsonObject{{"path", path}, {"stitch", e->StitchLen}}).toJson().toStdString();
+    ASSERT_TRUE(RunPython("qlt_path_check.py", {job}, &out)) << out;
     const QJsonArray stitches = QJsonDocument::fromJson(QByteArray::fromStdString(out)).array();
     ASSERT_EQ(EmbRunCount, stitches.size());
     for (int32_t i = 1; i <= EmbRunCount; ++i) {

@@ -11,7 +11,7 @@
 #include "TestSupport.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
-#include "pattern/b_Despeckle.h"
+#include "pattern/b_Speckles.h"
 #include "pattern/b_PatternDefinition.h"
 #include "platform/PictureBox.h"
 #include "render/b_PictureToPattern.h"

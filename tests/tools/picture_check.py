@@ -315,8 +315,8 @@ def main():
         print(w, h)
     elif cmd == "pixels":
         w, h, frames = read_any(sys.argv[2])
-        for spec in sys.argv[3:]:
-            x, y = (int(v) for v in spec.split(","))
+        for point in sys.argv[3:]:
+            x, y = (int(v) for v in point.split(","))
             r, g, b = frames[0][y][x]
             print("%d,%d %02X%02X%02X" % (x, y, r, g, b))
     elif cmd == "gifinfo":

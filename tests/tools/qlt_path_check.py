@@ -124,5 +124,5 @@ if __name__ == "__main__":
     if sys.argv[1] == "--word":
         print(json.dumps(word(sys.argv[2], sys.argv[3])))
     else:
-        spec = json.load(open(sys.argv[1]))
-        print(json.dumps(stitches(spec["path"], spec["stitch"])))
+        job = json.load(open(sys.argv[1]))
+        print(json.dumps(stitches(job["path"], job["stitch"])))

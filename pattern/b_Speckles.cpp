@@ -1,5 +1,5 @@
-// Despeckle of the live pattern's cell grid (see b_Despeckle.h).
-#include "pattern/b_Despeckle.h"
+// Despeckle of the live pattern's cell grid (see b_Speckles.h).
+#include "pattern/b_Speckles.h"
 
 #include <algorithm>
 #include <initializer_list>
