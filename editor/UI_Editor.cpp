@@ -846,6 +846,8 @@ void UI_Editor::CanvasMouseMove(int16_t button, int16_t shift, float x, float y)
     if (!w) return;
     // 4. The quilting editor takes the move.
     if (w->QuiltMode != 0) {
+        if (std::shared_ptr<c_Qeditor> q = WindowQeditor(WinSlot))
+            EdGuard("quilting position", [&] { PInf->setText(AnsiToQString(q->ClassPos(x, y))); });
         EdQuilt(WinSlot, 1, button, shift, x, y);
         return;
     }

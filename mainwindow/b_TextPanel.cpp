@@ -22,7 +22,9 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "dialogs/b_TextObjects.h"
+#include "core/b_MenuItems.h"
 #include "mainwindow/b_Panels.h"
+#include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -81,6 +83,19 @@ QImage StripPictureTp(int widthPx, int heightPx) {
     return img;
 }
 
+// The buttons of a mouse event as the handlers take them: 1 left, 2 right,
+// 4 middle.
+int16_t TextButtonsTp(Qt::MouseButtons b) {
+    return static_cast<int16_t>(((b & Qt::LeftButton) ? 1 : 0) | ((b & Qt::RightButton) ? 2 : 0) |
+                                ((b & Qt::MiddleButton) ? 4 : 0));
+}
+
+// No tool mark of the pattern view stays drawn while the pointer is on the
+// panel.
+void TextHideHoverMarksTp() {
+    if (auto obj = ObjectOfWindowIfAny(CurrentWindow)) obj->ClassRequestHidePrev();
+}
+
 std::string BoxTextTp(const QPlainTextEdit* box) {
     return StrReplace("\n", "\r\n", QStringToAnsi(box->toPlainText()));
 }
@@ -109,6 +124,24 @@ protected:
             }
             return false;
         }
+        if (p.TxStf && watched == p.TxStf->viewport()) {
+            if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) {
+                const auto* m = static_cast<QMouseEvent*>(event);
+                const int16_t button = TextButtonsTp(m->buttons());
+                const float y = static_cast<float>(m->position().y() * TwipsPerPixelY);
+                if (event->type() == QEvent::MouseMove) {
+                    TxStfMouseMove(button, y);
+                    return false;
+                }
+                TxStfMouseDown(TextButtonsTp(m->button()) | button, y);
+                return true;
+            }
+            return false;
+        }
+        if (watched == p.TxPanel && event->type() == QEvent::MouseMove) {
+            TextHideHoverMarksTp();
+            return false;
+        }
         if (watched == p.TxCl && event->type() == QEvent::MouseButtonRelease) {
             TxClClick();
             return true;
@@ -117,6 +150,8 @@ protected:
             if (watched != box) continue;
             if (event->type() == QEvent::FocusIn) {
                 box->selectAll();
+            } else if (event->type() == QEvent::MouseButtonPress) {
+                TextHideHoverMarksTp();
             } else if (event->type() == QEvent::KeyPress && CfgCurTxtMo == 1) {
                 auto* key = static_cast<QKeyEvent*>(event);
                 if (key->text().isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
@@ -337,6 +372,37 @@ void TxStfClick() {
     TxInpChange(TextAlign);
 }
 
+int16_t TxStfRowAt(float y) {
+    if (!Panels || !Panels->TxStf) return -1;
+    QListWidget* list = Panels->TxStf;
+    if (y < 0) return -1;
+    int top = 0;
+    if (QListWidgetItem* first = list->itemAt(2, 2)) top = list->row(first);
+    const int r = static_cast<int>(y / kStitchedFontRowTw) + top;
+    return r >= 0 && r < list->count() ? static_cast<int16_t>(r) : static_cast<int16_t>(-1);
+}
+
+void TxStfMouseMove(int16_t button, float y) {
+    if (!Panels || !Panels->TxStf || button == 4) return;
+    QListWidget* list = Panels->TxStf;
+    const int16_t r = TxStfRowAt(y);
+    if (r < 0) CtlCursorSet(list->viewport(), 0, 0);
+    else CtlCursorSet(list->viewport(), list->item(r)->data(Qt::UserRole).toInt() == 2 ? 2002 : 2001, 0);
+    TextHideHoverMarksTp();
+    // The wheel scrolls the list under the pointer.
+    list->setFocus();
+    WheelTarget = 4;
+}
+
+void TxStfMouseDown(int16_t button, float y) {
+    if (!Panels || !Panels->TxStf || button == 4) return;
+    QListWidget* list = Panels->TxStf;
+    const int16_t r = TxStfRowAt(y);
+    if (r < 0) return;
+    list->setCurrentRow(r);
+    if ((button & 2) != 0 && list->item(r)->data(Qt::UserRole).toInt() == 2) ToolPopupShow("m_StitchedFontOp");
+}
+
 void TxClClick() {
     if (!Panels) return;
     PanelSlideClose(Panels->TxPanel, true);
@@ -378,6 +444,7 @@ bool TextPanelOpen(bool toggle) {
             for (const QString& file : dir.entryList({QStringLiteral("*.kxpat")}, QDir::Files, QDir::Name)) {
                 auto* item = new QListWidgetItem(QStringLiteral(" ") + file.left(file.size() - 6), p.TxStf);
                 item->setData(Qt::UserRole, k);
+                item->setSizeHint(QSize(std::max(1, p.TxStf->viewport()->width()), PixelsY(kStitchedFontRowTw)));
             }
         }
         const QList<QListWidgetItem*> found =
@@ -390,6 +457,7 @@ bool TextPanelOpen(bool toggle) {
     TextStripDraw();
     TextPanelLayout();
     PanelSlideOpen(p.TxPanel, true);
+    DialogShow(7);
     {
         const QSignalBlocker quiet(p.TxFntTyp);
         p.TxFntTyp->setChecked(CfgCurTxtMo == 1);
@@ -408,6 +476,10 @@ void TextPanelConnect(MainPanels& p) {
     p.tPal->installEventFilter(filter);
     p.tPal->setMouseTracking(true);
     p.TxCl->installEventFilter(filter);
+    p.TxPanel->installEventFilter(filter);
+    p.TxPanel->setMouseTracking(true);
+    p.TxStf->viewport()->installEventFilter(filter);
+    p.TxStf->viewport()->setMouseTracking(true);
     for (size_t i = 0; i < p.TxInp.size(); ++i) {
         QPlainTextEdit* box = p.TxInp[i];
         box->installEventFilter(filter);

@@ -36,6 +36,15 @@ void TxFntTypClick();
 void TxStfClick();
 void TxClClick();
 
+// The pointer on the stitched-font list, y twips from the list's top: the
+// row under it (-1 none); a move sets the pointer (a user font announces its
+// right-click menu); a press selects the row and, with the right button on a
+// user font, shows the font's menu. The middle button alone does nothing.
+constexpr float kStitchedFontRowTw = 195.0f;
+int16_t TxStfRowAt(float y);
+void TxStfMouseMove(int16_t button, float y);
+void TxStfMouseDown(int16_t button, float y);
+
 // A typed character in font kind 1: the code that reaches the box (the code
 // itself, its stand-in), or -1 when it is dropped.
 int32_t TextStitchedKey(int32_t code);

@@ -5,7 +5,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -97,6 +101,35 @@ int16_t QpEffectDialog(int16_t kind) {
 }
 } // namespace
 
+QImage QltButtonPicture(int kind, bool enabled) {
+    QImage img(16, 16, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor ink = enabled ? QColor(32, 48, 80) : QColor(150, 156, 166);
+    const QColor accent = enabled ? QColor(200, 40, 40) : QColor(176, 176, 176);
+    if (kind == 0) {
+        // A path with a point being put into it.
+        p.setPen(QPen(ink, 1));
+        p.drawLine(1, 13, 5, 6);
+        p.drawLine(5, 6, 9, 11);
+        p.drawLine(9, 11, 14, 3);
+        p.fillRect(4, 5, 3, 3, ink);
+        p.fillRect(13, 2, 3, 3, ink);
+        p.setPen(QPen(accent, 2));
+        p.drawLine(8, 11, 8, 15);
+        p.drawLine(6, 13, 10, 13);
+    } else {
+        // Three dots over a drop-down arrow: more commands.
+        for (int k = 0; k < 3; ++k) p.fillRect(2 + 5 * k, 3, 3, 3, ink);
+        p.setPen(Qt::NoPen);
+        p.setBrush(accent);
+        const QPoint arrow[3] = {QPoint(3, 9), QPoint(13, 9), QPoint(8, 14)};
+        p.drawPolygon(arrow, 3);
+    }
+    return img;
+}
+
 UI_QltPanel::UI_QltPanel(UI_Editor* form, int16_t slot) : PictureBox(form), WinSlot(slot) {
     setObjectName(QStringLiteral("Qedit"));
     SetPixelSize(112, 412);
@@ -150,12 +183,20 @@ UI_QltPanel::UI_QltPanel(UI_Editor* form, int16_t slot) : PictureBox(form), WinS
         if (ControlsUpdating || i < 0) return;
         if (c_Qeditor* e = QpEditor(WinSlot)) e->Behaviour(2, static_cast<int16_t>((i + 1) * 2));
     });
-    QedImode = new QPushButton(QStringLiteral("+"), this);
+    QedImode = new QPushButton(this);
     QedImode->setObjectName(QStringLiteral("QedImode"));
     QedImode->setGeometry(2, 386, 24, 22);
-    Qedmore = new QPushButton(QStringLiteral("..."), this);
+    Qedmore = new QPushButton(this);
     Qedmore->setObjectName(QStringLiteral("Qedmore"));
     Qedmore->setGeometry(28, 386, 24, 22);
+    for (QPushButton* b : {QedImode, Qedmore}) {
+        const int kind = b == QedImode ? 0 : 1;
+        QIcon icon;
+        icon.addPixmap(QPixmap::fromImage(QltButtonPicture(kind, true)), QIcon::Normal);
+        icon.addPixmap(QPixmap::fromImage(QltButtonPicture(kind, false)), QIcon::Disabled);
+        b->setIcon(icon);
+        b->setIconSize(QSize(16, 16));
+    }
     QedOK = new QPushButton(AnsiToQString(LangText(0x401F)), this);
     QedOK->setObjectName(QStringLiteral("QedOK"));
     QedOK->setGeometry(54, 386, 56, 22);

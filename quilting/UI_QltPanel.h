@@ -12,6 +12,7 @@
 #include "platform/PictureBox.h"
 
 class QCheckBox;
+class QImage;
 class QComboBox;
 class QPushButton;
 class QRadioButton;
@@ -49,6 +50,10 @@ public:
     void QcoClick(int index);
     void QedOKClick();
 };
+
+// The pictures of the panel's two menu buttons, 16 x 16 pixels: kind 0 the
+// insert modes, 1 the further commands; a disabled button is drawn grey.
+QImage QltButtonPicture(int kind, bool enabled);
 
 // The panel of a window (created on first use; nullptr without a window).
 UI_QltPanel* QltPanelOf(int16_t slot, bool create);

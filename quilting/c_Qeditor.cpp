@@ -34,15 +34,16 @@ c_Qeditor::c_Qeditor(int16_t windowSlot) : WinSlot(windowSlot) {
 c_Qeditor::~c_Qeditor() = default;
 
 std::string c_Qeditor::ClassPos(float x, float y) {
-    float px = ScaleX * x + OrgX;
-    float py = ScaleY * y + OrgY;
+    float px = QedToPathX(x);
+    float py = QedToPathY(y);
     if (BehaveA & 1) {
-        const float r = static_cast<float>(std::max<int16_t>(GridResolution, 1));
-        px = std::round(px * r) / r;
-        py = std::round(py * r) / r;
+        // The position a click would place: the snap grid with its offset.
+        const QltPathPoint p = QedSnapPoint(x, y, true);
+        px = p.X;
+        py = p.Y;
     }
     const std::string count = LangText(0x4038, std::to_string(PathCount));
-    return LangText(0x4008, FormatDecimal(px, 2, false), FormatDecimal(RefH - py, 2, false), count);
+    return LangText(0x4008, FormatDecimal(px, 2, true), FormatDecimal(RefH - py, 2, true), count);
 }
 
 void c_Qeditor::Behaviour(int16_t code, int16_t value) {

@@ -25,6 +25,7 @@
 #include "core/b_ProgramState.h"
 #include "pattern/b_Skins.h"
 #include "platform/PictureBox.h"
+#include "quilting/c_Qeditor.h"
 #include "render/b_ViewContext.h"
 #include "render/b_WorkPictures.h"
 
@@ -393,6 +394,24 @@ TEST_F(EditorSequenceTest, TimerShowsTheVerticalRulerPulsesTheCursorMarkerAndSyn
     EXPECT_EQ(WindowTable[f->WinSlot].UpdateFlags & 0x20000000, 0);
     QeditorControlsSyncLink = nullptr;
     EXPECT_NE(tmtest::ErrorOf([&] { QeditorControlsSync(f->WinSlot, 0); }), 0);
+}
+
+TEST_F(EditorSequenceTest, WithTheQuiltingEditorOpenTheStatusLineShowsItsPosition) {
+    etest::LivePattern(40, 30, 4);
+    UI_Editor* f = OpenWindow();
+    ASSERT_NE(f, nullptr);
+    c_Qeditor& e = QltEditorCreate(f->WinSlot);
+    e.Init(f->Prv, 40, 30, 0, 0, 40, 30, 0xFF0000, 0x202020, 0x303030, true);
+    e.BehaveA = static_cast<int16_t>(e.BehaveA & ~1);
+    WindowTable[f->WinSlot].QuiltMode = -1;
+    // A quarter across and a third down the view of 40 x 30 cells: column 10,
+    // row 20 counted from the bottom.
+    f->CanvasMouseMove(0, 0, f->Prv->Width() / 4, f->Prv->Height() / 3);
+    EXPECT_EQ(f->PInf->text(), QStringLiteral("Column 10.00, row 20.00: 0 points"));
+    f->CanvasMouseMove(0, 0, 0, f->Prv->Height());
+    EXPECT_EQ(f->PInf->text(), QStringLiteral("Column 0.00, row 0.00: 0 points"));
+    WindowTable[f->WinSlot].QuiltMode = 0;
+    WindowTable[f->WinSlot].Qeditor.reset();
 }
 
 TEST_F(EditorSequenceTest, AWheelZoomOverTheCanvasTakesTheChainLineOffTheView) {

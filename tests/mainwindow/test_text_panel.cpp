@@ -3,14 +3,26 @@
 // by the text tool with a word typed, offscreen with synthetic events.
 #include "ToolStripsSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "core/UI_Tooltip.h"
+#include "core/b_Controls.h"
+#include "core/b_MenuItems.h"
+#include "core/b_ProgramState.h"
 #include "core/c_Config.h"
+#include "pattern/b_Skins.h"
+#include "pattern/c_Object.h"
 #include "dialogs/b_TextObjects.h"
+#include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_TextPanel.h"
 #include "pattern/b_StitchedFonts.h"
 
@@ -46,6 +58,13 @@ protected:
     bool italic_ = false;
     std::array<std::string, 2> names_;
 };
+
+// A pointer move with no button held, as the window system sends it.
+void MoveOver(QWidget* w, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
 
 } // namespace
 
@@ -117,4 +136,92 @@ TEST_F(TextPanelTest, TheTextToolOpensThePanelAndTypingMakesTheTextObject) {
     Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(12), 150);
     QTest::qWait(600);
     EXPECT_TRUE(panels_->TxPanel->isHidden());
+}
+
+TEST_F(TextPanelTest, TheStitchedFontListsPointerRowsAndMenuAndThePanelsHint) {
+    const std::string fonts = FolderFonts, userFonts = FolderUserFonts;
+    const int16_t pop = CfgPopHelp, tiny = CfgTinyGUI;
+    FolderFonts = std::string(TM_SOURCE_DIR) + "/resources/Fonts";
+    FolderUserFonts = temp_.path() + "/userfonts";
+    QDir().mkpath(QString::fromStdString(FolderUserFonts));
+    QFile::copy(QString::fromStdString(FolderFonts + "/Mono.kxpat"),
+                QString::fromStdString(FolderUserFonts + "/Mine.kxpat"));
+    CfgPopHelp = -1;
+    CfgTinyGUI = 0;
+    HintsHeld = false;
+    CfgCurTxtMo = 1;
+    CfgCurTxtFi[1] = "Sans";
+    std::shared_ptr<c_Object> doc = Open(Threads(2));
+    // The window's view, on a form of its own, and the pointers of the list.
+    QWidget form;
+    auto* view = new QWidget(&form);
+    doc->ViewPicture[0] = view;
+    const std::string gui = FolderGUI;
+    FolderGUI = temp_.path() + "/gui";
+    QDir().mkpath(QString::fromStdString(FolderGUI));
+    for (const char* name : {"/2001A.cur", "/2002A.cur"})
+        QFile::copy(QString::fromStdString(gui + "/0601A.cur"), QString::fromStdString(FolderGUI + name));
+    int hidden = 0;
+    ObjectView.MainPointerLineHide = [&] { ++hidden; };
+    std::vector<std::string> popups;
+    ToolPopupShowLink = [&](const std::string& list) { popups.push_back(list); };
+    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(12), 150);
+    ASSERT_FALSE(panels_->TxPanel->isHidden());
+    // The panel's hint pops up with it.
+    ASSERT_FALSE(TooltipForm.isNull());
+    EXPECT_TRUE(TooltipForm->Lbl[0]->text().simplified().startsWith(QStringLiteral("The text panel")));
+    QListWidget* list = panels_->TxStf;
+    ASSERT_EQ(list->count(), 4);   // Mono, Sans, Serif bold of the program; Mine of the user
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral(" Sans"));
+    EXPECT_EQ(list->item(3)->text(), QStringLiteral(" Mine"));
+    // Rows are 195 twips high, counted from the first row shown.
+    struct RowCase {
+        float y;
+        int16_t row;
+    } rows[] = {{0, 0}, {194, 0}, {195, 1}, {3 * 195 + 100, 3}, {4 * 195, -1}, {-1, -1}};
+    for (const RowCase& r : rows) EXPECT_EQ(TxStfRowAt(r.y), r.row) << r.y;
+    // The pointer over a row: the custom pointer, the user's fonts announcing
+    // their menu; the hover marks of the pattern view go; the wheel is the
+    // list's.
+    struct MoveCase {
+        int16_t row, cursor;
+    } moves[] = {{0, 2001}, {3, 2002}, {2, 2001}};
+    for (const MoveCase& m : moves) {
+        WheelTarget = 0;
+        const int before = hidden;
+        MoveOver(list->viewport(), QPoint(10, PixelsY(m.row * 195.0 + 97)));
+        EXPECT_EQ(LastCursor.Control.data(), list->viewport()) << m.row;
+        EXPECT_EQ(LastCursor.Number, m.cursor) << m.row;
+        EXPECT_GT(hidden, before) << m.row;
+        EXPECT_EQ(WheelTarget, 4);
+    }
+    // A press selects the row; the right button on a user font shows its
+    // menu, on a program font none; the middle button does nothing.
+    struct PressCase {
+        Qt::MouseButton button;
+        int16_t row, selected;
+        size_t popups;
+    } presses[] = {{Qt::RightButton, 0, 0, 0}, {Qt::RightButton, 3, 3, 1}, {Qt::MiddleButton, 1, 3, 1},
+                   {Qt::LeftButton, 3, 3, 1}, {Qt::LeftButton, 2, 2, 1}};
+    for (const PressCase& c : presses) {
+        QTest::mousePress(list->viewport(), c.button, Qt::NoModifier, QPoint(10, PixelsY(c.row * 195.0 + 97)));
+        QTest::mouseRelease(list->viewport(), c.button, Qt::NoModifier, QPoint(10, PixelsY(c.row * 195.0 + 97)));
+        EXPECT_EQ(list->currentRow(), c.selected) << c.row;
+        EXPECT_EQ(popups.size(), c.popups) << c.row;
+    }
+    EXPECT_EQ(popups.front(), "m_StitchedFontOp");
+    EXPECT_EQ(CfgCurTxtFi[1], "Serif bold");
+    // A press in the text box and the pointer over the panel hide the marks.
+    for (QWidget* w : {static_cast<QWidget*>(panels_->TxInp[0]), static_cast<QWidget*>(panels_->TxPanel)}) {
+        const int before = hidden;
+        if (w == panels_->TxPanel) MoveOver(w, QPoint(3, 3));
+        else QTest::mousePress(w->isHidden() ? panels_->TxInp[static_cast<size_t>(TextAlign)] : w, Qt::LeftButton);
+        EXPECT_GT(hidden, before) << w->objectName().toStdString();
+    }
+    TooltipUnload();
+    FolderGUI = gui;
+    FolderFonts = fonts;
+    FolderUserFonts = userFonts;
+    CfgPopHelp = pop;
+    CfgTinyGUI = tiny;
 }

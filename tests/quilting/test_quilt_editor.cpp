@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
+#include <QIcon>
+#include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -23,6 +25,8 @@
 #include "core/UI_InpPtr.h"
 #include "core/b_ProgramState.h"
 #include "core/b_Text.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
 #include "editor/UI_Editor.h"
 #include "pattern/b_HandlerWindows.h"
 #include "platform/Folders.h"
@@ -838,6 +842,68 @@ TEST_F(QuiltEd, ThePanelsClickMapAndControlsDriveTheEditor) {
     EXPECT_FALSE(panel.Qco[21]->isEnabled());
     EXPECT_TRUE(panel.QedImode->isEnabled());
     EXPECT_FALSE(panel.Qedmore->isEnabled());
+    // The two menu buttons are pictures, each its own, grey when disabled.
+    EXPECT_TRUE(panel.QedImode->text().isEmpty());
+    EXPECT_TRUE(panel.Qedmore->text().isEmpty());
+    EXPECT_FALSE(panel.QedImode->icon().isNull());
+    EXPECT_FALSE(panel.Qedmore->icon().isNull());
+}
+
+TEST(QuiltButtons, TheMenuButtonsPicturesDifferAndGreyOut) {
+    auto inked = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += qAlpha(img.pixel(x, y)) > 0 ? 1 : 0;
+        return n;
+    };
+    auto saturated = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                n += qAlpha(c) > 0 && std::abs(qRed(c) - qBlue(c)) > 60 ? 1 : 0;
+            }
+        return n;
+    };
+    for (int kind : {0, 1}) {
+        const QImage on = QltButtonPicture(kind, true), off = QltButtonPicture(kind, false);
+        EXPECT_EQ(on.size(), QSize(16, 16));
+        EXPECT_GT(inked(on), 20) << kind;
+        EXPECT_EQ(inked(on), inked(off)) << kind;   // the same drawing ...
+        EXPECT_GT(saturated(on), 0) << kind;        // ... in colour when enabled,
+        EXPECT_EQ(saturated(off), 0) << kind;       // in grey when not
+    }
+    EXPECT_NE(QltButtonPicture(0, true), QltButtonPicture(1, true));
+}
+
+TEST_F(QuiltEd, ThePositionTextCountsUpFromTheBottomAndSnapsAsAClickWould) {
+    const std::string languages = FolderLanguages;
+    FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+    CfgLanguage = "English";
+    LangLoad();
+    c_Qeditor& e = Ed();
+    SetPath(e, {{10, 10, 0}, {20, 10, 0}, {30, 30, 1}});
+    struct Case {
+        float x, y;     // path position under the pointer
+        bool snap;
+        int16_t resol;
+        float offset;   // the snap grid's offset (CurPt)
+        const char* text;
+    } cases[] = {
+        {12.34f, 20.0f, false, 1, 0.0f, "Column 12.34, row 80.00: 3 points"},
+        {12.34f, 20.0f, true, 4, 0.0f, "Column 12.25, row 80.00: 3 points"},
+        {12.34f, 20.0f, true, 4, 0.1f, "Column 12.35, row 79.90: 3 points"},
+        {0.0f, 100.0f, true, 2, 0.0f, "Column 0.00, row 0.00: 3 points"},
+    };
+    for (const Case& c : cases) {
+        e.BehaveA = static_cast<int16_t>(c.snap ? (e.BehaveA | 1) : (e.BehaveA & ~1));
+        e.GridResol(c.resol);
+        e.CurPt.X = c.offset;
+        e.CurPt.Y = c.offset;
+        EXPECT_EQ(e.ClassPos(T(c.x), T(c.y)), c.text) << c.x << " " << c.snap << " " << c.offset;
+    }
+    e.CurPt = QltPathPoint{};
+    FolderLanguages = languages;
 }
 
 } // namespace
