@@ -1,6 +1,7 @@
 #include "dialogs/UI_FillPat.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,10 +13,14 @@
 
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
+#include "core/b_ListTabs.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "dialogs/b_FillPattern.h"
+#include "mainwindow/b_AvailColours.h"
+#include "mainwindow/b_MenuState.h"
+#include "mainwindow/b_Panels.h"
 #include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -23,6 +28,7 @@
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
+#include "platform/PictureBox.h"
 
 namespace tme {
 
@@ -30,15 +36,8 @@ namespace {
 
 constexpr int16_t kFpTxtCaption = TextId(0x5800);
 
-QPixmap SwatchFp(uint32_t c, bool fabric) {
-    QPixmap pm(14, 14);
-    pm.fill(QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
-    QPainter p(&pm);
-    p.setPen(fabric ? Qt::gray : Qt::black);
-    p.drawRect(0, 0, 13, 13);
-    return pm;
-}
-
+// The swatch strips of the two colour lists while the dialog is open.
+constexpr int kFpStripFirst = 2;
 } // namespace
 
 UI_FillPat::UI_FillPat() : ModalForm(true) {
@@ -78,9 +77,16 @@ UI_FillPat::UI_FillPat() : ModalForm(true) {
         cPrv[static_cast<size_t>(4 + k)]->setCursor(Qt::PointingHandCursor);
     }
     for (int i = 0; i < 2; ++i) {
-        auto* l = new QListWidget(this);
+        // The frame, with the swatches at its left and the list beside them.
+        auto* frame = new PictureBox(this);
+        frame->setObjectName(QStringLiteral("cPrv%1").arg(i));
+        frame->SetBackColor(RGB(255, 255, 255));
+        MoveTw(frame, 150 + i * 2475, 2910, 2355, 1950);
+        cPrv[static_cast<size_t>(i)] = frame;
+        auto* l = new QListWidget(frame);
         l->setObjectName(QStringLiteral("cFls%1").arg(i));
-        MoveTw(l, 150 + i * 2475, 2910, 2355, 1950);
+        l->setFrameShape(QFrame::NoFrame);
+        MoveTw(l, 480, 0, 2355 - 480, 1950);
         connect(l, &QListWidget::currentRowChanged, this, [this, i] { FlsClick(i); });
         cFls[static_cast<size_t>(i)] = l;
     }
@@ -149,17 +155,29 @@ UI_FillPat::UI_FillPat() : ModalForm(true) {
             penOfItem_.push_back(pen);
             colourOfItem_.push_back(e.Colors[0].value);
         }
+    FillColorRowKind1.clear();
+    for (size_t r = 0; r < penOfItem_.size(); ++r) FillColorRowKind1.push_back(r == 0 ? 2 : 0);
+    FillColorRowKind2 = FillColorRowKind1;
     for (QListWidget* l : cFls) {
         l->clear();
+        const QFontMetrics fm(l->font());
+        double widest = 0;
         for (size_t r = 0; r < penOfItem_.size(); ++r) {
-            QString text = AnsiToQString(LangText(0x5805));
+            std::string text = LangText(0x5805);
             if (r > 0) {
                 const PalEnt& e = doc->Pens[static_cast<size_t>(penOfItem_[r])];
-                text = AnsiToQString(e.FlossNo[1] + "\t" + e.FlossName[1]);
+                text = e.FlossNo[1] + "\t" + e.FlossName[1];
+                widest = std::max(widest, fm.horizontalAdvance(AnsiToQString(e.FlossNo[1])) * double(TwipsPerPixelX));
             }
-            l->addItem(new QListWidgetItem(QIcon(SwatchFp(colourOfItem_[r], r == 0)), text));
+            ListAddItem(l, text, static_cast<int32_t>(colourOfItem_[r] & 0xFFFFFFu));
         }
+        const double blank = fm.horizontalAdvance(QLatin1Char(' ')) * double(TwipsPerPixelX);
+        ListTabStopsSet(l, {ListTabStopFor(widest, blank)});
     }
+    // The main timer paints the swatches beside the visible rows.
+    ListStripRegister(kFpStripFirst, {cFls[0], SwatchFrame(0), StripKindsOf(FillColorRowKind1), {}});
+    ListStripRegister(kFpStripFirst + 1, {cFls[1], SwatchFrame(1), StripKindsOf(FillColorRowKind2), {}});
+    DialogOpen[4] = -1;
     pen1_ = win ? win->CurPen : int16_t(0);
     int row1 = 0;
     for (size_t r = 0; r < penOfItem_.size(); ++r)
@@ -230,16 +248,16 @@ void UI_FillPat::PreviewRefresh() {
         return 0xFFFFFFu;
     };
     const uint32_t fade = SkinColors[1].value;
-    cPrv[2]->setPixmap(QPixmap::fromImage(
+    Picture(2)->setPixmap(QPixmap::fromImage(
         FillPatternPicture(row, FillPatIndex, 0, 5, colourOf(pen1_), colourOf(pen2_), pen1_ == 0, pen2_ == 0, fade)));
     if (row == 0) {
-        cPrv[3]->setPixmap(QPixmap::fromImage(FillPatternPicture(0, FillPatIndex, 1, 10, colourOf(pen1_),
+        Picture(3)->setPixmap(QPixmap::fromImage(FillPatternPicture(0, FillPatIndex, 1, 10, colourOf(pen1_),
                                                                  colourOf(pen2_), pen1_ == 0, pen2_ == 0, fade)));
         for (int16_t s = 0; s < 4; ++s)
-            cPrv[static_cast<size_t>(4 + s)]->setPixmap(QPixmap::fromImage(FillPatternPicture(
+            Picture(static_cast<size_t>(4 + s))->setPixmap(QPixmap::fromImage(FillPatternPicture(
                 0, s, 2, 2, SkinColors[2].value, SkinColors[1].value, false, false, SkinColors[1].value)));
         for (int16_t s = 0; s < 4; ++s)
-            cPrv[static_cast<size_t>(4 + s)]->setFrameShape(s == FillPatIndex ? QFrame::Box : QFrame::NoFrame);
+            Picture(static_cast<size_t>(4 + s))->setFrameShape(s == FillPatIndex ? QFrame::Box : QFrame::NoFrame);
     }
 }
 
@@ -276,7 +294,23 @@ void UI_FillPat::ClearMotif() {
     IgnoreErrors([&] { CursorToControl(cBtn[2]); });
 }
 
+UI_FillPat::~UI_FillPat() { SwatchesRelease(); }
+
+QLabel* UI_FillPat::Picture(size_t i) const { return static_cast<QLabel*>(cPrv[i]); }
+
+PictureBox* UI_FillPat::SwatchFrame(int i) const {
+    return i == 0 || i == 1 ? static_cast<PictureBox*>(cPrv[static_cast<size_t>(i)]) : nullptr;
+}
+
+// However the dialog closes, the timer stops painting its swatches.
+void UI_FillPat::SwatchesRelease() {
+    ListStripRegister(kFpStripFirst, {});
+    ListStripRegister(kFpStripFirst + 1, {});
+    DialogOpen[4] = 0;
+}
+
 void UI_FillPat::WriteResults(int choice) {
+    SwatchesRelease();
     DialogKind = choice == 1 ? int16_t(-1) : int16_t(0);
     int16_t mode = static_cast<int16_t>(std::max(0, cPat->currentRow()) + 1);
     if (Mth[1]->isChecked() && Choice->isVisible()) mode = static_cast<int16_t>(mode + 16);

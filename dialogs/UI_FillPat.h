@@ -18,13 +18,23 @@ class QRadioButton;
 
 namespace tme {
 
+class PictureBox;
+
+// The swatch kind of each row of the first and second colour list (2 the
+// fabric, 0 a thread), read by the painter of the swatches beside them.
+inline std::vector<uint8_t> FillColorRowKind1;
+inline std::vector<uint8_t> FillColorRowKind2;
+
 class UI_FillPat : public ModalForm {
     Q_OBJECT
 public:
     UI_FillPat();
 
     QListWidget* cPat = nullptr;
-    std::array<QLabel*, 8> cPrv{};        // 2 preview, 3 editor, 4..7 the slots' thumbnails
+    // 0 and 1 the frames of the two colour lists, in which the swatches
+    // beside the rows are painted; 2 preview, 3 editor, 4..7 the slots'
+    // thumbnails.
+    std::array<QWidget*, 8> cPrv{};
     std::array<QListWidget*, 2> cFls{};   // first and second colour
     std::array<QComboBox*, 2> Siz{};      // the user motif's width and height
     std::array<QPushButton*, 5> cBtn{};   // 0 Cancel, 1 Accept, 2 clear, 3 turn left, 4 turn up
@@ -43,6 +53,10 @@ public:
 
     // The pen of each colour row.
     const std::vector<int16_t>& PenOfItem() const { return penOfItem_; }
+    // The swatch frame of colour list i.
+    PictureBox* SwatchFrame(int i) const;
+
+    ~UI_FillPat() override;
 
 protected:
     void WriteResults(int choice) override;
@@ -50,6 +64,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLabel* Picture(size_t i) const;
+    void SwatchesRelease();
     std::vector<int16_t> penOfItem_;
     std::vector<uint32_t> colourOfItem_;
     int16_t pen1_ = 0, pen2_ = 0;

@@ -3,6 +3,7 @@
 // offscreen from the fill menu's first entry.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -11,7 +12,11 @@
 #include "../pattern/AreaTestSupport.h"
 #include "core/b_MenuItems.h"
 #include "core/c_Config.h"
+#include "core/b_Controls.h"
 #include "dialogs/UI_FillPat.h"
+#include "mainwindow/b_AvailColours.h"
+#include "mainwindow/b_MenuState.h"
+#include "platform/PictureBox.h"
 #include "dialogs/b_FillPattern.h"
 #include "mainwindow/b_ToolMenus.h"
 #include "mainwindow/b_ToolPalette.h"
@@ -152,4 +157,52 @@ TEST_F(FillDialogTest, AcceptSetsTheFillAndCancelGoesBackToAPlainFill) {
     }
     EXPECT_EQ(FillPatternKind, 0);
     EXPECT_EQ(CfgFillPatRows[0][0], 4 | 8);
+}
+
+TEST_F(FillDialogTest, TheTimerPaintsASwatchBesideEachColourRowWhileTheDialogIsOpen) {
+    const FillKeepFp keep;
+    const int16_t real = CfgRealThrd;
+    CfgRealThrd = 0;   // plain boxes of the row's colour
+    Obj(doc_).Pens[0].Colors[1] = Color(0x00C0E0F0);
+    Obj(doc_).Pens[1].Colors[0] = Color(0x000000FF);   // red
+    Obj(doc_).Pens[2].Colors[0] = Color(0x0000FF00);   // green
+    std::vector<std::vector<QRgb>> swatches;
+    std::vector<uint8_t> kinds;
+    bool iconsLeft = false;
+    {
+        const auto shown = WhenShown<UI_FillPat>([&](UI_FillPat& f) {
+            ListStripsTick();
+            kinds = FillColorRowKind2;
+            for (int i = 0; i < 2; ++i) {
+                ASSERT_NE(f.SwatchFrame(i), nullptr);
+                const QImage img = f.SwatchFrame(i)->Image();
+                std::vector<QRgb> column;
+                // The middle of the 315 x 120 twips box of each row (rows of 195 twips).
+                for (int row = 0; row < 3; ++row)
+                    column.push_back(img.pixel(PixelsX(60 + 150), PixelsY(30 + 195 * row + 60)) & 0xFFFFFF);
+                column.push_back(img.pixel(PixelsX(60 + 150), PixelsY(30 + 195 * 3 + 60)) & 0xFFFFFF);
+                swatches.push_back(column);
+                for (int r = 0; r < f.cFls[static_cast<size_t>(i)]->count(); ++r)
+                    iconsLeft = iconsLeft || !f.cFls[static_cast<size_t>(i)]->item(r)->icon().isNull();
+            }
+            EXPECT_EQ(DialogOpen[4], -1);
+            QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
+            f.grab().save(QString::fromLatin1(tmtest::ShotsDir()) + QStringLiteral("/fill_pattern_dialog.png"), "PNG");
+            f.cBtn[0]->click();
+        });
+        MenuClick("m_FillOp", 0);
+    }
+    CfgRealThrd = real;
+    EXPECT_EQ(kinds, (std::vector<uint8_t>{2, 0, 0}));   // the fabric, then threads
+    ASSERT_EQ(swatches.size(), 2u);
+    for (const auto& column : swatches) {
+        EXPECT_EQ(column[0], 0xF0E0C0u);   // the fabric's colour (0x00BBGGRR stored)
+        EXPECT_EQ(column[1], 0xFF0000u);
+        EXPECT_EQ(column[2], 0x00FF00u);
+        EXPECT_EQ(column[3], 0xFFFFFFu);   // no row: the frame's background
+    }
+    EXPECT_FALSE(iconsLeft);
+    EXPECT_EQ(DialogOpen[4], 0);
+    // Closed, its frames are no longer painted.
+    EXPECT_NO_THROW(ListStripsTick());
 }
