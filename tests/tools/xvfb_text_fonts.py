@@ -14,7 +14,11 @@ pattern (Ctrl+N, the dialog's defaults), then:
     its glyph cell, its size (12 cells of the glyph cell plus the lines
     between them) and three pens;
   - Tools > Fill > With a motif...: the fill pattern dialog, accepted;
-  - the text tool of the tool palette: the text panel, with a word typed.
+  - the text tool of the tool palette: the text panel, with a word typed;
+  - a second new pattern filled with the checkerboard motif of the fill
+    pattern dialog (the fill tool, then Tools > Fill > With a motif...),
+    saved and decoded: a pen and the fabric alternate in every row and
+    column.
 Screenshots of every dialog and window go to SHOTS_DIR.
 
 Exits 77 when xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is missing
@@ -81,6 +85,16 @@ def decode(path, work):
     return json.loads(out.stdout)
 
 
+def decode_full(path, work):
+    """The decoded content of a saved pattern with its cell grid."""
+    decode(path, work)
+    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode",
+                          os.path.join(work, "Content.tmp")], stdout=subprocess.PIPE, text=True)
+    if out.returncode != 0:
+        raise SystemExit("the decoder refused the saved file:\n" + out.stdout)
+    return json.loads(out.stdout)
+
+
 def find_glyph(obj):
     """The glyph cell of a decoded content, wherever the decoder put it."""
     if isinstance(obj, dict):
@@ -113,6 +127,7 @@ def session(program, shots):
             xs.xdotool("windowactivate", "--sync", main)
             time.sleep(0.5)
 
+            xs.screenshot(shot("started.png"))
             # A new pattern with the dialog's defaults.
             xs.xdotool("key", "ctrl+n")
             dialog = xs.wait_for("the new-pattern dialog", lambda: xs.visible("New pattern"), 30)[0]
@@ -228,6 +243,71 @@ def session(program, shots):
             time.sleep(1.5)
             xs.screenshot(shot("text-panel-stitched.png"))
             print("the text panel took a word")
+
+            # A pattern fill: a new pattern, the fill tool picked with the
+            # left button (a plain fill), then Tools > Fill > With a motif...:
+            # the checkerboard (the motif list's seventh row) with the
+            # window's pen and the fabric; a click on the canvas fills the
+            # empty pattern; saved and decoded.
+            xs.xdotool("windowactivate", "--sync", main)
+            time.sleep(0.5)
+            xs.xdotool("key", "ctrl+n")
+            dialog = xs.wait_for("the second new-pattern dialog", lambda: xs.visible("New pattern"), 30)[0]
+            time.sleep(1.0)
+            dialog_button(dialog, 1)
+            xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
+            time.sleep(1.5)
+            mx, my, mw, mh = geometry(main)
+            click(mx + 5 + 20 * 13 + 10, my + 40)
+            time.sleep(0.5)
+            before = ids_of_class()
+            xpw.menu_pick(main, TOOLS_DX, 3, shot("tools-menu-4.png"))
+            sub = xs.wait_for("the Fill submenu", lambda: [w for w in ids_of_class() - before
+                                                          if 30 < geometry(w)[3] < 120], 10)
+            time.sleep(0.5)
+            sx, sy, sw, sh = geometry(sub[-1])
+            click(sx + sw // 3, sy + 12)
+            fp = xs.wait_for("the fill pattern dialog", lambda: xs.visible("Fill pattern"), 30)[0]
+            time.sleep(0.8)
+            fx, fy, _, _ = geometry(fp)
+            click(fx + 40, fy + 360 // TWIPS + 8)
+            xs.xdotool("key", "Home")
+            for _ in range(6):
+                xs.xdotool("key", "Down")
+            time.sleep(0.5)
+            xs.screenshot_window(fp, shot("fill-pattern-checkerboard.png"))
+            dialog_button(fp, 1)
+            xs.wait_for("the fill pattern dialog to close", lambda: not xs.visible("Fill pattern"), 30)
+            time.sleep(0.8)
+            click(mx + mw * 3 // 5, my + mh // 2)
+            time.sleep(1.5)
+            xs.screenshot(shot("pattern-filled.png"))
+            filled = os.path.join(root, "Filled.kxpat")
+            xpw.menu_pick(main, 19, 6, shot("file-menu-2.png"))
+            save = xs.wait_for("the save dialog", lambda: xs.visible("Save the pattern as"), 30)[0]
+            time.sleep(0.5)
+            xs.xdotool("windowfocus", "--sync", save)
+            xs.xdotool("key", "ctrl+a")
+            xs.xdotool("type", "--delay", "20", filled)
+            xs.xdotool("key", "Return")
+            xs.wait_for("the filled pattern saved", lambda: os.path.exists(filled), 60)
+            time.sleep(1.5)
+            work = os.path.join(root, "check-fill")
+            os.makedirs(work)
+            body = decode_full(filled, work)["Body"]
+            w, h, grid = body["Width"], body["Height"], body["Grid"]
+            pens = [tuple(body["CellRecords"][v - 1][:4]) if v > 0 else (0, 0, 0, 0) for v in grid]
+            kinds = set(pens)
+            alternating = sum(1 for y in range(1, h - 1) for x in range(1, w - 2)
+                              if pens[y * w + x] != pens[y * w + x + 1]
+                              and pens[y * w + x] != pens[(y + 1) * w + x])
+            inner = (h - 2) * (w - 3)
+            if len(kinds) != 2 or (0, 0, 0, 0) not in kinds or alternating != inner:
+                raise SystemExit("the filled pattern is no checkerboard of a pen and the fabric: %d kinds of "
+                                 "cell, %d of %d inner cells differ from their neighbours"
+                                 % (len(kinds), alternating, inner))
+            print("a %d x %d pattern filled with the checkerboard of a pen and the fabric, saved and decoded"
+                  % (w, h))
         except SystemExit as e:
             editor.kill()
             editor.wait()
