@@ -83,6 +83,7 @@ UI_FillPat::UI_FillPat() : ModalForm(true) {
         frame->SetBackColor(RGB(255, 255, 255));
         MoveTw(frame, 150 + i * 2475, 2910, 2355, 1950);
         cPrv[static_cast<size_t>(i)] = frame;
+        frame->installEventFilter(this);
         auto* l = new QListWidget(frame);
         l->setObjectName(QStringLiteral("cFls%1").arg(i));
         l->setFrameShape(QFrame::NoFrame);
@@ -215,8 +216,10 @@ void UI_FillPat::PatClick() {
     for (QComboBox* c : Siz) c->setEnabled(own);
     for (int i = 2; i <= 4; ++i) cBtn[static_cast<size_t>(i)]->setEnabled(own);
     const int width = own ? 10875 : 5145;
-    const int height = Choice->isVisible() ? 6400 : 5400;
-    setFixedSize(PixelsX(width - 90), PixelsY(height - 405));
+    // The buttons go 150 twips below the lowest control: the stitch choice,
+    // else the size boxes of the motif editor, else the colour lists.
+    const int lowest = !Choice->isHidden() ? 4950 + 1000 : own ? 4950 + 315 : 2910 + 1950;
+    setFixedSize(PixelsX(width - 90), PixelsY(lowest + 150 + 300 + 150));
     for (QWidget* w : {static_cast<QWidget*>(cPrv[3]), static_cast<QWidget*>(Siz[0]), static_cast<QWidget*>(Siz[1]),
                        static_cast<QWidget*>(cBtn[2]), static_cast<QWidget*>(cBtn[3]), static_cast<QWidget*>(cBtn[4]),
                        static_cast<QWidget*>(cLgd[4])})
@@ -337,6 +340,16 @@ bool UI_FillPat::eventFilter(QObject* watched, QEvent* event) {
             EditorMouse(x, y, (m->buttons() & Qt::LeftButton) != 0);
         return true;
     }
+    for (int i = 0; i < 2; ++i)
+        if (watched == cPrv[static_cast<size_t>(i)] && event->type() == QEvent::MouseButtonPress) {
+            // A press on a swatch chooses its row.
+            QListWidget* list = cFls[static_cast<size_t>(i)];
+            const double y = static_cast<const QMouseEvent*>(event)->position().y() * TwipsPerPixelY;
+            const int row = ListTopIndex(list) + static_cast<int>(y / 195.0);
+            if (list->count() > 0) list->setCurrentRow(std::clamp(row, 0, list->count() - 1));
+            list->setFocus();
+            return true;
+        }
     for (int k = 0; k < 4; ++k)
         if (watched == cPrv[static_cast<size_t>(4 + k)] && event->type() == QEvent::MouseButtonPress) {
             SlotClick(k);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "../pattern/AreaTestSupport.h"
 #include "core/b_MenuItems.h"
@@ -186,6 +188,14 @@ TEST_F(FillDialogTest, TheTimerPaintsASwatchBesideEachColourRowWhileTheDialogIsO
                     iconsLeft = iconsLeft || !f.cFls[static_cast<size_t>(i)]->item(r)->icon().isNull();
             }
             EXPECT_EQ(DialogOpen[4], -1);
+            // A press on a swatch chooses its row; below the last row, the last.
+            for (const auto& [y, row] : {std::pair{30 + 195 * 1 + 60, 1}, std::pair{30, 0}, std::pair{1800, 2}}) {
+                QTest::mouseClick(f.SwatchFrame(1), Qt::LeftButton, Qt::NoModifier, QPoint(PixelsX(200), PixelsY(y)));
+                EXPECT_EQ(f.cFls[1]->currentRow(), row) << y;
+            }
+            // The buttons stand below the stitch choice.
+            EXPECT_GT(f.cBtn[1]->y(), f.Choice->geometry().bottom());
+            EXPECT_GT(f.cBtn[0]->y(), f.Choice->geometry().bottom());
             QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
             f.grab().save(QString::fromLatin1(tmtest::ShotsDir()) + QStringLiteral("/fill_pattern_dialog.png"), "PNG");
             f.cBtn[0]->click();
