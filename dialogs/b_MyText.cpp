@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTransform>
 
+#include "core/b_Dialogs.h"
 #include "core/b_ProgramState.h"
 #include "core/b_Text.h"
 #include "core/c_Lang.h"
@@ -18,6 +19,8 @@
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
+#include "platform/PictureBox.h"
+#include "render/b_PictureEffects.h"
 
 namespace tme {
 
@@ -154,28 +157,36 @@ QImage MyTextPicture(const std::string& text, const std::string& fontName, int16
     QImage out(iw, ih, QImage::Format_RGB32);
     out.fill(kKeyMt);
     if (style == 2) {
-        // Shaded: lighter toward the inside of every stroke.
-        std::vector<uint8_t> depth(ink);
-        std::vector<uint8_t> layer(ink);
-        for (int step = 1; step <= 6; ++step) {
-            std::vector<uint8_t> next(layer.size(), 0);
-            for (int y = 1; y + 1 < ih; ++y)
-                for (int x = 1; x + 1 < iw; ++x) {
-                    const size_t i = static_cast<size_t>(y) * iw + x;
-                    next[i] = layer[i] && layer[i - 1] && layer[i + 1] && layer[i - iw] && layer[i + iw];
-                    if (next[i]) depth[i] = static_cast<uint8_t>(step + 1);
-                }
-            layer.swap(next);
+        // Shaded: the depth effect on the black text with a margin of 40
+        // pixels. Its slow pass is skipped when only the colour, size,
+        // angle or strength changed: the text, font and shape are the key.
+        DrawSurface work;
+        work.SetPixelSize(iw + 80, ih + 80);
+        {
+            QImage bw(iw + 80, ih + 80, QImage::Format_RGB32);
+            bw.fill(Qt::white);
+            for (int y = 0; y < ih; ++y)
+                for (int x = 0; x < iw; ++x)
+                    if (ink[static_cast<size_t>(y) * iw + x]) bw.setPixel(x + 40, y + 40, qRgb(0, 0, 0));
+            work.SetPicture(bw);
         }
-        for (int y = 0; y < ih; ++y)
-            for (int x = 0; x < iw; ++x) {
-                const uint8_t d = depth[static_cast<size_t>(y) * iw + x];
-                if (d == 0) continue;
-                const double k = std::min(1.0, (d - 1) / 7.0);
-                out.setPixel(x, y, qRgb(static_cast<int>(colour.red() * (1 - k) + 255 * k * 0.8 + colour.red() * k * 0.2),
-                                        static_cast<int>(colour.green() * (1 - k) + 255 * k * 0.8 + colour.green() * k * 0.2),
-                                        static_cast<int>(colour.blue() * (1 - k) + 255 * k * 0.8 + colour.blue() * k * 0.2)));
-            }
+        const bool sameAsLast = text == MyTextCacheText && fontName == MyTextCacheFont && shape == MyTextCacheShape;
+        if (!sameAsLast) FloatMsgShow(1, LangText(0x3A1B), -1, -1);
+        DrawSurface scratch;
+        try {
+            CharmTextEffect(work, scratch, colourIndex, Color(0xFF00FF), sameAsLast);
+        } catch (...) {
+            if (!sameAsLast) FloatMsgShow(0, "", -1, -1);
+            throw;
+        }
+        if (!sameAsLast) FloatMsgShow(0, "", -1, -1);
+        MyTextCacheText = text;
+        MyTextCacheFont = fontName;
+        MyTextCacheShape = shape;
+        const QImage effect = CropMt(work.Image().convertToFormat(QImage::Format_RGB32), kKeyMt);
+        QPainter painter(&out);
+        painter.drawImage(QPoint((iw - effect.width()) / 2, (ih - effect.height()) / 2), effect);
+        painter.end();
         out = TurnMt(out, angle);
     } else {
         for (int y = 0; y < ih; ++y) {

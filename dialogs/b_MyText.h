@@ -14,6 +14,11 @@ namespace tme {
 // Numbers the "My text" pictures ("TmpTxt<n>.bmp" in the temporary folder).
 inline int16_t TmpTxtCounter = 0;
 
+// The key of the last shaded pass: its text, font and deformation shape.
+inline std::string MyTextCacheText;
+inline std::string MyTextCacheFont;
+inline int16_t MyTextCacheShape = 0;
+
 // The picture of a "My text" charm (magenta where nothing is drawn).
 // sizeIndex 0..18 is not used for the picture, only for the charm's size.
 QImage MyTextPicture(const std::string& text, const std::string& fontName, int16_t colourIndex, int16_t style,

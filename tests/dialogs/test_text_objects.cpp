@@ -2,6 +2,8 @@
 // with it) and the text objects of the text tool, without a window.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -10,7 +12,9 @@
 #include "dialogs/b_FontCreate.h"
 #include "dialogs/b_MyText.h"
 #include "dialogs/b_CharmCodes.h"
+#include "core/b_ProgramState.h"
 #include "platform/PictureBox.h"
+#include "render/b_PictureEffects.h"
 #include "render/b_CharmDraw.h"
 #include "dialogs/b_TextObjects.h"
 #include "pattern/b_StitchedFonts.h"
@@ -327,6 +331,53 @@ TEST(MyTextCharm, PicturesByStyleTurnAndShape) {
     shaded.save(QString::fromStdString(std::string(tmtest::ShotsDir()) + "/mytext-shaded-diamond.png"));
     MyTextPicture("Turned", "DejaVu Sans", 3, 0, 3, 1, 2)
         .save(QString::fromStdString(std::string(tmtest::ShotsDir()) + "/mytext-upside-down-triangle.png"));
+}
+
+TEST(MyTextCharm, TheShadedPassIsReusedWhileTextFontAndShapeStay) {
+    tmtest::TempDir temp;
+    const std::string folder = FolderTemp;
+    FolderTemp = temp.path();
+    MyTextCacheText.clear();
+    MyTextCacheFont.clear();
+    MyTextCacheShape = 0;
+    const auto inkOf = [](const QImage& img) {
+        std::vector<bool> ink;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) ink.push_back((img.pixel(x, y) & 0xFFFFFF) != 0xFF00FF);
+        return ink;
+    };
+    CharmTextProgress = -7;
+    const QImage red = MyTextPicture("Ab", "DejaVu Sans", 1, 2, 0, 0, 0);
+    EXPECT_NE(CharmTextProgress, -7);   // computed
+    EXPECT_EQ(MyTextCacheText, "Ab");
+    EXPECT_EQ(MyTextCacheFont, "DejaVu Sans");
+    // The strokes are shaded: many tones of red, none of green or blue.
+    std::set<QRgb> tones;
+    for (int y = 0; y < red.height(); ++y)
+        for (int x = 0; x < red.width(); ++x) {
+            const QRgb p = red.pixel(x, y) & 0xFFFFFF;
+            if (p == 0xFF00FF) continue;
+            tones.insert(p);
+            EXPECT_EQ(p & 0x00FFFF, 0u);
+        }
+    EXPECT_GT(tones.size(), 5u);
+    // Another colour or strength: the stored pass, the same strokes.
+    struct Case {
+        const char* text;
+        int16_t colour, shape, level;
+        bool reused;
+    } cases[] = {{"Ab", 4, 0, 0, true}, {"Ab", 4, 0, 3, true}, {"Ab", 1, 5, 0, false}, {"Ab", 1, 5, 2, true},
+                 {"Ac", 1, 5, 2, false}};
+    for (const Case& c : cases) {
+        CharmTextProgress = -7;
+        const QImage img = MyTextPicture(c.text, "DejaVu Sans", c.colour, 2, 0, c.shape, c.level);
+        EXPECT_EQ(CharmTextProgress == -7, c.reused) << c.text << " " << c.colour << " " << c.shape << " " << c.level;
+        if (c.colour == 4 && c.shape == 0) {
+            EXPECT_EQ(inkOf(img), inkOf(red));
+            EXPECT_NE(img, red);
+        }
+    }
+    FolderTemp = folder;
 }
 
 TEST_F(TextObjectTest, MyTextMakesTheWindowsCharm) {
