@@ -118,6 +118,8 @@ TEST_F(TextPanelTest, TheTextToolOpensThePanelAndTypingMakesTheTextObject) {
     EXPECT_GT(width, 3);
     // All three boxes hold the text; centring shows the second box.
     EXPECT_EQ(panels_->TxInp[2]->toPlainText(), QStringLiteral("Hi"));
+    QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
+    panels_->TxPanel->grab().save(QString::fromLatin1(tmtest::ShotsDir()) + QStringLiteral("/text_panel_system_font.png"));
     TextStripMouseDown(300);
     EXPECT_EQ(TextAlign, 1);
     EXPECT_FALSE(panels_->TxInp[1]->isHidden());
@@ -210,6 +212,8 @@ TEST_F(TextPanelTest, TheStitchedFontListsPointerRowsAndMenuAndThePanelsHint) {
         EXPECT_EQ(popups.size(), c.popups) << c.row;
     }
     EXPECT_EQ(popups.front(), "m_StitchedFontOp");
+    QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
+    panels_->TxPanel->grab().save(QString::fromLatin1(tmtest::ShotsDir()) + QStringLiteral("/text_panel_stitched.png"));
     EXPECT_EQ(CfgCurTxtFi[1], "Serif bold");
     // A press in the text box and the pointer over the panel hide the marks.
     for (QWidget* w : {static_cast<QWidget*>(panels_->TxInp[0]), static_cast<QWidget*>(panels_->TxPanel)}) {

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
+#include <QDir>
 #include <QIcon>
 #include <QImage>
 #include <QPushButton>
@@ -847,6 +848,9 @@ TEST_F(QuiltEd, ThePanelsClickMapAndControlsDriveTheEditor) {
     EXPECT_TRUE(panel.Qedmore->text().isEmpty());
     EXPECT_FALSE(panel.QedImode->icon().isNull());
     EXPECT_FALSE(panel.Qedmore->icon().isNull());
+    QDir().mkpath(QString::fromLatin1(ShotsDir()));
+    panel.resize(112, 412);
+    panel.grab().save(QString::fromLatin1(ShotsDir()) + QStringLiteral("/quilting_editor_controls.png"));
 }
 
 TEST(QuiltButtons, TheMenuButtonsPicturesDifferAndGreyOut) {
