@@ -32,6 +32,9 @@
 #include "render/FreeImageWrap.h"
 #include "render/b_PictureToPattern.h"
 #include "render/b_WorkPictures.h"
+#include "render/b_Redraw.h"
+#include <QApplication>
+#include <QMouseEvent>
 #include "core/c_Lang.h"
 #include <QLabel>
 #include <QScrollBar>
@@ -406,13 +409,53 @@ TEST_F(PictureExportTest, TheUnderlayDialogSetsTheWindowsUnderlayFields) {
     FolderPapers = std::string(TM_SOURCE_DIR) + "/resources/Papers";
     ASSERT_TRUE(d.TextureTake("001-Parchment")) << d.Failure;
     EXPECT_EQ(w.UnderlayMode, 255);
-    EXPECT_EQ(w.UnderlayTexture, "001-Parchment");
+    EXPECT_EQ(w.UnderlayTexture(), "001-Parchment");
     EXPECT_TRUE(d.Typ[3]->isChecked());
     EXPECT_FALSE(d.TextureTake("../../etc/passwd"));
-    EXPECT_EQ(w.UnderlayTexture, "001-Parchment");
+    EXPECT_EQ(w.UnderlayTexture(), "001-Parchment");
     d.show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(Shot(d, "underlay_dialog.png"));
+    FolderPapers.clear();
+}
+
+// A paper taken as underlay is saved with the pattern: opening the file in
+// another window gives it the same paper name, mode and picture bytes in a
+// working copy of its own; the undo step of the dialog takes the paper back.
+TEST_F(PictureExportTest, APaperUnderlayTravelsWithThePatternFile) {
+    etest::LivePattern(40, 30, 3);
+    UI_Editor* a = OpenWindow();
+    ASSERT_NE(a, nullptr);
+    const int16_t slotA = CurrentWindow;
+    FolderPapers = std::string(TM_SOURCE_DIR) + "/resources/Papers";
+    {
+        DialogKind = slotA;
+        UI_Underlay d;
+        ASSERT_TRUE(d.TextureTake("001-Parchment")) << d.Failure;
+    }
+    const WindowSlot& wa = WindowTable[slotA];
+    ASSERT_EQ(wa.UnderlayTexture(), "001-Parchment");
+    const std::string file = dir_.file("paper.kxpat");
+    a->WinObject->ClassContentSave(file, 0, 0);
+
+    UI_Editor* b = OpenWindow();
+    ASSERT_NE(b, nullptr);
+    const int16_t slotB = CurrentWindow;
+    ASSERT_NE(slotB, slotA);
+    b->WinObject->ClassContentLoad(file, 1, 0, 0, 0, 0);
+    ASSERT_FALSE(ContentLoadFailed);
+    const WindowSlot& wb = WindowTable[slotB];
+    EXPECT_EQ(wb.UnderlayTexture(), "001-Parchment");
+    EXPECT_EQ(wb.UnderlayMode, 255);
+    EXPECT_EQ(wb.UnderlaySize, wa.UnderlaySize);
+    ASSERT_FALSE(wb.PicNames[0].empty());
+    EXPECT_NE(wb.PicNames[0], wa.PicNames[0]);
+    EXPECT_EQ(tmtest::ReadFile(wb.PicNames[0]), tmtest::ReadFile(FolderPapers + "/001-Parchment.png"));
+
+    // The dialog's undo step puts the window back as it was before.
+    a->WinObject->UndoLoad(0);
+    EXPECT_EQ(WindowTable[slotA].UnderlayTexture(), "");
+    EXPECT_TRUE(WindowTable[slotA].PicNames[0].empty());
     FolderPapers.clear();
 }
 
@@ -454,3 +497,61 @@ TEST_F(PictureExportTest, ThePictureToolsRebuildThePatternFromItsPicture) {
 }
 
 } // namespace
+
+// The colour picker over an underlay picture: moving over the canvas reads
+// the picture's colour under the pointer, the click makes it a pen of the
+// pattern; beside the picture or without one nothing is read.
+TEST_F(PictureExportTest, ThePickerTakesTheUnderlayColourUnderThePointer) {
+    etest::LivePattern(40, 30, 3);
+    for (int32_t y = 1; y <= 30; ++y)
+        for (int32_t x = 1; x <= 40; ++x) CellGrid(x, y) = 0;
+    UI_Editor* f = OpenWindow();
+    ASSERT_NE(f, nullptr);
+    const int16_t slot = CurrentWindow;
+    c_Object& o = *f->WinObject;
+    // Left half red, right half blue, a green top row of pixels.
+    QImage pic(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) pic.setPixel(x, y, x < 200 ? qRgb(230, 10, 20) : qRgb(20, 40, 210));
+    {
+        DialogKind = slot;
+        UI_Underlay d;
+        ASSERT_TRUE(d.PictureTake(pic, "-.bmp")) << d.Failure;
+    }
+    ASSERT_EQ(WindowTable[slot].UnderlayMode, 10);   // the picture spans the pattern
+    WindowTable[slot].Tool = kToolPicker;
+    PickerUnderlayMode = 1;
+    const auto moveTo = [&](double fx, double fy) {
+        const QPointF at(fx * f->Prv->width(), fy * f->Prv->height());
+        QMouseEvent move(QEvent::MouseMove, at, f->Prv->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(f->Prv, &move);
+        return o.PickedColour;
+    };
+    struct Case {
+        double fx, fy;
+        int32_t colour;
+    } cases[] = {{0.1, 0.5, 0x140AE6}, {0.45, 0.2, 0x140AE6}, {0.55, 0.2, 0xD22814}, {0.9, 0.9, 0xD22814}};
+    for (const Case& c : cases) EXPECT_EQ(moveTo(c.fx, c.fy), c.colour) << c.fx << "," << c.fy;
+    EXPECT_EQ(f->PInf->text().toStdString(), LangText(0x400D));
+
+    // A click takes the colour as a pen of its own and makes it current.
+    const int16_t pens = o.PenCount;
+    const QPoint at(int(0.2 * f->Prv->width()), int(0.5 * f->Prv->height()));
+    moveTo(0.2, 0.5);
+    QTest::mousePress(f->Prv, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(f->Prv, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(o.PenCount, pens + 1);
+    EXPECT_EQ(o.Pens[size_t(o.PenCount)].Colors[1], Color(0x140AE6));
+    EXPECT_EQ(o.Pens[size_t(o.PenCount)].MakerName[1], "RGB");
+
+    // Moved to the right by whole stitches, the picture leaves the left
+    // columns bare: nothing is read there.
+    WindowTable[slot].UnderlayPos[0] = -20;
+    tme::Redraw(o, 0, 0);
+    EXPECT_EQ(moveTo(0.1, 0.5), -1);
+    EXPECT_EQ(moveTo(0.9, 0.5), 0x140AE6);
+    // Without a picture nothing is read.
+    WindowTable[slot].PicNames[0].clear();
+    EXPECT_EQ(moveTo(0.9, 0.5), -1);
+    PickerUnderlayMode = 0;
+}
