@@ -26,6 +26,8 @@
 #include "editor/UI_WholeView.h"
 #include "editor/b_CanvasMouse.h"
 #include "editor/b_EditorTools.h"
+#include "editor/UI_Underlay.h"
+#include "render/FreeImageWrap.h"
 #include "editor/b_PatternWindow.h"
 #include "formats/b_BatchConvert.h"
 #include "formats/b_OwnFileTest.h"
@@ -383,7 +385,7 @@ void ObjectLinksInstall() {
     // Undo of a view change puts back the underlay picture of its file.
     c_Object::UndoUnderlayReload = [](c_Object& o, const std::string& file) {
         auto* box = qobject_cast<PictureBox*>(o.UnderlayBox[0].data());
-        const QImage picture(AnsiToQString(file));
+        const QImage picture = PictureLoadChecked(file, kUnderlayMaxPixels);
         if (box && !picture.isNull()) box->SetPicture(picture);
     };
     CharmCommands.MenuClick = [](c_Object& o, int16_t command, const std::string& text, int32_t value) {

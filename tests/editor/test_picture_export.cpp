@@ -509,10 +509,11 @@ TEST_F(PictureExportTest, ThePickerTakesTheUnderlayColourUnderThePointer) {
     ASSERT_NE(f, nullptr);
     const int16_t slot = CurrentWindow;
     c_Object& o = *f->WinObject;
-    // Left half red, right half blue, a green top row of pixels.
+    // Left half red, right half blue, a green band over the top tenth.
     QImage pic(400, 300, QImage::Format_RGB32);
     for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x) pic.setPixel(x, y, x < 200 ? qRgb(230, 10, 20) : qRgb(20, 40, 210));
+        for (int x = 0; x < 400; ++x)
+            pic.setPixel(x, y, y < 30 ? qRgb(0, 200, 0) : x < 200 ? qRgb(230, 10, 20) : qRgb(20, 40, 210));
     {
         DialogKind = slot;
         UI_Underlay d;
@@ -530,7 +531,8 @@ TEST_F(PictureExportTest, ThePickerTakesTheUnderlayColourUnderThePointer) {
     struct Case {
         double fx, fy;
         int32_t colour;
-    } cases[] = {{0.1, 0.5, 0x140AE6}, {0.45, 0.2, 0x140AE6}, {0.55, 0.2, 0xD22814}, {0.9, 0.9, 0xD22814}};
+    } cases[] = {{0.1, 0.5, 0x140AE6}, {0.45, 0.2, 0x140AE6}, {0.55, 0.2, 0xD22814}, {0.9, 0.9, 0xD22814},
+                 {0.3, 0.05, 0x00C800}, {0.7, 0.08, 0x00C800}, {0.7, 0.12, 0xD22814}};
     for (const Case& c : cases) EXPECT_EQ(moveTo(c.fx, c.fy), c.colour) << c.fx << "," << c.fy;
     EXPECT_EQ(f->PInf->text().toStdString(), LangText(0x400D));
 
@@ -554,4 +556,35 @@ TEST_F(PictureExportTest, ThePickerTakesTheUnderlayColourUnderThePointer) {
     WindowTable[slot].PicNames[0].clear();
     EXPECT_EQ(moveTo(0.9, 0.5), -1);
     PickerUnderlayMode = 0;
+}
+
+// The underlay picture that came with a pattern file is outside input when
+// the window opens: a sound one is shown, a damaged one or one that claims
+// a giant size leaves the window without a picture.
+TEST_F(PictureExportTest, AnOpeningWindowReadsItsUnderlayPictureAsOutsideInput) {
+    // A PNG header that claims 60000 x 60000 pixels, with no pixels after it.
+    std::string giant("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60\x08\x02\0\0\0", 29);
+    giant += std::string(4, '\0');
+    QImage sound(40, 30, QImage::Format_RGB32);
+    sound.fill(qRgb(1, 2, 3));
+    ASSERT_TRUE(sound.save(QString::fromStdString(dir_.file("sound.png")), "PNG"));
+    PictureSaveAny(sound, dir_.file("sound.tga"));   // the dialog takes Targa pictures too
+    tmtest::WriteFile(dir_.file("giant.png"), giant);
+    tmtest::WriteFile(dir_.file("damaged.png"), "\x89PNG\r\n\x1a\nnot really");
+    struct Case {
+        const char* file;
+        int width;   // 0: no picture
+    } cases[] = {{"sound.png", 40}, {"sound.tga", 40}, {"giant.png", 0}, {"damaged.png", 0}};
+    for (const Case& c : cases) {
+        etest::LivePattern(20, 20, 2);
+        const int16_t slot = WindowOfLive();
+        WindowTable[slot].PicNames[0] = dir_.file(c.file);
+        ASSERT_TRUE(PatternWindowOpen(slot)) << c.file;
+        UI_Editor* f = EditorOfSlot(slot);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->Unl->HasPicture() ? f->Unl->Picture().width() : 0, c.width) << c.file;
+        WindowFlagsClear(slot, 0x80);
+        f->CloseFromProgram();
+        QCoreApplication::processEvents();
+    }
 }

@@ -14,7 +14,10 @@ pattern in a window of its own (one cell a pixel); then:
     reader (picture_check.py) reads back with magenta in it;
   - File > Save as: the pattern made from the picture is saved, and the
     independent decoder reads 24 x 20 cells, two pens (white and magenta)
-    and 192 magenta cells.
+    and 192 magenta cells;
+  - View > Settings... (F2): the wheel over the settings dialog scrolls its
+    content 16 pixels a notch, down for a notch toward the user and back up
+    for a notch away.
 Screenshots: xvfb-pictures-*.png in SHOTS_DIR.
 
 Exits 77 when a tool it needs is missing (the caller skips). Runs itself
@@ -78,6 +81,56 @@ def menu_line_from_bottom(main_id, title_dx, from_bottom, picture):
     x, y, w, _ = xp.geometry(popup)
     xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + (line[0] + line[1]) // 2))
     xs.xdotool("click", "1")
+
+
+def content_shift(before, after, left, right, top, bottom):
+    """How many pixels the rows of `after` lie above the same rows of
+    `before` (negative: below), over columns left..right and rows
+    top..bottom; the shift that matches the most rows that are not plain."""
+    _, _, rows0 = before
+    _, _, rows1 = after
+    best, best_count = 0, -1
+    for s in range(-60, 61):
+        count = 0
+        for y in range(top, bottom):
+            if not (top <= y + s < bottom):
+                continue
+            a = rows1[y][3 * left:3 * right]
+            if len(set(a[i:i + 3] for i in range(0, len(a), 3))) > 1 and a == rows0[y + s][3 * left:3 * right]:
+                count += 1
+        if count > best_count:
+            best, best_count = s, count
+    return best
+
+
+def settings_wheel(main_id, shot):
+    """Opens View > Settings... with F2 and turns the wheel over it; returns
+    the content's shifts after one notch toward the user, a second one and
+    one away."""
+    xs.xdotool("windowactivate", "--sync", main_id)
+    time.sleep(0.5)
+    xs.xdotool("key", "F2")
+    dialog = xs.wait_for("the settings dialog", lambda: xs.visible("Settings"), 30)[0]
+    time.sleep(1.5)
+    x, y, w, h = xp.geometry(dialog)
+    xs.screenshot_window(dialog, shot("settings.png"))
+    xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + h // 2))
+    time.sleep(0.5)
+    pictures = [xp.window_picture(dialog)]
+    for button in ("5", "5", "4"):
+        xs.xdotool("click", button)
+        time.sleep(0.8)
+        pictures.append(xp.window_picture(dialog))
+    xs.screenshot_window(dialog, shot("settings-wheel.png"))
+    # The content lies between the header (80 pixels) and the footer (50),
+    # left of the scroll bar.
+    band = (12, 300, 100, h - 70)
+    shifts = [content_shift(pictures[i], pictures[i + 1], *band) for i in range(3)]
+    # "All right" closes the dialog.
+    xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h - 50 + 20))
+    xs.xdotool("click", "1")
+    xs.wait_for("the settings dialog to close", lambda: not xs.visible("Settings"), 30)
+    return shifts
 
 
 def run(program, shots):
@@ -159,8 +212,11 @@ def run(program, shots):
                                                                                body["PenCount"]))
             if sorted(cells.values()) != [192, 288]:
                 raise SystemExit("the saved cells are %s" % cells)
-            print("picture pattern %s, wheel %s -> %s -> %s, exported %dx%d with %d magenta pixels, saved %s"
-                  % (first, first[2], one[2], two[2], w, h, magenta, cells))
+            shifts = settings_wheel(main_id, shot)
+            if shifts != [16, 16, -16]:
+                raise SystemExit("the settings dialog scrolled %s for two notches down and one up" % shifts)
+            print("picture pattern %s, wheel %s -> %s -> %s, exported %dx%d with %d magenta pixels, saved %s, "
+                  "settings scrolled %s" % (first, first[2], one[2], two[2], w, h, magenta, cells, shifts))
         finally:
             editor.kill()
             editor.wait()
