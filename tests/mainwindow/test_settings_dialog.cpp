@@ -264,10 +264,24 @@ TEST_F(SettingsDialogTest, SwatchesShowTheTexturesAndTheCursorSetsTheirPictures)
     ASSERT_FALSE(RealThrBox(1).Image().isNull());
     EXPECT_TRUE(same(thread2, RealThrBox(1).Image().copy(0, 0, 40, 20)));
     EXPECT_FALSE(uniform(thread2, thread2.pixel(0, 0)));
-    // The bead swatch: the bead texture's corner stretched over it.
+    // The bead swatch: the tinted bead texture's 26 x 13 corner stretched
+    // over it, so both have about the same mean colour.
     const QImage bead = d.Tex40[0]->Image();
-    EXPECT_FALSE(uniform(bead, skin1));
     EXPECT_FALSE(uniform(bead, bead.pixel(0, 0)));
+    const auto mean = [](const QImage& img) {
+        double r = 0, g = 0, b = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                r += qRed(p);
+                g += qGreen(p);
+                b += qBlue(p);
+            }
+        const double n = double(img.width()) * img.height();
+        return std::array<double, 3>{r / n, g / n, b / n};
+    };
+    const auto m = mean(bead), t = mean(RealThrBox(3).Image().copy(0, 0, 26, 13));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m[size_t(k)], t[size_t(k)], 6.0) << k;
     // Another thread kind from its picker: the swatch follows.
     d.SwatchClick(20);
     d.PickerMouseDown(d.Tex20[1], 10.0f, 5.5f * float(d.Tex20[1]->height() * 15) / 14.0f);
