@@ -17,7 +17,10 @@ pattern in a window of its own (one cell a pixel); then:
     and 192 magenta cells;
   - View > Settings... (F2): the wheel over the settings dialog scrolls its
     content 16 pixels a notch, down for a notch toward the user and back up
-    for a notch away.
+    for a notch away;
+  - View > Full screen (F7): the wheel over the whole view zooms it a step a
+    notch: two notches toward the user make the pattern smaller twice, two
+    away give back the same two sizes in turn; Escape ends the view.
 Screenshots: xvfb-pictures-*.png in SHOTS_DIR.
 
 Exits 77 when a tool it needs is missing (the caller skips). Runs itself
@@ -133,6 +136,31 @@ def settings_wheel(main_id, shot):
     return shifts
 
 
+def whole_view_wheel(main_id, shot):
+    """Opens the whole view with F7 and turns the wheel over it: the magenta
+    rows before and after each of two notches toward the user and two away."""
+    known = xp.ids_of_class()
+    xs.xdotool("windowactivate", "--sync", main_id)
+    time.sleep(0.5)
+    xs.xdotool("key", "F7")
+    view = xs.wait_for("the whole view", lambda: [i for i in xp.ids_of_class() - known
+                                                  if xp.geometry(i)[2] >= 800], 30)[0]
+    time.sleep(1.5)
+    x, y, w, h = xp.geometry(view)
+    xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+    time.sleep(0.5)
+    counts = [xd.magenta_rows(view)[2]]
+    xs.screenshot(shot("whole-view.png"))
+    for button in ("5", "5", "4", "4"):
+        xs.xdotool("click", button)
+        time.sleep(1.0)
+        counts.append(xd.magenta_rows(view)[2])
+    xs.screenshot(shot("whole-view-wheel.png"))
+    xs.xdotool("key", "Escape")
+    xs.wait_for("the whole view to end", lambda: view not in xp.ids_of_class(), 30)
+    return counts
+
+
 def run(program, shots):
     root = tempfile.mkdtemp(prefix="tm-xvfb-pictures-")
     os.makedirs(shots, exist_ok=True)
@@ -212,11 +240,15 @@ def run(program, shots):
                                                                                body["PenCount"]))
             if sorted(cells.values()) != [192, 288]:
                 raise SystemExit("the saved cells are %s" % cells)
+            counts = whole_view_wheel(main_id, shot)
+            if not (counts[0] > counts[1] > counts[2] and counts[3] == counts[1] and counts[4] == counts[0]):
+                raise SystemExit("the whole view's magenta rows went %s for two notches down and two up" % counts)
             shifts = settings_wheel(main_id, shot)
             if shifts != [16, 16, -16]:
                 raise SystemExit("the settings dialog scrolled %s for two notches down and one up" % shifts)
             print("picture pattern %s, wheel %s -> %s -> %s, exported %dx%d with %d magenta pixels, saved %s, "
-                  "settings scrolled %s" % (first, first[2], one[2], two[2], w, h, magenta, cells, shifts))
+                  "whole view %s, settings scrolled %s" % (first, first[2], one[2], two[2], w, h, magenta, cells, counts,
+                                                         shifts))
         finally:
             editor.kill()
             editor.wait()
