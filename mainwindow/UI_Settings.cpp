@@ -736,14 +736,36 @@ void UI_Settings::StitchPickerRender() {
 }
 
 void UI_Settings::KindPickerRender(PictureBox* picker, int rows) {
+    // Each row shows its kind's texture shaded in the skin's colour, as its
+    // swatch will; the loader is given back the chosen kind afterwards.
+    const bool thread = picker == Tex20[1];
+    int16_t& kind = thread ? CfgRealThID : CfgRealBdID;
+    bool& ready = thread ? ThreadTextureReady : BeadTextureReady;
+    const int16_t keptKind = kind, keptOn = CfgRealThrd;
     QImage img(kSetKindPickerW, rows * 24, QImage::Format_RGB32);
-    img.fill(Qt::white);
+    img.fill(QColor(SkinColors[1].Red(), SkinColors[1].Green(), SkinColors[1].Blue()));
     QPainter g(&img);
+    g.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (int k = 0; k < rows; ++k) {
-        g.fillRect(QRect(4, k * 24 + 2, kSetKindPickerW - 8, 20), QColor::fromHsv((k * 53) % 360, 120, 200));
-        g.drawText(QRect(0, k * 24, kSetKindPickerW, 24), Qt::AlignCenter, QString::number(k));
+        const QRect cell(2, k * 24 + 2, kSetKindPickerW - 4, 20);
+        kind = int16_t(k);
+        ready = false;
+        QImage tex;
+        IgnoreErrors([&] {
+            if (thread) TextureLoadThread(SkinColors[1]);
+            else TextureLoadBead(SkinColors[1]);
+            tex = RealThrBox(thread ? 1 : 3).Image();
+        });
+        if (!tex.isNull())
+            g.drawImage(cell, tex, thread ? QRect(0, 0, std::min(40, tex.width()), std::min(20, tex.height()))
+                                          : QRect(0, 0, std::min(26, tex.width()), std::min(13, tex.height())));
+        else
+            g.fillRect(cell, QColor::fromHsv((k * 53) % 360, 120, 200));
     }
     g.end();
+    kind = keptKind;
+    CfgRealThrd = keptOn;
+    ready = false;
     picker->SetPicture(img);
 }
 

@@ -259,6 +259,10 @@ TEST_F(SettingsDialogTest, SwatchesShowTheTexturesAndTheCursorSetsTheirPictures)
     CfgRealBdID = 1;
     ThreadTextureReady = BeadTextureReady = false;
     UI_Settings d;
+    // Drawing the pickers' rows leaves the choices as they were.
+    EXPECT_EQ(CfgRealThID, 2);
+    EXPECT_EQ(CfgRealBdID, 1);
+    EXPECT_EQ(CfgRealThrd, -1);
     // The thread swatch is the tinted texture's top-left 40 x 20 pixels.
     const QImage thread2 = d.Tex20[0]->Image();
     ASSERT_FALSE(RealThrBox(1).Image().isNull());
@@ -288,11 +292,22 @@ TEST_F(SettingsDialogTest, SwatchesShowTheTexturesAndTheCursorSetsTheirPictures)
     EXPECT_EQ(CfgRealThID, 5);
     EXPECT_TRUE(same(d.Tex20[0]->Image(), RealThrBox(1).Image().copy(0, 0, 40, 20)));
     EXPECT_FALSE(same(d.Tex20[0]->Image(), thread2));
+    // Each picker row shows what its kind's swatch shows.
+    const int rowH = d.Tex20[1]->PixelHeight() / 14;
+    EXPECT_TRUE(same(d.Tex20[1]->Image().copy(2, 5 * rowH + 2, 40, 20), d.Tex20[0]->Image()));
+    EXPECT_TRUE(same(d.Tex20[1]->Image().copy(2, 2 * rowH + 2, 40, 20), thread2));
+    EXPECT_TRUE(same(d.Tex40[1]->Image().copy(2, 1 * rowH + 2, 40, 20), bead));
+    EXPECT_FALSE(same(d.Tex40[1]->Image().copy(2, 0 * rowH + 2, 40, 20), bead));
     d.show();
     d.Sld->setValue(d.Sld->maximum());
     QCoreApplication::processEvents();
     QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
     EXPECT_TRUE(d.grab().save(QString::fromLatin1(tmtest::ShotsDir()) + "/settings_swatches.png"));
+    d.SwatchClick(20);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d.grab().save(QString::fromLatin1(tmtest::ShotsDir()) + "/settings_thread_picker.png"));
+    d.SwatchClick(20);
+    EXPECT_FALSE(d.Tex20[1]->isVisible());
     // Realistic threads off: both swatches plain in the skin's colour.
     d.Box[10]->click();
     EXPECT_EQ(CfgRealThrd, 0);
