@@ -496,6 +496,47 @@ TEST_F(PictureExportTest, ThePictureToolsRebuildThePatternFromItsPicture) {
     PatFromPicture = 0;
 }
 
+// The colour lists of the picture tools: a number of colours chosen from
+// the actual colours holds through the other tools; a new colour grid
+// resets it to every colour found and clears the undo history.
+TEST_F(PictureExportTest, TheColourListsReduceAndAGridChangeResetsThem) {
+    // Four quadrants of four colours far apart.
+    QImage pic(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            pic.setPixel(x, y, x < 20 ? (y < 15 ? qRgb(250, 250, 250) : qRgb(200, 20, 20))
+                                      : (y < 15 ? qRgb(20, 180, 20) : qRgb(20, 20, 200)));
+    const std::string path = dir_.file("quadrants.png");
+    ASSERT_TRUE(pic.save(QString::fromStdString(path), "PNG"));
+    RgbPaletteBuilt = 0;
+    ASSERT_TRUE(PictureToPattern(path, 12, WorkPicture(WorkPictureKind::AnyObjDsp, 0),
+                                 WorkPicture(WorkPictureKind::AnyObjDsp, 1), 250, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0));
+    UI_Editor* f = OpenWindow();
+    ASSERT_NE(f, nullptr);
+    WindowTable[f->WinSlot].FileName = path;
+    c_Object& o = *f->WinObject;
+    ASSERT_EQ(o.PenCount, 4);
+    // Two colours from the list of actual colours.
+    f->PicRed->setCurrentIndex(0);
+    emit f->PicRed->activated(0);
+    EXPECT_EQ(f->PicColours, 2);
+    EXPECT_EQ(o.PenCount, 2);
+    // Another tool keeps the two colours.
+    f->PicBri->setValue(10);
+    EXPECT_EQ(o.PenCount, 2);
+    EXPECT_EQ(f->PicRed->currentIndex(), 0);
+    // A new grid of possible colours: all four again, the list ends at 4.
+    o.UndoSave(1);
+    ASSERT_GT(o.UndoEntryCount, 0);
+    f->PicAlg->setValue(f->PicAlg->value() == 8 ? 9 : 8);
+    EXPECT_EQ(f->PicColours, 4);
+    EXPECT_EQ(o.PenCount, 4);
+    EXPECT_EQ(f->PicRed->count(), 3);
+    EXPECT_EQ(f->PicRed->currentIndex(), 2);
+    EXPECT_EQ(o.UndoEntryCount, 0);
+    PatFromPicture = 0;
+}
+
 } // namespace
 
 // The colour picker over an underlay picture: moving over the canvas reads
