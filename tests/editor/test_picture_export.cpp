@@ -27,6 +27,8 @@
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_ToolMenus.h"
 #include "core/b_Dialogs.h"
+#include "core/UI_TellMe.h"
+#include "core/UI_AskMe.h"
 #include <set>
 #include "platform/Process.h"
 #include "render/FreeImageWrap.h"
@@ -534,6 +536,28 @@ TEST_F(PictureExportTest, TheColourListsReduceAndAGridChangeResetsThem) {
     EXPECT_EQ(f->PicRed->count(), 3);
     EXPECT_EQ(f->PicRed->currentIndex(), 2);
     EXPECT_EQ(o.UndoEntryCount, 0);
+    // Done: after the question, the pattern is named in the open folder and
+    // the tools go away; a refused question leaves all as it was.
+    CfgFolderIN = dir_.file("designs");
+    {
+        auto ask = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& q) { q.Btn[0]->click(); });
+        QTest::mouseClick(qobject_cast<QPushButton*>(f->PicOK), Qt::LeftButton);
+    }
+    EXPECT_TRUE(f->Settings->isVisible());
+    EXPECT_EQ(WindowTable[f->WinSlot].FileName, path);
+    int told = 0;
+    {
+        auto ask = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& q) { q.Btn[1]->click(); });
+        auto tell = tmtest::WhenShown<UI_TellMe>([&](UI_TellMe& t) {
+            ++told;
+            t.Btn[0]->click();
+        });
+        QTest::mouseClick(qobject_cast<QPushButton*>(f->PicOK), Qt::LeftButton);
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(f->Settings->isVisible());
+    EXPECT_EQ(WindowTable[f->WinSlot].FileName, dir_.file("designs") + "/quadrants.kxpat");
+    EXPECT_EQ(WindowTable[f->WinSlot].FromPicture, 0);
     PatFromPicture = 0;
 }
 
