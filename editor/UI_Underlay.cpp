@@ -91,8 +91,8 @@ UI_Underlay::UI_Underlay() : ModalForm(true) {
     } lbls[6] = {{"Zoom pattern", TextId(0x4605), 150, 300, 3480, 195},
                  {"...", 0, 150, 1440, 3480, 195},
                  {"100                50                1:10", 0, 150, 1950, 3480, 195},
-                 {"150", 0, 3360, 2640, 270, 195},
-                 {"150", 0, 3360, 3420, 270, 195},
+                 {"150", 0, 3330, 2640, 465, 195},   // room for four digits
+                 {"150", 0, 3330, 3420, 465, 195},
                  {"Move picture", TextId(0x4604), 3030, 90, 3300, 195}};
     for (int i = 0; i < 6; ++i) {
         Lbl[size_t(i)] = new QLabel(QString::fromLatin1(lbls[i].Caption), this);
