@@ -831,16 +831,9 @@ void UI_SelShp::keyPressEvent(QKeyEvent* event) {
 }
 
 bool UI_SelShp::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == Prv || watched == Bdr) && event->type() == QEvent::Wheel) {
-        const auto* wheel = static_cast<QWheelEvent*>(event);
-        const int dy = wheel->angleDelta().y();
-        if (dy != 0) {
-            bool off = false;
-            // Turning towards the user (a negative angle) shows later rows.
-            WheelAction(4, dy < 0 ? 3 : -3, true, off);
-        }
-        return true;
-    }
+    // The wheel over the catalogue is the wheel control's (one row a notch);
+    // the pictures themselves never scroll by it.
+    if ((watched == Prv || watched == Bdr) && event->type() == QEvent::Wheel) return true;
     return ModalForm::eventFilter(watched, event);
 }
 

@@ -40,6 +40,7 @@
 #include "editor/UI_Info.h"
 #include "editor/UI_ShowAll.h"
 #include "editor/UI_Underlay.h"
+#include "render/FreeImageWrap.h"
 #include "wheelcontrol/ThreadmoorMW.h"
 #include "editor/UI_WholeView.h"
 #include "editor/b_PatternWindow.h"
@@ -516,8 +517,10 @@ void UI_Editor::Load() {
         SetWindowRgn(Pan, ring, true);
     }
     // 16. The underlay picture.
+    // It came with the pattern file: read as outside input, its size checked
+    // before anything is allocated.
     if (!w->PicNames[0].empty()) {
-        QImage pic(AnsiToQString(w->PicNames[0]));
+        const QImage pic = PictureLoadChecked(w->PicNames[0], kUnderlayMaxPixels);
         if (!pic.isNull()) Unl->SetPicture(pic);
     }
     // 17.

@@ -91,8 +91,8 @@ UI_Underlay::UI_Underlay() : ModalForm(true) {
     } lbls[6] = {{"Zoom pattern", TextId(0x4605), 150, 300, 3480, 195},
                  {"...", 0, 150, 1440, 3480, 195},
                  {"100                50                1:10", 0, 150, 1950, 3480, 195},
-                 {"150", 0, 3360, 2640, 270, 195},
-                 {"150", 0, 3360, 3420, 270, 195},
+                 {"150", 0, 3330, 2640, 465, 195},   // room for four digits
+                 {"150", 0, 3330, 3420, 465, 195},
                  {"Move picture", TextId(0x4604), 3030, 90, 3300, 195}};
     for (int i = 0; i < 6; ++i) {
         Lbl[size_t(i)] = new QLabel(QString::fromLatin1(lbls[i].Caption), this);
@@ -368,7 +368,7 @@ void UI_Underlay::BtnClick(int16_t index) {
     } else if (index == 19) {
         ShapeListFill(5);
         DialogTexts[0].clear();
-        const int16_t chosen = ShapeChooserShow(15, std::string(), w->UnderlayTexture);
+        const int16_t chosen = ShapeChooserShow(15, std::string(), w->UnderlayTexture());
         DialogKind = Slot;
         IgnoreErrors([&] { CursorToControl(Btn[19]); });
         QCoreApplication::processEvents();
@@ -377,7 +377,7 @@ void UI_Underlay::BtnClick(int16_t index) {
     } else if (index == 11) {
         Unl->ClearPicture();
         Unl->SetPixelSize(1, 1);
-        w->UnderlayTexture.clear();
+        w->UnderlayTexture().clear();
         w->PicNames[0].clear();
         w->UnderlayMode = 0;
         w->UnderlayPos = {0, 0};
@@ -422,7 +422,7 @@ bool UI_Underlay::PictureTake(const QImage& source, const std::string& sourceNam
         }
         if (ok) ok = UnlSave(picture, copy, failure);
     }
-    w->UnderlayTexture.clear();
+    w->UnderlayTexture().clear();
     w->UnderlayMode = 0;
     w->UnderlayPos = {0, 0};
     w->UnderlaySize = {0, 0};
@@ -475,7 +475,7 @@ bool UI_Underlay::TextureTake(const std::string& name) {
     Unl->SetPixelSize(picture.width(), picture.height());
     Unl->SetPicture(picture.convertToFormat(QImage::Format_RGB32));
     PixelsPerStitch = UnderlayFittedScale(picture.width(), picture.height(), obj->Width, obj->Height);
-    w->UnderlayTexture = name;
+    w->UnderlayTexture() = name;
     w->PicNames[0] = copy;
     w->UnderlayMode = 255;
     eventsOff_ = true;

@@ -603,20 +603,13 @@ void UI_WholeView::keyPressEvent(QKeyEvent* event) {
 }
 
 void UI_WholeView::wheelEvent(QWheelEvent* event) {
-    // Without its wheel control (not hooked): away from the user is negative.
-    const int dy = event->angleDelta().y();
-    if (dy != 0) WheelAction(dy > 0 ? -3 : 3, event->position().toPoint());
+    // The wheel is the wheel control's alone (one step a notch); what it
+    // leaves to the window does nothing here.
     event->accept();
 }
 
 bool UI_WholeView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Wheel) {
-        auto* we = static_cast<QWheelEvent*>(event);
-        auto* w = static_cast<QWidget*>(watched);
-        const int dy = we->angleDelta().y();
-        if (dy != 0) WheelAction(dy > 0 ? -3 : 3, w->mapTo(this, we->position().toPoint()));
-        return true;
-    }
+    if (event->type() == QEvent::Wheel) return true;   // the wheel control's
     return ModalForm::eventFilter(watched, event);
 }
 

@@ -58,6 +58,10 @@ void FillPress(c_Object& o, int16_t button, float x, float y, int16_t shift);
 void FillRelease(c_Object& o, int16_t button, float x, float y, int16_t shift);
 void PickerHover(c_Object& o, float x, float y, int16_t shift);
 void PickerRelease(c_Object& o, int16_t button, float x, float y, int16_t shift);
+// The colour (0x00BBGGRR) of the underlay picture under a point of the
+// canvas (fractions of it), through the placement of the picture's last
+// drawing; -1 for a window without an underlay picture or a point beside it.
+int32_t UnderlayColourAt(const c_Object& o, float x, float y);
 
 // Installs the functions above into c_Object::Editor.
 void EditorToolsInstall();

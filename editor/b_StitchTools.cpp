@@ -490,6 +490,28 @@ void PickerHover(c_Object& o, float x, float y, int16_t /*shift*/) {
     if (EditorPickerColourLink) o.PickedColour = EditorPickerColourLink(o.OwnerWindow, x, y);
 }
 
+int32_t UnderlayColourAt(const c_Object& o, float x, float y) {
+    const WindowSlot* w = WindowIfUsed(o.OwnerWindow);
+    if (!w || w->PicNames[0].empty()) return -1;
+    const PictureBox* under = BoxOf(o.UnderlayBox[0]);
+    if (!under || under->Image().isNull()) return -1;
+    // The pointer in twips from the canvas's corner, then the part of the
+    // view that the picture covered when it was last drawn.
+    const double px = double(x) * w->ViewCount[0] * o.ZoomX[0];
+    const double py = double(y) * w->ViewCount[1] * o.ZoomY[0];
+    const std::array<float, 8>& m = o.UnderlayMap;
+    if (!(m[6] > 0.0f && m[7] > 0.0f) || !std::isfinite(px) || !std::isfinite(py)) return -1;
+    if (px < m[4] || px > double(m[4]) + m[6] || py < m[5] || py > double(m[5]) + m[7]) return -1;
+    const int32_t tx = CLng(TwipsPerPixelX), ty = CLng(TwipsPerPixelY);
+    if (tx <= 0 || ty <= 0) return -1;
+    const int32_t sx = CLng((px - m[4]) / m[6] * m[2] + m[0]) / tx;
+    const int32_t sy = CLng((py - m[5]) / m[7] * m[3] + m[1]) / ty;
+    const QImage& img = under->Image();
+    if (sx < 0 || sy < 0 || sx >= img.width() || sy >= img.height()) return -1;
+    const QRgb q = img.pixel(sx, sy);
+    return RGB(uint8_t(qRed(q)), uint8_t(qGreen(q)), uint8_t(qBlue(q))).ToLong();
+}
+
 void PickerRelease(c_Object& o, int16_t button, float x, float y, int16_t shift) {
     WindowSlot* w = WindowIfUsed(o.OwnerWindow);
     if (!w) return;

@@ -30,6 +30,7 @@
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
 #include "render/FreeImageWrap.h"
+#include "render/b_BitmapColors.h"
 #include "render/b_StitchTextures.h"
 #include "wheelcontrol/ThreadmoorMW.h"
 
@@ -167,6 +168,7 @@ UI_Settings::UI_Settings() : ModalForm(true) {
     RealisticSwatchesDraw(false);
     EmbBackSwatchesDraw();
     PickerCursorsSet();
+    CursorSetPicturesDraw();
     Mou[size_t(std::clamp<int>(CfgCursrSet, 0, 1))]->setChecked(true);
     Hdr->raise();
     Ftr->raise();
@@ -734,14 +736,36 @@ void UI_Settings::StitchPickerRender() {
 }
 
 void UI_Settings::KindPickerRender(PictureBox* picker, int rows) {
+    // Each row shows its kind's texture shaded in the skin's colour, as its
+    // swatch will; the loader is given back the chosen kind afterwards.
+    const bool thread = picker == Tex20[1];
+    int16_t& kind = thread ? CfgRealThID : CfgRealBdID;
+    bool& ready = thread ? ThreadTextureReady : BeadTextureReady;
+    const int16_t keptKind = kind, keptOn = CfgRealThrd;
     QImage img(kSetKindPickerW, rows * 24, QImage::Format_RGB32);
-    img.fill(Qt::white);
+    img.fill(QColor(SkinColors[1].Red(), SkinColors[1].Green(), SkinColors[1].Blue()));
     QPainter g(&img);
+    g.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (int k = 0; k < rows; ++k) {
-        g.fillRect(QRect(4, k * 24 + 2, kSetKindPickerW - 8, 20), QColor::fromHsv((k * 53) % 360, 120, 200));
-        g.drawText(QRect(0, k * 24, kSetKindPickerW, 24), Qt::AlignCenter, QString::number(k));
+        const QRect cell(2, k * 24 + 2, kSetKindPickerW - 4, 20);
+        kind = int16_t(k);
+        ready = false;
+        QImage tex;
+        IgnoreErrors([&] {
+            if (thread) TextureLoadThread(SkinColors[1]);
+            else TextureLoadBead(SkinColors[1]);
+            tex = RealThrBox(thread ? 1 : 3).Image();
+        });
+        if (!tex.isNull())
+            g.drawImage(cell, tex, thread ? QRect(0, 0, std::min(40, tex.width()), std::min(20, tex.height()))
+                                          : QRect(0, 0, std::min(26, tex.width()), std::min(13, tex.height())));
+        else
+            g.fillRect(cell, QColor::fromHsv((k * 53) % 360, 120, 200));
     }
     g.end();
+    kind = keptKind;
+    CfgRealThrd = keptOn;
+    ready = false;
     picker->SetPicture(img);
 }
 
@@ -760,23 +784,84 @@ void UI_Settings::EmbBackSwatchesDraw() {
 }
 
 void UI_Settings::RealisticSwatchesDraw(bool apply) {
-    for (PictureBox* s : {Tex20[0], Tex40[0]}) {
-        s->SetBackColor(SkinColors[1]);
-        s->Cls();
-        if (CfgRealThrd != 0) {
-            QImage img = s->Image();
+    // A swatch gets the part of the texture box that it shows, stretched to
+    // its own size; a texture that could not be prepared leaves what the
+    // loader drew.
+    const auto show = [](PictureBox* swatch, const DrawSurface& texture, int w, int h) {
+        swatch->ClearPicture();
+        swatch->SetBackColor(SkinColors[1]);
+        swatch->Cls();
+        QImage img = swatch->Image();
+        const QImage& tex = texture.Image();
+        if (!tex.isNull()) {
             QPainter g(&img);
-            const int kind = s == Tex20[0] ? CfgRealThID : CfgRealBdID;
-            g.fillRect(QRect(2, 2, 36, 16), QColor::fromHsv((kind * 53) % 360, 120, int(120 + 100 * CfgRealThCo)));
-            g.end();
-            s->SetPicture(img);
-        } else {
+            g.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            g.drawImage(QRect(0, 0, swatch->PixelWidth(), swatch->PixelHeight()), tex,
+                        QRect(0, 0, std::min(w, tex.width()), std::min(h, tex.height())));
+        }
+        swatch->SetPicture(img);
+    };
+    if (CfgRealThrd != 0) {
+        IgnoreErrors([&] { TextureLoadThread(SkinColors[1]); });
+        show(Tex20[0], RealThrBox(1), 40, 20);
+        IgnoreErrors([&] { TextureLoadBead(SkinColors[1]); });
+        show(Tex40[0], RealThrBox(3), 26, 13);
+    } else {
+        for (PictureBox* s : {Tex20[0], Tex40[0]}) {
+            s->ClearPicture();
+            s->SetBackColor(SkinColors[1]);
+            s->Cls();
             s->PictureFromImage();
         }
     }
     if (apply) {
         StripTop[0] = -1;
         if (WindowCount() > 0 && CurrentWindow > 0) WindowFlagsSet(CurrentWindow, 1, false);
+    }
+}
+
+QImage CursorSetsPicture() {
+    QImage img(50, 64, QImage::Format_RGB32);
+    img.fill(qRgb(255, 0, 255));
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing, false);
+    // The same three pointers in each set: arrow, cross-hair and hand;
+    // the second set draws them larger, white on a thick black edge.
+    for (int set = 0; set < 2; ++set) {
+        const int top = 32 * set;
+        const double k = set == 0 ? 1.0 : 1.45;
+        const QColor fill = set == 0 ? QColor(Qt::black) : QColor(Qt::white);
+        const QColor edge = set == 0 ? QColor(Qt::white) : QColor(Qt::black);
+        g.setPen(QPen(edge, set == 0 ? 1.0 : 1.6));
+        g.setBrush(fill);
+        const QPointF arrow[] = {{0, 0}, {0, 13}, {3, 10}, {5.5, 15}, {7.5, 14}, {5, 9}, {9, 9}};
+        QPolygonF a;
+        for (const QPointF& p : arrow) a << QPointF(2 + p.x() * k, top + 2 + p.y() * k);
+        g.drawPolygon(a);
+        const double cx = 23.0, cy = top + 12.0, r = 6.0 * k;
+        g.setPen(QPen(edge, set == 0 ? 3.0 : 4.0));
+        g.drawLine(QPointF(cx - r, cy), QPointF(cx + r, cy));
+        g.drawLine(QPointF(cx, cy - r), QPointF(cx, cy + r));
+        g.setPen(QPen(fill, set == 0 ? 1.0 : 2.0));
+        g.drawLine(QPointF(cx - r, cy), QPointF(cx + r, cy));
+        g.drawLine(QPointF(cx, cy - r), QPointF(cx, cy + r));
+        g.setPen(QPen(edge, set == 0 ? 1.0 : 1.6));
+        const QPointF hand[] = {{2, 0}, {4, 0}, {4, 6}, {9, 7}, {9, 14}, {2, 14}, {0, 8}, {2, 8}};
+        QPolygonF h;
+        for (const QPointF& p : hand) h << QPointF(36 + p.x() * k * 0.9, top + 2 + p.y() * k);
+        g.drawPolygon(h);
+    }
+    g.end();
+    return img;
+}
+
+void UI_Settings::CursorSetPicturesDraw() {
+    const QColor back = palette().color(QPalette::Window);
+    Cur[0]->SetPicture(CursorSetsPicture());
+    PictureReplaceColor(*Cur[0], Color(0xFF00FF), RGB(uint8_t(back.red()), uint8_t(back.green()), uint8_t(back.blue())));
+    for (int k = 1; k <= 2; ++k) {
+        Cur[size_t(k)]->SetPicture(Cur[0]->Image().copy(0, 32 * (k - 1), 50, 32));
+        Cur[size_t(k)]->update();
     }
 }
 

@@ -104,6 +104,9 @@ public:
     void EmbBackSwatchesDraw();
     void RealisticSwatchesDraw(bool apply);
     void PickerCursorsSet();
+    // Cur(0) gets the pictures of both cursor sets; Cur(1) and Cur(2) show
+    // one each on the dialog's background.
+    void CursorSetPicturesDraw();
 
 protected:
     void WriteResults(int choice) override;
@@ -122,6 +125,11 @@ private:
     void StitchPickerRender();
     void KindPickerRender(PictureBox* picker, int rows);
 };
+
+// The pictures of the two cursor sets one above the other, 50 x 64 pixels:
+// the standard set in the upper half, the large set in the lower, on
+// magenta (0xFF00FF), which stands for the background they are shown on.
+QImage CursorSetsPicture();
 
 // View > Settings...: the dialog over the main window; its change bits that
 // could not be applied are left in DialogKind.

@@ -147,14 +147,11 @@ protected:
             else if (watched == p.pPal || watched == p.cPal) WheelTarget = 0;
             return false;
         }
+        // The wheel over the lists is the wheel control's (one step a
+        // notch); the lists do not scroll by it themselves.
         if (event->type() == QEvent::Wheel &&
-            (watched == p.CsFrm || watched == p.LbFrm || watched == p.SmChr[0])) {
-            const auto* wheel = static_cast<QWheelEvent*>(event);
-            bool off = false;
-            // A notch towards the user scrolls down the list.
-            MainWheelAction(4, -wheel->angleDelta().y() / 40, true, off);
+            (watched == p.CsFrm || watched == p.LbFrm || watched == p.SmChr[0]))
             return true;
-        }
         return false;
     }
 };

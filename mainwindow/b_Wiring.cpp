@@ -26,6 +26,8 @@
 #include "editor/UI_WholeView.h"
 #include "editor/b_CanvasMouse.h"
 #include "editor/b_EditorTools.h"
+#include "editor/UI_Underlay.h"
+#include "render/FreeImageWrap.h"
 #include "editor/b_PatternWindow.h"
 #include "formats/b_BatchConvert.h"
 #include "formats/b_OwnFileTest.h"
@@ -181,7 +183,6 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING(ForwardDialogs.CharmStyle, "The charm style dialog is not built yet."),
         TM_MISSING(CharmCommands.GradientDialog, "The charm colour dialog is not built yet."),
         // Picture import.
-        TM_MISSING_QUIET(EditorPickerColourLink, "The colour picker on pictures is not built yet.", int32_t(-1)),
         // Libraries, lessons and the online parts.
         TM_MISSING_QUIET(CharmCountLink, "The charm library is not built yet.", int16_t(0)),
         // The pointer lines over the main window.
@@ -376,10 +377,15 @@ void ObjectLinksInstall() {
     c_Object::MouseDownLink = [](c_Object& o, int16_t button, float x, float y, int16_t shift) {
         o.MouseDown(button, x, y, shift);
     };
+    // The colour picker reads the underlay picture under the pointer.
+    EditorPickerColourLink = [](int16_t slot, float fx, float fy) -> int32_t {
+        auto o = ObjectOfWindowIfAny(slot);
+        return o ? UnderlayColourAt(*o, fx, fy) : -1;
+    };
     // Undo of a view change puts back the underlay picture of its file.
     c_Object::UndoUnderlayReload = [](c_Object& o, const std::string& file) {
         auto* box = qobject_cast<PictureBox*>(o.UnderlayBox[0].data());
-        const QImage picture(AnsiToQString(file));
+        const QImage picture = PictureLoadChecked(file, kUnderlayMaxPixels);
         if (box && !picture.isNull()) box->SetPicture(picture);
     };
     CharmCommands.MenuClick = [](c_Object& o, int16_t command, const std::string& text, int32_t value) {
@@ -529,6 +535,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(c_Object::Editor.PickerHover, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::Editor.PickerRelease, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::UndoUnderlayReload, LinkKind::Wired, ""),
+            TM_LINK_ROW(EditorPickerColourLink, LinkKind::Wired, ""),
             TM_LINK_ROW(PictureImportLink, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCommands.MenuClick, LinkKind::Wired, ""),
             TM_LINK_ROW(ConversionHost.OpenWindow, LinkKind::Wired, ""),

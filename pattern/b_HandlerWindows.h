@@ -121,12 +121,13 @@ struct WindowSlot {
     int16_t Behavior = 0;                    // 1: the behaviour bit of the setting Behavior was set
     uint8_t FolderKind = 0;                  // DesignFolderKind of FileName
     uint8_t CraftKind = 0;                   // 0 cross stitch, 1 knitting, 2 latch hook
-    std::array<std::string, 2> PicNames;     // [0] underlay picture file, [1] cutout-shape picture
+    // [0] underlay picture file; [1] the paper texture taken as underlay
+    // (UnderlayTexture). Both travel in the pattern file's view record.
+    std::array<std::string, 2> PicNames;
     uint8_t UnderlayMode = 0;                // 1..252 pixels per stitch; 253/254/255 fitted
     std::array<int16_t, 2> UnderlayPos{};    // cell position (column, row) of its corner
     std::array<int16_t, 2> UnderlaySize{};   // width and height in stitches
     uint8_t UnderlayFade = 0;                // 0 none, 1..9 fading 10..90 %, 10 hidden
-    std::string UnderlayTexture;             // the paper taken as underlay ("" another picture)
     std::string FrameShape;                  // frame shape drawn around the pattern
     uint8_t FrameNoShadow = 0;               // 1: the frame description holds "NOSHADOW"
     std::string MountShape;                  // mount (cutout) shape, "" none
@@ -169,6 +170,11 @@ struct WindowSlot {
     uint8_t MarkerActive = 0;                // 1 while a ruler marker is handled
     uint8_t CharmHide = 0;                   // bit 1: charms hidden
     std::array<int16_t, 5> QuiltState{};     // behaviour words the quilting editor writes
+
+    // The paper texture taken as underlay: its file name without folder and
+    // extension, "" for any other picture.
+    std::string& UnderlayTexture() { return PicNames[1]; }
+    const std::string& UnderlayTexture() const { return PicNames[1]; }
 };
 
 // The fixed table of records -1..64.

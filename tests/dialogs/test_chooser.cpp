@@ -5,6 +5,11 @@
 // option and the mask catalogue's cached picture.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWheelEvent>
+
+#include "wheelcontrol/ThreadmoorMW.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -252,6 +257,22 @@ TEST_F(ChooserTest, TheCurrentItemIsMarkedAndScrolledTo) {
             EXPECT_EQ(f.Sld->value(), 3);
             f.WheelAction(4, -3, false, off);
             EXPECT_TRUE(off);
+            EXPECT_EQ(f.Sld->value(), 3);
+            // The wheel itself over the catalogue: four small touchpad steps
+            // toward the user are one notch, one row on; a notch away is
+            // one row back.
+            const auto turn = [&](int dy) {
+                const QPointF at(10, 10);
+                QWheelEvent e(at, f.Prv->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+                QApplication::sendEvent(f.Prv, &e);
+            };
+            f.Wheel->SetHwnd(&f);
+            for (int i = 0; i < 3; ++i) turn(-30);
+            EXPECT_EQ(f.Sld->value(), 3);
+            turn(-30);
+            EXPECT_EQ(f.Sld->value(), 4);
+            turn(120);
             EXPECT_EQ(f.Sld->value(), 3);
             // Mat 27 is tile 28: its place in the catalogue does not move.
             f.PrvMouseUp(1, 3.5f * 1440.0f, 6.5f * 1440.0f);

@@ -27,11 +27,16 @@
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_ToolMenus.h"
 #include "core/b_Dialogs.h"
+#include "core/UI_TellMe.h"
+#include "core/UI_AskMe.h"
 #include <set>
 #include "platform/Process.h"
 #include "render/FreeImageWrap.h"
 #include "render/b_PictureToPattern.h"
 #include "render/b_WorkPictures.h"
+#include "render/b_Redraw.h"
+#include <QApplication>
+#include <QMouseEvent>
 #include "core/c_Lang.h"
 #include <QLabel>
 #include <QScrollBar>
@@ -406,13 +411,53 @@ TEST_F(PictureExportTest, TheUnderlayDialogSetsTheWindowsUnderlayFields) {
     FolderPapers = std::string(TM_SOURCE_DIR) + "/resources/Papers";
     ASSERT_TRUE(d.TextureTake("001-Parchment")) << d.Failure;
     EXPECT_EQ(w.UnderlayMode, 255);
-    EXPECT_EQ(w.UnderlayTexture, "001-Parchment");
+    EXPECT_EQ(w.UnderlayTexture(), "001-Parchment");
     EXPECT_TRUE(d.Typ[3]->isChecked());
     EXPECT_FALSE(d.TextureTake("../../etc/passwd"));
-    EXPECT_EQ(w.UnderlayTexture, "001-Parchment");
+    EXPECT_EQ(w.UnderlayTexture(), "001-Parchment");
     d.show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(Shot(d, "underlay_dialog.png"));
+    FolderPapers.clear();
+}
+
+// A paper taken as underlay is saved with the pattern: opening the file in
+// another window gives it the same paper name, mode and picture bytes in a
+// working copy of its own; the undo step of the dialog takes the paper back.
+TEST_F(PictureExportTest, APaperUnderlayTravelsWithThePatternFile) {
+    etest::LivePattern(40, 30, 3);
+    UI_Editor* a = OpenWindow();
+    ASSERT_NE(a, nullptr);
+    const int16_t slotA = CurrentWindow;
+    FolderPapers = std::string(TM_SOURCE_DIR) + "/resources/Papers";
+    {
+        DialogKind = slotA;
+        UI_Underlay d;
+        ASSERT_TRUE(d.TextureTake("001-Parchment")) << d.Failure;
+    }
+    const WindowSlot& wa = WindowTable[slotA];
+    ASSERT_EQ(wa.UnderlayTexture(), "001-Parchment");
+    const std::string file = dir_.file("paper.kxpat");
+    a->WinObject->ClassContentSave(file, 0, 0);
+
+    UI_Editor* b = OpenWindow();
+    ASSERT_NE(b, nullptr);
+    const int16_t slotB = CurrentWindow;
+    ASSERT_NE(slotB, slotA);
+    b->WinObject->ClassContentLoad(file, 1, 0, 0, 0, 0);
+    ASSERT_FALSE(ContentLoadFailed);
+    const WindowSlot& wb = WindowTable[slotB];
+    EXPECT_EQ(wb.UnderlayTexture(), "001-Parchment");
+    EXPECT_EQ(wb.UnderlayMode, 255);
+    EXPECT_EQ(wb.UnderlaySize, wa.UnderlaySize);
+    ASSERT_FALSE(wb.PicNames[0].empty());
+    EXPECT_NE(wb.PicNames[0], wa.PicNames[0]);
+    EXPECT_EQ(tmtest::ReadFile(wb.PicNames[0]), tmtest::ReadFile(FolderPapers + "/001-Parchment.png"));
+
+    // The dialog's undo step puts the window back as it was before.
+    a->WinObject->UndoLoad(0);
+    EXPECT_EQ(WindowTable[slotA].UnderlayTexture(), "");
+    EXPECT_TRUE(WindowTable[slotA].PicNames[0].empty());
     FolderPapers.clear();
 }
 
@@ -453,4 +498,158 @@ TEST_F(PictureExportTest, ThePictureToolsRebuildThePatternFromItsPicture) {
     PatFromPicture = 0;
 }
 
+// The colour lists of the picture tools: a number of colours chosen from
+// the actual colours holds through the other tools; a new colour grid
+// resets it to every colour found and clears the undo history.
+TEST_F(PictureExportTest, TheColourListsReduceAndAGridChangeResetsThem) {
+    // Four quadrants of four colours far apart.
+    QImage pic(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            pic.setPixel(x, y, x < 20 ? (y < 15 ? qRgb(250, 250, 250) : qRgb(200, 20, 20))
+                                      : (y < 15 ? qRgb(20, 180, 20) : qRgb(20, 20, 200)));
+    const std::string path = dir_.file("quadrants.png");
+    ASSERT_TRUE(pic.save(QString::fromStdString(path), "PNG"));
+    RgbPaletteBuilt = 0;
+    ASSERT_TRUE(PictureToPattern(path, 12, WorkPicture(WorkPictureKind::AnyObjDsp, 0),
+                                 WorkPicture(WorkPictureKind::AnyObjDsp, 1), 250, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0));
+    UI_Editor* f = OpenWindow();
+    ASSERT_NE(f, nullptr);
+    WindowTable[f->WinSlot].FileName = path;
+    c_Object& o = *f->WinObject;
+    ASSERT_EQ(o.PenCount, 4);
+    // Two colours from the list of actual colours.
+    f->PicRed->setCurrentIndex(0);
+    emit f->PicRed->activated(0);
+    EXPECT_EQ(f->PicColours, 2);
+    EXPECT_EQ(o.PenCount, 2);
+    // Another tool keeps the two colours.
+    f->PicBri->setValue(10);
+    EXPECT_EQ(o.PenCount, 2);
+    EXPECT_EQ(f->PicRed->currentIndex(), 0);
+    // A new grid of possible colours: all four again, the list ends at 4.
+    o.UndoSave(1);
+    ASSERT_GT(o.UndoEntryCount, 0);
+    f->PicAlg->setValue(f->PicAlg->value() == 8 ? 9 : 8);
+    EXPECT_EQ(f->PicColours, 4);
+    EXPECT_EQ(o.PenCount, 4);
+    EXPECT_EQ(f->PicRed->count(), 3);
+    EXPECT_EQ(f->PicRed->currentIndex(), 2);
+    EXPECT_EQ(o.UndoEntryCount, 0);
+    // Done: after the question, the pattern is named in the open folder and
+    // the tools go away; a refused question leaves all as it was.
+    CfgFolderIN = dir_.file("designs");
+    {
+        auto ask = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& q) { q.Btn[0]->click(); });
+        QTest::mouseClick(qobject_cast<QPushButton*>(f->PicOK), Qt::LeftButton);
+    }
+    EXPECT_TRUE(f->Settings->isVisible());
+    EXPECT_EQ(WindowTable[f->WinSlot].FileName, path);
+    int told = 0;
+    {
+        auto ask = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& q) { q.Btn[1]->click(); });
+        auto tell = tmtest::WhenShown<UI_TellMe>([&](UI_TellMe& t) {
+            ++told;
+            t.Btn[0]->click();
+        });
+        QTest::mouseClick(qobject_cast<QPushButton*>(f->PicOK), Qt::LeftButton);
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(f->Settings->isVisible());
+    EXPECT_EQ(WindowTable[f->WinSlot].FileName, dir_.file("designs") + "/quadrants.kxpat");
+    EXPECT_EQ(WindowTable[f->WinSlot].FromPicture, 0);
+    PatFromPicture = 0;
+}
+
 } // namespace
+
+// The colour picker over an underlay picture: moving over the canvas reads
+// the picture's colour under the pointer, the click makes it a pen of the
+// pattern; beside the picture or without one nothing is read.
+TEST_F(PictureExportTest, ThePickerTakesTheUnderlayColourUnderThePointer) {
+    etest::LivePattern(40, 30, 3);
+    for (int32_t y = 1; y <= 30; ++y)
+        for (int32_t x = 1; x <= 40; ++x) CellGrid(x, y) = 0;
+    UI_Editor* f = OpenWindow();
+    ASSERT_NE(f, nullptr);
+    const int16_t slot = CurrentWindow;
+    c_Object& o = *f->WinObject;
+    // Left half red, right half blue, a green band over the top tenth.
+    QImage pic(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            pic.setPixel(x, y, y < 30 ? qRgb(0, 200, 0) : x < 200 ? qRgb(230, 10, 20) : qRgb(20, 40, 210));
+    {
+        DialogKind = slot;
+        UI_Underlay d;
+        ASSERT_TRUE(d.PictureTake(pic, "-.bmp")) << d.Failure;
+    }
+    ASSERT_EQ(WindowTable[slot].UnderlayMode, 10);   // the picture spans the pattern
+    WindowTable[slot].Tool = kToolPicker;
+    PickerUnderlayMode = 1;
+    const auto moveTo = [&](double fx, double fy) {
+        const QPointF at(fx * f->Prv->width(), fy * f->Prv->height());
+        QMouseEvent move(QEvent::MouseMove, at, f->Prv->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(f->Prv, &move);
+        return o.PickedColour;
+    };
+    struct Case {
+        double fx, fy;
+        int32_t colour;
+    } cases[] = {{0.1, 0.5, 0x140AE6}, {0.45, 0.2, 0x140AE6}, {0.55, 0.2, 0xD22814}, {0.9, 0.9, 0xD22814},
+                 {0.3, 0.05, 0x00C800}, {0.7, 0.08, 0x00C800}, {0.7, 0.12, 0xD22814}};
+    for (const Case& c : cases) EXPECT_EQ(moveTo(c.fx, c.fy), c.colour) << c.fx << "," << c.fy;
+    EXPECT_EQ(f->PInf->text().toStdString(), LangText(0x400D));
+
+    // A click takes the colour as a pen of its own and makes it current.
+    const int16_t pens = o.PenCount;
+    const QPoint at(int(0.2 * f->Prv->width()), int(0.5 * f->Prv->height()));
+    moveTo(0.2, 0.5);
+    QTest::mousePress(f->Prv, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(f->Prv, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(o.PenCount, pens + 1);
+    EXPECT_EQ(o.Pens[size_t(o.PenCount)].Colors[1], Color(0x140AE6));
+    EXPECT_EQ(o.Pens[size_t(o.PenCount)].MakerName[1], "RGB");
+
+    // Moved to the right by whole stitches, the picture leaves the left
+    // columns bare: nothing is read there.
+    WindowTable[slot].UnderlayPos[0] = -20;
+    tme::Redraw(o, 0, 0);
+    EXPECT_EQ(moveTo(0.1, 0.5), -1);
+    EXPECT_EQ(moveTo(0.9, 0.5), 0x140AE6);
+    // Without a picture nothing is read.
+    WindowTable[slot].PicNames[0].clear();
+    EXPECT_EQ(moveTo(0.9, 0.5), -1);
+    PickerUnderlayMode = 0;
+}
+
+// The underlay picture that came with a pattern file is outside input when
+// the window opens: a sound one is shown, a damaged one or one that claims
+// a giant size leaves the window without a picture.
+TEST_F(PictureExportTest, AnOpeningWindowReadsItsUnderlayPictureAsOutsideInput) {
+    // A PNG header that claims 60000 x 60000 pixels, with no pixels after it.
+    std::string giant("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60\x08\x02\0\0\0", 29);
+    giant += std::string(4, '\0');
+    QImage sound(40, 30, QImage::Format_RGB32);
+    sound.fill(qRgb(1, 2, 3));
+    ASSERT_TRUE(sound.save(QString::fromStdString(dir_.file("sound.png")), "PNG"));
+    PictureSaveAny(sound, dir_.file("sound.tga"));   // the dialog takes Targa pictures too
+    tmtest::WriteFile(dir_.file("giant.png"), giant);
+    tmtest::WriteFile(dir_.file("damaged.png"), "\x89PNG\r\n\x1a\nnot really");
+    struct Case {
+        const char* file;
+        int width;   // 0: no picture
+    } cases[] = {{"sound.png", 40}, {"sound.tga", 40}, {"giant.png", 0}, {"damaged.png", 0}};
+    for (const Case& c : cases) {
+        etest::LivePattern(20, 20, 2);
+        const int16_t slot = WindowOfLive();
+        WindowTable[slot].PicNames[0] = dir_.file(c.file);
+        ASSERT_TRUE(PatternWindowOpen(slot)) << c.file;
+        UI_Editor* f = EditorOfSlot(slot);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->Unl->HasPicture() ? f->Unl->Picture().width() : 0, c.width) << c.file;
+        WindowFlagsClear(slot, 0x80);
+        f->CloseFromProgram();
+        QCoreApplication::processEvents();
+    }
+}

@@ -1,7 +1,9 @@
 // The built editor under a real X server with a window manager: a PNG
 // opened as a pattern, the wheel zooming its view a step a notch, and
 // Tools > Picture creation tool writing the view as a BMP that the
-// independent reader checks.
+// independent reader checks, the pattern saved and decoded, the wheel over
+// the whole view (a zoom step a notch) and over the settings dialog (16
+// pixels a notch).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>

@@ -21,6 +21,8 @@
 #include "mainwindow/UI_Settings.h"
 #include "pattern/b_HandlerWindows.h"
 #include "platform/PictureBox.h"
+#include "pattern/b_Skins.h"
+#include "render/b_StitchTextures.h"
 #include "wheelcontrol/ThreadmoorMW.h"
 
 namespace {
@@ -233,6 +235,106 @@ TEST_F(SettingsDialogTest, TheWheelScrollsTheDialogAndTheSettingsAreWritten) {
     EXPECT_EQ(BusyCounter, busy);
     const std::string cfg = tmtest::ReadFile(ConfigFile);
     EXPECT_NE(cfg.find("DispGrdC=2"), std::string::npos) << cfg.substr(0, 400);
+}
+
+// The thread and bead swatches show the chosen textures shaded in the
+// skin's colour; with realistic threads off they are plain. The two
+// cursor-set pictures come from one picture whose magenta is the dialog's
+// background.
+TEST_F(SettingsDialogTest, SwatchesShowTheTexturesAndTheCursorSetsTheirPictures) {
+    const std::string savedGui = FolderGUI;
+    FolderGUI = std::string(TM_SOURCE_DIR) + "/resources/GUI";
+    const auto uniform = [](const QImage& img, QRgb c) {
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) != (c & 0xFFFFFF)) return false;
+        return true;
+    };
+    const auto same = [](const QImage& a, const QImage& b) {
+        return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+    };
+    const QRgb skin1 = qRgb(SkinColors[1].Red(), SkinColors[1].Green(), SkinColors[1].Blue());
+    CfgRealThrd = -1;
+    CfgRealThID = 2;
+    CfgRealBdID = 1;
+    ThreadTextureReady = BeadTextureReady = false;
+    UI_Settings d;
+    // Drawing the pickers' rows leaves the choices as they were.
+    EXPECT_EQ(CfgRealThID, 2);
+    EXPECT_EQ(CfgRealBdID, 1);
+    EXPECT_EQ(CfgRealThrd, -1);
+    // The thread swatch is the tinted texture's top-left 40 x 20 pixels.
+    const QImage thread2 = d.Tex20[0]->Image();
+    ASSERT_FALSE(RealThrBox(1).Image().isNull());
+    EXPECT_TRUE(same(thread2, RealThrBox(1).Image().copy(0, 0, 40, 20)));
+    EXPECT_FALSE(uniform(thread2, thread2.pixel(0, 0)));
+    // The bead swatch: the tinted bead texture's 26 x 13 corner stretched
+    // over it, so both have about the same mean colour.
+    const QImage bead = d.Tex40[0]->Image();
+    EXPECT_FALSE(uniform(bead, bead.pixel(0, 0)));
+    const auto mean = [](const QImage& img) {
+        double r = 0, g = 0, b = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb p = img.pixel(x, y);
+                r += qRed(p);
+                g += qGreen(p);
+                b += qBlue(p);
+            }
+        const double n = double(img.width()) * img.height();
+        return std::array<double, 3>{r / n, g / n, b / n};
+    };
+    const auto m = mean(bead), t = mean(RealThrBox(3).Image().copy(0, 0, 26, 13));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m[size_t(k)], t[size_t(k)], 6.0) << k;
+    // Another thread kind from its picker: the swatch follows.
+    d.SwatchClick(20);
+    d.PickerMouseDown(d.Tex20[1], 10.0f, 5.5f * float(d.Tex20[1]->height() * 15) / 14.0f);
+    EXPECT_EQ(CfgRealThID, 5);
+    EXPECT_TRUE(same(d.Tex20[0]->Image(), RealThrBox(1).Image().copy(0, 0, 40, 20)));
+    EXPECT_FALSE(same(d.Tex20[0]->Image(), thread2));
+    // Each picker row shows what its kind's swatch shows.
+    const int rowH = d.Tex20[1]->PixelHeight() / 14;
+    EXPECT_TRUE(same(d.Tex20[1]->Image().copy(2, 5 * rowH + 2, 40, 20), d.Tex20[0]->Image()));
+    EXPECT_TRUE(same(d.Tex20[1]->Image().copy(2, 2 * rowH + 2, 40, 20), thread2));
+    EXPECT_TRUE(same(d.Tex40[1]->Image().copy(2, 1 * rowH + 2, 40, 20), bead));
+    EXPECT_FALSE(same(d.Tex40[1]->Image().copy(2, 0 * rowH + 2, 40, 20), bead));
+    d.show();
+    d.Sld->setValue(d.Sld->maximum());
+    QCoreApplication::processEvents();
+    QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
+    EXPECT_TRUE(d.grab().save(QString::fromLatin1(tmtest::ShotsDir()) + "/settings_swatches.png"));
+    d.SwatchClick(20);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d.grab().save(QString::fromLatin1(tmtest::ShotsDir()) + "/settings_thread_picker.png"));
+    d.SwatchClick(20);
+    EXPECT_FALSE(d.Tex20[1]->isVisible());
+    // Realistic threads off: both swatches plain in the skin's colour.
+    d.Box[10]->click();
+    EXPECT_EQ(CfgRealThrd, 0);
+    EXPECT_TRUE(uniform(d.Tex20[0]->Image(), skin1));
+    EXPECT_TRUE(uniform(d.Tex40[0]->Image(), skin1));
+
+    // Cursor sets: no magenta left, the corner is the dialog's background,
+    // each half of the whole picture, and the two sets differ.
+    const QRgb back = d.palette().color(QPalette::Window).rgb();
+    const QImage whole = d.Cur[0]->Image();
+    for (int k = 1; k <= 2; ++k) {
+        const QImage c = d.Cur[size_t(k)]->Image();
+        ASSERT_EQ(c.size(), QSize(50, 32));
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 50; ++x) ASSERT_NE(c.pixel(x, y) & 0xFFFFFF, 0xFF00FFu) << k << ": " << x << "," << y;
+        EXPECT_EQ(c.pixel(49, 31) & 0xFFFFFF, back & 0xFFFFFF);
+        EXPECT_FALSE(uniform(c, back));
+        EXPECT_TRUE(same(c, whole.copy(0, 32 * (k - 1), 50, 32)));
+    }
+    EXPECT_FALSE(same(d.Cur[1]->Image(), d.Cur[2]->Image()));
+    // A click on a set's picture chooses it without change bits.
+    DialogKind = 0;
+    QTest::mouseClick(d.Cur[2], Qt::LeftButton);
+    EXPECT_EQ(CfgCursrSet, 1);
+    EXPECT_TRUE(d.Mou[1]->isChecked());
+    EXPECT_EQ(DialogKind, 0);
+    FolderGUI = savedGui;
 }
 
 } // namespace

@@ -13,6 +13,8 @@ and the symbols panel, gives the pen the character of the symbol grid's cell
 in column 3, row 2 (code 49), stitches a line of full crosses with the new
 pen (the panels stay open beside the pattern window), saves with Ctrl+S and checks the saved file with the
 independent decoder: a pen DMC 321 with symbol 49 holds the line's cells.
+Before it ends, the wheel over the symbols table moves it one step (18
+pixels) down for a notch toward the user and back up for a notch away.
 Screenshots of the three panels: SHOTS_DIR/colour-avail.png,
 colour-props.png, colour-symbols.png.
 
@@ -30,6 +32,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
+import xvfb_pictures as xpic  # noqa: E402
 
 SKIP = 77
 LINE = [(c, 6) for c in range(4, 10)]
@@ -186,6 +189,25 @@ def session(program, pattern, shots):
             xs.xdotool("key", "ctrl+s")
             xs.wait_for("the save", lambda: os.stat(pattern).st_mtime_ns != before, 30)
             time.sleep(1.0)
+            # The wheel over the symbols table moves it 270 twips (18 pixels)
+            # a notch: down for a notch toward the user, back for one away.
+            mx, my = st.geometry(main)[:2]
+            gx, gy = cx + props_w + int(90 / TW), cy + up + int(450 / TW)
+            xs.xdotool("mousemove", "--sync", str(gx + 4 * cell), str(gy + 8 * cell))
+            time.sleep(1.5)
+            band = (gx - mx + 4, gx - mx + 6 * cell, gy - my + 4, gy - my + 16 * cell)
+            shifts = []
+            last = st.picture(main)
+            for button in ("5", "4"):
+                xs.xdotool("click", button)
+                time.sleep(0.8)
+                now = st.picture(main)
+                shifts.append(xpic.content_shift(last, now, *band))
+                last = now
+            xs.screenshot(os.path.join(shots, "colour-symbols-wheel.png"))
+            if shifts != [18, -18]:
+                raise SystemExit("the wheel over the symbols table moved it %s pixels for a notch down and one up"
+                                 % shifts)
             editor.terminate()
             work = os.path.join(root, "check")
             os.makedirs(work)

@@ -14,7 +14,13 @@ pattern in a window of its own (one cell a pixel); then:
     reader (picture_check.py) reads back with magenta in it;
   - File > Save as: the pattern made from the picture is saved, and the
     independent decoder reads 24 x 20 cells, two pens (white and magenta)
-    and 192 magenta cells.
+    and 192 magenta cells;
+  - View > Settings... (F2): the wheel over the settings dialog scrolls its
+    content 16 pixels a notch, down for a notch toward the user and back up
+    for a notch away;
+  - View > Full screen (F7): the wheel over the whole view zooms it a step a
+    notch: two notches toward the user make the pattern smaller twice, two
+    away give back the same two sizes in turn; Escape ends the view.
 Screenshots: xvfb-pictures-*.png in SHOTS_DIR.
 
 Exits 77 when a tool it needs is missing (the caller skips). Runs itself
@@ -78,6 +84,81 @@ def menu_line_from_bottom(main_id, title_dx, from_bottom, picture):
     x, y, w, _ = xp.geometry(popup)
     xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + (line[0] + line[1]) // 2))
     xs.xdotool("click", "1")
+
+
+def content_shift(before, after, left, right, top, bottom):
+    """How many pixels the rows of `after` lie above the same rows of
+    `before` (negative: below), over columns left..right and rows
+    top..bottom; the shift that matches the most rows that are not plain."""
+    _, _, rows0 = before
+    _, _, rows1 = after
+    best, best_count = 0, -1
+    for s in range(-60, 61):
+        count = 0
+        for y in range(top, bottom):
+            if not (top <= y + s < bottom):
+                continue
+            a = rows1[y][3 * left:3 * right]
+            if len(set(a[i:i + 3] for i in range(0, len(a), 3))) > 1 and a == rows0[y + s][3 * left:3 * right]:
+                count += 1
+        if count > best_count:
+            best, best_count = s, count
+    return best
+
+
+def settings_wheel(main_id, shot):
+    """Opens View > Settings... with F2 and turns the wheel over it; returns
+    the content's shifts after one notch toward the user, a second one and
+    one away."""
+    xs.xdotool("windowactivate", "--sync", main_id)
+    time.sleep(0.5)
+    xs.xdotool("key", "F2")
+    dialog = xs.wait_for("the settings dialog", lambda: xs.visible("Settings"), 30)[0]
+    time.sleep(1.5)
+    x, y, w, h = xp.geometry(dialog)
+    xs.screenshot_window(dialog, shot("settings.png"))
+    xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + h // 2))
+    time.sleep(0.5)
+    pictures = [xp.window_picture(dialog)]
+    for button in ("5", "5", "4"):
+        xs.xdotool("click", button)
+        time.sleep(0.8)
+        pictures.append(xp.window_picture(dialog))
+    xs.screenshot_window(dialog, shot("settings-wheel.png"))
+    # The content lies between the header (80 pixels) and the footer (50),
+    # left of the scroll bar.
+    band = (12, 300, 100, h - 70)
+    shifts = [content_shift(pictures[i], pictures[i + 1], *band) for i in range(3)]
+    # "All right" closes the dialog.
+    xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h - 50 + 20))
+    xs.xdotool("click", "1")
+    xs.wait_for("the settings dialog to close", lambda: not xs.visible("Settings"), 30)
+    return shifts
+
+
+def whole_view_wheel(main_id, shot):
+    """Opens the whole view with F7 and turns the wheel over it: the magenta
+    rows before and after each of two notches toward the user and two away."""
+    known = xp.ids_of_class()
+    xs.xdotool("windowactivate", "--sync", main_id)
+    time.sleep(0.5)
+    xs.xdotool("key", "F7")
+    view = xs.wait_for("the whole view", lambda: [i for i in xp.ids_of_class() - known
+                                                  if xp.geometry(i)[2] >= 800], 30)[0]
+    time.sleep(1.5)
+    x, y, w, h = xp.geometry(view)
+    xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+    time.sleep(0.5)
+    counts = [xd.magenta_rows(view)[2]]
+    xs.screenshot(shot("whole-view.png"))
+    for button in ("5", "5", "4", "4"):
+        xs.xdotool("click", button)
+        time.sleep(1.0)
+        counts.append(xd.magenta_rows(view)[2])
+    xs.screenshot(shot("whole-view-wheel.png"))
+    xs.xdotool("key", "Escape")
+    xs.wait_for("the whole view to end", lambda: view not in xp.ids_of_class(), 30)
+    return counts
 
 
 def run(program, shots):
@@ -159,8 +240,15 @@ def run(program, shots):
                                                                                body["PenCount"]))
             if sorted(cells.values()) != [192, 288]:
                 raise SystemExit("the saved cells are %s" % cells)
-            print("picture pattern %s, wheel %s -> %s -> %s, exported %dx%d with %d magenta pixels, saved %s"
-                  % (first, first[2], one[2], two[2], w, h, magenta, cells))
+            counts = whole_view_wheel(main_id, shot)
+            if not (counts[0] > counts[1] > counts[2] and counts[3] == counts[1] and counts[4] == counts[0]):
+                raise SystemExit("the whole view's magenta rows went %s for two notches down and two up" % counts)
+            shifts = settings_wheel(main_id, shot)
+            if shifts != [16, 16, -16]:
+                raise SystemExit("the settings dialog scrolled %s for two notches down and one up" % shifts)
+            print("picture pattern %s, wheel %s -> %s -> %s, exported %dx%d with %d magenta pixels, saved %s, "
+                  "whole view %s, settings scrolled %s" % (first, first[2], one[2], two[2], w, h, magenta, cells, counts,
+                                                         shifts))
         finally:
             editor.kill()
             editor.wait()
