@@ -12,6 +12,7 @@
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_MenusBuild.h"
+#include "mainwindow/b_OptionsMenus.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_ToolMenus.h"
 #include "pattern/b_HandlerObjects.h"
@@ -217,6 +218,7 @@ void MenusHandlersInstall() {
         MenuHandlerSet(m, [m](int16_t i) { ForwardDirectClick(m, i); });
     MenuHandlerSet("m_FileOp", FileClick);
     ShapeMenusHandlersInstall();
+    OptionsMenusInstall();
     MenuHandlerSet("m_WindowOp", WindowMenuClick);
     MenuHandlerSet("m_FileMoreOp", FileMoreClick);
     MenuHandlerSet("m_FileFldOp", FileFolderClick);
