@@ -76,7 +76,7 @@ std::string RegionTipOf(const c_Object& o, int32_t index) {
     else if (k >= 4 && k <= 6) heading = LangText(0x15B2, std::to_string(k));
     else if (k == 50 || k == 51)
         heading = LangText(0x15AF, k == 50 ? "1" : "2",
-                           FormatDecimal(SizeCodeFactor(static_cast<int16_t>(r.Pen & 3)), 1, false));
+                           FormatDecimal(SizeCodeFactor(static_cast<int16_t>(r.Pen & 3)), 1, true));
     const int w = (int(r.X2) - int(r.X1)) / 2 + 1;
     const int h = (int(r.Y2) - int(r.Y1)) / 2 + 1;
     return heading + "\r\n" + LangText(0x400F) + ": " + LangText(0x500E, std::to_string(w) + "x" + std::to_string(h));
