@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include "core/UI_Input.h"
 #include "core/b_Controls.h"
@@ -103,7 +104,7 @@ void SpanDraw() {
     Panels->CsLst->SetPicture(list);
 }
 
-bool SpanConnected = false;
+QPointer<PictureBox> SpanConnected;
 
 } // namespace
 
@@ -325,8 +326,21 @@ void SpecPnlOpClick(int16_t index) {
 }
 
 void SpecialtyPanelInstall() {
-    if (SpanConnected || !Panels || !Panels->CsLst) return;
-    SpanConnected = true;
+    MenuHandlerSet("m_SpecPnlOp", SpecPnlOpClick);
+    // The two items of the user stitch's menu.
+    if (QMenu* menu = MenuList("m_SpecPnlOp"); menu && !MenuItem("m_SpecPnlOp", 0)) {
+        QAction* before = MenuItem("m_SpecPnlOp", 98);
+        for (int16_t i = 0; i <= 1; ++i) {
+            auto* a = new QAction(menu);
+            menu->insertAction(before, a);
+            MenuRegister("m_SpecPnlOp", i, a, static_cast<int16_t>(0x1420 + i));
+            MenuCaption("m_SpecPnlOp", i, LangText(static_cast<int16_t>(0x1420 + i)));
+        }
+    }
+    // The panels are made anew with each main window: their list is
+    // connected once.
+    if (!Panels || !Panels->CsLst || SpanConnected == Panels->CsLst) return;
+    SpanConnected = Panels->CsLst;
     struct ListFilter : QObject {
         bool eventFilter(QObject*, QEvent* e) override {
             const auto button = [](Qt::MouseButton b) {
@@ -348,7 +362,9 @@ void SpecialtyPanelInstall() {
         }
     };
     Panels->CsLst->setMouseTracking(true);
-    Panels->CsLst->installEventFilter(new ListFilter());
+    auto* listFilter = new ListFilter();
+    listFilter->setParent(Panels->CsLst);
+    Panels->CsLst->installEventFilter(listFilter);
     if (Panels->CsCl) {
         struct CloseFilter : QObject {
             bool eventFilter(QObject*, QEvent* e) override {
@@ -357,18 +373,9 @@ void SpecialtyPanelInstall() {
                 return true;
             }
         };
-        Panels->CsCl->installEventFilter(new CloseFilter());
-    }
-    MenuHandlerSet("m_SpecPnlOp", SpecPnlOpClick);
-    // The two items of the user stitch's menu.
-    if (QMenu* menu = MenuList("m_SpecPnlOp"); menu && !MenuItem("m_SpecPnlOp", 0)) {
-        QAction* before = MenuItem("m_SpecPnlOp", 98);
-        for (int16_t i = 0; i <= 1; ++i) {
-            auto* a = new QAction(menu);
-            menu->insertAction(before, a);
-            MenuRegister("m_SpecPnlOp", i, a, static_cast<int16_t>(0x1420 + i));
-            MenuCaption("m_SpecPnlOp", i, LangText(static_cast<int16_t>(0x1420 + i)));
-        }
+        auto* closeFilter = new CloseFilter();
+        closeFilter->setParent(Panels->CsCl);
+        Panels->CsCl->installEventFilter(closeFilter);
     }
 }
 
