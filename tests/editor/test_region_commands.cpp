@@ -9,7 +9,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QThread>
 
 #include "EditorTestSupport.h"
 #include "core/c_ToolTip.h"
@@ -261,6 +264,27 @@ TEST_F(RegionTest, HoverShowsTheRegionTooltipAndAClickOnItsEdgeMovesIt) {
     EXPECT_EQ(CanvasTip(), "Region (kind 2)\r\nSize: 5x4 stitches");
     EXPECT_EQ(doc_->SelRegion, 1);
     EXPECT_EQ(doc_->HotLine, 1);
+    // The tip window shows the text once the pointer rests on the canvas:
+    // build/shots/region_tooltip.png is the canvas with the tip drawn where
+    // it stands.
+    {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(form_->Prv, &enter);
+        QWidget* tipWindow = WindowToolTip(slot_)->hWnd();
+        ASSERT_NE(tipWindow, nullptr);
+        for (int i = 0; i < 60 && !tipWindow->isVisible(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+        ASSERT_TRUE(tipWindow->isVisible());
+        QImage shot = form_->grab().toImage();
+        QPainter g(&shot);
+        const QPoint at = form_->mapFromGlobal(form_->Prv->mapToGlobal(At({7.5, 5.5}))) + QPoint(0, 20);
+        g.drawImage(at, tipWindow->grab().toImage());
+        g.end();
+        QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
+        EXPECT_TRUE(shot.save(QString::fromLatin1(tmtest::ShotsDir()) + "/region_tooltip.png"));
+    }
     // Off the region: no tooltip, no selection.
     Hover({20.5, 15.5});
     EXPECT_EQ(CanvasTip(), "");
