@@ -15,6 +15,7 @@
 #include "mainwindow/b_OptionsMenus.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_ToolMenus.h"
+#include "mainwindow/b_UserFiles.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -219,6 +220,7 @@ void MenusHandlersInstall() {
     MenuHandlerSet("m_FileOp", FileClick);
     ShapeMenusHandlersInstall();
     OptionsMenusInstall();
+    UserFileMenusInstall();
     MenuHandlerSet("m_WindowOp", WindowMenuClick);
     MenuHandlerSet("m_FileMoreOp", FileMoreClick);
     MenuHandlerSet("m_FileFldOp", FileFolderClick);

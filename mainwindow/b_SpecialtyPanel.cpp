@@ -24,6 +24,7 @@
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_TickRequests.h"
 #include "mainwindow/b_ToolPalette.h"
+#include "mainwindow/b_UserFiles.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -286,9 +287,6 @@ void SpecialtyPanelCloseClick() {
     ToolPaletteMouseDown(1, 0, 150.0f, 150.0f);
 }
 
-bool UserFileNameSafe(const std::string& name) {
-    return !name.empty() && ContentSafeBaseName(name) == name && name.find('\\') == std::string::npos;
-}
 
 void SpecPnlOpClick(int16_t index) {
     if (SpecialtySel < 1 || SpecialtySel > SpecialtyCount) return;
@@ -326,17 +324,6 @@ void SpecPnlOpClick(int16_t index) {
 }
 
 void SpecialtyPanelInstall() {
-    MenuHandlerSet("m_SpecPnlOp", SpecPnlOpClick);
-    // The two items of the user stitch's menu.
-    if (QMenu* menu = MenuList("m_SpecPnlOp"); menu && !MenuItem("m_SpecPnlOp", 0)) {
-        QAction* before = MenuItem("m_SpecPnlOp", 98);
-        for (int16_t i = 0; i <= 1; ++i) {
-            auto* a = new QAction(menu);
-            menu->insertAction(before, a);
-            MenuRegister("m_SpecPnlOp", i, a, static_cast<int16_t>(0x1420 + i));
-            MenuCaption("m_SpecPnlOp", i, LangText(static_cast<int16_t>(0x1420 + i)));
-        }
-    }
     // The panels are made anew with each main window: their list is
     // connected once.
     if (!Panels || !Panels->CsLst || SpanConnected == Panels->CsLst) return;

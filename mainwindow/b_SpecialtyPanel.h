@@ -47,9 +47,6 @@ void SpecialtyListMouseMove(int16_t button, int16_t shift, float x, float y);
 void SpecialtyPanelCloseClick();
 // The commands of a user stitch's menu: 0 rename, 1 delete.
 void SpecPnlOpClick(int16_t index);
-// Checks a new base name for a user file: "" when it may be used, else why
-// not (a path, a dot name, a name that would leave the folder).
-bool UserFileNameSafe(const std::string& name);
 
 // Connects the panel's controls and its menu (once the panels exist).
 void SpecialtyPanelInstall();
