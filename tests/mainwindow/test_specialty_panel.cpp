@@ -250,3 +250,24 @@ TEST_F(SpecialtyPanelTest, RenameAndDeleteKeepToPlainNamesInTheUsersFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// The stitches the program ships are all read and drawn.
+TEST_F(SpecialtyPanelTest, TheShippedStitchesAreListedAndRead) {
+    FolderStitches = std::string(TM_SOURCE_DIR) + "/resources/Stitches";
+    OpenWith(0x00C000);
+    Tool9();
+    ASSERT_EQ(SpecialtyCount, 3);
+    EXPECT_EQ(FilePart(1, SpecialtyFiles[1]), "Border");
+    EXPECT_EQ(FilePart(1, SpecialtyFiles[2]), "Diamond");
+    EXPECT_EQ(FilePart(1, SpecialtyFiles[3]), "Star");
+    EXPECT_EQ(SpecialtyFlags, (std::vector<uint8_t>{0, 0, 0, 0}));
+    ASSERT_NE(Waiting(), nullptr);
+    EXPECT_EQ(Waiting()->Width, 6);
+    EXPECT_EQ(Waiting()->Height, 2);
+    QDir().mkpath(tmtest::ShotsDir());
+    EXPECT_TRUE(panels_->CsLst->Picture().save(QString(tmtest::ShotsDir()) + "/specialty_panel_shipped.png"));
+}
+
+} // namespace
