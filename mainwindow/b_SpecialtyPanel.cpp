@@ -2,6 +2,7 @@
 #include "mainwindow/b_SpecialtyPanel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 
@@ -106,6 +107,25 @@ void SpanDraw() {
 }
 
 QPointer<PictureBox> SpanConnected;
+// The two frames of the picked row (red and white), on the list.
+std::array<QPointer<ShapeFrame>, 2> SpanFrames;
+
+std::array<ShapeFrame*, 2> SpanCursorFrames() {
+    if (!Panels || !Panels->CsLst) return {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i) {
+        if (SpanFrames[static_cast<size_t>(i)] && SpanFrames[static_cast<size_t>(i)]->parent() == Panels->CsLst)
+            continue;
+        auto* f = new ShapeFrame(Panels->CsLst);
+        f->setObjectName(QStringLiteral("CsCsr"));
+        f->SetBorderColor(i == 0 ? Color(0x0000FF) : Color(0xFFFFFF));
+        f->SetBorderStyle(i == 0 ? ShapeFrame::kSolid : ShapeFrame::kDot);
+        f->SetWidthTw(1770.0f);
+        f->SetHeightTw(static_cast<float>(kSpecialtyRowTwips));
+        f->hide();
+        SpanFrames[static_cast<size_t>(i)] = f;
+    }
+    return {SpanFrames[0].data(), SpanFrames[1].data()};
+}
 
 } // namespace
 
@@ -188,14 +208,6 @@ QImage SpecialtyListPicture() {
         const int tw = fm.horizontalAdvance(text);
         g.drawText((w - tw) / 2, top + rowH - static_cast<int>(30 / TwipsPerPixelY) - fm.descent(), text);
     }
-    // The frames of the picked row: red outside, white inside.
-    if (SpecialtySel >= 1 && SpecialtySel <= SpecialtyCount) {
-        const int top = (SpecialtySel - 1) * rowH;
-        g.setPen(QColor(255, 0, 0));
-        g.drawRect(1, top, w - 3, rowH - 1);
-        g.setPen(QColor(255, 255, 255));
-        g.drawRect(2, top + 1, w - 5, rowH - 3);
-    }
     return list;
 }
 
@@ -248,9 +260,13 @@ void SpecialtyListMouseDown(int16_t button, int16_t /*shift*/, float /*x*/, floa
     if (button == 4) return;
     const int16_t r = SpecialtyRowAt(y);
     if (r < 0) return;
-    const bool moved = SpecialtySel != r + 1;
     SpecialtySel = static_cast<int16_t>(r + 1);
-    if (moved) SpanDraw();
+    // 3. Both frames to the row.
+    if (const auto frames = SpanCursorFrames(); frames[0] && frames[1]) {
+        CursorFrameMove(*frames[0], *frames[1], 1, 15.0f, static_cast<float>(r) * kSpecialtyRowTwips, 0.0f, 0.0f);
+        frames[0]->raise();
+        frames[1]->raise();
+    }
     const std::string& path = SpecialtyFiles[static_cast<size_t>(SpecialtySel)];
     if (SpecialtyFlags[static_cast<size_t>(SpecialtySel)] == 0 && CurrentWindow >= 1 && CurrentWindow <= 64) {
         auto win = ObjectOfWindowIfAny(CurrentWindow);
@@ -279,6 +295,14 @@ void SpecialtyListMouseMove(int16_t button, int16_t /*shift*/, float /*x*/, floa
     }
     if (auto win = ObjectOfWindowIfAny(CurrentWindow)) win->ClassRequestHidePrev();
 }
+
+void SpecialtyCursorPulse() {
+    if (!Panels || !Panels->CsPanel || Panels->CsPanel->isHidden()) return;
+    const auto frames = SpanCursorFrames();
+    if (frames[0] && frames[1]) CursorFrameMove(*frames[0], *frames[1], 2, 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+std::array<ShapeFrame*, 2> SpecialtyCursorFrames() { return SpanCursorFrames(); }
 
 void SpecialtyPanelCloseClick() {
     if (!Panels || !Panels->CsPanel) return;

@@ -3,6 +3,7 @@
 // stitch files of the program's and the user's Stitches folders drawn in the
 // current pen, picking a stitch for the window's specialty tool, and the
 // menu of a user stitch (rename, delete).
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "mainwindow/b_Panels.h"
 
 namespace tme {
+
+class ShapeFrame;
 
 constexpr int32_t kSpecialtyRowTwips = 1800;   // one row (and the list's width)
 
@@ -31,7 +34,7 @@ void SpecialtyListCollect();
 // cannot be read.
 QImage SpecialtyPreviewPicture(const std::string& path, int width, int height);
 // The list picture: one 1800-twip row a stitch with its name ("ERROR" for an
-// unreadable file, whose flag is set), the picked row framed.
+// unreadable file, whose flag is set).
 QImage SpecialtyListPicture();
 // The row (0-based) under y (twips from the list's top); -1 none.
 int16_t SpecialtyRowAt(float y);
@@ -45,6 +48,11 @@ bool SpecialtyPanelOpen(bool toggle);
 void SpecialtyListMouseDown(int16_t button, int16_t shift, float x, float y);
 void SpecialtyListMouseMove(int16_t button, int16_t shift, float x, float y);
 void SpecialtyPanelCloseClick();
+// The two frames of the picked row (created on the list when first asked),
+// and their pulse, which the main timer runs every fifth tick while the
+// panel is shown.
+std::array<ShapeFrame*, 2> SpecialtyCursorFrames();
+void SpecialtyCursorPulse();
 // The commands of a user stitch's menu: 0 rename, 1 delete.
 void SpecPnlOpClick(int16_t index);
 

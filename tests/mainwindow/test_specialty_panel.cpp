@@ -20,6 +20,7 @@
 #include "mainwindow/b_SpecialtyPanel.h"
 #include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_HandlerObjects.h"
+#include "pattern/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 
@@ -132,6 +133,24 @@ TEST_F(SpecialtyPanelTest, ThePanelListsBothFoldersInThePenAndPicksTheStitch) {
     SpecialtyListMouseDown(1, 0, 900, 1800 + 900);
     EXPECT_EQ(SpecialtySel, 2);
     EXPECT_EQ(Waiting()->Width, 3);
+    // The two frames stand on the picked row; the timer's pulse turns the
+    // red one's colour with the pulse level and alternates the white one's
+    // dots.
+    const auto frames = SpecialtyCursorFrames();
+    ASSERT_NE(frames[0], nullptr);
+    for (ShapeFrame* f : frames) {
+        EXPECT_FALSE(f->isHidden());
+        EXPECT_EQ(f->TopTw(), 1800.0f);
+        EXPECT_EQ(f->LeftTw(), 15.0f);
+        EXPECT_EQ(f->WidthTw(), 1770.0f);
+    }
+    PulseLevel = 90;
+    const int16_t style = frames[1]->BorderStyle();
+    SpecialtyCursorPulse();
+    EXPECT_EQ(frames[0]->BorderColor().value, RGB(90, 0, 165).value);
+    EXPECT_NE(frames[1]->BorderStyle(), style);
+    SpecialtyCursorPulse();
+    EXPECT_EQ(frames[1]->BorderStyle(), style);
     // The damaged row is picked but loads nothing.
     SpecialtyListMouseDown(1, 0, 900, 2 * 1800 + 900);
     EXPECT_EQ(SpecialtySel, 3);
