@@ -9,6 +9,7 @@
 
 #include "core/UI_Input.h"
 #include "editor/b_PatternWindow.h"
+#include "editor/b_RegionCommands.h"
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/b_ProgramState.h"
@@ -262,6 +263,10 @@ void SelectionRelease(c_Object& o, int16_t button, float x, float y, int16_t shi
         return;
     }
     if (o.ToolPoints[0] == 0) return;
+    if (SelItemMode == 51) {
+        DetailWindowPlace(o);
+        return;
+    }
     const ToolPointer p = ToolPointerOf(o, x, y);
     if (SelItemMode != 51 && p.Column == o.ToolPoints[0] && p.Row == o.ToolPoints[1] && p.Quarter == o.ToolPoints[2]) {
         SelectionBandErase(o);
@@ -298,10 +303,14 @@ void SelectionRelease(c_Object& o, int16_t button, float x, float y, int16_t shi
         tme::Redraw(o, 0, 0);
         return;
     }
+    if (SelItemMode == 50) {
+        DetailWindowSource(o, c);
+        return;
+    }
     if (SelItemMode != 0 && SelItemMode != 53 && SelItemMode != 52) {
-        // Detail windows and buttons.
+        // Buttons.
         o.ToolPoints[0] = 0;
-        if (EditorHost.StatusNotice) EditorHost.StatusNotice("Detail windows and buttons are not built yet.");
+        if (EditorHost.StatusNotice) EditorHost.StatusNotice("Drawing buttons is not built yet.");
         return;
     }
     if (CfgBehavior & 64) {
@@ -340,6 +349,10 @@ void SelectionHover(c_Object& o, float x, float y, int16_t /*shift*/) {
             for (int16_t kind = 1; kind <= 6; ++kind)
                 if (tme::ObjectHitTest(o, p.Fx, p.Fy, o.SelObject, kind)) cursor = 2006;
         }
+    } else if (const int16_t region =
+                   RegionHover(o, static_cast<int16_t>(p.Column), static_cast<int16_t>(p.Row));
+               region != 0) {
+        cursor = region;
     } else {
         o.ObjectTipText(static_cast<int16_t>(p.Column), static_cast<int16_t>(p.Row), p.Fx, p.Fy, 0);
     }

@@ -12,8 +12,10 @@
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_MenusBuild.h"
+#include "mainwindow/b_OptionsMenus.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_ToolMenus.h"
+#include "mainwindow/b_UserFiles.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -217,6 +219,8 @@ void MenusHandlersInstall() {
         MenuHandlerSet(m, [m](int16_t i) { ForwardDirectClick(m, i); });
     MenuHandlerSet("m_FileOp", FileClick);
     ShapeMenusHandlersInstall();
+    OptionsMenusInstall();
+    UserFileMenusInstall();
     MenuHandlerSet("m_WindowOp", WindowMenuClick);
     MenuHandlerSet("m_FileMoreOp", FileMoreClick);
     MenuHandlerSet("m_FileFldOp", FileFolderClick);

@@ -11,6 +11,7 @@
 #include "mainwindow/b_PaletteCommands.h"
 #include "mainwindow/b_Pages.h"
 #include "mainwindow/b_Panels.h"
+#include "mainwindow/b_SpecialtyPanel.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
@@ -142,6 +143,8 @@ void MainTickPanelRequests(bool hasWindow, int16_t tickPhase) {
     }
     // The clock's hands move once a second while a pattern window is open.
     if (hasWindow && tickPhase == 19) ClockDraw();
+    // The frames of the specialty panel's picked row pulse.
+    if (p && tickPhase % 5 == 0) SpecialtyCursorPulse();
     // Step 21: the sample of a symbol font that is not the one in use.
     if (p && tickPhase % 5 == 0 && TickShown(p->SmPanel)) {
         const int i = p->SmFnt->currentIndex();

@@ -29,6 +29,7 @@
 #include "editor/UI_Underlay.h"
 #include "render/FreeImageWrap.h"
 #include "editor/b_PatternWindow.h"
+#include "editor/b_RegionCommands.h"
 #include "formats/b_BatchConvert.h"
 #include "formats/b_OwnFileTest.h"
 #include "mainwindow/UI_Browser.h"
@@ -39,6 +40,7 @@
 #include "mainwindow/b_Download.h"
 #include "mainwindow/b_HandlerLinks.h"
 #include "mainwindow/b_LibraryPanel.h"
+#include "mainwindow/b_SpecialtyPanel.h"
 #include "pattern/b_PatternLibrary.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_FontCommands.h"
@@ -175,10 +177,10 @@ struct MissingRow {
 const std::vector<MissingRow>& MissingParts() {
     static const std::vector<MissingRow> rows = {
         // Palettes and the list panels.
-        // The motif library's panel (tool 10) is built; the others answer
-        // through this stand-in (see ProgramWire).
-        TM_MISSING(ToolPanelOpenLink,
-                   "The panels of the specialty stitches and the charm library are not built yet."),
+        // The panels of the specialty stitches (tool 9) and the motif library
+        // (tool 10) are built; the charm library answers through this
+        // stand-in (see ProgramWire).
+        TM_MISSING(ToolPanelOpenLink, "The panel of the charm library is not built yet."),
         // Dialogs.
         TM_MISSING(ForwardDialogs.CharmStyle, "The charm style dialog is not built yet."),
         TM_MISSING(CharmCommands.GradientDialog, "The charm colour dialog is not built yet."),
@@ -195,8 +197,8 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING_SILENT(c_Object::Editor.PlacingHover,
                          "Placing specialty stitches, motifs, charms and text is not built yet."),
         // The command families of the pattern object that are not built yet.
-        MissingRow{"c_Object::Editor.Commands", "The commands of the selection, back stitches, placed objects, "
-                   "charms, regions and waiting items are not built yet.",
+        MissingRow{"c_Object::Editor.Commands", "The commands of the selection, back stitches, placed objects "
+                   "and charms are not built yet.",
                    [] {
                        static const char* const kFamilies[] = {"",
                                                                "The area commands are not built yet.",
@@ -217,8 +219,8 @@ const std::vector<MissingRow>& MissingParts() {
                        }
                    },
                    LinkRow{"c_Object::Editor.Commands", LinkKind::Missing,
-                           "The commands of the selection, back stitches, placed objects, charms, regions and "
-                           "waiting items are not built yet.",
+                           "The commands of the selection, back stitches, placed objects and charms are not "
+                           "built yet.",
                            [] {
                                for (size_t f = 1; f <= 6; ++f)
                                    if (!c_Object::Editor.Commands[f]) return false;
@@ -374,6 +376,7 @@ void ObjectLinksInstall() {
     QltInstallEditorLinks();
     // The editing tools of the pattern canvas and their command families.
     EditorToolsInstall();
+    RegionCommandsInstall();
     c_Object::MouseDownLink = [](c_Object& o, int16_t button, float x, float y, int16_t shift) {
         o.MouseDown(button, x, y, shift);
     };
@@ -622,6 +625,7 @@ void ProgramWire() {
     // stand-in until they are built.
     ToolPanelOpenLink = [others = ToolPanelOpenLink](int16_t tool, bool toggle) {
         if (tool == kToolMotif) return LibraryPanelOpen(tool, toggle);
+        if (tool == kToolSpecialty) return SpecialtyPanelOpen(toggle);
         return others ? others(tool, toggle) : false;
     };
     // Menu commands of missing parts say what is missing.

@@ -1742,6 +1742,10 @@ public:
     // The move of the selected region by a click on its edge or corner, in
     // half cells (-2, 0 or 2 each way), as the hover found it.
     std::array<int16_t, 2> RegionDrag{};
+    // The line record under the pointer at the last region hover (0 none)
+    // and the cursor it asks for (2002, or an edge or corner cursor).
+    int32_t HoverRegion = 0;
+    int16_t HotCursor = 2002;
     // The end of the selected back stitch being moved (0 none, 1 or 2) and
     // the snap point it goes to (half cells from 0).
     int16_t BsDragEnd = 0;

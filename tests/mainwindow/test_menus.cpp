@@ -874,10 +874,11 @@ TEST_F(MenusTest, ForwardingSendsToTheCurrentObject) {
     const int16_t s = OpenWindow(Kind::Cross);
     std::vector<int16_t> sent;
     c_Object* target = nullptr;
-    // A command family whose part is not built: the user is told which.
+    // The region commands reach the object: without a selected region
+    // "Delete this cutout" does nothing and says nothing.
     LastMissingNotice.clear();
     Click("m_CutoutOp", 0);
-    EXPECT_EQ(LastMissingNotice, "The region commands are not built yet.");
+    EXPECT_EQ(LastMissingNotice, "");
     MenuLinks.ObjectMenuClick = [&](c_Object& o, int16_t id, const std::string& text, int32_t a, int32_t b,
                                     int32_t c) {
         target = &o;

@@ -250,11 +250,12 @@ TEST_F(ToolMenusTest, PopupItemsSendTheirCommandIds) {
     Click("m_ObjUnlckOp", 0);
     Click("m_ObjUnlckOp", 1);
     EXPECT_EQ(sent_, (std::vector<Sent>{{124, 0, ""}, {124, 1, ""}, {124, 2, ""}}));
-    // Without the dispatcher's module the user is told which part is missing.
+    // Without the test's stand-in the region command reaches the object,
+    // which has no region selected: nothing happens and nothing is missing.
     MenuLinks.ObjectMenuClick = nullptr;
     LastMissingNotice.clear();
     Click("m_CutoutOp", 0);
-    EXPECT_EQ(LastMissingNotice, "The region commands are not built yet.");
+    EXPECT_EQ(LastMissingNotice, "");
 }
 
 TEST_F(ToolMenusTest, ItemsWithDialogsSendOnlyWhenConfirmed) {
