@@ -3,6 +3,7 @@
 // flipped by its handles, laid back by a press beside it) and the commands
 // of the floating area.
 #include "editor/b_EditorTools.h"
+#include "editor/b_PlacedObjects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -340,6 +341,10 @@ void SelectionHover(c_Object& o, float x, float y, int16_t /*shift*/) {
             for (int16_t kind = 1; kind <= 6; ++kind)
                 if (tme::ObjectHitTest(o, p.Fx, p.Fy, o.SelObject, kind)) cursor = 2006;
         }
+    } else if (o.EditObject != 0) {
+        cursor = FloatingObjectHover(o, x, y);
+    } else if (SelItemMode == 0) {
+        if (const int16_t hot = PlacedObjectHover(o, x, y)) cursor = hot;
     } else {
         o.ObjectTipText(static_cast<int16_t>(p.Column), static_cast<int16_t>(p.Row), p.Fx, p.Fy, 0);
     }

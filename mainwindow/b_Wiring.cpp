@@ -22,6 +22,7 @@
 #include "core/c_Paths.h"
 #include "editor/UI_Attach.h"
 #include "editor/UI_Editor.h"
+#include "editor/b_PlacedObjects.h"
 #include "editor/UI_Info.h"
 #include "editor/UI_WholeView.h"
 #include "editor/b_CanvasMouse.h"
@@ -188,11 +189,6 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING_SILENT(ObjectView.MainPointerLineHide, "The pointer lines of the main window are not built yet."),
         // The editing tools of the pattern window whose press, release or
         // hover is not built yet (the cross-stitch tools and the zoom are).
-        TM_MISSING(c_Object::Editor.PlacedObjectPress, "Moving a placed object is not built yet."),
-        TM_MISSING(c_Object::Editor.PlacingPress, "Placing specialty stitches, motifs, charms and text is not built yet."),
-        TM_MISSING(c_Object::Editor.InsertRelease, "Placing specialty stitches, motifs, charms and text is not built yet."),
-        TM_MISSING_SILENT(c_Object::Editor.PlacingHover,
-                         "Placing specialty stitches, motifs, charms and text is not built yet."),
         // The command families of the pattern object that are not built yet.
         MissingRow{"c_Object::Editor.Commands", "The commands of the selection, back stitches, placed objects, "
                    "charms, regions and waiting items are not built yet.",
@@ -373,6 +369,7 @@ void ObjectLinksInstall() {
     QltInstallEditorLinks();
     // The editing tools of the pattern canvas and their command families.
     EditorToolsInstall();
+    PlacedObjectToolsInstall();
     c_Object::MouseDownLink = [](c_Object& o, int16_t button, float x, float y, int16_t shift) {
         o.MouseDown(button, x, y, shift);
     };
@@ -528,6 +525,10 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(c_Object::Editor.FillRelease, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::Editor.PickerHover, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::Editor.PickerRelease, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.PlacedObjectPress, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.PlacingPress, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.InsertRelease, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.PlacingHover, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::UndoUnderlayReload, LinkKind::Wired, ""),
             TM_LINK_ROW(PictureImportLink, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCommands.MenuClick, LinkKind::Wired, ""),
