@@ -84,7 +84,11 @@ std::pair<float, float> PlacedHandlePoint(int16_t kind, bool side, float W, floa
 // Lifts placement NearObject into the floating box.
 void PlacedLift(c_Object& o) {
     o.UndoSave(2012);
+    ++o.PlacedGestureSteps;
+    // Hiding the hover mark forgets the placement it marked.
+    const int16_t marked = o.NearObject;
     tme::DrawObjectNear(o, 0);
+    o.NearObject = marked;
     if ((CfgBehavior & 0x800) == 0)
         o.NearObject = ObjectStackMove(o.NearObject, o.CharmPlacements, o.CharmPlaceCount, 0);
     const CharmPlace* p = PlacedAt(o, o.NearObject);
@@ -108,6 +112,7 @@ void PlacedLift(c_Object& o) {
 // Puts the floating object down where it stands.
 void PlacedPutDown(c_Object& o) {
     o.UndoSave(2011);
+    ++o.PlacedGestureSteps;
     if (c_Object* f = c_Object::ObjectAtSlot(o.EditObject); f && f != &o) f->ClassResetToolbar();
     tme::ObjectDisplay(o, 0);
     o.NearObject = 0;
@@ -125,12 +130,33 @@ ObjectSlot* PlacedWaitingItem(const c_Object& o, int16_t tool, int16_t* slotOut 
     return PlacedLiveSlot(slot);
 }
 
+// While an object floats, its placement stays the one the press and the
+// commands work on: the redraws take the hover marks away, and with them
+// NearObject.
+struct PlacedKeep {
+    c_Object& O;
+    ~PlacedKeep() {
+        if (O.EditObject == 0) return;
+        for (int32_t k = 1; k <= O.CharmPlaceCount && static_cast<size_t>(k) < O.CharmPlacements.size(); ++k)
+            if (O.CharmPlacements[static_cast<size_t>(k)].Slot == O.EditObject) {
+                O.NearObject = static_cast<int16_t>(k);
+                return;
+            }
+    }
+};
+
 int16_t PlacedWindowTool(const c_Object& o) {
     const WindowSlot* w = WindowIfUsed(o.OwnerWindow);
     return w ? w->Tool : int16_t(0);
 }
 
 } // namespace
+
+void PlacedGestureEnd(c_Object& o) {
+    const int16_t steps = o.PlacedGestureSteps;
+    o.PlacedGestureSteps = 0;
+    if (steps > 1) o.UndoSave(4008, 0, 0, 0, 0, 0, 0, 0, 0, 0, steps);
+}
 
 // ---------------------------------------------------------------------------
 // Removing the floating object from the placements
@@ -153,6 +179,7 @@ void c_Object::ClassRemoveCharm() {
 // The press on a placed object
 
 void PlacedObjectPress(c_Object& o, int16_t button, float x, float y, int16_t shift) {
+    PlacedKeep keep{o};
     if (o.GestureTaken == 2) return;
     const bool first = o.GestureTaken == 0;
     o.GestureTaken = 1;
@@ -167,6 +194,7 @@ void PlacedObjectPress(c_Object& o, int16_t button, float x, float y, int16_t sh
         if (button == 2 && first) {
             o.LastMouse = {x, y};
             o.GestureTaken = 2;
+            PlacedGestureEnd(o);
             if (const std::shared_ptr<c_Sparkle> s = WindowSparkle(o.OwnerWindow)) s->ClassPause(0);
             ToolPopupShow("m_ObjUnlckOp");
         }
@@ -198,6 +226,8 @@ void PlacedObjectPress(c_Object& o, int16_t button, float x, float y, int16_t sh
             rec = PlacedLiveSlot(o.EditObject);
             if (!rec) return;
         }
+        // The menu's commands are steps of their own.
+        PlacedGestureEnd(o);
         if (rec->FloatKind == 0) {
             o.ContextMenuShow(2);
         } else if (rec->FloatKind == 1) {
@@ -216,6 +246,8 @@ void PlacedObjectPress(c_Object& o, int16_t button, float x, float y, int16_t sh
         const bool side = kind == 4 ? p.Fx > rec->PosX + rec->SizeW / 2.0f : p.Fy > rec->PosY + rec->SizeH / 2.0f;
         o.GestureTaken = 2;
         o.MenuClick(kHandleCommand[kind], std::string(), 0, 0.0f, 0.0f);
+        ++o.PlacedGestureSteps;
+        PlacedGestureEnd(o);
         if (QWidget* box = o.ObjectBox[0].data()) {
             const auto* b = qobject_cast<PictureBox*>(box);
             const float W = b ? b->Width() : 0.0f, H = b ? b->Height() : 0.0f;
@@ -254,6 +286,8 @@ void PlacedObjectPress(c_Object& o, int16_t button, float x, float y, int16_t sh
     int32_t sx = step(p.Fx - o.EditGrab[0]);
     int32_t sy = step(p.Fy - o.EditGrab[1]);
     if (sx == 0 && sy == 0) return;
+    // A run of drag steps is given back as one.
+    if (o.UndoLastCode != 2013) ++o.PlacedGestureSteps;
     o.UndoSave(2013);
     if (rec->FloatKind == 1 && shift == 2) {
         // Ctrl-drag of a charm: the origin bits turn, the charm grows
@@ -412,8 +446,30 @@ void InsertRelease(c_Object& o, int16_t /*button*/, float /*x*/, float /*y*/, in
 // The commands of the floating placed object
 
 void PlacedObjectCommand(c_Object& o, int16_t id, const std::string& /*text*/, int16_t value, float, float) {
+    PlacedKeep keep{o};
+    if (id == 124) {
+        // Lock and unlock: the object under the pointer need not float.
+        CharmPlace* place = PlacedAt(o, o.NearObject);
+        if (!place) return;
+        ObjectSlot* locked = PlacedLiveSlot(place->Slot);
+        if (!locked) return;
+        o.UndoSave(7);
+        locked->FloatState = static_cast<uint8_t>(locked->FloatState ^ 1);
+        if (value == 0) {
+            o.LeaveAnySelected(0);
+        } else if (value == 2) {
+            // Unlocked and lifted: one undo step.
+            o.GestureTaken = 0;
+            o.PlacedGestureSteps = 1;
+            o.MouseDown(1, o.LastMouse[0], o.LastMouse[1], 0);
+            PlacedGestureEnd(o);
+            o.GestureTaken = 0;
+            o.EditGrab[0] = 0.0f;
+        }
+        return;
+    }
     ObjectSlot* rec = PlacedLiveSlot(o.EditObject);
-    if (!rec) return;   // the commands need a floating object
+    if (!rec) return;   // the other commands need a floating object
     c_Object& floating = *rec->Obj;
     CharmPlace* place = PlacedAt(o, o.NearObject);
     switch (id) {
@@ -520,22 +576,6 @@ void PlacedObjectCommand(c_Object& o, int16_t id, const std::string& /*text*/, i
         return;
     }
     case 123: o.ObjectClone(); return;
-    case 124: {
-        if (!place) return;
-        ObjectSlot* locked = PlacedLiveSlot(place->Slot);
-        if (!locked) return;
-        o.UndoSave(7);
-        locked->FloatState = static_cast<uint8_t>(locked->FloatState ^ 1);
-        if (value == 0) {
-            o.LeaveAnySelected(0);
-        } else if (value == 2) {
-            o.GestureTaken = 0;
-            o.MouseDown(1, o.LastMouse[0], o.LastMouse[1], 0);
-            o.GestureTaken = 0;
-            o.EditGrab[0] = 0.0f;
-        }
-        return;
-    }
     case 150: {
         o.UndoSave(22);
         if (!floating.ObjectRepeat(DialogInts[0], DialogInts[2], DialogInts[1], DialogInts[3], DialogInts[4])) return;
@@ -580,6 +620,7 @@ int16_t PlacedLeadingNumber(const std::string& s) {
 } // namespace
 
 void CharmCommand(c_Object& o, int16_t id, const std::string& text, int16_t value, float x, float y) {
+    PlacedKeep keep{o};
     if (id == 183) {
         CharmPermanentSizeCommand(o);
         return;

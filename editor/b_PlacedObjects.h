@@ -23,6 +23,9 @@ int16_t PlacedObjectHover(c_Object& o, float x, float y);
 // The cursor over and around the floating placed object: 2007..2012 on its
 // handles, 2006 inside, 2002 on another placed object, 2005 elsewhere.
 int16_t FloatingObjectHover(c_Object& o, float x, float y);
+// Ends the selection tool's gesture on placed objects: what it recorded
+// (lift, drag steps, putting down, a lift of another) becomes one undo step.
+void PlacedGestureEnd(c_Object& o);
 
 // Tools 9..12: the waiting item follows the pointer, a left press fixes its
 // top-left cell, the release inserts it there; a right press opens the

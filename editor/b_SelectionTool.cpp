@@ -239,6 +239,7 @@ void SelectionFloatingPress(c_Object& o, int16_t button, float x, float y, int16
 void SelectionRelease(c_Object& o, int16_t button, float x, float y, int16_t shift) {
     const bool taken = o.GestureTaken == 2;
     o.GestureTaken = 0;
+    PlacedGestureEnd(o);
     if (shift == 1 || (IslandMode & 2) != 0) return;
     if (o.EditObject != 0) {
         o.EditGrab[0] = 0.0f;

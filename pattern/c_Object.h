@@ -1745,6 +1745,9 @@ public:
     // "Unlock and edit" presses again.
     std::array<int16_t, 2> ToolAnchor{};
     std::array<float, 2> LastMouse{};
+    // The undo steps the selection tool's gesture on placed objects has
+    // recorded so far (lift, drag, putting down); its end groups them.
+    int16_t PlacedGestureSteps = 0;
     // Takes the floating placed object (EditObject) out of the placements,
     // every placement of it, and ends its floating state; redraws nothing.
     void ClassRemoveCharm();
