@@ -17,6 +17,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "mainwindow/b_Panels.h"
+#include "pattern/b_Compress.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"

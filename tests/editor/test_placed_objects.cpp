@@ -18,6 +18,8 @@
 #include "core/UI_AskMe.h"
 #include "core/b_Dialogs.h"
 #include "core/b_MenuItems.h"
+#include "core/b_Text.h"
+#include "core/c_Lang.h"
 #include "editor/UI_Editor.h"
 #include "editor/b_PatternWindow.h"
 #include "editor/b_PlacedObjects.h"
@@ -546,6 +548,139 @@ TEST_F(PlacedObjectsTest, CharmCommandsPassTheirEditsAndUndoOnlyWhenAsked) {
     EXPECT_EQ(doc_->UndoEntryCount, before + 1);
     doc_->UndoLoad(0);
     EXPECT_EQ(ClassGetZoomPic(charm, 2), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The object toolbar
+
+TEST(ObjBarTextTest, EachCellHasItsHoverText) {
+    struct Row {
+        int16_t column, row, sel;
+        int32_t id;
+    };
+    const Row rows[] = {
+        {0, 0, 2, 0},      {0, 1, 2, 0x1402}, {0, 2, 1, 0x1409}, {0, 2, 2, 0x140A}, {0, 2, 3, 0},
+        {0, 5, 3, 0x1541}, {1, 0, 1, 0x1403}, {1, 3, 3, 0x1404}, {2, 3, 3, 0x106E}, {2, 4, 3, 0},
+        {3, 6, 3, 0x15A5}, {3, 9, 3, 0x1408}, {3, 10, 3, 0},     {4, 4, 3, 0x141D}, {4, 5, 3, 0x144A},
+        {4, 7, 3, 0x144C}, {4, 8, 3, 0},      {5, 8, 3, 0x142A}, {5, 9, 3, 0x142E}, {6, 0, 3, 0x1075},
+        {7, 2, 3, 0x1408}, {8, 3, 3, 0x104D}, {8, 4, 3, 0},      {9, 0, 3, 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ObjBarTextId(r.column, r.row, r.sel), r.id) << r.column << "," << r.row << " sel " << r.sel;
+}
+
+class ObjectBarTest : public PlacedObjectsTest {
+protected:
+    // A charm with a picture element, placed at (6, 7) and lifted.
+    void CharmLifted() {
+        const int16_t item = Item(11, 4, 3, {{1, 1, 1}}, "charm.bin", 1);
+        c_Object& c = *ObjectTable[item].Obj;
+        CharmElement e{};
+        e.Kind = 13;
+        c.CharmElements = {CharmElement{}, e};
+        c.CharmElementCount = 1;
+        c.CharmFlags = 1;   // the full toolbar
+        Tool(11);
+        Hover({8.5, 8.5});
+        Click({8.5, 8.5});
+        Tool(0);
+        doc_->NearObject = 1;
+        Press({8.5, 8.5});
+        ASSERT_NE(doc_->EditObject, 0);
+    }
+    // A press, moves and a release on the toolbar, in twips of it.
+    void Bar(QEvent::Type type, float x, float y, Qt::MouseButtons held = Qt::LeftButton) {
+        PictureBox* bar = form_->ObjBar;
+        const QPointF q(x / 15.0, y / 15.0);
+        const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, q, bar->mapToGlobal(q), b, type == QEvent::MouseButtonRelease ? Qt::NoButton : held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(bar, &e);
+    }
+    void BarClick(float x, float y) {
+        Bar(QEvent::MouseButtonPress, x, y);
+        Bar(QEvent::MouseButtonRelease, x, y);
+    }
+    c_Object& Floating() { return *ObjectTable[doc_->EditObject].Obj; }
+};
+
+TEST_F(ObjectBarTest, TheFlipCellsTurnTheCharmAndKeepTheirListOpen) {
+    CharmLifted();
+    const int32_t entries = doc_->UndoEntryCount;
+    // Column 7, row 1: flips the charm left to right; row 2 top to bottom.
+    BarClick(7 * 300 + 150, 0 * 300 + 150);   // the header opens the list
+    EXPECT_EQ(doc_->ToolbarMode(), 6);
+    BarClick(7 * 300 + 150, 1 * 300 + 150);
+    EXPECT_EQ(Floating().ClassGetCharmFlags(8), 1);
+    BarClick(7 * 300 + 150, 2 * 300 + 150);
+    EXPECT_EQ(Floating().ClassGetCharmFlags(8), 3);
+    EXPECT_EQ(doc_->ToolbarMode(), 6);   // still open
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 2);
+    // A cell of a list that is not open does nothing.
+    BarClick(4 * 300 + 150, 2 * 300 + 150);
+    EXPECT_EQ(Floating().ClassGetCharmFlags(3), 0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 2);
+    // Opened, the transparency list takes "Low" and closes.
+    BarClick(4 * 300 + 150, 150);
+    BarClick(4 * 300 + 150, 2 * 300 + 150);
+    EXPECT_EQ(Floating().ClassGetCharmFlags(3), 1);
+    EXPECT_EQ(doc_->ToolbarMode(), 0);
+    // The hover text of the flip cell; none outside the toolbar.
+    Bar(QEvent::MouseMove, 7 * 300 + 150, 0 * 300 + 150, Qt::NoButton);
+    EXPECT_EQ(form_->ObjBar->toolTip().toStdString(), " " + StrReplace("&", "", LangText(0x1079)) + " ");
+    doc_->UndoLoad(0);
+    doc_->UndoLoad(0);
+    EXPECT_EQ(Floating().ClassGetCharmFlags(8), 1);
+}
+
+TEST_F(ObjectBarTest, APanDragIsOneUndoStep) {
+    CharmLifted();
+    // Zoomed in twice through the zoom cell of the opened list, the picture
+    // can be panned.
+    BarClick(8 * 300 + 150, 150);
+    BarClick(8 * 300 + 150, 1 * 300 + 150);
+    BarClick(8 * 300 + 150, 1 * 300 + 150);
+    ASSERT_EQ(ClassGetZoomPic(Floating(), 2), 2.0f);
+    const int32_t entries = doc_->UndoEntryCount;
+    const std::array<float, 3> zoomBefore{Floating().ClassPicZoom(0), Floating().ClassPicZoom(1),
+                                          Floating().ClassPicZoom(2)};
+    Bar(QEvent::MouseButtonPress, 2550, 1050);
+    EXPECT_TRUE(form_->Pan->isVisible());
+    // Five moves to new places, one that stays, two beyond the area (both
+    // clamped to 1, 1: one command).
+    for (float dx : {60.0f, 120.0f, 180.0f, 180.0f, 240.0f, 900.0f, 1200.0f})
+        Bar(QEvent::MouseMove, 2550 + dx, 1050 + dx);
+    Bar(QEvent::MouseButtonRelease, 3750, 2250);
+    EXPECT_FALSE(form_->Pan->isVisible());
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 6);   // five moves and their group
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries);
+    EXPECT_EQ(Floating().ClassPicZoom(1), zoomBefore[1]);
+    EXPECT_EQ(Floating().ClassPicZoom(2), zoomBefore[2]);
+}
+
+TEST_F(ObjectBarTest, TheFirstColumnsOfAPlainObject) {
+    Item(10, 3, 2, {{1, 1, 1}, {3, 2, 2}}, "motif.bin");
+    Tool(10);
+    Hover({6.5, 6.5});
+    Click({6.5, 6.5});
+    const std::string placed = Save("placed.bin");
+    Tool(0);
+    Hover({7.5, 6.5});
+    Click({7.5, 6.5});
+    ASSERT_NE(doc_->EditObject, 0);
+    // Row 1 of the first column copies; the second column erases.
+    ClipboardSlot = 0;
+    BarClick(150, 450);
+    EXPECT_GT(ClipboardSlot, 0);
+    BarClick(450, 150);
+    EXPECT_EQ(doc_->CharmPlaceCount, 0);
+    Save("erased.bin");
+    Check(Case("erased by the toolbar", "placed.bin", "erased.bin", "[[\"erase\",1]]"));
 }
 
 } // namespace
