@@ -254,6 +254,11 @@ void LibraryMotifPick(int16_t row, bool rightButton) {
             obj->ClassContentLoadData(content, 0, 0, 0, 0, 0, std::string());
             ContentTmpKill();
             ObjectTable[static_cast<size_t>(item)].Name = title;
+            // The motif tool places it: its size and the window's waiting
+            // motif.
+            ObjectTable[static_cast<size_t>(item)].SizeW = obj->ClassSize(1);
+            ObjectTable[static_cast<size_t>(item)].SizeH = obj->ClassSize(2);
+            InsertObjectTables[1][static_cast<size_t>(CurrentWindow)] = item;
         } catch (const std::exception&) {
             ObjectNoSnapshot = 0;
         }

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -24,6 +26,9 @@
 #include "editor/b_PatternWindow.h"
 #include "editor/b_PlacedObjects.h"
 #include "mainwindow/b_FileCommands.h"
+#include "pattern/b_PatternLibrary.h"
+#include "pattern/b_SaveExport.h"
+#include "platform/Process.h"
 #include "platform/PictureBox.h"
 #include "render/b_Zoom.h"
 
@@ -681,6 +686,72 @@ TEST_F(ObjectBarTest, TheFirstColumnsOfAPlainObject) {
     EXPECT_EQ(doc_->CharmPlaceCount, 0);
     Save("erased.bin");
     Check(Case("erased by the toolbar", "placed.bin", "erased.bin", "[[\"erase\",1]]"));
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The built editor under a real X server: the motif tool picked on the tool
+// palette places the motif of the user's library, the selection tool lifts
+// it and turns it by its handle; the saved file is read by the independent
+// decoder.
+
+class PlacedUnderXTest : public EditorTest {};
+
+TEST_F(PlacedUnderXTest, PlaceLiftAndTurnAMotifWithTheRealPointer) {
+    const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const QString program = build + QStringLiteral("/ThreadmoorEdt");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
+    // The motif: 3 x 2 cells, blue at (1, 1) and (2, 1), green at (3, 2).
+    const std::array<std::string, 4> savedLibs = FolderUserLibraries;
+    FolderUserLibraries[0] = dir_.file("libraries");
+    QDir().mkpath(QString::fromStdString(FolderUserLibraries[0]));
+    LivePattern(3, 2, 2);
+    for (int32_t y = 1; y <= 2; ++y)
+        for (int32_t x = 1; x <= 3; ++x) CellGrid(x, y) = 0;
+    CellGrid(1, 1) = 1;
+    CellGrid(2, 1) = 1;
+    CellGrid(3, 2) = 2;
+    Pens[1].FlossNo[1] = "820";
+    Pens[2].FlossNo[1] = "700";
+    for (int k = 0; k <= 4; ++k) {
+        Pens[1].Colors[k] = Color(0xC80000);
+        Pens[2].Colors[k] = Color(0x00AA00);
+    }
+    const int16_t area = ObjectCreate(0, "Area", -1, 0, 0, 0, 0, 0, 0);
+    ObjectTable[area].Obj->ClassContentSave(dir_.file("motif.bin"), 0, 0);
+    const std::string library = LibraryMotifSave(*ObjectTable[area].Obj, 0, "Leaf");
+    FolderUserLibraries = savedLibs;
+    ASSERT_FALSE(library.empty());
+    ObjectFree(area, true);
+    // The pattern: the two magenta markers.
+    LivePattern(30, 20, 1);
+    for (int k = 0; k <= 4; ++k) Pens[1].Colors[k] = Color(0xFF00FF);
+    for (int32_t y = 1; y <= 20; ++y)
+        for (int32_t x = 1; x <= 30; ++x) CellGrid(x, y) = 0;
+    CellGrid(2, 2) = 1;
+    CellGrid(14, 10) = 1;
+    BackStitchCount = 0;
+    PointRecordCount = 0;
+    BeadCount = 0;
+    const int16_t slot = WindowOfLive();
+    WindowTable[slot].Tool = 0;
+    WindowTable[slot].CurPen = 1;
+    const std::string path = dir_.file("work/Placed.kxpat");
+    SavePath = path;
+    ASSERT_TRUE(PatternSaveAs(slot, false, true)) << SaveFailReason;
+    std::string out;
+    const ProcessResult r = ProcessRun(
+        "python3",
+        {std::string(TM_TEST_TOOLS) + "/xvfb_placed_objects.py", program.toStdString(), path, library,
+         dir_.file("motif.bin"), (build + QStringLiteral("/shots")).toStdString()},
+        {}, 240000, &out);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << out;
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo or 7zz is not installed";
+    EXPECT_EQ(r.exitCode, 0) << out;
 }
 
 } // namespace
