@@ -338,12 +338,14 @@ TEST_F(PlacedObjectsTest, DragStopsAtTheBorderAndShiftCtrlMovesFive) {
     Hover({3.5, 3.5});
     Drag({{3.5, 3.5}, {2.5, 3.5}}, Qt::LeftButton, shiftCtrl);
     EXPECT_EQ(Placed(2).X, 1);
-    // A move of less than 0.15 cell moves nothing; 2.4 cells in one move
-    // move one cell.
+    // A move of less than 0.15 cell moves nothing, one of 0.2 cell moves one
+    // cell, and so do 2.4 cells in one move.
     Drag({{3.5, 3.5}, {3.6, 3.55}});
     EXPECT_EQ(Placed(2).X, 1);
-    Drag({{3.5, 3.5}, {5.9, 3.5}});
+    Drag({{3.5, 3.5}, {3.7, 3.5}});
     EXPECT_EQ(Placed(2).X, 2);
+    Drag({{3.5, 3.5}, {5.9, 3.5}});
+    EXPECT_EQ(Placed(2).X, 3);
 }
 
 TEST_F(PlacedObjectsTest, LockedObjectsStayAndUnlockAndEditLiftsAgain) {
