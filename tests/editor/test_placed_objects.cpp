@@ -317,6 +317,26 @@ TEST_F(PlacedObjectsTest, LiftDragTurnAndPutDownEachGestureOneUndoStep) {
     EXPECT_EQ(Save("undone.bin"), placed);
 }
 
+TEST_F(PlacedObjectsTest, SavingPutsAFloatingObjectDownOnce) {
+    Item(10, 3, 2, {{1, 1, 1}, {2, 1, 1}, {3, 2, 2}}, "motif.bin");
+    Tool(10);
+    Hover({12.5, 6.5});
+    Click({12.5, 6.5});
+    const std::string placed = Save("placed.bin");
+    Tool(0);
+    Hover({12.5, 5.6});
+    Drag({{12.5, 5.6}, {13.5, 5.6}});
+    ASSERT_NE(doc_->EditObject, 0);
+    const std::string path = dir_.file("work/Saved.kxpat");
+    SavePath = path;
+    WindowTable[slot_].FileName = path;
+    ASSERT_TRUE(PatternSaveAs(slot_, false, false)) << SaveFailReason;
+    EXPECT_EQ(doc_->EditObject, 0);
+    EXPECT_EQ(doc_->CharmPlaceCount, 1);
+    Save("saved.bin");
+    Check(Case("saved while floating", "placed.bin", "saved.bin", "[[\"move\",1,1,0]]"));
+}
+
 TEST_F(PlacedObjectsTest, DragStopsAtTheBorderAndShiftCtrlMovesFive) {
     Item(10, 6, 2, {{1, 2, 1}, {6, 2, 2}}, "motif.bin");
     Tool(10);
