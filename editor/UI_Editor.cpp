@@ -413,6 +413,7 @@ void UI_Editor::BuildControls() {
     }
     SidePanelsBuild();
     PictureToolsConnect();
+    ObjBarConnect();
     Slw->setProperty("Tag", int(kIcoSlw));
     Seq->setProperty("Tag", int(kIcoSeq));
     // The wheel: the window, its canvas and the sequence strip report every turn.

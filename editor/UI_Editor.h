@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "editor/b_ObjectBar.h"
 #include "editor/UI_EditorSequence.h"
 
 class QComboBox;
@@ -242,6 +243,10 @@ private:
     // The picture tools (UI_EditorPicture.cpp): every change rebuilds the
     // pattern from the kept source picture; "Done" ends the adjustment.
     void PictureToolsConnect();
+    // The object toolbar's presses, moves and releases (UI_EditorObjBar.cpp)
+    // and its pan drag.
+    void ObjBarConnect();
+    ObjBarDrag ObjBarPan;
     void PictureToolsApply();
     void PictureToolCaptions();
     void PicListClick();

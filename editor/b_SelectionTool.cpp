@@ -3,6 +3,7 @@
 // flipped by its handles, laid back by a press beside it) and the commands
 // of the floating area.
 #include "editor/b_EditorTools.h"
+#include "editor/b_PlacedObjects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,6 +240,7 @@ void SelectionFloatingPress(c_Object& o, int16_t button, float x, float y, int16
 void SelectionRelease(c_Object& o, int16_t button, float x, float y, int16_t shift) {
     const bool taken = o.GestureTaken == 2;
     o.GestureTaken = 0;
+    PlacedGestureEnd(o);
     if (shift == 1 || (IslandMode & 2) != 0) return;
     if (o.EditObject != 0) {
         o.EditGrab[0] = 0.0f;
@@ -349,6 +351,10 @@ void SelectionHover(c_Object& o, float x, float y, int16_t /*shift*/) {
             for (int16_t kind = 1; kind <= 6; ++kind)
                 if (tme::ObjectHitTest(o, p.Fx, p.Fy, o.SelObject, kind)) cursor = 2006;
         }
+    } else if (o.EditObject != 0) {
+        cursor = FloatingObjectHover(o, x, y);
+    } else if (SelItemMode == 0) {
+        if (const int16_t hot = PlacedObjectHover(o, x, y)) cursor = hot;
     } else if (const int16_t region =
                    RegionHover(o, static_cast<int16_t>(p.Column), static_cast<int16_t>(p.Row));
                region != 0) {

@@ -17,6 +17,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "mainwindow/b_Panels.h"
+#include "pattern/b_Compress.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -253,6 +254,11 @@ void LibraryMotifPick(int16_t row, bool rightButton) {
             obj->ClassContentLoadData(content, 0, 0, 0, 0, 0, std::string());
             ContentTmpKill();
             ObjectTable[static_cast<size_t>(item)].Name = title;
+            // The motif tool places it: its size and the window's waiting
+            // motif.
+            ObjectTable[static_cast<size_t>(item)].SizeW = obj->ClassSize(1);
+            ObjectTable[static_cast<size_t>(item)].SizeH = obj->ClassSize(2);
+            InsertObjectTables[1][static_cast<size_t>(CurrentWindow)] = item;
         } catch (const std::exception&) {
             ObjectNoSnapshot = 0;
         }

@@ -22,6 +22,7 @@
 #include "core/c_Paths.h"
 #include "editor/UI_Attach.h"
 #include "editor/UI_Editor.h"
+#include "editor/b_PlacedObjects.h"
 #include "editor/UI_Info.h"
 #include "editor/UI_WholeView.h"
 #include "editor/b_CanvasMouse.h"
@@ -184,52 +185,10 @@ const std::vector<MissingRow>& MissingParts() {
         // Dialogs.
         TM_MISSING(ForwardDialogs.CharmStyle, "The charm style dialog is not built yet."),
         TM_MISSING(CharmCommands.GradientDialog, "The charm colour dialog is not built yet."),
-        // Picture import.
         // Libraries, lessons and the online parts.
         TM_MISSING_QUIET(CharmCountLink, "The charm library is not built yet.", int16_t(0)),
         // The pointer lines over the main window.
         TM_MISSING_SILENT(ObjectView.MainPointerLineHide, "The pointer lines of the main window are not built yet."),
-        // The editing tools of the pattern window whose press, release or
-        // hover is not built yet (the cross-stitch tools and the zoom are).
-        TM_MISSING(c_Object::Editor.PlacedObjectPress, "Moving a placed object is not built yet."),
-        TM_MISSING(c_Object::Editor.PlacingPress, "Placing specialty stitches, motifs, charms and text is not built yet."),
-        TM_MISSING(c_Object::Editor.InsertRelease, "Placing specialty stitches, motifs, charms and text is not built yet."),
-        TM_MISSING_SILENT(c_Object::Editor.PlacingHover,
-                         "Placing specialty stitches, motifs, charms and text is not built yet."),
-        // The command families of the pattern object that are not built yet.
-        MissingRow{"c_Object::Editor.Commands", "The commands of the selection, back stitches, placed objects "
-                   "and charms are not built yet.",
-                   [] {
-                       static const char* const kFamilies[] = {"",
-                                                               "The area commands are not built yet.",
-                                                               "The back-stitch commands are not built yet.",
-                                                               "The commands of placed objects are not built yet.",
-                                                               "The charm commands are not built yet.",
-                                                               "The region commands are not built yet.",
-                                                               "The commands of the waiting items are not built yet."};
-                       for (size_t f = 1; f <= 6; ++f) {
-                           // The families built are installed by the editor.
-                           if (c_Object::Editor.Commands[f]) continue;
-                           const std::string notice = kFamilies[f];
-                           c_Object::Editor.Commands[f] = [notice](c_Object&, int16_t, const std::string&, int16_t,
-                                                                   float, float) {
-                               LastMissingNotice = notice;
-                               WiringNotice(notice);
-                           };
-                       }
-                   },
-                   LinkRow{"c_Object::Editor.Commands", LinkKind::Missing,
-                           "The commands of the selection, back stitches, placed objects and charms are not "
-                           "built yet.",
-                           [] {
-                               for (size_t f = 1; f <= 6; ++f)
-                                   if (!c_Object::Editor.Commands[f]) return false;
-                               return true;
-                           },
-                           [] {
-                               return std::function<void()>(
-                                   [saved = c_Object::Editor.Commands] { c_Object::Editor.Commands = saved; });
-                           }}},
     };
     return rows;
 }
@@ -377,6 +336,7 @@ void ObjectLinksInstall() {
     // The editing tools of the pattern canvas and their command families.
     EditorToolsInstall();
     RegionCommandsInstall();
+    PlacedObjectToolsInstall();
     c_Object::MouseDownLink = [](c_Object& o, int16_t button, float x, float y, int16_t shift) {
         o.MouseDown(button, x, y, shift);
     };
@@ -537,6 +497,21 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(c_Object::Editor.FillRelease, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::Editor.PickerHover, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::Editor.PickerRelease, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.PlacedObjectPress, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.PlacingPress, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.InsertRelease, LinkKind::Wired, ""),
+            TM_LINK_ROW(c_Object::Editor.PlacingHover, LinkKind::Wired, ""),
+            // The pattern object's six command families, installed by the editor.
+            LinkRow{"c_Object::Editor.Commands", LinkKind::Wired, "",
+                    [] {
+                        for (size_t f = 1; f <= 6; ++f)
+                            if (!c_Object::Editor.Commands[f]) return false;
+                        return true;
+                    },
+                    [] {
+                        return std::function<void()>(
+                            [saved = c_Object::Editor.Commands] { c_Object::Editor.Commands = saved; });
+                    }},
             TM_LINK_ROW(c_Object::UndoUnderlayReload, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorPickerColourLink, LinkKind::Wired, ""),
             TM_LINK_ROW(PictureImportLink, LinkKind::Wired, ""),

@@ -1739,6 +1739,18 @@ public:
     // way (its handles answer only its first press), 2 a handle or the drop
     // of the area took it and the rest does nothing. The release clears it.
     int16_t GestureTaken = 0;
+    // The placing tools (9..12): the top-left cell where the release puts
+    // the waiting item ([0] = 0: not fixed yet). The pointer (fractions of
+    // the view) of the right press that opened a locked object's menu, where
+    // "Unlock and edit" presses again.
+    std::array<int16_t, 2> ToolAnchor{};
+    std::array<float, 2> LastMouse{};
+    // The undo steps the selection tool's gesture on placed objects has
+    // recorded so far (lift, drag, putting down); its end groups them.
+    int16_t PlacedGestureSteps = 0;
+    // Takes the floating placed object (EditObject) out of the placements,
+    // every placement of it, and ends its floating state; redraws nothing.
+    void ClassRemoveCharm();
     // The move of the selected region by a click on its edge or corner, in
     // half cells (-2, 0 or 2 each way), as the hover found it.
     std::array<int16_t, 2> RegionDrag{};

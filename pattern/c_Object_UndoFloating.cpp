@@ -299,6 +299,10 @@ bool c_Object::UndoRestoreFloating(int16_t code, UndoPlayState& st) {
             r.Obj->AreaRotate(a2 == 0);
             CharmPlace& p = CharmPlacements.at(static_cast<size_t>(a3));
             std::swap(p.Width, p.Height);
+            // The object's record keeps the size of its content, as the
+            // handles and the drag read it.
+            r.SizeW = r.Obj->Width;
+            r.SizeH = r.Obj->Height;
         } else {
             r.Obj->AreaFlip(a2 != 0);
         }

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include <QPoint>
+#include <QWidget>
 
+#include "core/b_ProgramState.h"
 #include "core/b_Text.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/c_Object.h"
@@ -112,8 +114,17 @@ void DrawObjectToolbar(c_Object& floating, PictureBox& objectPicture, PictureBox
         spaceX = static_cast<float>(doc->ClassWorkspace(1));
         spaceY = static_cast<float>(doc->ClassWorkspace(2));
     }
-    const float left = ClampValue(objectPicture.Left() - 360.0f, 0.0f, spaceX - layout.BarW + 360.0f);
-    const float top = ClampValue(objectPicture.Top() - 360.0f, 0.0f, spaceY - layout.BarH + 360.0f);
+    float left = ClampValue(objectPicture.Left() - 360.0f, 0.0f, spaceX - layout.BarW + 360.0f);
+    float top = ClampValue(objectPicture.Top() - 360.0f, 0.0f, spaceY - layout.BarH + 360.0f);
+    // The object's box lies on the view, the toolbar may lie on the window
+    // around it: the place is taken over into the toolbar's parent.
+    const QWidget* boxParent = objectPicture.parentWidget();
+    const QWidget* barParent = toolbarPicture.parentWidget();
+    if (boxParent && barParent && boxParent != barParent) {
+        const QPoint off = barParent->mapFromGlobal(boxParent->mapToGlobal(QPoint(0, 0)));
+        left += static_cast<float>(off.x()) * TwipsPerPixelX;
+        top += static_cast<float>(off.y()) * TwipsPerPixelY;
+    }
     toolbarPicture.Move(left, top, layout.BarW, layout.BarH);
     floating.ObjectTool = mode;
 }

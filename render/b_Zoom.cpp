@@ -186,7 +186,9 @@ void GridSetSizes(const c_Object& object, float s, const RenderFlags& render,
 
 float ClassGetZoomPic(const c_Object& object, int16_t code) {
     if (code == 3) {
-        const c_Object* lifted = c_Object::ObjectAtSlot(object.SelObject);
+        // The floating charm (a charm floats as the window's object, never
+        // as a selection), else the floating selection.
+        const c_Object* lifted = c_Object::ObjectAtSlot(object.EditObject != 0 ? object.EditObject : object.SelObject);
         return lifted ? ClassGetZoomPic(*lifted, 2) : 0.0f;
     }
     int16_t k = 0;

@@ -96,8 +96,8 @@ void GridSetSizes(const c_Object& object, float s, const RenderFlags& render,
                   std::array<float, 2>& cellSize);
 
 // Picture-zoom steps: -20..-1 step (-code - 1); 0 one step larger; 1 one step
-// smaller; 2 the current step as a float; 3 code 2 of the lifted object;
-// others 0. Only computes.
+// smaller; 2 the current step as a float; 3 code 2 of the floating object
+// (EditObject), else of the floating selection; others 0. Only computes.
 float ClassGetZoomPic(const c_Object& object, int16_t code);
 
 } // namespace tme

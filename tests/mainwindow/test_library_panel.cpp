@@ -84,6 +84,10 @@ TEST_F(LibraryPanelTest, SavedMotifsAppearInThePanelAndArePicked) {
     ASSERT_GT(item, 0);
     EXPECT_EQ(ObjectTable[static_cast<size_t>(item)].Name, "Rose");
     EXPECT_EQ(ObjectTable[static_cast<size_t>(item)].Obj->Width, 6);
+    // It is the motif the motif tool places, with its size.
+    EXPECT_EQ(InsertObjectTables[1][static_cast<size_t>(CurrentWindow)], item);
+    EXPECT_EQ(ObjectTable[static_cast<size_t>(item)].SizeW, 6);
+    EXPECT_EQ(ObjectTable[static_cast<size_t>(item)].SizeH, 4);
     EXPECT_EQ(LibraryRowAt(1139, 2), 1);
     EXPECT_EQ(LibraryRowAt(1140, 2), 2);
     EXPECT_EQ(LibraryRowAt(-1, 2), 0);

@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""A motif placed, lifted and turned with the real pointer in the built
+editor under an X server (Xvfb).
+
+  xvfb_placed_objects.py PROGRAM PATTERN LIBRARY MOTIF SHOTS_DIR
+
+PATTERN is a 30 x 20 pattern whose pen 1 (magenta) holds the marker cells
+(2, 2) and (14, 10), from which the grid is found on the screen. LIBRARY is a
+motif library holding one motif of 3 x 2 cells; MOTIF is that motif's
+content. The library goes into the user's library folder before the editor
+starts.
+
+The script picks the motif tool on the tool palette (its panel opens on the
+user's library and picks the motif), moves the pointer over the canvas and
+clicks on cell (10, 10): the motif goes with its top-left cell on (9, 9).
+With the selection tool a click on the motif's cell (10, 9) lifts it
+(screenshot of the object with its toolbar), a click on its top-right
+corner handle turns it clockwise (screenshot), a click beside it puts it
+down; Ctrl+S saves. The independent decoder then reads the saved file: the
+pattern's own cells as before, one placed object at (9, 9) of 2 x 3 cells
+holding the motif's cells turned a quarter clockwise.
+
+Exits 77 when xvfb-run, xdotool, xwd, xwininfo or 7zz is missing (the caller
+skips). Runs itself again inside xvfb-run; the inner run has --inner first.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import placed_object_check as pc  # noqa: E402
+import xvfb_session as xs  # noqa: E402
+import xvfb_stitching as st  # noqa: E402
+
+SKIP = 77
+MARKERS = ((2, 2), (14, 10))
+
+
+def check(content, motif):
+    main, blocks = pc.read(content)
+    cells = sorted((x, y) for x, y, _ in main["cells"])
+    if cells != sorted(MARKERS):
+        raise SystemExit("the pattern's own cells changed: %s" % cells)
+    if len(blocks) != 1:
+        raise SystemExit("%d placed objects saved, expected 1" % len(blocks))
+    item, _ = pc.read(motif)
+    want = pc.transformed(item, "turn", 1)
+    got = blocks[0]
+    if (got["x"], got["y"], got["width"], got["height"]) != (9, 9, 2, 3):
+        raise SystemExit("the object lies at %d, %d with %d x %d cells, expected 9, 9 with 2 x 3"
+                         % (got["x"], got["y"], got["width"], got["height"]))
+    if pc.norm_cells(got) != pc.norm_cells(want):
+        raise SystemExit("the object's cells %s, expected %s" % (pc.norm_cells(got), pc.norm_cells(want)))
+
+
+def session(program, pattern, library, motif, shots):
+    root = tempfile.mkdtemp(prefix="tm-xvfb-placed-")
+    try:
+        env, user = xs.user_tree(root)
+        libs = os.path.join(user, "Libraries")
+        os.makedirs(libs, exist_ok=True)
+        shutil.copy(library, libs)
+        log_path = os.path.join(root, "editor.log")
+        log = open(log_path, "wb")
+        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
+        try:
+            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            name = os.path.splitext(os.path.basename(pattern))[0]
+            window = xs.wait_for("the pattern window",
+                                 lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
+            time.sleep(1.5)
+            os.makedirs(shots, exist_ok=True)
+            xs.xdotool("windowsize", "--sync", main, "1000", "760")
+            time.sleep(1.0)
+            mx0, my0, _, _ = st.geometry(main)
+
+            def tool(k):
+                st.click(mx0 + 15 + 20 * k, my0 + 34)
+
+            # The motif tool: its panel opens and picks the library's motif.
+            tool(10)
+            time.sleep(1.5)
+            wx, wy = st.geometry(window)[:2]
+            ox, oy, sx, sy = st.grid_of(st.picture(window))
+
+            def at(c, r, dx=0.0, dy=0.0):
+                """The screen point of (c + 0.5 + dx, r + 0.5 + dy) in cells."""
+                return (int(round(wx + ox + (c - 1 + dx) * sx)), int(round(wy + oy + (r - 1 + dy) * sy)))
+
+            # 1. The motif follows the pointer; a click places it.
+            for c in (6, 8, 10):
+                xs.xdotool("mousemove", "--sync", *map(str, at(c, 10)))
+                time.sleep(0.3)
+            xs.screenshot(os.path.join(shots, "placed_motif_following.png"))
+            st.click(*at(10, 10))
+            time.sleep(0.5)
+            # 2. Lifted with the selection tool; its toolbar shows.
+            tool(0)
+            xs.xdotool("mousemove", "--sync", *map(str, at(10, 9)))
+            time.sleep(0.4)
+            st.click(*at(10, 9))
+            time.sleep(0.8)
+            xs.screenshot(os.path.join(shots, "placed_object_toolbar.png"))
+            # 3. The top-right corner handle turns it clockwise.
+            st.click(*at(12, 9, -0.4, -0.5))
+            time.sleep(0.8)
+            xs.screenshot(os.path.join(shots, "placed_object_turned.png"))
+            # 4. Put down beside it, saved.
+            st.click(*at(25, 17))
+            time.sleep(0.5)
+            before = os.stat(pattern).st_mtime_ns
+            xs.xdotool("key", "ctrl+s")
+            xs.wait_for("the save", lambda: os.stat(pattern).st_mtime_ns != before, 30)
+            time.sleep(1.0)
+            editor.terminate()
+            work = os.path.join(root, "check")
+            os.makedirs(work)
+            check(st.content_of(pattern, work), motif)
+            print("motif placed at 9, 9 and turned clockwise")
+        except SystemExit as e:
+            try:
+                os.makedirs(shots, exist_ok=True)
+                xs.screenshot(os.path.join(shots, "placed_failed.png"))
+            except Exception:  # noqa: BLE001
+                pass
+            editor.kill()
+            editor.wait()
+            log.close()
+            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
+        finally:
+            editor.kill()
+            editor.wait()
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    if sys.argv[1] == "--inner":
+        session(*sys.argv[2:7])
+        return
+    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "7zz")):
+        sys.exit(SKIP)
+    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
+    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+
+
+if __name__ == "__main__":
+    main()
