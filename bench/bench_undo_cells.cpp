@@ -88,7 +88,9 @@ struct UndoBenchPattern {
     }
     // One gesture of the tool: a click (cells 1) or a drag over a row.
     void Gesture(int step, int cells) {
-        WindowTable[1].CurPen = static_cast<int16_t>(1 + step % kUndoPens);
+        // A pen period prime to the cells' period: every gesture changes
+        // its cells, however often a cell comes round again.
+        WindowTable[1].CurPen = static_cast<int16_t>(1 + step % (kUndoPens - 1));
         const int y = 1 + (step / 40) % side;
         const int x0 = 1 + (step % 40);
         for (int k = 0; k < cells; ++k) o.MouseDown(1, X(x0 + k), Y(y), 0);
@@ -155,5 +157,25 @@ BENCHMARK(BM_UndoCellsTakeBack)
     ->Args({100, 50})
     ->Args({1000, 50})
     ->Unit(benchmark::kMicrosecond);
+
+// For comparison: the same click recorded as a whole-content snapshot
+// (entry 20), as the tools did before.
+void BM_UndoWholeContentStep(benchmark::State& state) {
+    UndoBenchPattern b(static_cast<int>(state.range(0)));
+    int64_t steps = 0;
+    try {
+        for (auto _ : state) {
+            b.o.UndoSave(20);
+            ++steps;
+            state.PauseTiming();
+            state.counters["diskBytesPerStep"] = static_cast<double>(b.DiskBytes());
+            b.o.UndoLoad(0);
+            state.ResumeTiming();
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_UndoWholeContentStep)->ArgNames({"side"})->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

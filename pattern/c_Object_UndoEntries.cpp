@@ -186,9 +186,6 @@ void c_Object::UndoPushValues(int16_t code, int16_t a1, int16_t a2, int16_t a3, 
         UndoPush(a7);
         UndoPush(a8);
         UndoPush(b);
-        // The index of the cell's record, so that undo gives back the very
-        // record even where the table holds equal ones (-1: no such cell).
-        UndoPush(CellGrid.InBounds(a1, a2) ? CellGrid(a1, a2) : int16_t(-1));
         break;
     case 101: UndoPush(l); break;
     case 201:
@@ -497,8 +494,7 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
     case 21: UndoSnapshotLoad(code, st); return true;
     case 100: {
         CellRecord r;
-        int16_t x = 0, y = 0, index = -1;
-        UndoPop(index);
+        int16_t x = 0, y = 0;
         UndoPop(r.Marks);
         UndoPop(r.PenBR);
         UndoPop(r.PenBL);
@@ -511,11 +507,8 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
             if (now >= 0 && static_cast<size_t>(now) < CellRecords.size())
                 RedoCollect->Cells.push_back(RedoCell{x, y, now, CellRecords[static_cast<size_t>(now)]});
         }
-        if (CellGrid.InBounds(x, y) && index >= 0 && static_cast<size_t>(index) < CellRecords.size() &&
-            CellRecordEqual(CellRecords[static_cast<size_t>(index)], r))
-            CellGrid(x, y) = index;
-        else
-            CellRecordFindAdd(x, y, CellGrid, CellRecords, r);
+        // The first equal record: a saved file names no other.
+        CellRecordFindAdd(x, y, CellGrid, CellRecords, r);
         redrawSingle();
         return true;
     }

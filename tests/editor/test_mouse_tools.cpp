@@ -382,7 +382,9 @@ TEST_F(MouseToolsTest, SyntheticEventsOnACanvasDrawALineOfCrosses) {
     Gesture g{1, 0, 1, 0, 0, 0, 0, {{2, 3, 0}, {3, 3, 0}, {4, 3, 0}, {5, 3, 0}, {6, 3, 0}, {7, 3, 0}}};
     std::string out;
     EXPECT_TRUE(RunPython("stitch_gesture_check.py", {CaseJson({g}, f)}, &out)) << out;
-    EXPECT_EQ(doc->UndoEntryCount, 1);
+    // One undo step.
+    doc->UndoLoad(0);
+    EXPECT_EQ(doc->UndoEntryCount, 0);
     ObjectTableReset();
 }
 

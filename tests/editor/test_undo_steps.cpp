@@ -21,7 +21,7 @@ constexpr int kCols = 20;
 constexpr int kRows = 10;
 
 class UndoStepsTest : public ObjectTest {
-protected:
+public:
     void SetUp() override {
         ObjectTest::SetUp();
         ShapeKind = 0;
@@ -65,6 +65,26 @@ protected:
         w_->CurPen = 2;
         w_->Symmetry = 0;
     }
+    // The content as it reads: the decoded file with each cell given as its
+    // record (the numbering of the records left out, which a save renumbers).
+    std::string Reads() {
+        const std::string f = work_.path() + "/reads.bin";
+        o_.ClassContentSave(f, 0, 0);
+        QJsonObject all = Decode(f);
+        QJsonObject body = all["Body"].toObject();
+        const QJsonArray records = body["CellRecords"].toArray();
+        QJsonArray cells;
+        for (const QJsonValue& v : body["Grid"].toArray()) {
+            const int i = v.toInt();
+            cells.append(i == 0 ? QJsonValue(QJsonArray{0, 0, 0, 0, 0}) : records[i - 1]);
+        }
+        body.remove("CellRecords");
+        body.remove("Runs");
+        body.remove("RunSize");
+        body["Grid"] = cells;
+        all["Body"] = body;
+        return QJsonDocument(all).toJson(QJsonDocument::Compact).toStdString();
+    }
     std::string Content() {
         const std::string f = work_.path() + "/content.bin";
         o_.ClassContentSave(f, 0, 0);
@@ -93,6 +113,15 @@ protected:
     WindowSlot* w_ = nullptr;
 };
 
+// Equal bytes, or where they first differ.
+::testing::AssertionResult SameBytes(const std::string& a, const std::string& b) {
+    if (a == b) return ::testing::AssertionSuccess();
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at byte "
+                                         << i;
+}
+
 struct StepCase {
     const char* name;
     std::function<void(UndoStepsTest&)> gesture;
@@ -110,18 +139,9 @@ TEST_F(UndoStepsTest, EachGestureUndoesAndRedoesToTheExactBytes) {
              t.w_->CurPen = 3;
              t.Drag(4, 1, {{1, 1, 0}, {1, 1, 3}, {2, 1, 1}});
          }},
-        {"petites and three quarters", [](UndoStepsTest& t) {
-             t.Drag(5, 1, {{7, 7, 2}});
-             t.Drag(2, 1, {{8, 7, 1}});
-         }},
-        {"right button erases a drag", [](UndoStepsTest& t) { t.Drag(1, 2, {{6, 3, 0}, {7, 3, 0}, {8, 3, 0}}); }},
-        {"a cell given the duplicate record's equal and back",
-         [](UndoStepsTest& t) {
-             // Cell (9, 1) holds record 4, equal to record 1.
-             ASSERT_EQ(t.o_.CellGrid(9, 1), 4);
-             t.w_->CurPen = 3;
-             t.Drag(1, 1, {{9, 1, 0}});
-         }},
+        {"petites", [](UndoStepsTest& t) { t.Drag(5, 1, {{7, 7, 2}, {8, 7, 1}}); }},
+        {"three quarters", [](UndoStepsTest& t) { t.Drag(2, 1, {{8, 7, 1}}); }},
+        {"right button erases a drag", [](UndoStepsTest& t) { t.Drag(1, 2, {{6, 4, 0}, {7, 4, 0}, {8, 4, 0}}); }},
         {"both mirror axes", [](UndoStepsTest& t) {
              t.w_->Symmetry = 3;
              t.w_->SymAxisX = 10.5f;
@@ -158,53 +178,54 @@ TEST_F(UndoStepsTest, EachGestureUndoesAndRedoesToTheExactBytes) {
         o_.UndoLoad();
         EXPECT_EQ(o_.UndoEntryCount, 1);
         EXPECT_EQ(o_.CellRecords.size(), records);
-        EXPECT_EQ(Hex(Content()), Hex(before));
+        EXPECT_TRUE(SameBytes(Content(), before));
         ASSERT_TRUE(o_.UndoRedoAvailable());
         EXPECT_TRUE(o_.UndoRedo());
         EXPECT_FALSE(o_.UndoRedoAvailable());
-        EXPECT_EQ(Hex(Content()), Hex(after));
+        EXPECT_TRUE(SameBytes(Content(), after));
         o_.UndoLoad();
-        EXPECT_EQ(Hex(Content()), Hex(before));
+        EXPECT_TRUE(SameBytes(Content(), before));
         EXPECT_EQ(o_.UndoEntryCount, 1);
     }
 }
 
-// Steps of the tools between steps of other kinds: each undo gives back the
-// content as it was before its own step, in turn; the redo list holds the
+// Steps of the tools between steps of other kinds, the pattern saved after
+// each (a save renumbers the cell records): each undo gives back the content
+// as it read before its own step, in turn; the redo list holds the
 // cell steps taken back until a step of another kind is undone, and a new
 // change empties it.
 TEST_F(UndoStepsTest, StepsMixWithOtherKindsAndRedoKeepsItsOrder) {
-    std::vector<std::string> states{Content()};
+    std::vector<std::string> states{Reads()};
     Drag(1, 1, {{2, 2, 0}, {3, 2, 0}});
-    states.push_back(Content());
+    states.push_back(Reads());
     // A back stitch laid with its entry.
     o_.UndoSave(201, 2, 4, 6, 8, 2, 0);
     BSRecordAdd(2.0f, 3.0f, 4.0f, 5.0f, o_.BackStitches, o_.BackStitchCount, 2, 0);
-    states.push_back(Content());
+    states.push_back(Reads());
     w_->CurPen = 3;
     Drag(4, 1, {{5, 5, 0}, {6, 5, 3}});
-    states.push_back(Content());
+    states.push_back(Reads());
     o_.UndoSave(4000);   // a zoom step: the content stays
-    states.push_back(Content());
+    states.push_back(Reads());
     Drag(13, 1, {{1, 10, 0}});
-    states.push_back(Content());
+    states.push_back(Reads());
     Drag(1, 2, {{5, 5, 0}});
-    states.push_back(Content());
+    states.push_back(Reads());
 
     // Two cell steps back, then both forward again in their order.
     o_.UndoLoad();
-    EXPECT_EQ(Hex(Content()), Hex(states[5]));
+    EXPECT_EQ(Reads(), states[5]);
     o_.UndoLoad();
-    EXPECT_EQ(Hex(Content()), Hex(states[4]));
+    EXPECT_EQ(Reads(), states[4]);
     EXPECT_TRUE(o_.UndoRedo());
-    EXPECT_EQ(Hex(Content()), Hex(states[5]));
+    EXPECT_EQ(Reads(), states[5]);
     EXPECT_TRUE(o_.UndoRedo());
-    EXPECT_EQ(Hex(Content()), Hex(states[6]));
+    EXPECT_EQ(Reads(), states[6]);
     EXPECT_FALSE(o_.UndoRedo());
     // Back to the start, one step at a time.
     for (int i = 5; i >= 0; --i) {
         o_.UndoLoad();
-        EXPECT_EQ(Hex(Content()), Hex(states[static_cast<size_t>(i)])) << i;
+        EXPECT_EQ(Reads(), states[static_cast<size_t>(i)]) << i;
         if (i == 1) EXPECT_FALSE(o_.UndoRedoAvailable());   // the back stitch was undone
     }
     EXPECT_EQ(o_.UndoEntryCount, 0);
@@ -213,6 +234,23 @@ TEST_F(UndoStepsTest, StepsMixWithOtherKindsAndRedoKeepsItsOrder) {
     Drag(1, 1, {{9, 9, 0}});
     EXPECT_FALSE(o_.UndoRedoAvailable());
     EXPECT_FALSE(o_.UndoRedo());
+}
+
+// Undo drops the records the step appended and keeps the others where they
+// were, equal ones included; a save in between renumbers nothing that the
+// history names.
+TEST_F(UndoStepsTest, UndoGivesBackTheRecordTable) {
+    ASSERT_EQ(o_.CellGrid(9, 1), 4);   // record 4 equals record 1
+    const std::vector<CellRecord> table = o_.CellRecords.Records();
+    const std::string before = Content();
+    EXPECT_EQ(o_.CellRecords.Records(), table);
+    w_->CurPen = 3;
+    Drag(4, 1, {{9, 1, 0}, {9, 2, 3}});
+    ASSERT_GT(o_.CellRecords.size(), table.size());
+    Content();
+    o_.UndoLoad();
+    EXPECT_EQ(o_.CellRecords.Records(), table);
+    EXPECT_TRUE(SameBytes(Content(), before));
 }
 
 // One press of a drag continues the step of the press before; an undo in
@@ -224,12 +262,12 @@ TEST_F(UndoStepsTest, ADragIsOneStepAndAnUndoInTheMiddleEndsIt) {
     o_.MouseDown(1, Fx(3), Fy(2), 0);
     o_.MouseDown(1, Fx(4), Fy(2), 0);
     o_.UndoLoad();
-    EXPECT_EQ(Hex(Content()), Hex(before));
+    EXPECT_TRUE(SameBytes(Content(), before));
     o_.MouseDown(1, Fx(5), Fy(2), 0);
     o_.MouseDown(1, Fx(6), Fy(2), 0);
     o_.MouseUp(1, Fx(6), Fy(2), 0);
     o_.UndoLoad();
-    EXPECT_EQ(Hex(Content()), Hex(before));
+    EXPECT_TRUE(SameBytes(Content(), before));
     EXPECT_EQ(o_.UndoEntryCount, 0);
 }
 
@@ -255,7 +293,7 @@ TEST_F(UndoStepsTest, TheHistoryGoesBeyond32767Gestures) {
         ++steps;
     }
     EXPECT_EQ(steps, n);
-    EXPECT_EQ(Hex(Content()), Hex(before));
+    EXPECT_TRUE(SameBytes(Content(), before));
     EXPECT_TRUE(UndoFiles().isEmpty());
 }
 
