@@ -207,23 +207,27 @@ TEST_F(UndoStepsTest, StepsMixWithOtherKindsAndRedoKeepsItsOrder) {
     states.push_back(Reads());
     o_.UndoSave(4000);   // a zoom step: the content stays
     states.push_back(Reads());
+    // A step of the whole content: the back stitch laid first goes on top.
+    ASSERT_TRUE(o_.ClassChangeOrderBS(3, 1));
+    states.push_back(Reads());
     Drag(13, 1, {{1, 10, 0}});
     states.push_back(Reads());
     Drag(1, 2, {{5, 5, 0}});
     states.push_back(Reads());
 
+    ASSERT_EQ(states.size(), 8u);
     // Two cell steps back, then both forward again in their order.
     o_.UndoLoad();
-    EXPECT_EQ(Reads(), states[5]);
+    EXPECT_EQ(Reads(), states[6]);
     o_.UndoLoad();
-    EXPECT_EQ(Reads(), states[4]);
-    EXPECT_TRUE(o_.UndoRedo());
     EXPECT_EQ(Reads(), states[5]);
     EXPECT_TRUE(o_.UndoRedo());
     EXPECT_EQ(Reads(), states[6]);
+    EXPECT_TRUE(o_.UndoRedo());
+    EXPECT_EQ(Reads(), states[7]);
     EXPECT_FALSE(o_.UndoRedo());
     // Back to the start, one step at a time.
-    for (int i = 5; i >= 0; --i) {
+    for (int i = 6; i >= 0; --i) {
         o_.UndoLoad();
         EXPECT_EQ(Reads(), states[static_cast<size_t>(i)]) << i;
         if (i == 1) EXPECT_FALSE(o_.UndoRedoAvailable());   // the back stitch was undone
@@ -251,6 +255,21 @@ TEST_F(UndoStepsTest, UndoGivesBackTheRecordTable) {
     o_.UndoLoad();
     EXPECT_EQ(o_.CellRecords.Records(), table);
     EXPECT_TRUE(SameBytes(Content(), before));
+}
+
+// A cell changed outside the history (nothing recorded while it is
+// suspended) keeps its record when an earlier step is taken back.
+TEST_F(UndoStepsTest, UndoKeepsTheRecordsThatCellsStillHold) {
+    w_->CurPen = 3;
+    Drag(4, 1, {{2, 2, 0}});
+    o_.UndoSuspended = -1;
+    CellRecordFindAdd(5, 5, o_.CellGrid, o_.CellRecords, CellRecord{3, 2, 1, 3, 0});
+    o_.UndoSuspended = 0;
+    const int16_t index = o_.CellGrid(5, 5);
+    o_.UndoLoad();
+    ASSERT_LT(static_cast<size_t>(index), o_.CellRecords.size());
+    EXPECT_EQ(o_.CellRecords[static_cast<size_t>(index)], (CellRecord{3, 2, 1, 3, 0}));
+    EXPECT_NO_THROW(Content());
 }
 
 // One press of a drag continues the step of the press before; an undo in
