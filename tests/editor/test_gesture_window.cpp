@@ -286,6 +286,27 @@ TEST_F(GestureWindowTest, EveryToolKindAndShapeLaysWhatTheRulesGiveAndOneUndoTak
     EXPECT_TRUE(tmtest::RunPython("stitch_gesture_check.py", {list + "]"}, &out)) << out;
 }
 
+// Ctrl+Z takes a drag back and Ctrl+Y lays it again, to the same bytes.
+TEST_F(GestureWindowTest, CtrlZAndCtrlYUndoAndRedoADrag) {
+    WindowSlot& w = WindowTable[slot_];
+    w.Tool = 1;
+    w.CurPen = kPen;
+    const std::string before = Save("before.bin");
+    Send(QEvent::MouseButtonPress, At({3, 5, 0}), L, L, kNone);
+    for (int c = 4; c <= 8; ++c) Send(QEvent::MouseMove, At({c, 5, 0}), Qt::NoButton, L, kNone);
+    Send(QEvent::MouseButtonRelease, At({8, 5, 0}), L, Qt::NoButton, kNone);
+    const std::string after = Save("after.bin");
+    ASSERT_FALSE(SameBytes(after, before));
+    form_->EditorKeyDown(89, 2);   // nothing taken back yet
+    EXPECT_TRUE(SameBytes(Save("same.bin"), after));
+    form_->EditorKeyDown(90, 2);
+    EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
+    form_->EditorKeyDown(89, 0);   // Y alone is no redo
+    EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
+    form_->EditorKeyDown(89, 2);
+    EXPECT_TRUE(SameBytes(Save("redone.bin"), after));
+}
+
 TEST_F(GestureWindowTest, AReleaseLostToAnotherWindowEndsTheGestureAsOneStep) {
     WindowSlot& w = WindowTable[slot_];
     w.Tool = 1;
