@@ -930,10 +930,10 @@ public:
 
     // Undo steps of changed cells (c_Object_UndoCells.cpp). A step holds
     // the length of the cell-record table before it (entry 101), every cell
-    // as it was before each change (entry 100, with its record's index) and
-    // the group entry 1002 over them: one undo gives back the cells and the
-    // table exactly, and a step costs what it changed, whatever the size of
-    // the pattern. UndoCellsOpen starts a step; with join it continues the
+    // as it was before each change (entry 100) and the group entry 1002 over
+    // them: one undo gives back the cells and the table, so that the saved
+    // file reads byte for byte as before, and a step costs what it changed,
+    // whatever the size of the pattern. UndoCellsOpen starts a step; with join it continues the
     // step this object closed last, when nothing was recorded or undone
     // since (the presses of one drag stay one step). UndoCellSave records
     // cell (x, y) as it is now, before its change; UndoCellsClose puts the
