@@ -1,9 +1,9 @@
 // One step of a freehand drag of the cross-stitch tool on a 500 x 500
 // pattern in a full-HD view (1920 x 1080 pixels, 10-pixel cells): the press
 // frame lays a full cross of another pen into the next cell and the view is
-// redrawn, as each mouse move with the button held does. The first step of
-// a gesture also records the whole content for its undo step; it is
-// measured on its own (press and release of a single click).
+// redrawn, as each mouse move with the button held does. Each step records
+// the cell it changed in the gesture's undo step; a single click (press and
+// release) is measured on its own.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -1097,6 +1097,10 @@ void UI_Editor::EditorKeyDown(int keyCode, int16_t shift) {
             }
         }
         break;
+    case 89:
+        // Ctrl+Y lays again the cells the last undo took back.
+        if (shift == 2 && w->QuiltMode == 0) WinObject->UndoRedo();
+        break;
     default: break;
     }
 }

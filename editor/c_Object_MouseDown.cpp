@@ -163,8 +163,8 @@ void c_Object::MouseDown(int16_t button, float x, float y, int16_t shift) {
 // Cross-stitch tools
 
 void c_Object::GestureUndoClose() {
-    GestureUndoStart = -1;
-    GestureCellCount = 0;
+    GestureUndoOpen = false;
+    UndoCellsForget();
 }
 
 bool c_Object::CrossStitchCell(int32_t x, int32_t y, int16_t kind, int16_t pen, int16_t quarter, int16_t mirror,
@@ -182,19 +182,15 @@ bool c_Object::CrossStitchCell(int32_t x, int32_t y, int16_t kind, int16_t pen, 
     if (mirror & 1) r = CellRecordMirror(r, true);
     if (mirror & 2) r = CellRecordMirror(r, false);
     if (CellRecordEqual(r, old)) return false;
-    // One gesture is one undo step: the whole content is recorded before
-    // its first change (the cell-record table only grows, so entries per
-    // cell could not give it back exactly). An entry of anything else in
+    // One gesture is one undo step of the cells it changed: its first
+    // change opens the step (or continues the one its last press closed),
+    // each change records the cell as it was. An entry of anything else in
     // between starts a new step.
-    if (UndoSuspended == 0) {
-        if (GestureUndoStart >= 0 && UndoEntryCount != GestureUndoStart + 1) GestureUndoClose();
-        if (GestureUndoStart < 0) {
-            const int32_t before = UndoEntryCount;
-            UndoSave(20);
-            GestureUndoStart = before;
-        }
+    if (UndoSuspended == 0 && !UndoCellsRecording()) {
+        UndoCellsOpen(GestureUndoOpen);
+        GestureUndoOpen = true;
     }
-    ++GestureCellCount;
+    UndoCellSave(x, y);
     CellRecordFindAdd(x, y, CellGrid, CellRecords, r);
     return true;
 }
@@ -243,6 +239,16 @@ void c_Object::CrossStitchPress(int16_t button, float x, float y, int16_t shift,
         ShapeCells = {ShapeCell{}, ShapeCell{c, r}};
     }
 
+    // The press's changes close with their group, also when one fails.
+    struct StepClose {
+        c_Object& o;
+        ~StepClose() {
+            try {
+                o.UndoCellsClose();
+            } catch (...) {
+            }
+        }
+    } stepClose{*this};
     const int16_t kind = cells.size() == 1 ? ClassToolForKind(tool, shift) : tool;
     const uint8_t sym = w ? w->Symmetry : uint8_t(0);
     const float axisX = w ? w->SymAxisX : 0.0f, axisY = w ? w->SymAxisY : 0.0f;

@@ -928,6 +928,38 @@ public:
     // What the last UndoLoad did (read by tests and the window).
     int32_t UndoRedrawCount = 0;
 
+    // Undo steps of changed cells (c_Object_UndoCells.cpp). A step holds
+    // the length of the cell-record table before it (entry 101), every cell
+    // as it was before each change (entry 100) and the group entry 1002 over
+    // them: one undo gives back the cells and the table, so that the saved
+    // file reads byte for byte as before, and a step costs what it changed,
+    // whatever the size of the pattern. UndoCellsOpen starts a step; with join it continues the
+    // step this object closed last, when nothing was recorded or undone
+    // since (the presses of one drag stay one step). UndoCellSave records
+    // cell (x, y) as it is now, before its change; UndoCellsClose puts the
+    // group on top; UndoCellsForget lets the next open start a new step.
+    // Nothing is recorded while UndoSuspended is set.
+    void UndoCellsOpen(bool join);
+    void UndoCellSave(int32_t x, int32_t y);
+    void UndoCellsClose();
+    void UndoCellsForget();
+    bool UndoCellsRecording() const { return UndoCellsState == 1; }
+
+    // Redo of changed-cells steps: an undo of such a step keeps what it
+    // took back, and UndoRedo lays it again as a new undo step. Any other
+    // entry recorded, or an undo of another kind, empties the list.
+    bool UndoRedoAvailable() const { return !RedoSteps.empty(); }
+    bool UndoRedo();
+    struct RedoCell {
+        int16_t X = 0, Y = 0;
+        int16_t Index = 0;      // the record index the cell held
+        CellRecord Record;      // and that record
+    };
+    struct RedoStep {
+        std::vector<RedoCell> Cells;   // in the order they were taken back
+    };
+    std::vector<RedoStep> RedoSteps;
+
 private:
     // c_Object_ContentLoad.cpp: the reading itself, from data[first] on,
     // which stands at the 1-based position offset (or 1) of its file.
@@ -966,6 +998,17 @@ private:
     void UndoSnapshotFileRead(c_Object& o, int16_t number, int16_t mode, int16_t type = 0);
     // Drops the pens beyond count (an entry that added pens is undone).
     void UndoPensCut(int16_t count);
+    // The open changed-cells step: 0 none, 1 recording, 2 closed with its
+    // group on top; the entry count before it, its entries below the group
+    // and the stack counters when it was closed.
+    int16_t UndoCellsState = 0;
+    int32_t UndoCellsStart = 0;
+    int32_t UndoCellsEntries = 0;
+    std::array<std::array<int16_t, 3>, 16> UndoCellsCounters{};
+    // Set while UndoLoad takes back a changed-cells step: the cells as they
+    // were before each entry gave them back (for the redo).
+    RedoStep* RedoCollect = nullptr;
+    bool RedoRunning = false;
 public:
     // --- end of Undo ---
 
@@ -1724,11 +1767,9 @@ public:
     std::array<int16_t, 2> ShapeLifted{};
     std::array<float, 2> SymLifted{-1.0f, 0.0f};
     std::array<int16_t, 2> FrameLifted{};
-    // The gesture in progress: the undo count before the whole-content
-    // entry recorded at its first change (-1 none open) and the cells it
-    // changed since.
-    int32_t GestureUndoStart = -1;
-    int32_t GestureCellCount = 0;
+    // The gesture in progress has an undo step of changed cells that its
+    // next press continues.
+    bool GestureUndoOpen = false;
     // The selection tool's rubber band as shown: its corners (grid lines
     // from 1, [0] = 0 none shown) and the view it was drawn in; the band a
     // redraw took off, put back after it.

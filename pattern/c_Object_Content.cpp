@@ -184,7 +184,21 @@ void c_Object::ClassContentSave(const std::string& fileName, int16_t noHeader, i
         }
     } highlightLifted(*this);
 
-    // 1. to 3. Clean-up, the stitch kinds of the pens, the tidied name.
+    // 1. to 3. Clean-up, the stitch kinds of the pens, the tidied name. The
+    // cells and their records are cleaned up for the file only: the object
+    // keeps its own numbering of the records, which its undo history names.
+    struct CellsKept {
+        c_Object& o;
+        CellGridArray grid;
+        CellRecordTable records;
+        std::vector<int32_t> usage;
+        explicit CellsKept(c_Object& x) : o(x), grid(x.CellGrid), records(x.CellRecords), usage(x.PenUsage) {}
+        ~CellsKept() {
+            o.CellGrid = std::move(grid);
+            o.CellRecords = std::move(records);
+            o.PenUsage = std::move(usage);
+        }
+    } cellsKept(*this);
     ClassContentCleanup(-1);
     // A whole pattern's pens also count what its placed objects stitch.
     const std::vector<uint8_t> kinds = PenStitchKindsAll();

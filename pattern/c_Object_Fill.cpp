@@ -470,12 +470,19 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
         if (size[0] < 1 || size[0] > kFillPatMaxRows || size[1] < 1 || size[1] > kFillPatMaxRows) return false;
     }
     if (!AreaWorkGridMake()) return false;
+    // The undo step: the cells the fill changes, recorded before they are
+    // laid; a fill that changes nothing is a step all the same.
     try {
-        UndoSave(20);
-        } catch (...) {
+        UndoCellsForget();
+        UndoCellsOpen(false);
+    } catch (...) {
         AreaWorkGridFree();
         throw;
     }
+    struct StepClose {
+        c_Object& o;
+        ~StepClose() { IgnoreErrors([&] { o.UndoCellsForget(); }); }
+    } stepClose{*this};
     const int16_t p0 = AreaGetQuarterPen(x, y, 0);
 
     AreaWalkRule rule;
@@ -551,6 +558,11 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
                     lastIndex = cell;
                 }
             }
+            // The undo step: the cells the fill changes, as they are.
+            // A failure here lays nothing.
+            for (int32_t cx = box.MinX / 2; cx <= box.MaxX / 2; ++cx)
+                for (int32_t cy = box.MinY / 2; cy <= box.MaxY / 2; ++cy)
+                    if (grid(cx, cy) != CellGrid(cx, cy)) UndoCellSave(cx, cy);
             CellGrid = std::move(grid);
             CellRecords = std::move(records);
         } catch (const std::exception&) {

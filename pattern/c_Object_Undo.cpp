@@ -304,6 +304,8 @@ void c_Object::ClassUndoReset() {
         row[2] = 0;
     }
     UndoEntryCount = 0;
+    UndoCellsState = 0;
+    RedoSteps.clear();
     if (OwnerWindow != 0) WindowFlagsClear(OwnerWindow, 64);
 }
 

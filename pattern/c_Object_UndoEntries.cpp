@@ -4,6 +4,8 @@
 #include "pattern/b_PenForm.h"
 #include "pattern/c_Object_UndoPlay.h"
 
+#include <algorithm>
+
 #include <QFile>
 
 #include "core/b_Colors.h"
@@ -107,6 +109,9 @@ bool UndoStacksBack(c_Object& o, const std::array<std::array<int16_t, 3>, 16>& b
 void c_Object::UndoSave(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5, int16_t a6,
                         int16_t a7, int16_t a8, uint8_t b, int32_t l, const std::string& s) {
     if (UndoSuspended != 0) return;
+    // A new change makes the steps taken back unfit to be laid again; the
+    // view's entries leave them.
+    if (!RedoRunning && code != 3998 && code != 3999 && code != 4000) RedoSteps.clear();
     // An entry goes onto the stacks whole or not at all: one left half
     // pushed (a spill file that cannot be written) would make the next undo
     // misread every entry below it.
@@ -182,6 +187,7 @@ void c_Object::UndoPushValues(int16_t code, int16_t a1, int16_t a2, int16_t a3, 
         UndoPush(a8);
         UndoPush(b);
         break;
+    case 101: UndoPush(l); break;
     case 201:
     case 202:
     case 501:
@@ -292,7 +298,17 @@ void c_Object::UndoPushValues(int16_t code, int16_t a1, int16_t a2, int16_t a3, 
 
 void c_Object::UndoLoad(int16_t /*index*/) {
     if (UndoEntryCount == 0) return;
+    UndoCellsState = 0;
     UndoPlayState st;
+    // What a step of changed cells takes back is kept for the redo; a step
+    // of any other kind empties the redo list.
+    RedoStep redo;
+    bool cellsOnly = true, cellsStart = false;
+    RedoCollect = &redo;
+    struct CollectEnd {
+        RedoStep*& collect;
+        ~CollectEnd() { collect = nullptr; }
+    } collectEnd{RedoCollect};
     UndoRedrawCount = 0;
     // Undoing only the view's entries leaves the pattern as it was.
     bool contentUndone = false;
@@ -326,6 +342,8 @@ void c_Object::UndoLoad(int16_t /*index*/) {
             } else {
                 st.TakeBelow = false;
                 if (code != 3998 && code != 3999 && code != 4000) contentUndone = true;
+                if (code == 101) cellsStart = true;
+                else if (code != 100) cellsOnly = false;
                 UndoRestore(code, st);
                 --UndoEntryCount;
                 if (st.TakeBelow && UndoEntryCount > 0) continue;
@@ -383,8 +401,11 @@ void c_Object::UndoLoad(int16_t /*index*/) {
             WindowFlagsSet(OwnerWindow, 128, false);
         } catch (...) {
         }
+        RedoSteps.clear();
         throw;   // the original error
     }
+    if (cellsOnly && cellsStart && st.LastCode == 101) RedoSteps.push_back(std::move(redo));
+    else RedoSteps.clear();
     if (st.LastCode == 20 || st.LastCode == 21) WindowFlagsSet(OwnerWindow, 3, false);
     if ((st.Rule == 7 || st.Embroidery) && ClassIsTyp(0) != 0) WindowFlagsSet(OwnerWindow, 67108864, false);
     if (contentUndone) WindowFlagsSet(OwnerWindow, 128, false);
@@ -481,8 +502,26 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
         UndoPop(r.PenTL);
         UndoPop(y);
         UndoPop(x);
+        if (RedoCollect && CellGrid.InBounds(x, y)) {
+            const int16_t now = CellGrid(x, y);
+            if (now >= 0 && static_cast<size_t>(now) < CellRecords.size())
+                RedoCollect->Cells.push_back(RedoCell{x, y, now, CellRecords[static_cast<size_t>(now)]});
+        }
+        // The first equal record: a saved file names no other.
         CellRecordFindAdd(x, y, CellGrid, CellRecords, r);
         redrawSingle();
+        return true;
+    }
+    case 101: {
+        // The records the step appended go, unless a cell still holds one.
+        int32_t length = 0;
+        UndoPop(length);
+        if (length >= 1 && static_cast<size_t>(length) < CellRecords.size()) {
+            int32_t used = 0;
+            for (const int16_t i : CellGrid.Cells()) used = std::max<int32_t>(used, i);
+            const size_t keep = std::max<size_t>(static_cast<size_t>(length), static_cast<size_t>(used) + 1);
+            if (keep < CellRecords.size()) CellRecords.resize(keep);
+        }
         return true;
     }
     case 201:

@@ -428,7 +428,7 @@ TEST_F(EditorToolsTest, FillARingAndPickItsColour) {
     const std::string before = Save("before.bin");
     const int32_t entries = doc_->UndoEntryCount;
     Drag({{13.1, 13.9}, {17.0, 17.0}});   // the press decides where
-    EXPECT_EQ(doc_->UndoEntryCount, entries + 1);
+    EXPECT_GT(doc_->UndoEntryCount, entries);
     Save("filled.bin");
     Check(Case("ring filled", "before.bin", "filled.bin", "[[\"fill\",13,13,2,3]]"));
     // The picker takes the pen under the pointer.
@@ -442,7 +442,10 @@ TEST_F(EditorToolsTest, FillARingAndPickItsColour) {
     PickerUnderlayMode = 0;
     Click({1.5, 1.5});
     EXPECT_EQ(WindowTable[slot_].CurPen, 3);
+    // One undo takes the fill back; the tool and pen stay as chosen.
     doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries);
+    Tool(13, 3);
     EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
 }
 

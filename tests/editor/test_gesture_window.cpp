@@ -271,7 +271,7 @@ TEST_F(GestureWindowTest, EveryToolKindAndShapeLaysWhatTheRulesGiveAndOneUndoTak
             continue;
         }
         EXPECT_FALSE(SameBytes(after, before));
-        EXPECT_EQ(doc_->UndoEntryCount, entries + 1);
+        EXPECT_GT(doc_->UndoEntryCount, entries);
         list += (list.empty() ? "[" : ",") + CaseJson(k, dir_.file(beforeName), dir_.file(afterName));
         // One undo takes back the whole gesture.
         doc_->UndoLoad(0);
@@ -284,6 +284,27 @@ TEST_F(GestureWindowTest, EveryToolKindAndShapeLaysWhatTheRulesGiveAndOneUndoTak
     }
     std::string out;
     EXPECT_TRUE(tmtest::RunPython("stitch_gesture_check.py", {list + "]"}, &out)) << out;
+}
+
+// Ctrl+Z takes a drag back and Ctrl+Y lays it again, to the same bytes.
+TEST_F(GestureWindowTest, CtrlZAndCtrlYUndoAndRedoADrag) {
+    WindowSlot& w = WindowTable[slot_];
+    w.Tool = 1;
+    w.CurPen = kPen;
+    const std::string before = Save("before.bin");
+    Send(QEvent::MouseButtonPress, At({3, 5, 0}), L, L, kNone);
+    for (int c = 4; c <= 8; ++c) Send(QEvent::MouseMove, At({c, 5, 0}), Qt::NoButton, L, kNone);
+    Send(QEvent::MouseButtonRelease, At({8, 5, 0}), L, Qt::NoButton, kNone);
+    const std::string after = Save("after.bin");
+    ASSERT_FALSE(SameBytes(after, before));
+    form_->EditorKeyDown(89, 2);   // nothing taken back yet
+    EXPECT_TRUE(SameBytes(Save("same.bin"), after));
+    form_->EditorKeyDown(90, 2);
+    EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
+    form_->EditorKeyDown(89, 0);   // Y alone is no redo
+    EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
+    form_->EditorKeyDown(89, 2);
+    EXPECT_TRUE(SameBytes(Save("redone.bin"), after));
 }
 
 TEST_F(GestureWindowTest, AReleaseLostToAnotherWindowEndsTheGestureAsOneStep) {
@@ -299,15 +320,18 @@ TEST_F(GestureWindowTest, AReleaseLostToAnotherWindowEndsTheGestureAsOneStep) {
     QApplication::sendEvent(canvas, &out);
     QApplication::sendEvent(canvas, &out);
     EXPECT_FALSE(held_);
-    EXPECT_EQ(doc_->UndoEntryCount, entries + 1);
+    const int32_t drag = doc_->UndoEntryCount;
+    EXPECT_GT(drag, entries);
     // The late release lays nothing more; a new gesture is a new step.
     Send(QEvent::MouseButtonRelease, At({7, 3, 0}), L, Qt::NoButton, kNone);
-    EXPECT_EQ(doc_->UndoEntryCount, entries + 1);
+    EXPECT_EQ(doc_->UndoEntryCount, drag);
     Send(QEvent::MouseButtonPress, At({9, 9, 0}), L, L, kNone);
     Send(QEvent::MouseButtonRelease, At({9, 9, 0}), L, Qt::NoButton, kNone);
-    EXPECT_EQ(doc_->UndoEntryCount, entries + 2);
+    EXPECT_GT(doc_->UndoEntryCount, drag);
     doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->UndoEntryCount, drag);
     doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries);
     EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
 
     // A shape whose release was lost is not laid, and leaves no preview behind.

@@ -278,7 +278,7 @@ TEST_F(MouseToolsTest, ALostReleaseKeepsTheCellsAsOneUndoStep) {
     for (int c = 2; c <= 5; ++c) o_.MouseDown(1, FracX({c, 3, 0}), FracY({c, 3, 0}), 0);
     o_.MouseGestureCancel();
     o_.MouseGestureCancel();   // a second end records nothing more
-    EXPECT_EQ(o_.UndoEntryCount, 1);
+    EXPECT_EQ(o_.UndoLastCode, 1002);
     o_.UndoLoad();
     EXPECT_EQ(o_.UndoEntryCount, 0);
     EXPECT_EQ(Hex(Content()), Hex(empty));
@@ -301,11 +301,18 @@ TEST_F(MouseToolsTest, AnotherEntryBetweenTwoStepsStartsANewUndoStep) {
     o_.MouseDown(1, FracX({4, 3, 0}), FracY({4, 3, 0}), 0);
     o_.MouseDown(1, FracX({5, 3, 0}), FracY({5, 3, 0}), 0);
     o_.MouseUp(1, FracX({5, 3, 0}), FracY({5, 3, 0}), 0);
-    // The first two cells, the entry, the last two cells.
-    EXPECT_EQ(o_.UndoEntryCount, 3);
+    // The first two cells, the entry, the last two cells: three steps.
     o_.UndoLoad();
     EXPECT_EQ(o_.CellGrid(4, 3), 0);
+    EXPECT_EQ(o_.CellGrid(5, 3), 0);
     EXPECT_NE(o_.CellGrid(3, 3), 0);
+    EXPECT_EQ(o_.UndoLastCode, 10);
+    o_.UndoLoad();
+    EXPECT_NE(o_.CellGrid(2, 3), 0);
+    o_.UndoLoad();
+    EXPECT_EQ(o_.CellGrid(2, 3), 0);
+    EXPECT_EQ(o_.CellGrid(3, 3), 0);
+    EXPECT_EQ(o_.UndoEntryCount, 0);
 }
 
 TEST_F(MouseToolsTest, BusyPatternsAndSymmetryPlacingTakeNoPress) {
@@ -375,7 +382,9 @@ TEST_F(MouseToolsTest, SyntheticEventsOnACanvasDrawALineOfCrosses) {
     Gesture g{1, 0, 1, 0, 0, 0, 0, {{2, 3, 0}, {3, 3, 0}, {4, 3, 0}, {5, 3, 0}, {6, 3, 0}, {7, 3, 0}}};
     std::string out;
     EXPECT_TRUE(RunPython("stitch_gesture_check.py", {CaseJson({g}, f)}, &out)) << out;
-    EXPECT_EQ(doc->UndoEntryCount, 1);
+    // One undo step.
+    doc->UndoLoad(0);
+    EXPECT_EQ(doc->UndoEntryCount, 0);
     ObjectTableReset();
 }
 

@@ -242,10 +242,11 @@ TEST_F(FillTest, PlainFillOfAnEmptyPatternMakesFullCrossesAndUndoesExactly) {
     const std::string before = Content(o_);
     ASSERT_TRUE(o_.AreaFill(H(7) + 1, H(5) + 1, 3, 0, 0));   // from the bottom-right quarter
     EXPECT_EQ(Picture(o_), Joined({"3333333", "3333333", "3333333", "3333333", "3333333"}));
-    EXPECT_EQ(o_.UndoEntryCount, 1);
-    EXPECT_EQ(o_.UndoLastCode, 20);
+    // One step of the changed cells under its group.
+    EXPECT_EQ(o_.UndoLastCode, 1002);
     ExpectWorkDone(o_);
     o_.UndoLoad();
+    EXPECT_EQ(o_.UndoEntryCount, 0);
     EXPECT_EQ(Content(o_), before);
 }
 
