@@ -173,17 +173,15 @@ struct MissingRow {
 const std::vector<MissingRow>& MissingParts() {
     static const std::vector<MissingRow> rows = {
         // Palettes and the list panels.
-        // The motif library's panel (tool 10) is built; the others answer
+        // The library panel (tools 10 and 11) is built; the others answer
         // through this stand-in (see ProgramWire).
-        TM_MISSING(ToolPanelOpenLink,
-                   "The panels of the specialty stitches and the charm library are not built yet."),
+        TM_MISSING(ToolPanelOpenLink, "The panel of the specialty stitches is not built yet."),
         // Dialogs.
         TM_MISSING(ForwardDialogs.CharmStyle, "The charm style dialog is not built yet."),
         TM_MISSING(CharmCommands.GradientDialog, "The charm colour dialog is not built yet."),
         // Picture import.
         TM_MISSING_QUIET(EditorPickerColourLink, "The colour picker on pictures is not built yet.", int32_t(-1)),
         // Libraries, lessons and the online parts.
-        TM_MISSING_QUIET(CharmCountLink, "The charm library is not built yet.", int16_t(0)),
         // The pointer lines over the main window.
         TM_MISSING_SILENT(ObjectView.MainPointerLineHide, "The pointer lines of the main window are not built yet."),
         // The editing tools of the pattern window whose press, release or
@@ -333,6 +331,7 @@ void MainWindowLinksInstall() {
     // The library panel reads the loaded motif library and the current
     // window's tool.
     MotifCountLink = [] { return static_cast<int32_t>(LibraryCount); };
+    CharmCountLink = [] { return LibraryCharmCount(); };
     CurrentViewKindLink = [] {
         const WindowSlot* w = WindowIfUsed(CurrentWindow);
         return w ? w->Tool : int16_t(0);
@@ -434,6 +433,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(c_Object::LibraryItemTextLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.OnlineLibraryShow, LinkKind::Wired, ""),
             TM_LINK_ROW(MotifCountLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(CharmCountLink, LinkKind::Wired, ""),
             TM_LINK_ROW(CurrentViewKindLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.FileBrowserShow, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.LibLoadToc, LinkKind::Wired, ""),
@@ -611,10 +611,10 @@ void ProgramWire() {
     // The parts that are not built yet tell the user so.
     for (const MissingRow& m : MissingParts())
         if (m.Install) m.Install();
-    // The motif library's panel opens for tool 10; the other panels keep the
+    // The library panel opens for tools 10 and 11; the other panels keep the
     // stand-in until they are built.
     ToolPanelOpenLink = [others = ToolPanelOpenLink](int16_t tool, bool toggle) {
-        if (tool == kToolMotif) return LibraryPanelOpen(tool, toggle);
+        if (tool == kToolMotif || tool == kToolCharm) return LibraryPanelOpen(tool, toggle);
         return others ? others(tool, toggle) : false;
     };
     // Menu commands of missing parts say what is missing.

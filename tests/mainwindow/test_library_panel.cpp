@@ -33,13 +33,13 @@ protected:
         QDir().mkpath(QString::fromStdString(FolderLibraries[0]));
         LibMotifName.clear();
         LibMotifSel = 1;
-        WindowLibItem.assign(65, 0);
+        WindowLibItem.fill(0);
     }
     void TearDown() override {
         FolderUserLibraries = saved_;
         FolderLibraries = savedProgram_;
         LibMotifName.clear();
-        WindowLibItem.assign(65, 0);
+        WindowLibItem.fill(0);
         ToolStripsTest::TearDown();
     }
     tmtest::TempDir libs_;
@@ -63,7 +63,7 @@ TEST_F(LibraryPanelTest, SavedMotifsAppearInThePanelAndArePicked) {
     // The motif tool opens the panel on the user's library.
     Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(10), 150);
     ASSERT_FALSE(panels_->LbPanel->isHidden());
-    QComboBox* chooser = panels_->LbFunSel;
+    QComboBox* chooser = panels_->LbFil;
     ASSERT_EQ(chooser->count(), 1);
     EXPECT_EQ(chooser->itemData(0).toInt(), 2);
     EXPECT_EQ(LibMotifName, FilePart(5, lib));
