@@ -218,11 +218,11 @@ QMenu* LpanPaletteMenu() {
     return m;
 }
 
-bool LpanConnected = false;
-
+// Connects the handlers to the controls of the main window's panels, once
+// for each set of panels.
 void LpanConnect() {
-    if (LpanConnected || !Panels) return;
-    LpanConnected = true;
+    if (!Panels || Panels->LbPanel->property("tmLibraryConnected").toBool()) return;
+    Panels->LbPanel->setProperty("tmLibraryConnected", true);
     QObject::connect(Panels->LbFil, qOverload<int>(&QComboBox::activated), Panels->LbFil,
                      [](int) { LibraryChoose(); });
     QObject::connect(Panels->LbFunSel, &QPushButton::clicked, Panels->LbFunSel, [] { LibraryPaletteMenu(); });
