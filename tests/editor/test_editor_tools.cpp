@@ -15,15 +15,24 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 
 #include "EditorTestSupport.h"
+#include "core/UI_TellMe.h"
+#include "core/UI_Input.h"
+#include "core/b_Dialogs.h"
 #include "core/b_MenuItems.h"
+#include "core/c_Files.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
 #include "editor/UI_Editor.h"
 #include "editor/b_CanvasMouse.h"
 #include "editor/b_EditorTools.h"
 #include "editor/b_PatternWindow.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_ToolMenus.h"
+#include "pattern/b_PatternLibrary.h"
 #include "pattern/b_SaveExport.h"
 #include "platform/Process.h"
 #include "platform/PictureBox.h"
@@ -553,6 +562,63 @@ TEST_F(ToolsUnderXTest, SelectDragDropUndoChainAndFillWithTheRealPointer) {
     ASSERT_TRUE(r.finished) << out;
     if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo or 7zz is not installed";
     EXPECT_EQ(r.exitCode, 0) << out;
+}
+
+} // namespace
+
+namespace {
+
+// "Save as motif" of the selection: the area goes into the first user
+// library of the pattern's kind, the pattern keeps its area; a name that is
+// no plain file name or a cancelled prompt saves nothing.
+TEST_F(EditorToolsTest, SaveAsMotifPutsTheSelectionIntoTheUsersLibrary) {
+    const auto savedLibs = FolderUserLibraries;
+    FolderUserLibraries[0] = dir_.file("Libraries");
+    std::string reply;
+    int16_t asked = 0;
+    InputTextShow = [&] {
+        asked = DialogKind;
+        DialogTexts[0] = reply;
+        DialogKind = reply.empty() ? 0 : -1;
+    };
+    Tool(0);
+    Drag({{3.2, 3.2}, {7.7, 6.7}});
+    ASSERT_EQ(doc_->SelRect[0], -1);
+    const std::string library = AddBackslash(FolderUserLibraries[0]) + LangText(TextId(0x141F)) + " 1.kxplb";
+    struct Step {
+        std::string reply;
+        int16_t count;   // motifs in the library afterwards (-1: no library)
+    };
+    for (const Step& s : {Step{"", -1}, Step{"../Rose", -1}, Step{"Rose", 1}, Step{"Bud", 2}, Step{"Rose", 2}}) {
+        reply = s.reply;
+        // A name with a folder in it is refused with a message.
+        std::unique_ptr<QTimer> watch;
+        bool told = false;
+        if (s.reply.find('/') != std::string::npos)
+            watch = tmtest::WhenShown<UI_TellMe>([&](UI_TellMe& f) {
+                told = true;
+                f.Btn[0]->click();
+            });
+        doc_->MenuClick(23, std::string(), 0, 0.0f, 0.0f);
+        EXPECT_EQ(told, watch != nullptr) << s.reply;
+        EXPECT_EQ(asked, 5) << s.reply;
+        if (s.count < 0) {
+            EXPECT_FALSE(FileExists(library)) << s.reply;
+            continue;
+        }
+        LibraryReadIndex(library, true, std::string());
+        EXPECT_EQ(LibraryCount, s.count) << s.reply;
+    }
+    EXPECT_EQ(LibraryEntries[1].Title, "Bud");
+    EXPECT_EQ(LibraryEntries[2].Title, "Rose");
+    // The motif is the selected area, 5 x 4 cells; no pattern file is left.
+    const std::string motif = LibraryMotifContent(library, 2);
+    ASSERT_FALSE(motif.empty());
+    EXPECT_TRUE(QDir(QString::fromStdString(FolderUserLibraries[0])).entryList({"*.kxpat"}, QDir::Files).isEmpty());
+    EXPECT_EQ(doc_->SelRect[0], -1);
+    EXPECT_EQ(ObjectTable[doc_->SelObject].SizeW, 5);
+    InputTextShow = nullptr;
+    FolderUserLibraries = savedLibs;
 }
 
 } // namespace
