@@ -525,33 +525,41 @@ TEST_F(EditorToolsTest, SavingLaysAFloatingAreaDownFirst) {
 // The built editor under a real X server: the selection tool, the
 // back-stitch tool and the fill tool picked on the tool palette and used with
 // the real pointer; the saved file is read by the independent decoder.
-class ToolsUnderXTest : public EditorTest {};
+class ToolsUnderXTest : public EditorTest {
+protected:
+    // The 30 x 20 pattern of three pens that the X drivers find their grid
+    // on (see xvfb_editor_tools.py), saved; its path.
+    std::string ToolsPattern() {
+        LivePattern(30, 20, 3);
+        const uint32_t colours[4] = {0, 0xFF00FF, 0x00AA00, 0xC80000};
+        for (int16_t i = 1; i <= 3; ++i)
+            for (int k = 0; k <= 4; ++k) Pens[static_cast<size_t>(i)].Colors[k] = Color(colours[i]);
+        for (int32_t y = 1; y <= 20; ++y)
+            for (int32_t x = 1; x <= 30; ++x) {
+                const bool block = x >= 4 && x <= 6 && y >= 13 && y <= 15;
+                const bool ring = x >= 20 && x <= 24 && y >= 4 && y <= 8 && (x == 20 || x == 24 || y == 4 || y == 8);
+                CellGrid(x, y) = block || ring ? 3 : 0;
+            }
+        CellGrid(2, 2) = 1;
+        CellGrid(14, 10) = 1;
+        BackStitchCount = 0;
+        PointRecordCount = 0;
+        BeadCount = 0;
+        const int16_t slot = WindowOfLive();
+        WindowTable[slot].Tool = 0;
+        WindowTable[slot].CurPen = 1;
+        const std::string path = dir_.file("work/Tools.kxpat");
+        SavePath = path;
+        EXPECT_TRUE(PatternSaveAs(slot, false, true)) << SaveFailReason;
+        return path;
+    }
+};
 
 TEST_F(ToolsUnderXTest, SelectDragDropUndoChainAndFillWithTheRealPointer) {
     const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
     const QString program = build + QStringLiteral("/ThreadmoorEdt");
     if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
-    LivePattern(30, 20, 3);
-    const uint32_t colours[4] = {0, 0xFF00FF, 0x00AA00, 0xC80000};
-    for (int16_t i = 1; i <= 3; ++i)
-        for (int k = 0; k <= 4; ++k) Pens[static_cast<size_t>(i)].Colors[k] = Color(colours[i]);
-    for (int32_t y = 1; y <= 20; ++y)
-        for (int32_t x = 1; x <= 30; ++x) {
-            const bool block = x >= 4 && x <= 6 && y >= 13 && y <= 15;
-            const bool ring = x >= 20 && x <= 24 && y >= 4 && y <= 8 && (x == 20 || x == 24 || y == 4 || y == 8);
-            CellGrid(x, y) = block || ring ? 3 : 0;
-        }
-    CellGrid(2, 2) = 1;
-    CellGrid(14, 10) = 1;
-    BackStitchCount = 0;
-    PointRecordCount = 0;
-    BeadCount = 0;
-    const int16_t slot = WindowOfLive();
-    WindowTable[slot].Tool = 0;
-    WindowTable[slot].CurPen = 1;
-    const std::string path = dir_.file("work/Tools.kxpat");
-    SavePath = path;
-    ASSERT_TRUE(PatternSaveAs(slot, false, true)) << SaveFailReason;
+    const std::string path = ToolsPattern();
     std::string out;
     const ProcessResult r = ProcessRun(
         "python3",
@@ -619,6 +627,30 @@ TEST_F(EditorToolsTest, SaveAsMotifPutsTheSelectionIntoTheUsersLibrary) {
     EXPECT_EQ(ObjectTable[doc_->SelObject].SizeW, 5);
     InputTextShow = nullptr;
     FolderUserLibraries = savedLibs;
+}
+
+} // namespace
+
+namespace {
+
+// Under X: the block selected with the real pointer and saved as a motif from
+// the selection's menu appears in the user's library and in the library
+// panel of the motif tool.
+TEST_F(ToolsUnderXTest, ASelectionSavedAsMotifIsFoundInTheLibraryPanel) {
+    const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const QString program = build + QStringLiteral("/ThreadmoorEdt");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
+    const std::string path = ToolsPattern();
+    std::string out;
+    const ProcessResult r = ProcessRun(
+        "python3",
+        {std::string(TM_TEST_TOOLS) + "/xvfb_motif.py", program.toStdString(), path,
+         (build + QStringLiteral("/shots")).toStdString()},
+        {}, 240000, &out);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << out;
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd or xwininfo is not installed";
+    EXPECT_EQ(r.exitCode, 0) << out;
 }
 
 } // namespace
