@@ -436,8 +436,13 @@ bool LibraryPanelOpen(int16_t tool, bool toggle) {
     c->blockSignals(false);
     LpanWidths(tool);
     LibraryChoose();
-    LibraryPanelLayout();
+    // The panel slides open to its width for the tool (the widget itself: a
+    // closing slide leaves the widget narrower than its drawing surface).
+    Panels->LbPanel->SetWidth(tool == kToolCharm ? 3255.0f : 2655.0f);
+    Panels->LbPanel->resize(static_cast<int>((tool == kToolCharm ? 3255.0f : 2655.0f) / TwipsPerPixelX),
+                            std::max(1, Panels->LbPanel->height()));
     PanelSlideOpen(Panels->LbPanel, true);
+    LibraryPanelLayout();
     return true;
 }
 

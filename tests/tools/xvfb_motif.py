@@ -9,8 +9,8 @@ marks the cells (2, 2) and (14, 10), pen 3 (blue) holds a block of 3 x 3
 cells at columns 4..6, rows 13..15.
 
 The script selects the block with the selection tool, opens the selection's
-menu with the right button, chooses "Save as motif" (the third line from the
-menu's end: Save as motif, Make charm, Close this menu), types the name
+menu with the right button, chooses "Save as motif" (its seventeenth line),
+types the name
 "Heart" into the name prompt and presses Return. The user's library folder
 then holds a library with one motif titled "Heart" (read here from the
 library format: header, count, 128-byte entries). The motif tool on the tool
@@ -109,10 +109,13 @@ def session(program, pattern, shots):
             xs.screenshot_window(popup, os.path.join(shots, "motif_selection_menu.png"))
             mw, mh, mrows = xp.window_picture(popup)
             lines = [b for b in xp.ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
-            if len(lines) < 4:
+            # Cut, Copy, Clear area, Change, six turns and flips, three
+            # centrings, Use current colour, Make object, Save as specialty
+            # stitch, Save as motif (line 16), Make charm, Close this menu.
+            if len(lines) < 18:
                 raise SystemExit("the selection's menu shows %d lines" % len(lines))
             px, py, pw, _ = xp.geometry(popup)
-            line = lines[-3]
+            line = lines[16]
             known = xp.ids_of_class()
             xs.xdotool("mousemove", "--sync", str(px + pw // 3), str(py + (line[0] + line[1]) // 2))
             xs.xdotool("click", "1")
@@ -121,7 +124,9 @@ def session(program, pattern, shots):
                                  lambda: [i for i in xp.ids_of_class() - known
                                           if i not in (main, window) and xp.geometry(i)[2] > 150], 30)[0]
             time.sleep(0.5)
-            xs.xdotool("windowfocus", "--sync", prompt)
+            qx, qy, qw, _ = xp.geometry(prompt)
+            st.click(qx + qw // 2, qy + 38)   # into the name field
+            time.sleep(0.3)
             xs.xdotool("type", "--delay", "60", "Heart")
             time.sleep(0.3)
             xs.screenshot_window(prompt, os.path.join(shots, "motif_name_prompt.png"))
