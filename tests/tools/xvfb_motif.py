@@ -16,7 +16,8 @@ then holds a library with one motif titled "Heart" (read here from the
 library format: header, count, 128-byte entries). The motif tool on the tool
 palette opens the library panel, which shows the motif drawn in the current
 pen (the magenta pen 1: a motif of one thread takes the pen the user draws
-with) outside the pattern window. Screenshots go to SHOTS_DIR
+with) outside the pattern window. The charm tool then shows the user's charm
+library (a red disc and a blue box) in the panel. Screenshots go to SHOTS_DIR
 (motif_*.png).
 
 Exits 77 when xvfb-run, xdotool, xwd or xwininfo is missing (the
@@ -70,6 +71,12 @@ def session(program, pattern, shots):
     root = tempfile.mkdtemp(prefix="tm-xvfb-motif-")
     try:
         env, user = xs.user_tree(root)
+        # A charm library of the user: a red disc and a blue box.
+        os.makedirs(os.path.join(user, "Charms"), exist_ok=True)
+        with open(os.path.join(user, "Charms", "Mine.kxclb"), "wb") as f:
+            f.write(b"WS,charms.example\r\nNA,Red disc\r\nRF,R1\r\nCO,0000FF\r\n"
+                    b"NA,Blue box\r\nRF,B2\r\nSH,2\r\nCO,FF0000\r\n"
+                    b"$SHAPE$\r\nUN,GR\r\nFC,0,0,3.5,3.5,1\r\n$SHAPE$\r\nUN,GR\r\nFR,0,0,6,3,1\r\n")
         log_path = os.path.join(root, "editor.log")
         log = open(log_path, "wb")
         editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
@@ -150,6 +157,18 @@ def session(program, pattern, shots):
             shown = xs.wait_for("the motif in the library panel", motif_shown, 30)
             if len(shown) < 30:
                 raise SystemExit("only %d pixels of the motif in the panel" % len(shown))
+            # The charm tool shows the user's charm library in the panel.
+            tool(11)
+            time.sleep(2.0)
+            xs.screenshot(os.path.join(shots, "motif_charm_panel.png"))
+
+            def red_shown():
+                pic = st.picture(main)
+                return [p for p in st.pixels(pic, lambda r, g, b: r > 200 and g < 60 and b < 60)
+                        if p[1] + my > gy and p[0] + mx < gx]
+            reds = xs.wait_for("the red disc in the charm panel", red_shown, 30)
+            if len(reds) < 30:
+                raise SystemExit("only %d pixels of the disc in the panel" % len(reds))
             print("saved the selection as motif Heart in %s; the panel shows it (%d pixels)" %
                   (os.path.basename(found[0]), len(shown)))
             editor.terminate()
