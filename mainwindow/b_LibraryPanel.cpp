@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 
 #include <QComboBox>
 #include <QCursor>
@@ -97,6 +98,8 @@ std::pair<std::string, int16_t> LpanChosen() {
 
 // The strip of the last drawing without the frames of the picked row.
 QImage LpanStrip;
+// The size in cells of each motif of the last drawing (1-based).
+std::vector<std::pair<int16_t, int16_t>> LpanMotifSizes;
 
 int LpanRowPixels() { return static_cast<int>(kLibRowTwips / TwipsPerPixelY); }
 
@@ -242,6 +245,20 @@ void LpanConnect() {
         }
     };
     Panels->LbCl->installEventFilter(new CloseFilter(Panels->LbCl));
+    // The items of the user library's menu, before its closing items.
+    if (QMenu* m = MenuList("m_LibPnlOp"); m && !MenuItem("m_LibPnlOp", 0)) {
+        QAction* before = MenuItem("m_LibPnlOp", 98);
+        const auto item = [&](int16_t index, int16_t id) {
+            QAction* a = id == 0 ? new QAction(m) : new QAction(AnsiToQString(LangText(id)), m);
+            if (id == 0) a->setSeparator(true);
+            m->insertAction(before, a);
+            MenuRegister("m_LibPnlOp", index, a, id);
+        };
+        item(0, TextId(0x1430));
+        item(1, TextId(0x1431));
+        item(50, 0);
+        item(51, TextId(0x1432));
+    }
     MenuHandlerSet("m_LibPnlOp", [](int16_t index) { LibPnlOpClick(index); });
     MenuHandlerSet("m_LbOp", [](int16_t index) { LbOpClick(index); });
     LpanPaletteMenu();
@@ -494,6 +511,7 @@ void LibraryMotifsDraw() {
     LpanStrip = QImage(w, std::max<int>(1, LibraryCount) * rowH, QImage::Format_RGB32);
     LpanStrip.fill(LpanBackground(fabric));
     LibSingleColour = false;
+    LpanMotifSizes.assign(static_cast<size_t>(std::max<int16_t>(LibraryCount, 0)) + 1, {int16_t(0), int16_t(0)});
     {
         QPainter g(&LpanStrip);
         for (int16_t i = 1; i <= LibraryCount; ++i) {
@@ -502,6 +520,7 @@ void LibraryMotifsDraw() {
             const QImage pic = content.empty()
                                    ? QImage()
                                    : LibraryContentPicture(content, cellW * 4, cellH * 4, [&](c_Object& m) {
+                                         LpanMotifSizes[static_cast<size_t>(i)] = {m.Width, m.Height};
                                          single = LibraryMotifRecolour(m, current, match ? choice : int16_t(0));
                                      });
             if (pic.isNull()) {
@@ -631,13 +650,8 @@ void LibraryListMouseMove(int16_t button, float y) {
         std::string title;
         const bool in = tool == kToolMotif ? (r >= 1 && r <= LibraryCount) : (r >= 1 && r <= CharmLibCount);
         if (in && tool == kToolMotif) {
-            // The size is known once the motif has been picked.
-            auto item = WindowLibItem[static_cast<size_t>(std::clamp<int16_t>(CurrentWindow, 0, 64))];
             title = LibraryEntries[static_cast<size_t>(r)].Title;
-            if (r == LibMotifSel && item > 0 && ObjectTable[item].Obj) {
-                w = ObjectTable[item].Obj->Width;
-                h = ObjectTable[item].Obj->Height;
-            }
+            if (static_cast<size_t>(r) < LpanMotifSizes.size()) std::tie(w, h) = LpanMotifSizes[static_cast<size_t>(r)];
         } else if (in) {
             title = CharmLib[static_cast<size_t>(r)].EntryName;
             w = CharmLib[static_cast<size_t>(r)].TileX;

@@ -100,6 +100,12 @@ TEST_F(LibraryPanelTest, SavedMotifsAppearInThePanelAndArePicked) {
     EXPECT_EQ(LibraryRowAt(-1, 2), 0);
     QDir().mkpath(tmtest::ShotsDir());
     panels_->LbLst->Picture().save(QString(tmtest::ShotsDir()) + "/library_panel_strip.png");
+    // The hover names a motif with its size; the user library's menu holds
+    // its three commands.
+    LibraryListMouseMove(0, 1500.0f);
+    EXPECT_EQ(panels_->LbLst->toolTip().toStdString(), " Rose  (" + LangText(TextId(0x5041), " 6", " 4") + ") ");
+    EXPECT_EQ(MenuCaptionOf("m_LibPnlOp", 0), LangText(TextId(0x1430)));
+    EXPECT_EQ(MenuCaptionOf("m_LibPnlOp", 51), LangText(TextId(0x1432)));
     // Deleting a motif from the user library's menu (asked first).
     auto watch = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[1]->click(); });
     LibPnlOpClick(1);
