@@ -607,8 +607,12 @@ TEST_F(EditorToolsTest, SaveAsMotifPutsTheSelectionIntoTheUsersLibrary) {
                 told = true;
                 f.Btn[0]->click();
             });
+        // Any other message is a failure (and is closed).
+        std::unique_ptr<tmtest::ModalCloser> closer;
+        if (!watch) closer = std::make_unique<tmtest::ModalCloser>();
         doc_->MenuClick(23, std::string(), 0, 0.0f, 0.0f);
         EXPECT_EQ(told, watch != nullptr) << s.reply;
+        if (closer) EXPECT_FALSE(closer->any()) << s.reply;
         EXPECT_EQ(asked, 5) << s.reply;
         if (s.count < 0) {
             EXPECT_FALSE(FileExists(library)) << s.reply;
@@ -617,6 +621,7 @@ TEST_F(EditorToolsTest, SaveAsMotifPutsTheSelectionIntoTheUsersLibrary) {
         LibraryReadIndex(library, true, std::string());
         EXPECT_EQ(LibraryCount, s.count) << s.reply;
     }
+    ASSERT_EQ(LibraryCount, 2);
     EXPECT_EQ(LibraryEntries[1].Title, "Bud");
     EXPECT_EQ(LibraryEntries[2].Title, "Rose");
     // The motif is the selected area, 5 x 4 cells; no pattern file is left.
