@@ -17,6 +17,7 @@
 #include "core/c_Config.h"
 #include "core/c_Paths.h"
 #include "pattern/b_HandlerObjects.h"
+#include "pattern/b_PatternLibrary.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_Skins.h"
@@ -498,8 +499,17 @@ void AreaObjectCommand(c_Object& o, int16_t id, const std::string& /*text*/, int
         if (id == 22) {
             area.ClassContentSave(AddBackslash(FolderUserStitches) + base + ".kxpat", 0, 1);
             o.ClassSetData(0, 0);
+            return;
+        }
+        // Save as motif: into the first library of the pattern's kind with
+        // room, made when there is none.
+        const int16_t category = o.ClassIsTyp(-1);
+        const std::string library = category >= 0 && category <= 3 ? LibraryMotifSave(area, category, base) : "";
+        o.ClassSetData(0, 0);
+        if (library.empty()) {
+            TellMe(-100, "The motif could not be saved in a library: " + name);
         } else if (EditorHost.StatusNotice) {
-            EditorHost.StatusNotice("The motif library is not built yet.");
+            EditorHost.StatusNotice("Saved as a motif in " + FilePart(5, library));
         }
         return;
     }

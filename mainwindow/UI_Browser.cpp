@@ -10,7 +10,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QIcon>
+#include <QSortFilterProxyModel>
+#include <QStandardPaths>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
@@ -41,6 +45,73 @@
 #include "platform/Ansi.h"
 
 namespace tme {
+
+bool FolderTreeBefore(const std::string& a, const std::string& b, const std::string& documents) {
+    const auto plain = [](std::string p) {
+        while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
+        return p;
+    };
+    const std::string d = plain(documents);
+    const bool ad = !d.empty() && plain(a) == d, bd = !d.empty() && plain(b) == d;
+    if (ad != bd) return ad;
+    const QString na = AnsiToQString(FilePart(1, plain(a))), nb = AnsiToQString(FilePart(1, plain(b)));
+    const int c = QString::compare(na, nb, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : na < nb;
+}
+
+bool FolderIsShared(const std::string& path) {
+    const QFileInfo info(AnsiPath(path));
+    if (!info.isDir()) return false;
+    const QFile::Permissions p = info.permissions();
+    return (p & QFileDevice::ReadOther) && (p & QFileDevice::WriteOther);
+}
+
+// The order and the overlays of the folder tree over the file-system model.
+class FolderTreeOrder : public QSortFilterProxyModel {
+public:
+    explicit FolderTreeOrder(QObject* parent) : QSortFilterProxyModel(parent) {
+        Documents = BrowserDocumentsFolder.empty()
+                        ? PathFromSys(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString())
+                        : BrowserDocumentsFolder;
+    }
+    std::string Documents;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (index.column() != 0 || (role != Qt::DecorationRole && role != kFolderOverlayRole))
+            return QSortFilterProxyModel::data(index, role);
+        const bool shared = FolderIsShared(PathOf(index));
+        if (role == kFolderOverlayRole) return shared ? 1 : 0;
+        const QVariant base = QSortFilterProxyModel::data(index, role);
+        if (!shared) return base;
+        // The icon with the shared overlay: a small hand of two linked rings
+        // in its lower left corner.
+        const QIcon icon = base.value<QIcon>();
+        QPixmap pm = icon.isNull() ? QPixmap(16, 16) : icon.pixmap(16, 16);
+        if (icon.isNull()) pm.fill(Qt::transparent);
+        QPainter g(&pm);
+        g.setRenderHint(QPainter::Antialiasing, true);
+        g.setPen(QPen(QColor(0, 0, 160), 1.5));
+        g.setBrush(QColor(255, 255, 255));
+        g.drawEllipse(QRectF(0.5, 8.5, 7, 7));
+        g.drawLine(QPointF(2, 12), QPointF(6, 12));
+        g.drawLine(QPointF(4, 10), QPointF(4, 14));
+        g.end();
+        return QIcon(pm);
+    }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        const auto* m = static_cast<const QFileSystemModel*>(sourceModel());
+        return FolderTreeBefore(PathFromSys(m->filePath(left).toStdString()),
+                                PathFromSys(m->filePath(right).toStdString()), Documents);
+    }
+
+private:
+    std::string PathOf(const QModelIndex& proxyIndex) const {
+        const auto* m = static_cast<const QFileSystemModel*>(sourceModel());
+        return PathFromSys(m->filePath(mapToSource(proxyIndex)).toStdString());
+    }
+};
 
 // The page of thumbnails: 5 x 5 cells of 100 pixels.
 class BrowserPage : public QWidget {
@@ -192,7 +263,11 @@ UI_Browser::UI_Browser(QWidget* parent) : QDialog(parent) {
     TreeModel->setReadOnly(true);
     TreeView1 = new QTreeView(this);
     TreeView1->setObjectName("TreeView1");
-    TreeView1->setModel(TreeModel);
+    TreeOrder = new FolderTreeOrder(this);
+    TreeOrder->setSourceModel(TreeModel);
+    TreeOrder->setDynamicSortFilter(true);
+    TreeOrder->sort(0);
+    TreeView1->setModel(TreeOrder);
     TreeView1->setIndentation(19);
     TreeView1->setHeaderHidden(true);
     for (int c = 1; c < TreeModel->columnCount(); ++c) TreeView1->hideColumn(c);
@@ -236,7 +311,7 @@ UI_Browser::UI_Browser(QWidget* parent) : QDialog(parent) {
 
     connect(Drive1, &QComboBox::textActivated, this, [this](const QString& r) { DriveChange(r); });
     connect(TreeView1, &QTreeView::clicked, this, [this](const QModelIndex& i) {
-        if (!busy_) FolderShow(PathFromSys(TreeModel->filePath(i).toStdString()));
+        if (!busy_) FolderShow(PathFromSys(TreeModel->filePath(TreeOrder->mapToSource(i)).toStdString()));
     });
     connect(Sld, &QScrollBar::valueChanged, this, [this](int v) {
         Prv->FirstRow = v;
@@ -260,13 +335,13 @@ void UI_Browser::DriveChange(const QString& root) {
     }
     drive_ = PathFromSys(root.toStdString());
     TreeModel->setRootPath(root);
-    TreeView1->setRootIndex(TreeModel->index(root));
+    TreeView1->setRootIndex(TreeOrder->mapFromSource(TreeModel->index(root)));
     FolderShow(drive_);
 }
 
 void UI_Browser::FolderShow(const std::string& folder) {
     folder_ = folder;
-    const QModelIndex i = TreeModel->index(AnsiPath(folder));
+    const QModelIndex i = TreeOrder->mapFromSource(TreeModel->index(AnsiPath(folder)));
     if (i.isValid()) {
         TreeView1->setCurrentIndex(i);
         TreeView1->scrollTo(i);
@@ -378,7 +453,7 @@ void UI_Browser::keyPressEvent(QKeyEvent* event) {
         reportFolder_.clear();
         TreeModel->setRootPath(QString());
         TreeModel->setRootPath(AnsiPath(drive_));
-        TreeView1->setRootIndex(TreeModel->index(AnsiPath(drive_)));
+        TreeView1->setRootIndex(TreeOrder->mapFromSource(TreeModel->index(AnsiPath(drive_))));
         ListRefresh();
         return;
     }
@@ -408,7 +483,7 @@ void UI_Browser::ShowModal() {
         Drive1->setCurrentText(root);
         drive_ = PathFromSys(root.toStdString());
         TreeModel->setRootPath(root);
-        TreeView1->setRootIndex(TreeModel->index(root));
+        TreeView1->setRootIndex(TreeOrder->mapFromSource(TreeModel->index(root)));
         folder_ = start;
         QMetaObject::invokeMethod(this, [this] { FolderShow(folder_); }, Qt::QueuedConnection);
     }

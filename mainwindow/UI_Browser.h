@@ -33,7 +33,21 @@ std::string BrowserReportLine(const std::string& path);
 // The thumbnail file of file n.
 std::string BrowserThumbFile(int32_t n);
 
+// The folder tree's order: the user's documents folder first among its
+// siblings, then the folders by name ignoring case.
+bool FolderTreeBefore(const std::string& a, const std::string& b, const std::string& documents);
+// True when a folder is shared: others may read and write it. The tree shows
+// such folders with the shared overlay.
+bool FolderIsShared(const std::string& path);
+// The item data role of the tree that answers 1 for a node with the shared
+// overlay, 0 otherwise.
+constexpr int kFolderOverlayRole = Qt::UserRole + 41;
+// The user's documents folder that the tree shows first; empty: the
+// system's documents folder.
+inline std::string BrowserDocumentsFolder;
+
 class BrowserPage;
+class FolderTreeOrder;
 
 class UI_Browser : public QDialog {
     Q_OBJECT
@@ -47,6 +61,7 @@ public:
     QComboBox* Drive1 = nullptr;
     QTreeView* TreeView1 = nullptr;
     QFileSystemModel* TreeModel = nullptr;
+    FolderTreeOrder* TreeOrder = nullptr;   // the tree's order and overlays over TreeModel
     BrowserPage* Prv = nullptr;
     QScrollBar* Sld = nullptr;
     QTreeWidget* Rpt = nullptr;

@@ -2,11 +2,16 @@
 #include "mainwindow/UI_Vorudedudazove.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
@@ -130,6 +135,7 @@ UI_Vorudedudazove::UI_Vorudedudazove(QWidget* parent) : QDialog(parent) {
     Image1->setCursor(Qt::PointingHandCursor);
     Label1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
+    Image1->setMouseTracking(true);
     Label1->installEventFilter(this);
     Prv = new QLabel(this);
     Prv->setObjectName("Prv");
@@ -257,6 +263,12 @@ void UI_Vorudedudazove::SelectionStep() {
     if (i < 1 || static_cast<size_t>(i) >= LibRecords.size()) return;
     const LibRecord& r = LibRecords[static_cast<size_t>(i)];
     DialogFile = LibCachePath(r.FileName);
+    if (CheckRunning) {
+        // The check fetches the pattern only.
+        LibCacheFetch(r.FileName, LibPatternUrl(r.FileName));
+        unsetCursor();
+        return;
+    }
     bool available = LibCacheFetch(r.FileName, LibPatternUrl(r.FileName));
     const bool picture = LibCacheFetch(r.SampleImage, LibImageUrl(r.SampleImage));
     if (available && FileIsOpen(DialogFile) != 0) available = false;
@@ -285,12 +297,13 @@ void UI_Vorudedudazove::ReloadClick() {
         FillControls();
     } else {
         ReloadFailed = true;
-        TellMe(-100, LangText(TextId(0x4206), DownloadLastError.empty() ? std::string("?") : DownloadLastError));
+        if (!CheckRunning)
+            TellMe(-100, LangText(TextId(0x4206), DownloadLastError.empty() ? std::string("?") : DownloadLastError));
     }
 }
 
 void UI_Vorudedudazove::ClearCacheClick() {
-    if (AskMe(18, 0) == kAnswerConfirm) {
+    if (CheckRunning || AskMe(18, 0) == kAnswerConfirm) {
         setCursor(Qt::WaitCursor);
         std::error_code ec;
         for (std::filesystem::directory_iterator it(SysFsPath(FolderCyber), ec), end; !ec && it != end;
@@ -320,6 +333,10 @@ void UI_Vorudedudazove::OpenClick() {
 }
 
 void UI_Vorudedudazove::CancelClick() {
+    if (CheckRunning) {
+        CheckCancel = true;
+        return;
+    }
     kind_ = 0;
     CloseWindow();
 }
@@ -345,10 +362,102 @@ int16_t UI_Vorudedudazove::ShowModal() {
     return kind_;
 }
 
+bool UI_Vorudedudazove::CheckSpot(int xTwips, int yTwips) {
+    return xTwips >= 0 && xTwips <= 390 && yTwips >= 435 && yTwips <= 660;
+}
+
+void UI_Vorudedudazove::LibCacheCheck() {
+    if (CheckRunning) return;
+    if (AskMe(-100, 1,
+              "This will reload the table of content and clear the cache.\r\n"
+              "Checking for invalid .kxpat files will then occur.\r\n"
+              "Errors will be reported as text to the clipboard.\r\n\r\n"
+              "Really want to continue ?") != kAnswerConfirm)
+        return;
+    const bool byTitle =
+        AskMe(-100, 0, "Checking will be made in the order added.\r\nWould you prefer ordered by pattern title ?") ==
+        kAnswerConfirm;
+    for (QWidget* w : {static_cast<QWidget*>(BtnOpen), static_cast<QWidget*>(BtnReload),
+                       static_cast<QWidget*>(BtnClear), static_cast<QWidget*>(Srt), static_cast<QWidget*>(Cat),
+                       static_cast<QWidget*>(Aut)})
+        w->setEnabled(false);
+    CheckRunning = true;
+    CheckCancel = false;
+    Prv->hide();
+    const auto enable = [this] {
+        CheckRunning = false;
+        for (QWidget* w : {static_cast<QWidget*>(BtnOpen), static_cast<QWidget*>(BtnReload),
+                           static_cast<QWidget*>(BtnClear), static_cast<QWidget*>(Srt), static_cast<QWidget*>(Cat),
+                           static_cast<QWidget*>(Aut)})
+            w->setEnabled(true);
+    };
+    ReloadClick();
+    if (ReloadFailed) {
+        ReloadFailed = false;
+        enable();
+        CancelClick();
+        return;
+    }
+    QCoreApplication::processEvents();
+    ClearCacheClick();
+    if (byTitle && Srt->currentIndex() != 1) {
+        Srt->setCurrentIndex(1);
+        ListFill();
+    }
+    CheckReport.clear();
+    CheckErrors = 0;
+    QElapsedTimer started;
+    started.start();
+    for (int row = 0; row < Toc->topLevelItemCount(); ++row) {
+        Toc->setCurrentItem(Toc->topLevelItem(row));
+        SelectionStep();
+        const std::string name = FilePart(1, DialogFile);
+        std::string ext = FilePart(9, DialogFile);
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::string line;
+        if (ext != "kxpat") {
+            line = "No .kxpat - " + name;
+        } else if (!FileExists(DialogFile)) {
+            line = "Not found - " + name;
+        } else {
+            std::string bytes;
+            if (!FileReadWhole(DialogFile, bytes) || bytes.compare(0, 17, "Threadmoor editor") != 0)
+                line = "Invalid ! - " + name;
+        }
+        if (!line.empty()) {
+            CheckReport += line + "\r\n";
+            ++CheckErrors;
+        }
+        if (started.elapsed() > 500) QCoreApplication::processEvents();
+        if (CheckCancel) break;
+    }
+    Toc->setCurrentItem(nullptr);
+    Toc->clearSelection();
+    enable();
+    if (CheckErrors > 0) {
+        QGuiApplication::clipboard()->clear();
+        QGuiApplication::clipboard()->setText(AnsiToQString(CheckReport));
+        TellMe(-100, "Reported error text to the clipboard (" + std::to_string(CheckErrors) + " errors).");
+    } else {
+        TellMe(-100, "No problems found.");
+    }
+}
+
 bool UI_Vorudedudazove::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && (watched == Image1 || watched == Label1)) {
         const auto* m = static_cast<QMouseEvent*>(event);
-        if (m->button() == Qt::LeftButton && m->modifiers() == Qt::NoModifier) WebPageOpen(LibSiteBase());
+        const QPoint p = m->position().toPoint();
+        if (watched == Image1 && m->button() == Qt::LeftButton && m->modifiers() == Qt::ControlModifier &&
+            CheckSpot(p.x() * kVoruTpp, p.y() * kVoruTpp))
+            LibCacheCheck();
+        else if (m->button() == Qt::LeftButton && m->modifiers() == Qt::NoModifier)
+            WebPageOpen(LibSiteBase());
+    } else if (event->type() == QEvent::MouseMove && watched == Image1) {
+        const auto* m = static_cast<QMouseEvent*>(event);
+        const QPoint p = m->position().toPoint();
+        Image1->setCursor(m->modifiers() == Qt::ControlModifier && CheckSpot(p.x() * kVoruTpp, p.y() * kVoruTpp)
+                              ? Qt::ArrowCursor
+                              : Qt::PointingHandCursor);
     } else if (event->type() == QEvent::Enter && watched == Prv && !PrvBig->isVisible() && Prv->isVisible()) {
         // The enlarged picture: the "200x200" file when the site has one,
         // else the small one stretched to twice its size.

@@ -59,6 +59,17 @@ public:
     void OpenClick();
     void CancelClick();
 
+    // The maintenance check: reloads the table of contents, empties the
+    // cache, fetches every pattern and reports the ones that are missing or
+    // not pattern files (on the clipboard). Started by a Ctrl+click on the
+    // banner's hidden spot (x 0..390, y 435..660 twips of the banner).
+    void LibCacheCheck();
+    static bool CheckSpot(int xTwips, int yTwips);
+    bool CheckRunning = false;
+    bool CheckCancel = false;
+    std::string CheckReport;   // the report of the last check
+    int32_t CheckErrors = 0;
+
     bool ReloadFailed = false;
     int16_t KeptTopRow = 0;
     int16_t KeptRow = 0;

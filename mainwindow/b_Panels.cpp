@@ -404,9 +404,15 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
     // Library.
     p->LbPanel = PanelBox(c, "LbPanel", light);
     p->LbCl = PanelCloseLabel(p->LbPanel, "LbCl");
-    p->LbFunSel = new QComboBox(p->LbPanel);
+    p->LbFil = new QComboBox(p->LbPanel);
+    p->LbFil->setObjectName(QStringLiteral("LbFil"));
+    MoveTw(p->LbFil, 90, 60, 2100, 330);
+    p->LbFunSel = new QPushButton(p->LbPanel);
     p->LbFunSel->setObjectName(QStringLiteral("LbFunSel"));
-    MoveTw(p->LbFunSel, 90, 60, 2000, 330);
+    MoveTw(p->LbFunSel, 2250, 60, 330, 330);
+    p->LbWrn = new QLabel(p->LbPanel);
+    p->LbWrn->setObjectName(QStringLiteral("LbWrn"));
+    p->LbWrn->hide();
     p->LbInf = PanelBox(p->LbPanel, "LbInf", light);
     p->LbInf->Move(2150, 90, 240, 240);
     p->LbFrm = PanelBox(p->LbPanel, "LbFrm", Color(0xFFFFFF));

@@ -124,7 +124,9 @@ struct MainPanels {
     PictureBox* LbFrm = nullptr;
     PictureBox* LbLst = nullptr;
     PictureBox* LbInf = nullptr;
-    QComboBox* LbFunSel = nullptr;
+    QComboBox* LbFil = nullptr;      // the chooser of libraries
+    QPushButton* LbFunSel = nullptr; // the library palette pop-up (motifs)
+    QLabel* LbWrn = nullptr;         // the warning sign over a row too large
 
     // Text.
     PictureBox* TxPanel = nullptr;

@@ -178,15 +178,14 @@ struct MissingRow {
 const std::vector<MissingRow>& MissingParts() {
     static const std::vector<MissingRow> rows = {
         // Palettes and the list panels.
-        // The panels of the specialty stitches (tool 9) and the motif library
-        // (tool 10) are built; the charm library answers through this
-        // stand-in (see ProgramWire).
-        TM_MISSING(ToolPanelOpenLink, "The panel of the charm library is not built yet."),
+        // The panels of the specialty stitches (tool 9) and of the motif and
+        // charm libraries (tools 10 and 11) are built; any other tool answers
+        // through this stand-in (see ProgramWire).
+        TM_MISSING(ToolPanelOpenLink, "The panel of this tool is not built yet."),
         // Dialogs.
         TM_MISSING(ForwardDialogs.CharmStyle, "The charm style dialog is not built yet."),
         TM_MISSING(CharmCommands.GradientDialog, "The charm colour dialog is not built yet."),
         // Libraries, lessons and the online parts.
-        TM_MISSING_QUIET(CharmCountLink, "The charm library is not built yet.", int16_t(0)),
         // The pointer lines over the main window.
         TM_MISSING_SILENT(ObjectView.MainPointerLineHide, "The pointer lines of the main window are not built yet."),
     };
@@ -295,6 +294,7 @@ void MainWindowLinksInstall() {
     // The library panel reads the loaded motif library and the current
     // window's tool.
     MotifCountLink = [] { return static_cast<int32_t>(LibraryCount); };
+    CharmCountLink = [] { return LibraryCharmCount(); };
     CurrentViewKindLink = [] {
         const WindowSlot* w = WindowIfUsed(CurrentWindow);
         return w ? w->Tool : int16_t(0);
@@ -403,6 +403,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(c_Object::LibraryItemTextLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.OnlineLibraryShow, LinkKind::Wired, ""),
             TM_LINK_ROW(MotifCountLink, LinkKind::Wired, ""),
+            TM_LINK_ROW(CharmCountLink, LinkKind::Wired, ""),
             TM_LINK_ROW(CurrentViewKindLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.FileBrowserShow, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.LibLoadToc, LinkKind::Wired, ""),
@@ -596,10 +597,10 @@ void ProgramWire() {
     // The parts that are not built yet tell the user so.
     for (const MissingRow& m : MissingParts())
         if (m.Install) m.Install();
-    // The motif library's panel opens for tool 10; the other panels keep the
+    // The library panel opens for tools 10 and 11; the other panels keep the
     // stand-in until they are built.
     ToolPanelOpenLink = [others = ToolPanelOpenLink](int16_t tool, bool toggle) {
-        if (tool == kToolMotif) return LibraryPanelOpen(tool, toggle);
+        if (tool == kToolMotif || tool == kToolCharm) return LibraryPanelOpen(tool, toggle);
         if (tool == kToolSpecialty) return SpecialtyPanelOpen(toggle);
         return others ? others(tool, toggle) : false;
     };

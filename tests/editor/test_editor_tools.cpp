@@ -15,15 +15,24 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 
 #include "EditorTestSupport.h"
+#include "core/UI_TellMe.h"
+#include "core/UI_Input.h"
+#include "core/b_Dialogs.h"
 #include "core/b_MenuItems.h"
+#include "core/c_Files.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
 #include "editor/UI_Editor.h"
 #include "editor/b_CanvasMouse.h"
 #include "editor/b_EditorTools.h"
 #include "editor/b_PatternWindow.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_ToolMenus.h"
+#include "pattern/b_PatternLibrary.h"
 #include "pattern/b_SaveExport.h"
 #include "platform/Process.h"
 #include "platform/PictureBox.h"
@@ -519,33 +528,41 @@ TEST_F(EditorToolsTest, SavingLaysAFloatingAreaDownFirst) {
 // The built editor under a real X server: the selection tool, the
 // back-stitch tool and the fill tool picked on the tool palette and used with
 // the real pointer; the saved file is read by the independent decoder.
-class ToolsUnderXTest : public EditorTest {};
+class ToolsUnderXTest : public EditorTest {
+protected:
+    // The 30 x 20 pattern of three pens that the X drivers find their grid
+    // on (see xvfb_editor_tools.py), saved; its path.
+    std::string ToolsPattern() {
+        LivePattern(30, 20, 3);
+        const uint32_t colours[4] = {0, 0xFF00FF, 0x00AA00, 0xC80000};
+        for (int16_t i = 1; i <= 3; ++i)
+            for (int k = 0; k <= 4; ++k) Pens[static_cast<size_t>(i)].Colors[k] = Color(colours[i]);
+        for (int32_t y = 1; y <= 20; ++y)
+            for (int32_t x = 1; x <= 30; ++x) {
+                const bool block = x >= 4 && x <= 6 && y >= 13 && y <= 15;
+                const bool ring = x >= 20 && x <= 24 && y >= 4 && y <= 8 && (x == 20 || x == 24 || y == 4 || y == 8);
+                CellGrid(x, y) = block || ring ? 3 : 0;
+            }
+        CellGrid(2, 2) = 1;
+        CellGrid(14, 10) = 1;
+        BackStitchCount = 0;
+        PointRecordCount = 0;
+        BeadCount = 0;
+        const int16_t slot = WindowOfLive();
+        WindowTable[slot].Tool = 0;
+        WindowTable[slot].CurPen = 1;
+        const std::string path = dir_.file("work/Tools.kxpat");
+        SavePath = path;
+        EXPECT_TRUE(PatternSaveAs(slot, false, true)) << SaveFailReason;
+        return path;
+    }
+};
 
 TEST_F(ToolsUnderXTest, SelectDragDropUndoChainAndFillWithTheRealPointer) {
     const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
     const QString program = build + QStringLiteral("/ThreadmoorEdt");
     if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
-    LivePattern(30, 20, 3);
-    const uint32_t colours[4] = {0, 0xFF00FF, 0x00AA00, 0xC80000};
-    for (int16_t i = 1; i <= 3; ++i)
-        for (int k = 0; k <= 4; ++k) Pens[static_cast<size_t>(i)].Colors[k] = Color(colours[i]);
-    for (int32_t y = 1; y <= 20; ++y)
-        for (int32_t x = 1; x <= 30; ++x) {
-            const bool block = x >= 4 && x <= 6 && y >= 13 && y <= 15;
-            const bool ring = x >= 20 && x <= 24 && y >= 4 && y <= 8 && (x == 20 || x == 24 || y == 4 || y == 8);
-            CellGrid(x, y) = block || ring ? 3 : 0;
-        }
-    CellGrid(2, 2) = 1;
-    CellGrid(14, 10) = 1;
-    BackStitchCount = 0;
-    PointRecordCount = 0;
-    BeadCount = 0;
-    const int16_t slot = WindowOfLive();
-    WindowTable[slot].Tool = 0;
-    WindowTable[slot].CurPen = 1;
-    const std::string path = dir_.file("work/Tools.kxpat");
-    SavePath = path;
-    ASSERT_TRUE(PatternSaveAs(slot, false, true)) << SaveFailReason;
+    const std::string path = ToolsPattern();
     std::string out;
     const ProcessResult r = ProcessRun(
         "python3",
@@ -555,6 +572,92 @@ TEST_F(ToolsUnderXTest, SelectDragDropUndoChainAndFillWithTheRealPointer) {
     ASSERT_TRUE(r.started);
     ASSERT_TRUE(r.finished) << out;
     if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo or 7zz is not installed";
+    EXPECT_EQ(r.exitCode, 0) << out;
+}
+
+} // namespace
+
+namespace {
+
+// "Save as motif" of the selection: the area goes into the first user
+// library of the pattern's kind, the pattern keeps its area; a name that is
+// no plain file name or a cancelled prompt saves nothing.
+TEST_F(EditorToolsTest, SaveAsMotifPutsTheSelectionIntoTheUsersLibrary) {
+    const auto savedLibs = FolderUserLibraries;
+    FolderUserLibraries[0] = dir_.file("Libraries");
+    std::string reply;
+    int16_t asked = 0;
+    InputTextShow = [&] {
+        asked = DialogKind;
+        DialogTexts[0] = reply;
+        DialogKind = reply.empty() ? 0 : -1;
+    };
+    Tool(0);
+    Drag({{3.2, 3.2}, {7.7, 6.7}});
+    ASSERT_EQ(doc_->SelRect[0], -1);
+    const std::string library = AddBackslash(FolderUserLibraries[0]) + LangText(TextId(0x141F)) + " 1.kxplb";
+    struct Step {
+        std::string reply;
+        int16_t count;   // motifs in the library afterwards (-1: no library)
+    };
+    for (const Step& s : {Step{"", -1}, Step{"../Rose", -1}, Step{"Rose", 1}, Step{"Bud", 2}, Step{"Rose", 2}}) {
+        reply = s.reply;
+        // A name with a folder in it is refused with a message.
+        std::unique_ptr<QTimer> watch;
+        bool told = false;
+        if (s.reply.find('/') != std::string::npos)
+            watch = tmtest::WhenShown<UI_TellMe>([&](UI_TellMe& f) {
+                told = true;
+                f.Btn[0]->click();
+            });
+        // Any other message is a failure (and is closed).
+        std::unique_ptr<tmtest::ModalCloser> closer;
+        if (!watch) closer = std::make_unique<tmtest::ModalCloser>();
+        doc_->MenuClick(23, std::string(), 0, 0.0f, 0.0f);
+        EXPECT_EQ(told, watch != nullptr) << s.reply;
+        if (closer) EXPECT_FALSE(closer->any()) << s.reply;
+        EXPECT_EQ(asked, 5) << s.reply;
+        if (s.count < 0) {
+            EXPECT_FALSE(FileExists(library)) << s.reply;
+            continue;
+        }
+        LibraryReadIndex(library, true, std::string());
+        EXPECT_EQ(LibraryCount, s.count) << s.reply;
+    }
+    ASSERT_EQ(LibraryCount, 2);
+    EXPECT_EQ(LibraryEntries[1].Title, "Bud");
+    EXPECT_EQ(LibraryEntries[2].Title, "Rose");
+    // The motif is the selected area, 5 x 4 cells; no pattern file is left.
+    const std::string motif = LibraryMotifContent(library, 2);
+    ASSERT_FALSE(motif.empty());
+    EXPECT_TRUE(QDir(QString::fromStdString(FolderUserLibraries[0])).entryList({"*.kxpat"}, QDir::Files).isEmpty());
+    EXPECT_EQ(doc_->SelRect[0], -1);
+    EXPECT_EQ(ObjectTable[doc_->SelObject].SizeW, 5);
+    InputTextShow = nullptr;
+    FolderUserLibraries = savedLibs;
+}
+
+} // namespace
+
+namespace {
+
+// Under X: the block selected with the real pointer and saved as a motif from
+// the selection's menu appears in the user's library and in the library
+// panel of the motif tool.
+TEST_F(ToolsUnderXTest, ASelectionSavedAsMotifIsFoundInTheLibraryPanel) {
+    const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const QString program = build + QStringLiteral("/ThreadmoorEdt");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
+    const std::string path = ToolsPattern();
+    std::string out;
+    const ProcessResult r = ProcessRun(
+        "python3",
+        {std::string(TM_TEST_TOOLS) + "/xvfb_motif.py", program.toStdString(), path,
+         (build + QStringLiteral("/shots")).toStdString()},
+        {}, 240000, &out);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << out;
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd or xwininfo is not installed";
     EXPECT_EQ(r.exitCode, 0) << out;
 }
 

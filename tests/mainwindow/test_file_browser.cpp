@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
+#include <QTreeView>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -124,6 +129,60 @@ TEST_F(FileBrowserTest, ThumbnailsAreDrawnAndAFileIsChosenFromItsPicture) {
     EXPECT_EQ(browser.Sld->maximum(), 1);
     // Its thumbnails replaced the first folder's.
     EXPECT_FALSE(QFile::exists(QString::fromStdString(BrowserThumbFile(2))));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FolderTree, DocumentsFirstThenByNameIgnoringCase) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool before;
+    } cases[] = {
+        {"/r/Docs", "/r/Alpha", true},   {"/r/Alpha", "/r/Docs/", false}, {"/r/alpha", "/r/Beta", true},
+        {"/r/Beta", "/r/alpha", false},  {"/r/Zed", "/r/zed", true},      {"/r/zed", "/r/Zed", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FolderTreeBefore(c.a, c.b, "/r/Docs"), c.before) << c.a << " " << c.b;
+    EXPECT_TRUE(FolderTreeBefore("/r/a", "/r/b", ""));
+}
+
+// The tree under a folder: visible subfolders only, the documents folder
+// first, the others by name; a shared folder carries the overlay.
+TEST_F(FileBrowserTest, FolderTreeShowsDocumentsFirstAndTheSharedOverlay) {
+    tmtest::TempDir root;
+    for (const char* n : {"beta", "Alpha", ".hidden", "Docs", "Open"})
+        QDir().mkpath(QString::fromStdString(root.file(n)));
+    tmtest::WriteFile(root.file("file.kxpat"), "x");
+    QFile::setPermissions(QString::fromStdString(root.file("Open")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    EXPECT_TRUE(FolderIsShared(root.file("Open")));
+    EXPECT_FALSE(FolderIsShared(root.file("beta")));
+    EXPECT_FALSE(FolderIsShared(root.file("file.kxpat")));
+    BrowserDocumentsFolder = root.file("Docs");
+    UI_Browser w;
+    BrowserDocumentsFolder.clear();
+    const QString top = QString::fromStdString(root.path());
+    w.TreeModel->setRootPath(top);
+    QAbstractItemModel* m = w.TreeView1->model();
+    w.TreeView1->setRootIndex(static_cast<QSortFilterProxyModel*>(m)->mapFromSource(w.TreeModel->index(top)));
+    QElapsedTimer t;
+    t.start();
+    while (m->rowCount(w.TreeView1->rootIndex()) < 4 && t.elapsed() < 5000) QTest::qWait(20);
+    QTest::qWait(50);
+    const QModelIndex r = w.TreeView1->rootIndex();
+    QStringList names;
+    std::vector<int> overlays;
+    for (int i = 0; i < m->rowCount(r); ++i) {
+        names << m->index(i, 0, r).data().toString();
+        overlays.push_back(m->index(i, 0, r).data(kFolderOverlayRole).toInt());
+    }
+    EXPECT_EQ(names, (QStringList{"Docs", "Alpha", "beta", "Open"}));
+    EXPECT_EQ(overlays, (std::vector<int>{0, 0, 0, 1}));
+    QFile::setPermissions(QString::fromStdString(root.file("Open")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace

@@ -2,7 +2,13 @@
 // library, served by a small HTTP server on the loopback address.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,7 +19,10 @@
 #include "FileRoadSupport.h"
 #include "TestSupport.h"
 
+#include "core/UI_AskMe.h"
+#include "core/UI_TellMe.h"
 #include "core/b_Dialogs.h"
+#include "core/b_Text.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
@@ -29,6 +38,7 @@
 #include "mainwindow/b_MenuCommands.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
+#include "platform/Ansi.h"
 #include "platform/RegistryStore.h"
 
 using namespace tme;
@@ -410,6 +420,79 @@ TEST_F(OnlineTest, ABrokenCatalogueLeavesTheOldOneInPlace) {
     DownloadMaxBytes = 1000;
     EXPECT_FALSE(InternetDownloadFile(LibTocUrl(), FolderLinks + "/" + kLibTocFile, false, 0));
     EXPECT_EQ(tmtest::ReadFile(FolderLinks + "/" + kLibTocFile), kept);
+}
+
+} // namespace
+
+namespace {
+
+// The hidden check of the library window: a Ctrl+click on the banner's spot
+// reloads the table of contents, empties the cache, fetches every pattern in
+// title order and reports the missing ones and those that are no pattern
+// files on the clipboard.
+TEST_F(OnlineTest, HiddenCheckReloadsClearsAndReportsBadPatterns) {
+    const std::string pattern = OnlinePatternBytes(dir_.path());
+    QDir().mkpath(QString::fromStdString(dir_.file("site/scripts")));
+    QDir().mkpath(QString::fromStdString(dir_.file("site/formdata/patternlibrary/patterns")));
+    Site("formdata/patternlibrary/patterns/rose.kxpat", pattern);
+    Site("formdata/patternlibrary/patterns/fake.kxpat", "not a pattern at all");
+    Site("formdata/patternlibrary/patterns/notes.txt", "text");
+    const std::string rec = "{ Name:\"%N\",DatePosted:\"01/01/2020\",FileName:\"%F\",Width:\"1\",Height:\"1\","
+                            "Category:\"C\",Designer:\"D\"}";
+    const auto one = [&](const std::string& n, const std::string& f) {
+        return StrReplace("%F", f, StrReplace("%N", n, rec));
+    };
+    Site("scripts/QuilaPatterns.asp", "[ " + one("Rose", "rose.kxpat") + "," + one("Fake", "fake.kxpat") + "," +
+                                          one("Gone", "gone.kxpat") + "," + one("Notes", "notes.txt") + "]");
+    FixtureServer server(dir_.path() + "/site");
+    ASSERT_NE(server.port(), 0);
+    CfgCyberHost = server.base();
+    ASSERT_TRUE(LibLoadToc(true));
+    tmtest::WriteFile(FolderCyber + "/stale.png", "old");
+    UI_Vorudedudazove w;
+    ASSERT_EQ(w.Toc->topLevelItemCount(), 4);
+    EXPECT_FALSE(UI_Vorudedudazove::CheckSpot(391, 500));
+    EXPECT_FALSE(UI_Vorudedudazove::CheckSpot(100, 434));
+    EXPECT_TRUE(UI_Vorudedudazove::CheckSpot(390, 660));
+    // Both questions are confirmed; the notices are noted.
+    std::vector<std::string> notices;
+    int asked = 0;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (auto* q = qobject_cast<UI_AskMe*>(m); q && q->isVisible()) {
+            ++asked;
+            q->Btn[1]->click();
+        } else if (auto* t = qobject_cast<UI_TellMe*>(m); t && t->isVisible()) {
+            QString all;
+            for (QLabel* l : t->findChildren<QLabel*>()) all += l->text();
+            notices.push_back(QStringToAnsi(all));
+            t->Btn[0]->click();
+        }
+    });
+    answer.start();
+    // A plain click elsewhere does not start it.
+    w.show();
+    QTest::mouseClick(w.Image1, Qt::LeftButton, Qt::ControlModifier, QPoint(600 / 15, 500 / 15));
+    EXPECT_EQ(asked, 0);
+    QTest::mouseClick(w.Image1, Qt::LeftButton, Qt::ControlModifier, QPoint(100 / 15, 500 / 15));
+    answer.stop();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(w.CheckRunning);
+    EXPECT_EQ(w.CheckErrors, 3);
+    EXPECT_EQ(w.CheckReport, "Invalid ! - fake.kxpat\r\nNot found - gone.kxpat\r\nNo .kxpat - notes.txt\r\n");
+    EXPECT_EQ(QStringToAnsi(QGuiApplication::clipboard()->text()), w.CheckReport);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("(3 errors)"), std::string::npos) << notices[0];
+    // The cache was emptied and holds what the check fetched.
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderCyber + "/stale.png")));
+    EXPECT_EQ(tmtest::ReadFile(FolderCyber + "/rose.kxpat"), pattern);
+    EXPECT_EQ(w.Srt->currentIndex(), 1);
+    EXPECT_TRUE(w.BtnClear->isEnabled());
+    EXPECT_TRUE(w.Srt->isEnabled());
+    EXPECT_EQ(w.Toc->currentItem(), nullptr);
+    w.hide();
 }
 
 } // namespace

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""Saving a selection as a motif and finding it in the library panel, in the
+built editor under an X server (Xvfb) with the real pointer.
+
+  xvfb_motif.py PROGRAM PATTERN SHOTS_DIR
+
+PATTERN is the 30 x 20 pattern of xvfb_editor_tools.py: pen 1 (magenta)
+marks the cells (2, 2) and (14, 10), pen 3 (blue) holds a block of 3 x 3
+cells at columns 4..6, rows 13..15.
+
+The script selects the block with the selection tool, opens the selection's
+menu with the right button, chooses "Save as motif" (its seventeenth line),
+types the name
+"Heart" into the name prompt and presses Return. The user's library folder
+then holds a library with one motif titled "Heart" (read here from the
+library format: header, count, 128-byte entries). The motif tool on the tool
+palette opens the library panel, which shows the motif drawn in the current
+pen (the magenta pen 1: a motif of one thread takes the pen the user draws
+with) outside the pattern window. The charm tool then shows the user's charm
+library (a red disc and a blue box) in the panel. Screenshots go to SHOTS_DIR
+(motif_*.png).
+
+Exits 77 when xvfb-run, xdotool, xwd or xwininfo is missing (the
+caller skips). Runs itself again inside xvfb-run; the inner run has --inner
+first.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import xvfb_session as xs  # noqa: E402
+import xvfb_stitching as st  # noqa: E402
+import xvfb_pattern_window as xp  # noqa: E402
+
+SKIP = 77
+
+
+def library_titles(path):
+    """The motif titles of a library file, read from its layout."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 23:
+        raise SystemExit("the library file is too short")
+    count = struct.unpack_from("<h", data, 21)[0]
+    titles = []
+    for i in range(count):
+        at = 23 + 128 * i
+        pos, length = struct.unpack_from("<ii", data, at)
+        if pos < 1 or pos - 1 + length > len(data):
+            raise SystemExit("entry %d lies outside the file" % (i + 1))
+        if data[pos - 1:pos - 1 + 17] != b"Threadmoor editor":
+            raise SystemExit("entry %d is no pattern content" % (i + 1))
+        titles.append(data[at + 8:at + 128].decode("cp1252").strip())
+    return titles
+
+
+def libraries(folder):
+    found = []
+    for base, _, files in os.walk(folder):
+        found += [os.path.join(base, f) for f in files if f.endswith(".kxplb")]
+    return found
+
+
+def session(program, pattern, shots):
+    root = tempfile.mkdtemp(prefix="tm-xvfb-motif-")
+    try:
+        env, user = xs.user_tree(root)
+        # A charm library of the user: a red disc and a blue box.
+        os.makedirs(os.path.join(user, "Charms"), exist_ok=True)
+        with open(os.path.join(user, "Charms", "Mine.kxclb"), "wb") as f:
+            f.write(b"WS,charms.example\r\nNA,Red disc\r\nRF,R1\r\nCO,0000FF\r\n"
+                    b"NA,Blue box\r\nRF,B2\r\nSH,2\r\nCO,FF0000\r\n"
+                    b"$SHAPE$\r\nUN,GR\r\nFC,0,0,3.5,3.5,1\r\n$SHAPE$\r\nUN,GR\r\nFR,0,0,6,3,1\r\n")
+        log_path = os.path.join(root, "editor.log")
+        log = open(log_path, "wb")
+        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
+        try:
+            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            name = os.path.splitext(os.path.basename(pattern))[0]
+            window = xs.wait_for("the pattern window",
+                                 lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
+            time.sleep(1.5)
+            xp.dismiss_hint()
+            os.makedirs(shots, exist_ok=True)
+            xs.xdotool("windowsize", "--sync", main, "1000", "760")
+            time.sleep(1.0)
+            mx0, my0, _, _ = st.geometry(main)
+
+            def tool(k):
+                st.click(mx0 + 15 + 20 * k, my0 + 34)
+
+            tool(0)
+            time.sleep(0.5)
+            wx, wy = st.geometry(window)[:2]
+            ox, oy, sx, sy = st.grid_of(st.picture(window))
+
+            def at(c, r, dx=0.0, dy=0.0):
+                return (int(round(wx + ox + (c - 1 + dx) * sx)), int(round(wy + oy + (r - 1 + dy) * sy)))
+
+            # The block selected, then its menu at the pointer.
+            st.drag([at(4, 13, -0.3, -0.3), at(5, 14), at(6, 15, 0.3, 0.3)])
+            time.sleep(0.5)
+            known = xp.ids_of_class()
+            xs.xdotool("mousemove", "--sync", *map(str, at(5, 14)))
+            xs.xdotool("click", "3")
+            popup = xs.wait_for("the selection's menu",
+                                lambda: [i for i in xp.ids_of_class() - known if xp.geometry(i)[3] > 100], 30)
+            popup = max(popup, key=lambda i: xp.geometry(i)[3])
+            time.sleep(0.5)
+            xs.screenshot_window(popup, os.path.join(shots, "motif_selection_menu.png"))
+            mw, mh, mrows = xp.window_picture(popup)
+            lines = [b for b in xp.ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
+            # Cut, Copy, Clear area, Change, six turns and flips, three
+            # centrings, Use current colour, Make object, Save as specialty
+            # stitch, Save as motif (line 16), Make charm, Close this menu.
+            if len(lines) < 18:
+                raise SystemExit("the selection's menu shows %d lines" % len(lines))
+            px, py, pw, _ = xp.geometry(popup)
+            line = lines[16]
+            known = xp.ids_of_class()
+            xs.xdotool("mousemove", "--sync", str(px + pw // 3), str(py + (line[0] + line[1]) // 2))
+            xs.xdotool("click", "1")
+            # The name prompt.
+            prompt = xs.wait_for("the name prompt",
+                                 lambda: [i for i in xp.ids_of_class() - known
+                                          if i not in (main, window) and xp.geometry(i)[2] > 150], 30)[0]
+            time.sleep(0.5)
+            qx, qy, qw, _ = xp.geometry(prompt)
+            st.click(qx + qw // 2, qy + 38)   # into the name field
+            time.sleep(0.3)
+            xs.xdotool("type", "--delay", "60", "Heart")
+            time.sleep(0.3)
+            xs.screenshot_window(prompt, os.path.join(shots, "motif_name_prompt.png"))
+            xs.xdotool("key", "Return")
+            found = xs.wait_for("the user's library", lambda: libraries(user), 30)
+            titles = library_titles(found[0])
+            if titles != ["Heart"]:
+                raise SystemExit("the library %s holds %s" % (found[0], titles))
+            time.sleep(0.5)
+            # The motif tool opens the library panel with the motif.
+            tool(10)
+            time.sleep(2.0)
+            xs.screenshot(os.path.join(shots, "motif_library_panel.png"))
+            mx, my, _, _ = st.geometry(main)
+            gx, gy, gw, gh = st.geometry(window)
+
+            def motif_shown():
+                pic = st.picture(main)
+                return [p for p in st.pixels(pic, st.is_magenta)
+                        if p[1] + my > gy and not (gx <= p[0] + mx < gx + gw and gy <= p[1] + my < gy + gh)]
+            shown = xs.wait_for("the motif in the library panel", motif_shown, 30)
+            if len(shown) < 30:
+                raise SystemExit("only %d pixels of the motif in the panel" % len(shown))
+            # The charm tool shows the user's charm library in the panel.
+            tool(11)
+            time.sleep(2.0)
+            xs.screenshot(os.path.join(shots, "motif_charm_panel.png"))
+
+            def red_shown():
+                pic = st.picture(main)
+                return [p for p in st.pixels(pic, lambda r, g, b: r > 200 and g < 60 and b < 60)
+                        if p[1] + my > gy and p[0] + mx < gx]
+            reds = xs.wait_for("the red disc in the charm panel", red_shown, 30)
+            if len(reds) < 30:
+                raise SystemExit("only %d pixels of the disc in the panel" % len(reds))
+            print("saved the selection as motif Heart in %s; the panel shows it (%d pixels)" %
+                  (os.path.basename(found[0]), len(shown)))
+            editor.terminate()
+        except SystemExit as e:
+            editor.kill()
+            editor.wait()
+            log.close()
+            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
+        finally:
+            editor.kill()
+            editor.wait()
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    if sys.argv[1] == "--inner":
+        session(*sys.argv[2:5])
+        return
+    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo")):
+        sys.exit(SKIP)
+    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
+    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+
+
+if __name__ == "__main__":
+    main()
