@@ -7,6 +7,7 @@
 // the charm object that the current window then places with its charm tool.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QImage>
@@ -30,6 +31,10 @@ inline int16_t FreehandCharmCounter = 0;   // numbers the freehand pictures
 // The empty charm dialog's choices: 0 width, 1 height (stitches), 2 size from
 // a selected area, 3 colour 0..7, 4 shape 0..5, 5 mask number.
 inline std::array<int16_t, 6> EmptyCharmSettings{};
+
+// Shows a folder to the user (the charm export's advanced-user folder).
+// Unset: the desktop's file manager opens it.
+inline std::function<bool(const std::string& folder)> CharmFolderShowLink;
 
 // The window's charm being placed (the placing table of the charm tool).
 int16_t& WindowCharmObject(int16_t window);
