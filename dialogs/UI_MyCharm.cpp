@@ -126,6 +126,14 @@ UI_MyCharm::UI_MyCharm() : ModalForm(true) {
     sPal->Move(180, 4140, 2100, 600);
     sPal->setCursor(Qt::PointingHandCursor);
     connect(sPal, &PictureBox::MouseDown, this, [this](int16_t, int16_t, float x, float y) { ToolStripMouseDown(x, y); });
+    connect(sPal, &PictureBox::MouseMove, this, [this](int16_t, int16_t, float x, float y) {
+        const int cell = static_cast<int>(std::floor(y * 2 / 600.0f)) * 7 + static_cast<int>(std::floor(x * 7 / 2100.0f));
+        const QString tip = cell >= 0 && cell <= 10
+                                ? AnsiToQString(" " + LangText(0x5502) + " " + LangText(static_cast<int16_t>(0x5503 + cell)) + " ")
+                                : QString();
+        if (sPal->toolTip() != tip) sPal->setToolTip(tip);
+        sPal->setCursor(cell >= 0 && cell <= 10 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    });
     // The picture buttons.
     static const char* const kGlyphs[10] = {"Cancel", "All right", "Select picture...", "\u21C6", "\u21C5",
                                             "\u21BB", "\u21BA", "\u2398", "\u27F3", "\u27F2"};
@@ -390,7 +398,7 @@ void UI_MyCharm::PreviewMouseDown(int x, int y) {
 bool UI_MyCharm::PictureChosen(const std::string& path) {
     bool tooLarge = false;
     if (PictureLoadChecked(path, kMaxPixelsMc, &tooLarge).isNull()) {
-        TellMe(-100, LangText(tooLarge ? 0x5504 : 0x5505, path));
+        TellMe(-100, LangText(tooLarge ? 0x55E0 : 0x55E1, path));
         return false;
     }
     CharmPictureFile = path;
@@ -457,12 +465,12 @@ bool UI_MyCharm::Export() {
     if (dot != std::string::npos) stem.resize(dot);
     const std::string library = CharmFileInFolder(FolderAdvancedUser, stem + ".kxclb");
     if (picture.empty() || library.empty()) {
-        TellMe(-100, LangText(0x5506, LibraryPictureName));
+        TellMe(-100, LangText(0x55E2, LibraryPictureName));
         return false;
     }
     QFile source(AnsiPath(CharmPictureFile));
     if (!source.open(QIODevice::ReadOnly)) {
-        TellMe(-100, LangText(0x5506, CharmPictureFile));
+        TellMe(-100, LangText(0x55E2, CharmPictureFile));
         return false;
     }
     const QByteArray bytes = source.readAll();
@@ -470,7 +478,7 @@ bool UI_MyCharm::Export() {
     if (ReplaceFileSet({{picture, std::string(bytes.constData(), static_cast<size_t>(bytes.size()))},
                         {library, LibraryText}},
                        &error) != 0) {
-        TellMe(-100, LangText(0x5506, library) + (error.empty() ? "" : " " + error));
+        TellMe(-100, LangText(0x55E2, library) + (error.empty() ? "" : " " + error));
         return false;
     }
     if (CharmFolderShowLink) CharmFolderShowLink(FolderAdvancedUser);

@@ -69,6 +69,8 @@
 #include "quilting/UI_QltPanel.h"
 #include "render/b_BaseLayer.h"
 #include "render/b_Overlay.h"
+#include "dialogs/b_CharmBuild.h"
+#include "mainwindow/b_CharmCommands.h"
 #include "render/b_PictureToPattern.h"
 #include "render/b_ViewContext.h"
 #include "render/b_WorkPictures.h"
@@ -178,8 +180,6 @@ const std::vector<MissingRow>& MissingParts() {
         TM_MISSING(ToolPanelOpenLink,
                    "The panels of the specialty stitches and the charm library are not built yet."),
         // Dialogs.
-        TM_MISSING(ForwardDialogs.CharmStyle, "The charm style dialog is not built yet."),
-        TM_MISSING(CharmCommands.GradientDialog, "The charm colour dialog is not built yet."),
         // Picture import.
         TM_MISSING_QUIET(EditorPickerColourLink, "The colour picker on pictures is not built yet.", int32_t(-1)),
         // Libraries, lessons and the online parts.
@@ -531,6 +531,9 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(c_Object::UndoUnderlayReload, LinkKind::Wired, ""),
             TM_LINK_ROW(PictureImportLink, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCommands.MenuClick, LinkKind::Wired, ""),
+            TM_LINK_ROW(CharmCommands.GradientDialog, LinkKind::Wired, ""),
+            TM_LINK_ROW(ForwardDialogs.CharmStyle, LinkKind::Wired, ""),
+            TM_LINK_ROW(CharmFolderShowLink, LinkKind::Seam, "the desktop's file manager"),
             TM_LINK_ROW(ConversionHost.OpenWindow, LinkKind::Wired, ""),
             TM_LINK_ROW(SparkleGrab.ViewCapture, LinkKind::Wired, ""),
             // Set to their functions where they are declared.
@@ -629,6 +632,8 @@ void ProgramWire() {
     };
     // The commands that make stitched fonts.
     FontCommandsInstall();
+    // The charm designers and their commands.
+    CharmCommandsInstall();
 }
 
 } // namespace tme
