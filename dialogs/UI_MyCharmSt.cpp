@@ -49,7 +49,7 @@ UI_MyCharmSt::UI_MyCharmSt() : ModalForm(true) {
         Shl[i]->SetBorderWidth(i == 0 ? 3 : 1);
         Shl[i]->setVisible(false);
     }
-    float y = 4860;
+    float y = 5160;
     for (int r = 0; r < 10; ++r) {
         auto* s = new QScrollBar(Qt::Horizontal, this);
         s->setObjectName(QStringLiteral("Sld%1").arg(r));
@@ -59,14 +59,14 @@ UI_MyCharmSt::UI_MyCharmSt() : ModalForm(true) {
         s->setValue(CharmStylePreset(0)[static_cast<size_t>(r)]);
         const int col = r < 7 ? 0 : 1;
         const int row = r < 7 ? r : r - 7;
-        MoveTw(s, 210 + col * 3600 + 1350, y + row * 390, 2100, 255);
+        MoveTw(s, 210 + col * 3800 + 1800, y + row * 390, 1800, 255);
         connect(s, &QScrollBar::valueChanged, this, [this, r] { SldChange(static_cast<int16_t>(r)); });
         Sld[static_cast<size_t>(r)] = s;
         if (r == 7 || r == 9) continue;
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("Lbl%1").arg(r));
         SetForeColor(l, kDesignText);
-        MoveTw(l, 210 + col * 3600, y + row * 390, 1320, 255);
+        MoveTw(l, 210 + col * 3800, y + row * 390, 1770, 255);
         Lbl[static_cast<size_t>(r)] = l;
     }
     for (int i = 0; i < kCharmStyleCount; ++i) {
@@ -76,7 +76,7 @@ UI_MyCharmSt::UI_MyCharmSt() : ModalForm(true) {
         if (id != 0) f->setText(AnsiToQString(LangText(id)));
         else f->setText(QString::number(i - 14));
         if (i < 15) MoveTw(f, 4950, 210 + i * 285, 2300, 270);
-        else MoveTw(f, 4950 + (i - 15) * 600, 210 + 15 * 285 + 300, 560, 270);
+        else MoveTw(f, 4950 + (i - 15) * 600, 210 + 15 * 285 + 285, 560, 270);
         connect(f, &QRadioButton::clicked, this, [this, i] { FltClick(static_cast<int16_t>(i)); });
         Flt[static_cast<size_t>(i)] = f;
     }
@@ -120,7 +120,7 @@ UI_MyCharmSt::UI_MyCharmSt() : ModalForm(true) {
     bool tooLarge = false;
     Source = PictureLoadChecked(DialogTexts[0], 100'000'000, &tooLarge).convertToFormat(QImage::Format_RGB32);
     if (Source.isNull()) TellMe(-100, LangText(tooLarge ? 0x55E0 : 0x55E1, DialogTexts[0]));
-    const float cw = 7440, ch = 7860;
+    const float cw = 7740, ch = 8550;
     setFixedSize(PixelsX(cw), PixelsY(ch));
     CharmStyleApply(1);
     MoveTw(Btn[0], cw / 2 - 1350, ch - 450, 1200, 300);
