@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,6 +112,11 @@ UI_MyCharmE::UI_MyCharmE() : ModalForm(true) {
         connect(c, &QRadioButton::clicked, this, [this, i] { ClrClick(i); });
         TxtClr[static_cast<size_t>(i)] = c;
     }
+
+    auto* shapes = new QButtonGroup(this);
+    for (QRadioButton* b : Shp) shapes->addButton(b);
+    auto* colours = new QButtonGroup(this);
+    for (QRadioButton* b : TxtClr) colours->addButton(b);
 
     // Load.
     setWindowTitle(AnsiToQString(LangText(0x549F)));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QButtonGroup>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -132,6 +133,13 @@ UI_MyCharmF::UI_MyCharmF() : ModalForm(true) {
     Btn[3]->setGeometry(col, 540, 100, 24);
     Btn[5]->setGeometry(col, 570, 100, 24);
     setFixedSize(col + 240, 8 + kViewFh + 30);
+    // Each set of options is a group of its own.
+    for (auto* set : {static_cast<QRadioButton* const*>(Sty.data()), static_cast<QRadioButton* const*>(Clr.data()),
+                      static_cast<QRadioButton* const*>(Grd.data())}) {
+        auto* group = new QButtonGroup(this);
+        const size_t n = set == Sty.data() ? Sty.size() : set == Clr.data() ? Clr.size() : Grd.size();
+        for (size_t k = 0; k < n; ++k) group->addButton(set[k]);
+    }
 
     // Load.
     setWindowTitle(AnsiToQString(LangText(0x549E)));

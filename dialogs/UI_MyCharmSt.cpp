@@ -119,7 +119,7 @@ UI_MyCharmSt::UI_MyCharmSt() : ModalForm(true) {
     CurStyle = 0;
     bool tooLarge = false;
     Source = PictureLoadChecked(DialogTexts[0], 100'000'000, &tooLarge).convertToFormat(QImage::Format_RGB32);
-    if (Source.isNull()) TellMe(-100, LangText(tooLarge ? 0x55E0 : 0x55E1, DialogTexts[0]));
+    if (Source.isNull() && !DialogTexts[0].empty()) TellMe(-100, LangText(tooLarge ? 0x55E0 : 0x55E1, DialogTexts[0]));
     const float cw = 7740, ch = 8550;
     setFixedSize(PixelsX(cw), PixelsY(ch));
     CharmStyleApply(1);

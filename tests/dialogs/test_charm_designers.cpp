@@ -721,6 +721,15 @@ TEST(FreehandWorkFile, BytesRoundTripAndDamage) {
     EXPECT_EQ(d.Points[1][0], 1005.0f);   // 1007 twips: pixel 67
     EXPECT_EQ(d.StrokeLen, (std::vector<int32_t>{3, 0, 0}));
     EXPECT_EQ(d.Spacing, 3);
+    // The independent decoder reads the same file.
+    tmtest::TempDir dir;
+    const std::string path = dir.file("TmpFH.dat");
+    ASSERT_TRUE(WorkFileSave(path, c.Drawing, 15, 15));
+    std::string decoded;
+    ASSERT_TRUE(tmtest::RunPython("freehand_work_decode.py", {path}, &decoded)) << decoded;
+    EXPECT_NE(decoded.find("\"StrokeLengths\": [3, 0]"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("\"Points\": [[67, 100], [100, 100], [120, 133]]"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("\"Spacing\": 3"), std::string::npos) << decoded;
     // Damaged files change nothing.
     FreehandDrawing keep;
     keep.Style1 = 4;
