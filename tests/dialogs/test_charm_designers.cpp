@@ -721,6 +721,12 @@ TEST(FreehandWorkFile, BytesRoundTripAndDamage) {
     EXPECT_EQ(d.Points[1][0], 1005.0f);   // 1007 twips: pixel 67
     EXPECT_EQ(d.StrokeLen, (std::vector<int32_t>{3, 0, 0}));
     EXPECT_EQ(d.Spacing, 3);
+    // Pixels are truncated, not rounded: 1019 twips is pixel 67, 29 is 1.
+    FreehandDrawing one;
+    one.StrokeCount = 1;
+    one.StrokeLen = {1, 0};
+    one.Points.push_back({1019.0f, 29.0f});
+    EXPECT_EQ(FreehandWorkBytes(one, 15, 15).substr(22), tmtest::Bytes({67, 0, 1, 0}));
     // The independent decoder reads the same file.
     tmtest::TempDir dir;
     const std::string path = dir.file("TmpFH.dat");
