@@ -113,14 +113,14 @@ UI_MyCharmGr::UI_MyCharmGr() : ModalForm(true) {
     static const char* const kArrows[19] = {"Accept", "\u2194", "\u2195", "\u21BA", "\u21BB", "\u2192", "\u21C4",
                                             "\u2190", "\u2193", "\u21C5", "\u2191", "\u2193", "\u21C5", "\u2191",
                                             "\u2190", "\u21C4", "\u2192", "M",      "MR"};
-    const float place[19][2] = {{0, 0},       {2550, 600},  {3150, 600},  {3750, 600}, {4350, 600},
+    const float place[19][2] = {{0, 0},       {2550, 600},  {3030, 600},  {3510, 600}, {3990, 600},
                                 {690, 180},   {1080, 180},  {1470, 180},  {180, 690},  {180, 1080},
                                 {180, 1470},  {2040, 690},  {2040, 1080}, {2040, 1470}, {690, 2040},
                                 {1080, 2040}, {1470, 2040}, {0, 0},       {0, 0}};
     for (int i = 0; i < 19; ++i) {
         auto* b = new QPushButton(QString::fromUtf8(kArrows[i]), this);
         b->setObjectName(QStringLiteral("Btn%1").arg(i));
-        if (i >= 1 && i <= 16) MoveTw(b, place[i][0], place[i][1], i <= 4 ? 540 : 270, 270);
+        if (i >= 1 && i <= 16) MoveTw(b, place[i][0], place[i][1], i <= 4 ? 420 : 270, 270);
         connect(b, &QPushButton::clicked, this, [this, i] { BtnClick(static_cast<int16_t>(i)); });
         Btn[static_cast<size_t>(i)] = b;
     }
@@ -140,7 +140,7 @@ UI_MyCharmGr::UI_MyCharmGr() : ModalForm(true) {
         auto* t = new QLineEdit(this);
         t->setObjectName(QStringLiteral("cTxt%1").arg(k));
         t->setMaxLength(3);
-        MoveTw(t, 3660, 2550 + 345 * (k - 5), 600, 285);
+        MoveTw(t, 3600, 2550 + 345 * (k - 5), 450, 285);
         connect(t, &QLineEdit::textEdited, this, [this, k] { TxtChange(static_cast<int16_t>(k)); });
         cTxt[static_cast<size_t>(k)] = t;
     }
@@ -161,11 +161,11 @@ UI_MyCharmGr::UI_MyCharmGr() : ModalForm(true) {
     Lvl = new QScrollBar(Qt::Vertical, this);
     Lvl->setObjectName(QStringLiteral("Lvl"));
     Lvl->setRange(0, 7);
-    MoveTw(Lvl, 4350, 2550, 255, 1800);
+    MoveTw(Lvl, 4380, 2550, 240, 1800);
     connect(Lvl, &QScrollBar::valueChanged, this, [this] { LvlChange(); });
     Lvp = new PictureBox(this);
     Lvp->setObjectName(QStringLiteral("Lvp"));
-    Lvp->Move(3990, 2550, 330, 1800);
+    Lvp->Move(4080, 2550, 270, 1800);
     connect(Lvp, &PictureBox::MouseDown, this, [this](int16_t, int16_t, float, float y) { LvpMouseDown(y); });
     Upd = new QCheckBox(this);
     Upd->setObjectName(QStringLiteral("Upd"));
@@ -223,7 +223,7 @@ UI_MyCharmGr::UI_MyCharmGr() : ModalForm(true) {
     }
     Lvp->PictureFromImage();
     FirstApply = true;
-    const float cw = 5460, ch = 5040 + 300;
+    const float cw = 5460, ch = 5640;
     setFixedSize(PixelsX(cw), PixelsY(ch));
     MoveTw(Btn[0], cw / 2 - 600, ch - 450, 1200, 300);
     MoveTw(Btn[17], 150, ch - 450, 450, 300);
