@@ -60,9 +60,12 @@ void MdeObject(MenuBuilder& b) {
     MdeAdd(b, stack, "m_ObjectOpStack",
            {{0, "Move to top", TextId(0x1548)}, {1, "Move up", TextId(0x1433)}, {2, "Move down", TextId(0x1434)},
             {3, "Move to bottom", TextId(0x1549)}});
-    MdeAdd(b, m, "m_ObjectOp",
-           {{20, nullptr, 0}, {21, "Merge with background", TextId(0x140A)}, {22, "Make charm", TextId(0x142F)},
-            {23, "Clone", TextId(0x1439)}});
+    MdeAdd(b, m, "m_ObjectOp", {{20, nullptr, 0}, {21, "Merge with background", TextId(0x140A)}});
+    QMenu* mc = b.Sub(m, "m_ObjectOp", 22, "Make charm", TextId(0x142F), "m_ObjectOpMc");
+    MdeAdd(b, mc, "m_ObjectOpMc",
+           {{0, "Fabric colour", TextId(0x1435)}, {1, "Transparent", TextId(0x1436)},
+            {2, "Fabric colour 1:2", TextId(0x1437)}, {3, "Transparent 1:2", TextId(0x1438)}});
+    MdeAdd(b, m, "m_ObjectOp", {{23, "Clone", TextId(0x1439)}});
     MdeCloseLast("m_ObjectOp");
 }
 

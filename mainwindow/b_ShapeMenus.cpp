@@ -7,6 +7,7 @@
 #include "dialogs/UI_MyButton.h"
 #include "dialogs/b_ChooserCommands.h"
 #include "mainwindow/UI_Main.h"
+#include "mainwindow/b_CharmCommands.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Panels.h"
@@ -28,13 +29,14 @@ void CharmOutlineClick(int16_t index) {
     }
 }
 
-// The charm and button menu: item 0 designs a button; the charm designers
-// of the other items are not part of this menu's handler yet.
+// The charm and button menu: item 0 designs a button, 1, 3 and 4 the
+// picture, empty and freehand charms; "My text" (2) is the font commands'.
 void ChBtOpClick(int16_t index) {
     if (index == 0) {
         ButtonDesignerRun();
         return;
     }
+    if (CharmMenuClick(index)) return;
     if (!(MenuCommandLink && MenuCommandLink("m_ChBtOp", index))) MenuNotAvailable();
 }
 

@@ -74,6 +74,8 @@
 #include "quilting/UI_QltPanel.h"
 #include "render/b_BaseLayer.h"
 #include "render/b_Overlay.h"
+#include "dialogs/b_CharmBuild.h"
+#include "mainwindow/b_CharmCommands.h"
 #include "render/b_PictureToPattern.h"
 #include "render/b_ViewContext.h"
 #include "render/b_WorkPictures.h"
@@ -177,15 +179,6 @@ struct MissingRow {
 // one deletes its row here and installs the target in ProgramWire.
 const std::vector<MissingRow>& MissingParts() {
     static const std::vector<MissingRow> rows = {
-        // Palettes and the list panels.
-        // The panels of the specialty stitches (tool 9) and of the motif and
-        // charm libraries (tools 10 and 11) are built; any other tool answers
-        // through this stand-in (see ProgramWire).
-        TM_MISSING(ToolPanelOpenLink, "The panel of this tool is not built yet."),
-        // Dialogs.
-        TM_MISSING(ForwardDialogs.CharmStyle, "The charm style dialog is not built yet."),
-        TM_MISSING(CharmCommands.GradientDialog, "The charm colour dialog is not built yet."),
-        // Libraries, lessons and the online parts.
         // The pointer lines over the main window.
         TM_MISSING_SILENT(ObjectView.MainPointerLineHide, "The pointer lines of the main window are not built yet."),
     };
@@ -502,6 +495,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(c_Object::Editor.PlacingPress, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::Editor.InsertRelease, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::Editor.PlacingHover, LinkKind::Wired, ""),
+            TM_LINK_ROW(ToolPanelOpenLink, LinkKind::Wired, ""),
             // The pattern object's six command families, installed by the editor.
             LinkRow{"c_Object::Editor.Commands", LinkKind::Wired, "",
                     [] {
@@ -517,6 +511,9 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(EditorPickerColourLink, LinkKind::Wired, ""),
             TM_LINK_ROW(PictureImportLink, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCommands.MenuClick, LinkKind::Wired, ""),
+            TM_LINK_ROW(CharmCommands.GradientDialog, LinkKind::Wired, ""),
+            TM_LINK_ROW(ForwardDialogs.CharmStyle, LinkKind::Wired, ""),
+            TM_LINK_ROW(CharmFolderShowLink, LinkKind::Seam, "the desktop's file manager"),
             TM_LINK_ROW(ConversionHost.OpenWindow, LinkKind::Wired, ""),
             TM_LINK_ROW(SparkleGrab.ViewCapture, LinkKind::Wired, ""),
             // Set to their functions where they are declared.
@@ -597,12 +594,12 @@ void ProgramWire() {
     // The parts that are not built yet tell the user so.
     for (const MissingRow& m : MissingParts())
         if (m.Install) m.Install();
-    // The library panel opens for tools 10 and 11; the other panels keep the
-    // stand-in until they are built.
-    ToolPanelOpenLink = [others = ToolPanelOpenLink](int16_t tool, bool toggle) {
+    // The specialty panel (tool 9) and the library panel (tools 10 and 11);
+    // the text panel (tool 12) is opened by the tool palette itself.
+    ToolPanelOpenLink = [](int16_t tool, bool toggle) {
         if (tool == kToolMotif || tool == kToolCharm) return LibraryPanelOpen(tool, toggle);
         if (tool == kToolSpecialty) return SpecialtyPanelOpen(toggle);
-        return others ? others(tool, toggle) : false;
+        return false;
     };
     // Menu commands of missing parts say what is missing.
     MenuCommandLink = [files = MenuCommandLink](const std::string& menu, int16_t index) {
@@ -616,6 +613,8 @@ void ProgramWire() {
     };
     // The commands that make stitched fonts.
     FontCommandsInstall();
+    // The charm designers and their commands.
+    CharmCommandsInstall();
 }
 
 } // namespace tme

@@ -219,6 +219,26 @@ QImage PictureAdjustColors(const QImage& picture, double brightness, double cont
     return ImageToPicture(rgb.dib).convertToFormat(QImage::Format_RGB32);
 }
 
+QImage PictureAdjustTone(const QImage& picture, double brightness, double contrast, double gamma, bool invert) {
+    DibHolder dib(PictureToImage(picture.convertToFormat(QImage::Format_RGB32)));
+    if (!dib.dib) return {};
+    DibHolder rgb(FreeImage_ConvertTo24Bits(dib.dib));
+    if (!rgb.dib || !FreeImage_AdjustColors(rgb.dib, brightness, contrast, gamma, invert ? TRUE : FALSE)) return {};
+    return ImageToPicture(rgb.dib).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage PictureAdjustCurve(const QImage& picture, const uint8_t* curve, int channel) {
+    if (channel < 1 || channel > 3) return {};
+    DibHolder dib(PictureToImage(picture.convertToFormat(QImage::Format_RGB32)));
+    if (!dib.dib) return {};
+    DibHolder rgb(FreeImage_ConvertTo24Bits(dib.dib));
+    BYTE lut[256];
+    for (int i = 0; i < 256; ++i) lut[i] = curve[i];
+    const FREE_IMAGE_COLOR_CHANNEL ch = channel == 1 ? FICC_RED : channel == 2 ? FICC_GREEN : FICC_BLUE;
+    if (!rgb.dib || !FreeImage_AdjustCurve(rgb.dib, lut, ch)) return {};
+    return ImageToPicture(rgb.dib).convertToFormat(QImage::Format_RGB32);
+}
+
 QImage PictureColorQuantize(const QImage& picture, int quantizer, int colours) {
     if (colours < 2 || colours > 256 || quantizer < 0 || quantizer > 2) return {};
     DibHolder dib(PictureToImage(picture.convertToFormat(QImage::Format_RGB32)));

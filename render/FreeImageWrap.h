@@ -45,6 +45,15 @@ QImage PictureLoadChecked(const std::string& fileName, int64_t maxPixels, bool* 
 // in percent -100..100, gamma 1, no inversion); null when it fails.
 QImage PictureAdjustColors(const QImage& picture, double brightness, double contrast);
 
+// The picture with the library's full colour adjustment: brightness and
+// contrast in percent, gamma (1 none; 0 or less leaves it too) and inversion;
+// null when it fails.
+QImage PictureAdjustTone(const QImage& picture, double brightness, double contrast, double gamma, bool invert);
+
+// The picture with the 256-entry curve laid on one channel (1 red, 2 green,
+// 3 blue) by the library; null when it fails.
+QImage PictureAdjustCurve(const QImage& picture, const uint8_t* curve, int channel);
+
 // The picture reduced to `colours` colours (2..256) by the library's
 // quantizer number quantizer (0 Wu, 1 NeuQuant, 2 LFPQuant), as a colour
 // picture; null when it fails.

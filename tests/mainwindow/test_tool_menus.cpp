@@ -8,6 +8,7 @@
 
 #include "core/UI_AskMe.h"
 #include "core/b_Dialogs.h"
+#include "dialogs/UI_MyCharmSt.h"
 #include "dialogs/UI_SelShp.h"
 #include "mainwindow/b_Wiring.h"
 #include "mainwindow/b_ToolMenus.h"
@@ -265,8 +266,16 @@ TEST_F(ToolMenusTest, ItemsWithDialogsSendOnlyWhenConfirmed) {
     LastMissingNotice.clear();
     Click("m_ObjectOp", 13);
     EXPECT_TRUE(LastMissingNotice.empty());
-    Click("m_CharmOp", 38);
-    EXPECT_EQ(LastMissingNotice, MissingPartText("ForwardDialogs.CharmStyle"));
+    // The style dialog of the program, accepted without a change: nothing sent.
+    bool styleShown = false;
+    {
+        auto style = WhenShown<UI_MyCharmSt>([&](UI_MyCharmSt& f) {
+            styleShown = true;
+            f.Btn[1]->click();
+        });
+        Click("m_CharmOp", 38);
+    }
+    EXPECT_TRUE(styleShown);
     EXPECT_TRUE(sent_.empty());
     ForwardDialogs.CharmStyle = [] { DialogKind = 0; };
     Click("m_CharmOp", 38);

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "mainwindow/b_ToolPalette.h"
+#include "pattern/b_HandlerWindows.h"
 #include "formats/UI_Batch.h"
 
 #include <algorithm>
@@ -150,10 +152,9 @@ TEST_F(StartupTree, MissingPartsTellTheUserWhatIsMissing) {
     StartupPrepare({}, roots_);
     UI_Main window;
     LastMissingNotice.clear();
-    ASSERT_TRUE(ForwardDialogs.CharmStyle);
-    ForwardDialogs.CharmStyle();
-    EXPECT_EQ(LastMissingNotice, MissingPartText("ForwardDialogs.CharmStyle"));
-    EXPECT_NE(LastMissingNotice.find("charm style"), std::string::npos);
+    MissingPartNotice("ObjectView.MainPointerLineHide");
+    EXPECT_EQ(LastMissingNotice, MissingPartText("ObjectView.MainPointerLineHide"));
+    EXPECT_NE(LastMissingNotice.find("pointer lines"), std::string::npos);
     EXPECT_EQ(QStringToAnsi(window.statusBar()->currentMessage()), LastMissingNotice);
 
     // The batch conversion's item of the Tools menu opens its dialog.

@@ -1,0 +1,176 @@
+#include "dialogs/UI_MyCharmSz.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "core/b_Controls.h"
+#include "core/b_Dialogs.h"
+#include "core/b_ProgramState.h"
+#include "core/b_Text.h"
+#include "core/c_Lang.h"
+#include "platform/Ansi.h"
+#include "platform/Errors.h"
+#include "platform/PictureBox.h"
+#include "pattern/b_Skins.h"
+
+namespace tme {
+
+namespace {
+constexpr int kChoiceSz = 1;
+int32_t WholeSz(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+} // namespace
+
+UI_MyCharmSz::UI_MyCharmSz(const QImage& picture, float regionW, float regionH) : ModalForm(true) {
+    setWindowFlags(FixedDialogFlags());
+    SetBackColor(this, kDesignBack);
+    Dpi = new PictureBox(this);
+    Dpi->setObjectName(QStringLiteral("Dpi"));
+    Dpi->Move(210, 90, 4500, 180);
+    for (int x = 0; x < 300; ++x) {
+        const int r = 255 - x * 255 / 299, g = x * 255 / 299;
+        Dpi->SetScaleMode(vbPixels);
+        Dpi->Line(static_cast<float>(x), 0, static_cast<float>(x), 12, Color(static_cast<uint32_t>(r | (g << 8))));
+    }
+    Dpi->PictureFromImage();
+    DpiMrk = new QLabel(QStringLiteral("\u25BC"), this);
+    DpiMrk->setObjectName(QStringLiteral("DpiMrk"));
+    MoveTw(DpiMrk, 0, 60 - 60, 240, 150);
+    DpiMrk->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Prv = new PictureBox(this);
+    Prv->setObjectName(QStringLiteral("Prv"));
+    Box = new ShapeFrame(Prv);
+    Box->SetBorderColor(Color(0x0000FF));
+    Box->SetBorderWidth(2);
+    Box->setVisible(false);
+    const int16_t ids[3] = {0x5581, 0x5582, 0x5583};
+    for (int k = 0; k < 3; ++k) {
+        auto* o = new QRadioButton(this);
+        o->setObjectName(QStringLiteral("Opt%1").arg(k));
+        SetTagId(o, TextId(ids[k]));
+        MoveTw(o, 450, 4950 + 300 * k, 3600, 285);
+        connect(o, &QRadioButton::clicked, this, [this, k] { OptClick(static_cast<int16_t>(k)); });
+        Opt[static_cast<size_t>(k)] = o;
+    }
+    Opt[0]->setChecked(true);
+    Btn1 = new QPushButton(QStringLiteral("All right"), this);
+    Btn1->setObjectName(QStringLiteral("Btn1"));
+    SetTagId(Btn1, TextId(0x3801));
+    connect(Btn1, &QPushButton::clicked, this, [this] { CloseWith(kChoiceSz); });
+    connect(Prv, &PictureBox::MouseDown, this, [this](int16_t b, int16_t, float x, float y) { PrvMouseDown(b, x, y); });
+    connect(Prv, &PictureBox::MouseMove, this, [this](int16_t b, int16_t, float x, float y) { PrvMouseMove(b, x, y); });
+    connect(Prv, &PictureBox::MouseUp, this, [this](int16_t, int16_t, float, float) { PrvMouseUp(); });
+
+    // Load.
+    setWindowTitle(AnsiToQString(LangText(0x5580)));
+    FormSkinApply(this);
+    const float tpx = TwipsPerPixelX, tpy = TwipsPerPixelY;
+    PictureW = picture.width() * tpx;
+    PictureH = picture.height() * tpy;
+    const float longer = std::max({PictureW, PictureH, 1.0f});
+    SelRatio[0] = std::min(1200.0f * tpx / longer, 1.0f);
+    SelRatio[1] = SelRatio[2] = 1.0f;
+    ViewScale = 4500.0f / longer;
+    const auto whole = [](float v, float tpp) {
+        const auto w = static_cast<int64_t>(std::floor(v + 0.5f));
+        const auto p = std::max<int64_t>(1, static_cast<int64_t>(std::nearbyint(tpp)));
+        return static_cast<float>(w / p + (w % p > 0 ? 1 : 0)) * tpp;
+    };
+    PreviewW = whole(PictureW * ViewScale, tpx);
+    PreviewH = whole(PictureH * ViewScale, tpy);
+    Prv->Move(210, 330, PreviewW, PreviewH);
+    Prv->SetPicture(picture.scaled(PixelsX(PreviewW), PixelsY(PreviewH), Qt::IgnoreAspectRatio,
+                                   Qt::SmoothTransformation));
+    SelWidth[1] = SelWidth[2] = regionW * ViewScale;
+    SelHeight[1] = SelHeight[2] = regionH * ViewScale;
+    for (size_t k : {size_t(1), size_t(2)}) {
+        SelLeft[k] = (PreviewW - SelWidth[1]) * 0.5f;
+        SelTop[k] = (PreviewH - SelHeight[1]) * 0.5f;
+    }
+    SelLeft[0] = -1;
+    Prv->setEnabled(false);
+    DpiMarkerShow(0);
+    const float cw = 4920, ch = 6300;
+    setFixedSize(PixelsX(cw), PixelsY(ch));
+    MoveTw(Btn1, cw / 2 - 600, ch - 450, 1200, 300);
+    IgnoreErrors([&] { FormBorderDraw(this); });
+    IgnoreErrors([&] { PlaceOverMainForm(); });
+}
+
+void UI_MyCharmSz::OptClick(int16_t k) {
+    SelKind = k;
+    Prv->setEnabled(k > 0);
+    if (k > 0) {
+        const size_t i = static_cast<size_t>(k);
+        Box->setGeometry(PixelsX(SelLeft[i]), PixelsY(SelTop[i]), std::max(1, PixelsX(SelWidth[i])),
+                         std::max(1, PixelsY(SelHeight[i])));
+    }
+    Box->setVisible(k > 0);
+    DpiMarkerShow(k);
+    SelLeft[0] = -1;
+}
+
+void UI_MyCharmSz::PrvMouseDown(int16_t button, float x, float y) {
+    if (button == 1) PrvMouseMove(button, x, y);
+}
+
+void UI_MyCharmSz::PrvMouseMove(int16_t button, float x, float y) {
+    if (button != 1 || SelKind == 0) return;
+    if (SelKind == 2) {
+        SelLeft[2] = std::clamp(x - SelWidth[2] / 2, 0.0f, std::max(0.0f, PreviewW - SelWidth[2]));
+        SelTop[2] = std::clamp(y - SelHeight[2] / 2, 0.0f, std::max(0.0f, PreviewH - SelHeight[2]));
+        OptClick(2);
+        return;
+    }
+    if (SelLeft[0] == -1) {
+        SelLeft[0] = x;
+        SelTop[0] = y;
+        return;
+    }
+    if (x == SelLeft[0] || y == SelTop[0]) return;
+    const float cx = std::clamp(x, 0.0f, PreviewW), cy = std::clamp(y, 0.0f, PreviewH);
+    if (cx == SelLeft[0] || cy == SelTop[0]) return;   // no zero-sized area
+    SelLeft[1] = std::min(SelLeft[0], cx);
+    SelTop[1] = std::min(SelTop[0], cy);
+    SelWidth[1] = std::fabs(cx - SelLeft[0]);
+    SelHeight[1] = std::fabs(cy - SelTop[0]);
+    const float start[2] = {SelLeft[0], SelTop[0]};
+    OptClick(1);
+    SelLeft[0] = start[0];
+    SelTop[0] = start[1];
+    SelRatio[1] = std::min(1200.0f * TwipsPerPixelX / (std::max(SelWidth[1], SelHeight[1]) / ViewScale), 1.0f);
+    DpiMarkerShow(1);
+}
+
+void UI_MyCharmSz::PrvMouseUp() { SelLeft[0] = -1; }
+
+QString UI_MyCharmSz::DpiTip() const { return Dpi->toolTip(); }
+
+void UI_MyCharmSz::DpiMarkerShow(int16_t k) {
+    const float r = SelRatio[static_cast<size_t>(k)];
+    MoveTw(DpiMrk, r * 4500 + 90, 0, 240, 150);
+    Dpi->setToolTip(AnsiToQString(" DPI " + FormatDecimal(r * 100.0, 1, false) + "% "));
+}
+
+void UI_MyCharmSz::WriteResults(int choice) {
+    if (choice != kChoiceSz) {
+        DialogKind = 0;   // no selection: the build keeps the picture as it was
+        return;
+    }
+    const size_t k = static_cast<size_t>(SelKind);
+    DialogKind = static_cast<int16_t>(SelKind + 1);
+    DialogValues[0] = WholeSz(SelWidth[k] / ViewScale);
+    DialogValues[1] = WholeSz(SelHeight[k] / ViewScale);
+    const float left = k == 0 ? 0.0f : SelLeft[k], top = k == 0 ? 0.0f : SelTop[k];
+    DialogInts[2] = static_cast<int16_t>(WholeSz(left / ViewScale / TwipsPerPixelX));
+    DialogInts[3] = static_cast<int16_t>(WholeSz(top / ViewScale / TwipsPerPixelY));
+}
+
+void UI_MyCharmSz::FormActivate() {
+    IgnoreErrors([&] { CursorToControl(Btn1); });
+}
+
+} // namespace tme

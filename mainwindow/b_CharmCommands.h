@@ -1,0 +1,22 @@
+#pragma once
+// The charm commands of the main window: the charm and button menu's
+// designers (picture, empty and freehand charms), the "Make charm" menu of
+// the floating object, and the end step that puts the current window into
+// placing (tool 11) after a charm was made or back out of it after a cancel.
+#include <cstdint>
+
+namespace tme {
+
+// The charm and button menu for index 1 (picture charm), 3 (empty charm)
+// and 4 (freehand charm); false for the other indexes.
+bool CharmMenuClick(int16_t index);
+// "Make charm" of the floating object: 0 fabric colour, 1 transparent, 2 and
+// 3 the same at 1:2.
+void ObjectMakeCharmClick(int16_t index);
+// After a designer: made puts the window on tool 11; not made takes a window
+// on tool 11 back to tool 0. An undo step on the document marks a change.
+void CharmPlacingEnd(bool made);
+// Installs the menu handlers and the dialogs of the charm commands.
+void CharmCommandsInstall();
+
+} // namespace tme
