@@ -51,11 +51,22 @@ inline size_t CellSheetMaxBytes = size_t(32) * 1024 * 1024;
 inline DrawSurface* CellSheetBuffer = nullptr;
 DrawSurface& CellSheetShared();
 
+// A screen drawing of a pattern window's own cells keeps its tile sheet (when
+// it fits one sheet, not in the texture style) together with everything the
+// tiles were drawn from (records, pens, shades, zoom, display style, colour
+// choice, symbols, fonts); the next such drawing takes the tiles of its
+// leading records from it when all of that is unchanged and draws only the
+// rest. Off: every drawing draws all its tiles.
+inline bool CellSheetKeepOn = true;
+// Lets go of the kept sheet (its memory too).
+void CellSheetKeptRelease();
+
 // What the last DrawUnderItems did (for tests and measurements).
 struct CellLayerStats {
     size_t SheetPeakBytes = 0;   // largest image the sheet had
     int32_t Batches = 0;         // sheet fillings
     int32_t TilesDrawn = 0;      // records drawn into the sheet
+    int32_t TilesKept = 0;       // records whose tiles came from the kept sheet
     int64_t CellsPlaced = 0;     // cells copied onto the view
 };
 inline CellLayerStats CellLayerLastStats;
