@@ -131,6 +131,26 @@ KeptCellSheet& KeptSheet() {
     return kept;
 }
 
+CellSheetKey SheetKeyOf(float zoomX, float zoomY, int16_t gridGap, const CellLayerView& view, int16_t symbols,
+                        int16_t kind, int16_t scaleMode, int32_t perRow, size_t used) {
+    CellSheetKey key;
+    key.ZoomX = zoomX;
+    key.ZoomY = zoomY;
+    key.TppX = TwipsPerPixelX;
+    key.TppY = TwipsPerPixelY;
+    key.Gap = gridGap != 0 ? int16_t(1) : int16_t(0);
+    key.Style = CfgDispStyl;
+    key.ColorChoice = view.ColorChoice;
+    key.Symbols = symbols;
+    key.Kind = kind;
+    key.ScaleMode = scaleMode;
+    key.PenNumbers = PenNumbersShown();
+    key.PerRow = perRow;
+    key.Rows = static_cast<int32_t>((static_cast<int64_t>(used) - 1) / perRow);
+    key.Fonts = SymbolFontGeneration();
+    return key;
+}
+
 bool ShadesEqual(const std::vector<std::array<GradVertexColor, 2>>& a,
                  const std::vector<std::array<GradVertexColor, 2>>& b) {
     const auto same = [](const GradVertexColor& x, const GradVertexColor& y) {
@@ -261,20 +281,7 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
         slotRecords.reserve(usedCount);
         for (size_t k = 0; k < records; ++k)
             if (slot[k] >= 0) slotRecords.push_back(object.CellRecords[k]);
-        key.ZoomX = zoomX;
-        key.ZoomY = zoomY;
-        key.TppX = TwipsPerPixelX;
-        key.TppY = TwipsPerPixelY;
-        key.Gap = gridGap != 0 ? int16_t(1) : int16_t(0);
-        key.Style = CfgDispStyl;
-        key.ColorChoice = view.ColorChoice;
-        key.Symbols = symbols;
-        key.Kind = kind;
-        key.ScaleMode = sheet.ScaleMode();
-        key.PenNumbers = PenNumbersShown();
-        key.PerRow = n;
-        key.Rows = static_cast<int32_t>((static_cast<int64_t>(usedCount) - 1) / n);
-        key.Fonts = SymbolFontGeneration();
+        key = SheetKeyOf(zoomX, zoomY, gridGap, view, symbols, kind, sheet.ScaleMode(), n, usedCount);
     } else if (area == Area::Own && render.Active == 0 && render.ForPrint == 0 && KeptSheet().Valid) {
         // A drawing of the window's cells that keeps nothing leaves no
         // sheet behind that a later one could take for its own.
@@ -398,6 +405,80 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
     // 18. The work box gives its memory back.
     PictureClear(sheet);
     viewBox.Refresh();
+}
+
+bool DrawUnderItemsCells(c_Object& object, QImage& vimg, const QImage& base, float zoomX, float zoomY,
+                         int16_t gridGap, const CellLayerView& view, const RenderFlags& render,
+                         const std::vector<std::pair<int32_t, int32_t>>& cells) {
+    if (!CellSheetKeepOn || object.ObjectId != view.PatternObject || render.Active != 0 || render.ForPrint != 0)
+        return false;
+    if (object.ClassIsTyp(0) != 0 || !(zoomX > 0.0f) || !(zoomY > 0.0f)) return false;
+    if (CfgDispStyl == 4 && view.PictureSource == 0) return false;
+    // Whole pixels per cell: the blocks of neighbouring cells never overlap.
+    const float cw = zoomX / TwipsPerPixelX, ch = zoomY / TwipsPerPixelY;
+    if (cw != std::floor(cw) || ch != std::floor(ch)) return false;
+    if (vimg.isNull() || vimg.format() != QImage::Format_RGB32 || base.size() != vimg.size() ||
+        base.format() != QImage::Format_RGB32)
+        return false;
+    KeptCellSheet& kept = KeptSheet();
+    if (!kept.Valid) return false;
+
+    // The records the whole view uses must be the kept sheet's, in its order.
+    if (CfgDispStyl > 0) DrawGetViewColors(object, CfgDispStyl, 0, view, render);
+    const size_t records = object.CellRecords.size();
+    const CellWalk walk{object, view, render, Area::Own, 0, 0};
+    std::vector<int32_t> slot(records, -1);
+    size_t usedCount = 0;
+    walk.Each([&](int16_t c, int32_t, int32_t) {
+        if (c <= 0 || static_cast<size_t>(c) >= records) return;
+        if (slot[static_cast<size_t>(c)] < 0) slot[static_cast<size_t>(c)] = 0, ++usedCount;
+    });
+    if (usedCount != kept.Slots.size()) return false;
+    {
+        int32_t next = 0;
+        for (size_t k = 0; k < records; ++k)
+            if (slot[k] >= 0) {
+                if (!(object.CellRecords[k] == kept.Slots[static_cast<size_t>(next)])) return false;
+                slot[k] = next++;
+            }
+    }
+    const int32_t n = std::max<int32_t>(1, CLng(TwipsPerPixelX * 2000.0f / zoomX));
+    const int16_t symbols = view.ShowSymbols;
+    const CellSheetKey key =
+        SheetKeyOf(zoomX, zoomY, gridGap, view, symbols, object.ClassIsTyp(-1), kept.Sheet.ScaleMode(), n, usedCount);
+    if (!(kept.Key == key) || !(kept.Pens == object.Pens)) return false;
+    if ((CfgDispStyl == 1 || CfgDispStyl == 2) && !ShadesEqual(kept.Shades, GradVertexColors)) return false;
+
+    CellLayerLastStats = CellLayerStats{};
+    CellLayerLastStats.TilesKept = static_cast<int32_t>(usedCount);
+    const int32_t g = (gridGap != 0 && render.NoGrid == 0) ? 1 : 0;
+    const int32_t bw = static_cast<int32_t>(std::floor(cw - static_cast<float>(g) + 0.5f));
+    const int32_t bh = static_cast<int32_t>(std::floor(ch - static_cast<float>(g) + 0.5f));
+    const auto px = [&](int64_t i) { return CLng(static_cast<float>(i) * cw + static_cast<float>(g)); };
+    const auto py = [&](int64_t i) { return CLng(static_cast<float>(i) * ch + static_cast<float>(g)); };
+    const QImage& simg = kept.Sheet.Image();
+    uchar* const vbase = vimg.bits();
+    const qsizetype vstride = vimg.bytesPerLine();
+    const int vw = vimg.width(), vh = vimg.height();
+    for (const auto& [cx, cy] : cells) {
+        const int32_t i = cx - view.OriginX - 1, j = cy - view.OriginY - 1;
+        if (i < 0 || j < 0 || i >= view.VisibleCols || j >= view.VisibleRows) continue;
+        const int x = px(i), y = py(j);
+        // The cell's block as the base layer left it, then the cell on it.
+        const int x0 = std::max(0, x), x1 = std::min(vw, x + bw), y0 = std::max(0, y), y1 = std::min(vh, y + bh);
+        if (x0 >= x1 || y0 >= y1) continue;
+        for (int r = y0; r < y1; ++r)
+            std::copy_n(reinterpret_cast<const uint32_t*>(base.constScanLine(r)) + x0, x1 - x0,
+                        reinterpret_cast<uint32_t*>(vbase + vstride * r) + x0);
+        const int16_t c = walk.ObjectCell(cx, cy);
+        if (c <= 0 || static_cast<size_t>(c) >= records) continue;
+        const int32_t local = slot[static_cast<size_t>(c)];
+        const int32_t a = local % n, b = 2 * (local / n);
+        CellComposeRows(vbase, vstride, vw, vh, simg.constBits(), simg.bytesPerLine(), simg.width(), simg.height(), x,
+                        y, bw, bh, px(a), py(b + 1), px(a), py(b));
+        ++CellLayerLastStats.CellsPlaced;
+    }
+    return true;
 }
 
 } // namespace tme

@@ -13,7 +13,10 @@
 // the object with the window's values and the drawing situation passed in.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#include <QImage>
 
 #include "render/b_ViewContext.h"
 
@@ -82,5 +85,16 @@ inline CellLayerStats CellLayerLastStats;
 void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBox, float zoomX, float zoomY,
                     int16_t gridGap, int16_t placeX, int16_t placeY, const CellLayerView& view,
                     const RenderFlags& render, PixelMaskGrid* pixelMask = nullptr);
+
+// Draws again only the given cells (pattern column, row) of the window's own
+// view on picture (the view's), whose other pixels stay: each cell's block is taken back
+// from base (the view as the base layer left it) and the cell composed on it
+// from the kept tile sheet. Only when that gives the pixels of a whole
+// drawing: on screen, whole pixels per cell, and the kept sheet holding
+// exactly the tiles a whole drawing of the view would use now; otherwise
+// nothing is drawn and the answer is false.
+bool DrawUnderItemsCells(c_Object& object, QImage& picture, const QImage& base, float zoomX, float zoomY,
+                         int16_t gridGap, const CellLayerView& view, const RenderFlags& render,
+                         const std::vector<std::pair<int32_t, int32_t>>& cells);
 
 } // namespace tme

@@ -383,3 +383,49 @@ TEST(CharmTileStoreTest, KeepsTheTilesUsedLastWithinItsLimit) {
     EXPECT_EQ(store.Count(), 0u);
     EXPECT_EQ(store.Bytes(), 0u);
 }
+
+// A drag of the cross-stitch tool over cells under charms, back stitches,
+// knots and beads: every step draws only its changed cells, and the view is
+// after each step what a whole drawing of the same pattern gives.
+TEST_F(ViewPixels, ADragStepDrawsTheViewAWholeDrawingGives) {
+    REQUIRE_LAYERS();
+    WindowTable[1].Tool = 1;
+    const CellGridArray cellsBefore = doc_.CellGrid;
+    const auto recordsBefore = doc_.CellRecords;
+    // Column, row and pen of each step: along row 5 under charms and a back
+    // stitch, back over a cell just laid, a new pen combination, down a
+    // column of knots and beads.
+    struct Step {
+        int16_t x, y, pen;
+    };
+    std::vector<Step> steps;
+    for (int16_t x = 2; x <= 30; x += 2) steps.push_back({x, 5, static_cast<int16_t>(1 + x % kPixPens)});
+    steps.push_back({4, 5, 1});
+    for (int16_t y = 6; y <= 20; ++y) steps.push_back({6, y, static_cast<int16_t>(1 + y % kPixPens)});
+    const auto press = [&](const Step& s) {
+        WindowTable[1].CurPen = s.pen;
+        doc_.MouseDown(1, (static_cast<float>(s.x) - 0.5f) / kPixCols, (static_cast<float>(s.y) - 0.5f) / kPixRows, 0);
+    };
+    // The drag as the program draws it.
+    DrawView();
+    std::vector<QImage> dragged;
+    int partial = 0;
+    for (const Step& s : steps) {
+        press(s);
+        partial += RedrawLastPartial;
+        dragged.push_back(view_->Image().convertToFormat(QImage::Format_RGB32));
+    }
+    doc_.MouseUp(1, 0.5f, 0.5f, 0);
+    EXPECT_GE(partial, static_cast<int>(steps.size()) - 4) << "steps drawn by their cells only";
+    // The same steps from the same pattern, each followed by a whole drawing.
+    doc_.CellGrid = cellsBefore;
+    doc_.CellRecords = recordsBefore;
+    doc_.ClassUndoReset();
+    DrawView();
+    for (size_t k = 0; k < steps.size(); ++k) {
+        press(steps[k]);
+        const QImage whole = DrawView();
+        EXPECT_EQ(PixDiff(dragged[k], whole), "0 pixels differ;") << "step " << k;
+    }
+    doc_.MouseUp(1, 0.5f, 0.5f, 0);
+}
