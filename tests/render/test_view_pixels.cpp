@@ -390,21 +390,33 @@ TEST(CharmTileStoreTest, KeepsTheTilesUsedLastWithinItsLimit) {
 TEST_F(ViewPixels, ADragStepDrawsTheViewAWholeDrawingGives) {
     REQUIRE_LAYERS();
     WindowTable[1].Tool = 1;
+    // A charm with a stitch of its own over pattern cell (3, 3).
+    c_Object& charm = *charms_[0];
+    charm.Pens = doc_.Pens;
+    charm.PenCount = doc_.PenCount;
+    charm.CellGrid(1, 1) = CellRecordIntern(charm.CellRecords, CellRecord{2, 2, 2, 2, 0});
     const CellGridArray cellsBefore = doc_.CellGrid;
     const auto recordsBefore = doc_.CellRecords;
-    // Column, row and pen of each step: along row 5 under charms and a back
-    // stitch, back over a cell just laid, a new pen combination, down a
-    // column of knots and beads.
+    // Column, row, pen, button and keys of each step: along row 5 under
+    // charms and a back stitch, back over a cell just laid, half and quarter
+    // stitches, cells cleared with the right button, the cell under the
+    // charm's stitch, down a column of knots and beads.
     struct Step {
-        int16_t x, y, pen;
+        int16_t x, y, pen, button = 1, shift = 0;
     };
     std::vector<Step> steps;
     for (int16_t x = 2; x <= 30; x += 2) steps.push_back({x, 5, static_cast<int16_t>(1 + x % kPixPens)});
     steps.push_back({4, 5, 1});
+    steps.push_back({8, 5, 3, 1, 1});
+    steps.push_back({9, 5, 4, 1, 4});
+    steps.push_back({10, 5, 0, 2});
+    steps.push_back({11, 5, 0, 2});
+    steps.push_back({3, 3, 5});
     for (int16_t y = 6; y <= 20; ++y) steps.push_back({6, y, static_cast<int16_t>(1 + y % kPixPens)});
     const auto press = [&](const Step& s) {
         WindowTable[1].CurPen = s.pen;
-        doc_.MouseDown(1, (static_cast<float>(s.x) - 0.5f) / kPixCols, (static_cast<float>(s.y) - 0.5f) / kPixRows, 0);
+        doc_.MouseDown(s.button, (static_cast<float>(s.x) - 0.5f) / kPixCols,
+                       (static_cast<float>(s.y) - 0.5f) / kPixRows, s.shift);
     };
     // The drag as the program draws it.
     DrawView();
@@ -416,7 +428,7 @@ TEST_F(ViewPixels, ADragStepDrawsTheViewAWholeDrawingGives) {
         dragged.push_back(view_->Image().convertToFormat(QImage::Format_RGB32));
     }
     doc_.MouseUp(1, 0.5f, 0.5f, 0);
-    EXPECT_GE(partial, static_cast<int>(steps.size()) - 4) << "steps drawn by their cells only";
+    EXPECT_GE(partial, static_cast<int>(steps.size()) - 6) << "steps drawn by their cells only";
     // The same steps from the same pattern, each followed by a whole drawing.
     doc_.CellGrid = cellsBefore;
     doc_.CellRecords = recordsBefore;
