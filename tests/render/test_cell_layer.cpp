@@ -678,6 +678,12 @@ TEST_F(CellLayerTest, AKeptSheetDrawsTheViewAFreshSheetDraws) {
         {"the colour choice", [](State& s) { s.view.ColorChoice = 1; }, -1},
         {"symbols hidden", [](State& s) { s.view.ShowSymbols = 0; }, -1},
         {"a cell with a new record", [](State& s) { s.p.Set(3, 2, s.p.Rec(3, 3, 2, 2)); }, 1},
+        {"a record's cells given a new record", [](State& s) {
+             const int16_t fresh = s.p.Rec(3, 2, 2, 3);
+             for (int y = 1; y <= 6; ++y)
+                 for (int x = 1; x <= 8; ++x)
+                     if (s.p.o.CellGrid(x, y) == 2) s.p.Set(x, y, fresh);
+         }, -1},
         {"a record no longer in view", [](State& s) {
              const int16_t first = s.p.o.CellGrid(1, 1);
              for (int y = 1; y <= 6; ++y)
