@@ -395,12 +395,15 @@ TEST_F(ViewPixels, ADragStepDrawsTheViewAWholeDrawingGives) {
     charm.Pens = doc_.Pens;
     charm.PenCount = doc_.PenCount;
     charm.CellGrid(1, 1) = CellRecordIntern(charm.CellRecords, CellRecord{2, 2, 2, 2, 0});
+    // A cell of a record of its own, which a step turns into another new one.
+    doc_.CellGrid(20, 12) = CellRecordIntern(doc_.CellRecords, CellRecord{6, 5, 4, 3, 0});
     const CellGridArray cellsBefore = doc_.CellGrid;
     const auto recordsBefore = doc_.CellRecords;
     // Column, row, pen, button and keys of each step: along row 5 under
     // charms and a back stitch, back over a cell just laid, half and quarter
     // stitches, cells cleared with the right button, the cell under the
-    // charm's stitch, down a column of knots and beads.
+    // charm's stitch, the cell of its own record, down a column of knots
+    // and beads.
     struct Step {
         int16_t x, y, pen, button = 1, shift = 0;
     };
@@ -412,6 +415,7 @@ TEST_F(ViewPixels, ADragStepDrawsTheViewAWholeDrawingGives) {
     steps.push_back({10, 5, 0, 2});
     steps.push_back({11, 5, 0, 2});
     steps.push_back({3, 3, 5});
+    steps.push_back({20, 12, 2, 1, 1});
     for (int16_t y = 6; y <= 20; ++y) steps.push_back({6, y, static_cast<int16_t>(1 + y % kPixPens)});
     const auto press = [&](const Step& s) {
         WindowTable[1].CurPen = s.pen;
