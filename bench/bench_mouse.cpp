@@ -1,11 +1,13 @@
 // One step of a freehand drag of the cross-stitch tool on a 500 x 500
 // pattern in a full-HD view (1920 x 1080 pixels, 10-pixel cells): the press
 // frame lays a full cross of another pen into the next cell and the view is
-// redrawn, as each mouse move with the button held does. Each step records
-// the cell it changed in the gesture's undo step; a single click (press and
-// release) is measured on its own.
+// redrawn, as each mouse move with the button held does (beside the same
+// steps with nothing kept between drawings). Each step records the cell it
+// changed in the gesture's undo step; a single click (press and release) is
+// measured on its own.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -15,6 +17,8 @@
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
 #include "platform/PictureBox.h"
+#include "render/b_CellStitches.h"
+#include "render/b_Redraw.h"
 #include "render/c_Sparkle.h"
 
 namespace {
@@ -85,22 +89,30 @@ struct MouseBenchWindow {
     static float X(int step) { return (static_cast<float>(step % kMouseCols) + 0.5f) / kMouseCols; }
 };
 
+// Arg 0: as the editor draws a step (the changed cells on the kept layers);
+// Arg 1: nothing kept between drawings, every step draws the whole view.
 void BM_MouseDragStep(benchmark::State& state) {
     MouseBenchWindow b;
-    int step = 0;
+    const bool savedKeep = tme::CellSheetKeepOn;
+    tme::CellSheetKeepOn = state.range(0) == 0;
+    int step = 0, cellsOnly = 0;
     try {
         for (auto _ : state) {
             tme::WindowTable[1].CurPen = static_cast<int16_t>(1 + (step / kMouseCols) % kMousePens);
             b.o.MouseDown(1, MouseBenchWindow::X(step), 0.5f, 0);
+            cellsOnly += tme::RedrawLastPartial;
             ++step;
             benchmark::ClobberMemory();
         }
         state.counters["drawnMs"] = static_cast<double>(b.o.DrawTime);
+        // The share of the steps that drew only their cells.
+        state.counters["cellsOnly"] = static_cast<double>(cellsOnly) / static_cast<double>(std::max(step, 1));
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
+    tme::CellSheetKeepOn = savedKeep;
 }
-BENCHMARK(BM_MouseDragStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MouseDragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_MouseClickGesture(benchmark::State& state) {
     MouseBenchWindow b;

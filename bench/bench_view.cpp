@@ -198,6 +198,8 @@ void BM_ViewFullRedraw(benchmark::State& state) {
     tme::c_Object& o = ViewPattern();
     const int16_t savedStyle = tme::CfgDispStyl;
     tme::CfgDispStyl = static_cast<int16_t>(state.range(0));
+    const bool savedKeep = tme::CellSheetKeepOn;
+    tme::CellSheetKeepOn = state.range(1) != 0;
     const tme::ObjectHostLinks savedHost = tme::ObjectHost;
     tme::ObjectHost.ObjectAt = [&o](int16_t slot) { return slot == 1 ? &o : nullptr; };
     tme::ObjectHost.RecordRead = [](int16_t slot, tme::ObjectTableRecord& out) {
@@ -237,8 +239,12 @@ void BM_ViewFullRedraw(benchmark::State& state) {
     tme::WindowTableReset();
     tme::ObjectHost = savedHost;
     tme::CfgDispStyl = savedStyle;
+    tme::CellSheetKeepOn = savedKeep;
 }
-BENCHMARK(BM_ViewFullRedraw)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+// Style 0 and 3 as the view draws them (second argument 1: the cell tile
+// sheet kept between redraws), and style 3 with every redraw drawing its
+// tile sheet anew (0).
+BENCHMARK(BM_ViewFullRedraw)->Args({0, 1})->Args({3, 1})->Args({3, 0})->Unit(benchmark::kMillisecond);
 
 // The baseline: one tile per pen (its colour and its symbol drawn with
 // QPainter in a 9 x 9 box, a grid gap of one pixel), copied with QPainter to

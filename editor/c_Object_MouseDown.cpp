@@ -2,6 +2,8 @@
 // every move while a button is held, the cursor marker, the stitch kind by
 // the modifier keys and the cross-stitch tools.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/b_Controls.h"
 #include "core/b_Text.h"
@@ -252,7 +254,7 @@ void c_Object::CrossStitchPress(int16_t button, float x, float y, int16_t shift,
     const int16_t kind = cells.size() == 1 ? ClassToolForKind(tool, shift) : tool;
     const uint8_t sym = w ? w->Symmetry : uint8_t(0);
     const float axisX = w ? w->SymAxisX : 0.0f, axisY = w ? w->SymAxisY : 0.0f;
-    int32_t count = 0;
+    std::vector<std::pair<int32_t, int32_t>> changed;
     bool sounded = false;
     for (const ShapeCell& cell : cells) {
         const int32_t cx = cell.X, cy = cell.Y;
@@ -261,17 +263,21 @@ void c_Object::CrossStitchPress(int16_t button, float x, float y, int16_t shift,
                 SoundPlay(button == 1 ? 3 : 4, 0, false);
                 sounded = true;
             }
-            ++count;
+            changed.emplace_back(cx, cy);
         }
         // Mirror images about the axes (rounded half to even; whole numbers
         // when the centre lies on a half-cell step).
         const int32_t mx = static_cast<int32_t>(std::nearbyint(2.0 * static_cast<double>(axisX) - cx));
         const int32_t my = static_cast<int32_t>(std::nearbyint(2.0 * static_cast<double>(axisY) - cy));
-        if ((sym & 1) && CrossStitchCell(mx, cy, kind, pen, quarter, 1, button)) ++count;
-        if ((sym & 2) && CrossStitchCell(cx, my, kind, pen, quarter, 2, button)) ++count;
-        if ((sym & 3) == 3 && CrossStitchCell(mx, my, kind, pen, quarter, 3, button)) ++count;
+        if ((sym & 1) && CrossStitchCell(mx, cy, kind, pen, quarter, 1, button)) changed.emplace_back(mx, cy);
+        if ((sym & 2) && CrossStitchCell(cx, my, kind, pen, quarter, 2, button)) changed.emplace_back(cx, my);
+        if ((sym & 3) == 3 && CrossStitchCell(mx, my, kind, pen, quarter, 3, button)) changed.emplace_back(mx, my);
     }
-    if (count > 0) tme::Redraw(*this, 0, 0);
+    // A step of a drag redraws the cells it changed; a single click or a
+    // laid shape the whole view.
+    if (changed.empty()) return;
+    if (button != 0 && cells.size() == 1) tme::RedrawChangedCells(*this, changed);
+    else tme::Redraw(*this, 0, 0);
 }
 
 } // namespace tme

@@ -3,6 +3,7 @@
 #include "render/b_CellStitches.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -14,6 +15,8 @@
 #include "platform/Gdi.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"
+#include "core/c_GradFill.h"
+#include "render/b_CellSymbols.h"
 #include "render/b_CellTiles.h"
 #include "render/b_TextureTiles.h"
 #include "render/b_TintTables.h"
@@ -100,7 +103,76 @@ void FillRows(DrawSurface& sheet, int y0, int y1, Color c) {
     FillRect(sheet.hDC(), rc, CreateSolidBrush(c));
 }
 
+// Everything a screen drawing's tiles are made of besides the records and
+// the pens: two drawings with equal keys draw equal tiles at equal places.
+struct CellSheetKey {
+    float ZoomX = 0.0f, ZoomY = 0.0f, TppX = 0.0f, TppY = 0.0f;
+    int16_t Gap = 0, Style = 0, ColorChoice = 0, Symbols = 0, Kind = 0, ScaleMode = 0;
+    bool PenNumbers = false;
+    int32_t PerRow = 0, Rows = 0;
+    uint32_t Fonts = 0;
+    bool operator==(const CellSheetKey&) const = default;
+};
+
+// The tile sheet of the last screen drawing of a pattern window's own cells,
+// kept with what it was drawn from: the next drawing lays its cells from it
+// and draws only the tiles of records that come after the kept ones.
+struct KeptCellSheet {
+    bool Valid = false;
+    CellSheetKey Key;
+    std::vector<PalEnt> Pens;
+    std::vector<std::array<GradVertexColor, 2>> Shades;
+    std::vector<CellRecord> Slots;   // the records in sheet order
+    DrawSurface Sheet;
+};
+
+KeptCellSheet& KeptSheet() {
+    static KeptCellSheet kept;
+    return kept;
+}
+
+CellSheetKey SheetKeyOf(float zoomX, float zoomY, int16_t gridGap, const CellLayerView& view, int16_t symbols,
+                        int16_t kind, int16_t scaleMode, int32_t perRow, size_t used) {
+    CellSheetKey key;
+    key.ZoomX = zoomX;
+    key.ZoomY = zoomY;
+    key.TppX = TwipsPerPixelX;
+    key.TppY = TwipsPerPixelY;
+    key.Gap = gridGap != 0 ? int16_t(1) : int16_t(0);
+    key.Style = CfgDispStyl;
+    key.ColorChoice = view.ColorChoice;
+    key.Symbols = symbols;
+    key.Kind = kind;
+    key.ScaleMode = scaleMode;
+    key.PenNumbers = PenNumbersShown();
+    key.PerRow = perRow;
+    key.Rows = static_cast<int32_t>((static_cast<int64_t>(used) - 1) / perRow);
+    key.Fonts = SymbolFontGeneration();
+    return key;
+}
+
+bool ShadesEqual(const std::vector<std::array<GradVertexColor, 2>>& a,
+                 const std::vector<std::array<GradVertexColor, 2>>& b) {
+    const auto same = [](const GradVertexColor& x, const GradVertexColor& y) {
+        return x.Red == y.Red && x.Green == y.Green && x.Blue == y.Blue;
+    };
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!same(a[i][0], b[i][0]) || !same(a[i][1], b[i][1])) return false;
+    return true;
+}
+
 } // namespace
+
+void CellSheetKeptRelease() {
+    KeptCellSheet& k = KeptSheet();
+    k.Valid = false;
+    k.Slots.clear();
+    k.Pens.clear();
+    k.Shades.clear();
+    PictureClear(k.Sheet);
+    k.Sheet.SetPixelSize(1, 1);
+}
 
 DrawSurface& CellSheetShared() {
     if (CellSheetBuffer) return *CellSheetBuffer;
@@ -197,36 +269,72 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
     bool firstRealistic = true;
     bool texturesUsable = true;
     Dc& viewDc = viewBox.hDC();
+    // A screen drawing of the window's own cells whose tiles fit one sheet
+    // keeps its sheet for the next drawing.
+    const bool keep = CellSheetKeepOn && area == Area::Own && render.Active == 0 && render.ForPrint == 0 &&
+                      !realistic && batches == 1;
+    const bool shadedStyle = CfgDispStyl == 1 || CfgDispStyl == 2;
+    KeptCellSheet* kept = keep ? &KeptSheet() : nullptr;
+    std::vector<CellRecord> slotRecords;
+    CellSheetKey key;
+    if (keep) {
+        slotRecords.reserve(usedCount);
+        for (size_t k = 0; k < records; ++k)
+            if (slot[k] >= 0) slotRecords.push_back(object.CellRecords[k]);
+        key = SheetKeyOf(zoomX, zoomY, gridGap, view, symbols, kind, sheet.ScaleMode(), n, usedCount);
+    } else if (area == Area::Own && render.Active == 0 && render.ForPrint == 0 && KeptSheet().Valid) {
+        // A drawing of the window's cells that keeps nothing leaves no
+        // sheet behind that a later one could take for its own.
+        CellSheetKeptRelease();
+    }
+    // The kept tiles still good: those of the leading records, when nothing
+    // else they were drawn from has changed.
+    size_t reused = 0;
+    if (kept && kept->Valid && kept->Key == key && kept->Slots.size() <= slotRecords.size() &&
+        std::equal(kept->Slots.begin(), kept->Slots.end(), slotRecords.begin()) && kept->Pens == object.Pens &&
+        (!shadedStyle || ShadesEqual(kept->Shades, GradVertexColors)))
+        reused = kept->Slots.size();
+
     for (int32_t batch = 0; batch < batches; ++batch) {
         const int64_t first = static_cast<int64_t>(batch) * perBatch;
         const int64_t count = std::min<int64_t>(perBatch, static_cast<int64_t>(usedCount) - first);
         const int32_t rows = static_cast<int32_t>((count - 1) / n);
+        DrawSurface& tiles = kept ? kept->Sheet : sheet;
 
         // 7. The sheet: black colour rows, white mask rows.
-        sheet.ClearPicture();
-        sheet.SetSize(static_cast<float>(n) * zoomX, 2.0f * zoomY * static_cast<float>(rows + 1));
-        sheet.SetBackColor(Color(0));
-        for (int32_t t = 1; t <= rows + 1; ++t) {
-            const float top = static_cast<float>(2 * t - 1) * zoomY;
-            const int y0 = static_cast<int>(std::nearbyint(top / TwipsPerPixelY));
-            const int y1 = static_cast<int>(std::nearbyint((top + zoomY - TwipsPerPixelY) / TwipsPerPixelY));
-            FillRows(sheet, y0, y1 + 1, Color(0xFFFFFF));
+        if (kept && reused == 0) {
+            kept->Valid = false;
+            kept->Sheet.SetScaleMode(key.ScaleMode);
+        }
+        if (!kept || reused == 0) {
+            tiles.ClearPicture();
+            tiles.SetSize(static_cast<float>(n) * zoomX, 2.0f * zoomY * static_cast<float>(rows + 1));
+            tiles.SetBackColor(Color(0));
+            for (int32_t t = 1; t <= rows + 1; ++t) {
+                const float top = static_cast<float>(2 * t - 1) * zoomY;
+                const int y0 = static_cast<int>(std::nearbyint(top / TwipsPerPixelY));
+                const int y1 = static_cast<int>(std::nearbyint((top + zoomY - TwipsPerPixelY) / TwipsPerPixelY));
+                FillRows(tiles, y0, y1 + 1, Color(0xFFFFFF));
+            }
         }
         CellLayerLastStats.SheetPeakBytes =
-            std::max<size_t>(CellLayerLastStats.SheetPeakBytes, static_cast<size_t>(sheet.Image().sizeInBytes()));
+            std::max<size_t>(CellLayerLastStats.SheetPeakBytes, static_cast<size_t>(tiles.Image().sizeInBytes()));
         ++CellLayerLastStats.Batches;
+        CellLayerLastStats.TilesKept = static_cast<int32_t>(reused);
 
-        // 11. The tiles of this batch's records.
+        // 11. The tiles of this batch's records (past the kept ones).
+        const int32_t drawnBefore = CellLayerLastStats.TilesDrawn;
         for (size_t k = 0; k < records; ++k) {
             const int64_t s = slot[k];
             if (s < first || s >= first + count) continue;
+            if (s < static_cast<int64_t>(reused)) continue;
             const int32_t local = static_cast<int32_t>(s - first);
             const int16_t a = static_cast<int16_t>(local % n);
             const int16_t b = static_cast<int16_t>(2 * (local / n));
             const CellRecord& rec = object.CellRecords[k];
             bool drawn = false;
             if (realistic && texturesUsable) {
-                drawn = StitchesDraw(sheet, view.ColorChoice, symbols, static_cast<int16_t>(a + 1),
+                drawn = StitchesDraw(tiles, view.ColorChoice, symbols, static_cast<int16_t>(a + 1),
                                      static_cast<int16_t>(b + 2), zoomX, zoomY, rec, object.Pens,
                                      firstRealistic ? int16_t(-1) : int16_t(0), view.CraftKind);
                 firstRealistic = false;
@@ -237,23 +345,33 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
                 int16_t cut = 0;
                 if (kind == 3 && rec.PenTL > 0 && static_cast<size_t>(rec.PenTL) < object.Pens.size())
                     cut = object.Pens[static_cast<size_t>(rec.PenTL)].LHCut;
-                StitchMaskDraw(sheet, static_cast<int16_t>(a + 1), static_cast<int16_t>(b + 2), zoomX, zoomY, rec,
+                StitchMaskDraw(tiles, static_cast<int16_t>(a + 1), static_cast<int16_t>(b + 2), zoomX, zoomY, rec,
                                gridGap, kind, cut);
-                StitchColorDraw(sheet, view.ColorChoice, symbols, static_cast<int16_t>(a + 1),
+                StitchColorDraw(tiles, view.ColorChoice, symbols, static_cast<int16_t>(a + 1),
                                 static_cast<int16_t>(b + 1), zoomX, zoomY, object.Pens, rec, gridGap, 0, kind, cut);
             }
             ++CellLayerLastStats.TilesDrawn;
         }
 
         // 13. The sheet's drawing is kept as its picture.
-        sheet.PictureFromImage();
+        if (!kept || CellLayerLastStats.TilesDrawn != drawnBefore) tiles.PictureFromImage();
+        if (kept) {
+            kept->Key = key;
+            if (reused == 0) {
+                kept->Pens = object.Pens;
+                if (shadedStyle) kept->Shades = GradVertexColors;
+                else kept->Shades.clear();
+            }
+            kept->Slots = std::move(slotRecords);
+            kept->Valid = true;
+        }
 
         // 16, 17. Every drawn cell of this batch: mask AND, colour OR.
-        const Dc& sheetDc = sheet.hDC();
+        const Dc& sheetDc = tiles.hDC();
         // Both colour pictures of 32 bits: the cells are composed on the
         // rows directly; otherwise through the block transfers.
         QImage& vimg = viewBox.ImageRef();
-        const QImage& simg = sheet.Image();
+        const QImage& simg = tiles.Image();
         const bool direct = !vimg.isNull() && !simg.isNull() && vimg.format() == QImage::Format_RGB32 &&
                             simg.format() == QImage::Format_RGB32 && &vimg != &simg;
         uchar* const vbase = direct ? vimg.bits() : nullptr;
@@ -287,6 +405,80 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
     // 18. The work box gives its memory back.
     PictureClear(sheet);
     viewBox.Refresh();
+}
+
+bool DrawUnderItemsCells(c_Object& object, QImage& vimg, const QImage& base, float zoomX, float zoomY,
+                         int16_t gridGap, const CellLayerView& view, const RenderFlags& render,
+                         const std::vector<std::pair<int32_t, int32_t>>& cells) {
+    if (!CellSheetKeepOn || object.ObjectId != view.PatternObject || render.Active != 0 || render.ForPrint != 0)
+        return false;
+    if (object.ClassIsTyp(0) != 0 || !(zoomX > 0.0f) || !(zoomY > 0.0f)) return false;
+    if (CfgDispStyl == 4 && view.PictureSource == 0) return false;
+    // Whole pixels per cell: the blocks of neighbouring cells never overlap.
+    const float cw = zoomX / TwipsPerPixelX, ch = zoomY / TwipsPerPixelY;
+    if (cw != std::floor(cw) || ch != std::floor(ch)) return false;
+    if (vimg.isNull() || vimg.format() != QImage::Format_RGB32 || base.size() != vimg.size() ||
+        base.format() != QImage::Format_RGB32)
+        return false;
+    KeptCellSheet& kept = KeptSheet();
+    if (!kept.Valid) return false;
+
+    // The records the whole view uses must be the kept sheet's, in its order.
+    if (CfgDispStyl > 0) DrawGetViewColors(object, CfgDispStyl, 0, view, render);
+    const size_t records = object.CellRecords.size();
+    const CellWalk walk{object, view, render, Area::Own, 0, 0};
+    std::vector<int32_t> slot(records, -1);
+    size_t usedCount = 0;
+    walk.Each([&](int16_t c, int32_t, int32_t) {
+        if (c <= 0 || static_cast<size_t>(c) >= records) return;
+        if (slot[static_cast<size_t>(c)] < 0) slot[static_cast<size_t>(c)] = 0, ++usedCount;
+    });
+    if (usedCount != kept.Slots.size()) return false;
+    {
+        int32_t next = 0;
+        for (size_t k = 0; k < records; ++k)
+            if (slot[k] >= 0) {
+                if (!(object.CellRecords[k] == kept.Slots[static_cast<size_t>(next)])) return false;
+                slot[k] = next++;
+            }
+    }
+    const int32_t n = std::max<int32_t>(1, CLng(TwipsPerPixelX * 2000.0f / zoomX));
+    const int16_t symbols = view.ShowSymbols;
+    const CellSheetKey key =
+        SheetKeyOf(zoomX, zoomY, gridGap, view, symbols, object.ClassIsTyp(-1), kept.Sheet.ScaleMode(), n, usedCount);
+    if (!(kept.Key == key) || !(kept.Pens == object.Pens)) return false;
+    if ((CfgDispStyl == 1 || CfgDispStyl == 2) && !ShadesEqual(kept.Shades, GradVertexColors)) return false;
+
+    CellLayerLastStats = CellLayerStats{};
+    CellLayerLastStats.TilesKept = static_cast<int32_t>(usedCount);
+    const int32_t g = (gridGap != 0 && render.NoGrid == 0) ? 1 : 0;
+    const int32_t bw = static_cast<int32_t>(std::floor(cw - static_cast<float>(g) + 0.5f));
+    const int32_t bh = static_cast<int32_t>(std::floor(ch - static_cast<float>(g) + 0.5f));
+    const auto px = [&](int64_t i) { return CLng(static_cast<float>(i) * cw + static_cast<float>(g)); };
+    const auto py = [&](int64_t i) { return CLng(static_cast<float>(i) * ch + static_cast<float>(g)); };
+    const QImage& simg = kept.Sheet.Image();
+    uchar* const vbase = vimg.bits();
+    const qsizetype vstride = vimg.bytesPerLine();
+    const int vw = vimg.width(), vh = vimg.height();
+    for (const auto& [cx, cy] : cells) {
+        const int32_t i = cx - view.OriginX - 1, j = cy - view.OriginY - 1;
+        if (i < 0 || j < 0 || i >= view.VisibleCols || j >= view.VisibleRows) continue;
+        const int x = px(i), y = py(j);
+        // The cell's block as the base layer left it, then the cell on it.
+        const int x0 = std::max(0, x), x1 = std::min(vw, x + bw), y0 = std::max(0, y), y1 = std::min(vh, y + bh);
+        if (x0 >= x1 || y0 >= y1) continue;
+        for (int r = y0; r < y1; ++r)
+            std::copy_n(reinterpret_cast<const uint32_t*>(base.constScanLine(r)) + x0, x1 - x0,
+                        reinterpret_cast<uint32_t*>(vbase + vstride * r) + x0);
+        const int16_t c = walk.ObjectCell(cx, cy);
+        if (c <= 0 || static_cast<size_t>(c) >= records) continue;
+        const int32_t local = slot[static_cast<size_t>(c)];
+        const int32_t a = local % n, b = 2 * (local / n);
+        CellComposeRows(vbase, vstride, vw, vh, simg.constBits(), simg.bytesPerLine(), simg.width(), simg.height(), x,
+                        y, bw, bh, px(a), py(b + 1), px(a), py(b));
+        ++CellLayerLastStats.CellsPlaced;
+    }
+    return true;
 }
 
 } // namespace tme

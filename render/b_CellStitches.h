@@ -13,7 +13,10 @@
 // the object with the window's values and the drawing situation passed in.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#include <QImage>
 
 #include "render/b_ViewContext.h"
 
@@ -51,11 +54,22 @@ inline size_t CellSheetMaxBytes = size_t(32) * 1024 * 1024;
 inline DrawSurface* CellSheetBuffer = nullptr;
 DrawSurface& CellSheetShared();
 
+// A screen drawing of a pattern window's own cells keeps its tile sheet (when
+// it fits one sheet, not in the texture style) together with everything the
+// tiles were drawn from (records, pens, shades, zoom, display style, colour
+// choice, symbols, fonts); the next such drawing takes the tiles of its
+// leading records from it when all of that is unchanged and draws only the
+// rest. Off: every drawing draws all its tiles.
+inline bool CellSheetKeepOn = true;
+// Lets go of the kept sheet (its memory too).
+void CellSheetKeptRelease();
+
 // What the last DrawUnderItems did (for tests and measurements).
 struct CellLayerStats {
     size_t SheetPeakBytes = 0;   // largest image the sheet had
     int32_t Batches = 0;         // sheet fillings
     int32_t TilesDrawn = 0;      // records drawn into the sheet
+    int32_t TilesKept = 0;       // records whose tiles came from the kept sheet
     int64_t CellsPlaced = 0;     // cells copied onto the view
 };
 inline CellLayerStats CellLayerLastStats;
@@ -71,5 +85,16 @@ inline CellLayerStats CellLayerLastStats;
 void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBox, float zoomX, float zoomY,
                     int16_t gridGap, int16_t placeX, int16_t placeY, const CellLayerView& view,
                     const RenderFlags& render, PixelMaskGrid* pixelMask = nullptr);
+
+// Draws again only the given cells (pattern column, row) of the window's own
+// view on picture (the view's), whose other pixels stay: each cell's block is taken back
+// from base (the view as the base layer left it) and the cell composed on it
+// from the kept tile sheet. Only when that gives the pixels of a whole
+// drawing: on screen, whole pixels per cell, and the kept sheet holding
+// exactly the tiles a whole drawing of the view would use now; otherwise
+// nothing is drawn and the answer is false.
+bool DrawUnderItemsCells(c_Object& object, QImage& picture, const QImage& base, float zoomX, float zoomY,
+                         int16_t gridGap, const CellLayerView& view, const RenderFlags& render,
+                         const std::vector<std::pair<int32_t, int32_t>>& cells);
 
 } // namespace tme

@@ -27,6 +27,11 @@ const std::string kArial = "Arial";
 
 bool FontsUsable() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
+uint32_t& FontChanges() {
+    static uint32_t changes = 0;
+    return changes;
+}
+
 // Whether a font family is installed; remembered until the font database
 // changes (a font added or removed while the program runs).
 std::map<std::string, bool>& KnownFonts() {
@@ -34,7 +39,10 @@ std::map<std::string, bool>& KnownFonts() {
     static bool watched = false;
     if (!watched && FontsUsable()) {
         watched = true;
-        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { known.clear(); });
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] {
+            known.clear();
+            ++FontChanges();
+        });
     }
     return known;
 }
@@ -188,6 +196,11 @@ void PaintText(DrawSurface& surface, int px, int py, const Glyphs& g, Color colo
 }
 
 } // namespace
+
+uint32_t SymbolFontGeneration() {
+    KnownFonts();   // watches the font database from the first question on
+    return FontChanges();
+}
 
 SymbolText CellSymbolText(const std::string& fontName, int16_t code) {
     SymbolText out;

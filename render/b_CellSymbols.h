@@ -23,6 +23,9 @@ class DrawSurface;
 inline int16_t SymbolFontStale = -1;
 // The same flag under the name the render settings use.
 inline int16_t& SymbolFontReset = SymbolFontStale;
+// Counts the changes of the font database (fonts added or removed while the
+// program runs): drawings kept from before a change are drawn anew.
+uint32_t SymbolFontGeneration();
 // The font size (points) last applied.
 inline float SymbolFontSize = 0.0f;
 

@@ -8,7 +8,7 @@ namespace tme {
 size_t CharmKeptTile::Bytes() const {
     return static_cast<size_t>(Mask.sizeInBytes()) + static_cast<size_t>(Colors.sizeInBytes()) +
            static_cast<size_t>(Shadowed.sizeInBytes()) + Covered.size() +
-           sizeof(CharmKeptTile);
+           Spans.size() * sizeof(std::pair<int32_t, int32_t>) + sizeof(CharmKeptTile);
 }
 
 CharmKeptTile* CharmTileStore::Find(const std::string& key) {

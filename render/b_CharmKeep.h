@@ -17,6 +17,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -30,6 +31,9 @@ struct CharmKeptTile {
     QImage Colors;                 // black, covered pixels in colour
     QImage Shadowed;               // the shadow picture (greys) when the tile has a shadow
     std::vector<uint8_t> Covered;  // the tile's bytes of the object's pixel mask, row by row
+    // Per row of the tile, the columns [first, last) outside which laying it
+    // changes nothing (mask white, colours black); empty when not known.
+    std::vector<std::pair<int32_t, int32_t>> Spans;
     int32_t Width = 0;             // pixels (of Covered)
     int32_t Height = 0;
     int16_t Transparency = 0;      // of the last picture element

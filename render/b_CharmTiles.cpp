@@ -198,8 +198,57 @@ void CharmTileFinishPicture(CharmPass& pass, const CharmTilePlace& at, std::vect
 
 // What is done with the finished tile on every drawing: transparency over
 // the view, composition, shadow, buffers released.
+// The rows of a tile's two pictures reduced to the columns that change what
+// lies under them (mask not white or colours not black); empty for pictures
+// other than two alike 32-bit colour pictures.
+std::vector<std::pair<int32_t, int32_t>> CharmTileSpans(const QImage& mask, const QImage& colors) {
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    if (mask.isNull() || mask.size() != colors.size() || mask.format() != QImage::Format_RGB32 ||
+        colors.format() != QImage::Format_RGB32)
+        return spans;
+    const int w = mask.width();
+    spans.resize(static_cast<size_t>(mask.height()));
+    for (int y = 0; y < mask.height(); ++y) {
+        const uint32_t* m = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
+        const uint32_t* c = reinterpret_cast<const uint32_t*>(colors.constScanLine(y));
+        const auto inert = [&](int x) { return (m[x] & 0xFFFFFFu) == 0xFFFFFFu && (c[x] & 0xFFFFFFu) == 0u; };
+        int a = 0, b = w;
+        while (a < b && inert(a)) ++a;
+        while (b > a && inert(b - 1)) --b;
+        spans[static_cast<size_t>(y)] = {a, b};
+    }
+    return spans;
+}
+
+// BitBltMaskThenPaint of a kept tile from (0, 0), only over its spans: the
+// pixels outside them would come out as they were.
+bool CharmComposeSpans(DrawSurface& canvas, int32_t x, int32_t y, int32_t w, int32_t h, const QImage& mask,
+                       const QImage& colors, const std::vector<std::pair<int32_t, int32_t>>& spans) {
+    QImage& d = canvas.ImageRef();
+    if (d.isNull() || d.format() != QImage::Format_RGB32 || &d == &mask || &d == &colors || w <= 0 || h <= 0 ||
+        static_cast<int>(spans.size()) != mask.height() || mask.size() != colors.size() ||
+        mask.format() != QImage::Format_RGB32 || colors.format() != QImage::Format_RGB32)
+        return false;
+    const int ox0 = std::max({0, -x}), oy0 = std::max({0, -y});
+    const int ox1 = std::min({w, d.width() - x, mask.width()}), oy1 = std::min({h, d.height() - y, mask.height()});
+    if (ox0 >= ox1 || oy0 >= oy1) return true;
+    uchar* const dbase = d.bits();
+    const qsizetype ds = d.bytesPerLine();
+    for (int k = oy0; k < oy1; ++k) {
+        const auto [s0, s1] = spans[static_cast<size_t>(k)];
+        const int a = std::max(ox0, s0), b = std::min(ox1, s1);
+        if (a >= b) continue;
+        const uint32_t* mp = reinterpret_cast<const uint32_t*>(mask.constScanLine(k));
+        const uint32_t* cp = reinterpret_cast<const uint32_t*>(colors.constScanLine(k));
+        uint32_t* dp = reinterpret_cast<uint32_t*>(dbase + ds * (y + k)) + x;
+        for (int i = a; i < b; ++i) dp[i] = (mp[i] & dp[i]) | cp[i] | 0xFF000000u;
+    }
+    canvas.Refresh();
+    return true;
+}
+
 void CharmTileCompose(CharmPass& pass, const CharmTilePlace& at, const QImage* keptShadow = nullptr,
-                      QImage* builtShadow = nullptr) {
+                      QImage* builtShadow = nullptr, const CharmKeptTile* kept = nullptr) {
     DrawSurface& mask = *pass.Mask;
     DrawSurface& colors = *pass.Colors;
     DrawSurface& canvas = *pass.Canvas;
@@ -214,8 +263,11 @@ void CharmTileCompose(CharmPass& pass, const CharmTilePlace& at, const QImage* k
         CharmShadeEdges(canvas, mask, colors, CInt(x0), CInt(y0), CLng(TilesX[0][0]), CLng(TilesY[0][0]), at.StartX,
                         at.StartY, static_cast<int16_t>(t - 4));
     }
-    // 7. Composition.
-    BitBltMaskThenPaint(canvas.hDC(), x0, y0, tw, th, mask.hDC(), colors.hDC(), 0, 0);
+    // 7. Composition (a kept tile left as it was kept: over its spans only).
+    const bool asKept = kept != nullptr && !kept->Spans.empty() && mask.Image().constBits() == kept->Mask.constBits() &&
+                        colors.Image().constBits() == kept->Colors.constBits();
+    if (!asKept || !CharmComposeSpans(canvas, x0, y0, tw, th, kept->Mask, kept->Colors, kept->Spans))
+        BitBltMaskThenPaint(canvas.hDC(), x0, y0, tw, th, mask.hDC(), colors.hDC(), 0, 0);
     // 8. Shadow.
     if (pass.Shadow >= 1 && pass.Shadow <= 3) {
         // The shadow picture depends on the tile alone: kept with it.
@@ -555,7 +607,8 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
             CharmTileStore& store = CharmTiles();
             if (CharmKeptTile* kept = store.Find(key); kept != nullptr && CharmKeptTileTake(pass, *kept, at)) {
                 ++store.Hits;
-                CharmTileCompose(pass, at, &kept->Shadowed, kept->Shadowed.isNull() ? &kept->Shadowed : nullptr);
+                CharmTileCompose(pass, at, &kept->Shadowed, kept->Shadowed.isNull() ? &kept->Shadowed : nullptr,
+                                 kept);
                 continue;
             }
             ++store.Misses;
@@ -577,6 +630,7 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
             if (pass.Keepable) {
                 tile.Mask = pass.Mask->Image().copy();
                 tile.Colors = pass.Colors->Image().copy();
+                tile.Spans = CharmTileSpans(tile.Mask, tile.Colors);
                 tile.Transparency = pass.Transparency;
                 tile.Shadow = pass.Shadow;
                 QImage shadow;

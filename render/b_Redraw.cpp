@@ -2,7 +2,9 @@
 #include "render/b_Redraw.h"
 
 #include <algorithm>
+#include <utility>
 #include <memory>
+#include <tuple>
 #include <string>
 
 #include "core/b_Controls.h"
@@ -26,6 +28,7 @@
 #include "render/b_Overlay.h"
 #include "render/b_Rulers.h"
 #include "render/b_ViewContext.h"
+#include "render/b_ViewColors.h"
 #include "render/b_Zoom.h"
 #include "render/c_Sparkle.h"
 
@@ -114,7 +117,81 @@ c_Object* RedrawPlaced(const c_Object& o, int32_t i, bool liftedToo, bool overPa
     return placed;
 }
 
+// The layers of the view kept for the redraws of a stitching gesture: the
+// view after the base layer and after the cells (before the over-items), with
+// what they were drawn for.
+struct KeptLayers {
+    bool Valid = false;
+    const c_Object* Object = nullptr;
+    const PictureBox* View = nullptr;
+    CellLayerView Cells;
+    float Cw = 0.0f, Ch = 0.0f;
+    int16_t GridFlag = 0;
+    int16_t Style = 0;
+    // The placed objects whose cells lie over the window's (object, column, row).
+    std::vector<std::tuple<const c_Object*, int16_t, int16_t>> Placed;
+    QImage Base, Under;
+};
+
+KeptLayers& Kept() {
+    static KeptLayers kept;
+    return kept;
+}
+
+void KeptLayersRelease() {
+    KeptLayers& k = Kept();
+    k.Valid = false;
+    k.Object = nullptr;
+    k.View = nullptr;
+    k.Placed.clear();
+    k.Base = QImage();
+    k.Under = QImage();
+}
+
+// The placed objects drawn over the window's cells now.
+std::vector<std::tuple<const c_Object*, int16_t, int16_t>> PlacedUnder(const c_Object& o) {
+    std::vector<std::tuple<const c_Object*, int16_t, int16_t>> out;
+    for (int32_t i = 1; i <= std::max<int32_t>(0, o.CharmPlaceCount); ++i)
+        if (const c_Object* placed = RedrawPlaced(o, i, false, false)) {
+            const CharmPlace& at = o.CharmPlacements[static_cast<size_t>(i)];
+            out.emplace_back(placed, at.X, at.Y);
+        }
+    return out;
+}
+
+// Whether a placed object has a stitch over one of the cells.
+bool PlacedOverCells(const std::vector<std::tuple<const c_Object*, int16_t, int16_t>>& placed,
+                     const std::vector<std::pair<int32_t, int32_t>>& cells) {
+    for (const auto& [obj, px, py] : placed)
+        for (const auto& [x, y] : cells) {
+            const int32_t cx = x - px + 1, cy = y - py + 1;
+            if (obj->CellGrid.InBounds(cx, cy) && obj->CellGrid(cx, cy) != 0) return true;
+        }
+    return false;
+}
+
+bool SameCells(const CellLayerView& a, const CellLayerView& b) {
+    return a.PatternObject == b.PatternObject && a.WindowObject == b.WindowObject && a.OriginX == b.OriginX &&
+           a.OriginY == b.OriginY && a.VisibleCols == b.VisibleCols && a.VisibleRows == b.VisibleRows &&
+           a.CraftKind == b.CraftKind && a.ColorChoice == b.ColorChoice && a.ShowSymbols == b.ShowSymbols &&
+           a.PictureSource == b.PictureSource && a.LayerStep == b.LayerStep && a.LayerStepMode == b.LayerStepMode;
+}
+
+// The request of RedrawChangedCells for the redraw it runs.
+const std::vector<std::pair<int32_t, int32_t>>* ChangedCellsRequest = nullptr;
+
 } // namespace
+
+void RedrawChangedCells(c_Object& object, const std::vector<std::pair<int32_t, int32_t>>& cells) {
+    ChangedCellsRequest = &cells;
+    try {
+        Redraw(object, 0, 0);
+    } catch (...) {
+        ChangedCellsRequest = nullptr;
+        throw;
+    }
+    ChangedCellsRequest = nullptr;
+}
 
 void ClassAddSparklingPens(c_Object& object, int32_t entry) {
     const std::shared_ptr<c_Sparkle> sparkle = WindowSparkle(object.OwnerWindow);
@@ -124,6 +201,11 @@ void ClassAddSparklingPens(c_Object& object, int32_t entry) {
 
 void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
     ViewLayerEnter("Redraw");
+    // Only the redraw a stitching step asked for takes the kept layers;
+    // any other redraw lets them go.
+    const std::vector<std::pair<int32_t, int32_t>>* changed = std::exchange(ChangedCellsRequest, nullptr);
+    if (!changed && Kept().Valid) KeptLayersRelease();
+    RedrawLastPartial = 0;
     // 1. An object of no window, or of a window without its view, draws
     // nothing.
     const WindowSlot* window = WindowIfUsed(o.OwnerWindow);
@@ -183,25 +265,67 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
                 sparkle->ClassRstBack(*viewBox);
             }
         } else {
-            // 9. Base layer and stitches.
-            RedrawStep("DrawBaseItems");
-            DrawBaseItems(o, *viewBox, objBar, cw, ch, viewFlags);
-            view = CellLayerViewOf(o);
-            DrawSurface* work = workBox ? static_cast<DrawSurface*>(workBox) : &CellSheetShared();
-            RedrawStep("DrawUnderItems", 0);
-            DrawUnderItems(o, *viewBox, work, cw, ch, gridFlag, 0, 0, view, render, &o.PixelMask);
-            for (int32_t i = 1; i <= placements; ++i) {
-                c_Object* placed = RedrawPlaced(o, i, false, false);
-                if (!placed) continue;
-                const CharmPlace& at = o.CharmPlacements[static_cast<size_t>(i)];
-                RedrawStep("DrawUnderItems", i);
-                DrawUnderItems(*placed, *viewBox, work, cw, ch, gridFlag, at.X, at.Y, view, render,
-                               &placed->PixelMask);
+            // A stitching step: the kept layers with the changed cells drawn
+            // on them, when they are this view's.
+            KeptLayers& kept = Kept();
+            const bool stepping = changed && viewFlags == 0 && onScreen && !nested;
+            bool partial = false;
+            if (stepping && kept.Valid && kept.Object == &o && kept.View == viewBox && kept.Cw == cw &&
+                kept.Ch == ch && kept.GridFlag == gridFlag && kept.Style == CfgDispStyl &&
+                SameCells(kept.Cells, view) && kept.Under.size() == viewBox->Image().size()) {
+                RedrawStep("DrawUnderItemsCells", 0);
+                const auto placedNow = PlacedUnder(o);
+                if (placedNow == kept.Placed && !PlacedOverCells(placedNow, *changed))
+                    partial = DrawUnderItemsCells(o, kept.Under, kept.Base, cw, ch, gridFlag, view, render, *changed);
+                // The placed objects' view colours last, as a whole drawing leaves them.
+                if (partial && CfgDispStyl > 0)
+                    for (const auto& entry : placedNow)
+                        DrawGetViewColors(*std::get<0>(entry), CfgDispStyl, 0, view, render);
+                if (partial) {
+                    viewBox->ImageRef() = kept.Under;
+                    RedrawLastPartial = 1;
+                }
             }
-            // 10.
-            if (o.GridMode == 1) {
-                RedrawStep("DrawGridPicture");
-                DrawGridPicture(o, *viewBox, cw, ch);
+            if (!partial) {
+                if (kept.Valid) KeptLayersRelease();
+                // 9. Base layer and stitches.
+                RedrawStep("DrawBaseItems");
+                DrawBaseItems(o, *viewBox, objBar, cw, ch, viewFlags);
+                view = CellLayerViewOf(o);
+                if (stepping) kept.Base = viewBox->Image().copy();
+                DrawSurface* work = workBox ? static_cast<DrawSurface*>(workBox) : &CellSheetShared();
+                RedrawStep("DrawUnderItems", 0);
+                DrawUnderItems(o, *viewBox, work, cw, ch, gridFlag, 0, 0, view, render, &o.PixelMask);
+                for (int32_t i = 1; i <= placements; ++i) {
+                    c_Object* placed = RedrawPlaced(o, i, false, false);
+                    if (!placed) continue;
+                    const CharmPlace& at = o.CharmPlacements[static_cast<size_t>(i)];
+                    RedrawStep("DrawUnderItems", i);
+                    DrawUnderItems(*placed, *viewBox, work, cw, ch, gridFlag, at.X, at.Y, view, render,
+                                   &placed->PixelMask);
+                }
+                // 10.
+                const bool gridOverCells = o.GridMode == 1;
+                if (gridOverCells) {
+                    RedrawStep("DrawGridPicture");
+                    DrawGridPicture(o, *viewBox, cw, ch);
+                }
+                // The layers a following step can build on (the placed
+                // objects' cells over the window's are known by their place).
+                if (stepping && !gridOverCells) {
+                    kept.Under = viewBox->Image().copy();
+                    kept.Placed = PlacedUnder(o);
+                    kept.Object = &o;
+                    kept.View = viewBox;
+                    kept.Cells = view;
+                    kept.Cw = cw;
+                    kept.Ch = ch;
+                    kept.GridFlag = gridFlag;
+                    kept.Style = CfgDispStyl;
+                    kept.Valid = true;
+                } else if (stepping) {
+                    KeptLayersRelease();
+                }
             }
             // 11.
             if (render.Active == 0) RedrawRulers(o, view);

@@ -9,6 +9,8 @@
 // sparkles, times itself and ends by making the drawing the view's picture.
 // Its busy flag (c_Object::Working) is released on every way out.
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace tme {
 
@@ -21,6 +23,19 @@ class c_Object;
 // background) and redraws from the over-items on, any other value redraws
 // everything. Keeps the time taken in DrawTime (not for a nested drawing).
 void Redraw(c_Object& object, int16_t viewFlags, int16_t overOnly);
+
+// The redraw after a stitching step changed the given cells (pattern column,
+// row) and nothing else. The first such redraw draws the whole view and keeps
+// its base layer and its layer under the over-items; the following ones (until
+// any other redraw) take the kept layers, draw only the changed cells on them
+// and everything from the over-items on, which gives the pixels of a whole
+// drawing. Where that cannot hold (a placed object's cells, the grid over the
+// cells, a record without its tile, part cells) the view is drawn whole.
+void RedrawChangedCells(c_Object& object, const std::vector<std::pair<int32_t, int32_t>>& cells);
+
+// What the last redraw did with its cells: 0 drew the whole view, 1 only the
+// changed cells (for tests and measurements).
+inline int16_t RedrawLastPartial = 0;
 
 // Registers every pen of kind 1 of the object with the window's sparkle
 // animator under entry (0 the window's object, i placement i).

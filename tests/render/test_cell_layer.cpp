@@ -647,3 +647,82 @@ TEST_F(CellLayerTest, TexturedTileIsTheTintedFrameUnderItsMask) {
     StitchPicturesRelease();
     TintTablesClear();
 }
+
+// ---------------------------------------------------------------------------
+// The kept tile sheet
+
+// A view drawn after a change, with the sheet of the drawing before it kept,
+// is the view drawn with a fresh sheet, whatever changed; a change that
+// leaves every tile as it was draws none.
+TEST_F(CellLayerTest, AKeptSheetDrawsTheViewAFreshSheetDraws) {
+    struct State {
+        Pattern p{8, 6};
+        float zoom = 150.0f;
+        int16_t gap = -1;
+        CellLayerView view;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(State&)> change;
+        int32_t drawn;   // tiles drawn after the change (-1: all of them)
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](State&) {}, 0},
+        {"a pen's colour", [](State& s) { s.p.o.Pens[2].Colors[0] = RGB(0xF0, 0xA0, 0x10); }, -1},
+        {"a pen's symbol", [](State& s) { s.p.o.Pens[1].Symbol = 88; }, -1},
+        {"a pen's symbol colour", [](State& s) { s.p.o.Pens[3].Colors[-1] = Color(0); }, -1},
+        {"the zoom", [](State& s) { s.zoom = 225.0f; }, -1},
+        {"the grid gap", [](State& s) { s.gap = 0; }, -1},
+        {"the display style", [](State&) { CfgDispStyl = 3; }, -1},
+        {"pen numbers for symbols", [](State&) { CfgDispStyl = 3, CfgDspByCol = 1; }, -1},
+        {"the colour choice", [](State& s) { s.view.ColorChoice = 1; }, -1},
+        {"symbols hidden", [](State& s) { s.view.ShowSymbols = 0; }, -1},
+        {"a cell with a new record", [](State& s) { s.p.Set(3, 2, s.p.Rec(3, 3, 2, 2)); }, 1},
+        {"a record's cells given a new record", [](State& s) {
+             const int16_t fresh = s.p.Rec(3, 2, 2, 3);
+             for (int y = 1; y <= 6; ++y)
+                 for (int x = 1; x <= 8; ++x)
+                     if (s.p.o.CellGrid(x, y) == 2) s.p.Set(x, y, fresh);
+         }, -1},
+        {"a record no longer in view", [](State& s) {
+             const int16_t first = s.p.o.CellGrid(1, 1);
+             for (int y = 1; y <= 6; ++y)
+                 for (int x = 1; x <= 8; ++x)
+                     if (s.p.o.CellGrid(x, y) == 2) s.p.Set(x, y, first);
+         }, -1},
+    };
+    const bool keepOn = CellSheetKeepOn;
+    for (const Case& c : cases) {
+        CfgDispStyl = 0;
+        CfgDspByCol = 0;
+        State s;
+        Sample(s.p);
+        for (PalEnt& pen : s.p.o.Pens) pen.Colors[1] = RGB(0x55, 0x66, 0x77);
+        s.view.PatternObject = 1;
+        s.view.VisibleCols = 8;
+        s.view.VisibleRows = 6;
+        s.view.ShowSymbols = 1;
+        const auto draw = [&](bool keep) {
+            CellSheetKeepOn = keep;
+            SymbolFontStale = -1;
+            const int px = static_cast<int>(s.zoom / 15.0f);
+            DrawSurface shown, work;
+            Size(shown, 8 * px, 6 * px, kBack);
+            DrawSurface* w = &work;
+            DrawUnderItems(s.p.o, shown, w, s.zoom, s.zoom, s.gap, 0, 0, s.view, RenderFlags{});
+            return shown.Image().copy();
+        };
+        draw(true);
+        const QImage before = draw(true);
+        EXPECT_EQ(CellLayerLastStats.TilesDrawn, 0) << c.what;
+        c.change(s);
+        const QImage kept = draw(true);
+        const CellLayerStats stats = CellLayerLastStats;
+        const QImage fresh = draw(false);
+        EXPECT_EQ(Differences(kept, fresh), std::vector<std::string>{}) << c.what;
+        if (c.drawn != 0) EXPECT_NE(kept, before) << c.what << " shows in the view";
+        EXPECT_EQ(stats.TilesDrawn, c.drawn >= 0 ? c.drawn : CellLayerLastStats.TilesDrawn) << c.what;
+        EXPECT_EQ(stats.TilesKept, c.drawn >= 0 ? CellLayerLastStats.TilesDrawn - c.drawn : 0) << c.what;
+    }
+    CellSheetKeepOn = keepOn;
+}

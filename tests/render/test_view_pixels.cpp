@@ -383,3 +383,65 @@ TEST(CharmTileStoreTest, KeepsTheTilesUsedLastWithinItsLimit) {
     EXPECT_EQ(store.Count(), 0u);
     EXPECT_EQ(store.Bytes(), 0u);
 }
+
+// A drag of the cross-stitch tool over cells under charms, back stitches,
+// knots and beads: every step draws only its changed cells, and the view is
+// after each step what a whole drawing of the same pattern gives.
+TEST_F(ViewPixels, ADragStepDrawsTheViewAWholeDrawingGives) {
+    REQUIRE_LAYERS();
+    WindowTable[1].Tool = 1;
+    // A charm with a stitch of its own over pattern cell (3, 3).
+    c_Object& charm = *charms_[0];
+    charm.Pens = doc_.Pens;
+    charm.PenCount = doc_.PenCount;
+    charm.CellGrid(1, 1) = CellRecordIntern(charm.CellRecords, CellRecord{2, 2, 2, 2, 0});
+    // A cell of a record of its own, which a step turns into another new one.
+    doc_.CellGrid(20, 12) = CellRecordIntern(doc_.CellRecords, CellRecord{6, 5, 4, 3, 0});
+    const CellGridArray cellsBefore = doc_.CellGrid;
+    const auto recordsBefore = doc_.CellRecords;
+    // Column, row, pen, button and keys of each step: along row 5 under
+    // charms and a back stitch, back over a cell just laid, half and quarter
+    // stitches, cells cleared with the right button, the cell under the
+    // charm's stitch, the cell of its own record, down a column of knots
+    // and beads.
+    struct Step {
+        int16_t x, y, pen, button = 1, shift = 0;
+    };
+    std::vector<Step> steps;
+    for (int16_t x = 2; x <= 30; x += 2) steps.push_back({x, 5, static_cast<int16_t>(1 + x % kPixPens)});
+    steps.push_back({4, 5, 1});
+    steps.push_back({8, 5, 3, 1, 1});
+    steps.push_back({9, 5, 4, 1, 4});
+    steps.push_back({10, 5, 0, 2});
+    steps.push_back({11, 5, 0, 2});
+    steps.push_back({3, 3, 5});
+    steps.push_back({20, 12, 2, 1, 1});
+    for (int16_t y = 6; y <= 20; ++y) steps.push_back({6, y, static_cast<int16_t>(1 + y % kPixPens)});
+    const auto press = [&](const Step& s) {
+        WindowTable[1].CurPen = s.pen;
+        doc_.MouseDown(s.button, (static_cast<float>(s.x) - 0.5f) / kPixCols,
+                       (static_cast<float>(s.y) - 0.5f) / kPixRows, s.shift);
+    };
+    // The drag as the program draws it.
+    DrawView();
+    std::vector<QImage> dragged;
+    int partial = 0;
+    for (const Step& s : steps) {
+        press(s);
+        partial += RedrawLastPartial;
+        dragged.push_back(view_->Image().convertToFormat(QImage::Format_RGB32));
+    }
+    doc_.MouseUp(1, 0.5f, 0.5f, 0);
+    EXPECT_GE(partial, static_cast<int>(steps.size()) - 6) << "steps drawn by their cells only";
+    // The same steps from the same pattern, each followed by a whole drawing.
+    doc_.CellGrid = cellsBefore;
+    doc_.CellRecords = recordsBefore;
+    doc_.ClassUndoReset();
+    DrawView();
+    for (size_t k = 0; k < steps.size(); ++k) {
+        press(steps[k]);
+        const QImage whole = DrawView();
+        EXPECT_EQ(PixDiff(dragged[k], whole), "0 pixels differ;") << "step " << k;
+    }
+    doc_.MouseUp(1, 0.5f, 0.5f, 0);
+}
