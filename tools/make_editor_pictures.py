@@ -351,6 +351,11 @@ def write(path, data):
     os.replace(tmp, path)
 
 
+TARGET_RIM = (70, 84, 108)
+TARGET_FACE = (246, 248, 252)
+TARGET_INK = (30, 96, 170)
+
+
 def quilting_panel():
     """200 x 381: the mask (white outside a rounded panel, black under it) and
     the panel's picture on black."""
@@ -371,6 +376,29 @@ def quilting_panel():
                 border = x < 4 or x > w - 5 or y < 4 or y > h - 5
                 shade = mix(body, (200, 210, 225), y / h)
                 canvas.px[y][100 + x] = edge if border else shade
+    # The panel's targets: one small raised button wherever the panel's click
+    # map picks a check box or an option button (x0, y0, x1, y1 inclusive).
+    targets = [(22, 32, 43, 46)]
+    for y0 in (55, 78, 101):
+        targets += [(22, y0, 32, y0 + 14), (33, y0, 43, y0 + 14)]
+    for y0 in (124, 147, 170, 193):
+        targets.append((22, y0, 43, y0 + 14))
+    targets += [(84, 147, 99, 161), (84, 170, 99, 184)]
+    for r, y0 in enumerate((251, 274, 297, 320, 343, 366)):
+        targets.append((22, y0, 42, min(y0 + 14, h - 5)))
+        if r > 0:
+            x0 = 70 if r == 3 else 80
+            targets.append((x0, y0, x0 + 15, min(y0 + 14, h - 5)))
+    for x0, y0, x1, y1 in targets:
+        x1 = min(x1, w - 5)
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                rim = x in (x0, x1) or y in (y0, y1)
+                canvas.px[y][100 + x] = TARGET_RIM if rim else TARGET_FACE
+        # The glyph: a short stitch line across the button's middle.
+        ym = (y0 + y1) // 2
+        for x in range(x0 + 3, x1 - 2):
+            canvas.px[ym][100 + x] = TARGET_INK
     return canvas.png()
 
 

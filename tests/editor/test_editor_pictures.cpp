@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 
 #include "TestSupport.h"
 #include "platform/Process.h"
@@ -68,6 +69,27 @@ TEST(EditorPictures, SizesAndLooks) {
     EXPECT_EQ(q.pixelColor(50, 190), QColor(0, 0, 0));
     EXPECT_EQ(q.pixelColor(100, 0), QColor(0, 0, 0));
     EXPECT_NE(q.pixelColor(150, 190), QColor(0, 0, 0));
+    // Every place the panel's click map picks a check box or an option
+    // button shows a button: its corners and middle stand out of the panel
+    // body just left of it. Between the two tables the panel is bare.
+    struct Target {
+        int x0, y0, x1, y1;
+    };
+    const Target targets[] = {{22, 32, 43, 46},   {22, 55, 32, 69},   {33, 55, 43, 69},   {22, 78, 32, 92},
+                              {33, 78, 43, 92},   {22, 101, 32, 115}, {33, 101, 43, 115}, {22, 124, 43, 138},
+                              {22, 147, 43, 161}, {84, 147, 95, 161}, {22, 170, 43, 184}, {84, 170, 95, 184},
+                              {22, 193, 43, 207}, {22, 251, 42, 265}, {22, 274, 42, 288}, {80, 274, 95, 288},
+                              {22, 297, 42, 311}, {80, 297, 95, 311}, {22, 320, 42, 334}, {70, 320, 85, 334},
+                              {22, 343, 42, 357}, {80, 343, 95, 357}, {22, 366, 42, 376}, {80, 366, 95, 376}};
+    for (const Target& t : targets) {
+        const int bx = 100 + 16;
+        for (const QPoint p : {QPoint(t.x0, t.y0), QPoint(t.x1, t.y0), QPoint(t.x0, t.y1), QPoint(t.x1, t.y1),
+                               QPoint((t.x0 + t.x1) / 2, (t.y0 + t.y1) / 2)})
+            EXPECT_NE(q.pixelColor(100 + p.x(), p.y()), q.pixelColor(bx, p.y()))
+                << "button at " << t.x0 << "," << t.y0 << " point " << p.x() << "," << p.y();
+    }
+    for (int y = 212; y <= 246; ++y)
+        for (int x = 105; x <= 195; ++x) ASSERT_EQ(q.pixelColor(x, y), q.pixelColor(150, y)) << x << "," << y;
     // The window icons by pattern kind: read by the toolkit's icon reader,
     // transparent around the page, each kind in its own colour.
     std::vector<QRgb> marks;
