@@ -248,8 +248,11 @@ TEST(TextureFiles, DecodedAlikeByAnIndependentReader) {
     const std::string folder = std::string(TM_SOURCE_DIR) + "/resources/GUI";
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(folder))
-        // (The grid looks, Grid*.bmp, are the chooser's: its own tests.)
-        if (e.path().extension() == ".bmp" && e.path().filename().string().rfind("Grid", 0) != 0)
+        // (The grid looks, Grid*.bmp, are the chooser's: its own tests; the
+        // charm designer's picture, MyCharm.bmp, is a colour picture with its
+        // own tests.)
+        if (e.path().extension() == ".bmp" && e.path().filename().string().rfind("Grid", 0) != 0 &&
+            e.path().filename() != "MyCharm.bmp")
             files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     ASSERT_EQ(files.size(), 14u + 3u + 1u + 40u + 5u + 6u);
