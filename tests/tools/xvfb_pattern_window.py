@@ -233,6 +233,29 @@ def hint_windows():
     return found
 
 
+def check_hint_on_screen(hint):
+    """The grown balloon as the screen shows it: drawn as its own picture is
+    (its background and text), not a dark box."""
+    x, y, w, h = geometry(hint)
+    ww, wh, wrows = window_picture(hint)
+    sw, sh, srows = xs.screen_picture()
+    total = same = dark = 0
+    for j in range(min(h, wh)):
+        if not 0 <= y + j < sh:
+            continue
+        for i in range(min(w, ww)):
+            if not 0 <= x + i < sw:
+                continue
+            own = wrows[j][3 * i:3 * i + 3]
+            shown = srows[y + j][3 * (x + i):3 * (x + i) + 3]
+            total += 1
+            same += sum(abs(a - b) for a, b in zip(own, shown)) <= 30
+            dark += max(shown) < 24
+    if total == 0 or same < 0.9 * total or dark > 0.5 * total:
+        raise SystemExit("the hint balloon at %d,%d (%dx%d) is not drawn on the screen: %d of %d pixels as its "
+                         "own picture, %d dark" % (x, y, w, h, same, total, dark))
+
+
 def dismiss_hint(path=None):
     """A hint that came up after an open is clicked away as a user does
     (its picture kept when a path is given)."""
@@ -243,6 +266,7 @@ def dismiss_hint(path=None):
     time.sleep(1.5)  # the balloon grows to its size
     if path:
         xs.screenshot_window(hint, path)
+    check_hint_on_screen(hint)
     x, y, _, _ = geometry(hint)
     xs.xdotool("mousemove", "--sync", str(x + 6), str(y + 6))
     xs.xdotool("click", "1")
@@ -458,8 +482,7 @@ def main():
         return
     if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo")):
         sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
 
 
 if __name__ == "__main__":

@@ -75,13 +75,51 @@ def screenshot_window(window, path):
         f.write(xwd_to_png.png(width, height, rows))
 
 
+# The inner run finds the folder of the server's screen memory here (see run_inner).
+FBDIR_ENV = "TM_XVFB_FBDIR"
+
+
+def screen_picture():
+    """Width, height and RGB rows of the screen as a monitor would show it.
+
+    Where the server keeps its screen memory in a file (Xvfb -fbdir, as
+    run_inner starts it), that memory is read: it holds every window as it
+    was drawn. A GetImage of the root window (xwd -root) may return a
+    freshly mapped top-level window of the editor (hint balloon, dialog) as
+    a black box although the window is drawn on the screen; it is the
+    fallback for a server started otherwise."""
+    sys.path.insert(0, HERE)
+    import xwd_to_png
+    fbdir = os.environ.get(FBDIR_ENV, "")
+    memory = os.path.join(fbdir, "Xvfb_screen0") if fbdir else ""
+    if memory and os.path.exists(memory):
+        with open(memory, "rb") as f:
+            return xwd_to_png.read_xwd(f.read())
+    dump = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, check=True).stdout
+    return xwd_to_png.read_xwd(dump)
+
+
 def screenshot(path):
     sys.path.insert(0, HERE)
     import xwd_to_png
-    dump = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, check=True).stdout
-    width, height, rows = xwd_to_png.read_xwd(dump)
+    width, height, rows = screen_picture()
     with open(path, "wb") as f:
         f.write(xwd_to_png.png(width, height, rows))
+
+
+def run_inner(script, args):
+    """Runs `script --inner args` under a fresh Xvfb whose screen memory lies
+    in a file of a private folder (named to the inner run in FBDIR_ENV) and
+    returns its exit code."""
+    fbdir = tempfile.mkdtemp(prefix="tm-xvfb-screen-")
+    try:
+        env = dict(os.environ)
+        env[FBDIR_ENV] = fbdir
+        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -fbdir " + fbdir, sys.executable,
+               os.path.abspath(script), "--inner"]
+        return subprocess.run(cmd + list(args), env=env).returncode
+    finally:
+        shutil.rmtree(fbdir, ignore_errors=True)
 
 
 def session(program, shots):
@@ -194,8 +232,7 @@ def main():
         return
     if not shutil.which("xvfb-run") or not shutil.which("xdotool") or not shutil.which("xwd"):
         sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    sys.exit(run_inner(__file__, sys.argv[1:]))
 
 
 if __name__ == "__main__":
