@@ -22,6 +22,7 @@
 #include "platform/PictureBox.h"
 #include "quilting/b_QltFont.h"
 #include "quilting/c_Qeditor.h"
+#include "render/b_BitmapColors.h"
 #include "render/b_Markers.h"
 #include "render/b_Zoom.h"
 
@@ -395,7 +396,31 @@ void c_Qeditor::QedDrawNumbers(float left, float right, float top, float bottom,
     work.SetFontName(MarkSize <= 7 ? "Small Fonts" : "Arial");
     work.SetFontSize(MarkSize);
     work.SetFontBold(false);
-    const float dx = medium * 0.71f, dy = medium * 0.71f;
+    // The first ink pixel of a "0" in this font: the labels are placed by
+    // their ink, not by the top left of their text cell.
+    float inkL = 1.0f, inkT = 1.0f;
+    {
+        DrawSurface probe;
+        probe.SetBackColor(kQvBlack);
+        probe.SetForeColor(kQvWhite);
+        probe.SetFontName(work.FontName());
+        probe.SetFontSize(MarkSize);
+        probe.SetFontBold(false);
+        const int pw = std::max(1, static_cast<int>(probe.TextWidth("0") / TwipsPerPixelX));
+        const int ph = std::max(1, static_cast<int>(probe.TextHeight("0") / TwipsPerPixelY));
+        probe.SetPixelSize(pw, ph);
+        probe.Cls();
+        probe.SetCurrentX(0);
+        probe.SetCurrentY(0);
+        probe.Print("0", false);
+        PictureCropToContent(probe, kQvBlack, true);
+        if (ContentRect.Left >= 0 && ContentRect.Top >= 0) {
+            inkL = static_cast<float>(ContentRect.Left);
+            inkT = static_cast<float>(ContentRect.Top);
+        }
+    }
+    const float dx = medium * 0.71f - TwipsPerPixelX * (inkL - 1.0f);
+    const float dy = medium * 0.71f - TwipsPerPixelY * (inkT - 1.0f);
     for (int32_t i = 1; i <= PathCount; ++i) {
         const QltPathPoint& p = Path[static_cast<size_t>(i)];
         if (link[static_cast<size_t>(i)] == -1) continue;

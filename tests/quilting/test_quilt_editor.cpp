@@ -499,6 +499,29 @@ TEST_F(QuiltEd, TheRepaintListsHandlesAndDrawsThePath) {
     EXPECT_EQ(e.PathAltCount, 2);
 }
 
+TEST_F(QuiltEd, PointNumbersSitByTheirInkBesideThePoint) {
+    c_Qeditor& e = Ed();
+    SetPath(e, {{50, 50, 0}});
+    e.BehaveB = 32;
+    e.MarkSize = 10;
+    e.QedDraw(0, true);
+    const QImage img = view.Image();
+    int top = -1;
+    for (int y = 0; y < img.height() && top < 0; ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) != 0) {
+                top = y;
+                break;
+            }
+    ASSERT_GE(top, 0);
+    // The ink starts one pixel below the label's corner, whatever the
+    // font's leading above its digits.
+    const float medium = static_cast<float>(view.DrawWidth()) * TwipsPerPixelY;
+    const float corner = (T(50) + medium * 0.71f) / TwipsPerPixelY;
+    EXPECT_GE(top, static_cast<int>(corner));
+    EXPECT_LE(top, static_cast<int>(corner) + 2);
+}
+
 TEST_F(QuiltEd, PickingSnappingAndFeedbackThatErasesItself) {
     c_Qeditor& e = Ed();
     SetPath(e, {{10, 10, 0}, {20, 10, 0}, {20, 10, 0}, {30, 30, 1}, {40, 10, 0}});
