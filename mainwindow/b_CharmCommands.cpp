@@ -52,7 +52,7 @@ void EmptyCharmAreaStart(int32_t preset, int16_t outline) {
     Pending.Preset = preset;
     Pending.Outline = outline;
     const uint32_t start = ++Pending.Start;
-    QTimer::singleShot(kEmptyCharmAreaWaitMs, [start] {
+    QTimer::singleShot(EmptyCharmAreaWaitMs, [start] {
         if (!Pending.Active || Pending.Start != start) return;
         // Not drawn in time: the charm is dropped without a message.
         Pending.Active = false;

@@ -18,9 +18,9 @@ void ObjectMakeCharmClick(int16_t index);
 void CharmPlacingEnd(bool made);
 // "Select" of the empty charm: puts the current window on the selection
 // tool's button area (tool 0, SelItemMode 128) for the charm of the preset
-// and outline. Without an area dragged in kEmptyCharmAreaWaitMs the charm is
+// and outline. Without an area dragged in EmptyCharmAreaWaitMs the charm is
 // dropped and the mode left.
-inline constexpr int kEmptyCharmAreaWaitMs = 20000;
+inline int EmptyCharmAreaWaitMs = 20000;
 void EmptyCharmAreaStart(int32_t preset, int16_t outline);
 // True while an empty charm waits for its area.
 bool EmptyCharmAreaPending();
