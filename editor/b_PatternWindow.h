@@ -139,6 +139,9 @@ struct EditorHostLinks {
     // Sets the items of a pop-up group from the current state before the
     // list opens (the codes of the main window's menu state).
     std::function<void(int16_t code)> MenuGroupState;
+    // The area of a button dragged with the selection tool: makes the button
+    // of width x height cells at the pattern's fabric counts.
+    std::function<void(int16_t width, int16_t height, int16_t countX, int16_t countY)> ButtonAreaDrawn;
 };
 inline EditorHostLinks EditorHost;
 // A notice in the host's status line (the log while there is none).

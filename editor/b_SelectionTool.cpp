@@ -310,10 +310,19 @@ void SelectionRelease(c_Object& o, int16_t button, float x, float y, int16_t shi
         DetailWindowSource(o, c);
         return;
     }
-    if (SelItemMode != 0 && SelItemMode != 53 && SelItemMode != 52) {
-        // Buttons.
+    if (SelItemMode == 128) {
+        // A button of the cells between the corners; it may touch the border.
+        const int16_t bw = static_cast<int16_t>(std::max(c[0], c[2]) - std::min(c[0], c[2]));
+        const int16_t bh = static_cast<int16_t>(std::max(c[1], c[3]) - std::min(c[1], c[3]));
         o.ToolPoints[0] = 0;
-        if (EditorHost.StatusNotice) EditorHost.StatusNotice("Drawing buttons is not built yet.");
+        o.SelGrab[0] = 0.0f;
+        tme::Redraw(o, 0, 0);
+        if (EditorHost.ButtonAreaDrawn) EditorHost.ButtonAreaDrawn(bw, bh, o.FabricX, o.FabricY);
+        return;
+    }
+    if (SelItemMode != 0 && SelItemMode != 53 && SelItemMode != 52) {
+        o.ToolPoints[0] = 0;
+        o.SelGrab[0] = 0.0f;
         return;
     }
     if (CfgBehavior & 64) {

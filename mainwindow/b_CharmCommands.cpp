@@ -18,6 +18,8 @@
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 
+#include <QTimer>
+
 namespace tme {
 
 namespace {
@@ -29,7 +31,44 @@ void ToolSetCc(WindowSlot& w, int16_t tool) {
     IgnoreErrors([] { ToolPaletteDraw(); });
 }
 
+// The empty charm whose area the user is dragging: its colour preset and
+// outline, and which start it is (a later start outdates an earlier wait).
+struct PendingArea {
+    bool Active = false;
+    int32_t Preset = 0;
+    int16_t Outline = 0;
+    uint32_t Start = 0;
+};
+PendingArea Pending;
+
 } // namespace
+
+void EmptyCharmAreaStart(int32_t preset, int16_t outline) {
+    WindowSlot* w = WindowIfUsed(CurrentWindow);
+    if (!w) return;
+    ToolSetCc(*w, 0);
+    SelItemMode = 128;
+    Pending.Active = true;
+    Pending.Preset = preset;
+    Pending.Outline = outline;
+    const uint32_t start = ++Pending.Start;
+    QTimer::singleShot(EmptyCharmAreaWaitMs, [start] {
+        if (!Pending.Active || Pending.Start != start) return;
+        // Not drawn in time: the charm is dropped without a message.
+        Pending.Active = false;
+        if (SelItemMode == 128) SelItemMode = 0;
+    });
+}
+
+bool EmptyCharmAreaPending() { return Pending.Active && SelItemMode == 128; }
+
+void EmptyCharmAreaDrawn(int16_t width, int16_t height, int16_t countX, int16_t countY) {
+    SelItemMode = 0;
+    if (!Pending.Active) return;
+    Pending.Active = false;
+    const bool made = CharmButtonMake(width, height, countX, countY, Pending.Preset, true, Pending.Outline);
+    CharmPlacingEnd(made);
+}
 
 void CharmPlacingEnd(bool made) {
     WindowSlot* w = WindowIfUsed(CurrentWindow);
@@ -60,9 +99,11 @@ bool CharmMenuClick(int16_t index) {
             form.Run();
         }
         if (DialogKind == 0) return true;   // cancelled: the tool stays as it is
-        // The area of a "Select" charm is dragged with the placing tools,
-        // which are not there yet: the charm takes the remembered size.
-        if (DialogValues[0] != 0) MainStatusNotice(LangText(0x55E3));
+        if (DialogValues[0] != 0) {
+            // "Select": the user drags the area with the selection tool.
+            EmptyCharmAreaStart(DialogValues[3], static_cast<int16_t>(DialogValues[4]));
+            return true;
+        }
         const bool made = CharmButtonMake(static_cast<int16_t>(DialogValues[1]), static_cast<int16_t>(DialogValues[2]),
                                           PatFabricX, PatFabricY, DialogValues[3], false,
                                           static_cast<int16_t>(DialogValues[4]));

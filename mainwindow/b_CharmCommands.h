@@ -16,6 +16,18 @@ void ObjectMakeCharmClick(int16_t index);
 // After a designer: made puts the window on tool 11; not made takes a window
 // on tool 11 back to tool 0. An undo step on the document marks a change.
 void CharmPlacingEnd(bool made);
+// "Select" of the empty charm: puts the current window on the selection
+// tool's button area (tool 0, SelItemMode 128) for the charm of the preset
+// and outline. Without an area dragged in EmptyCharmAreaWaitMs the charm is
+// dropped and the mode left.
+inline int EmptyCharmAreaWaitMs = 20000;
+void EmptyCharmAreaStart(int32_t preset, int16_t outline);
+// True while an empty charm waits for its area.
+bool EmptyCharmAreaPending();
+// The dragged area of width x height cells: makes the waiting charm (and
+// keeps the size as the last drawn one), then places it; nothing waits,
+// nothing is made.
+void EmptyCharmAreaDrawn(int16_t width, int16_t height, int16_t countX, int16_t countY);
 // Installs the menu handlers and the dialogs of the charm commands.
 void CharmCommandsInstall();
 

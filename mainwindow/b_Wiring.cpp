@@ -319,6 +319,9 @@ void EditorHostInstall() {
     EditorHost.ColourStrip = []() -> PictureBox* { return Panels ? Panels->cPal : nullptr; };
     EditorHost.PenMark = []() -> PictureBox* { return Panels ? Panels->CCol : nullptr; };
     EditorHost.MenuGroupState = [](int16_t code) { MenusUpdateState(code); };
+    EditorHost.ButtonAreaDrawn = [](int16_t width, int16_t height, int16_t countX, int16_t countY) {
+        EmptyCharmAreaDrawn(width, height, countX, countY);
+    };
 }
 
 // The pattern object's calls into the editor and the view.
@@ -452,6 +455,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(EditorHost.ColourStrip, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorHost.PenMark, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorHost.MenuGroupState, LinkKind::Wired, ""),
+            TM_LINK_ROW(EditorHost.ButtonAreaDrawn, LinkKind::Wired, ""),
             // The pattern object.
             TM_LINK_ROW(ObjectHost.WindowRead, LinkKind::Wired, ""),
             TM_LINK_ROW(ObjectHost.WindowViewWrite, LinkKind::Wired, ""),
