@@ -96,10 +96,14 @@ void MenusDefEdit(MenuBuilder& b) {
     b.Sep(items, "m_SelItemsOp", 70);
     b.Sub(items, "m_SelItemsOp", 71, "Global change", TextId(0x152C), "m_GlobChg");
     b.Item(items, "m_SelItemsOp", 72, "Cut regions", TextId(0x152F));
-    b.Sub(items, "m_SelItemsOp", 73, "Hide regions", TextId(0x154B), "m_SelItemsOpShp");
-    b.Sub(items, "m_SelItemsOp", 74, "Draw shapes", TextId(0x154C), "m_SelItemsOpDrw");
+    QMenu* hide = b.Sub(items, "m_SelItemsOp", 73, "Hide regions", TextId(0x154B), "m_SelItemsOpShp");
+    MenusDefAdd(b, hide, "m_SelItemsOpShp", {{0, "Rectangle", TextId(0x1414)}, {1, "Ellipse", TextId(0x1416)}});
+    QMenu* draw = b.Sub(items, "m_SelItemsOp", 74, "Draw shapes", TextId(0x154C), "m_SelItemsOpDrw");
+    MenusDefAdd(b, draw, "m_SelItemsOpDrw",
+                {{0, "Rectangle", TextId(0x1414)}, {1, "Ellipse", TextId(0x1416)}, {2, "Diamond", TextId(0x1417)}});
     QMenu* vp = b.Sub(items, "m_SelItemsOp", 75, "Create window", TextId(0x154D), "m_SelItemsOpVP");
     for (int16_t i = 0; i <= 2; ++i) b.Item(vp, "m_SelItemsOpVP", i, "", 0);
+    MenusDefAdd(b, vp, "m_SelItemsOpVP", {{9, nullptr, 0}, {10, "Delete windo", TextId(0x154F)}});
     b.CloseItems(items, "m_SelItemsOp");
 
     QMenu* sel = b.Title(edit, "m_Selection", "<selection>", TextId(0x1020), "m_SelOp");

@@ -386,6 +386,17 @@ TEST_F(MenusTest, PopupGroupsEnableByState) {
     EXPECT_EQ(MenuCaptionOf("m_SelItemsOpVP", 2), "Window x2");
 }
 
+TEST_F(MenusTest, SelectionModeSubmenusHoldTheirShapesAndWindowDeletion) {
+    EXPECT_EQ(MenuCaptionOf("m_SelItemsOpShp", 0), "Rectangle");
+    EXPECT_EQ(MenuCaptionOf("m_SelItemsOpShp", 1), "Ellipse");
+    EXPECT_EQ(MenuCaptionOf("m_SelItemsOpDrw", 0), "Rectangle");
+    EXPECT_EQ(MenuCaptionOf("m_SelItemsOpDrw", 1), "Ellipse");
+    EXPECT_EQ(MenuCaptionOf("m_SelItemsOpDrw", 2), "Diamond");
+    EXPECT_EQ(MenuCaptionOf("m_SelItemsOpVP", 10), "Delete windo");
+    ASSERT_NE(MenuItem("m_SelItemsOpVP", 9), nullptr);
+    EXPECT_TRUE(MenuItem("m_SelItemsOpVP", 9)->isSeparator());
+}
+
 TEST_F(MenusTest, OtherCodesChangeNothing) {
     OpenWindow(Kind::Cross);
     CfgOriRuler = 2;
