@@ -84,12 +84,20 @@ def session(program, pattern, library, motif, shots):
             # The motif tool: its panel opens and picks the library's motif.
             tool(10)
             time.sleep(1.5)
-            wx, wy = st.geometry(window)[:2]
-            ox, oy, sx, sy = st.grid_of(st.picture(window))
+            grid = []
+
+            def measure():
+                """Where the pattern's cells lie on the screen now: the view
+                is laid out again when the motif panel opens or closes."""
+                wx, wy = st.geometry(window)[:2]
+                grid[:] = [wx, wy] + list(st.grid_of(st.picture(window)))
 
             def at(c, r, dx=0.0, dy=0.0):
                 """The screen point of (c + 0.5 + dx, r + 0.5 + dy) in cells."""
+                wx, wy, ox, oy, sx, sy = grid
                 return (int(round(wx + ox + (c - 1 + dx) * sx)), int(round(wy + oy + (r - 1 + dy) * sy)))
+
+            measure()
 
             # 1. The motif follows the pointer; a click places it.
             for c in (6, 8, 10):
@@ -100,6 +108,8 @@ def session(program, pattern, library, motif, shots):
             time.sleep(0.5)
             # 2. Lifted with the selection tool; its toolbar shows.
             tool(0)
+            time.sleep(1.5)
+            measure()
             xs.xdotool("mousemove", "--sync", *map(str, at(10, 9)))
             time.sleep(0.4)
             st.click(*at(10, 9))
