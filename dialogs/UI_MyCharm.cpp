@@ -452,7 +452,7 @@ void UI_MyCharm::ZoClick(int16_t k) {
     ObjectZPosition[1] = k;
     Zo[static_cast<size_t>(std::clamp<int16_t>(k, 0, 2))]->setChecked(true);
     IgnoreErrors([&] {
-        const int16_t slot = WindowCharmObject(CurrentWindow);
+        const int16_t slot = WindowCharmPlacing(CurrentWindow);
         if (slot > 0 && slot <= ObjectTableCount && ObjectTable[slot].InUse != 0)
             ObjectTable[slot].Layer = static_cast<uint8_t>(k);
     });

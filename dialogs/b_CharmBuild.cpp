@@ -39,7 +39,7 @@ char OddEvenCb(int32_t cells) { return (cells % 2 != 0) ? 'G' : 'H'; }
 
 } // namespace
 
-int16_t& WindowCharmObject(int16_t window) {
+int16_t& WindowCharmPlacing(int16_t window) {
     if (window < 1 || window > 64) RaiseError(ErrSubscript, "no such pattern window");
     return InsertObjectTables[kCharmPlacingTable][static_cast<size_t>(window)];
 }
@@ -57,7 +57,7 @@ int16_t CharmObjectCreate(const std::string& definition, const std::string& titl
     if (window < 1 || window > 64 || !WindowIfUsed(window)) return 0;
     const std::shared_ptr<c_Object> doc = ObjectOfWindowIfAny(window);
     if (!doc) return 0;
-    int16_t& slot = WindowCharmObject(window);
+    int16_t& slot = WindowCharmPlacing(window);
     int16_t made = 0;
     try {
         RenderScope scope;

@@ -37,7 +37,7 @@ inline std::array<int16_t, 6> EmptyCharmSettings{};
 inline std::function<bool(const std::string& folder)> CharmFolderShowLink;
 
 // The window's charm being placed (the placing table of the charm tool).
-int16_t& WindowCharmObject(int16_t window);
+int16_t& WindowCharmPlacing(int16_t window);
 
 // Makes the current window's charm object from a definition whose picture
 // lies in pictureFolder; frees the charm it held before. The new object's
