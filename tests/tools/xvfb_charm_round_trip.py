@@ -50,6 +50,40 @@ def close_start_dialogs(main):
     time.sleep(0.5)
 
 
+def clear_notes(shot):
+    """A notice or hint that came up is closed as a user does."""
+    xpw.dismiss_hint()
+    end = time.time() + 4
+    while time.time() < end:
+        notes = xs.visible("Please note this")
+        if notes:
+            time.sleep(1.0)
+            xs.screenshot_window(notes[0], shot)
+            xs.xdotool("windowactivate", "--sync", notes[0])
+            xs.xdotool("key", "Return")
+            xs.wait_for("the notice to close", lambda: not xs.visible("Please note this"), 15)
+            time.sleep(0.5)
+            return
+        time.sleep(0.3)
+
+
+def screen_picture():
+    dump = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, check=True).stdout
+    return st.xwd_to_png.read_xwd(dump)
+
+
+def changed_pixels(before, after, x0, y0, x1, y1):
+    """The pixels of the screen box that differ between two pictures of the
+    screen."""
+    (_, _, a), (_, _, b) = before, after
+    n = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            if not near(a[y][3 * x:3 * x + 3], b[y][3 * x:3 * x + 3], 24):
+                n += 1
+    return n
+
+
 def region_colours(wid, fx0, fy0, fx1, fy1):
     """The colours of the window's picture in the box given as fractions."""
     w, h, rows = st.picture(wid)
@@ -74,6 +108,7 @@ def place(window, fx, fy, shot):
     xs.screenshot(shot)
     xc.click(px, py)
     time.sleep(1.0)
+    return px, py
 
 
 def make_and_save(program, root, shots, saved):
@@ -97,8 +132,11 @@ def make_and_save(program, root, shots, saved):
         dx, dy, dw, dh = xc.geometry(dialog)
         xc.click(dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10)
         xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
-        window = xpw.new_window(known, "the pattern window", 30, 300)
+        xpw.new_window(known, "the pattern window", 30, 300)
         time.sleep(1.5)
+        clear_notes(shot("notice.png"))
+        window = xs.wait_for("the pattern window", lambda: xs.visible("Untitled 1"), 30)[0]
+        empty = screen_picture()
 
         xc.charm_item(main, 1, shots, "trip-picture")
         designer = xs.wait_for("the charm designer", lambda: xs.visible("My charm"), 30)[0]
@@ -135,7 +173,7 @@ def make_and_save(program, root, shots, saved):
         xc.click(fx + 8 + 600 + 17 + 10 + 50, fy + 552)   # All right
         xs.wait_for("the freehand dialog to close", lambda: not xs.visible("My freehand charm"), 30)
         time.sleep(1.0)
-        place(window, 0.7, 0.5, shot("freehand-following.png"))
+        spot = place(window, 0.7, 0.5, shot("freehand-following.png"))
         xs.screenshot(shot("both-placed.png"))
 
         xpw.menu_pick(main, 19, 6, shot("file-menu.png"))
@@ -147,6 +185,7 @@ def make_and_save(program, root, shots, saved):
         xs.xdotool("key", "Return")
         xs.wait_for("the saved pattern", lambda: os.path.exists(saved), 60)
         time.sleep(1.5)
+        return empty, spot
     except BaseException:
         try:
             xs.screenshot(shot("failed.png"))
@@ -173,7 +212,7 @@ def check_saved(saved, work):
     print("saved: 2 charms %r" % [(c["Name"], bool(c["Picture"]), len(c["Elements"])) for c in charms])
 
 
-def check_reopened(program, root, shots, saved):
+def check_reopened(program, root, shots, saved, empty, spot):
     env, _ = xs.user_tree(os.path.join(root, "again"))
     log = open(os.path.join(root, "editor2.log"), "wb")
     editor = subprocess.Popen([program, saved], env=env, stdout=subprocess.DEVNULL, stderr=log)
@@ -185,15 +224,21 @@ def check_reopened(program, root, shots, saved):
         time.sleep(2.5)
         xs.screenshot(os.path.join(shots, "xvfb-charm-trip-reopened.png"))
         left = region_colours(window, 0.05, 0.2, 0.5, 0.8)
-        right = region_colours(window, 0.55, 0.2, 0.95, 0.8)
         blue = sum(n for c, n in left.items() if near(c, BLUE))
-        back = right.most_common(1)[0][0]
-        ink = sum(n for c, n in right.items() if not near(c, back, 24))
+        # Around the freehand charm's place: what differs from the empty canvas.
+        sx, sy = spot
+        ink = changed_pixels(empty, screen_picture(), sx - 80, sy - 30, sx + 80, sy + 30)
         if blue < 50:
             raise SystemExit("the reopened pattern shows no picture charm (%d blue pixels)" % blue)
         if ink < 20:
             raise SystemExit("the reopened pattern shows no freehand charm (%d inked pixels)" % ink)
         print("reopened: %d blue pixels left, %d inked pixels right" % (blue, ink))
+    except BaseException:
+        try:
+            xs.screenshot(os.path.join(shots, "xvfb-charm-trip-reopen-failed.png"))
+        except Exception:  # noqa: BLE001
+            pass
+        raise
     finally:
         editor.kill()
         editor.wait()
@@ -205,11 +250,11 @@ def session(program, shots):
     wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         saved = os.path.join(root, "Charmed.kxpat")
-        make_and_save(program, root, shots, saved)
+        empty, spot = make_and_save(program, root, shots, saved)
         work = os.path.join(root, "check")
         os.makedirs(work)
         check_saved(saved, work)
-        check_reopened(program, root, shots, saved)
+        check_reopened(program, root, shots, saved, empty, spot)
         print("charms placed, saved and drawn again")
     finally:
         wm.terminate()
