@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""Charms made, placed, saved and reopened in the built editor under an X
+server (Xvfb) with a window manager (openbox).
+
+  xvfb_charm_round_trip.py PROGRAM SHOTS_DIR
+
+Starts the editor with an empty home, makes a new pattern (Ctrl+N, the
+dialog's defaults), then from Tools > Charms and buttons:
+  - "My charm...": a PNG (a blue disc on magenta) is chosen through the
+    designer's file dialog, the charm confirmed and placed with a click on
+    the left of the pattern's canvas;
+  - "My freehand charm...": a stroke is dragged, the charm confirmed and
+    placed with a click on the right of the canvas.
+File > Save as writes the pattern; the independent decoder reads the saved
+file: two placed objects, each a charm, one holding a picture. The editor
+starts again on the saved file; its pattern window must show the disc's blue
+where the picture charm lies and ink where the freehand charm lies.
+Screenshots go to SHOTS_DIR.
+
+Exits 77 when xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is missing
+(the caller skips). Runs itself again inside xvfb-run; the inner run has
+--inner first."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from collections import Counter
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import xvfb_charms as xc  # noqa: E402
+import xvfb_pattern_window as xpw  # noqa: E402
+import xvfb_session as xs  # noqa: E402
+import xvfb_stitching as st  # noqa: E402
+
+SKIP = 77
+TWIPS = 15
+BLUE = (30, 90, 220)
+
+
+def close_start_dialogs(main):
+    for w in [w for w in xc.ids_of_class() if w != main and xc.geometry(w)[3] > 80]:
+        xs.xdotool("windowactivate", "--sync", w)
+        xs.xdotool("key", "Escape")
+        time.sleep(0.5)
+    xs.xdotool("windowactivate", "--sync", main)
+    time.sleep(0.5)
+
+
+def clear_notes(shot):
+    """A notice or hint that came up is closed as a user does."""
+    xpw.dismiss_hint()
+    end = time.time() + 4
+    while time.time() < end:
+        notes = xs.visible("Please note this")
+        if notes:
+            time.sleep(1.0)
+            xs.screenshot_window(notes[0], shot)
+            xs.xdotool("windowactivate", "--sync", notes[0])
+            xs.xdotool("key", "Return")
+            xs.wait_for("the notice to close", lambda: not xs.visible("Please note this"), 15)
+            time.sleep(0.5)
+            return
+        time.sleep(0.3)
+
+
+def screen_picture():
+    dump = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, check=True).stdout
+    return st.xwd_to_png.read_xwd(dump)
+
+
+def changed_pixels(before, after, x0, y0, x1, y1):
+    """The pixels of the screen box that differ between two pictures of the
+    screen."""
+    (_, _, a), (_, _, b) = before, after
+    n = 0
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            if not near(a[y][3 * x:3 * x + 3], b[y][3 * x:3 * x + 3], 24):
+                n += 1
+    return n
+
+
+def region_colours(wid, fx0, fy0, fx1, fy1):
+    """The colours of the window's picture in the box given as fractions."""
+    w, h, rows = st.picture(wid)
+    seen = Counter()
+    for y in range(int(h * fy0), int(h * fy1)):
+        row = rows[y]
+        for x in range(int(w * fx0), int(w * fx1)):
+            seen[tuple(row[3 * x:3 * x + 3])] += 1
+    return seen
+
+
+def near(c, want, tol=40):
+    return all(abs(a - b) <= tol for a, b in zip(c, want))
+
+
+def place(window, fx, fy, shot):
+    x, y, w, h = xc.geometry(window)
+    px, py = x + int(w * fx), y + int(h * fy)
+    for d in (40, 20, 0):
+        xs.xdotool("mousemove", "--sync", str(px - d), str(py))
+        time.sleep(0.3)
+    xs.screenshot(shot)
+    xc.click(px, py)
+    time.sleep(1.0)
+    return px, py
+
+
+def make_and_save(program, root, shots, saved):
+    shot = lambda name: os.path.join(shots, "xvfb-charm-trip-" + name)  # noqa: E731
+    picture = os.path.join(root, "disc.png")
+    xc.write_png(picture, 160, 120, lambda x, y: BLUE if (x - 80) ** 2 + (y - 60) ** 2 < 50 ** 2
+                 else (255, 0, 255))
+    env, _ = xs.user_tree(root)
+    env["TMPDIR"] = os.path.join(root, "tmp")
+    os.makedirs(env["TMPDIR"], exist_ok=True)
+    log = open(os.path.join(root, "editor.log"), "wb")
+    editor = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=log)
+    try:
+        main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        time.sleep(2)
+        close_start_dialogs(main)
+        known = xc.ids_of_class()
+        xs.xdotool("key", "ctrl+n")
+        dialog = xs.wait_for("the new-pattern dialog", lambda: xs.visible("New pattern"), 60)[0]
+        time.sleep(1.0)
+        dx, dy, dw, dh = xc.geometry(dialog)
+        xc.click(dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10)
+        xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
+        xpw.new_window(known, "the pattern window", 30, 300)
+        time.sleep(1.5)
+        clear_notes(shot("notice.png"))
+        window = xs.wait_for("the pattern window", lambda: xs.visible("Untitled 1"), 30)[0]
+        empty = screen_picture()
+
+        xc.charm_item(main, 1, shots, "trip-picture")
+        designer = xs.wait_for("the charm designer", lambda: xs.visible("My charm"), 30)[0]
+        time.sleep(1.0)
+        gx, gy, gw, gh = xc.geometry(designer)
+        xc.click(gx + 180 // TWIPS + 75, gy + 4830 // TWIPS + 10)   # Select picture...
+        chooser = xs.wait_for("the file dialog", lambda: xs.visible("Choose your logo picture"), 30)[0]
+        time.sleep(0.8)
+        xs.xdotool("windowfocus", "--sync", chooser)
+        xs.xdotool("key", "ctrl+a")
+        xs.xdotool("type", "--delay", "20", picture)
+        xs.xdotool("key", "Return")
+        xs.wait_for("the file dialog to close", lambda: not xs.visible("Choose your logo picture"), 30)
+        time.sleep(1.5)
+        xs.screenshot_window(designer, shot("designer.png"))
+        xc.click(gx + (gw * TWIPS // 2 + 150) // TWIPS + 40, gy + (gh * TWIPS - 450) // TWIPS + 10)   # All right
+        xs.wait_for("the designer to close", lambda: not xs.visible("My charm"), 30)
+        time.sleep(1.0)
+        place(window, 0.3, 0.5, shot("picture-following.png"))
+        xs.screenshot(shot("picture-placed.png"))
+
+        xc.charm_item(main, 4, shots, "trip-freehand")
+        free = xs.wait_for("the freehand dialog", lambda: xs.visible("My freehand charm"), 30)[0]
+        time.sleep(1.0)
+        fx, fy, _, _ = xc.geometry(free)
+        xs.xdotool("mousemove", "--sync", str(fx + 150), str(fy + 200))
+        xs.xdotool("mousedown", "1")
+        for k in range(1, 31):
+            xs.xdotool("mousemove", "--sync", str(fx + 150 + 10 * k), str(fy + 200 + int(60 * (k / 30.0) ** 2)))
+            time.sleep(0.03)
+        xs.xdotool("mouseup", "1")
+        time.sleep(0.5)
+        xs.screenshot_window(free, shot("freehand-drawn.png"))
+        xc.click(fx + 8 + 600 + 17 + 10 + 50, fy + 552)   # All right
+        xs.wait_for("the freehand dialog to close", lambda: not xs.visible("My freehand charm"), 30)
+        time.sleep(1.0)
+        spot = place(window, 0.7, 0.5, shot("freehand-following.png"))
+        xs.screenshot(shot("both-placed.png"))
+
+        xpw.menu_pick(main, 19, 6, shot("file-menu.png"))
+        save = xs.wait_for("the save dialog", lambda: xs.visible("Save the pattern as"), 30)[0]
+        time.sleep(0.5)
+        xs.xdotool("windowfocus", "--sync", save)
+        xs.xdotool("key", "ctrl+a")
+        xs.xdotool("type", "--delay", "20", saved)
+        xs.xdotool("key", "Return")
+        xs.wait_for("the saved pattern", lambda: os.path.exists(saved), 60)
+        time.sleep(1.5)
+        return empty, spot
+    except BaseException:
+        try:
+            xs.screenshot(shot("failed.png"))
+        except Exception:  # noqa: BLE001
+            pass
+        raise
+    finally:
+        editor.kill()
+        editor.wait()
+
+
+def check_saved(saved, work):
+    content = st.content_of(saved, work)
+    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if out.returncode != 0:
+        raise SystemExit("the decoder refused the saved file: " + out.stderr)
+    d = json.loads(out.stdout)
+    charms = [b["Charm"] for b in d["Blocks"] if "Charm" in b]
+    if len(d["Blocks"]) != 2 or len(charms) != 2:
+        raise SystemExit("%d placed objects, %d charms saved, expected 2 charms" % (len(d["Blocks"]), len(charms)))
+    if not any(c["Picture"] for c in charms):
+        raise SystemExit("no saved charm holds a picture: %r" % [c["Name"] for c in charms])
+    print("saved: 2 charms %r" % [(c["Name"], bool(c["Picture"]), len(c["Elements"])) for c in charms])
+
+
+def check_reopened(program, root, shots, saved, empty, spot):
+    env, _ = xs.user_tree(os.path.join(root, "again"))
+    log = open(os.path.join(root, "editor2.log"), "wb")
+    editor = subprocess.Popen([program, saved], env=env, stdout=subprocess.DEVNULL, stderr=log)
+    try:
+        xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)
+        name = os.path.splitext(os.path.basename(saved))[0]
+        window = xs.wait_for("the pattern window",
+                             lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
+        time.sleep(2.5)
+        xs.screenshot(os.path.join(shots, "xvfb-charm-trip-reopened.png"))
+        left = region_colours(window, 0.05, 0.2, 0.5, 0.8)
+        blue = sum(n for c, n in left.items() if near(c, BLUE))
+        # Around the freehand charm's place: what differs from the empty canvas.
+        sx, sy = spot
+        ink = changed_pixels(empty, screen_picture(), sx - 80, sy - 30, sx + 80, sy + 30)
+        if blue < 50:
+            raise SystemExit("the reopened pattern shows no picture charm (%d blue pixels)" % blue)
+        if ink < 20:
+            raise SystemExit("the reopened pattern shows no freehand charm (%d inked pixels)" % ink)
+        print("reopened: %d blue pixels left, %d inked pixels right" % (blue, ink))
+    except BaseException:
+        try:
+            xs.screenshot(os.path.join(shots, "xvfb-charm-trip-reopen-failed.png"))
+        except Exception:  # noqa: BLE001
+            pass
+        raise
+    finally:
+        editor.kill()
+        editor.wait()
+
+
+def session(program, shots):
+    root = tempfile.mkdtemp(prefix="tm-xvfb-charm-trip-")
+    os.makedirs(shots, exist_ok=True)
+    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        saved = os.path.join(root, "Charmed.kxpat")
+        empty, spot = make_and_save(program, root, shots, saved)
+        work = os.path.join(root, "check")
+        os.makedirs(work)
+        check_saved(saved, work)
+        check_reopened(program, root, shots, saved, empty, spot)
+        print("charms placed, saved and drawn again")
+    finally:
+        wm.terminate()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    if sys.argv[1] == "--inner":
+        session(*sys.argv[2:4])
+        return
+    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox", "7zz")):
+        sys.exit(SKIP)
+    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
+    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+
+
+if __name__ == "__main__":
+    main()
