@@ -235,7 +235,11 @@ def hint_windows():
 
 def check_hint_on_screen(hint):
     """The grown balloon as the screen shows it: drawn as its own picture is
-    (its background and text), not a dark box."""
+    (its background and text), not a dark box. Only where the server keeps
+    its screen memory (run_inner): a grab of the root window may show a
+    freshly mapped balloon dark although the screen holds it drawn."""
+    if not xs.screen_memory_kept():
+        return
     x, y, w, h = geometry(hint)
     ww, wh, wrows = window_picture(hint)
     sw, sh, srows = xs.screen_picture()

@@ -79,6 +79,12 @@ def screenshot_window(window, path):
 FBDIR_ENV = "TM_XVFB_FBDIR"
 
 
+def screen_memory_kept():
+    """True where the server keeps its screen memory in a file (run_inner)."""
+    fbdir = os.environ.get(FBDIR_ENV, "")
+    return bool(fbdir) and os.path.exists(os.path.join(fbdir, "Xvfb_screen0"))
+
+
 def screen_picture():
     """Width, height and RGB rows of the screen as a monitor would show it.
 
