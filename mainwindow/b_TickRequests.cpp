@@ -11,7 +11,7 @@
 #include "mainwindow/b_PaletteCommands.h"
 #include "mainwindow/b_Pages.h"
 #include "mainwindow/b_Panels.h"
-#include "mainwindow/b_SpecialtyPanel.h"
+#include "mainwindow/b_StitchesPanel.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"

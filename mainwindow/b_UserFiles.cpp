@@ -16,7 +16,7 @@
 #include "core/c_Paths.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_Panels.h"
-#include "mainwindow/b_SpecialtyPanel.h"
+#include "mainwindow/b_StitchesPanel.h"
 #include "mainwindow/b_Startup.h"
 #include "mainwindow/b_TickRequests.h"
 #include "mainwindow/b_ToolPalette.h"

@@ -41,7 +41,7 @@
 #include "mainwindow/b_Download.h"
 #include "mainwindow/b_HandlerLinks.h"
 #include "mainwindow/b_LibraryPanel.h"
-#include "mainwindow/b_SpecialtyPanel.h"
+#include "mainwindow/b_StitchesPanel.h"
 #include "pattern/b_PatternLibrary.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_FontCommands.h"

@@ -2,7 +2,7 @@
 """The specialty stitches panel and an Options menu command of the built
 editor under a real X server (Xvfb).
 
-  xvfb_specialty.py run PROGRAM PATTERN STITCH SHOTS_DIR TITLE SKINS_DIR
+  xvfb_stitches_panel.py run PROGRAM PATTERN STITCH SHOTS_DIR TITLE SKINS_DIR
 
 starts the editor in a fresh user tree whose Stitches folder holds the
 stitch file STITCH (as "Mine.kxpat"), with PATTERN on its command line, and

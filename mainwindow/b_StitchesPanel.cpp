@@ -1,5 +1,5 @@
 // The specialty stitches panel of the main window.
-#include "mainwindow/b_SpecialtyPanel.h"
+#include "mainwindow/b_StitchesPanel.h"
 
 #include <algorithm>
 #include <array>

@@ -48,7 +48,7 @@ TEST_F(SpecialtyUnderX, ThePaletteOpensThePanelAndTheOptionsMenuSwitchesTheClock
     std::string out;
     const ProcessResult r = ProcessRun(
         "python3",
-        {std::string(TM_TEST_TOOLS) + "/xvfb_specialty.py", "run", program.toStdString(), path, stitch,
+        {std::string(TM_TEST_TOOLS) + "/xvfb_stitches_panel.py", "run", program.toStdString(), path, stitch,
          (build + QStringLiteral("/shots")).toStdString(), "Stitches", std::string(TM_SOURCE_DIR) + "/resources/Skins"},
         {}, 240000, &out);
     ASSERT_TRUE(r.started);

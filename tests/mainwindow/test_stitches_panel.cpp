@@ -17,7 +17,7 @@
 #include "core/b_Dialogs.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_SpecialtyPanel.h"
+#include "mainwindow/b_StitchesPanel.h"
 #include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_Skins.h"
