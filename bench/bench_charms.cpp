@@ -1,14 +1,14 @@
 // A full-HD view (1920 x 1080 pixels, 10-pixel cells) of a 500 x 500
-// pattern redrawn whole, without charms (Arg 0) and with 200 placed charms
-// of mixed kinds drawn over it as the redraw draws its placements (Arg 1:
-// charms outside the object table, every picture read from its file on each
-// drawing; Arg 2: the charms held by the object table, as placed charms are,
-// with "Bufferize charm pictures" on, so pictures stay in memory):
-// figures with pens and flood fills, text boxes with inline codes, number
-// labels and picture charms (colour styles, clipping, canvas texture,
-// transparency and shadow). The finished charm tiles are kept between
-// drawings: the first drawing of the view is reported on its own (firstMs),
-// the benchmark's time is a later drawing.
+// pattern redrawn whole, without charms (Arg 0) and with 200 charms placed
+// on the pattern, drawn by the redraw as it draws its placements, before it
+// shows the finished view (Arg 1: the charms' pictures read from their file
+// on each drawing; Arg 2: "Bufferize charm pictures" on, so their pictures
+// stay in the records of the object table): figures with pens and flood
+// fills, text boxes with inline codes, number labels and picture charms
+// (colour styles, clipping, canvas texture, transparency and shadow). Both
+// cases do the same redraw otherwise. The finished charm tiles are kept
+// between drawings: the first drawing of the view is reported on its own
+// (firstMs), the benchmark's time is a later drawing.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -44,6 +44,8 @@ constexpr int kCharmViewW = 1920;
 constexpr int kCharmViewH = 1080;
 constexpr int kCharmOrigin = 150;
 constexpr int kCharmCount = 200;
+// The charms take the object slots 1..kCharmCount; the pattern the next.
+constexpr int16_t kCharmPatternSlot = kCharmCount + 1;
 
 uint32_t CharmBenchRandom(uint32_t& seed) {
     seed = seed * 1103515245u + 12345u;
@@ -56,7 +58,7 @@ tme::c_Object& CharmBenchPattern() {
     o = std::make_unique<tme::c_Object>();
     o->Width = kCharmSide;
     o->Height = kCharmSide;
-    o->ObjectId = 1;
+    o->ObjectId = kCharmPatternSlot;
     o->Pens.resize(kCharmPens + 1);
     o->PenCount = kCharmPens;
     for (int p = 1; p <= kCharmPens; ++p) {
@@ -152,16 +154,44 @@ void BM_CharmView(benchmark::State& state) {
     }
 
     tme::c_Object& o = CharmBenchPattern();
+    // The placed charms, spread over the view: column and row of each.
+    std::vector<std::shared_ptr<tme::c_Object>> charms;
+    std::vector<std::pair<int16_t, int16_t>> at;
+    uint32_t seed = 99;
+    for (int i = 0; i < kCharmCount; ++i) {
+        charms.push_back(CharmBenchCharm(i, picture));
+        charms.back()->OwnerWindow = 1;
+        charms.back()->ObjectId = static_cast<int16_t>(i + 1);
+        at.emplace_back(static_cast<int16_t>(kCharmOrigin + 1 + CharmBenchRandom(seed) % 184),
+                        static_cast<int16_t>(kCharmOrigin + 1 + CharmBenchRandom(seed) % 100));
+    }
+    const bool withCharms = state.range(0) != 0;
+    const bool kept = state.range(0) == 2;
+
+    // The object table as the redraw reads it: the pattern, and the charms
+    // as charm objects (kind 1) of the top layer at their places.
     const tme::ObjectHostLinks savedHost = tme::ObjectHost;
-    tme::ObjectHost.ObjectAt = [&o](int16_t slot) { return slot == 1 ? &o : nullptr; };
-    tme::ObjectHost.RecordRead = [](int16_t slot, tme::ObjectTableRecord& out) {
+    tme::ObjectHost.ObjectAt = [&](int16_t slot) -> tme::c_Object* {
+        if (slot == kCharmPatternSlot) return &o;
+        return slot >= 1 && slot <= kCharmCount ? charms[static_cast<size_t>(slot - 1)].get() : nullptr;
+    };
+    tme::ObjectHost.RecordRead = [&](int16_t slot, tme::ObjectTableRecord& out) {
         out = tme::ObjectTableRecord{};
-        return slot == 1;
+        if (slot == kCharmPatternSlot) return true;
+        if (slot < 1 || slot > kCharmCount) return false;
+        const tme::c_Object& c = *charms[static_cast<size_t>(slot - 1)];
+        out.PosX = at[static_cast<size_t>(slot - 1)].first;
+        out.PosY = at[static_cast<size_t>(slot - 1)].second;
+        out.SizeW = c.Width;
+        out.SizeH = c.Height;
+        out.Kind = 1;
+        out.Layer = 0;
+        return true;
     };
     tme::WindowTableReset();
     tme::WindowSlot& w = tme::WindowTable[1];
     w.InUse = -1;
-    w.ObjIndex = 1;
+    w.ObjIndex = kCharmPatternSlot;
     w.ViewFirst = {kCharmOrigin, kCharmOrigin};
     w.ViewCount = {kCharmViewW / 10, kCharmViewH / 10};
     auto view = std::make_unique<tme::PictureBox>();
@@ -171,41 +201,29 @@ void BM_CharmView(benchmark::State& state) {
     o.ZoomX[0] = o.ZoomY[0] = kCharmZoom;
     o.ViewPicture[0] = view.get();
     o.DisplayPicture[0] = work.get();
+    o.CharmPlacements.assign(1, tme::CharmPlace{});
+    if (withCharms)
+        for (int i = 0; i < kCharmCount; ++i) {
+            const tme::c_Object& c = *charms[static_cast<size_t>(i)];
+            o.CharmPlacements.push_back(tme::CharmPlace{static_cast<int16_t>(i + 1), at[static_cast<size_t>(i)].first,
+                                                        at[static_cast<size_t>(i)].second, c.Width, c.Height, 0});
+        }
+    o.CharmPlaceCount = static_cast<int32_t>(o.CharmPlacements.size()) - 1;
 
-    // The placed charms, spread over the view: column and row of each.
-    std::vector<std::shared_ptr<tme::c_Object>> charms;
-    std::vector<std::pair<int16_t, int16_t>> at;
-    uint32_t seed = 99;
-    for (int i = 0; i < kCharmCount; ++i) {
-        charms.push_back(CharmBenchCharm(i, picture));
-        charms.back()->OwnerWindow = 1;
-        at.emplace_back(static_cast<int16_t>(kCharmOrigin + 1 + CharmBenchRandom(seed) % 184),
-                        static_cast<int16_t>(kCharmOrigin + 1 + CharmBenchRandom(seed) % 100));
-    }
-    const bool withCharms = state.range(0) != 0;
-    const bool kept = state.range(0) == 2;
     const int16_t savedBufferiz = tme::CfgBufferiz;
     if (kept) {
+        // The charms in the object table, whose records keep their pictures.
         tme::PatternReset(false);
         tme::ObjectTableReset();
         for (auto& c : charms) {
             const int16_t slot = tme::ObjectCreate(0, "Charm", -1, 0, 0, 0, 0, 0, 0);
             tme::ObjectTable[slot].Obj = c;
-            c->ObjectId = slot;
+            if (slot != c->ObjectId) state.SkipWithError("the object table gave the charms other slots");
         }
     }
     tme::CharmBufferizeSet(kept);
     tme::CharmTiles().Clear();
-    const auto drawView = [&] {
-        tme::Redraw(o, 0, 0);
-        if (withCharms) {
-            for (size_t i = 0; i < charms.size(); ++i) {
-                tme::DrawSurface* wp = work.get();
-                tme::DrawOverItems(*charms[i], static_cast<int32_t>(i + 1), *view, wp, -1, kCharmZoom, kCharmZoom,
-                                   at[i].first, at[i].second, o.ViewBackColor, o.ObjectBackColor);
-            }
-        }
-    };
+    const auto drawView = [&] { tme::Redraw(o, 0, 0); };
     try {
         // The first drawing draws every charm from its elements (and keeps
         // the finished tiles): timed on its own; the benchmark's time is a
@@ -229,6 +247,8 @@ void BM_CharmView(benchmark::State& state) {
     tme::CharmBufferizeSet(false);
     tme::CfgBufferiz = savedBufferiz;
     if (kept) tme::ObjectTableReset();
+    o.CharmPlacements.assign(1, tme::CharmPlace{});
+    o.CharmPlaceCount = 0;
     o.ViewPicture[0] = nullptr;
     o.DisplayPicture[0] = nullptr;
     o.OwnerWindow = 0;

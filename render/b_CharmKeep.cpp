@@ -1,14 +1,101 @@
 // The store of finished charm tiles.
 #include "render/b_CharmKeep.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace tme {
 
+size_t CharmTileRuns::Bytes() const {
+    return Runs.size() * sizeof(Run) + RowFirst.size() * sizeof(uint32_t) + Data.size() * sizeof(uint32_t);
+}
+
+CharmTileRuns CharmTileRunsOf(const QImage& mask, const QImage& colors) {
+    CharmTileRuns out;
+    if (mask.isNull() || mask.size() != colors.size() || mask.format() != QImage::Format_RGB32 ||
+        colors.format() != QImage::Format_RGB32)
+        return out;
+    const int w = mask.width(), h = mask.height();
+    out.Width = w;
+    out.Height = h;
+    out.RowFirst.reserve(static_cast<size_t>(h) + 1);
+    // 0: left alone, 1: covered (copied), 2: an edge pixel (blended).
+    const auto kindOf = [](uint32_t m, uint32_t c) {
+        m &= 0xFFFFFFu;
+        c &= 0xFFFFFFu;
+        if (m == 0u) return 1;
+        return m == 0xFFFFFFu && c == 0u ? 0 : 2;
+    };
+    for (int y = 0; y < h; ++y) {
+        out.RowFirst.push_back(static_cast<uint32_t>(out.Runs.size()));
+        const uint32_t* m = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
+        const uint32_t* c = reinterpret_cast<const uint32_t*>(colors.constScanLine(y));
+        int x = 0;
+        while (x < w) {
+            const int kind = kindOf(m[x], c[x]);
+            int end = x + 1;
+            while (end < w && kindOf(m[end], c[end]) == kind) ++end;
+            if (kind != 0) {
+                CharmTileRuns::Run run;
+                run.X = x;
+                run.Len = end - x;
+                run.Blend = kind == 2;
+                run.Offset = static_cast<uint32_t>(out.Data.size());
+                for (int i = x; i < end; ++i) {
+                    if (kind == 1) {
+                        out.Data.push_back(c[i] | 0xFF000000u);
+                    } else {
+                        out.Data.push_back(m[i]);
+                        out.Data.push_back(c[i]);
+                    }
+                }
+                out.Runs.push_back(run);
+            }
+            x = end;
+        }
+    }
+    out.RowFirst.push_back(static_cast<uint32_t>(out.Runs.size()));
+    out.Runs.shrink_to_fit();
+    out.Data.shrink_to_fit();
+    return out;
+}
+
+bool CharmTileRunsLay(QImage& view, int32_t x, int32_t y, int32_t w, int32_t h, const CharmTileRuns& runs) {
+    if (view.isNull() || view.format() != QImage::Format_RGB32 ||
+        runs.RowFirst.size() != static_cast<size_t>(runs.Height) + 1)
+        return false;
+    const int64_t ox0 = std::max<int64_t>(0, -static_cast<int64_t>(x));
+    const int64_t oy0 = std::max<int64_t>(0, -static_cast<int64_t>(y));
+    const int64_t ox1 = std::min<int64_t>({w, static_cast<int64_t>(view.width()) - x, runs.Width});
+    const int64_t oy1 = std::min<int64_t>({h, static_cast<int64_t>(view.height()) - y, runs.Height});
+    if (ox0 >= ox1 || oy0 >= oy1) return true;
+    uchar* const base = view.bits();
+    const qsizetype stride = view.bytesPerLine();
+    const uint32_t* const data = runs.Data.data();
+    for (int64_t k = oy0; k < oy1; ++k) {
+        uint32_t* const row = reinterpret_cast<uint32_t*>(base + stride * (y + k));
+        const uint32_t first = runs.RowFirst[static_cast<size_t>(k)], last = runs.RowFirst[static_cast<size_t>(k) + 1];
+        for (uint32_t i = first; i < last; ++i) {
+            const CharmTileRuns::Run& run = runs.Runs[i];
+            const int64_t a = std::max<int64_t>(run.X, ox0), b = std::min<int64_t>(int64_t(run.X) + run.Len, ox1);
+            if (a >= b) continue;
+            uint32_t* d = row + (x + a);
+            const size_t skip = static_cast<size_t>(a - run.X), n = static_cast<size_t>(b - a);
+            if (!run.Blend) {
+                std::memcpy(d, data + run.Offset + skip, n * sizeof(uint32_t));
+            } else {
+                const uint32_t* p = data + run.Offset + 2 * skip;
+                for (size_t j = 0; j < n; ++j) d[j] = (p[2 * j] & d[j]) | p[2 * j + 1] | 0xFF000000u;
+            }
+        }
+    }
+    return true;
+}
+
 size_t CharmKeptTile::Bytes() const {
     return static_cast<size_t>(Mask.sizeInBytes()) + static_cast<size_t>(Colors.sizeInBytes()) +
-           static_cast<size_t>(Shadowed.sizeInBytes()) + Covered.size() +
-           Spans.size() * sizeof(std::pair<int32_t, int32_t>) + sizeof(CharmKeptTile);
+           static_cast<size_t>(Shadowed.sizeInBytes()) + Covered.size() + Runs.Bytes() + sizeof(CharmKeptTile);
 }
 
 CharmKeptTile* CharmTileStore::Find(const std::string& key) {

@@ -26,14 +26,47 @@
 
 namespace tme {
 
+// A finished tile as it is laid over the view: per row, the runs of the
+// columns that change what lies under them. The pixels the tile covers
+// (mask black) become the tile's colour, whole runs of them at once; the
+// edge pixels (mask neither black nor white, or colours over a white mask)
+// are mask AND view OR colour; pixels left alone (mask white, colours
+// black) are in no run. Laid over a 32-bit view this gives the pixels the
+// mask and the colour picture give laid one after the other.
+struct CharmTileRuns {
+    struct Run {
+        int32_t X = 0;         // first column
+        int32_t Len = 0;       // columns
+        bool Blend = false;    // edge pixels: Data holds mask, colour pairs
+        uint32_t Offset = 0;   // into Data
+    };
+    std::vector<Run> Runs;
+    std::vector<uint32_t> RowFirst;   // per row its first run; Height + 1 entries
+    std::vector<uint32_t> Data;       // finished colours (0xFFRRGGBB) of copied runs, pairs of blended ones
+    int32_t Width = 0;
+    int32_t Height = 0;
+
+    bool Empty() const { return RowFirst.empty(); }
+    size_t Bytes() const;
+};
+
+// The runs of a tile's mask and colour picture (two alike 32-bit colour
+// pictures); empty for other pictures.
+CharmTileRuns CharmTileRunsOf(const QImage& mask, const QImage& colors);
+
+// Lays the tile's runs over the 32-bit colour view at (x, y), no more than
+// w x h pixels of it, clipped to the view; false (nothing laid) for a view
+// of another format.
+bool CharmTileRunsLay(QImage& view, int32_t x, int32_t y, int32_t w, int32_t h, const CharmTileRuns& runs);
+
 struct CharmKeptTile {
     QImage Mask;                   // white, covered pixels black (after smoothing and outline)
     QImage Colors;                 // black, covered pixels in colour
     QImage Shadowed;               // the shadow picture (greys) when the tile has a shadow
     std::vector<uint8_t> Covered;  // the tile's bytes of the object's pixel mask, row by row
-    // Per row of the tile, the columns [first, last) outside which laying it
-    // changes nothing (mask white, colours black); empty when not known.
-    std::vector<std::pair<int32_t, int32_t>> Spans;
+    // The tile as it is laid (empty when its pictures are not two alike
+    // 32-bit colour pictures).
+    CharmTileRuns Runs;
     int32_t Width = 0;             // pixels (of Covered)
     int32_t Height = 0;
     int16_t Transparency = 0;      // of the last picture element

@@ -25,6 +25,7 @@
 #include "render/b_CharmDraw.h"
 #include "render/b_CharmKeep.h"
 #include "render/b_Overlay.h"
+#include "render/b_PictureEffects.h"
 #include "render/b_Tiles.h"
 #include "render/b_ViewContext.h"
 #include "render/b_WorkPictures.h"
@@ -198,55 +199,6 @@ void CharmTileFinishPicture(CharmPass& pass, const CharmTilePlace& at, std::vect
 
 // What is done with the finished tile on every drawing: transparency over
 // the view, composition, shadow, buffers released.
-// The rows of a tile's two pictures reduced to the columns that change what
-// lies under them (mask not white or colours not black); empty for pictures
-// other than two alike 32-bit colour pictures.
-std::vector<std::pair<int32_t, int32_t>> CharmTileSpans(const QImage& mask, const QImage& colors) {
-    std::vector<std::pair<int32_t, int32_t>> spans;
-    if (mask.isNull() || mask.size() != colors.size() || mask.format() != QImage::Format_RGB32 ||
-        colors.format() != QImage::Format_RGB32)
-        return spans;
-    const int w = mask.width();
-    spans.resize(static_cast<size_t>(mask.height()));
-    for (int y = 0; y < mask.height(); ++y) {
-        const uint32_t* m = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
-        const uint32_t* c = reinterpret_cast<const uint32_t*>(colors.constScanLine(y));
-        const auto inert = [&](int x) { return (m[x] & 0xFFFFFFu) == 0xFFFFFFu && (c[x] & 0xFFFFFFu) == 0u; };
-        int a = 0, b = w;
-        while (a < b && inert(a)) ++a;
-        while (b > a && inert(b - 1)) --b;
-        spans[static_cast<size_t>(y)] = {a, b};
-    }
-    return spans;
-}
-
-// BitBltMaskThenPaint of a kept tile from (0, 0), only over its spans: the
-// pixels outside them would come out as they were.
-bool CharmComposeSpans(DrawSurface& canvas, int32_t x, int32_t y, int32_t w, int32_t h, const QImage& mask,
-                       const QImage& colors, const std::vector<std::pair<int32_t, int32_t>>& spans) {
-    QImage& d = canvas.ImageRef();
-    if (d.isNull() || d.format() != QImage::Format_RGB32 || &d == &mask || &d == &colors || w <= 0 || h <= 0 ||
-        static_cast<int>(spans.size()) != mask.height() || mask.size() != colors.size() ||
-        mask.format() != QImage::Format_RGB32 || colors.format() != QImage::Format_RGB32)
-        return false;
-    const int ox0 = std::max({0, -x}), oy0 = std::max({0, -y});
-    const int ox1 = std::min({w, d.width() - x, mask.width()}), oy1 = std::min({h, d.height() - y, mask.height()});
-    if (ox0 >= ox1 || oy0 >= oy1) return true;
-    uchar* const dbase = d.bits();
-    const qsizetype ds = d.bytesPerLine();
-    for (int k = oy0; k < oy1; ++k) {
-        const auto [s0, s1] = spans[static_cast<size_t>(k)];
-        const int a = std::max(ox0, s0), b = std::min(ox1, s1);
-        if (a >= b) continue;
-        const uint32_t* mp = reinterpret_cast<const uint32_t*>(mask.constScanLine(k));
-        const uint32_t* cp = reinterpret_cast<const uint32_t*>(colors.constScanLine(k));
-        uint32_t* dp = reinterpret_cast<uint32_t*>(dbase + ds * (y + k)) + x;
-        for (int i = a; i < b; ++i) dp[i] = (mp[i] & dp[i]) | cp[i] | 0xFF000000u;
-    }
-    canvas.Refresh();
-    return true;
-}
-
 void CharmTileCompose(CharmPass& pass, const CharmTilePlace& at, const QImage* keptShadow = nullptr,
                       QImage* builtShadow = nullptr, const CharmKeptTile* kept = nullptr) {
     DrawSurface& mask = *pass.Mask;
@@ -263,10 +215,12 @@ void CharmTileCompose(CharmPass& pass, const CharmTilePlace& at, const QImage* k
         CharmShadeEdges(canvas, mask, colors, CInt(x0), CInt(y0), CLng(TilesX[0][0]), CLng(TilesY[0][0]), at.StartX,
                         at.StartY, static_cast<int16_t>(t - 4));
     }
-    // 7. Composition (a kept tile left as it was kept: over its spans only).
-    const bool asKept = kept != nullptr && !kept->Spans.empty() && mask.Image().constBits() == kept->Mask.constBits() &&
+    // 7. Composition (a kept tile left as it was kept: laid by its runs).
+    const bool asKept = kept != nullptr && !kept->Runs.Empty() && mask.Image().constBits() == kept->Mask.constBits() &&
                         colors.Image().constBits() == kept->Colors.constBits();
-    if (!asKept || !CharmComposeSpans(canvas, x0, y0, tw, th, kept->Mask, kept->Colors, kept->Spans))
+    if (asKept && CharmTileRunsLay(canvas.ImageRef(), x0, y0, tw, th, kept->Runs))
+        canvas.Refresh();
+    else
         BitBltMaskThenPaint(canvas.hDC(), x0, y0, tw, th, mask.hDC(), colors.hDC(), 0, 0);
     // 8. Shadow.
     if (pass.Shadow >= 1 && pass.Shadow <= 3) {
@@ -471,6 +425,90 @@ bool CharmKeptTileTake(CharmPass& pass, const CharmKeptTile& kept, const CharmTi
     return true;
 }
 
+// Whether the screen's twips per pixel are whole numbers: a size in pixels
+// then goes to twips and back unchanged.
+bool CharmWholeTwipsPerPixel() {
+    return TwipsPerPixelX >= 1.0f && TwipsPerPixelY >= 1.0f && TwipsPerPixelX == std::nearbyint(TwipsPerPixelX) &&
+           TwipsPerPixelY == std::nearbyint(TwipsPerPixelY);
+}
+
+// A tile buffer with the settings CharmBufferPrepare gives it, but not
+// sized to the tile: a kept tile laid from its runs needs no pixels in it
+// (the tile's drawing ends with the buffer cleared in either case).
+void CharmBufferReady(DrawSurface& buf, Color back, int16_t& savedWidth, int16_t& savedStyle) {
+    buf.SetScaleMode(vbTwips);
+    buf.ClearPicture();
+    buf.SetBackColor(back);
+    buf.Cls();
+    buf.SetFillStyle(vbFSTransparent);
+    if (SetStretchBltMode(buf.hDC(), HALFTONE) == 0) SetStretchBltMode(buf.hDC(), COLORONCOLOR);
+    savedWidth = buf.DrawWidth();
+    savedStyle = buf.DrawStyle();
+}
+
+// Whether a kept tile is laid straight from its runs onto the canvas: no
+// transparency that mixes it with the view, a shadow only with its kept
+// shadow picture, and a 32-bit colour canvas.
+bool CharmKeptTileLaysDirect(const CharmKeptTile& kept, const DrawSurface& canvas) {
+    if (kept.Runs.Empty() || (kept.Transparency >= 1 && kept.Transparency <= 6)) return false;
+    if (kept.Shadow >= 1 && kept.Shadow <= 3 && kept.Shadowed.format() != QImage::Format_RGB32) return false;
+    return canvas.Image().format() == QImage::Format_RGB32;
+}
+
+// The work pictures as a kept shadow laid through them leaves them
+// (CharmShadowTake, then CharmShadowApply): both transfer pictures cleared.
+void CharmShadowSettle() {
+    DrawSurface& A = WorkPicture(WorkPictureKind::XFerPI, 1);
+    DrawSurface& B = WorkPicture(WorkPictureKind::XFerPI, 0);
+    A.SetScaleMode(vbTwips);
+    B.SetScaleMode(vbTwips);
+    B.ClearPicture();
+    B.SetBackColor(Color(0xFFFFFF));
+    PictureClear(B);
+    A.ClearPicture();
+    A.SetBackColor(Color(0xFFFFFF));
+    PictureClear(A);
+}
+
+// A kept tile laid from its runs (CharmKeptTileLaysDirect): what taking it
+// into the buffers and composing it gives, without copying it through them.
+// The buffers were made ready by CharmBufferReady.
+void CharmKeptTileLay(CharmPass& pass, const CharmKeptTile& kept, const CharmTilePlace& at) {
+    DrawSurface& mask = *pass.Mask;
+    DrawSurface& colors = *pass.Colors;
+    DrawSurface& canvas = *pass.Canvas;
+    c_Object& o = *pass.Obj;
+    if (kept.SetsText && o.CharmText.empty()) o.CharmText = LangText(0x360C);
+    if (kept.SetsPicDpi) o.PicDpi = kept.PicDpi;
+    mask.SetForeColor(kept.MaskFore);
+    mask.SetFillColor(kept.MaskFill);
+    colors.SetForeColor(kept.ColorsFore);
+    colors.SetFillColor(kept.ColorsFill);
+    mask.SetDrawWidth(pass.SavedWidth[0]);
+    mask.SetDrawStyle(pass.SavedStyle[0]);
+    colors.SetDrawWidth(pass.SavedWidth[1]);
+    colors.SetDrawStyle(pass.SavedStyle[1]);
+    CharmPixelMaskRecord(o.PixelMask, kept.Covered, kept.Width, kept.Height, at.StartX, at.StartY);
+    pass.Transparency = kept.Transparency;
+    pass.Shadow = kept.Shadow;
+    CharmTileRunsLay(canvas.ImageRef(), at.X0, at.Y0, at.Tw, at.Th, kept.Runs);
+    if (pass.Shadow >= 1 && pass.Shadow <= 3) {
+        // The view under the shadow darkened in place; with twips per pixel
+        // that are not whole the transfer pictures' sizes may differ from
+        // the shadow's, so it goes through them as it was built.
+        if (CharmWholeTwipsPerPixel() &&
+            PictureScaleLumaOnto(canvas.ImageRef(), at.X0, at.Y0, kept.Shadowed, pass.Shadow)) {
+            CharmShadowSettle();
+        } else {
+            CharmShadowTake(kept.Shadowed);
+            CharmShadowApply(pass, at.X0, at.Y0);
+        }
+    }
+    canvas.Refresh();
+    PictureClear(mask);
+    PictureClear(colors);
+}
+
 } // namespace
 
 void CharmElementSetUp(CharmPass& pass, const CharmElement& e) {
@@ -578,10 +616,6 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
             pass.TileH = TilesY[ty][0];
             pass.OriginX = TilesX[tx][1];
             pass.OriginY = TilesY[ty][1];
-            CharmBufferPrepare(*pass.Mask, Color(0xFFFFFF), pass.TileW, pass.TileH, pass.SavedWidth[0],
-                               pass.SavedStyle[0]);
-            CharmBufferPrepare(*pass.Colors, Color(0), pass.TileW, pass.TileH, pass.SavedWidth[1],
-                               pass.SavedStyle[1]);
             pass.MmUnit = static_cast<float>(object.FabricX) * frame.CellW / kCharmTileMmPerInch;
             const int64_t cellPx = IntDiv(frame.CellW, tpx) - 1;
             pass.BevelWidth = static_cast<int16_t>(ClampValue<int64_t>(cellPx, 1, 7));
@@ -591,21 +625,38 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
                 keep = CharmKeyOfDrawing(object, frame, drawingKey);
                 keyMade = true;
             }
+            CharmTileStore& store = CharmTiles();
+            std::string key;
+            CharmKeptTile* kept = nullptr;
+            if (keep) {
+                key = drawingKey;
+                CharmKeyPut(key, tx);
+                CharmKeyPut(key, ty);
+                CharmKeyPut(key, TilesX[tx]);
+                CharmKeyPut(key, TilesY[ty]);
+                CharmKeyPut(key, pass.MmUnit);
+                CharmKeyPut(key, pass.BevelWidth);
+                kept = store.Find(key);
+            }
+            // A kept tile laid straight from its runs.
+            if (kept != nullptr && CharmKeptTileLaysDirect(*kept, canvas)) {
+                CharmBufferReady(*pass.Mask, Color(0xFFFFFF), pass.SavedWidth[0], pass.SavedStyle[0]);
+                CharmBufferReady(*pass.Colors, Color(0), pass.SavedWidth[1], pass.SavedStyle[1]);
+                ++store.Hits;
+                CharmKeptTileLay(pass, *kept, at);
+                continue;
+            }
+            CharmBufferPrepare(*pass.Mask, Color(0xFFFFFF), pass.TileW, pass.TileH, pass.SavedWidth[0],
+                               pass.SavedStyle[0]);
+            CharmBufferPrepare(*pass.Colors, Color(0), pass.TileW, pass.TileH, pass.SavedWidth[1],
+                               pass.SavedStyle[1]);
             if (!keep) {
                 CharmTileWalk(pass);
                 CharmTileFinishPicture(pass, at, nullptr);
                 CharmTileCompose(pass, at);
                 continue;
             }
-            std::string key = drawingKey;
-            CharmKeyPut(key, tx);
-            CharmKeyPut(key, ty);
-            CharmKeyPut(key, TilesX[tx]);
-            CharmKeyPut(key, TilesY[ty]);
-            CharmKeyPut(key, pass.MmUnit);
-            CharmKeyPut(key, pass.BevelWidth);
-            CharmTileStore& store = CharmTiles();
-            if (CharmKeptTile* kept = store.Find(key); kept != nullptr && CharmKeptTileTake(pass, *kept, at)) {
+            if (kept != nullptr && CharmKeptTileTake(pass, *kept, at)) {
                 ++store.Hits;
                 CharmTileCompose(pass, at, &kept->Shadowed, kept->Shadowed.isNull() ? &kept->Shadowed : nullptr,
                                  kept);
@@ -630,7 +681,7 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
             if (pass.Keepable) {
                 tile.Mask = pass.Mask->Image().copy();
                 tile.Colors = pass.Colors->Image().copy();
-                tile.Spans = CharmTileSpans(tile.Mask, tile.Colors);
+                tile.Runs = CharmTileRunsOf(tile.Mask, tile.Colors);
                 tile.Transparency = pass.Transparency;
                 tile.Shadow = pass.Shadow;
                 QImage shadow;

@@ -22,6 +22,8 @@
 #include "platform/Color.h"
 #include "render/b_Bitmaps.h"
 
+class QImage;
+
 namespace tme {
 
 class DrawSurface;
@@ -242,6 +244,12 @@ void PictureCrossFade(const std::string& firstFile, const std::string& secondFil
 // step 8, other: 1..254), by 0 when it is not; the chroma is kept. A mask
 // smaller than the target is ErrSubscript.
 void PictureScaleLuma(DrawSurface& target, const DrawSurface& mask, int16_t bandSet);
+// The same scaling done in place on the part of a 32-bit colour view that a
+// mask (a 32-bit colour picture) laid at (x0, y0) covers, clipped to the
+// view; the covered pixels the mask leaves (255) are only made opaque, as a
+// copy through a picture and back makes them. False (nothing done) for
+// pictures of another format.
+bool PictureScaleLumaOnto(QImage& view, int32_t x0, int32_t y0, const QImage& mask, int16_t bandSet);
 
 // Multiplies the saturation of every pixel (hue and lightness kept; 1 or
 // more counts as 1).

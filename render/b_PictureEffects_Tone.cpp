@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QImage>
+
 #include "core/b_Colors.h"
 #include "platform/PictureBox.h"
 #include "render/b_Bitmaps.h"
@@ -134,47 +136,98 @@ void PictureBrighten(DrawSurface& box, const PixelMaskGrid& mask, bool brighten,
 // ---------------------------------------------------------------------------
 // Tone adjustments and colour count
 
+namespace {
+
+// The luma scaling of one pixel by a grey of the mask (the red byte of a
+// mask pixel other than 255): the result of the last pixel is kept, as
+// neighbouring pixels are often alike.
+class LumaScaler {
+public:
+    explicit LumaScaler(int16_t bandSet) {
+        auto band = [&](int from, int to, int step) {
+            for (int v = from; v <= to; v += step) k_[v] = static_cast<float>(v / 255.0);
+        };
+        switch (bandSet) {
+        case 1: band(128, 224, 16); break;
+        case 2: band(120, 240, 12); break;
+        case 3: band(128, 240, 8); break;
+        default: band(1, 254, 1); break;
+        }
+    }
+    // level 0..254; red, green and blue 0..255: the scaled colour.
+    Color Scale(int level, uint8_t red, uint8_t green, uint8_t blue) {
+        const uint32_t in = (static_cast<uint32_t>(level) << 24) | (static_cast<uint32_t>(red) << 16) |
+                            (static_cast<uint32_t>(green) << 8) | blue;
+        if (in != lastIn_) {
+            const double R = red, G = green, B = blue;
+            const int16_t Y = CInt((0.587 * G + 0.299 * R + 0.114 * B) * static_cast<double>(k_[level]));
+            const int16_t Cb = CInt(-0.168736 * R - 0.331264 * G + 0.5 * B + 128.0);
+            const int16_t Cr = CInt(0.5 * R - 0.418688 * G - 0.081312 * B + 128.0);
+            lastOut_ = ColorFromYCbCr(Y, Cb, Cr, 0);
+            lastIn_ = in;
+        }
+        return lastOut_;
+    }
+
+private:
+    float k_[256] = {};
+    uint32_t lastIn_ = 0xFFFFFFFFu;
+    Color lastOut_{0};
+};
+
+} // namespace
+
 void PictureScaleLuma(DrawSurface& target, const DrawSurface& mask, int16_t bandSet) {
     RgbQuadArray m, t;
     int16_t wm = 0, hm = 0, w = 0, h = 0;
     PictureGetRgbQuads(mask, m, wm, hm, true);
     const DibHeader hd = PictureGetRgbQuads(target, t, w, h, true);
     if (wm < w || hm < h) RaiseError(ErrSubscript, "subscript out of range");
-    float k[256] = {};
-    auto band = [&](int from, int to, int step) {
-        for (int v = from; v <= to; v += step) k[v] = static_cast<float>(v / 255.0);
-    };
-    switch (bandSet) {
-    case 1: band(128, 224, 16); break;
-    case 2: band(120, 240, 12); break;
-    case 3: band(128, 240, 8); break;
-    default: band(1, 254, 1); break;
-    }
-    // Neighbouring pixels are often alike: the last pixel's result is kept.
-    uint32_t lastIn = 0xFFFFFFFFu;
-    Color lastOut(0);
+    LumaScaler scaler(bandSet);
     for (int y = 1; y <= h; ++y) {
         const RGBQUAD* mr = m.Row(y);
         RGBQUAD* tr = t.Row(y);
         for (int x = 0; x < w; ++x) {
             const int level = mr[x].rgbRed;
             if (level == 255) continue;
-            const uint32_t in = (static_cast<uint32_t>(level) << 24) | (static_cast<uint32_t>(tr[x].rgbRed) << 16) |
-                                (static_cast<uint32_t>(tr[x].rgbGreen) << 8) | tr[x].rgbBlue;
-            if (in != lastIn) {
-                const double R = tr[x].rgbRed, G = tr[x].rgbGreen, B = tr[x].rgbBlue;
-                const int16_t Y = CInt((0.587 * G + 0.299 * R + 0.114 * B) * static_cast<double>(k[level]));
-                const int16_t Cb = CInt(-0.168736 * R - 0.331264 * G + 0.5 * B + 128.0);
-                const int16_t Cr = CInt(0.5 * R - 0.418688 * G - 0.081312 * B + 128.0);
-                lastOut = ColorFromYCbCr(Y, Cb, Cr, 0);
-                lastIn = in;
-            }
-            tr[x].rgbRed = lastOut.Red();
-            tr[x].rgbGreen = lastOut.Green();
-            tr[x].rgbBlue = lastOut.Blue();
+            const Color out = scaler.Scale(level, tr[x].rgbRed, tr[x].rgbGreen, tr[x].rgbBlue);
+            tr[x].rgbRed = out.Red();
+            tr[x].rgbGreen = out.Green();
+            tr[x].rgbBlue = out.Blue();
         }
     }
     PictureWriteBack(target, t, hd);
+}
+
+bool PictureScaleLumaOnto(QImage& view, int32_t x0, int32_t y0, const QImage& mask, int16_t bandSet) {
+    if (view.isNull() || view.format() != QImage::Format_RGB32 || mask.isNull() ||
+        mask.format() != QImage::Format_RGB32)
+        return false;
+    const int64_t ox0 = std::max<int64_t>(0, -static_cast<int64_t>(x0));
+    const int64_t oy0 = std::max<int64_t>(0, -static_cast<int64_t>(y0));
+    const int64_t ox1 = std::min<int64_t>(mask.width(), static_cast<int64_t>(view.width()) - x0);
+    const int64_t oy1 = std::min<int64_t>(mask.height(), static_cast<int64_t>(view.height()) - y0);
+    if (ox0 >= ox1 || oy0 >= oy1) return true;
+    LumaScaler scaler(bandSet);
+    uchar* const base = view.bits();
+    const qsizetype stride = view.bytesPerLine();
+    for (int64_t y = oy0; y < oy1; ++y) {
+        const uint32_t* mr = reinterpret_cast<const uint32_t*>(mask.constScanLine(static_cast<int>(y)));
+        uint32_t* vr = reinterpret_cast<uint32_t*>(base + stride * (y0 + y)) + x0;
+        for (int64_t x = ox0; x < ox1; ++x) {
+            const uint32_t v = vr[x];
+            const int level = static_cast<int>((mr[x] >> 16) & 0xFFu);
+            if (level == 255) {
+                vr[x] = v | 0xFF000000u;
+                continue;
+            }
+            const Color out = scaler.Scale(level, static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                                           static_cast<uint8_t>(v));
+            vr[x] = 0xFF000000u | (static_cast<uint32_t>(out.Red()) << 16) |
+                    (static_cast<uint32_t>(out.Green()) << 8) | out.Blue();
+        }
+    }
+    return true;
 }
 
 void PictureScaleSaturation(DrawSurface& picture, float factor) {
