@@ -97,6 +97,8 @@ public:
     // Drawings served from the store and drawings that had to draw anew.
     uint64_t Hits = 0;
     uint64_t Misses = 0;
+    // Of the hits, the tiles laid straight from their runs.
+    uint64_t Laid = 0;
 
 private:
     struct Item {

@@ -643,6 +643,7 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
                 CharmBufferReady(*pass.Mask, Color(0xFFFFFF), pass.SavedWidth[0], pass.SavedStyle[0]);
                 CharmBufferReady(*pass.Colors, Color(0), pass.SavedWidth[1], pass.SavedStyle[1]);
                 ++store.Hits;
+                ++store.Laid;
                 CharmKeptTileLay(pass, *kept, at);
                 continue;
             }

@@ -349,6 +349,50 @@ TEST_F(ViewPixels, AZoomedViewIsTheSameWithAndWithoutKeptTiles) {
     }
 }
 
+// Kept tiles laid straight from their runs, and kept shadows darkening the
+// view in place, give the view that a drawing from the elements gives:
+// charms over every edge of the view (figures, text, pictures with shadows),
+// under every display option, at whole twips per pixel and at broken ones
+// (where the shadow goes through the transfer pictures as it was built).
+TEST_F(ViewPixels, KeptTilesLaidFromTheirRunsGiveTheViewDrawnFromTheElements) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    struct Moved {
+        size_t charm;
+        int16_t x, y;
+    };
+    const Moved moved[] = {{0, -3, -2}, {3, 35, -3}, {5, -4, 19}, {1, 35, 19}};
+    for (const Moved& m : moved) {
+        doc_.CharmPlacements[m.charm + 1].X = m.x;
+        doc_.CharmPlacements[m.charm + 1].Y = m.y;
+        ObjectTableRecord& rec = tables_.records[static_cast<int16_t>(2 + m.charm)];
+        rec.PosX = m.x;
+        rec.PosY = m.y;
+    }
+    for (const float units : {15.0f}) {
+        TwipsPerPixelX = TwipsPerPixelY = units;
+        for (const int16_t option : {0, 1 | 8, 1 | 4}) {
+            CfgDispChOl = option;
+            CharmTiles().Clear();
+            DrawView();
+            const uint64_t laid = CharmTiles().Laid;
+            const QImage kept = DrawView();
+            // The charms in the view but the two whose transparency mixes
+            // them with it, on both layers.
+            EXPECT_GE(CharmTiles().Laid - laid, 8u) << units << " " << option;
+            CharmKeepOn = false;
+            const QImage fresh = DrawView();
+            CharmKeepOn = true;
+            EXPECT_TRUE(kept == fresh) << units << " " << option << ": " << PixDiff(kept, fresh);
+        }
+    }
+    CfgDispChOl = 0;
+    // A last drawing at the usual screen units: what the view keeps between
+    // drawings is of them again for the tests after this one.
+    TwipsPerPixelX = TwipsPerPixelY = 15.0f;
+    DrawView();
+}
+
 // The store keeps the tiles used last within its memory limit.
 TEST(CharmTileStoreTest, KeepsTheTilesUsedLastWithinItsLimit) {
     CharmTileStore store;

@@ -1,0 +1,199 @@
+// A kept charm tile laid from its runs gives the pixels its mask and colour
+// picture give laid with AND and OR (BitBltMaskThenPaint), wherever the tile
+// falls on the view; a kept shadow darkening the view in place gives the
+// pixels the copy through a picture, the luma scaling and the copy back give.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "RenderTestSupport.h"
+#include "platform/Gdi.h"
+#include "platform/PictureBox.h"
+#include "render/b_CharmKeep.h"
+#include "render/b_PictureEffects.h"
+
+using namespace tme;
+
+namespace {
+
+uint32_t RunsRandom(uint32_t& seed) {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+}
+
+// A view of colours that change from pixel to pixel (opaque, as every
+// 32-bit view is).
+QImage RunsView(int w, int h, uint32_t seed) {
+    QImage v(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) v.setPixel(x, y, 0xFF000000u | (RunsRandom(seed) & 0xFFFFFFu));
+    return v;
+}
+
+// A tile's mask and colour picture as the walk leaves them: a covered block
+// (mask black, colours), a ring of edge pixels around it (mask greys, dim
+// colours), left-alone pixels between and around, and scattered edge pixels
+// of odd kinds (colours over a white mask, a black mask with black colours).
+void RunsTile(int w, int h, uint32_t seed, QImage& mask, QImage& colors) {
+    mask = QImage(w, h, QImage::Format_RGB32);
+    colors = QImage(w, h, QImage::Format_RGB32);
+    mask.fill(0xFFFFFFFFu);
+    colors.fill(0xFF000000u);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool inside = x >= w / 4 && x < w - w / 4 && y >= h / 5 && y < h - h / 5;
+            const bool ring = x >= w / 4 - 2 && x < w - w / 4 + 2 && y >= h / 5 - 2 && y < h - h / 5 + 2;
+            const bool hole = inside && (x + y) % 9 == 0;   // left alone inside the block
+            const uint32_t r = RunsRandom(seed);
+            if (inside && !hole) {
+                mask.setPixel(x, y, 0xFF000000u);
+                colors.setPixel(x, y, 0xFF000000u | (r & 0xFFFFFFu));
+            } else if (ring && !hole) {
+                const uint32_t g = 0x40 + r % 0x80;
+                mask.setPixel(x, y, 0xFF000000u | (g << 16) | (g << 8) | g);
+                colors.setPixel(x, y, 0xFF000000u | ((r >> 4) & 0x3F3F3Fu));
+            } else if (r % 23 == 0) {
+                colors.setPixel(x, y, 0xFF000000u | ((r >> 3) & 0xFFFFFFu));   // colour over a white mask
+            } else if (r % 29 == 0) {
+                mask.setPixel(x, y, 0xFF000000u);   // covered in black
+            }
+        }
+}
+
+std::string RunsDiff(const QImage& a, const QImage& b) {
+    int n = 0;
+    std::string first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && n++ == 0)
+                first = " first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    return std::to_string(n) + " pixels differ;" + first;
+}
+
+} // namespace
+
+TEST(CharmTileRuns, LaidAnywhereOnTheViewTheyGiveTheMaskAndColoursLaidOneAfterTheOther) {
+    const int vw = 61, vh = 47;
+    struct Case {
+        int tw, th;   // tile
+        int x, y;     // place on the view
+        int w, h;     // the part of the tile laid
+    };
+    const Case cases[] = {
+        {30, 20, 10, 12, 30, 20},   // inside the view
+        {30, 20, -7, -5, 30, 20},   // over the left and top edges
+        {30, 20, 45, 35, 30, 20},   // over the right and bottom edges
+        {80, 60, -9, -6, 80, 60},   // larger than the view
+        {30, 20, 10, 12, 17, 9},    // only part of the tile
+        {30, 20, 61, 0, 30, 20},    // just beside the view
+        {30, 20, 0, -20, 30, 20},   // just above it
+        {1, 1, 5, 5, 1, 1},         // one pixel
+    };
+    uint32_t seed = 5;
+    for (const Case& c : cases) {
+        QImage mask, colors;
+        RunsTile(c.tw, c.th, seed++, mask, colors);
+        const CharmTileRuns runs = CharmTileRunsOf(mask, colors);
+        ASSERT_FALSE(runs.Empty());
+        QImage expected = RunsView(vw, vh, seed++);
+        QImage laid = expected.copy();
+        Dc view, m, k;
+        view.bitmap = &expected;
+        m.bitmap = &mask;
+        k.bitmap = &colors;
+        BitBltMaskThenPaint(view, c.x, c.y, c.w, c.h, m, k, 0, 0);
+        ASSERT_TRUE(CharmTileRunsLay(laid, c.x, c.y, c.w, c.h, runs));
+        EXPECT_TRUE(laid == expected) << c.tw << "x" << c.th << " at " << c.x << ", " << c.y << ": "
+                                      << RunsDiff(laid, expected);
+    }
+}
+
+TEST(CharmTileRuns, CoveredPixelsAreCopiedWholeAndLeftAlonePixelsAreInNoRun) {
+    QImage mask(8, 2, QImage::Format_RGB32), colors(8, 2, QImage::Format_RGB32);
+    mask.fill(0xFFFFFFFFu);
+    colors.fill(0xFF000000u);
+    // Row 0: two left alone, three covered, one edge, two left alone.
+    for (int x = 2; x < 5; ++x) {
+        mask.setPixel(x, 0, 0xFF000000u);
+        colors.setPixel(x, 0, 0xFF102030u + static_cast<uint32_t>(x));
+    }
+    mask.setPixel(5, 0, 0xFF808080u);
+    colors.setPixel(5, 0, 0xFF010203u);
+    const CharmTileRuns runs = CharmTileRunsOf(mask, colors);
+    ASSERT_EQ(runs.RowFirst, (std::vector<uint32_t>{0, 2, 2}));   // row 1 is left alone
+    ASSERT_EQ(runs.Runs.size(), 2u);
+    EXPECT_EQ(runs.Runs[0].X, 2);
+    EXPECT_EQ(runs.Runs[0].Len, 3);
+    EXPECT_FALSE(runs.Runs[0].Blend);
+    EXPECT_EQ(runs.Runs[1].X, 5);
+    EXPECT_EQ(runs.Runs[1].Len, 1);
+    EXPECT_TRUE(runs.Runs[1].Blend);
+    EXPECT_EQ(runs.Data, (std::vector<uint32_t>{0xFF102032u, 0xFF102033u, 0xFF102034u, 0xFF808080u, 0xFF010203u}));
+
+    // Pictures of another kind have no runs; a view of another kind is left.
+    EXPECT_TRUE(CharmTileRunsOf(mask.convertToFormat(QImage::Format_ARGB32), colors).Empty());
+    EXPECT_TRUE(CharmTileRunsOf(mask, colors.copy(0, 0, 4, 2)).Empty());
+    QImage mono(8, 2, QImage::Format_Mono);
+    mono.fill(0);
+    const QImage before = mono.copy();
+    EXPECT_FALSE(CharmTileRunsLay(mono, 0, 0, 8, 2, runs));
+    EXPECT_TRUE(mono == before);
+}
+
+// The shadow through pictures, as a kept shadow was applied before: the view
+// under the shadow copied into a picture, its luma scaled, copied back.
+void ShadowThroughPictures(QImage& view, int x0, int y0, const QImage& shade, int16_t band) {
+    DrawSurface canvas, target, mask;
+    canvas.SetPixelSize(view.width(), view.height());
+    canvas.ImageRef() = view;
+    target.SetPixelSize(shade.width(), shade.height());
+    BitBlt(target.hDC(), 0, 0, shade.width(), shade.height(), canvas.hDC(), x0, y0, SRCCOPY);
+    mask.SetPixelSize(shade.width(), shade.height());
+    mask.SetPicture(shade);
+    PictureScaleLuma(target, mask, band);
+    BitBlt(canvas.hDC(), x0, y0, shade.width(), shade.height(), target.hDC(), 0, 0, SRCCOPY);
+    view = canvas.Image().copy();
+}
+
+TEST(CharmShadowInPlace, DarkensTheViewAsTheCopyThroughAPictureDoes) {
+    rtest::Tpp15 tpp;
+    // A shadow picture: white, grey bands of every set and greys of no
+    // band, white again on the items.
+    const int sw = 40, sh = 30;
+    QImage shade(sw, sh, QImage::Format_RGB32);
+    uint32_t seed = 11;
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+            const bool item = x < 25 && y < 18;
+            const bool band = !item && x >= 3 && y >= 3;
+            uint32_t g = 255;
+            if (band) {
+                const uint32_t r = RunsRandom(seed) % 6;
+                g = r == 0 ? 128 : r == 1 ? 224 : r == 2 ? 120 : r == 3 ? 200 : r == 4 ? 240 : 1 + RunsRandom(seed) % 254;
+            }
+            shade.setPixel(x, y, 0xFF000000u | (g << 16) | (g << 8) | g);
+        }
+    const int points[][2] = {{5, 7}, {-12, -9}, {50, 40}, {-39, 0}, {0, 59}};
+    for (int16_t band = 0; band <= 3; ++band)
+        for (const auto& p : points) {
+            // A view of few colours (as cells are) and one of many.
+            for (const bool many : {false, true}) {
+                QImage view = RunsView(70, 60, static_cast<uint32_t>(band * 10 + p[0] + 100));
+                if (!many)
+                    for (int y = 0; y < view.height(); ++y)
+                        for (int x = 0; x < view.width(); ++x)
+                            view.setPixel(x, y, ((x / 10 + y / 10) % 2) != 0 ? 0xFF3060C0u : 0xFFE0D0A0u);
+                QImage expected = view.copy();
+                ShadowThroughPictures(expected, p[0], p[1], shade, band);
+                ASSERT_TRUE(PictureScaleLumaOnto(view, p[0], p[1], shade, band));
+                EXPECT_TRUE(view == expected) << "band " << band << " at " << p[0] << ", " << p[1] << ": "
+                                              << RunsDiff(view, expected);
+            }
+        }
+    QImage mono(8, 8, QImage::Format_Mono);
+    EXPECT_FALSE(PictureScaleLumaOnto(mono, 0, 0, shade, 1));
+}
