@@ -369,7 +369,7 @@ TEST_F(ViewPixels, KeptTilesLaidFromTheirRunsGiveTheViewDrawnFromTheElements) {
         rec.PosX = m.x;
         rec.PosY = m.y;
     }
-    for (const float units : {15.0f}) {
+    for (const float units : {15.0f, 12.0f, 13.5f}) {
         TwipsPerPixelX = TwipsPerPixelY = units;
         for (const int16_t option : {0, 1 | 8, 1 | 4}) {
             CfgDispChOl = option;
