@@ -1,6 +1,7 @@
 // Shading and brightening tables, greyscale and tint ramps, tone
 // adjustments, colour counts and four-corner gradients.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <QImage>
@@ -139,8 +140,8 @@ void PictureBrighten(DrawSurface& box, const PixelMaskGrid& mask, bool brighten,
 namespace {
 
 // The luma scaling of one pixel by a grey of the mask (the red byte of a
-// mask pixel other than 255): the result of the last pixel is kept, as
-// neighbouring pixels are often alike.
+// mask pixel other than 255). A view has few colours: the results are kept
+// (the last pixel's, and a small table of earlier ones).
 class LumaScaler {
 public:
     explicit LumaScaler(int16_t bandSet) {
@@ -158,21 +159,32 @@ public:
     Color Scale(int level, uint8_t red, uint8_t green, uint8_t blue) {
         const uint32_t in = (static_cast<uint32_t>(level) << 24) | (static_cast<uint32_t>(red) << 16) |
                             (static_cast<uint32_t>(green) << 8) | blue;
-        if (in != lastIn_) {
+        if (in == lastIn_) return lastOut_;
+        Kept& kept = kept_[(in * 2654435761u) >> (32 - kKeptBits)];
+        if (kept.In != in) {
             const double R = red, G = green, B = blue;
             const int16_t Y = CInt((0.587 * G + 0.299 * R + 0.114 * B) * static_cast<double>(k_[level]));
             const int16_t Cb = CInt(-0.168736 * R - 0.331264 * G + 0.5 * B + 128.0);
             const int16_t Cr = CInt(0.5 * R - 0.418688 * G - 0.081312 * B + 128.0);
-            lastOut_ = ColorFromYCbCr(Y, Cb, Cr, 0);
-            lastIn_ = in;
+            kept.Out = ColorFromYCbCr(Y, Cb, Cr, 0);
+            kept.In = in;
         }
+        lastIn_ = in;
+        lastOut_ = kept.Out;
         return lastOut_;
     }
 
 private:
+    // No pixel has the key 0xFFFFFFFF (its level would be 255).
+    struct Kept {
+        uint32_t In = 0xFFFFFFFFu;
+        Color Out{0};
+    };
+    static constexpr int kKeptBits = 9;
     float k_[256] = {};
     uint32_t lastIn_ = 0xFFFFFFFFu;
     Color lastOut_{0};
+    std::array<Kept, size_t(1) << kKeptBits> kept_{};
 };
 
 } // namespace
