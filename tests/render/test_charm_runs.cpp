@@ -4,6 +4,8 @@
 // pixels the copy through a picture, the luma scaling and the copy back give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -196,4 +198,53 @@ TEST(CharmShadowInPlace, DarkensTheViewAsTheCopyThroughAPictureDoes) {
         }
     QImage mono(8, 8, QImage::Format_Mono);
     EXPECT_FALSE(PictureScaleLumaOnto(mono, 0, 0, shade, 1));
+}
+
+// The colours themselves, worked out here from the description: the luma
+// (0.299 R + 0.587 G + 0.114 B) scaled by grey / 255 when the grey is one of
+// the band set's levels and by 0 when it is not, rounded half to even; the
+// chroma kept (Cb, Cr rounded); back to red, green and blue, each floored
+// and held to 0..255.
+TEST(CharmShadowInPlace, TheLumaIsScaledByTheBandsGreyAndTheChromaIsKept) {
+    const auto expected = [](uint32_t rgb, int level, int band) {
+        const double R = (rgb >> 16) & 0xFF, G = (rgb >> 8) & 0xFF, B = rgb & 0xFF;
+        bool in = false;
+        if (band == 1) in = level >= 128 && level <= 224 && (level - 128) % 16 == 0;
+        else if (band == 2) in = level >= 120 && level <= 240 && (level - 120) % 12 == 0;
+        else if (band == 3) in = level >= 128 && level <= 240 && (level - 128) % 8 == 0;
+        else in = level >= 1 && level <= 254;
+        const double k = in ? static_cast<double>(static_cast<float>(level / 255.0)) : 0.0;
+        const double y = std::nearbyint((0.587 * G + 0.299 * R + 0.114 * B) * k);
+        const double cb = std::nearbyint(-0.168736 * R - 0.331264 * G + 0.5 * B + 128.0) - 128.0;
+        const double cr = std::nearbyint(0.5 * R - 0.418688 * G - 0.081312 * B + 128.0) - 128.0;
+        const auto channel = [](double v) { return static_cast<uint32_t>(std::clamp(std::floor(v), 0.0, 255.0)); };
+        return 0xFF000000u | (channel(y + 1.402 * cr) << 16) | (channel(y - 0.344136 * cb - 0.714136 * cr) << 8) |
+               channel(y + 1.772 * cb);
+    };
+    uint32_t seed = 3;
+    for (int band = 0; band <= 3; ++band) {
+        QImage view(64, 16, QImage::Format_RGB32), shade(64, 16, QImage::Format_RGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 64; ++x) {
+                view.setPixel(x, y, 0xFF000000u | (RunsRandom(seed) & 0xFFFFFFu));
+                // Runs of alike pixels, the band's levels and others.
+                const int level = y < 8 ? 120 + (x / 4) * 8 : static_cast<int>(RunsRandom(seed) % 256);
+                shade.setPixel(x, y, 0xFF000000u | (static_cast<uint32_t>(level) * 0x010101u));
+            }
+        for (int x = 0; x < 64; x += 3) view.setPixel(x, 1, view.pixel(0, 1));   // a colour met again
+        for (int x = 0; x + 1 < 64; x += 2) view.setPixel(x + 1, 2, view.pixel(x, 2) ^ 1u);   // neighbours a blue step apart
+        for (int x = 0; x < 64; ++x) shade.setPixel(x, 2, 0xFF808080u);
+        const QImage before = view.copy();
+        ASSERT_TRUE(PictureScaleLumaOnto(view, 0, 0, shade, static_cast<int16_t>(band)));
+        int wrong = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int level = static_cast<int>(shade.pixel(x, y) & 0xFF);
+                const uint32_t want = level == 255 ? before.pixel(x, y) : expected(before.pixel(x, y), level, band);
+                if (view.pixel(x, y) != want && wrong++ == 0)
+                    ADD_FAILURE() << "band " << band << " at " << x << ", " << y << " level " << level << ": "
+                                  << std::hex << view.pixel(x, y) << " drawn, " << want << " expected";
+            }
+        EXPECT_EQ(wrong, 0) << "band " << band;
+    }
 }
