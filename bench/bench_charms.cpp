@@ -232,7 +232,7 @@ void BM_CharmView(benchmark::State& state) {
         first.start();
         drawView();
         state.counters["firstMs"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
-        tme::CharmTiles().Hits = tme::CharmTiles().Misses = 0;
+        tme::CharmTiles().Hits = tme::CharmTiles().Misses = tme::CharmTiles().Laid = 0;
         for (auto _ : state) {
             drawView();
             benchmark::ClobberMemory();
@@ -241,6 +241,8 @@ void BM_CharmView(benchmark::State& state) {
         state.counters["keptTiles"] = static_cast<double>(tme::CharmTiles().Hits) / static_cast<double>(state.iterations());
         state.counters["drawnTiles"] =
             static_cast<double>(tme::CharmTiles().Misses) / static_cast<double>(state.iterations());
+        // Of the kept tiles, those laid straight from their runs.
+        state.counters["laidTiles"] = static_cast<double>(tme::CharmTiles().Laid) / static_cast<double>(state.iterations());
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
