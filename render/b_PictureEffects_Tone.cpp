@@ -225,17 +225,18 @@ bool PictureScaleLumaOnto(QImage& view, int32_t x0, int32_t y0, const QImage& ma
     const qsizetype stride = view.bytesPerLine();
     for (int64_t y = oy0; y < oy1; ++y) {
         const uint32_t* mr = reinterpret_cast<const uint32_t*>(mask.constScanLine(static_cast<int>(y)));
-        uint32_t* vr = reinterpret_cast<uint32_t*>(base + stride * (y0 + y)) + x0;
+        uint32_t* const vr = reinterpret_cast<uint32_t*>(base + stride * (y0 + y));
         for (int64_t x = ox0; x < ox1; ++x) {
-            const uint32_t v = vr[x];
+            uint32_t& p = vr[x0 + x];
+            const uint32_t v = p;
             const int level = static_cast<int>((mr[x] >> 16) & 0xFFu);
             if (level == 255) {
-                vr[x] = v | 0xFF000000u;
+                p = v | 0xFF000000u;
                 continue;
             }
             const Color out = scaler.Scale(level, static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
                                            static_cast<uint8_t>(v));
-            vr[x] = 0xFF000000u | (static_cast<uint32_t>(out.Red()) << 16) |
+            p = 0xFF000000u | (static_cast<uint32_t>(out.Red()) << 16) |
                     (static_cast<uint32_t>(out.Green()) << 8) | out.Blue();
         }
     }
