@@ -174,6 +174,9 @@ public:
 
     // Shows the image now (widgets repaint; plain surfaces do nothing).
     virtual void Refresh() {}
+    // Shows the image at the next turn of the event loop: many pieces laid
+    // in one drawing give one repaint.
+    void RefreshLater() { Changed(); }
 
 protected:
     // Called after the image changed size.

@@ -404,7 +404,7 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
     if (stitchesRan) TintTablesClear();
     // 18. The work box gives its memory back.
     PictureClear(sheet);
-    viewBox.Refresh();
+    viewBox.RefreshLater();
 }
 
 bool DrawUnderItemsCells(c_Object& object, QImage& vimg, const QImage& base, float zoomX, float zoomY,

@@ -219,7 +219,7 @@ void CharmTileCompose(CharmPass& pass, const CharmTilePlace& at, const QImage* k
     const bool asKept = kept != nullptr && !kept->Runs.Empty() && mask.Image().constBits() == kept->Mask.constBits() &&
                         colors.Image().constBits() == kept->Colors.constBits();
     if (asKept && CharmTileRunsLay(canvas.ImageRef(), x0, y0, tw, th, kept->Runs))
-        canvas.Refresh();
+        canvas.RefreshLater();
     else
         BitBltMaskThenPaint(canvas.hDC(), x0, y0, tw, th, mask.hDC(), colors.hDC(), 0, 0);
     // 8. Shadow.
@@ -504,7 +504,7 @@ void CharmKeptTileLay(CharmPass& pass, const CharmKeptTile& kept, const CharmTil
             CharmShadowApply(pass, at.X0, at.Y0);
         }
     }
-    canvas.Refresh();
+    canvas.RefreshLater();
     PictureClear(mask);
     PictureClear(colors);
 }

@@ -21,6 +21,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 
 #include "PipelineTestSupport.h"
@@ -426,6 +428,38 @@ TEST(CharmTileStoreTest, KeepsTheTilesUsedLastWithinItsLimit) {
     store.Clear();
     EXPECT_EQ(store.Count(), 0u);
     EXPECT_EQ(store.Bytes(), 0u);
+}
+
+namespace {
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// A shown view with many charms is painted a few times in a drawing, not
+// once for every charm laid on it.
+TEST_F(ViewPixels, AShownViewIsPaintedOnceForAllItsCharms) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    form_.show();
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    view_->installEventFilter(&counter);
+    for (int round = 0; round < 2; ++round) {   // drawn from the elements, then laid from kept tiles
+        counter.paints = 0;
+        const QImage drawn = DrawView();
+        EXPECT_LT(counter.paints, static_cast<int>(charms_.size()) / 2) << "round " << round << ": painted while " << charms_.size()
+                                     << " charms were laid";
+        QCoreApplication::processEvents();
+        EXPECT_GE(counter.paints, 1) << "round " << round << ": the drawn view was never shown";
+        EXPECT_FALSE(drawn.isNull());
+    }
+    view_->removeEventFilter(&counter);
+    form_.hide();
 }
 
 // A drag of the cross-stitch tool over cells under charms, back stitches,
