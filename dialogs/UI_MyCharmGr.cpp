@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -142,6 +143,7 @@ UI_MyCharmGr::UI_MyCharmGr() : ModalForm(true) {
         t->setMaxLength(3);
         MoveTw(t, 3600, 2550 + 345 * (k - 5), 450, 285);
         connect(t, &QLineEdit::textEdited, this, [this, k] { TxtChange(static_cast<int16_t>(k)); });
+        t->installEventFilter(this);
         cTxt[static_cast<size_t>(k)] = t;
     }
     cClr1 = new PictureBox(this);
@@ -378,6 +380,14 @@ void UI_MyCharmGr::WriteResults(int) {
     for (size_t i = 0; i < 4; ++i) DialogValues[i] = CornerColors[i];
     DialogValues[4] = Lvl->value();
     DialogKind = ApplyPending;
+}
+
+bool UI_MyCharmGr::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && event->type() == QEvent::FocusIn && std::find(cTxt.begin(), cTxt.end(), box) != cTxt.end())
+        // After the click that gave the focus has placed the cursor.
+        QTimer::singleShot(0, box, [box] { box->selectAll(); });
+    return ModalForm::eventFilter(watched, event);
 }
 
 void UI_MyCharmGr::FormActivate() {

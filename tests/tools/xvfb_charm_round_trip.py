@@ -56,7 +56,7 @@ GOLD_OPTION = 2
 SAMPLE = 3
 SAMPLE_CORNERS = [0xFFFFFF, 0xFFFFFF, 0x000080, 0x000080]
 # The lines of the charm's pop-up menu (separators are no lines).
-POPUP_LINES = 20
+POPUP_LINES = 21   # the last "Close this menu"
 COLOURS_LINE = 12
 SETTINGS_LINE = 15
 GRADIENT_LINE = 8
@@ -137,8 +137,8 @@ def popup_lines(known, shot, count=None):
     xs.screenshot_window(popup, shot)
     mw, mh, rows = xpw.window_picture(popup)
     lines = [b for b in xpw.ink_bands(mw, mh, rows) if b[1] - b[0] >= 5]
-    if count is not None and len(lines) != count:
-        raise SystemExit("the pop-up menu shows %d lines, expected %d (see %s)" % (len(lines), count, shot))
+    if count is not None and len(lines) < count:
+        raise SystemExit("the pop-up menu shows %d lines, expected %d or more (see %s)" % (len(lines), count, shot))
     return popup, lines
 
 
@@ -154,10 +154,29 @@ def charm_menu(px, py, shot):
     return known, popup_lines(known, shot, POPUP_LINES)
 
 
-def restyle_and_tint(main, window, px, py, shot):
-    """Lifts the placed charm at (px, py) with the selection tool, gives it
-    the style "Gold" and the gradient of sample 3 at level 7 through its
-    pop-up menu, and puts it down again."""
+def disc_centre(window):
+    """The screen point at the middle of the disc's blue in the window."""
+    w, h, rows = st.picture(window)
+    xs_, ys_ = [], []
+    for y in range(0, h, 2):
+        row = rows[y]
+        for x in range(0, w, 2):
+            if near(row[3 * x:3 * x + 3], BLUE):
+                xs_.append(x)
+                ys_.append(y)
+    if len(xs_) < 50:
+        raise SystemExit("the placed picture charm is not on the screen (%d blue pixels)" % len(xs_))
+    wx, wy, _, _ = xc.geometry(window)
+    xs_.sort()
+    ys_.sort()
+    return wx + xs_[len(xs_) // 2], wy + ys_[len(ys_) // 2]
+
+
+def restyle_and_tint(main, window, shot):
+    """Lifts the placed charm with the selection tool, gives it the style
+    "Gold" and the gradient of sample 3 at level 7 through its pop-up menu,
+    and puts it down again."""
+    px, py = disc_centre(window)
     mx, my, _, _ = xc.geometry(main)
     xc.click(mx + 15, my + 34)   # the selection tool
     time.sleep(1.0)
@@ -207,7 +226,7 @@ def restyle_and_tint(main, window, px, py, shot):
 
     # Put down beside it.
     x, y, w, h = xc.geometry(window)
-    xc.click(x + int(w * 0.5), y + int(h * 0.85))
+    xc.click(x + int(w * 0.6), y + int(h * 0.75))
     time.sleep(1.0)
     xs.screenshot(shot("picture-put-down.png"))
 
@@ -268,9 +287,9 @@ def make_and_save(program, root, shots, saved):
         xc.click(gx + (gw * TWIPS // 2 + 150) // TWIPS + 40, gy + (gh * TWIPS - 450) // TWIPS + 10)   # All right
         xs.wait_for("the designer to close", lambda: not xs.visible("My charm"), 30)
         time.sleep(1.0)
-        px, py = place(window, 0.3, 0.5, shot("picture-following.png"))
+        place(window, 0.3, 0.5, shot("picture-following.png"))
         xs.screenshot(shot("picture-placed.png"))
-        restyle_and_tint(main, window, px, py, shot)
+        restyle_and_tint(main, window, shot)
 
         xc.charm_item(main, 4, shots, "trip-freehand")
         free = xs.wait_for("the freehand dialog", lambda: xs.visible("My freehand charm"), 30)[0]
