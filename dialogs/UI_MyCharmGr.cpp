@@ -217,6 +217,7 @@ UI_MyCharmGr::UI_MyCharmGr() : ModalForm(true) {
         Smp->ImageRef() = img;
     }
     Smp->PictureFromImage();
+    Smp->SetScaleMode(vbTwips);   // its presses are read in twips
     // The level strip: a grey patch tinted ever more strongly.
     Lvp->SetScaleMode(vbPixels);
     for (int lv = 0; lv < 8; ++lv) {
@@ -224,6 +225,7 @@ UI_MyCharmGr::UI_MyCharmGr() : ModalForm(true) {
         Lvp->Box(0, lv * 15.0f, 21, lv * 15.0f + 14, Color(static_cast<uint32_t>(RgbGr(g, g, 255))), true);
     }
     Lvp->PictureFromImage();
+    Lvp->SetScaleMode(vbTwips);
     FirstApply = true;
     const float cw = 5460, ch = 5640;
     setFixedSize(PixelsX(cw), PixelsY(ch));

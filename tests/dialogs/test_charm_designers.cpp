@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QComboBox>
 #include <QDir>
@@ -614,6 +615,22 @@ TEST_F(CharmTest, TheGradientDialogEditsAndHandsBack) {
             EXPECT_GT(f.R, 120);
             EXPECT_GT(f.G, 100);
             EXPECT_GT(f.B, 80);
+            // The user's presses on the samples and on the level strip.
+            QTest::mousePress(f.Smp, Qt::LeftButton, Qt::NoModifier, QPoint(1 + 22 + 10, 1 + 22 * 3 + 10));
+            EXPECT_EQ(f.CornerColors, GradientSample(15));
+            QTest::mousePress(f.Smp, Qt::LeftButton, Qt::NoModifier, QPoint(11, 1 + 22 * 3 + 10));
+            EXPECT_EQ(f.CornerColors, GradientSample(3));
+            QTest::mousePress(f.Lvp, Qt::LeftButton, Qt::NoModifier, QPoint(5, f.Lvp->height() - 2));
+            EXPECT_EQ(f.Lvl->value(), 7);
+            QTest::mousePress(f.Lvp, Qt::LeftButton, Qt::NoModifier, QPoint(5, 1));
+            EXPECT_EQ(f.Lvl->value(), 0);
+            f.SmpMouseDown(330 + 10, 330 + 10);   // sample 13 again
+            f.BtnClick(1);
+            f.FltClick(2);
+            f.cSld[0]->setValue(120);
+            f.cSld[1]->setValue(100);
+            f.cSld[2]->setValue(80);
+            f.cSld[3]->setValue(y + 20);
             f.LvpMouseDown(1);
             EXPECT_EQ(f.Lvl->value(), 0);
             f.LvpMouseDown(f.Lvp->Height() - 1);

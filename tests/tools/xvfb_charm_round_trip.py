@@ -32,6 +32,7 @@ Exits 77 when xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is missing
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -349,7 +350,14 @@ def check_saved(saved, work):
     if not pictured:
         raise SystemExit("no saved charm holds a picture: %r" % [c["Name"] for c in charms])
     print("saved: 2 charms %r" % [(c["Name"], bool(c["Picture"]), len(c["Elements"])) for c in charms])
-    charm = pictured[0]
+    # The picture charm: the one whose picture has the disc picture's size.
+    def size_of(c):
+        b = c["Picture"].encode("latin-1")
+        return struct.unpack_from("<ii", b, 18) if b[:2] == b"BM" and len(b) > 26 else None
+    sized = [c for c in pictured if size_of(c) and tuple(map(abs, size_of(c))) == (160, 120)]
+    if not sized:
+        raise SystemExit("no saved charm holds the 160 x 120 picture: %r" % [size_of(c) for c in pictured])
+    charm = sized[0]
     # The gradient: its corners, the gradient colouring (mode 8 in the
     # element's high nibble) and the level (bits 8..32 of the picture bits).
     if charm["Gradient"] != SAMPLE_CORNERS:
