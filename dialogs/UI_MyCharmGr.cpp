@@ -172,7 +172,7 @@ UI_MyCharmGr::UI_MyCharmGr() : ModalForm(true) {
     Upd = new QCheckBox(this);
     Upd->setObjectName(QStringLiteral("Upd"));
     SetTagId(Upd, TextId(0x55C1));
-    MoveTw(Upd, 1890, 4230, 2400, 285);
+    MoveTw(Upd, 1890, 4230, 2100, 285);   // clear of the level strip
     connect(Upd, &QCheckBox::clicked, this, [this] { UpdClick(); });
 
     // Load.

@@ -622,6 +622,12 @@ TEST_F(CharmTest, TheGradientDialogEditsAndHandsBack) {
             EXPECT_EQ(f.CornerColors, GradientSample(3));
             QTest::mousePress(f.Lvp, Qt::LeftButton, Qt::NoModifier, QPoint(5, f.Lvp->height() - 2));
             EXPECT_EQ(f.Lvl->value(), 7);
+            // No other control lies over the strip, the samples or the swatches.
+            for (QWidget* w : {static_cast<QWidget*>(f.Lvp), static_cast<QWidget*>(f.Smp), static_cast<QWidget*>(f.HSL)})
+                for (QWidget* other : f.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                    if (other != w && other->isVisibleTo(&f) && !other->testAttribute(Qt::WA_TransparentForMouseEvents))
+                        EXPECT_FALSE(other->geometry().intersects(w->geometry()))
+                            << other->objectName().toStdString() << " over " << w->objectName().toStdString();
             QTest::mousePress(f.Lvp, Qt::LeftButton, Qt::NoModifier, QPoint(5, 1));
             EXPECT_EQ(f.Lvl->value(), 0);
             f.SmpMouseDown(330 + 10, 330 + 10);   // sample 13 again
@@ -902,6 +908,7 @@ TEST_F(CharmTest, TheDesignersLoupeAndGuideLinesFollowThePointer) {
         }
         EXPECT_FALSE(loupe->mask().contains(QPoint(2, 2)));   // clipped to a circle
         EXPECT_TRUE(loupe->mask().contains(QPoint(85, 85)));
+        Shot(f, "charm-designer-loupe.png");
         // A press hides it; so does the pointer over the viewport beside the preview.
         f.PreviewMouseDown(-5, -5);
         EXPECT_TRUE(loupe->isHidden());

@@ -117,6 +117,36 @@ def region_colours(wid, fx0, fy0, fx1, fy1):
     return seen
 
 
+def tint_bands(wid):
+    """The coloured pixels (not the white, grey and black of the canvas and
+    its grid) of the window's left half: the mean luma and the mean red
+    share r / (r + g + b) of their top and bottom thirds, and their count."""
+    w, h, rows = st.picture(wid)
+    found = []
+    for y in range(int(h * 0.2), int(h * 0.8)):
+        row = rows[y]
+        for x in range(int(w * 0.05), int(w * 0.5)):
+            r, g, b = row[3 * x:3 * x + 3]
+            if max(r, g, b) - min(r, g, b) > 25:
+                found.append((y, r, g, b))
+    if len(found) < 3:
+        return (0, 0), (0, 0), len(found)
+    ys = sorted(f[0] for f in found)
+    y0, y1 = ys[0], ys[-1]
+    third = (y1 - y0) / 3.0
+
+    def mean(sel):
+        sel = list(sel)
+        if not sel:
+            return (0, 0)
+        luma = sum(0.299 * r + 0.587 * g + 0.114 * b for _, r, g, b in sel) / len(sel)
+        share = sum(r / max(1, r + g + b) for _, r, g, b in sel) / len(sel)
+        return (luma, share)
+
+    return (mean(f for f in found if f[0] < y0 + third), mean(f for f in found if f[0] > y1 - third),
+            len(found))
+
+
 def near(c, want, tol=40):
     return all(abs(a - b) <= tol for a, b in zip(c, want))
 
@@ -217,7 +247,7 @@ def restyle_and_tint(main, window, shot):
     xs.screenshot_window(grad, shot("gradient-opened.png"))
     col, row = SAMPLE // 12, SAMPLE % 12
     xc.click(gx + 4650 // TWIPS + 1 + 22 * col + 10, gy + 480 // TWIPS + 1 + 22 * row + 10)   # the sample
-    xc.click(gx + 4080 // TWIPS + 9, gy + (2550 + 1800) // TWIPS - 4)   # level 7, the strip's foot
+    xc.click(gx + 4080 // TWIPS + 9, gy + (2550 + 1650) // TWIPS)   # level 7, the strip's last eighth
     time.sleep(0.8)
     xs.screenshot_window(grad, shot("gradient-chosen.png"))
     xc.click(gx + (gw * TWIPS // 2 - 600) // TWIPS + 40, gy + (gh * TWIPS - 450) // TWIPS + 10)   # Accept
@@ -351,8 +381,13 @@ def check_saved(saved, work):
         raise SystemExit("no saved charm holds a picture: %r" % [c["Name"] for c in charms])
     print("saved: 2 charms %r" % [(c["Name"], bool(c["Picture"]), len(c["Elements"])) for c in charms])
     # The picture charm: the one whose picture has the disc picture's size.
-    def size_of(c):
+    def embedded(c):
+        """The embedded picture's bytes: "|", three letters of its kind, the file."""
         b = c["Picture"].encode("latin-1")
+        return b[4:] if b[:1] == b"|" else b
+
+    def size_of(c):
+        b = embedded(c)
         return struct.unpack_from("<ii", b, 18) if b[:2] == b"BM" and len(b) > 26 else None
     sized = [c for c in pictured if size_of(c) and tuple(map(abs, size_of(c))) == (160, 120)]
     if not sized:
@@ -368,9 +403,9 @@ def check_saved(saved, work):
         raise SystemExit("no element of the charm is coloured by its gradient: %r" % charm["Elements"])
     levels = [(e["PicBits"] & 56) // 8 for e in coloured]
     if max(levels) != 7:
-        raise SystemExit("the gradient level is %r, expected 7" % levels)
+        raise SystemExit("the gradient level is %r, expected 7: %r" % (levels, coloured))
     # The style: the saved picture is the designer's picture styled "Gold".
-    picture = charm["Picture"].encode("latin-1")
+    picture = embedded(charm)
     styled = os.path.join(work, "styled.bmp")
     with open(styled, "wb") as f:
         f.write(picture)
@@ -403,17 +438,22 @@ def check_reopened(program, root, shots, saved, empty, spot):
         xs.screenshot(os.path.join(shots, "xvfb-charm-trip-reopened.png"))
         left = region_colours(window, 0.05, 0.2, 0.5, 0.8)
         blue = sum(n for c, n in left.items() if near(c, BLUE))
-        # The gradient's dark red below: red well above green and blue.
-        red = sum(n for c, n in left.items() if c[0] >= 70 and c[0] > c[1] + 40 and c[0] > c[2] + 40)
+        top, bottom, coloured = tint_bands(window)
         # Around the freehand charm's place: what differs from the empty canvas.
         sx, sy = spot
         ink = changed_pixels(empty, screen_picture(), sx - 80, sy - 30, sx + 80, sy + 30)
-        if red < 50 or blue > 10:
-            raise SystemExit("the reopened pattern shows no tinted picture charm (%d red, %d blue pixels)"
-                             % (red, blue))
+        # The gradient runs from white above to dark red below: the charm's
+        # top is much lighter than its foot, and its foot is redder than its
+        # top; the unstyled disc was one flat blue.
+        if coloured < 200 or blue > 10 or top[0] - bottom[0] < 20 or bottom[1] - top[1] < 0.01:
+            raise SystemExit("the reopened pattern shows no tinted picture charm (%d coloured pixels, %d of "
+                             "the disc's blue, luma %.0f above and %.0f below, red share %.2f above and %.2f "
+                             "below)" % (coloured, blue, top[0], bottom[0], top[1], bottom[1]))
         if ink < 20:
             raise SystemExit("the reopened pattern shows no freehand charm (%d inked pixels)" % ink)
-        print("reopened: %d red pixels and %d of the disc's blue left, %d inked pixels right" % (red, blue, ink))
+        print("reopened: the picture charm tinted (luma %.0f above, %.0f below; red share %.2f above, %.2f "
+              "below; %d of the disc's blue left), %d inked pixels right"
+              % (top[0], bottom[0], top[1], bottom[1], blue, ink))
     except BaseException:
         try:
             xs.screenshot(os.path.join(shots, "xvfb-charm-trip-reopen-failed.png"))
