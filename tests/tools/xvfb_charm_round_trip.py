@@ -117,15 +117,17 @@ def region_colours(wid, fx0, fy0, fx1, fy1):
     return seen
 
 
-def tint_bands(wid):
+def tint_bands(screen, box):
     """The coloured pixels (not the white, grey and black of the canvas and
-    its grid) of the window's left half: the mean luma and the mean red
-    share r / (r + g + b) of their top and bottom thirds, and their count."""
-    w, h, rows = st.picture(wid)
+    its grid) of the screen box where the disc lay: the mean luma and the
+    mean red share r / (r + g + b) of their top and bottom thirds, and their
+    count."""
+    _, _, rows = screen
+    x0, y0, x1, y1 = box
     found = []
-    for y in range(int(h * 0.2), int(h * 0.8)):
+    for y in range(y0, y1):
         row = rows[y]
-        for x in range(int(w * 0.05), int(w * 0.5)):
+        for x in range(x0, x1):
             r, g, b = row[3 * x:3 * x + 3]
             if max(r, g, b) - min(r, g, b) > 25:
                 found.append((y, r, g, b))
@@ -200,14 +202,15 @@ def disc_centre(window):
     wx, wy, _, _ = xc.geometry(window)
     xs_.sort()
     ys_.sort()
-    return wx + xs_[len(xs_) // 2], wy + ys_[len(ys_) // 2]
+    box = (wx + xs_[0], wy + ys_[0], wx + xs_[-1] + 1, wy + ys_[-1] + 1)
+    return (wx + xs_[len(xs_) // 2], wy + ys_[len(ys_) // 2]), box
 
 
 def restyle_and_tint(main, window, shot):
     """Lifts the placed charm with the selection tool, gives it the style
     "Gold" and the gradient of sample 3 at level 7 through its pop-up menu,
     and puts it down again."""
-    px, py = disc_centre(window)
+    (px, py), box = disc_centre(window)
     mx, my, _, _ = xc.geometry(main)
     xc.click(mx + 15, my + 34)   # the selection tool
     time.sleep(1.0)
@@ -260,6 +263,7 @@ def restyle_and_tint(main, window, shot):
     xc.click(x + int(w * 0.6), y + int(h * 0.75))
     time.sleep(1.0)
     xs.screenshot(shot("picture-put-down.png"))
+    return box
 
 
 def place(window, fx, fy, shot):
@@ -320,7 +324,7 @@ def make_and_save(program, root, shots, saved):
         time.sleep(1.0)
         place(window, 0.3, 0.5, shot("picture-following.png"))
         xs.screenshot(shot("picture-placed.png"))
-        restyle_and_tint(main, window, shot)
+        disc = restyle_and_tint(main, window, shot)
 
         xc.charm_item(main, 4, shots, "trip-freehand")
         free = xs.wait_for("the freehand dialog", lambda: xs.visible("My freehand charm"), 30)[0]
@@ -354,7 +358,7 @@ def make_and_save(program, root, shots, saved):
         if not source:
             raise SystemExit("the designer wrote no TmpCha0.bmp")
         shutil.copy(source, os.path.join(root, "designer.bmp"))
-        return empty, spot
+        return empty, spot, disc
     except BaseException:
         try:
             xs.screenshot(shot("failed.png"))
@@ -425,7 +429,7 @@ def check_saved(saved, work):
           (["%06X" % c for c in charm["Gradient"]], get(80, 60)))
 
 
-def check_reopened(program, root, shots, saved, empty, spot):
+def check_reopened(program, root, shots, saved, empty, spot, disc):
     env, _ = xs.user_tree(os.path.join(root, "again"))
     log = open(os.path.join(root, "editor2.log"), "wb")
     editor = subprocess.Popen([program, saved], env=env, stdout=subprocess.DEVNULL, stderr=log)
@@ -438,7 +442,7 @@ def check_reopened(program, root, shots, saved, empty, spot):
         xs.screenshot(os.path.join(shots, "xvfb-charm-trip-reopened.png"))
         left = region_colours(window, 0.05, 0.2, 0.5, 0.8)
         blue = sum(n for c, n in left.items() if near(c, BLUE))
-        top, bottom, coloured = tint_bands(window)
+        top, bottom, coloured = tint_bands(screen_picture(), disc)
         # Around the freehand charm's place: what differs from the empty canvas.
         sx, sy = spot
         ink = changed_pixels(empty, screen_picture(), sx - 80, sy - 30, sx + 80, sy + 30)
@@ -471,11 +475,11 @@ def session(program, shots):
     wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         saved = os.path.join(root, "Charmed.kxpat")
-        empty, spot = make_and_save(program, root, shots, saved)
+        empty, spot, disc = make_and_save(program, root, shots, saved)
         work = os.path.join(root, "check")
         os.makedirs(work)
         check_saved(saved, work)
-        check_reopened(program, root, shots, saved, empty, spot)
+        check_reopened(program, root, shots, saved, empty, spot, disc)
         print("charms placed, saved and drawn again")
     finally:
         wm.terminate()
