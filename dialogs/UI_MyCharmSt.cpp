@@ -47,6 +47,7 @@ UI_MyCharmSt::UI_MyCharmSt() : ModalForm(true) {
         Shl[i] = new ShapeFrame(Prv[1]);
         Shl[i]->SetBorderColor(Color(i == 0 ? 0x0000FF : 0xFFFFFF));
         Shl[i]->SetBorderWidth(i == 0 ? 3 : 1);
+        Shl[i]->SetOval(true);
         if (i == 1) {
             Shl[i]->SetBorderStyle(ShapeFrame::kDot);
             Shl[i]->SetXorPen(true);

@@ -991,6 +991,10 @@ TEST_F(CharmTest, TheSelectionFrameAndTheSpotMarkersPulse) {
                 EXPECT_EQ(f.Shl[1]->BorderStyle(), style == ShapeFrame::kDot ? ShapeFrame::kDashDot : ShapeFrame::kDot);
             }
             EXPECT_EQ(f.Shl[0]->geometry(), f.SpotRect.toRect());
+            // Oval: the corners of their rectangle stay clear.
+            EXPECT_TRUE(f.Shl[0]->Oval() && f.Shl[1]->Oval());
+            const QImage marker = f.Shl[0]->grab().toImage();
+            EXPECT_NE(marker.pixel(marker.width() / 2, 1) & 0xFFFFFF, marker.pixel(1, 1) & 0xFFFFFF);
             Shot(f, "charm-style-spot.png");
             // Elsewhere hidden; without a spot hidden.
             f.TimTick(f.Sld[0]);
