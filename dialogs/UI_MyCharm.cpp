@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QRegion>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -41,6 +43,7 @@ namespace {
 constexpr int64_t kMaxPixelsMc = 100'000'000;
 constexpr int kViewMc = 480;          // the viewport, pixels (7200 twips)
 constexpr int kThumbMc = 142;         // the thumbnail, pixels (2130 twips)
+constexpr int kLoupeMc = 170;         // the loupe, pixels: 17 x 17 of the preview ten times
 
 std::string TmpNameMc(int16_t n) { return "TmpCha" + std::to_string(n) + ".bmp"; }
 
@@ -83,14 +86,47 @@ UI_MyCharm::UI_MyCharm() : ModalForm(true) {
     connect(Prv[0], &PictureBox::MouseDown, this, [this](int16_t, int16_t, float x, float y) {
         PreviewMouseDown(static_cast<int>(x / TwipsPerPixelX), static_cast<int>(y / TwipsPerPixelY));
     });
+    connect(Prv[0], &PictureBox::MouseMove, this, [this](int16_t, int16_t, float x, float y) { PreviewMouseMove(x, y); });
+    Prv[0]->setMouseTracking(true);
+    // The loupe, clipped to a circle; the clicks go through it to the preview.
+    Prv[1] = new PictureBox(Bdr);
+    Prv[1]->setObjectName(QStringLiteral("Prv1"));
+    Prv[1]->SetPixelSize(kLoupeMc, kLoupeMc);
+    Prv[1]->resize(kLoupeMc, kLoupeMc);
+    Prv[1]->setMask(QRegion(0, 0, kLoupeMc, kLoupeMc, QRegion::Ellipse));
+    Prv[1]->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Prv[1]->hide();
+    // The guide lines: a black line of one pixel, one pixel in from their edge.
+    for (size_t i : {size_t(3), size_t(4)}) {
+        auto* g = new PictureBox(Prv[0]);
+        g->setObjectName(QStringLiteral("Prv%1").arg(i));
+        if (i == 3) g->Move(0, 0, 45, 14400);
+        else g->Move(0, 0, 14400, 45);
+        g->SetBackColor(Color(0xFFFFFF));
+        if (i == 3) g->Line(15, 0, 15, 14400, Color(0));
+        else g->Line(0, 15, 14400, 15, Color(0));
+        g->PictureFromImage();
+        g->setAttribute(Qt::WA_TransparentForMouseEvents);
+        g->hide();
+        Prv[i] = g;
+    }
+    Bdr->setMouseTracking(true);
+    Bdr->installEventFilter(this);
+    setMouseTracking(true);
     Sldh = new QScrollBar(Qt::Horizontal, this);
     Sldh->setObjectName(QStringLiteral("Sldh"));
     MoveTw(Sldh, 2490, 7350, 7200, 255);
     Sldv = new QScrollBar(Qt::Vertical, this);
     Sldv->setObjectName(QStringLiteral("Sldv"));
     MoveTw(Sldv, 9690, 150, 255, 7200);
-    connect(Sldh, &QScrollBar::valueChanged, this, [this](int v) { Prv[0]->move(-v / 15, Prv[0]->y()); });
-    connect(Sldv, &QScrollBar::valueChanged, this, [this](int v) { Prv[0]->move(Prv[0]->x(), -v / 15); });
+    connect(Sldh, &QScrollBar::valueChanged, this, [this](int v) {
+        LoupeHide();
+        Prv[0]->move(-v / 15, Prv[0]->y());
+    });
+    connect(Sldv, &QScrollBar::valueChanged, this, [this](int v) {
+        LoupeHide();
+        Prv[0]->move(Prv[0]->x(), -v / 15);
+    });
     Adv = new QPushButton(QStringLiteral(" + "), this);
     Adv->setObjectName(QStringLiteral("Adv"));
     Adv->setFlat(true);
@@ -330,7 +366,50 @@ void UI_MyCharm::ToolStripMouseDown(float x, float y) {
     Prv[0]->setCursor(cell <= 6 ? Qt::CrossCursor : cell <= 8 ? Qt::SplitHCursor : Qt::SplitVCursor);
 }
 
+void UI_MyCharm::LoupeHide() {
+    for (size_t i : {size_t(1), size_t(3), size_t(4)})
+        if (Prv[i] && !Prv[i]->isHidden()) Prv[i]->hide();
+}
+
+void UI_MyCharm::PreviewMouseMove(float x, float y) {
+    const int px = std::max(1, static_cast<int>(std::nearbyint(TwipsPerPixelX)));
+    const int py = std::max(1, static_cast<int>(std::nearbyint(TwipsPerPixelY)));
+    const int mx = static_cast<int>(std::nearbyint(x)) / px, my = static_cast<int>(std::nearbyint(y)) / py;
+    // 1, 2. The loupe centred under the pointer; the guides through it.
+    Prv[1]->move(Prv[0]->x() + mx - kLoupeMc / 2, Prv[0]->y() + my - kLoupeMc / 2);
+    Prv[3]->move(mx - 1, 0);
+    Prv[4]->move(0, my - 1);
+    // 3. The 17 x 17 pixels around the pointer, ten times.
+    if (ToolIndex <= 6) {
+        const QImage pic = PreviewImage();
+        QImage square(17, 17, QImage::Format_RGB32);
+        square.fill(Prv[0]->palette().window().color());
+        for (int dy = 0; dy < 17; ++dy)
+            for (int dx = 0; dx < 17; ++dx) {
+                const int sx = mx - 8 + dx, sy = my - 8 + dy;
+                if (sx >= 0 && sy >= 0 && sx < pic.width() && sy < pic.height()) square.setPixel(dx, dy, pic.pixel(sx, sy));
+            }
+        Prv[1]->SetPicture(square.scaled(kLoupeMc, kLoupeMc, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
+    // 4. Which one shows.
+    Prv[1]->setVisible(ToolIndex <= 6);
+    Prv[3]->setVisible(ToolIndex == 7 || ToolIndex == 8);
+    Prv[4]->setVisible(ToolIndex == 9 || ToolIndex == 10);
+    if (!Prv[1]->isHidden()) Prv[1]->raise();
+}
+
+void UI_MyCharm::mouseMoveEvent(QMouseEvent* event) {
+    LoupeHide();
+    ModalForm::mouseMoveEvent(event);
+}
+
+bool UI_MyCharm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Bdr && event->type() == QEvent::MouseMove) LoupeHide();
+    return ModalForm::eventFilter(watched, event);
+}
+
 void UI_MyCharm::PreviewMouseDown(int x, int y) {
+    LoupeHide();
     QImage img = PreviewImage().convertToFormat(QImage::Format_RGB32);
     if (img.isNull() || x < 0 || y < 0 || x >= img.width() || y >= img.height()) return;
     const QRgb clicked = img.pixel(x, y) & 0xFFFFFF;

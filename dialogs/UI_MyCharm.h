@@ -31,7 +31,9 @@ public:
     UI_MyCharm();
 
     QWidget* Bdr = nullptr;
-    std::array<PictureBox*, 3> Prv{};   // 0 the preview, 2 the thumbnail (1 the loupe is not shown)
+    // 0 the preview, 1 the loupe, 2 the thumbnail, 3 and 4 the vertical and
+    // horizontal guide lines.
+    std::array<PictureBox*, 5> Prv{};
     QScrollBar* Sldh = nullptr;
     QScrollBar* Sldv = nullptr;
     PictureBox* sPal = nullptr;
@@ -59,6 +61,12 @@ public:
     void ToolStripMouseDown(float x, float y);   // twips on the strip
     // A press with the current tool on the preview at pixel (x, y).
     void PreviewMouseDown(int x, int y);
+    // The pointer over the preview at (x, y) twips: the loupe (tools 0..6)
+    // or the guide line of the tool (7, 8 vertical; 9, 10 horizontal)
+    // follows it.
+    void PreviewMouseMove(float x, float y);
+    // Hides the loupe and both guide lines.
+    void LoupeHide();
     // A picture file chosen: false (and a message) when it cannot be read.
     bool PictureChosen(const std::string& path);
     void ClipboardTake();
@@ -73,6 +81,8 @@ public:
 protected:
     void WriteResults(int choice) override;
     void FormActivate() override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The designer shown from the charm menu: true when it was confirmed (the

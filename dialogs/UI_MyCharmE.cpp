@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -93,6 +94,7 @@ UI_MyCharmE::UI_MyCharmE() : ModalForm(true) {
         t->setObjectName(QStringLiteral("TxtSiz%1").arg(i));
         MoveTw(t, 3150, 420 + 600 * i, 900, 285);
         connect(t, &QLineEdit::textChanged, this, [this, i] { SizeChange(i); });
+        t->installEventFilter(this);
         TxtSiz[static_cast<size_t>(i)] = t;
     }
     Opt = new QCheckBox(this);
@@ -207,6 +209,14 @@ void UI_MyCharmE::WriteResults(int choice) {
     DialogValues[2] = EmptyCharmSettings[1];
     DialogValues[3] = EmptyCharmSettings[3];
     DialogValues[4] = EmptyCharmSettings[4] == 5 ? -EmptyCharmSettings[5] : EmptyCharmSettings[4];
+}
+
+bool UI_MyCharmE::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && event->type() == QEvent::FocusIn && std::find(TxtSiz.begin(), TxtSiz.end(), box) != TxtSiz.end())
+        // After the click that gave the focus has placed the cursor.
+        QTimer::singleShot(0, box, [box] { box->selectAll(); });
+    return ModalForm::eventFilter(watched, event);
 }
 
 void UI_MyCharmE::FormActivate() {

@@ -51,6 +51,8 @@ public:
 protected:
     void WriteResults(int choice) override;
     void FormActivate() override;
+    // A text box that takes the focus selects its whole text.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace tme

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -142,6 +143,7 @@ UI_MyCharmGr::UI_MyCharmGr() : ModalForm(true) {
         t->setMaxLength(3);
         MoveTw(t, 3600, 2550 + 345 * (k - 5), 450, 285);
         connect(t, &QLineEdit::textEdited, this, [this, k] { TxtChange(static_cast<int16_t>(k)); });
+        t->installEventFilter(this);
         cTxt[static_cast<size_t>(k)] = t;
     }
     cClr1 = new PictureBox(this);
@@ -170,7 +172,7 @@ UI_MyCharmGr::UI_MyCharmGr() : ModalForm(true) {
     Upd = new QCheckBox(this);
     Upd->setObjectName(QStringLiteral("Upd"));
     SetTagId(Upd, TextId(0x55C1));
-    MoveTw(Upd, 1890, 4230, 2400, 285);
+    MoveTw(Upd, 1890, 4230, 2100, 285);   // clear of the level strip
     connect(Upd, &QCheckBox::clicked, this, [this] { UpdClick(); });
 
     // Load.
@@ -215,6 +217,7 @@ UI_MyCharmGr::UI_MyCharmGr() : ModalForm(true) {
         Smp->ImageRef() = img;
     }
     Smp->PictureFromImage();
+    Smp->SetScaleMode(vbTwips);   // its presses are read in twips
     // The level strip: a grey patch tinted ever more strongly.
     Lvp->SetScaleMode(vbPixels);
     for (int lv = 0; lv < 8; ++lv) {
@@ -222,6 +225,7 @@ UI_MyCharmGr::UI_MyCharmGr() : ModalForm(true) {
         Lvp->Box(0, lv * 15.0f, 21, lv * 15.0f + 14, Color(static_cast<uint32_t>(RgbGr(g, g, 255))), true);
     }
     Lvp->PictureFromImage();
+    Lvp->SetScaleMode(vbTwips);
     FirstApply = true;
     const float cw = 5460, ch = 5640;
     setFixedSize(PixelsX(cw), PixelsY(ch));
@@ -378,6 +382,14 @@ void UI_MyCharmGr::WriteResults(int) {
     for (size_t i = 0; i < 4; ++i) DialogValues[i] = CornerColors[i];
     DialogValues[4] = Lvl->value();
     DialogKind = ApplyPending;
+}
+
+bool UI_MyCharmGr::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && event->type() == QEvent::FocusIn && std::find(cTxt.begin(), cTxt.end(), box) != cTxt.end())
+        // After the click that gave the focus has placed the cursor.
+        QTimer::singleShot(0, box, [box] { box->selectAll(); });
+    return ModalForm::eventFilter(watched, event);
 }
 
 void UI_MyCharmGr::FormActivate() {

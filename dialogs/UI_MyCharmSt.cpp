@@ -47,6 +47,11 @@ UI_MyCharmSt::UI_MyCharmSt() : ModalForm(true) {
         Shl[i] = new ShapeFrame(Prv[1]);
         Shl[i]->SetBorderColor(Color(i == 0 ? 0x0000FF : 0xFFFFFF));
         Shl[i]->SetBorderWidth(i == 0 ? 3 : 1);
+        Shl[i]->SetOval(true);
+        if (i == 1) {
+            Shl[i]->SetBorderStyle(ShapeFrame::kDot);
+            Shl[i]->SetXorPen(true);
+        }
         Shl[i]->setVisible(false);
     }
     float y = 5160;
@@ -104,11 +109,7 @@ UI_MyCharmSt::UI_MyCharmSt() : ModalForm(true) {
     connect(Btn[1], &QPushButton::clicked, this, [this] { CloseWith(kAccept); });
     Tim = new QTimer(this);
     Tim->setInterval(125);
-    connect(Tim, &QTimer::timeout, this, [this] {
-        QWidget* under = QApplication::widgetAt(QCursor::pos());
-        const bool spot = under == Sld[7] || under == Sld[8] || under == Sld[9];
-        for (ShapeFrame* s : Shl) s->setVisible(spot && Sld[8]->value() != 0);
-    });
+    connect(Tim, &QTimer::timeout, this, [this] { TimTick(QApplication::widgetAt(QCursor::pos())); });
 
     // Load.
     setWindowTitle(AnsiToQString(LangText(0x5590)));
@@ -183,6 +184,16 @@ void UI_MyCharmSt::StoreClick(int16_t k) {
     ControlEventsOff = false;
     CharmStyleSlots = static_cast<int16_t>(CharmStyleSlots | (1 << k));
     FltClick(static_cast<int16_t>(15 + k));
+}
+
+void UI_MyCharmSt::TimTick(QWidget* under) {
+    const bool spot = under && (under == Sld[7] || under == Sld[8] || under == Sld[9]);
+    if (!spot) {
+        for (ShapeFrame* s : Shl) s->setVisible(false);
+        return;
+    }
+    for (ShapeFrame* s : Shl) s->setVisible(Sld[8]->value() != 0);
+    IgnoreErrors([&] { CursorFrameMove(*Shl[0], *Shl[1], 2, 0, 0, 0, 0); });
 }
 
 void UI_MyCharmSt::CharmStyleApply(int16_t mode) {

@@ -50,6 +50,9 @@ public:
     void SldChange(int16_t r);
     void ResetClick();
     void StoreClick(int16_t k);
+    // A tick of Tim with the control under the pointer: over the spot's
+    // sliders the two markers show where the spot falls and pulse.
+    void TimTick(QWidget* under);
     // mode 1 preview, 0 final.
     void CharmStyleApply(int16_t mode);
     int CancelChoice() const override { return kAccept; }

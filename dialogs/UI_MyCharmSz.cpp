@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
@@ -42,10 +43,16 @@ UI_MyCharmSz::UI_MyCharmSz(const QImage& picture, float regionW, float regionH) 
     DpiMrk->setAttribute(Qt::WA_TransparentForMouseEvents);
     Prv = new PictureBox(this);
     Prv->setObjectName(QStringLiteral("Prv"));
-    Box = new ShapeFrame(Prv);
-    Box->SetBorderColor(Color(0x0000FF));
-    Box->SetBorderWidth(2);
-    Box->setVisible(false);
+    for (size_t i = 0; i < 2; ++i) {
+        Box[i] = new ShapeFrame(Prv);
+        Box[i]->SetBorderColor(Color(i == 0 ? 0x0000FF : 0xFFFFFF));
+        Box[i]->SetBorderWidth(i == 0 ? 2 : 1);
+        Box[i]->SetBorderStyle(i == 0 ? ShapeFrame::kSolid : ShapeFrame::kDot);
+        Box[i]->setVisible(false);
+    }
+    Tim = new QTimer(this);
+    Tim->setInterval(150);
+    connect(Tim, &QTimer::timeout, this, [this] { TimTick(); });
     const int16_t ids[3] = {0x5581, 0x5582, 0x5583};
     for (int k = 0; k < 3; ++k) {
         auto* o = new QRadioButton(this);
@@ -98,17 +105,25 @@ UI_MyCharmSz::UI_MyCharmSz(const QImage& picture, float regionW, float regionH) 
     MoveTw(Btn1, cw / 2 - 600, ch - 450, 1200, 300);
     IgnoreErrors([&] { FormBorderDraw(this); });
     IgnoreErrors([&] { PlaceOverMainForm(); });
+    Tim->start();
+}
+
+void UI_MyCharmSz::TimTick() {
+    if (Box[0]->isHidden()) return;
+    CursorFrameMove(*Box[0], *Box[1], 2, 0, 0, 0, 0);
 }
 
 void UI_MyCharmSz::OptClick(int16_t k) {
     SelKind = k;
     Prv->setEnabled(k > 0);
-    if (k > 0) {
-        const size_t i = static_cast<size_t>(k);
-        Box->setGeometry(PixelsX(SelLeft[i]), PixelsY(SelTop[i]), std::max(1, PixelsX(SelWidth[i])),
-                         std::max(1, PixelsY(SelHeight[i])));
+    for (ShapeFrame* b : Box) {
+        if (k > 0) {
+            const size_t i = static_cast<size_t>(k);
+            b->setGeometry(PixelsX(SelLeft[i]), PixelsY(SelTop[i]), std::max(1, PixelsX(SelWidth[i])),
+                           std::max(1, PixelsY(SelHeight[i])));
+        }
+        b->setVisible(k > 0);
     }
-    Box->setVisible(k > 0);
     DpiMarkerShow(k);
     SelLeft[0] = -1;
 }
@@ -156,6 +171,7 @@ void UI_MyCharmSz::DpiMarkerShow(int16_t k) {
 }
 
 void UI_MyCharmSz::WriteResults(int choice) {
+    Tim->stop();
     if (choice != kChoiceSz) {
         DialogKind = 0;   // no selection: the build keeps the picture as it was
         return;

@@ -15,6 +15,7 @@
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace tme {
 
@@ -30,7 +31,10 @@ public:
     PictureBox* Dpi = nullptr;
     QLabel* DpiMrk = nullptr;
     PictureBox* Prv = nullptr;
-    ShapeFrame* Box = nullptr;
+    // The selection frame: 0 red, its colour pulsing, 1 white, its dots
+    // running; both hidden for the whole picture.
+    std::array<ShapeFrame*, 2> Box{};
+    QTimer* Tim = nullptr;
     std::array<QRadioButton*, 3> Opt{};
     QPushButton* Btn1 = nullptr;
 
@@ -47,6 +51,8 @@ public:
     void PrvMouseUp();
     void DpiMarkerShow(int16_t k);
     QString DpiTip() const;
+    // A tick of Tim: the frame pulses while it is shown.
+    void TimTick();
 
 protected:
     void WriteResults(int choice) override;

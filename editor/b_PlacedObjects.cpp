@@ -689,16 +689,16 @@ void CharmCommand(c_Object& o, int16_t id, const std::string& text, int16_t valu
         edit(8, std::string(), static_cast<uint8_t>((id - 151) * 16));
         break;
     case 159:
+        // A non-zero value (the live changes of the gradient dialog after
+        // its first) changes the gradient without new undo records.
         if (value == 0) undo(905);
         edit(8, std::string(), 128);
-        if (value == 0) {
-            undo(911);
-            for (int16_t k = 0; k <= 3; ++k)
-                edit(static_cast<int16_t>(14 + k), std::string(), 0, 0, 0.0f, 0.0f, DialogValues[static_cast<size_t>(k)]);
-            edit(18, std::string(), static_cast<uint8_t>(std::clamp<int32_t>(DialogValues[4], 0, 31) * 8));
-            // The colour and its gradient are one undo step.
-            o.UndoSave(4008, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2);
-        }
+        if (value == 0) undo(911);
+        for (int16_t k = 0; k <= 3; ++k)
+            edit(static_cast<int16_t>(14 + k), std::string(), 0, 0, 0.0f, 0.0f, DialogValues[static_cast<size_t>(k)]);
+        edit(18, std::string(), static_cast<uint8_t>(std::clamp<int32_t>(DialogValues[4], 0, 31) * 8));
+        // The colour and its gradient are one undo step.
+        if (value == 0) o.UndoSave(4008, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2);
         break;
     case 167: undo(912); edit(20, std::string(), static_cast<uint8_t>(value)); break;
     case 168: undo(913); edit(21, std::string(), static_cast<uint8_t>(value)); break;

@@ -29,9 +29,20 @@ void CharmOutlineClick(int16_t index) {
     }
 }
 
+// The side panels slide closed before a designer of the charm and button
+// menu opens.
+void ChBtPanelsClose() {
+    if (!Panels) return;
+    for (QWidget* panel : {static_cast<QWidget*>(Panels->CsPanel), static_cast<QWidget*>(Panels->TxPanel),
+                           static_cast<QWidget*>(Panels->LbPanel), static_cast<QWidget*>(Panels->AvPanel)})
+        IgnoreErrors([&] { PanelSlideClose(panel, true); });
+}
+
 // The charm and button menu: item 0 designs a button, 1, 3 and 4 the
 // picture, empty and freehand charms; "My text" (2) is the font commands'.
 void ChBtOpClick(int16_t index) {
+    if (index >= 98) return;   // "Close this menu"
+    ChBtPanelsClose();
     if (index == 0) {
         ButtonDesignerRun();
         return;

@@ -167,7 +167,15 @@ void ShapeFrame::paintEvent(QPaintEvent*) {
     p.setPen(pen);
     // The border lies inside the control, as a shape's inside-solid border.
     const int inset = borderWidth_ / 2;
-    p.drawRect(QRect(inset, inset, width() - borderWidth_, height() - borderWidth_));
+    const QRect inner(inset, inset, width() - borderWidth_, height() - borderWidth_);
+    if (oval_) p.drawEllipse(inner);
+    else p.drawRect(inner);
+}
+
+void ShapeFrame::SetOval(bool on) {
+    if (oval_ == on) return;
+    oval_ = on;
+    update();
 }
 
 void CursorFrameMove(ShapeFrame& frameA, ShapeFrame& frameB, int16_t mode, float left, float top, float width,

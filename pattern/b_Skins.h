@@ -73,6 +73,9 @@ public:
     // Drawn with the XOR pen (the border inverts what lies below it).
     bool XorPen() const { return xorPen_; }
     void SetXorPen(bool on);
+    // An oval shape: the border is the ellipse inside the control's rectangle.
+    bool Oval() const { return oval_; }
+    void SetOval(bool on);
 
     float LeftTw() const { return left_; }
     float TopTw() const { return top_; }
@@ -92,6 +95,7 @@ private:
     int16_t borderStyle_ = kSolid;
     int16_t borderWidth_ = 1;
     bool xorPen_ = false;
+    bool oval_ = false;
     float left_ = 0.0f, top_ = 0.0f, width_ = 0.0f, height_ = 0.0f;
 };
 

@@ -5,7 +5,12 @@
 // parsed back by the pattern object and drawn into PNGs under the shots.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -34,6 +39,7 @@
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
+#include "pattern/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/PictureBox.h"
 #include "render/FreeImageWrap.h"
@@ -609,6 +615,28 @@ TEST_F(CharmTest, TheGradientDialogEditsAndHandsBack) {
             EXPECT_GT(f.R, 120);
             EXPECT_GT(f.G, 100);
             EXPECT_GT(f.B, 80);
+            // The user's presses on the samples and on the level strip.
+            QTest::mousePress(f.Smp, Qt::LeftButton, Qt::NoModifier, QPoint(1 + 22 + 10, 1 + 22 * 3 + 10));
+            EXPECT_EQ(f.CornerColors, GradientSample(15));
+            QTest::mousePress(f.Smp, Qt::LeftButton, Qt::NoModifier, QPoint(11, 1 + 22 * 3 + 10));
+            EXPECT_EQ(f.CornerColors, GradientSample(3));
+            QTest::mousePress(f.Lvp, Qt::LeftButton, Qt::NoModifier, QPoint(5, f.Lvp->height() - 2));
+            EXPECT_EQ(f.Lvl->value(), 7);
+            // No other control lies over the strip, the samples or the swatches.
+            for (QWidget* w : {static_cast<QWidget*>(f.Lvp), static_cast<QWidget*>(f.Smp), static_cast<QWidget*>(f.HSL)})
+                for (QWidget* other : f.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                    if (other != w && other->isVisibleTo(&f) && !other->testAttribute(Qt::WA_TransparentForMouseEvents))
+                        EXPECT_FALSE(other->geometry().intersects(w->geometry()))
+                            << other->objectName().toStdString() << " over " << w->objectName().toStdString();
+            QTest::mousePress(f.Lvp, Qt::LeftButton, Qt::NoModifier, QPoint(5, 1));
+            EXPECT_EQ(f.Lvl->value(), 0);
+            f.SmpMouseDown(330 + 10, 330 + 10);   // sample 13 again
+            f.BtnClick(1);
+            f.FltClick(2);
+            f.cSld[0]->setValue(120);
+            f.cSld[1]->setValue(100);
+            f.cSld[2]->setValue(80);
+            f.cSld[3]->setValue(y + 20);
             f.LvpMouseDown(1);
             EXPECT_EQ(f.Lvl->value(), 0);
             f.LvpMouseDown(f.Lvp->Height() - 1);
@@ -851,6 +879,176 @@ TEST_F(CharmTest, TheFreehandDialogDrawsKeepsAndBuilds) {
     EXPECT_EQ(ObjectTable[slot].Name.substr(0, 20), "My freehand charm 1 ");
     EXPECT_TRUE(QFile::exists(QString::fromStdString(FolderTemp + "/TmpChaF1.bmp")));
     EXPECT_GT(DrawCharm("charm-freehand.png"), 2);
+}
+
+// ---------------------------------------------------------------------------
+// The loupe, guide lines, pulsing frames and text boxes of the dialogs
+
+TEST_F(CharmTest, TheDesignersLoupeAndGuideLinesFollowThePointer) {
+    const std::string png = Picture("loupe.png", BandsTo(120, 80));
+    auto w = tmtest::WhenShown<UI_MyCharm>([&](UI_MyCharm& f) {
+        ASSERT_TRUE(f.PictureChosen(png));
+        const QImage pic = f.PreviewImage();
+        PictureBox* loupe = f.Prv[1];
+        EXPECT_TRUE(loupe->isHidden());
+        EXPECT_TRUE(loupe->testAttribute(Qt::WA_TransparentForMouseEvents));
+        // Tool 5 (at opening): the loupe is centred under the pointer and
+        // shows the 17 x 17 pixels around it ten times.
+        ASSERT_EQ(f.ToolIndex, 5);
+        f.PreviewMouseMove(40 * 15.0f, 30 * 15.0f);
+        EXPECT_FALSE(loupe->isHidden());
+        EXPECT_TRUE(f.Prv[3]->isHidden());
+        EXPECT_TRUE(f.Prv[4]->isHidden());
+        EXPECT_EQ(loupe->pos(), f.Prv[0]->pos() + QPoint(40 - 85, 30 - 85));
+        const QImage seen = loupe->Picture();
+        ASSERT_EQ(seen.size(), QSize(170, 170));
+        for (const QPoint at : {QPoint(40, 30), QPoint(32, 22), QPoint(48, 38), QPoint(35, 37)}) {
+            const QPoint in((at.x() - 32) * 10 + 5, (at.y() - 22) * 10 + 5);
+            EXPECT_EQ(seen.pixel(in) & 0xFFFFFF, pic.pixel(at) & 0xFFFFFF) << at.x() << "," << at.y();
+        }
+        EXPECT_FALSE(loupe->mask().contains(QPoint(2, 2)));   // clipped to a circle
+        EXPECT_TRUE(loupe->mask().contains(QPoint(85, 85)));
+        Shot(f, "charm-designer-loupe.png");
+        // A press hides it; so does the pointer over the viewport beside the preview.
+        f.PreviewMouseDown(-5, -5);
+        EXPECT_TRUE(loupe->isHidden());
+        f.PreviewMouseMove(40 * 15.0f, 30 * 15.0f);
+        QMouseEvent over(QEvent::MouseMove, QPointF(2, 2), f.Bdr->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(f.Bdr, &over);
+        EXPECT_TRUE(loupe->isHidden());
+        // Tools 7 and 8: the vertical guide runs through the pointer; 9 and
+        // 10 the horizontal one.
+        const struct { float x, y; int16_t tool; size_t guide; } rows[] = {
+            {50, 350, 7, 3}, {350, 350, 8, 3}, {650, 350, 9, 4}, {950, 350, 10, 4}};
+        for (const auto& r : rows) {
+            f.ToolStripMouseDown(r.x, r.y);
+            ASSERT_EQ(f.ToolIndex, r.tool);
+            f.PreviewMouseMove(40 * 15.0f, 30 * 15.0f);
+            EXPECT_TRUE(loupe->isHidden()) << r.tool;
+            const size_t other = r.guide == 3 ? 4 : 3;
+            EXPECT_FALSE(f.Prv[r.guide]->isHidden()) << r.tool;
+            EXPECT_TRUE(f.Prv[other]->isHidden()) << r.tool;
+            const QImage line = f.Prv[r.guide]->Picture();
+            if (r.guide == 3) {
+                EXPECT_EQ(f.Prv[3]->x() + 1, 40);
+                EXPECT_EQ(line.pixel(1, 100) & 0xFFFFFF, 0u);
+            } else {
+                EXPECT_EQ(f.Prv[4]->y() + 1, 30);
+                EXPECT_EQ(line.pixel(100, 1) & 0xFFFFFF, 0u);
+            }
+        }
+        f.LoupeHide();
+        EXPECT_TRUE(f.Prv[4]->isHidden());
+        Shot(f, "charm-designer-guide.png");
+        f.Btn[0]->click();
+    });
+    UI_MyCharm form;
+    form.Run();
+}
+
+TEST_F(CharmTest, TheSelectionFrameAndTheSpotMarkersPulse) {
+    const int16_t pulse = PulseLevel;
+    QImage big(2400, 1600, QImage::Format_RGB32);
+    big.fill(qRgb(10, 200, 30));
+    {
+        UI_MyCharmSz sz(big, 1200 * 15.0f, 1200 * 15.0f);
+        EXPECT_EQ(sz.Tim->interval(), 150);
+        EXPECT_TRUE(sz.Tim->isActive());
+        sz.Opt[2]->click();
+        for (ShapeFrame* b : sz.Box) {
+            EXPECT_FALSE(b->isHidden());
+            EXPECT_EQ(b->geometry(), sz.Box[0]->geometry());
+        }
+        PulseLevel = 200;
+        sz.TimTick();
+        EXPECT_EQ(sz.Box[0]->BorderColor().value, RGB(200, 0, 55).value);
+        EXPECT_EQ(sz.Box[1]->BorderStyle(), ShapeFrame::kDashDot);
+        sz.TimTick();
+        EXPECT_EQ(sz.Box[1]->BorderStyle(), ShapeFrame::kDot);
+        // Hidden for the whole picture: no animation.
+        sz.Opt[0]->click();
+        EXPECT_TRUE(sz.Box[0]->isHidden() && sz.Box[1]->isHidden());
+        PulseLevel = 30;
+        sz.TimTick();
+        EXPECT_EQ(sz.Box[0]->BorderColor().value, RGB(200, 0, 55).value);
+        sz.CloseWith(1);
+        EXPECT_FALSE(sz.Tim->isActive());
+    }
+    DialogTexts[0] = Picture("spot.png", BandsTo(90, 60));
+    {
+        auto w = tmtest::WhenShown<UI_MyCharmSt>([&](UI_MyCharmSt& f) {
+            EXPECT_EQ(f.Tim->interval(), 125);
+            f.Sld[8]->setValue(4);
+            PulseLevel = 90;
+            // Over a spot slider with a spot: shown and pulsing.
+            for (int k : {7, 8, 9}) {
+                const int16_t style = f.Shl[1]->BorderStyle();
+                f.TimTick(f.Sld[static_cast<size_t>(k)]);
+                EXPECT_FALSE(f.Shl[0]->isHidden()) << k;
+                EXPECT_FALSE(f.Shl[1]->isHidden()) << k;
+                EXPECT_EQ(f.Shl[0]->BorderColor().value, RGB(90, 0, 165).value);
+                EXPECT_EQ(f.Shl[1]->BorderStyle(), style == ShapeFrame::kDot ? ShapeFrame::kDashDot : ShapeFrame::kDot);
+            }
+            EXPECT_EQ(f.Shl[0]->geometry(), f.SpotRect.toRect());
+            // Oval: the corners of their rectangle stay clear.
+            EXPECT_TRUE(f.Shl[0]->Oval() && f.Shl[1]->Oval());
+            const QImage marker = f.Shl[0]->grab().toImage();
+            EXPECT_NE(marker.pixel(marker.width() / 2, 1) & 0xFFFFFF, marker.pixel(1, 1) & 0xFFFFFF);
+            Shot(f, "charm-style-spot.png");
+            // Elsewhere hidden; without a spot hidden.
+            f.TimTick(f.Sld[0]);
+            EXPECT_TRUE(f.Shl[0]->isHidden());
+            f.TimTick(nullptr);
+            EXPECT_TRUE(f.Shl[1]->isHidden());
+            f.Sld[8]->setValue(0);
+            f.TimTick(f.Sld[8]);
+            EXPECT_TRUE(f.Shl[0]->isHidden());
+            f.Btn[1]->click();
+        });
+        CharmStyleDialogShow();
+    }
+    PulseLevel = pulse;
+}
+
+TEST_F(CharmTest, TheEmptyCharmDialogHoldsTheBusyCounterAndItsBoxesSelectOnFocus) {
+    const int16_t busy = BusyCounter;
+    PatFabricX = PatFabricY = 14;
+    int16_t shownBusy = -100;
+    QString selected, selectedGr;
+    {
+        auto w = tmtest::WhenShown<UI_MyCharmE>([&](UI_MyCharmE& f) {
+            shownBusy = BusyCounter;
+            f.TxtSiz[1]->setText(QStringLiteral("25"));
+            f.TxtSiz[1]->setCursorPosition(1);
+            QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+            QApplication::sendEvent(f.TxtSiz[1], &in);
+            QApplication::processEvents();
+            selected = f.TxtSiz[1]->selectedText();
+            f.Btn[1]->click();
+        });
+        UI_MyCharmE form;
+        form.Run();
+    }
+    EXPECT_EQ(shownBusy, busy + 1);
+    EXPECT_EQ(BusyCounter, busy);
+    EXPECT_EQ(selected, QStringLiteral("25"));
+    EXPECT_EQ(DialogKind, -1);
+    // The red, green and blue boxes of the gradient dialog do the same.
+    DialogValues = {0x0000C8, 0x00FF00, 0xFF0000, 0x000000, 3, 0};
+    {
+        auto w = tmtest::WhenShown<UI_MyCharmGr>([&](UI_MyCharmGr& f) {
+            f.cTxt[5]->setCursorPosition(0);
+            QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+            QApplication::sendEvent(f.cTxt[5], &in);
+            QApplication::processEvents();
+            selectedGr = f.cTxt[5]->selectedText();
+            f.Btn[0]->click();
+        });
+        CharmGradientDialogShow();
+    }
+    EXPECT_EQ(selectedGr, QStringLiteral("200"));
+    EXPECT_EQ(BusyCounter, busy);
 }
 
 } // namespace

@@ -32,9 +32,11 @@ TEST(CharmDesignersUnderX, PictureAndFreehandCharmsFromTheMenu) {
     EXPECT_NE(out.find("picture and freehand charms made under X"), std::string::npos) << out;
 }
 
-// Both charms placed on a new pattern's canvas with a click, saved with File >
-// Save as, read back by the independent decoder, and drawn again when the
-// saved pattern is opened.
+// Both charms placed on a new pattern's canvas with a click, the picture
+// charm restyled ("Gold") and tinted by a gradient from its pop-up menu's
+// style and colour dialogs, saved with File > Save as, read back by the
+// independent decoder and style checker, and drawn again when the saved
+// pattern is opened.
 TEST(CharmDesignersUnderX, CharmsPlacedSavedAndReopened) {
     const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
     const QString program = build + QStringLiteral("/ThreadmoorEdt");
@@ -43,7 +45,7 @@ TEST(CharmDesignersUnderX, CharmsPlacedSavedAndReopened) {
     const ProcessResult r = ProcessRun("python3",
                                        {std::string(TM_TEST_TOOLS) + "/xvfb_charm_round_trip.py", program.toStdString(),
                                         (build + QStringLiteral("/shots")).toStdString()},
-                                       {}, 300000, &out);
+                                       {}, 480000, &out);
     ASSERT_TRUE(r.started);
     ASSERT_TRUE(r.finished) << out;
     if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is not installed";

@@ -564,6 +564,22 @@ TEST_F(PlacedObjectsTest, CharmCommandsPassTheirEditsAndUndoOnlyWhenAsked) {
         EXPECT_EQ(charm.ClassGetCharmFlags(r.flag), r.want) << r.id;
         EXPECT_EQ(doc_->UndoEntryCount, before + r.entries) << r.id;
     }
+    // The gradient: with value 0 its colours, level and undo records; with
+    // a non-zero value (the gradient dialog's later live changes) the new
+    // colours without undo records.
+    const std::array<int32_t, 6> savedValues = DialogValues;
+    DialogValues = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 5, -1};
+    int32_t entries = doc_->UndoEntryCount;
+    doc_->MenuClick(159, std::string(), 0, 0.0f, 0.0f);
+    EXPECT_EQ(charm.CharmGradient, (std::array<int32_t, 4>{0x102030, 0x405060, 0x708090, 0xA0B0C0}));
+    EXPECT_EQ(charm.ClassGetCharmFlags(4), 128);
+    EXPECT_GT(doc_->UndoEntryCount, entries);
+    DialogValues = {0x111111, 0x222222, 0x333333, 0x444444, 2, -1};
+    entries = doc_->UndoEntryCount;
+    doc_->MenuClick(159, std::string(), 1, 0.0f, 0.0f);
+    EXPECT_EQ(charm.CharmGradient, (std::array<int32_t, 4>{0x111111, 0x222222, 0x333333, 0x444444}));
+    EXPECT_EQ(doc_->UndoEntryCount, entries);
+    DialogValues = savedValues;
     // The picture zoom: at step 0 zooming out and moving do nothing.
     ASSERT_EQ(ClassGetZoomPic(charm, 2), 0.0f);
     const int32_t before = doc_->UndoEntryCount;
