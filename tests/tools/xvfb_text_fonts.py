@@ -112,6 +112,9 @@ def session(program, shots):
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-text-fonts-" + name)  # noqa: E731
     wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The window manager takes the editor's windows only once it runs: a
+    # window mapped before it is ready may stay unmanaged.
+    time.sleep(1.0)
     try:
         env, _ = xs.user_tree(root)
         log_path = os.path.join(root, "editor.log")
