@@ -314,4 +314,11 @@ void ModalForm::PlaceOverMainForm() {
     move(over.x() + (over.width() - me.width()) / 2, over.y() + (over.height() - me.height()) / 2);
 }
 
+void ModalForm::CentreAcrossMainForm() {
+    if (!MainForm) return;
+    const QRect over = MainForm->frameGeometry();
+    if (over.isEmpty()) return;
+    move(over.x() + (over.width() - frameGeometry().width()) / 2, y());
+}
+
 } // namespace tme

@@ -147,6 +147,9 @@ protected:
     virtual void FormActivate() {}
     // Centres the form over the main window (or the screen without one).
     void PlaceOverMainForm();
+    // Moves the form across so that it is centred on the main window's width;
+    // its top stays.
+    void CentreAcrossMainForm();
 
     void reject() override;
     void closeEvent(QCloseEvent* event) override;

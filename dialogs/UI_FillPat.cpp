@@ -74,7 +74,6 @@ UI_FillPat::UI_FillPat() : ModalForm(true) {
     for (int k = 0; k < 4; ++k) {
         MoveTw(cPrv[static_cast<size_t>(4 + k)], 9900, 360 + k * 1080, 930, 930);
         cPrv[static_cast<size_t>(4 + k)]->installEventFilter(this);
-        cPrv[static_cast<size_t>(4 + k)]->setCursor(Qt::PointingHandCursor);
     }
     for (int i = 0; i < 2; ++i) {
         // The frame, with the swatches at its left and the list beside them.
@@ -143,6 +142,18 @@ UI_FillPat::UI_FillPat() : ModalForm(true) {
     // Load.
     setWindowTitle(AnsiToQString(LangText(kFpTxtCaption)));
     IgnoreErrors([&] { FormSkinApply(this); });
+    // The program's pointer over the lists and the pictures that are clicked.
+    IgnoreErrors([&] {
+        for (QWidget* w : {static_cast<QWidget*>(cPat), static_cast<QWidget*>(cPrv[0]), static_cast<QWidget*>(cPrv[1]),
+                           static_cast<QWidget*>(cPrv[4]), static_cast<QWidget*>(cPrv[5]),
+                           static_cast<QWidget*>(cPrv[6]), static_cast<QWidget*>(cPrv[7]),
+                           static_cast<QWidget*>(cFls[0]), static_cast<QWidget*>(cFls[1])})
+        {
+            CtlCursorSet(w, 2001, 0);
+            // Without the pointer's file the hand stands for it.
+            if (!w->testAttribute(Qt::WA_SetCursor)) w->setCursor(Qt::PointingHandCursor);
+        }
+    });
     ControlsLoading = -1;
     // The colours: the fabric, then the thread pens.
     const WindowSlot* win = WindowIfUsed(CurrentWindow);
@@ -219,7 +230,13 @@ void UI_FillPat::PatClick() {
     // The buttons go 150 twips below the lowest control: the stitch choice,
     // else the size boxes of the motif editor, else the colour lists.
     const int lowest = !Choice->isHidden() ? 4950 + 1000 : own ? 4950 + 315 : 2910 + 1950;
+    const int before = this->width();
     setFixedSize(PixelsX(width - 90), PixelsY(lowest + 150 + 300 + 150));
+    // Between the user's motifs and the built-in ones the form changes its
+    // width: it stays centred across its owner, and the pointer goes back
+    // onto the chosen row.
+    const bool widthChanged = isVisible() && this->width() != before;
+    if (widthChanged) IgnoreErrors([&] { CentreAcrossMainForm(); });
     for (QWidget* w : {static_cast<QWidget*>(cPrv[3]), static_cast<QWidget*>(Siz[0]), static_cast<QWidget*>(Siz[1]),
                        static_cast<QWidget*>(cBtn[2]), static_cast<QWidget*>(cBtn[3]), static_cast<QWidget*>(cBtn[4]),
                        static_cast<QWidget*>(cLgd[4])})
@@ -232,6 +249,13 @@ void UI_FillPat::PatClick() {
     MoveTw(cBtn[0], cw / 2 - 1350, ch - 450, 1200, 300);
     MoveTw(cBtn[1], cw / 2 + 150, ch - 450, 1200, 300);
     IgnoreErrors([&] { FormBorderDraw(this); });
+    if (widthChanged) {
+        IgnoreErrors([&] {
+            int top = 0;
+            if (QListWidgetItem* first = cPat->itemAt(2, 2)) top = cPat->row(first);
+            CursorToControl(cPat, static_cast<float>(WidthTw(cPat) / 2), static_cast<float>((row - top + 0.5) * 195.0));
+        });
+    }
     PreviewRefresh();
 }
 

@@ -3,7 +3,9 @@
 // offscreen from the fill menu's first entry.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -13,7 +15,9 @@
 
 #include "../pattern/AreaTestSupport.h"
 #include "core/b_MenuItems.h"
+#include "core/b_ProgramState.h"
 #include "core/c_Config.h"
+#include "core/c_Paths.h"
 #include "core/b_Controls.h"
 #include "dialogs/UI_FillPat.h"
 #include "mainwindow/b_AvailColours.h"
@@ -215,4 +219,61 @@ TEST_F(FillDialogTest, TheTimerPaintsASwatchBesideEachColourRowWhileTheDialogIsO
     EXPECT_EQ(DialogOpen[4], 0);
     // Closed, its frames are no longer painted.
     EXPECT_NO_THROW(ListStripsTick());
+}
+
+// The lists and the clicked pictures carry the program's pointer; moving
+// between the user's motifs and the built-in ones changes the form's width,
+// and the form stays centred across the main window with the pointer back on
+// the chosen row.
+TEST_F(FillDialogTest, PointersAndTheFormCentredWhenItsWidthChanges) {
+    const FillKeepFp keep;
+    FillPatternKind = 7;   // the checkerboard: the narrow form
+    const std::string gui = FolderGUI;
+    const std::string source = std::string(TM_SOURCE_DIR) + "/resources/GUI/0601A.cur";
+    tmtest::TempDir temp;
+    FolderGUI = temp.path();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(source),
+                            QString::fromStdString(FolderGUI + "/2001A.cur")));
+    QWidget main;
+    main.setGeometry(100, 80, 1200, 900);
+    main.show();
+    QWidget* const before = MainForm;
+    MainForm = &main;
+    std::vector<std::string> bare;
+    std::vector<int> centreOff, widths;
+    QPoint pointer;
+    QRect row0;
+    {
+        const auto shown = WhenShown<UI_FillPat>([&](UI_FillPat& f) {
+            const std::pair<QWidget*, const char*> pointed[] = {
+                {f.cPat, "cPat"},       {f.cPrv[0], "cPrv0"}, {f.cPrv[1], "cPrv1"}, {f.cPrv[4], "cPrv4"},
+                {f.cPrv[5], "cPrv5"},   {f.cPrv[6], "cPrv6"}, {f.cPrv[7], "cPrv7"}, {f.cFls[0], "cFls0"},
+                {f.cFls[1], "cFls1"}};
+            for (const auto& [w, name] : pointed)
+                if (!w->testAttribute(Qt::WA_SetCursor) || w->cursor().shape() != Qt::BitmapCursor) bare.push_back(name);
+            const auto off = [&] {
+                const QRect me = f.frameGeometry(), over = main.frameGeometry();
+                return (me.left() + me.width() / 2) - (over.left() + over.width() / 2);
+            };
+            // A user's motif widens it, a built-in one makes it narrow again.
+            for (int row : {0, 3}) {
+                f.cPat->setCurrentRow(row);
+                widths.push_back(f.width());
+                centreOff.push_back(off());
+            }
+            f.cPat->setCurrentRow(0);
+            pointer = QCursor::pos();
+            row0 = f.cPat->visualItemRect(f.cPat->item(0));
+            row0.moveTopLeft(f.cPat->viewport()->mapToGlobal(row0.topLeft()));
+            f.cBtn[0]->click();
+        });
+        MenuClick("m_FillOp", 0);
+    }
+    MainForm = before;
+    FolderGUI = gui;
+    EXPECT_TRUE(bare.empty()) << bare.front();
+    ASSERT_EQ(widths.size(), 2u);
+    EXPECT_GT(widths[0], widths[1]);
+    for (int d : centreOff) EXPECT_LE(std::abs(d), 1) << d;
+    EXPECT_TRUE(row0.adjusted(-1, -1, 1, 1).contains(pointer)) << pointer.x() << "," << pointer.y();
 }

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 #include "core/UI_Tooltip.h"
@@ -222,6 +224,31 @@ TEST_F(TextPanelTest, TheStitchedFontListsPointerRowsAndMenuAndThePanelsHint) {
         else QTest::mousePress(w->isHidden() ? panels_->TxInp[static_cast<size_t>(TextAlign)] : w, Qt::LeftButton);
         EXPECT_GT(hidden, before) << w->objectName().toStdString();
     }
+    // The wheel over the list goes through the main window's wheel control
+    // and scrolls the list by its lines, one notch a step, back and forth.
+    {
+        const QSignalBlocker quiet(list);
+        for (int i = 0; i < 40; ++i) list->addItem(QStringLiteral(" More %1").arg(i));
+    }
+    list->resize(list->width(), PixelsY(4 * 195));
+    list->doItemsLayout();
+    QApplication::processEvents();
+    QScrollBar* bar = list->verticalScrollBar();
+    bar->setValue(0);
+    const auto wheel = [&](int dy) {
+        const QPoint at(10, 10);
+        QWheelEvent e(QPointF(at), QPointF(list->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, dy), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &e);
+    };
+    ASSERT_GT(bar->maximum(), 6);
+    wheel(-120);
+    const int oneNotch = bar->value();
+    EXPECT_GT(oneNotch, 0);
+    wheel(-120);
+    EXPECT_EQ(bar->value(), 2 * oneNotch);
+    wheel(120);
+    EXPECT_EQ(bar->value(), oneNotch);
     TooltipUnload();
     FolderGUI = gui;
     FolderFonts = fonts;
