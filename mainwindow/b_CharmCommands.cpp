@@ -127,8 +127,17 @@ void ObjectMakeCharmClick(int16_t index) {
     if (w->Tool != kToolCharm) ToolSetCc(*w, kToolCharm);
 }
 
+void SelectionMakeCharmClick(int16_t index) {
+    if (index < 0 || index > 3) return;
+    WindowSlot* w = WindowIfUsed(CurrentWindow);
+    if (!w) return;
+    if (!CharmFromSelection(-1, static_cast<int16_t>(index % 2), 0xFFFFFF, index > 1)) return;
+    if (w->Tool != kToolCharm) ToolSetCc(*w, kToolCharm);
+}
+
 void CharmCommandsInstall() {
     MenuHandlerSet("m_ObjectOpMc", [](int16_t i) { ObjectMakeCharmClick(i); });
+    MenuHandlerSet("m_SelOpMc", [](int16_t i) { SelectionMakeCharmClick(i); });
     ForwardDialogs.CharmStyle = CharmStyleDialogShow;
     CharmCommands.GradientDialog = CharmGradientDialogShow;
 }

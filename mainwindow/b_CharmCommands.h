@@ -13,6 +13,8 @@ bool CharmMenuClick(int16_t index);
 // "Make charm" of the floating object: 0 fabric colour, 1 transparent, 2 and
 // 3 the same at 1:2.
 void ObjectMakeCharmClick(int16_t index);
+// "Make charm" of the selection's menu: the same for the floating area.
+void SelectionMakeCharmClick(int16_t index);
 // After a designer: made puts the window on tool 11; not made takes a window
 // on tool 11 back to tool 0. An undo step on the document marks a change.
 void CharmPlacingEnd(bool made);
