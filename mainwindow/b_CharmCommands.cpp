@@ -136,8 +136,6 @@ void SelectionMakeCharmClick(int16_t index) {
 }
 
 void CharmCommandsInstall() {
-    MenuHandlerSet("m_ObjectOpMc", [](int16_t i) { ObjectMakeCharmClick(i); });
-    MenuHandlerSet("m_SelOpMc", [](int16_t i) { SelectionMakeCharmClick(i); });
     ForwardDialogs.CharmStyle = CharmStyleDialogShow;
     CharmCommands.GradientDialog = CharmGradientDialogShow;
 }

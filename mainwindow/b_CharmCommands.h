@@ -30,7 +30,8 @@ bool EmptyCharmAreaPending();
 // keeps the size as the last drawn one), then places it; nothing waits,
 // nothing is made.
 void EmptyCharmAreaDrawn(int16_t width, int16_t height, int16_t countX, int16_t countY);
-// Installs the menu handlers and the dialogs of the charm commands.
+// Installs the dialogs of the charm commands; their menus' handlers are
+// installed with the menus (MenusBuild).
 void CharmCommandsInstall();
 
 } // namespace tme
