@@ -338,9 +338,18 @@ TEST_F(AreaCommandsTest, MakeCharmOfTheSelectionPlacesACharmAsOneStep) {
     EXPECT_EQ(ObjectTable[charm].FloatKind, 1);
     // The area was laid down first: the pattern holds its stitches again.
     EXPECT_EQ(doc_->SelRect[0], 0);
-    EXPECT_EQ(doc_->UndoLastCode, 10);
+    EXPECT_EQ(doc_->UndoLastCode, 4008);
     const int32_t made = doc_->UndoEntryCount;
     EXPECT_GT(made, entries);
+    // One undo step takes the tool back and gives the floating area back;
+    // the charm is made again from it.
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries);
+    EXPECT_EQ(w.Tool, 0);
+    EXPECT_EQ(doc_->SelRect[0], -1);
+    MenuClick("m_SelOpMc", 3);
+    ASSERT_EQ(w.Tool, kToolCharm);
+    EXPECT_EQ(doc_->UndoEntryCount, made);
     // The charm follows the pointer and a click places it.
     Hover({12.5, 10.5});
     Click({12.5, 10.5});
@@ -359,6 +368,7 @@ TEST_F(AreaCommandsTest, MakeCharmOfTheSelectionPlacesACharmAsOneStep) {
     EXPECT_EQ(doc_->SelRect[0], 0);
     EXPECT_GT(doc_->UndoEntryCount, before);   // the area laid down
     EXPECT_NE(doc_->UndoLastCode, 10);
+    EXPECT_NE(doc_->UndoLastCode, 4008);
 }
 
 // ---------------------------------------------------------------------------
