@@ -387,6 +387,7 @@ TEST_F(AreaCommandsTest, TheDetailWindowOutlineFollowsThePointerWhereItFits) {
     EXPECT_EQ(doc_->ToolPoints[0], 12);
     EXPECT_EQ(doc_->ToolPoints[1], 8);
     EXPECT_NE(Canvas()->Image(), clean);
+    EXPECT_TRUE(Shot(*form_, "detail_window_outline.png"));
     // Where the window would leave the pattern the outline stays put.
     Hover({kW - 1 + 0.5, 8.5});
     EXPECT_EQ(doc_->ToolPoints[0], 12);
