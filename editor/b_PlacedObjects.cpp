@@ -153,6 +153,13 @@ void c_Object::ClassRemoveCharm() {
     CtlCursorSet(ViewPicture[0].data(), 2005, 0);
 }
 
+void PlacedObjectSelect(c_Object& o, int16_t placement) {
+    if (o.EditObject != 0 || !PlacedAt(o, placement)) return;
+    PlacedKeep keep{o};
+    o.NearObject = placement;
+    PlacedLift(o);
+}
+
 // ---------------------------------------------------------------------------
 // The press on a placed object
 

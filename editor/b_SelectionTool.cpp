@@ -480,21 +480,15 @@ void AreaObjectCommand(c_Object& o, int16_t id, const std::string& /*text*/, int
         o.ClassSetData(0, 0);
         SelAreaForget(o);
         tme::Redraw(o, 0, 0);
-        // The new object is selected as a press on its middle selects it,
-        // without starting a drag; the command is one undo step.
-        if (const WindowSlot* w = WindowIfUsed(o.OwnerWindow); w && w->ViewCount[0] > 0 && w->ViewCount[1] > 0) {
-            o.NearObject = static_cast<int16_t>(o.CharmPlaceCount);
-            const float x = (static_cast<float>(place.X - 1 - w->ViewFirst[0]) + place.Width * 0.5f) / w->ViewCount[0];
-            const float y = (static_cast<float>(place.Y - 1 - w->ViewFirst[1]) + place.Height * 0.5f) / w->ViewCount[1];
-            const int16_t gesture = o.GestureTaken;
-            o.GestureTaken = 0;
-            o.PlacedGestureSteps = 1;
-            o.MouseDown(1, x, y, 0);
-            PlacedGestureEnd(o);
-            // The rest of a press that opened the menu does nothing more.
-            o.GestureTaken = gesture != 0 ? int16_t(2) : int16_t(0);
-            o.EditGrab[0] = 0.0f;
-        }
+        // The new object is selected as a press on it selects it, without
+        // starting a drag (and without the handles that the middle of a
+        // one-cell object lies on); the command is one undo step.
+        o.PlacedGestureSteps = 1;
+        PlacedObjectSelect(o, static_cast<int16_t>(o.CharmPlaceCount));
+        PlacedGestureEnd(o);
+        // The rest of a press that opened the menu does nothing more.
+        if (o.GestureTaken != 0) o.GestureTaken = 2;
+        o.EditGrab[0] = 0.0f;
         return;
     }
     case 22:

@@ -279,6 +279,19 @@ TEST_F(AreaCommandsTest, MakeObjectSelectsTheNewObjectWithoutADragAsOneStep) {
     EXPECT_EQ(doc_->SelRect[0], 0);
     EXPECT_EQ(Save("undone.bin"), placed);
     (void)start;
+
+    // A one-cell object, whose middle is also the point of two handles:
+    // selected, not turned.
+    Drag({{20.2, 10.2}, {20.7, 10.7}});
+    ASSERT_EQ(doc_->SelRect[0], -1);
+    ASSERT_EQ(ObjectTable[doc_->SelObject].SizeW, 1);
+    const int32_t one = doc_->UndoEntryCount;
+    doc_->MenuClick(21, std::string(), 0, 0.0f, 0.0f);
+    ASSERT_EQ(doc_->CharmPlaceCount, 2);
+    EXPECT_EQ(doc_->EditObject, doc_->CharmPlacements[2].Slot);
+    // The placement, the lift and their group: nothing turned.
+    EXPECT_EQ(doc_->UndoEntryCount, one + 3);
+    EXPECT_EQ(doc_->UndoLastCode, 4008);
 }
 
 // ---------------------------------------------------------------------------
