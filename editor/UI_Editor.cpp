@@ -32,6 +32,7 @@
 #include "core/c_Paths.h"
 #include "core/c_ToolTip.h"
 #include "editor/b_CanvasMouse.h"
+#include "editor/b_EditorTools.h"
 #include "editor/UI_Attach.h"
 #include "editor/UI_EditorChrome.h"
 #include "core/b_Dialogs.h"
@@ -885,7 +886,7 @@ void UI_Editor::HoverDisplay(float fx, float fy) {
     const Color rulerBack = RulerH ? RulerH->BackColor() : SkinColors[0];
     // The colour picker shows the colour it would take.
     if (found == 0 && (PickerUnderlayMode & 127) > 0 && w.Tool == kToolPicker) {
-        const int32_t picked = EditorPickerColourLink ? EditorPickerColourLink(WinSlot, fx, fy) : -1;
+        const int32_t picked = UnderlayColourAt(*WinObject, fx, fy);
         if (picked != -1) {
             PCol->ClearPicture();
             PCol->SetBackColor(Color(static_cast<uint32_t>(picked)));

@@ -58,9 +58,6 @@ inline int32_t QuiltClipCount = 0;
 inline bool CursorJumpSuppressed = false;
 // A new window keeps its own size instead of filling the main window.
 inline bool WindowKeepSize = false;
-// The colour the colour picker would take at a point of a window's canvas
-// (fractions of the canvas), -1 when it is not known; unset: never known.
-inline std::function<int32_t(int16_t slot, float fx, float fy)> EditorPickerColourLink;
 // Shows a button's pop-up list at the pointer; unset: the list opens at the
 // mouse pointer and the press returns when it closes.
 inline std::function<void(const std::string& list)> EditorPopupShowLink;

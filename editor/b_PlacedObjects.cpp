@@ -16,6 +16,8 @@
 #include "core/c_Paths.h"
 #include "dialogs/b_ShapeLibrary.h"
 #include "editor/b_EditorTools.h"
+#include "editor/b_FloatingTurn.h"
+#include "editor/b_RegionCommands.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -49,15 +51,6 @@ CharmPlace* PlacedAt(c_Object& o, int32_t index) {
     return &o.CharmPlacements[static_cast<size_t>(index)];
 }
 
-// True when the pattern holds detail windows (line records 50 and 51).
-bool PlacedHasDetailWindows(const c_Object& o) {
-    for (int32_t i = 1; i <= o.LineRecordCount && static_cast<size_t>(i) < o.LineRecords.size(); ++i) {
-        const uint8_t k = o.LineRecords[static_cast<size_t>(i)].Style;
-        if (k == 50 || k == 51) return true;
-    }
-    return false;
-}
-
 bool PlacedLocked(const ObjectSlot& r) { return (r.FloatState & 1) != 0; }
 
 void PlacedCursor(c_Object& o, int16_t number) { CtlCursorSet(o.ViewPicture[0].data(), number, 0); }
@@ -65,21 +58,6 @@ void PlacedCursor(c_Object& o, int16_t number) { CtlCursorSet(o.ViewPicture[0].d
 // The floating object's box is redrawn and shown; the pointer goes to a
 // point of it (twips of the box; -1 its middle).
 void PlacedDraw(c_Object& o, int16_t mode) { tme::DrawObject(o, o.EditObject, mode, false); }
-
-// The point of the changed picture where the pointer lands after a handle
-// command: the same handle (side: the bottom or right one).
-std::pair<float, float> PlacedHandlePoint(int16_t kind, bool side, float W, float H, int16_t w, int16_t h) {
-    const float cw = w > 0 ? W / static_cast<float>(w) : W;
-    const float ch = h > 0 ? H / static_cast<float>(h) : H;
-    switch (kind) {
-    case 1: return {0.0f, side ? H : 0.0f};
-    case 2: return {W, side ? H : 0.0f};
-    case 3: return {W / 2.0f, side ? H : 0.0f};
-    case 4: return {side ? W : 0.0f, H / 2.0f};
-    case 5: return {cw / 2.0f, ch / 2.0f};
-    default: return {W - cw / 2.0f, ch / 2.0f};
-    }
-}
 
 // Lifts placement NearObject into the floating box.
 void PlacedLift(c_Object& o) {
@@ -175,6 +153,13 @@ void c_Object::ClassRemoveCharm() {
     CtlCursorSet(ViewPicture[0].data(), 2005, 0);
 }
 
+void PlacedObjectSelect(c_Object& o, int16_t placement) {
+    if (o.EditObject != 0 || !PlacedAt(o, placement)) return;
+    PlacedKeep keep{o};
+    o.NearObject = placement;
+    PlacedLift(o);
+}
+
 // ---------------------------------------------------------------------------
 // The press on a placed object
 
@@ -243,17 +228,12 @@ void PlacedObjectPress(c_Object& o, int16_t button, float x, float y, int16_t sh
     for (int16_t kind = 1; kind <= 6 && first; ++kind) {
         if (!tme::ObjectHitTest(o, p.Fx, p.Fy, o.EditObject, kind)) continue;
         // The handle on the bottom edge (right edge for the side middles).
-        const bool side = kind == 4 ? p.Fx > rec->PosX + rec->SizeW / 2.0f : p.Fy > rec->PosY + rec->SizeH / 2.0f;
+        const bool side = FloatingHandleSide(kind, p.Fx, p.Fy, rec->PosX, rec->PosY, rec->SizeW, rec->SizeH);
         o.GestureTaken = 2;
         o.MenuClick(kHandleCommand[kind], std::string(), 0, 0.0f, 0.0f);
         ++o.PlacedGestureSteps;
         PlacedGestureEnd(o);
-        if (QWidget* box = o.ObjectBox[0].data()) {
-            const auto* b = qobject_cast<PictureBox*>(box);
-            const float W = b ? b->Width() : 0.0f, H = b ? b->Height() : 0.0f;
-            const auto at = PlacedHandlePoint(kind, side, W, H, rec->Obj->ClassSize(1), rec->Obj->ClassSize(2));
-            CursorToControl(box, at.first, at.second);
-        }
+        FloatingPointerToHandle(o, kind, side, rec->Obj->ClassSize(1), rec->Obj->ClassSize(2));
         return;
     }
 
@@ -489,7 +469,7 @@ void PlacedObjectCommand(c_Object& o, int16_t id, const std::string& /*text*/, i
         o.UndoSave(2002);
         ObjectSetLink(o.EditObject, -1);
         o.ClassRemoveCharm();
-        if (PlacedHasDetailWindows(o)) tme::Redraw(o, 0, 0);
+        if (DetailWindowsExist(o)) tme::Redraw(o, 0, 0);
         return;
     case 121: {
         // Its stitches join the pattern's; one undo step takes both back.
@@ -509,31 +489,8 @@ void PlacedObjectCommand(c_Object& o, int16_t id, const std::string& /*text*/, i
     case 107:
     case 108:
     case 109: {
-        const auto turn = [&](bool clockwise) {
-            o.UndoSave(clockwise ? 2007 : 2008, o.EditObject, clockwise ? -1 : 0, o.NearObject);
-            floating.AreaRotate(clockwise);
-            if (place) std::swap(place->Width, place->Height);
-        };
-        const auto flip = [&](bool leftRight) {
-            o.UndoSave(leftRight ? 2009 : 2010, o.EditObject, leftRight ? -1 : 0, o.NearObject);
-            floating.AreaFlip(leftRight);
-        };
-        switch (id) {
-        case 104: turn(true); break;
-        case 105: turn(false); break;
-        case 106: flip(true); break;
-        case 107: flip(false); break;
-        case 108:
-            turn(false);
-            flip(false);
-            o.UndoSave(4008, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2);
-            break;
-        default:
-            turn(true);
-            flip(false);
-            o.UndoSave(4008, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2);
-            break;
-        }
+        FloatingTurnFlip(o, floating, o.EditObject, static_cast<int16_t>(id - 104), kPlacedTurnCodes, o.NearObject,
+                         place);
         rec->SizeW = floating.ClassSize(1);
         rec->SizeH = floating.ClassSize(2);
         o.ClassSetData(0, 0);

@@ -23,6 +23,10 @@ int16_t PlacedObjectHover(c_Object& o, float x, float y);
 // The cursor over and around the floating placed object: 2007..2012 on its
 // handles, 2006 inside, 2002 on another placed object, 2005 elsewhere.
 int16_t FloatingObjectHover(c_Object& o, float x, float y);
+// Selects placement as a press on it does (lifted into the floating box,
+// brought to the top unless the behaviour option says otherwise), without
+// a drag and without the press's handles; nothing while an object floats.
+void PlacedObjectSelect(c_Object& o, int16_t placement);
 // Ends the selection tool's gesture on placed objects: what it recorded
 // (lift, drag steps, putting down, a lift of another) becomes one undo step.
 void PlacedGestureEnd(c_Object& o);

@@ -250,6 +250,14 @@ void DetailWindowPlace(c_Object& o) {
     Redraw(o, 0, 0);
 }
 
+bool DetailWindowsExist(const c_Object& o) {
+    for (int32_t i = 1; i <= o.LineRecordCount && static_cast<size_t>(i) < o.LineRecords.size(); ++i) {
+        const uint8_t k = o.LineRecords[static_cast<size_t>(i)].Style;
+        if (k == 50 || k == 51) return true;
+    }
+    return false;
+}
+
 void RegionCommandsInstall() {
     c_Object::Editor.Commands[5] = RegionCommand;
     c_Object::Editor.Commands[6] = WaitingItemCommand;

@@ -43,6 +43,8 @@ void WaitingItemCommand(c_Object& o, int16_t id, const std::string& text, int16_
 // (ToolPoints) and records both records as one undo step.
 void DetailWindowSource(c_Object& o, const std::array<int16_t, 4>& corners);
 void DetailWindowPlace(c_Object& o);
+// True when the pattern holds detail windows (line records 50 and 51).
+bool DetailWindowsExist(const c_Object& o);
 // The source rectangle of the detail window being made (first column, row,
 // last column, row).
 inline std::array<int32_t, 4> DetailRect{};

@@ -3,6 +3,7 @@
 // flipped by its handles, laid back by a press beside it) and the commands
 // of the floating area.
 #include "editor/b_EditorTools.h"
+#include "editor/b_FloatingTurn.h"
 #include "editor/b_PlacedObjects.h"
 
 #include <algorithm>
@@ -185,9 +186,12 @@ void SelectionFloatingPress(c_Object& o, int16_t button, float x, float y, int16
     static constexpr int16_t kHandleCommand[7] = {0, 11, 10, 12, 13, 14, 15};
     for (int16_t kind = 1; kind <= 6 && first; ++kind) {
         if (!tme::ObjectHitTest(o, p.Fx, p.Fy, o.SelObject, kind)) continue;
+        const bool side = FloatingHandleSide(kind, p.Fx, p.Fy, rec->PosX, rec->PosY, rec->SizeW, rec->SizeH);
         o.GestureTaken = 2;
         o.MenuClick(kHandleCommand[kind], std::string(), 0, 0.0f, 0.0f);
-        if (QWidget* box = o.ObjectBox[0].data()) CursorToControl(box, -1.0f, -1.0f);
+        // The pointer stays on the same handle of the changed area.
+        if (const ObjectSlot* now = SelAreaRecord(o))
+            FloatingPointerToHandle(o, kind, side, now->Obj->ClassSize(1), now->Obj->ClassSize(2));
         return;
     }
 
@@ -395,9 +399,11 @@ void AreaObjectCommand(c_Object& o, int16_t id, const std::string& /*text*/, int
         }
         SoundPlay(4, 0, false);
         // The lifted stitches leave with the area; the undo step of the
-        // selection gives them back.
+        // selection gives them back. The canvas already shows the hole the
+        // area left; only the detail windows, which copy the view, are drawn
+        // again.
         SelAreaForget(o);
-        tme::Redraw(o, 0, 0);
+        if (DetailWindowsExist(o)) tme::Redraw(o, 0, 0);
         return;
     }
     case 4:
@@ -419,30 +425,7 @@ void AreaObjectCommand(c_Object& o, int16_t id, const std::string& /*text*/, int
     case 13:
     case 14:
     case 15: {
-        const auto turn = [&](bool clockwise) {
-            o.UndoSave(clockwise ? 2003 : 2004, o.SelObject, clockwise ? -1 : 0);
-            area.AreaRotate(clockwise);
-        };
-        const auto flip = [&](bool leftRight) {
-            o.UndoSave(leftRight ? 2005 : 2006, o.SelObject, leftRight ? -1 : 0);
-            area.AreaFlip(leftRight);
-        };
-        switch (id) {
-        case 10: turn(true); break;
-        case 11: turn(false); break;
-        case 12: flip(true); break;
-        case 13: flip(false); break;
-        case 14:
-            turn(false);
-            flip(false);
-            o.UndoSave(4008, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2);
-            break;
-        default:
-            turn(true);
-            flip(false);
-            o.UndoSave(4008, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2);
-            break;
-        }
+        FloatingTurnFlip(o, area, o.SelObject, static_cast<int16_t>(id - 10), kAreaTurnCodes, 0, nullptr);
         rec->SizeW = area.ClassSize(1);
         rec->SizeH = area.ClassSize(2);
         // A turned area stays on the pattern.
@@ -464,6 +447,9 @@ void AreaObjectCommand(c_Object& o, int16_t id, const std::string& /*text*/, int
                 if (id != 17) w->ViewScroll[0] = static_cast<int16_t>(o.Width / 2);
                 if (id != 16) w->ViewScroll[1] = static_cast<int16_t>(o.Height / 2);
                 ChangeGrid(o, 0);
+                // Closes the scroll, so that a later scroll is a step of
+                // its own.
+                o.UndoSave(0);
             }
         }
         SelAreaDraw(o);
@@ -494,6 +480,15 @@ void AreaObjectCommand(c_Object& o, int16_t id, const std::string& /*text*/, int
         o.ClassSetData(0, 0);
         SelAreaForget(o);
         tme::Redraw(o, 0, 0);
+        // The new object is selected as a press on it selects it, without
+        // starting a drag (and without the handles that the middle of a
+        // one-cell object lies on); the command is one undo step.
+        o.PlacedGestureSteps = 1;
+        PlacedObjectSelect(o, static_cast<int16_t>(o.CharmPlaceCount));
+        PlacedGestureEnd(o);
+        // The rest of a press that opened the menu does nothing more.
+        if (o.GestureTaken != 0) o.GestureTaken = 2;
+        o.EditGrab[0] = 0.0f;
         return;
     }
     case 22:

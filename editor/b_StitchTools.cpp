@@ -486,8 +486,7 @@ void PickerHover(c_Object& o, float x, float y, int16_t /*shift*/) {
     const ToolPointer p = ToolPointerOf(o, x, y);
     o.ObjectTipText(static_cast<int16_t>(p.Column), static_cast<int16_t>(p.Row), p.Fx, p.Fy, 0);
     CtlCursorSet(o.ViewPicture[0].data(), 1400, 0);
-    o.PickedColour = -1;
-    if (EditorPickerColourLink) o.PickedColour = EditorPickerColourLink(o.OwnerWindow, x, y);
+    o.PickedColour = UnderlayColourAt(o, x, y);
 }
 
 int32_t UnderlayColourAt(const c_Object& o, float x, float y) {

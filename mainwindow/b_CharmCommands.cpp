@@ -127,8 +127,22 @@ void ObjectMakeCharmClick(int16_t index) {
     if (w->Tool != kToolCharm) ToolSetCc(*w, kToolCharm);
 }
 
+void SelectionMakeCharmClick(int16_t index) {
+    if (index < 0 || index > 3) return;
+    WindowSlot* w = WindowIfUsed(CurrentWindow);
+    const std::shared_ptr<c_Object> doc = ObjectOfWindowIfAny(CurrentWindow);
+    if (!w || !doc) return;
+    // Making the charm lays the floating area down; with the change of tool
+    // that is one undo step.
+    const int32_t before = doc->UndoEntryCount;
+    if (!CharmFromSelection(-1, static_cast<int16_t>(index % 2), 0xFFFFFF, index > 1)) return;
+    if (w->Tool == kToolCharm) return;
+    const bool dropped = doc->UndoEntryCount != before;
+    ToolSetCc(*w, kToolCharm);
+    if (dropped) IgnoreErrors([&] { doc->UndoSave(4008, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2); });
+}
+
 void CharmCommandsInstall() {
-    MenuHandlerSet("m_ObjectOpMc", [](int16_t i) { ObjectMakeCharmClick(i); });
     ForwardDialogs.CharmStyle = CharmStyleDialogShow;
     CharmCommands.GradientDialog = CharmGradientDialogShow;
 }

@@ -13,6 +13,8 @@ bool CharmMenuClick(int16_t index);
 // "Make charm" of the floating object: 0 fabric colour, 1 transparent, 2 and
 // 3 the same at 1:2.
 void ObjectMakeCharmClick(int16_t index);
+// "Make charm" of the selection's menu: the same for the floating area.
+void SelectionMakeCharmClick(int16_t index);
 // After a designer: made puts the window on tool 11; not made takes a window
 // on tool 11 back to tool 0. An undo step on the document marks a change.
 void CharmPlacingEnd(bool made);
@@ -28,7 +30,8 @@ bool EmptyCharmAreaPending();
 // keeps the size as the last drawn one), then places it; nothing waits,
 // nothing is made.
 void EmptyCharmAreaDrawn(int16_t width, int16_t height, int16_t countX, int16_t countY);
-// Installs the menu handlers and the dialogs of the charm commands.
+// Installs the dialogs of the charm commands; their menus' handlers are
+// installed with the menus (MenusBuild).
 void CharmCommandsInstall();
 
 } // namespace tme

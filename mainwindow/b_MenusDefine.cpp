@@ -125,7 +125,10 @@ void MenusDefEdit(MenuBuilder& b) {
                  {17, "Center vertical", TextId(0x140F)}, {18, "Center both", TextId(0x1410)},
                  {19, "Use current colour", TextId(0x1541)}, {20, nullptr, 0}, {21, "Make object", TextId(0x1409)},
                  {22, "Save as specialty stitch", TextId(0x140C)}, {23, "Save as motif", TextId(0x140D)}});
-    b.Sub(sel, "m_SelOp", 24, "Make charm", TextId(0x142F), "m_SelOpMc");
+    QMenu* charm = b.Sub(sel, "m_SelOp", 24, "Make charm", TextId(0x142F), "m_SelOpMc");
+    MenusDefAdd(b, charm, "m_SelOpMc",
+                {{0, "Fabric colour", TextId(0x1435)}, {1, "Transparent", TextId(0x1436)},
+                 {2, "Fabric colour 1:2", TextId(0x1437)}, {3, "Transparent 1:2", TextId(0x1438)}});
     b.CloseItems(sel, "m_SelOp");
     MenusDefDisable("m_SelOp", {23});
 
@@ -344,6 +347,7 @@ void MenusDefOptions(MenuBuilder& b, QMenu* options) {
     QMenu* lang = b.Title(options, "m_OptionsLangTitle", "Language", 0, "m_OptionsLang");
     b.Sep(lang, "m_OptionsLang", 98);
     b.Item(lang, "m_OptionsLang", 99, "&Fast loading", TextId(0x1611));
+    b.Item(lang, "m_OptionsLang", 101, "My language ?", TextId(0x1610));
     QMenu* units = b.Title(options, "m_UnitsTitle", "Units", TextId(0x1604), "m_Units");
     MenusDefAdd(b, units, "m_Units",
                 {{0, "Centimeters", TextId(0x5E01)}, {1, "Inches", TextId(0x5E02)}, {2, "Meters", TextId(0x5E03)},

@@ -7,6 +7,7 @@
 #include "dialogs/b_ChooserCommands.h"
 #include "editor/b_PatternWindow.h"
 #include "mainwindow/UI_Main.h"
+#include "mainwindow/b_CharmCommands.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_PaletteMenus.h"
 #include "mainwindow/b_MenuState.h"
@@ -218,6 +219,9 @@ void MenusHandlersInstall() {
     for (const char* m : {"m_BSmodeCM", "m_EmbEditOp", "m_EmbEditOpFab", "m_GlobChg", "m_GlobChgBd"})
         MenuHandlerSet(m, [m](int16_t i) { ForwardDirectClick(m, i); });
     MenuHandlerSet("m_FileOp", FileClick);
+    // "Make charm" of the floating object's and of the selection's menus.
+    MenuHandlerSet("m_ObjectOpMc", ObjectMakeCharmClick);
+    MenuHandlerSet("m_SelOpMc", SelectionMakeCharmClick);
     ShapeMenusHandlersInstall();
     OptionsMenusInstall();
     UserFileMenusInstall();

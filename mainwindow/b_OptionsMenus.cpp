@@ -121,12 +121,22 @@ void OptionsLangClick(int16_t index) {
             AvailPalMenuFill();
         }
         if (OmShown(Panels->CpPanel)) PaletteOpClick(1);
-        if (OmShown(Panels->DnPanel)) SitesListBuild();
     }
     OmRecentDirty();
+    // The pages open in their own windows speak the new language.
+    HelpPagesRebuild();
+    if (Panels && OmShown(Panels->DnPanel)) SitesListBuild();
     BrowserFlags = static_cast<int16_t>(BrowserFlags | 128);
     if (WindowCount() == 0) return;
     WindowFlagsSet(CurrentWindow, 0x10, false);
+    // The panel of the current placing tool is filled again in the new
+    // language, as a press on its button would fill it.
+    if (Panels) {
+        const WindowSlot* w = WindowIfUsed(CurrentWindow);
+        const int16_t tool = w ? w->Tool : int16_t(0);
+        if (OmShown(Panels->LbPanel) && (tool == kToolMotif || tool == kToolCharm)) ToolReselect(tool);
+        else if (OmShown(Panels->TxPanel) && tool == kToolText) ToolReselect(tool);
+    }
     SymbolsPanelRefresh(true);
     for (int16_t s = 1; s <= WindowSlotCount; ++s)
         if (s != CurrentWindow && WindowIfUsed(s)) WindowFlagsSet(s, 0x10, false);

@@ -206,6 +206,15 @@ bool HelpPageBuild(int16_t kind) {
     return true;
 }
 
+void HelpPagesRebuild() {
+    static const int16_t kViewCodes[4] = {1, 2, 3, 7};
+    for (int16_t slot = 0; slot < 4; ++slot) {
+        if (ViewerOpen[static_cast<size_t>(kViewCodes[slot])] == 0) continue;
+        if (UI_RichText* old = ViewerSlots[static_cast<size_t>(slot)]) old->close();
+        HelpPageBuild(static_cast<int16_t>(slot + 1));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Web sites
 
@@ -403,12 +412,7 @@ void SkinSwitch(int16_t scheme) {
     PanelsSkinColours();
     StartLogoShow();
     // The open pages are built again in the new colours.
-    static const int16_t kViewCodes[4] = {1, 2, 3, 7};
-    for (int16_t slot = 0; slot < 4; ++slot) {
-        if (ViewerOpen[static_cast<size_t>(kViewCodes[slot])] == 0) continue;
-        if (UI_RichText* old = ViewerSlots[static_cast<size_t>(slot)]) old->close();
-        HelpPageBuild(static_cast<int16_t>(slot + 1));
-    }
+    HelpPagesRebuild();
     if (WindowCount() == 0) return;
     WindowFlagsSet(CurrentWindow, 16, false);
     if (!PanelActionLink) PageNotice("The panels of the pattern windows are not available here.");

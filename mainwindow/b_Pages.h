@@ -59,6 +59,9 @@ int16_t HelpPageKindOfCommand(int16_t index);
 // new viewer in the kind's slot. False (nothing opened) for another kind or
 // when the page cannot be written.
 bool HelpPageBuild(int16_t kind);
+// Builds again, in the current language and skin, every page that is open
+// (its old viewer is closed).
+void HelpPagesRebuild();
 
 // ---------------------------------------------------------------------------
 // Web sites

@@ -336,11 +336,6 @@ void ObjectLinksInstall() {
     c_Object::MouseDownLink = [](c_Object& o, int16_t button, float x, float y, int16_t shift) {
         o.MouseDown(button, x, y, shift);
     };
-    // The colour picker reads the underlay picture under the pointer.
-    EditorPickerColourLink = [](int16_t slot, float fx, float fy) -> int32_t {
-        auto o = ObjectOfWindowIfAny(slot);
-        return o ? UnderlayColourAt(*o, fx, fy) : -1;
-    };
     // Undo of a view change puts back the underlay picture of its file.
     c_Object::UndoUnderlayReload = [](c_Object& o, const std::string& file) {
         auto* box = qobject_cast<PictureBox*>(o.UnderlayBox[0].data());
@@ -512,7 +507,6 @@ const std::vector<LinkRow>& ProgramLinks() {
                             [saved = c_Object::Editor.Commands] { c_Object::Editor.Commands = saved; });
                     }},
             TM_LINK_ROW(c_Object::UndoUnderlayReload, LinkKind::Wired, ""),
-            TM_LINK_ROW(EditorPickerColourLink, LinkKind::Wired, ""),
             TM_LINK_ROW(PictureImportLink, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCommands.MenuClick, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCommands.GradientDialog, LinkKind::Wired, ""),

@@ -30,6 +30,8 @@
 #include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_Skins.h"
 #include "platform/PictureBox.h"
+#include "render/b_Redraw.h"
+#include "render/b_ViewContext.h"
 
 using namespace tme;
 
@@ -78,7 +80,6 @@ protected:
         }
         Panels = nullptr;
         EditorPopupShowLink = nullptr;
-        EditorPickerColourLink = nullptr;
         EditorDialogLink = nullptr;
         MenuNotAvailableLink = nullptr;
         PatternWindowOpen = nullptr;
@@ -429,32 +430,43 @@ TEST_F(HoverDisplayTest, PaletteCursorMarksThePenInTheStrip) {
 TEST_F(HoverDisplayTest, ColourPickerShowsTheColourItWouldTake) {
     struct Case {
         int16_t tool, mode;
-        int32_t picked;
+        bool underlay;   // a picture lies under the pattern
         bool shows;
     };
     const Case cases[] = {
-        {kToolPicker, 1, 0x123456, true},
-        {kToolPicker, 1, -1, false},        // colour not known
-        {kToolPicker, 0, 0x123456, false},  // picking in the underlay is off
-        {kToolPicker, 128, 0x123456, false},
-        {kToolSelect, 1, 0x123456, false},
+        {kToolPicker, 1, true, true},
+        {kToolPicker, 1, false, false},   // no picture: the colour is not known
+        {kToolPicker, 0, true, false},    // picking in the underlay is off
+        {kToolPicker, 128, true, false},
+        {kToolSelect, 1, true, false},
     };
+    // A picture of one colour (0x123456: red 0x56, green 0x34, blue 0x12)
+    // under the whole pattern, drawn with the view so that its place on the
+    // canvas is known.
     a_->Activate();
+    WindowSlot& w = WindowTable[slotA_];
+    auto* under = BoxOf(a_->WinObject->UnderlayBox[0]);
+    ASSERT_NE(under, nullptr);
+    under->SetPixelSize(80, 60);
+    QImage picture(80, 60, QImage::Format_RGB32);
+    picture.fill(qRgb(0x56, 0x34, 0x12));
+    under->SetPicture(picture);
     for (const Case& c : cases) {
-        WindowTable[slotA_].Tool = c.tool;
+        w.Tool = c.tool;
+        w.PicNames[0] = c.underlay ? "under.png" : "";
+        w.UnderlayMode = 0;
+        w.UnderlayFade = 0;
+        Redraw(*a_->WinObject, 0, 0);
         PickerUnderlayMode = c.mode;
-        EditorPickerColourLink = [&](int16_t slot, float, float) {
-            EXPECT_EQ(slot, slotA_);
-            return c.picked;
-        };
         // The empty border: no pen under the pointer.
         ASSERT_EQ(HoverWhere(false), 0);
         EXPECT_EQ(a_->PInf->text().toStdString() == LangText(0x400D), c.shows) << c.tool << "/" << c.mode;
         EXPECT_EQ(a_->PCol->Point(150.0f, 150.0f) == Color(0x123456), c.shows) << c.tool << "/" << c.mode;
     }
     // A stitched cell shows its pen even with the picker on.
-    EditorPickerColourLink = [](int16_t, float, float) { return 0x123456; };
-    WindowTable[slotA_].Tool = kToolPicker;
+    w.Tool = kToolPicker;
+    w.PicNames[0] = "under.png";
+    Redraw(*a_->WinObject, 0, 0);
     PickerUnderlayMode = 1;
     ASSERT_GT(HoverStitched(), 0);
     EXPECT_NE(a_->PInf->text().toStdString(), LangText(0x400D));

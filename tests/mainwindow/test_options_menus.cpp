@@ -5,18 +5,25 @@
 
 #include <map>
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QDir>
+#include <QTextBrowser>
 #include <QFile>
 #include <QPushButton>
 
 #include "ToolStripsSupport.h"
 
 #include "core/UI_TellMe.h"
+#include "mainwindow/b_ToolPalette.h"
+#include "mainwindow/b_Panels.h"
+#include "core/UI_RichText.h"
 #include "core/b_MenuItems.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_OptionsMenus.h"
+#include "mainwindow/b_Pages.h"
 #include "platform/Ansi.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -221,6 +228,100 @@ TEST_F(OptionsMenusTest, LanguagesLoadWithTheirUnitsAndTheFastLoadingCache) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(user + "Testish.lnx")));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(user + "Old.lnx")));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(user + "keep.txt")));
+}
+
+// A language change builds the open pages again in the new language and
+// fills the panel of the current placing tool again as a press on its
+// button does; "My language ?" has its menu item and tells how to add one.
+TEST_F(OptionsMenusTest, ALanguageChangeRebuildsTheOpenPagesAndThePlacingPanel) {
+    ConfigDefaults();
+    const std::string langs = dir_.file("langs");
+    QDir().mkpath(QString::fromStdString(langs));
+    const std::string source = std::string(TM_SOURCE_DIR) + "/resources/Languages/";
+    std::string english = tmtest::ReadFile(source + "English.lng");
+    ASSERT_FALSE(english.empty());
+    // Testish: language code "ts" (text 0FFF) with a welcome page of its own.
+    std::string other = english;
+    size_t code = other.find("\n0FFF\r\n");
+    const size_t eol = code != std::string::npos ? 2 : 1;
+    if (code == std::string::npos) code = other.find("\n0FFF\n");
+    ASSERT_NE(code, std::string::npos);
+    const size_t valueAt = code + 5 + eol;
+    const size_t valueEnd = other.find('\n', valueAt);
+    other.replace(valueAt, valueEnd - valueAt - (eol - 1), "ts");
+    const std::string welcome = tmtest::ReadFile(source + "Welcome-en.rtf");
+    ASSERT_FALSE(welcome.empty());
+    const std::string ownWelcome = "{\\rtf1\\ansi Willkommen in Testish\\par}";
+    for (const auto& [name, text] : {std::pair{std::string("English.lng"), english}, std::pair{std::string("Testish.lng"), other},
+                                     std::pair{std::string("Welcome-en.rtf"), welcome},
+                                     std::pair{std::string("Welcome-ts.rtf"), ownWelcome}}) {
+        QFile f(QString::fromStdString(langs + "/" + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+    }
+    FolderLanguages = langs;
+    FolderTemp = dir_.file("temp");
+    QDir().mkpath(QString::fromStdString(FolderTemp));
+    ConfigDefaults();
+    LangLoad();
+    LanguageMenuFill();
+    ASSERT_EQ(LanguageItemCount, 2);
+    const int16_t testish = MenuCaptionOf("m_OptionsLang", 0) == "Testish" ? 0 : 1;
+    Open(Threads(2));
+
+    // The welcome page, open in English.
+    ASSERT_TRUE(HelpPageBuild(1));
+    QPointer<UI_RichText> first = ViewerSlots[0];
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first->RTF->toPlainText().indexOf("Willkommen"), -1);
+
+    // The library panel shows the charms of the placing tool 11.
+    std::vector<int16_t> panelTools;
+    const auto savedPanel = ToolPanelOpenLink;
+    ToolPanelOpenLink = [&](int16_t tool, bool toggle) {
+        panelTools.push_back(tool);
+        return savedPanel(tool, toggle);
+    };
+    panels_->LbPanel->show();
+    WindowTable[slot_].Tool = kToolCharm;
+    const int32_t entries = ObjectOfWindowIfAny(slot_)->UndoEntryCount;
+
+    MenuClick("m_OptionsLang", testish);
+    ASSERT_EQ(CfgLanguage, "Testish");
+    QCoreApplication::processEvents();
+    // The old viewer is gone, a new one shows the page of the new language.
+    EXPECT_TRUE(first.isNull() || first->isHidden());
+    ASSERT_FALSE(ViewerSlots[0].isNull());
+    EXPECT_NE(ViewerSlots[0].data(), first.data());
+    EXPECT_NE(ViewerSlots[0]->RTF->toPlainText().indexOf("Willkommen in Testish"), -1);
+    // The panel was filled again for tool 11, which stays the tool, and the
+    // replay recorded no undo entry.
+    EXPECT_EQ(panelTools, (std::vector<int16_t>{kToolCharm}));
+    EXPECT_EQ(WindowTable[slot_].Tool, kToolCharm);
+    EXPECT_EQ(ObjectOfWindowIfAny(slot_)->UndoEntryCount, entries);
+
+    // The text panel is filled again only for the text tool.
+    panelTools.clear();
+    panels_->LbPanel->hide();
+    MenuClick("m_OptionsLang", static_cast<int16_t>(1 - testish));
+    EXPECT_TRUE(panelTools.empty());
+    ToolPanelOpenLink = savedPanel;
+    for (QPointer<UI_RichText>& v : ViewerSlots)
+        if (v) v->close();
+    QCoreApplication::processEvents();
+
+    // "My language ?" is an item of the menu and tells how to add a language.
+    ASSERT_NE(MenuItem("m_OptionsLang", 101), nullptr);
+    EXPECT_EQ(MenuCaptionOf("m_OptionsLang", 101), LangText(0x1610));
+    std::string told;
+    {
+        auto tell = tmtest::WhenShown<UI_TellMe>([&](UI_TellMe& f) {
+            told = QStringToAnsi(f.Txt->text());
+            f.Btn[0]->click();
+        });
+        MenuClick("m_OptionsLang", 101);
+    }
+    EXPECT_NE(told.find("translate a copy of English.lng"), std::string::npos) << told;
 }
 
 } // namespace
