@@ -208,6 +208,67 @@ TEST_F(EditorToolsTest, SelectDragAndDropAnAreaEachGestureOneUndoStep) {
     EXPECT_TRUE(SameBytes(Save("u3.bin"), before));
 }
 
+// Copy of the floating area, then two pastes, each moved and dropped: the
+// pattern holds the area where it was and twice more; each gesture (lift,
+// drop, paste, drag) is one undo step.
+TEST_F(EditorToolsTest, CopyTheAreaAndDropItTwice) {
+    Tool(0);
+    const std::string before = Save("before.bin");
+    const int32_t entries = doc_->UndoEntryCount;
+    Drag({{3.2, 3.2}, {7.7, 6.7}});
+    ASSERT_EQ(doc_->SelRect[0], -1);
+    doc_->MenuClick(1, std::string(), 0, 0.0f, 0.0f);   // Copy
+    ASSERT_GT(ClipboardSlot, 0);
+    EXPECT_EQ(ObjectTable[ClipboardSlot].Name, "{C}" + ObjectTable[doc_->SelObject].Name);
+    Click({25.5, 15.5});   // dropped where it was lifted
+    ASSERT_EQ(doc_->SelObject, 0);
+    // A drag from the middle of the area: each move of a cell moves it one.
+    const auto dragBy = [this](int dx, int dy) {
+        const ObjectSlot& a = ObjectTable[doc_->SelObject];
+        P at{a.PosX + 2.4, a.PosY + 1.6};
+        std::vector<P> path{at};
+        for (int i = 0; i < dx + dy; ++i) {
+            at = i < dx ? P{at.x + 1.0, at.y} : P{at.x, at.y + 1.0};
+            path.push_back(at);
+            path.push_back(at);
+        }
+        Drag(path);
+    };
+    const WindowSlot& w = WindowTable[slot_];
+    const int left = w.ViewFirst[0] + 1, top = w.ViewFirst[1] + 1;
+    int undoSteps = 2;   // the lift and the first drop
+    for (int round = 0; round < 2; ++round) {
+        const int32_t beforePaste = doc_->UndoEntryCount;
+        form_->ZpsClick(0);
+        ASSERT_EQ(doc_->SelRect[0], -1);
+        ASSERT_GT(doc_->SelObject, 0);
+        EXPECT_EQ(ObjectTable[doc_->SelObject].PosX, left);
+        EXPECT_EQ(ObjectTable[doc_->SelObject].PosY, top);
+        EXPECT_GT(doc_->UndoEntryCount, beforePaste);
+        if (round == 0) dragBy(10, 0);
+        else dragBy(0, 10);
+        EXPECT_EQ(ObjectTable[doc_->SelObject].PosX, left + (round == 0 ? 10 : 0));
+        EXPECT_EQ(ObjectTable[doc_->SelObject].PosY, top + (round == 0 ? 0 : 10));
+        Click({28.5, 19.5});
+        EXPECT_EQ(doc_->SelObject, 0);
+        undoSteps += 3;
+    }
+    Save("twice.bin");
+    const std::string l = std::to_string(left), t = std::to_string(top);
+    Check(Case("copied and dropped twice", "before.bin", "twice.bin",
+               "[[\"lift\",3,3,7,6],[\"copy\"],[\"drop\"],[\"paste\"," + l + "," + t +
+                   "],[\"move\",10,0],[\"drop\"],[\"paste\"," + l + "," + t + "],[\"move\",0,10],[\"drop\"]]"));
+    // One step per gesture: the last but one takes the pattern back to the
+    // lifted area, the last to the pattern as it was.
+    for (int i = 0; i + 1 < undoSteps; ++i) doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->SelRect[0], -1);
+    EXPECT_FALSE(SameBytes(Save("lifted.bin"), before));
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->SelRect[0], 0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries);
+    EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
+}
+
 TEST_F(EditorToolsTest, ClicksAndEmptyBandsMakeNoSelection) {
     Tool(0);
     const std::string before = Save("before.bin");
