@@ -519,6 +519,54 @@ TEST_F(EditorToolsTest, FillARingAndPickItsColour) {
     EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
 }
 
+// The picker over an empty cell with "As RGB colour" and "Create stitch or
+// bead on click": the underlay's pure red becomes the pen "CUS" 255
+// "(#0000FF)", the cell is stitched with it, the tool is the picker again;
+// a second click on the same colour finds that pen and adds none.
+TEST_F(EditorToolsTest, ThePickerTakesTheUnderlayColourAndStitchesWithIt) {
+    const int16_t savedMode = PickerUnderlayMode;
+    PickerUnderlayMode = 0x81;
+    EditorPickerColourLink = [](int16_t, float, float) { return 0x0000FF; };
+    Tool(14, 1);
+    for (int32_t x = 20; x <= 23; ++x) doc_->CellGrid(x, 12) = 0;
+    const std::string before = Save("before.bin");
+    const int16_t pens = doc_->PenCount;
+    Click({20.5, 12.5});
+    ASSERT_EQ(doc_->PenCount, pens + 1);
+    const PalEnt& pen = doc_->Pens.at(static_cast<size_t>(doc_->PenCount));
+    EXPECT_EQ(pen.MakerCode[1], "CUS");
+    EXPECT_EQ(pen.MakerName[1], "RGB");
+    EXPECT_EQ(pen.FlossNo[1], "255");
+    EXPECT_EQ(pen.FlossName[1], "(#0000FF)");
+    EXPECT_EQ(pen.Strands[1], 2);
+    EXPECT_EQ(WindowTable[slot_].CurPen, doc_->PenCount);
+    EXPECT_EQ(WindowTable[slot_].Tool, 14);
+    const CellRecord& cell = doc_->CellRecords.at(static_cast<size_t>(doc_->CellGrid(20, 12)));
+    EXPECT_EQ(cell.PenTL, doc_->PenCount);
+    EXPECT_EQ(cell.PenBR, doc_->PenCount);
+    // The same colour again, on the next cell: no second pen.
+    Click({21.5, 12.5});
+    EXPECT_EQ(doc_->PenCount, pens + 1);
+    EXPECT_EQ(doc_->CellRecords.at(static_cast<size_t>(doc_->CellGrid(21, 12))).PenTL, doc_->PenCount);
+    // Without capture the empty spot gives nothing, whatever bit 0x80 says.
+    PickerUnderlayMode = 0x80;
+    Click({23.5, 12.5});
+    EXPECT_EQ(doc_->CellGrid(23, 12), 0);
+    EXPECT_EQ(doc_->PenCount, pens + 1);
+    // Undo: the second stitch, then the first stitch, then the new pen
+    // (the pen and the stitch of the first click are two steps).
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->CellGrid(21, 12), 0);
+    EXPECT_NE(doc_->CellGrid(20, 12), 0);
+    EXPECT_EQ(doc_->PenCount, pens + 1);
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->CellGrid(20, 12), 0);
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->PenCount, pens);
+    EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
+    PickerUnderlayMode = savedMode;
+}
+
 TEST_F(EditorToolsTest, RegionsAndShapesFromTheSelectionModeMenu) {
     Tool(0);
     const std::string before = Save("before.bin");
