@@ -272,7 +272,12 @@ void ToolsOpClick(int16_t index) {
     }
 }
 
-void ToolsMoreOpClick(int16_t index) { ExtendedToolRun(index); }
+void ToolsMoreOpClick(int16_t index) {
+    ExtendedToolRun(index);
+    // A stock just loaded shows at once in the open available-colours panel.
+    if (index == 2 && WindowCount() > 0 && Panels && Panels->AvPanel && !Panels->AvPanel->isHidden())
+        PaletteOpClick(0);
+}
 
 void SelItemsOpClick(int16_t index) {
     if (WindowCount() == 0) return;
