@@ -278,8 +278,9 @@ def main():
         return
     if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "7zz")):
         sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    # The server keeps its screen memory in a file, so that the screenshots
+    # show a freshly mapped hint balloon as drawn.
+    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
 
 
 if __name__ == "__main__":
