@@ -27,6 +27,7 @@
 #include "editor/b_PlacedObjects.h"
 #include "mainwindow/b_FileCommands.h"
 #include "pattern/b_PatternLibrary.h"
+#include "dialogs/UI_SelShp.h"
 #include "pattern/b_SaveExport.h"
 #include "platform/Process.h"
 #include "platform/PictureBox.h"
@@ -730,6 +731,29 @@ TEST_F(ObjectBarTest, TheLayerCellsSetTheDrawingLayer) {
         BarClick(2 * 300 + 150, static_cast<float>(row) * 300 + 150);
         EXPECT_EQ(ObjectTable[doc_->EditObject].Layer, layer) << row;
         EXPECT_EQ(doc_->ToolbarMode(), 0);
+    }
+}
+
+// The outline column: "Ellipse" is set at once; "Shape..." and "Mask..."
+// open the shape chooser (closed here without a choice: nothing changes).
+TEST_F(ObjectBarTest, TheShapeAndMaskCellsOpenTheChooser) {
+    CharmLifted();
+    const int32_t entries = doc_->UndoEntryCount;
+    BarClick(3 * 300 + 150, 150);
+    BarClick(3 * 300 + 150, 3 * 300 + 150);   // row 3: ellipse (kind 2)
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 1);
+    for (int row : {6, 7}) {
+        int shown = 0;
+        {
+            auto w = tmtest::WhenShown<UI_SelShp>([&shown](UI_SelShp& f) {
+                ++shown;
+                f.Btn->click();
+            });
+            BarClick(3 * 300 + 150, 150);
+            BarClick(3 * 300 + 150, static_cast<float>(row) * 300 + 150);
+        }
+        EXPECT_EQ(shown, 1) << row;
+        EXPECT_EQ(doc_->UndoEntryCount, entries + 1) << row;
     }
 }
 
