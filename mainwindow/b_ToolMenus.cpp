@@ -261,10 +261,13 @@ void ToolsOpClick(int16_t index) {
         // The picture creation tool.
         PictureExportCommand();
         return;
+    case 100:
+        // Opening the Options submenu closes the instant-help hint.
+        if (MenuLinks.HintShow) MenuLinks.HintShow(0);
+        return;
     case 9:
     case 10:
-    case 99:
-    case 100: return;   // a submenu title and separators
+    case 99: return;   // a submenu title and separators
     default:
         // The tools of later parts say which part is missing.
         if (!(MenuCommandLink && MenuCommandLink("m_ToolsOp", index))) MenuNotAvailable();
