@@ -636,7 +636,9 @@ TEST_F(EditorToolsTest, SavingLaysAFloatingAreaDownFirst) {
 
 // The built editor under a real X server: the selection tool, the
 // back-stitch tool and the fill tool picked on the tool palette and used with
-// the real pointer; the saved file is read by the independent decoder.
+// the real pointer (the fill undone and laid again by the keys), the batch
+// conversion opened from the Tools menu; the saved and the converted files
+// are read by the independent decoder.
 class ToolsUnderXTest : public EditorTest {
 protected:
     // The 30 x 20 pattern of three pens that the X drivers find their grid
