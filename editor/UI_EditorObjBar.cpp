@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/b_Controls.h"
+#include "dialogs/b_ChooserCommands.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_Skins.h"
 #include "pattern/c_Object.h"
@@ -39,7 +40,8 @@ void UI_Editor::ObjBarConnect() {
             if (shown) Pan->raise();
         };
         w.BarCursor = [this](int16_t cursor) { CtlCursorSet(ObjBar, cursor, 0); };
-        w.OutlineSet = [](int16_t index) { CharmOutlineSet(index); };
+        // "Shape..." and "Mask..." are picked in the shape chooser first.
+        w.OutlineSet = [](int16_t index) { CharmOutlineChoose(index); };
         w.GradientDialog = [] { CharmGradientDialog(); };
         return w;
     };

@@ -261,10 +261,13 @@ void ToolsOpClick(int16_t index) {
         // The picture creation tool.
         PictureExportCommand();
         return;
+    case 100:
+        // Opening the Options submenu closes the instant-help hint.
+        if (MenuLinks.HintShow) MenuLinks.HintShow(0);
+        return;
     case 9:
     case 10:
-    case 99:
-    case 100: return;   // a submenu title and separators
+    case 99: return;   // a submenu title and separators
     default:
         // The tools of later parts say which part is missing.
         if (!(MenuCommandLink && MenuCommandLink("m_ToolsOp", index))) MenuNotAvailable();
@@ -272,7 +275,12 @@ void ToolsOpClick(int16_t index) {
     }
 }
 
-void ToolsMoreOpClick(int16_t index) { ExtendedToolRun(index); }
+void ToolsMoreOpClick(int16_t index) {
+    ExtendedToolRun(index);
+    // A stock just loaded shows at once in the open available-colours panel.
+    if (index == 2 && WindowCount() > 0 && Panels && Panels->AvPanel && !Panels->AvPanel->isHidden())
+        PaletteOpClick(0);
+}
 
 void SelItemsOpClick(int16_t index) {
     if (WindowCount() == 0) return;

@@ -208,6 +208,67 @@ TEST_F(EditorToolsTest, SelectDragAndDropAnAreaEachGestureOneUndoStep) {
     EXPECT_TRUE(SameBytes(Save("u3.bin"), before));
 }
 
+// Copy of the floating area, then two pastes, each moved and dropped: the
+// pattern holds the area where it was and twice more; each gesture (lift,
+// drop, paste, drag) is one undo step.
+TEST_F(EditorToolsTest, CopyTheAreaAndDropItTwice) {
+    Tool(0);
+    const std::string before = Save("before.bin");
+    const int32_t entries = doc_->UndoEntryCount;
+    Drag({{3.2, 3.2}, {7.7, 6.7}});
+    ASSERT_EQ(doc_->SelRect[0], -1);
+    doc_->MenuClick(1, std::string(), 0, 0.0f, 0.0f);   // Copy
+    ASSERT_GT(ClipboardSlot, 0);
+    EXPECT_EQ(ObjectTable[ClipboardSlot].Name, "{C}" + ObjectTable[doc_->SelObject].Name);
+    Click({25.5, 15.5});   // dropped where it was lifted
+    ASSERT_EQ(doc_->SelObject, 0);
+    // A drag from the middle of the area: each move of a cell moves it one.
+    const auto dragBy = [this](int dx, int dy) {
+        const ObjectSlot& a = ObjectTable[doc_->SelObject];
+        P at{a.PosX + 2.4, a.PosY + 1.6};
+        std::vector<P> path{at};
+        for (int i = 0; i < dx + dy; ++i) {
+            at = i < dx ? P{at.x + 1.0, at.y} : P{at.x, at.y + 1.0};
+            path.push_back(at);
+            path.push_back(at);
+        }
+        Drag(path);
+    };
+    const WindowSlot& w = WindowTable[slot_];
+    const int left = w.ViewFirst[0] + 1, top = w.ViewFirst[1] + 1;
+    int undoSteps = 2;   // the lift and the first drop
+    for (int round = 0; round < 2; ++round) {
+        const int32_t beforePaste = doc_->UndoEntryCount;
+        form_->ZpsClick(0);
+        ASSERT_EQ(doc_->SelRect[0], -1);
+        ASSERT_GT(doc_->SelObject, 0);
+        EXPECT_EQ(ObjectTable[doc_->SelObject].PosX, left);
+        EXPECT_EQ(ObjectTable[doc_->SelObject].PosY, top);
+        EXPECT_GT(doc_->UndoEntryCount, beforePaste);
+        if (round == 0) dragBy(10, 0);
+        else dragBy(0, 10);
+        EXPECT_EQ(ObjectTable[doc_->SelObject].PosX, left + (round == 0 ? 10 : 0));
+        EXPECT_EQ(ObjectTable[doc_->SelObject].PosY, top + (round == 0 ? 0 : 10));
+        Click({28.5, 19.5});
+        EXPECT_EQ(doc_->SelObject, 0);
+        undoSteps += 3;
+    }
+    Save("twice.bin");
+    const std::string l = std::to_string(left), t = std::to_string(top);
+    Check(Case("copied and dropped twice", "before.bin", "twice.bin",
+               "[[\"lift\",3,3,7,6],[\"copy\"],[\"drop\"],[\"paste\"," + l + "," + t +
+                   "],[\"move\",10,0],[\"drop\"],[\"paste\"," + l + "," + t + "],[\"move\",0,10],[\"drop\"]]"));
+    // One step per gesture: the last but one takes the pattern back to the
+    // lifted area, the last to the pattern as it was.
+    for (int i = 0; i + 1 < undoSteps; ++i) doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->SelRect[0], -1);
+    EXPECT_FALSE(SameBytes(Save("lifted.bin"), before));
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->SelRect[0], 0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries);
+    EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
+}
+
 TEST_F(EditorToolsTest, ClicksAndEmptyBandsMakeNoSelection) {
     Tool(0);
     const std::string before = Save("before.bin");
@@ -458,6 +519,54 @@ TEST_F(EditorToolsTest, FillARingAndPickItsColour) {
     EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
 }
 
+// The picker over an empty cell with "As RGB colour" and "Create stitch or
+// bead on click": the underlay's pure red becomes the pen "CUS" 255
+// "(#0000FF)", the cell is stitched with it, the tool is the picker again;
+// a second click on the same colour finds that pen and adds none.
+TEST_F(EditorToolsTest, ThePickerTakesTheUnderlayColourAndStitchesWithIt) {
+    const int16_t savedMode = PickerUnderlayMode;
+    PickerUnderlayMode = 0x81;
+    EditorPickerColourLink = [](int16_t, float, float) { return 0x0000FF; };
+    Tool(14, 1);
+    for (int32_t x = 20; x <= 23; ++x) doc_->CellGrid(x, 12) = 0;
+    const std::string before = Save("before.bin");
+    const int16_t pens = doc_->PenCount;
+    Click({20.5, 12.5});
+    ASSERT_EQ(doc_->PenCount, pens + 1);
+    const PalEnt& pen = doc_->Pens.at(static_cast<size_t>(doc_->PenCount));
+    EXPECT_EQ(pen.MakerCode[1], "CUS");
+    EXPECT_EQ(pen.MakerName[1], "RGB");
+    EXPECT_EQ(pen.FlossNo[1], "255");
+    EXPECT_EQ(pen.FlossName[1], "(#0000FF)");
+    EXPECT_EQ(pen.Strands[1], 2);
+    EXPECT_EQ(WindowTable[slot_].CurPen, doc_->PenCount);
+    EXPECT_EQ(WindowTable[slot_].Tool, 14);
+    const CellRecord& cell = doc_->CellRecords.at(static_cast<size_t>(doc_->CellGrid(20, 12)));
+    EXPECT_EQ(cell.PenTL, doc_->PenCount);
+    EXPECT_EQ(cell.PenBR, doc_->PenCount);
+    // The same colour again, on the next cell: no second pen.
+    Click({21.5, 12.5});
+    EXPECT_EQ(doc_->PenCount, pens + 1);
+    EXPECT_EQ(doc_->CellRecords.at(static_cast<size_t>(doc_->CellGrid(21, 12))).PenTL, doc_->PenCount);
+    // Without capture the empty spot gives nothing, whatever bit 0x80 says.
+    PickerUnderlayMode = 0x80;
+    Click({23.5, 12.5});
+    EXPECT_EQ(doc_->CellGrid(23, 12), 0);
+    EXPECT_EQ(doc_->PenCount, pens + 1);
+    // Undo: the second stitch, then the first stitch, then the new pen
+    // (the pen and the stitch of the first click are two steps).
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->CellGrid(21, 12), 0);
+    EXPECT_NE(doc_->CellGrid(20, 12), 0);
+    EXPECT_EQ(doc_->PenCount, pens + 1);
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->CellGrid(20, 12), 0);
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->PenCount, pens);
+    EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
+    PickerUnderlayMode = savedMode;
+}
+
 TEST_F(EditorToolsTest, RegionsAndShapesFromTheSelectionModeMenu) {
     Tool(0);
     const std::string before = Save("before.bin");
@@ -527,7 +636,9 @@ TEST_F(EditorToolsTest, SavingLaysAFloatingAreaDownFirst) {
 
 // The built editor under a real X server: the selection tool, the
 // back-stitch tool and the fill tool picked on the tool palette and used with
-// the real pointer; the saved file is read by the independent decoder.
+// the real pointer (the fill undone and laid again by the keys), the batch
+// conversion opened from the Tools menu; the saved and the converted files
+// are read by the independent decoder.
 class ToolsUnderXTest : public EditorTest {
 protected:
     // The 30 x 20 pattern of three pens that the X drivers find their grid

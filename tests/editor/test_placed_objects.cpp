@@ -27,6 +27,7 @@
 #include "editor/b_PlacedObjects.h"
 #include "mainwindow/b_FileCommands.h"
 #include "pattern/b_PatternLibrary.h"
+#include "dialogs/UI_SelShp.h"
 #include "pattern/b_SaveExport.h"
 #include "platform/Process.h"
 #include "platform/PictureBox.h"
@@ -491,6 +492,61 @@ TEST_F(PlacedObjectsTest, ErasingAnObjectPlacedTwiceRemovesBoth) {
     EXPECT_EQ(doc_->NearObject, 0);
 }
 
+// Erase takes every placement of the floating object and keeps the others,
+// in their order.
+TEST_F(PlacedObjectsTest, ErasingKeepsTheOtherPlacementsInTheirOrder) {
+    Item(10, 2, 1, {{1, 1, 1}}, "motif.bin");
+    Tool(10);
+    for (const P& p : {P{6.5, 6.5}, P{16.5, 12.5}}) {
+        Hover(p);
+        Click(p);
+    }
+    ASSERT_EQ(doc_->CharmPlaceCount, 2);
+    const int16_t first = Placed(1).Slot, second = Placed(2).Slot;
+    ASSERT_NE(first, second);
+    // The first object placed twice, before the second.
+    doc_->CharmPlacements.insert(doc_->CharmPlacements.begin() + 2, CharmPlace{first, 20, 3, 2, 1, 0});
+    doc_->CharmPlaceCount = 3;
+    doc_->NearObject = 1;
+    doc_->EditObject = first;
+    doc_->MenuClick(102, std::string(), 0, 0.0f, 0.0f);
+    ASSERT_EQ(doc_->CharmPlaceCount, 1);
+    EXPECT_EQ(Placed(1).Slot, second);
+    EXPECT_EQ(Placed(1).Y, 12);
+}
+
+// Center horizontal, vertical and both put the floating object in the middle
+// of the pattern (30 x 20) on their axes; each is one undo step.
+TEST_F(PlacedObjectsTest, TheCentreCommandsPutTheObjectInTheMiddle) {
+    Item(10, 3, 2, {{1, 1, 1}, {3, 2, 2}}, "motif.bin");
+    Tool(10);
+    Hover({6.5, 6.5});
+    Click({6.5, 6.5});
+    Tool(0);
+    Hover({7.5, 6.5});
+    Click({7.5, 6.5});
+    ASSERT_NE(doc_->EditObject, 0);
+    const ObjectSlot& rec = ObjectTable[doc_->EditObject];
+    const int16_t x0 = rec.PosX, y0 = rec.PosY;
+    const int32_t entries = doc_->UndoEntryCount;
+    doc_->MenuClick(110, std::string(), 0, 0.0f, 0.0f);   // horizontal
+    EXPECT_EQ(rec.PosX, (30 - 3) / 2 + 1);
+    EXPECT_EQ(rec.PosY, y0);
+    EXPECT_EQ(Placed(doc_->NearObject).X, 14);
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries);
+    EXPECT_EQ(ObjectTable[doc_->EditObject].PosX, x0);
+    doc_->MenuClick(111, std::string(), 0, 0.0f, 0.0f);   // vertical
+    EXPECT_EQ(ObjectTable[doc_->EditObject].PosX, x0);
+    EXPECT_EQ(ObjectTable[doc_->EditObject].PosY, (20 - 2) / 2 + 1);
+    EXPECT_EQ(Placed(doc_->NearObject).Y, 10);
+    doc_->UndoLoad(0);
+    EXPECT_EQ(ObjectTable[doc_->EditObject].PosY, y0);
+    doc_->MenuClick(112, std::string(), 0, 0.0f, 0.0f);   // both
+    EXPECT_EQ(ObjectTable[doc_->EditObject].PosX, 14);
+    EXPECT_EQ(ObjectTable[doc_->EditObject].PosY, 10);
+}
+
 TEST_F(PlacedObjectsTest, ACharmHasNoHandlesAndItsMenuDrawsTheToolbar) {
     const int16_t item = Item(11, 4, 3, {{1, 1, 1}, {4, 3, 2}}, "charm.bin", 1);
     // An editable charm: a picture element.
@@ -680,6 +736,43 @@ TEST_F(ObjectBarTest, TheFlipCellsTurnTheCharmAndKeepTheirListOpen) {
     EXPECT_EQ(Floating().ClassGetCharmFlags(8), 1);
 }
 
+// The drawing layer column: its list opened by the header, row 1 "Above
+// Fabric/Below Cutouts", row 2 "Above Cutouts/Below Crosses", row 3 "Above
+// all"; each choice closes the list.
+TEST_F(ObjectBarTest, TheLayerCellsSetTheDrawingLayer) {
+    CharmLifted();
+    for (const auto& [row, layer] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 0}}) {
+        BarClick(2 * 300 + 150, 150);
+        EXPECT_EQ(doc_->ToolbarMode(), 1);
+        BarClick(2 * 300 + 150, static_cast<float>(row) * 300 + 150);
+        EXPECT_EQ(ObjectTable[doc_->EditObject].Layer, layer) << row;
+        EXPECT_EQ(doc_->ToolbarMode(), 0);
+    }
+}
+
+// The outline column: "Ellipse" is set at once; "Shape..." and "Mask..."
+// open the shape chooser (closed here without a choice: nothing changes).
+TEST_F(ObjectBarTest, TheShapeAndMaskCellsOpenTheChooser) {
+    CharmLifted();
+    const int32_t entries = doc_->UndoEntryCount;
+    BarClick(3 * 300 + 150, 150);
+    BarClick(3 * 300 + 150, 3 * 300 + 150);   // row 3: ellipse (kind 2)
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 1);
+    for (int row : {6, 7}) {
+        int shown = 0;
+        {
+            auto w = tmtest::WhenShown<UI_SelShp>([&shown](UI_SelShp& f) {
+                ++shown;
+                f.Btn->click();
+            });
+            BarClick(3 * 300 + 150, 150);
+            BarClick(3 * 300 + 150, static_cast<float>(row) * 300 + 150);
+        }
+        EXPECT_EQ(shown, 1) << row;
+        EXPECT_EQ(doc_->UndoEntryCount, entries + 1) << row;
+    }
+}
+
 TEST_F(ObjectBarTest, APanDragIsOneUndoStep) {
     CharmLifted();
     // Zoomed in twice through the zoom cell of the opened list, the picture
@@ -704,6 +797,11 @@ TEST_F(ObjectBarTest, APanDragIsOneUndoStep) {
     EXPECT_EQ(doc_->UndoEntryCount, entries);
     EXPECT_EQ(Floating().ClassPicZoom(1), zoomBefore[1]);
     EXPECT_EQ(Floating().ClassPicZoom(2), zoomBefore[2]);
+    // A drag of one pan command keeps that command's own entry, no group.
+    Bar(QEvent::MouseButtonPress, 2550, 1050);
+    Bar(QEvent::MouseMove, 2550 + 90, 1050);
+    Bar(QEvent::MouseButtonRelease, 2550 + 90, 1050);
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 1);
 }
 
 TEST_F(ObjectBarTest, TheFirstColumnsOfAPlainObject) {

@@ -337,6 +337,28 @@ TEST_F(ColourPanelsTest, MakersWithoutAListAreOfferedAndSayTheirColoursAreNotAva
     EXPECT_GT(panels_->AvLst->count(), 0);
 }
 
+// Tools > More > "Load stock from Threadmoor Floss" fills the open
+// available-colours panel again (here after the question was refused); a
+// closed panel stays closed.
+TEST_F(ColourPanelsTest, LoadingTheStockRefillsTheOpenAvailableColours) {
+    Open(Threads(2));
+    ShowAvailable();
+    const int rows = panels_->AvLst->count();
+    ASSERT_GT(rows, 0);
+    panels_->AvLst->clear();
+    {
+        auto refuse = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[0]->click(); });
+        MenuClick("m_ToolsMoreOp", 2);
+    }
+    EXPECT_EQ(panels_->AvLst->count(), rows);
+    panels_->AvPanel->hide();
+    {
+        auto refuse = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[0]->click(); });
+        MenuClick("m_ToolsMoreOp", 2);
+    }
+    EXPECT_TRUE(panels_->AvPanel->isHidden());
+}
+
 TEST_F(ColourPanelsTest, APickedFlossIsAddedAsAPenAndOneUndoTakesItBack) {
     Open(Threads(2));
     ShowAvailable();

@@ -211,7 +211,7 @@ TEST_F(SpecialtyPanelTest, RenameAndDeleteKeepToPlainNamesInTheUsersFolder) {
     // Names that would leave the folder, or replace another file, are refused
     // and nothing changes.
     SpecialtySel = 2;   // Aster
-    for (const std::string bad : {"../Escaped", "sub/Inner", "..", "Bloom"}) {
+    for (const std::string bad : {"../Escaped", "sub/Inner", "..\\Escaped", "..", "Bloom"}) {
         SCOPED_TRACE(bad);
         answer = bad;
         std::string told;

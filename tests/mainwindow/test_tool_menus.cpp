@@ -10,6 +10,7 @@
 #include "core/b_Dialogs.h"
 #include "dialogs/UI_MyCharmSt.h"
 #include "dialogs/UI_SelShp.h"
+#include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_Wiring.h"
 #include "mainwindow/b_ToolMenus.h"
 
@@ -86,6 +87,14 @@ TEST_F(ToolMenusTest, ToolsMenuEnablesTheSymmetryByPatternAndOpensSubmenusWithou
     o->EmbStitchCount = 1;
     Opens("m_Tools");
     EXPECT_FALSE(MenuIsEnabled("m_Symmetry", kMenuTitle));
+}
+
+// Opening Tools > Options closes the instant-help hint.
+TEST_F(ToolMenusTest, TheOptionsSubmenuClosesTheHint) {
+    std::vector<int16_t> hints;
+    MenuLinks.HintShow = [&](int16_t n) { hints.push_back(n); };
+    Opens("m_Options");
+    EXPECT_EQ(hints, std::vector<int16_t>{0});
 }
 
 TEST_F(ToolMenusTest, OptionItemsSetTheirModes) {

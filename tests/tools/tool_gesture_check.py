@@ -22,6 +22,9 @@ with OP one of
                                 replaces the one under it, empty quarters leave
                                 it; its stitches join the pattern's
   ["forget"]                    the piece is gone (cut, clear)
+  ["copy"]                      the piece as it is now goes to the clipboard
+  ["paste", x, y]               a copy of the clipboard's piece floats with
+                                its top-left cell at (x, y)
   ["stitch", x1, y1, x2, y2, pen, style]   a back stitch is added
   ["knot", x, y, pen], ["bead", x, y, pen] a knot or bead replaces the one on
                                 its point (of its own kind)
@@ -32,6 +35,7 @@ with OP one of
 Back stitches, knots and beads are compared as multisets. Prints "ok" or the
 differences and exits with status 1.
 """
+import copy
 import json
 import os
 import sys
@@ -76,6 +80,7 @@ def read(path):
 def expected(case):
     p = read(case["before"])
     piece = None      # transform_check object, relative to its corner
+    clip = None       # the clipboard's piece
     at = None         # (x, y) of the piece's top-left cell
     for op in case["ops"]:
         kind = op[0]
@@ -130,6 +135,11 @@ def expected(case):
             piece = None
         elif kind == "forget":
             piece = None
+        elif kind == "copy":
+            clip = copy.deepcopy(piece)
+        elif kind == "paste":
+            piece = copy.deepcopy(clip)
+            at = (op[1], op[2])
         elif kind == "stitch":
             p.stitches.append(list(op[1:]))
         elif kind in ("knot", "bead"):

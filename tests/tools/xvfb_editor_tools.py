@@ -20,7 +20,10 @@ the ring; saves with Ctrl+S. The independent decoder then reads the saved
 file: the block lies whole to the right of where it was, on its rows, with
 its old place empty; the two back stitches run from the top-left corner of
 cell (10, 3) to that of (12, 3) and on to that of (12, 6), in the green pen;
-the inside of the ring is green; nothing else changed.
+the inside of the ring is green (the fill is taken back with Ctrl+Z and laid
+again with Ctrl+Y); nothing else changed. Last, Tools > Batch conversion
+tool... converts a folder of two StitchCraft files (written by the
+independent encoder) into pattern files, which the decoder reads.
 
 Exits 77 when xvfb-run, xdotool, xwd, xwininfo or 7zz is missing (the caller
 skips). Runs itself again inside xvfb-run; the inner run has --inner first.
@@ -37,6 +40,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
+import xvfb_pattern_window as xp  # noqa: E402
 
 SKIP = 77
 MARKERS = ((2, 2), (14, 10))
@@ -88,6 +92,71 @@ def check(content, green, blue):
     if stitches != want_bs:
         raise SystemExit("back stitches %s, expected %s" % (stitches, want_bs))
     return shift
+
+
+# The StitchCraft files of the batch conversion: name, size, stitched cells.
+BATCH_FILES = (("one", 4, 3, ((1, 1), (4, 3), (2, 2))), ("two", 5, 2, ((5, 1), (1, 2))))
+STITCHCRAFT_TYPE = 8      # its line in the dialog's source types
+DEFAULT_TYPE = 5          # the line the dialog starts on
+
+
+def batch_conversion(root, main, shots):
+    """Opens the batch conversion from the Tools menu, converts a folder of
+    StitchCraft files written by the independent encoder and closes it; the
+    target files with the cells each should hold."""
+    source = os.path.join(root, "batch-in")
+    target = os.path.join(root, "batch-out")
+    os.makedirs(source)
+    os.makedirs(target)
+    expected = []
+    for name, w, h, cells in BATCH_FILES:
+        desc = os.path.join(root, name + ".json")
+        with open(desc, "w") as f:
+            json.dump({"width": w, "height": h, "pens": [{"number": "310"}],
+                       "cells": {"%d,%d" % c: 1 for c in cells}}, f)
+        subprocess.run([sys.executable, os.path.join(HERE, "scc_codec.py"), "encode", desc,
+                        os.path.join(source, name + ".scc")], check=True, stdout=subprocess.DEVNULL)
+        expected.append((os.path.join(target, name + ".kxpat"), (w, h, set(cells))))
+    # Batch conversion tool... is the first line after the tool titles.
+    xp.menu_pick(main, 140, 6, os.path.join(shots, "tools_menu_batch.png"))
+    dialog = xs.wait_for("the batch conversion dialog", lambda: xs.visible("Batch conversion tool"), 30)[0]
+    time.sleep(1.0)
+    xs.xdotool("windowfocus", "--sync", dialog)
+    # The source folder's field has the focus first, the target's is next,
+    # then the source type.
+    xs.xdotool("type", "--delay", "15", source)
+    xs.xdotool("key", "Tab")
+    xs.xdotool("type", "--delay", "15", target)
+    xs.xdotool("key", "Tab")
+    for _ in range(STITCHCRAFT_TYPE - DEFAULT_TYPE):
+        xs.xdotool("key", "Down")
+    time.sleep(1.5)
+    xs.screenshot_window(dialog, os.path.join(shots, "tools_batch_listed.png"))
+    # On through the target type and the two options to Cancel and Convert.
+    for _ in range(5):
+        xs.xdotool("key", "Tab")
+    xs.xdotool("key", "space")
+    xs.wait_for("the converted files", lambda: all(os.path.exists(t) for t, _ in expected), 60)
+    time.sleep(1.0)
+    xs.screenshot_window(dialog, os.path.join(shots, "tools_batch_converted.png"))
+    xs.xdotool("windowfocus", "--sync", dialog)
+    xs.xdotool("key", "Escape")
+    xs.wait_for("the batch conversion dialog to close", lambda: not xs.visible("Batch conversion tool"), 30)
+    left = sorted(os.listdir(target))
+    if left != sorted(os.path.basename(t) for t, _ in expected):
+        raise SystemExit("the target folder holds %s" % left)
+    return expected
+
+
+def check_converted(path, want, work):
+    w, h, cells = want
+    os.makedirs(work)
+    body = decode(st.content_of(path, work))
+    if (body["Width"], body["Height"]) != (w, h):
+        raise SystemExit("%s: %d x %d cells, expected %d x %d" % (path, body["Width"], body["Height"], w, h))
+    got = {k for k, v in cells_of(body).items() if v[:4] != [0, 0, 0, 0]}
+    if got != cells:
+        raise SystemExit("%s: stitched cells %s, expected %s" % (path, sorted(got), sorted(cells)))
 
 
 def session(program, pattern, shots):
@@ -160,20 +229,37 @@ def session(program, pattern, shots):
             xs.xdotool("mousemove", "--sync", *map(str, at(12, 6, -0.4, -0.4)))
             xs.xdotool("click", "3")
             time.sleep(0.4)
-            # 3. Fill the ring's inside.
+            # 3. Fill the ring's inside; Ctrl+Z takes the fill back, Ctrl+Y
+            # lays it again.
+            def green_in_window():
+                return len(st.pixels(st.picture(window), st.is_green))
+            unfilled = green_in_window()
             tool(13)
             st.click(*at(22, 6))
             time.sleep(0.5)
             xs.screenshot(os.path.join(shots, "tools_filled.png"))
+            filled = green_in_window()
+            if filled - unfilled < 100:
+                raise SystemExit("the fill shows no green: %d pixels, %d before" % (filled, unfilled))
+            xs.xdotool("key", "ctrl+z")
+            xs.wait_for("the fill to be taken back", lambda: green_in_window() - unfilled < (filled - unfilled) // 4, 15)
+            xs.xdotool("key", "ctrl+y")
+            xs.wait_for("the fill to be laid again", lambda: green_in_window() - unfilled > (filled - unfilled) * 9 // 10, 15)
             before = os.stat(pattern).st_mtime_ns
             xs.xdotool("key", "ctrl+s")
             xs.wait_for("the save", lambda: os.stat(pattern).st_mtime_ns != before, 30)
             time.sleep(1.0)
+            # 4. Tools > Batch conversion tool...: a folder of two StitchCraft
+            # files becomes two pattern files in the target folder.
+            converted = batch_conversion(root, main, shots)
             editor.terminate()
             work = os.path.join(root, "check")
             os.makedirs(work)
             shift = check(st.content_of(pattern, work), 2, 3)
-            print("block moved by %d columns, chain of two back stitches, ring filled" % shift)
+            for target, cells in converted:
+                check_converted(target, cells, os.path.join(root, "check-" + os.path.basename(target)))
+            print("block moved by %d columns, chain of two back stitches, ring filled, undone and laid again; "
+                  "%d files converted" % (shift, len(converted)))
         except SystemExit as e:
             editor.kill()
             editor.wait()
@@ -192,8 +278,9 @@ def main():
         return
     if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "7zz")):
         sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    # The server keeps its screen memory in a file, so that the screenshots
+    # show a freshly mapped hint balloon as drawn.
+    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
 
 
 if __name__ == "__main__":

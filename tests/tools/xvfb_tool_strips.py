@@ -86,8 +86,14 @@ def read_png(path):
 
 
 def screen():
-    dump = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, check=True).stdout
-    return xwd_to_png.read_xwd(dump)
+    # A window that closes while the root is read makes xwd fail with
+    # BadWindow: the next read finds the screen settled.
+    for attempt in range(5):
+        r = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        if r.returncode == 0:
+            return xwd_to_png.read_xwd(r.stdout)
+        time.sleep(0.2)
+    raise SystemExit("xwd could not read the screen")
 
 
 def save(picture, path):
