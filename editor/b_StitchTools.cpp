@@ -212,7 +212,7 @@ void BackStitchPress(c_Object& o, int16_t button, float x, float y, int16_t shif
     for (int16_t i = 1; i <= 7; ++i) MenuChecked("m_BsStOp", i, (s & 7) == i - 1);
     for (int16_t i = 10; i <= 14; ++i) MenuChecked("m_BsStOp", i, ((s & 0x38) >> 3) == i - 10);
     if (const std::shared_ptr<c_Sparkle> sparkle = WindowSparkle(o.OwnerWindow)) sparkle->ClassPause(0);
-    ToolPopupShow("m_BsEdOp");
+    ToolPopupShow("m_Backstitch");
     WindowFlagsClear(o.OwnerWindow, 0x2000);
 }
 
@@ -326,12 +326,17 @@ void BackStitchHover(c_Object& o, float x, float y, int16_t /*shift*/) {
         BackStitchAtPoint(2.0f * (p.Fx - 1.0f), 2.0f * (p.Fy - 1.0f), o.BackStitches, o.BackStitchCount, o.Arcs) > 0;
     CtlCursorSet(canvas, over ? 2004 : modeCursor, 0);
     if (o.SelLine.Pen != 0) return;
+    const int16_t code = c_Object::ClassMapTool(p.Code, 6);
     if (o.ChainMode == 0) {
-        StBandErase(o);
+        // No chain: a band left on the canvas goes, with the start it was
+        // drawn from.
+        const bool drawn = o.ChainPreview != -1.0f && o.ToolPoints[0] != 0;
+        o.LeaveChainMode(-1);
+        if (PictureBox* box = BoxOf(o.ViewPicture[0]); box && drawn) box->Refresh();
         return;
     }
     if (o.ToolPoints[0] == 0) return;
-    StBandMove(o, p.Column, p.Row, c_Object::ClassMapTool(p.Code, 6));
+    StBandMove(o, p.Column, p.Row, code);
 }
 
 void BackStitchCommand(c_Object& o, int16_t id, const std::string& /*text*/, int16_t /*value*/, float, float) {

@@ -92,8 +92,11 @@ TEST_F(WindowGapsTest, EscapeSetsDownAndEndsThePendingStepOfTheCurrentWindow) {
         bool leftKind11;
     };
     const Case cases[] = {
-        {0, 51, 0, 0, 53, 0, false},     // the selection tool's pending step is given up
-        {0, 51, 2, 0, 53, 2, false},
+        // The selection tool's pending placement is given up (53); the move
+        // that follows takes its outline off and goes back to choosing the
+        // source of a detail window (50).
+        {0, 51, 0, 0, 50, 0, false},
+        {0, 51, 2, 0, 50, 2, false},
         {0, 2, 0, 0, 2, 0, false},       // another item mode stays
         {11, 51, 3, 0, 51, 0, true},     // a one-time pick ends
         {11, 0, 0, 11, 0, 0, false},     // view kind 11 without a pick stays
