@@ -110,6 +110,26 @@ void StDragLinesToggle(c_Object& o, float px, float py) {
     canvas->Refresh();
 }
 
+// While an end is moved: the handle of the end that stays becomes a
+// rounded square, the moved end's handle turns light yellow, and a small
+// marker stands on the point (twips of the canvas) the end goes to.
+void StDragHandlesShow(c_Object& o, float px, float py) {
+    if (o.BsDragEnd != 1 && o.BsDragEnd != 2) return;
+    if (QWidget* still = o.HandleShapes[static_cast<size_t>(2 - o.BsDragEnd)].data()) still->setProperty("Shape", 5);
+    if (auto* moved = dynamic_cast<ShapeFrame*>(o.HandleShapes[static_cast<size_t>(o.BsDragEnd - 1)].data()))
+        moved->SetBorderColor(Color(0xC0FFFF));
+    QWidget* marker = o.HandleShapes[2].data();
+    if (!marker) return;
+    const float left = px - o.ZoomX[0] / 4.0f, top = py - o.ZoomX[0] / 4.0f;
+    if (auto* f = dynamic_cast<ShapeFrame*>(marker)) {
+        f->SetLeftTw(left);
+        f->SetTopTw(top);
+    } else {
+        MoveTw(marker, left, top);
+    }
+    marker->show();
+}
+
 void StDragLinesHide(c_Object& o) {
     if (o.BsDragLines[0] == -1.0f) return;
     StDragLinesToggle(o, o.BsDragLines[0], o.BsDragLines[1]);
@@ -166,6 +186,7 @@ void BackStitchPress(c_Object& o, int16_t button, float x, float y, int16_t shif
             const float py = (static_cast<float>(p.Row) + 0.5f * static_cast<float>(k / 3) - v.OriginY - 1.0f) *
                              o.ZoomY[0];
             o.BsDragPoint = StHalfCells(p.Column, p.Row, k);
+            StDragHandlesShow(o, px, py);
             if (o.BsDragLines[0] == px && o.BsDragLines[1] == py) return;
             StDragLinesHide(o);
             StDragLinesToggle(o, px, py);
@@ -226,6 +247,7 @@ void BackStitchRelease(c_Object& o, int16_t button, float x, float y, int16_t /*
     }
     if (o.BsDragEnd != 0) {
         StDragLinesHide(o);
+        if (QWidget* marker = o.HandleShapes[2].data()) marker->hide();
         const int16_t end = o.BsDragEnd;
         o.BsDragEnd = 0;
         const int32_t i = o.BsSelIndex;

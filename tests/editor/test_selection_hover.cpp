@@ -432,4 +432,40 @@ TEST_F(SelectionHoverTest, AChainEndsWithItsBandAndEachLinkIsOneUndoStep) {
     EXPECT_EQ(doc_->BackStitchCount, stitches);
 }
 
+TEST_F(SelectionHoverTest, MovingAnEndOfAPickedStitchShowsItsHandlesAndMarker) {
+    Tool(6, 3);
+    // Picked with Shift (no menu): the stitch from half cells (18, 8) to
+    // (20, 10), its ends on the points (10, 5) and (11, 6) of the cells.
+    Click({10.5, 5.5}, Qt::RightButton, Qt::ShiftModifier);
+    ASSERT_EQ(doc_->BsSelIndex, 1);
+    ASSERT_NE(doc_->SelLine.Pen, 0);
+    auto* still = dynamic_cast<ShapeFrame*>(doc_->HandleShapes[0].data());
+    auto* moved = dynamic_cast<ShapeFrame*>(doc_->HandleShapes[1].data());
+    auto* marker = dynamic_cast<ShapeFrame*>(doc_->HandleShapes[2].data());
+    ASSERT_TRUE(still && moved && marker);
+    EXPECT_EQ(still->property("Shape").toInt(), 3);
+    // End 2 taken and dragged to the top-left corner of cell (12, 7).
+    Send(QEvent::MouseMove, {11.0, 6.0}, Qt::NoButton, Qt::NoButton);
+    Send(QEvent::MouseButtonPress, {11.0, 6.0}, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, {12.05, 7.05}, Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(doc_->BsDragEnd, 2);
+    EXPECT_EQ(still->property("Shape").toInt(), 5);
+    EXPECT_EQ(moved->BorderColor(), Color(0xC0FFFF));
+    EXPECT_EQ(still->BorderColor(), Color(0xC0C0FF));
+    EXPECT_TRUE(marker->isVisibleTo(form_->Prv));
+    const float zx = doc_->ZoomX[0], zy = doc_->ZoomY[0];
+    EXPECT_FLOAT_EQ(marker->LeftTw(), 11.0f * zx - zx / 4.0f);
+    EXPECT_FLOAT_EQ(marker->TopTw(), 6.0f * zy - zx / 4.0f);
+    Send(QEvent::MouseButtonRelease, {12.05, 7.05}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(doc_->BackStitches[1].X2, 22);
+    EXPECT_EQ(doc_->BackStitches[1].Y2, 12);
+    EXPECT_FALSE(marker->isVisibleTo(form_->Prv));
+    EXPECT_FALSE(still->isVisibleTo(form_->Prv));
+    EXPECT_EQ(doc_->SelLine.Pen, 0);
+    // Picked again, its handles are circles of the usual colour.
+    Click({10.5, 5.5}, Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_EQ(still->property("Shape").toInt(), 3);
+    EXPECT_EQ(moved->BorderColor(), Color(0xC0C0FF));
+}
+
 } // namespace
