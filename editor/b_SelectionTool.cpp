@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCursor>
+
 #include "core/UI_Input.h"
 #include "editor/b_PatternWindow.h"
 #include "editor/b_RegionCommands.h"
@@ -309,6 +311,7 @@ void SelectionRelease(c_Object& o, int16_t button, float x, float y, int16_t shi
     // that way.
     if (button == 1 && o.SelRegion > 0 && ((SelItemMode >= 2 && SelItemMode <= 6) || SelItemMode == 52)) {
         if ((o.RegionDrag[0] == 0 && o.RegionDrag[1] == 0) || o.SelRegion > o.LineRecordCount) return;
+        const QPoint pointer = QCursor::pos();
         BSRecord& r = o.LineRecords.at(static_cast<size_t>(o.SelRegion));
         o.UndoSave(503, r.X1, r.Y1, r.X2, r.Y2, 0, 0, 0, 0, 0, o.SelRegion);
         r.X1 = Narrow16(int32_t(r.X1) + o.RegionDrag[0]);
@@ -316,6 +319,17 @@ void SelectionRelease(c_Object& o, int16_t button, float x, float y, int16_t shi
         r.Y1 = Narrow16(int32_t(r.Y1) + o.RegionDrag[1]);
         r.Y2 = Narrow16(int32_t(r.Y2) + o.RegionDrag[1]);
         tme::Redraw(o, 0, 0);
+        // The pointer follows the region by its move (the offsets are in
+        // half cells), so that it stays on the same edge or corner and a
+        // further click moves the region again.
+        const auto pixels = [](float zoom, int16_t drag, float perPixel) {
+            const int32_t twips = CLng(static_cast<double>(zoom) * drag);
+            const int32_t per = CLng(perPixel);
+            return per > 0 ? (twips / per) / 2 : 0;
+        };
+        const QPoint by(pixels(o.ZoomX[0], o.RegionDrag[0], TwipsPerPixelX),
+                        pixels(o.ZoomY[0], o.RegionDrag[1], TwipsPerPixelY));
+        if (!by.isNull()) QCursor::setPos(pointer + by);
         return;
     }
     if (o.ToolPoints[0] == 0) return;

@@ -8,10 +8,12 @@
 // model of the tools (tests/tools/tool_gesture_check.py).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QCursor>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -430,6 +432,32 @@ TEST_F(SelectionHoverTest, AChainEndsWithItsBandAndEachLinkIsOneUndoStep) {
     EXPECT_EQ(doc_->BackStitchCount, stitches + 1);
     doc_->UndoLoad(0);
     EXPECT_EQ(doc_->BackStitchCount, stitches);
+}
+
+TEST_F(SelectionHoverTest, AClickOnARegionCornerMovesItAndThePointerFollows) {
+    Tool(0);
+    // A hidden region over columns 5..9 and rows 14..17 (line records count
+    // cells doubled).
+    doc_->LineRecords = {BSRecord{}, BSRecord{10, 18, 28, 34, 0, 2}};
+    doc_->LineRecordCount = 1;
+    SelItemMode = 2;
+    Hover({5.5, 14.5});
+    ASSERT_EQ(doc_->SelRegion, 1);
+    ASSERT_EQ(doc_->RegionDrag, (std::array<int16_t, 2>{-2, -2}));
+    const QPoint start = form_->Prv->mapToGlobal(At({5.5, 14.5}));
+    QCursor::setPos(start);
+    Click({5.5, 14.5});
+    EXPECT_EQ(doc_->LineRecords[1].X1, 8);
+    EXPECT_EQ(doc_->LineRecords[1].Y1, 26);
+    // One cell up and to the left, in pixels.
+    const int cellX = (static_cast<int>(std::lround(doc_->ZoomX[0] * -2)) / static_cast<int>(TwipsPerPixelX)) / 2;
+    const int cellY = (static_cast<int>(std::lround(doc_->ZoomY[0] * -2)) / static_cast<int>(TwipsPerPixelY)) / 2;
+    ASSERT_LT(cellX, 0);
+    EXPECT_EQ(QCursor::pos(), start + QPoint(cellX, cellY));
+    // One undo step puts it back.
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->LineRecords[1].X1, 10);
+    EXPECT_EQ(doc_->LineRecords[1].Y1, 28);
 }
 
 TEST_F(SelectionHoverTest, MovingAnEndOfAPickedStitchShowsItsHandlesAndMarker) {
