@@ -26,6 +26,8 @@ struct MenusRegistry {
     std::map<MenusKey, int16_t> TextIds;
     std::map<std::string, QPointer<QMenu>> Lists;
     std::map<std::string, MenuHandler> Handlers;
+    // Pop-up menus filed by their own name: the array of their items.
+    std::map<std::string, std::string> PopupArrays;
 };
 
 MenusRegistry& MenusReg() {
@@ -77,6 +79,14 @@ void MenuListRegister(const std::string& array, QMenu* menu, const std::string& 
 
 void MenuListFile(const std::string& name, QMenu* menu) { MenusReg().Lists[name] = menu; }
 
+void MenuPopupFile(const std::string& name, const std::string& array) {
+    auto& reg = MenusReg();
+    const auto it = reg.Lists.find(array);
+    if (it == reg.Lists.end() || !it->second) return;
+    reg.Lists[name] = it->second;
+    reg.PopupArrays[name] = array;
+}
+
 void MenuRemove(const std::string& name, int16_t index) {
     auto& reg = MenusReg();
     const auto it = reg.Items.find({name, index});
@@ -91,6 +101,7 @@ void MenusForget() {
     reg.Items.clear();
     reg.TextIds.clear();
     reg.Lists.clear();
+    reg.PopupArrays.clear();
     reg.Handlers.clear();
 }
 
@@ -170,8 +181,11 @@ std::string MenuCaptionEscape(const std::string& text, int16_t mode) {
 }
 
 void MenuPopupItemsShow(const std::string& name, bool on) {
-    MenuVisible(name, 98, on);
-    MenuVisible(name, 99, on);
+    const auto& arrays = MenusReg().PopupArrays;
+    const auto it = arrays.find(name);
+    const std::string& array = it == arrays.end() ? name : it->second;
+    MenuVisible(array, 98, on);
+    MenuVisible(array, 99, on);
 }
 
 void MenuPopup(const std::string& name, const QPoint& global) {

@@ -107,6 +107,10 @@ void MenuRegister(const std::string& name, int16_t index, QAction* action, int16
 void MenuListRegister(const std::string& array, QMenu* menu, const std::string& name, int16_t index);
 // Files a list under a name without wiring its opening.
 void MenuListFile(const std::string& name, QMenu* menu);
+// Files the pop-up list of an array under the pop-up menu's own name
+// ("m_Backstitch" holds the items of "m_BsEdOp"): MenuList, MenuPopup and
+// ToolPopupShow take either name. Nothing for an array without a list.
+void MenuPopupFile(const std::string& name, const std::string& array);
 // Removes an item from the registry and its menu (run-time lists).
 void MenuRemove(const std::string& name, int16_t index);
 

@@ -326,19 +326,6 @@ int16_t PlacedObjectHover(c_Object& o, float x, float y) {
     return rec && PlacedLocked(*rec) ? int16_t(2029) : int16_t(2002);
 }
 
-int16_t FloatingObjectHover(c_Object& o, float x, float y) {
-    const ObjectSlot* rec = PlacedLiveSlot(o.EditObject);
-    if (!rec) return 2005;
-    const ToolPointer p = ToolPointerOf(o, x, y);
-    for (int16_t kind = 1; kind <= 6; ++kind)
-        if (tme::ObjectHitTest(o, p.Fx, p.Fy, o.EditObject, kind)) return static_cast<int16_t>(2006 + kind);
-    const bool inside = p.Column >= rec->PosX && p.Column <= int32_t(rec->PosX) + rec->SizeW - 1 &&
-                        p.Row >= rec->PosY && p.Row <= int32_t(rec->PosY) + rec->SizeH - 1;
-    if (inside) return 2006;
-    const int32_t found = o.ObjectTipText(static_cast<int16_t>(p.Column), static_cast<int16_t>(p.Row), p.Fx, p.Fy, -1);
-    return found != 0 ? int16_t(2002) : int16_t(2005);
-}
-
 // ---------------------------------------------------------------------------
 // The placing tools
 

@@ -20,9 +20,6 @@ void PlacedObjectPress(c_Object& o, int16_t button, float x, float y, int16_t sh
 // the placement under the pointer for the next press (NearObject) and
 // answers the cursor (2029 for a locked object, 0 for none under it).
 int16_t PlacedObjectHover(c_Object& o, float x, float y);
-// The cursor over and around the floating placed object: 2007..2012 on its
-// handles, 2006 inside, 2002 on another placed object, 2005 elsewhere.
-int16_t FloatingObjectHover(c_Object& o, float x, float y);
 // Selects placement as a press on it does (lifted into the floating box,
 // brought to the top unless the behaviour option says otherwise), without
 // a drag and without the press's handles; nothing while an object floats.

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCursor>
+
 #include "core/UI_Input.h"
 #include "editor/b_PatternWindow.h"
 #include "editor/b_RegionCommands.h"
@@ -16,6 +18,8 @@
 #include "core/b_Dialogs.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
+#include "core/c_Lang.h"
+#include "core/c_ToolTip.h"
 #include "core/c_Paths.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_PatternLibrary.h"
@@ -95,6 +99,22 @@ void SelAreaForget(c_Object& o) {
 void SelAreaDraw(c_Object& o) {
     tme::DrawObject(o, o.SelObject, 0, false);
     tme::ObjectSetBoxVisible(o, -1);
+}
+
+// The island preview ends: its marks are emptied and its frame and size
+// tooltip leave the canvas.
+void SelIslandEnd(c_Object& o) {
+    IslandShown = false;
+    CellSelMask.Clear();
+    SelMask.Clear();
+    o.AreaShowSizeTip(0, 0);
+}
+
+// The size tooltip of a selected object of w x h cells: "Size: 12x8
+// stitches", empty while the settings turn the object tips off.
+std::string SelSizeTipText(int32_t w, int32_t h) {
+    if ((CfgDispObOl & 32) != 0) return std::string();
+    return LangText(0x400F) + ": " + LangText(0x500E, std::to_string(w) + "x" + std::to_string(h));
 }
 
 } // namespace
@@ -242,11 +262,46 @@ void SelectionFloatingPress(c_Object& o, int16_t button, float x, float y, int16
 // ---------------------------------------------------------------------------
 // The release
 
+namespace {
+
+// The island shown by the hover becomes the floating area: the cells,
+// stitches, knots and beads it marks are lifted out of the pattern in one
+// undo step, and the island detection asked for from the menu ends.
+void SelIslandCapture(c_Object& o) {
+    o.LeaveAnySelected(0);
+    const std::array<int16_t, 4>& e = c_Object::AreaExtent;   // first, last column; first, last row
+    const std::array<int32_t, 4> rect{e[0], e[2], e[1], e[3]};
+    if (rect[0] < 1 || rect[1] < 1 || rect[2] < rect[0] || rect[3] < rect[1] || rect[2] > o.Width ||
+        rect[3] > o.Height) {
+        SelIslandEnd(o);
+        return;
+    }
+    const WindowSlot* w = WindowIfUsed(o.OwnerWindow);
+    const uint8_t filter = w ? w->SelExclude : uint8_t(0);
+    o.UndoSave(1012);
+    o.SelObject = ObjectCreateArea(o.OwnerWindow, o.ObjectId, rect, static_cast<uint8_t>(filter | 64), "{S}");
+    if (c_Object* area = c_Object::ObjectAtSlot(o.SelObject)) area->ColorRemoveUnusedChild();
+    o.ClassSetData(0, 0);
+    // The lift and the clearing are one undo step.
+    o.AreaClear(rect, -1, -1, 1, -1);
+    SelAreaDraw(o);
+    o.SelRect = {-1, Narrow16(rect[0]), Narrow16(rect[1]), Narrow16(int64_t(rect[2]) + 1),
+                 Narrow16(int64_t(rect[3]) + 1)};
+    o.SelGrab[0] = 0.0f;
+    IslandMode = static_cast<int16_t>(IslandMode & ~2);
+    SelIslandEnd(o);
+}
+
+} // namespace
+
 void SelectionRelease(c_Object& o, int16_t button, float x, float y, int16_t shift) {
     const bool taken = o.GestureTaken == 2;
     o.GestureTaken = 0;
     PlacedGestureEnd(o);
-    if (shift == 1 || (IslandMode & 2) != 0) return;
+    if (shift == 1 || (IslandMode & 2) != 0) {
+        if (IslandShown) SelIslandCapture(o);
+        return;
+    }
     if (o.EditObject != 0) {
         o.EditGrab[0] = 0.0f;
         return;
@@ -260,6 +315,7 @@ void SelectionRelease(c_Object& o, int16_t button, float x, float y, int16_t shi
     // that way.
     if (button == 1 && o.SelRegion > 0 && ((SelItemMode >= 2 && SelItemMode <= 6) || SelItemMode == 52)) {
         if ((o.RegionDrag[0] == 0 && o.RegionDrag[1] == 0) || o.SelRegion > o.LineRecordCount) return;
+        const QPoint pointer = QCursor::pos();
         BSRecord& r = o.LineRecords.at(static_cast<size_t>(o.SelRegion));
         o.UndoSave(503, r.X1, r.Y1, r.X2, r.Y2, 0, 0, 0, 0, 0, o.SelRegion);
         r.X1 = Narrow16(int32_t(r.X1) + o.RegionDrag[0]);
@@ -267,6 +323,17 @@ void SelectionRelease(c_Object& o, int16_t button, float x, float y, int16_t shi
         r.Y1 = Narrow16(int32_t(r.Y1) + o.RegionDrag[1]);
         r.Y2 = Narrow16(int32_t(r.Y2) + o.RegionDrag[1]);
         tme::Redraw(o, 0, 0);
+        // The pointer follows the region by its move (the offsets are in
+        // half cells), so that it stays on the same edge or corner and a
+        // further click moves the region again.
+        const auto pixels = [](float zoom, int16_t drag, float perPixel) {
+            const int32_t twips = CLng(static_cast<double>(zoom) * drag);
+            const int32_t per = CLng(perPixel);
+            return per > 0 ? (twips / per) / 2 : 0;
+        };
+        const QPoint by(pixels(o.ZoomX[0], o.RegionDrag[0], TwipsPerPixelX),
+                        pixels(o.ZoomY[0], o.RegionDrag[1], TwipsPerPixelY));
+        if (!by.isNull()) QCursor::setPos(pointer + by);
         return;
     }
     if (o.ToolPoints[0] == 0) return;
@@ -324,11 +391,8 @@ void SelectionRelease(c_Object& o, int16_t button, float x, float y, int16_t shi
         if (EditorHost.ButtonAreaDrawn) EditorHost.ButtonAreaDrawn(bw, bh, o.FabricX, o.FabricY);
         return;
     }
-    if (SelItemMode != 0 && SelItemMode != 53 && SelItemMode != 52) {
-        o.ToolPoints[0] = 0;
-        o.SelGrab[0] = 0.0f;
-        return;
-    }
+    // Plain selection: mode 0, 53 (the placing of a detail window given up)
+    // and every mode without a gesture of its own.
     if (CfgBehavior & 64) {
         o.AreaUsedBounds(c[0], c[1], c[2], c[3]);
         if (o.UsedArea[2] == 0) {
@@ -354,29 +418,111 @@ void SelectionRelease(c_Object& o, int16_t button, float x, float y, int16_t shi
     o.SelRect[0] = -1;
 }
 
-void SelectionHover(c_Object& o, float x, float y, int16_t /*shift*/) {
-    const ToolPointer p = ToolPointerOf(o, x, y);
-    int16_t cursor = 2005;
-    if (o.SelRect[0] != 0) {
-        if (const ObjectSlot* rec = SelAreaRecord(o)) {
-            const bool inside = p.Column >= rec->PosX && p.Column <= int32_t(rec->PosX) + rec->SizeW - 1 &&
-                                p.Row >= rec->PosY && p.Row <= int32_t(rec->PosY) + rec->SizeH - 1;
-            cursor = inside ? 2004 : 2005;
-            for (int16_t kind = 1; kind <= 6; ++kind)
-                if (tme::ObjectHitTest(o, p.Fx, p.Fy, o.SelObject, kind)) cursor = 2006;
-        }
-    } else if (o.EditObject != 0) {
-        cursor = FloatingObjectHover(o, x, y);
-    } else if (SelItemMode == 0) {
-        if (const int16_t hot = PlacedObjectHover(o, x, y)) cursor = hot;
-    } else if (const int16_t region =
-                   RegionHover(o, static_cast<int16_t>(p.Column), static_cast<int16_t>(p.Row));
-               region != 0) {
-        cursor = region;
-    } else {
-        o.ObjectTipText(static_cast<int16_t>(p.Column), static_cast<int16_t>(p.Row), p.Fx, p.Fy, 0);
+namespace {
+
+// The hover over and around the selected object of object-table slot obj
+// (the floating placed object or the floating area): the cursor of the
+// handle under the pointer (2007..2012 for parts 1..6), inside it 2006 with
+// its size as the canvas tooltip, beside it 2002 (2001 for the area) over
+// another placed object, else 2005.
+void SelObjectHover(c_Object& o, const ToolPointer& p, int16_t obj, bool floatingObject) {
+    QWidget* canvas = o.ViewPicture[0].data();
+    if (obj < 1 || !ObjectTable.Allocated() || obj > ObjectTableCount || !ObjectTable[obj].Obj) {
+        CtlCursorSet(canvas, 2005, 0);
+        return;
     }
-    CtlCursorSet(o.ViewPicture[0].data(), cursor, 0);
+    const ObjectSlot& rec = ObjectTable[obj];
+    // The marks of a neighbour leave the placement the selected object
+    // stands for (NearObject) as it is: the next press is the selected
+    // object's.
+    const auto nearMark = [&o](int16_t placement) {
+        const int16_t handled = o.NearObject;
+        tme::DrawObjectNear(o, placement);
+        o.NearObject = handled;
+    };
+    for (int16_t part = 1; part <= 6; ++part) {
+        if (!tme::ObjectHitTest(o, p.Fx, p.Fy, obj, part)) continue;
+        CtlCursorSet(canvas, static_cast<int16_t>(2006 + part), 0);
+        return;
+    }
+    const bool inside = p.Column >= rec.PosX && p.Column <= int32_t(rec.PosX) + rec.SizeW - 1 &&
+                        p.Row >= rec.PosY && p.Row <= int32_t(rec.PosY) + rec.SizeH - 1;
+    if (inside) {
+        CtlCursorSet(canvas, 2006, 0);
+        nearMark(0);
+        if (const std::shared_ptr<c_ToolTip> tips = WindowToolTip(o.OwnerWindow); tips && canvas)
+            tips->SetToolText(canvas, SelSizeTipText(rec.SizeW, rec.SizeH));
+        return;
+    }
+    const int32_t found =
+        o.ObjectTipText(Narrow16(p.Column), Narrow16(p.Row), p.Fx, p.Fy, -1);
+    if (found != 0) {
+        CtlCursorSet(canvas, floatingObject ? int16_t(2002) : int16_t(2001), 0);
+        nearMark(static_cast<int16_t>(found));
+    } else {
+        CtlCursorSet(canvas, 2005, 0);
+        nearMark(0);
+    }
+}
+
+} // namespace
+
+void SelectionHover(c_Object& o, float x, float y, int16_t shift) {
+    const ToolPointer p = ToolPointerOf(o, x, y);
+    const int16_t column = Narrow16(p.Column), row = Narrow16(p.Row);
+    QWidget* canvas = o.ViewPicture[0].data();
+    const bool islandOn = shift == 1 || (IslandMode & 2) != 0;
+    o.HotCursor = 2002;
+    if (islandOn && SelItemMode == 0) {
+        // The island of stitches under the pointer, with its frame and size.
+        o.AreaIsland(column, row);
+    } else if (o.EditObject != 0 || o.SelRect[0] != 0) {
+        if (o.EditObject != 0) SelObjectHover(o, p, o.EditObject, true);
+        else SelObjectHover(o, p, o.SelObject, false);
+    } else {
+        int16_t cursor = 2005, hot = 0;
+        bool regionCursor = false;
+        switch (SelItemMode) {
+        case 0:
+            // The placed object under the pointer, marked for the next
+            // press; 2029 when it is locked.
+            if (const int16_t placed = PlacedObjectHover(o, x, y)) {
+                hot = 1;
+                o.HotCursor = placed;
+            }
+            break;
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 52:
+            // The region hover answers its own cursor (the edge or corner
+            // under the pointer, or the mode's).
+            cursor = RegionHover(o, column, row);
+            regionCursor = true;
+            break;
+        case 51: cursor = 2001; break;
+        case 53:
+            // Placing the detail window was given up: its outline goes.
+            o.DrawCursorCell(0, 0);
+            SelItemMode = 50;
+            break;
+        default: break;
+        }
+        if (!regionCursor) {
+            if (CfgTinyGUI != 0) cursor = 2003;
+            else if (hot != 0) cursor = o.HotCursor;
+        }
+        CtlCursorSet(canvas, cursor, 0);
+        if (SelItemMode == 51 && int32_t(column) >= 1 && int32_t(row) >= 1 &&
+            int32_t(column) <= int32_t(o.Width) - o.DetailWide + 1 &&
+            int32_t(row) <= int32_t(o.Height) - o.DetailHigh + 1)
+            o.DrawCursorCell(column, row);
+    }
+    // The island preview lasts while Shift is held or the detection is armed.
+    if (!islandOn && IslandShown) SelIslandEnd(o);
 }
 
 // ---------------------------------------------------------------------------

@@ -110,6 +110,26 @@ void StDragLinesToggle(c_Object& o, float px, float py) {
     canvas->Refresh();
 }
 
+// While an end is moved: the handle of the end that stays becomes a
+// rounded square, the moved end's handle turns light yellow, and a small
+// marker stands on the point (twips of the canvas) the end goes to.
+void StDragHandlesShow(c_Object& o, float px, float py) {
+    if (o.BsDragEnd != 1 && o.BsDragEnd != 2) return;
+    if (QWidget* still = o.HandleShapes[static_cast<size_t>(2 - o.BsDragEnd)].data()) still->setProperty("Shape", 5);
+    if (auto* moved = dynamic_cast<ShapeFrame*>(o.HandleShapes[static_cast<size_t>(o.BsDragEnd - 1)].data()))
+        moved->SetBorderColor(Color(0xC0FFFF));
+    QWidget* marker = o.HandleShapes[2].data();
+    if (!marker) return;
+    const float left = px - o.ZoomX[0] / 4.0f, top = py - o.ZoomX[0] / 4.0f;
+    if (auto* f = dynamic_cast<ShapeFrame*>(marker)) {
+        f->SetLeftTw(left);
+        f->SetTopTw(top);
+    } else {
+        MoveTw(marker, left, top);
+    }
+    marker->show();
+}
+
 void StDragLinesHide(c_Object& o) {
     if (o.BsDragLines[0] == -1.0f) return;
     StDragLinesToggle(o, o.BsDragLines[0], o.BsDragLines[1]);
@@ -166,6 +186,7 @@ void BackStitchPress(c_Object& o, int16_t button, float x, float y, int16_t shif
             const float py = (static_cast<float>(p.Row) + 0.5f * static_cast<float>(k / 3) - v.OriginY - 1.0f) *
                              o.ZoomY[0];
             o.BsDragPoint = StHalfCells(p.Column, p.Row, k);
+            StDragHandlesShow(o, px, py);
             if (o.BsDragLines[0] == px && o.BsDragLines[1] == py) return;
             StDragLinesHide(o);
             StDragLinesToggle(o, px, py);
@@ -212,7 +233,7 @@ void BackStitchPress(c_Object& o, int16_t button, float x, float y, int16_t shif
     for (int16_t i = 1; i <= 7; ++i) MenuChecked("m_BsStOp", i, (s & 7) == i - 1);
     for (int16_t i = 10; i <= 14; ++i) MenuChecked("m_BsStOp", i, ((s & 0x38) >> 3) == i - 10);
     if (const std::shared_ptr<c_Sparkle> sparkle = WindowSparkle(o.OwnerWindow)) sparkle->ClassPause(0);
-    ToolPopupShow("m_BsEdOp");
+    ToolPopupShow("m_Backstitch");
     WindowFlagsClear(o.OwnerWindow, 0x2000);
 }
 
@@ -226,6 +247,7 @@ void BackStitchRelease(c_Object& o, int16_t button, float x, float y, int16_t /*
     }
     if (o.BsDragEnd != 0) {
         StDragLinesHide(o);
+        if (QWidget* marker = o.HandleShapes[2].data()) marker->hide();
         const int16_t end = o.BsDragEnd;
         o.BsDragEnd = 0;
         const int32_t i = o.BsSelIndex;
@@ -326,12 +348,17 @@ void BackStitchHover(c_Object& o, float x, float y, int16_t /*shift*/) {
         BackStitchAtPoint(2.0f * (p.Fx - 1.0f), 2.0f * (p.Fy - 1.0f), o.BackStitches, o.BackStitchCount, o.Arcs) > 0;
     CtlCursorSet(canvas, over ? 2004 : modeCursor, 0);
     if (o.SelLine.Pen != 0) return;
+    const int16_t code = c_Object::ClassMapTool(p.Code, 6);
     if (o.ChainMode == 0) {
-        StBandErase(o);
+        // No chain: a band left on the canvas goes, with the start it was
+        // drawn from.
+        const bool drawn = o.ChainPreview != -1.0f && o.ToolPoints[0] != 0;
+        o.LeaveChainMode(-1);
+        if (PictureBox* box = BoxOf(o.ViewPicture[0]); box && drawn) box->Refresh();
         return;
     }
     if (o.ToolPoints[0] == 0) return;
-    StBandMove(o, p.Column, p.Row, c_Object::ClassMapTool(p.Code, 6));
+    StBandMove(o, p.Column, p.Row, code);
 }
 
 void BackStitchCommand(c_Object& o, int16_t id, const std::string& /*text*/, int16_t /*value*/, float, float) {

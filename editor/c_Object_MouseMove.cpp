@@ -15,22 +15,6 @@ float HoverLimit(float v) {
     return v > 1.0f ? 1.0f : v;
 }
 
-// While a detail window is being placed its outline follows the pointer
-// where the window fits on the pattern; after the key that leaves the
-// placing, one move takes the outline away and goes back to making a new
-// detail window.
-void DetailOutlineFollow(c_Object& o, int32_t column, int32_t row) {
-    if (o.EditObject != 0 || o.SelRect[0] != 0) return;
-    if (SelItemMode == 53) {
-        o.DrawCursorCell(0, 0);
-        SelItemMode = 50;
-        return;
-    }
-    if (SelItemMode != 51 || column < 1 || row < 1) return;
-    if (column <= int32_t(o.Width) - o.DetailWide + 1 && row <= int32_t(o.Height) - o.DetailHigh + 1)
-        o.DrawCursorCell(static_cast<int16_t>(column), static_cast<int16_t>(row));
-}
-
 } // namespace
 
 void c_Object::MouseMove(float x, float y, int16_t shift) {
@@ -57,7 +41,6 @@ void c_Object::MouseMove(float x, float y, int16_t shift) {
     switch (tool) {
     case 0:
         hover(Editor.SelectionHover);
-        DetailOutlineFollow(*this, p.Column, p.Row);
         return;
     case 1:
         if (ShapeKind != 0) {

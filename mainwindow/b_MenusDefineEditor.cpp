@@ -175,6 +175,8 @@ void MdePopups(MenuBuilder& b) {
     MdeHide("m_BsStOp", {8});
     MdeAdd(b, bs, "m_BsEdOp", {{3, "On top", TextId(0x1548)}, {4, "Below", TextId(0x1549)}});
     b.CloseItems(bs, "m_BsEdOp");
+    // The pop-up of a picked back stitch, opened by its own name.
+    MenuPopupFile("m_Backstitch", "m_BsEdOp");
 
     QMenu* cut = b.Popup("m_CutoutOp");
     MdeAdd(b, cut, "m_CutoutOp", {{0, "Delete this cutout", TextId(0x15B1)}});

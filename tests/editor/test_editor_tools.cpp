@@ -421,7 +421,7 @@ TEST_F(EditorToolsTest, APickedBackStitchIsRestyledMovedAndDeleted) {
     // and opens its menu.
     Click({4.5, 4.5}, Qt::RightButton);
     ASSERT_EQ(popups_.size(), 1u);
-    EXPECT_EQ(popups_[0], "m_BsEdOp");
+    EXPECT_EQ(popups_[0], "m_Backstitch");
     ASSERT_EQ(doc_->BsSelIndex, 1);
     // "Dash" keeps the curve bits.
     doc_->MenuClick(62, std::string(), 0, 0.0f, 0.0f);

@@ -92,9 +92,9 @@ TEST_F(WindowGapsTest, EscapeSetsDownAndEndsThePendingStepOfTheCurrentWindow) {
         bool leftKind11;
     };
     const Case cases[] = {
-        // The selection tool's pending detail window is given up: the move
-        // that follows the key takes its outline away and makes the tool
-        // start a new one.
+        // The selection tool's pending placement is given up (53); the move
+        // that follows takes its outline off and goes back to choosing the
+        // source of a detail window (50).
         {0, 51, 0, 0, 50, 0, false},
         {0, 51, 2, 0, 50, 2, false},
         {0, 2, 0, 0, 2, 0, false},       // another item mode stays

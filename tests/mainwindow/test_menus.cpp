@@ -286,6 +286,25 @@ TEST_F(MenusTest, PopupShowsItsEndingAndTheBarHidesIt) {
     EXPECT_TRUE(Checked("m_BSmode", 1));
 }
 
+TEST_F(MenusTest, TheBackStitchPopupOpensByItsOwnName) {
+    // The menu of a picked back stitch is "m_Backstitch"; its items are
+    // those of "m_BsEdOp".
+    ASSERT_NE(MenuList("m_BsEdOp"), nullptr);
+    EXPECT_EQ(MenuList("m_Backstitch"), MenuList("m_BsEdOp"));
+    MenuPopupItemsShow("m_BsEdOp", false);
+    std::vector<std::string> shown;
+    ToolPopupShowLink = [&shown](const std::string& list) { shown.push_back(list); };
+    ToolPopupShow("m_Backstitch");
+    ToolPopupShowLink = nullptr;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "m_Backstitch");
+    EXPECT_TRUE(Visible("m_BsEdOp", 98));
+    EXPECT_TRUE(Visible("m_BsEdOp", 99));
+    // An array without a list files nothing.
+    MenuPopupFile("m_NoSuchPopup", "m_NoSuchOp");
+    EXPECT_EQ(MenuList("m_NoSuchPopup"), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Pop-up state before a list opens
 

@@ -15,6 +15,15 @@ with OP one of
                                 back stitches, knots and beads whose points lie
                                 in the rectangle (its right and bottom edge
                                 lines included) leave the pattern as a piece
+  ["island", column, row, all]  the island of stitched quarters joined (eight
+                                ways) to the top-left quarter of the cell, of
+                                its pen (of any pen with all = 1), leaves the
+                                pattern as a piece the size of the island's
+                                bounding cells: every cell holding a quarter of
+                                it goes whole; back stitches whose two ends and
+                                knots whose point lie on corners of its
+                                quarters go with it when of its pen (any pen
+                                with all = 1); beads only with all = 1
   ["move", dx, dy]              the piece moves by whole cells
   ["flip", leftRight]           the piece is mirrored (1 left to right)
   ["turn", clockwise]           the piece turns a quarter (1 clockwise)
@@ -105,6 +114,62 @@ def expected(case):
             p.beads = [k for k in p.beads if k not in bd]
             dx, dy = 2 * (x1 - 1), 2 * (y1 - 1)
             piece = {"width": w, "height": h, "cells": cells,
+                     "stitches": [[s[0] - dx, s[1] - dy, s[2] - dx, s[3] - dy, s[4], s[5]] for s in st],
+                     "knots": [[k[0] - dx, k[1] - dy, k[2]] for k in kn],
+                     "beads": [[k[0] - dx, k[1] - dy, k[2]] for k in bd]}
+            at = (x1, y1)
+        elif kind == "island":
+            col, row, allpens = op[1:]
+
+            def qpen(qx, qy):
+                c = p.cells.get((qx // 2 + 1, qy // 2 + 1))
+                return c[QNAMES[qx % 2 + 2 * (qy % 2)]][0] if c else 0
+
+            start = (2 * (col - 1), 2 * (row - 1))
+            pen0 = qpen(*start)
+            if pen0 == 0:
+                raise SystemExit("an island starts on a stitched quarter")
+
+            def joins(qx, qy):
+                if not (0 <= qx < 2 * p.w and 0 <= qy < 2 * p.h):
+                    return False
+                q = qpen(qx, qy)
+                return q != 0 if allpens else q == pen0
+
+            seen, todo = {start}, [start]
+            while todo:
+                qx, qy = todo.pop()
+                for dx in (-1, 0, 1):
+                    for dy in (-1, 0, 1):
+                        n = (qx + dx, qy + dy)
+                        if n not in seen and joins(*n):
+                            seen.add(n)
+                            todo.append(n)
+            corners = set()
+            for qx, qy in seen:
+                corners |= {(qx, qy), (qx + 1, qy), (qx, qy + 1), (qx + 1, qy + 1)}
+            taken = {(qx // 2 + 1, qy // 2 + 1) for qx, qy in seen}
+            x1 = min(c[0] for c in taken)
+            y1 = min(c[1] for c in taken)
+            x2 = max(c[0] for c in taken)
+            y2 = max(c[1] for c in taken)
+
+            def pen_ok(pen):
+                return allpens or pen == pen0
+
+            cells = []
+            for key in sorted(taken):
+                if key in p.cells:
+                    cells.append(tc.cell_to(key[0] - x1 + 1, key[1] - y1 + 1, p.cells.pop(key)))
+            st = [s for s in p.stitches
+                  if (s[0], s[1]) in corners and (s[2], s[3]) in corners and pen_ok(s[4])]
+            p.stitches = [s for s in p.stitches if s not in st]
+            kn = [k for k in p.knots if (k[0], k[1]) in corners and pen_ok(k[2])]
+            p.knots = [k for k in p.knots if k not in kn]
+            bd = [k for k in p.beads if allpens and (k[0], k[1]) in corners]
+            p.beads = [k for k in p.beads if k not in bd]
+            dx, dy = 2 * (x1 - 1), 2 * (y1 - 1)
+            piece = {"width": x2 - x1 + 1, "height": y2 - y1 + 1, "cells": cells,
                      "stitches": [[s[0] - dx, s[1] - dy, s[2] - dx, s[3] - dy, s[4], s[5]] for s in st],
                      "knots": [[k[0] - dx, k[1] - dy, k[2]] for k in kn],
                      "beads": [[k[0] - dx, k[1] - dy, k[2]] for k in bd]}
