@@ -171,7 +171,7 @@ def stitch_mode(mode, hx, hy):
 
 def turn(clockwise):
     # Three quarters of a circle with the arrow head at its open end.
-    shapes = [ring(C, C, 7.0, 2.0, 300, 210) if clockwise else ring(C, C, 7.0, 2.0, 330, 240)]
+    shapes = [ring(C, C, 7.0, 2.0, 300, 210) if clockwise else ring(C, C, 7.0, 2.0, 330, 240), disk(C, C, 1.2)]
     if clockwise:
         a = math.radians(210)
         tx, ty = C + 7 * math.cos(a), C + 7 * math.sin(a)
