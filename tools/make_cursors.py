@@ -48,6 +48,16 @@ cursor-set pictures of the settings dialog show.
   5000       up-down arrow with a bar (scroll the key)  centre
   5001       pencil                                     pencil point
   0602       cross-hair with a zigzag (automatic back stitch)  cross centre
+  0101/0102  cross-hair with a cross stitch; with a line under it (line and
+             shape modes)                               cross centre
+  0200..0500 cross-hair with a three-quarter, half, quarter and petite
+             stitch                                     cross centre
+  0700/0800  cross-hair with a knot / a bead            cross centre
+  1300       cross-hair with a tipped paint pot (fill)  cross centre
+  1400       dropper (colour picker)                    dropper tip
+  4001/4002  cross-hair with a filled cell; a smaller cell and a line
+             (other pattern families, freehand / line and shape modes)
+                                                        cross centre
   0601B, 0603B..0607B  set B of the back-stitch cursors (cross-hair and the
              stitch line of the mode)                   cross centre
 
@@ -276,6 +286,48 @@ CURSORS = {
     5001: ((2, 29), pencil(), 1.2),
     602: (BS_HOT, crosshair(BS_HOT[0] + 1.0, BS_HOT[1] + 1.0, 6.0, 1.5) + stitch_mode(2, 8.0, 8.0), 1.2),
 }
+def tool(marks):
+    """The stitch tools: the cross-hair at (7, 7) and the tool's mark below
+    to the right of it, in the box 12..22."""
+    return crosshair(BS_HOT[0] + 1.0, BS_HOT[1] + 1.0, 6.0, 1.5) + marks
+
+
+def bucket():
+    # A tipped paint pot pouring to the lower left.
+    return [poly([(14, 15), (20, 11), (25, 18), (19, 22)]), seg(14, 15, 13, 21, 0.9), disk(13, 22, 1.3)]
+
+
+def dropper():
+    # The tip at pixel (2, 29); the glass runs up to the right, the bulb at the end.
+    ux, uy = math.sqrt(0.5), -math.sqrt(0.5)
+    vx, vy = -uy, ux
+    px, py = 2.0, 30.0
+
+    def at(a, b):
+        return (px + ux * a + vx * b, py + uy * a + vy * b)
+    return [poly([at(0.5, -0.8), at(14, -2.0), at(14, 2.0), at(0.5, 0.8)]),
+            poly([at(14, -3.5), at(16, -3.5), at(16, 3.5), at(14, 3.5)]),
+            disk(*at(20.5, 0), 3.6)]
+
+
+CROSS_MARK = [seg(12, 12, 21, 21, 0.9), seg(21, 12, 12, 21, 0.9)]
+TOOL_CURSORS = {
+    101: tool(CROSS_MARK),
+    102: tool(CROSS_MARK + [seg(12, 25, 27, 25, 0.8), disk(12, 25, 1.4), disk(27, 25, 1.4)]),
+    200: tool([seg(12, 21, 21, 12, 0.9), seg(12, 12, 16.5, 16.5, 0.9)]),   # three-quarter stitch
+    300: tool([seg(12, 21, 21, 12, 0.9)]),                               # half stitch
+    400: tool([seg(12, 21, 16.5, 16.5, 0.9), rect(12, 12, 21, 12.6), rect(20.4, 12, 21, 21)]),  # quarter
+    500: tool([seg(12, 21, 16, 17, 0.8), seg(12, 17, 16, 21, 0.8), rect(12, 12, 21, 12.6),
+               rect(20.4, 12, 21, 21)]),                                 # petite stitch
+    700: tool([disk(17, 17, 3.2)]),                                      # French knot
+    800: tool([ring(17, 17, 3.5, 2.2)]),                                 # bead
+    1300: tool(bucket()),
+    4001: tool([rect(12, 12, 21, 21)]),                                  # one cell
+    4002: tool([rect(12, 12, 18, 18), seg(12, 25, 27, 25, 0.8), disk(12, 25, 1.4), disk(27, 25, 1.4)]),
+}
+for _number, _shapes in TOOL_CURSORS.items():
+    CURSORS[_number] = (BS_HOT, _shapes, 1.2)
+CURSORS[1400] = ((2, 29), dropper(), 1.2)
 # The back-stitch cursors of set B (set A comes from make_skin.py).
 BACK_STITCH_B = {601: 1, 603: 3, 604: 4, 605: 5, 606: 6, 607: 7}
 
