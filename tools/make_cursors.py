@@ -55,6 +55,16 @@ cursor-set pictures of the settings dialog show.
   0700/0800  cross-hair with a knot / a bead            cross centre
   1300       cross-hair with a tipped paint pot (fill)  cross centre
   1400       dropper (colour picker)                    dropper tip
+  2014/2015  arrow pointing down at the top ruler / right at the side
+             ruler                                      arrow point
+  6002..6013 the quilting editor's point tools: cross-hair with the mark
+             of the tool (6002 move, 6003 delete, 6004/6005 insert before /
+             after, 6006 arc middle point, 6007 ordinary point); 6008..6010
+             the same over a point of the path (a ring round the centre),
+             6011 grid offset, 6012 guide markers, 6013 pick a point
+                                                        cross centre
+  7000       pointing hand with a globe (banner: opens the web site)
+                                                        finger tip
   4001/4002  cross-hair with a filled cell; a smaller cell and a line
              (other pattern families, freehand / line and shape modes)
                                                         cross centre
@@ -328,6 +338,41 @@ TOOL_CURSORS = {
 for _number, _shapes in TOOL_CURSORS.items():
     CURSORS[_number] = (BS_HOT, _shapes, 1.2)
 CURSORS[1400] = ((2, 29), dropper(), 1.2)
+def q_tool(marks, hot_point=False):
+    """The quilting editor's point tools: the cross-hair and the tool's mark;
+    over a point of the path a ring round the cross's centre as well."""
+    shapes = tool(marks)
+    if hot_point:
+        shapes.append(ring(BS_HOT[0] + 1.0, BS_HOT[1] + 1.0, 3.2, 1.1))
+    return shapes
+
+
+PLUS = [seg(13, 17, 21, 17, 0.8), seg(17, 13, 17, 21, 0.8)]
+QUILT_CURSORS = {
+    6002: q_tool(double_arrow(11, 18, 25, 18, 0.7) + double_arrow(18, 11, 18, 25, 0.7)),  # move a point
+    6003: q_tool([seg(13, 13, 21, 21, 0.9), seg(21, 13, 13, 21, 0.9)]),          # delete a point
+    6004: q_tool(PLUS + [head(23, 26, -1, 0, 3.5, 2.5), rect(23, 25.4, 27, 26.6)]),  # insert before
+    6005: q_tool(PLUS + [head(27, 26, 1, 0, 3.5, 2.5), rect(20, 25.4, 24, 26.6)]),   # insert after
+    6006: q_tool([ring(18, 22, 6.0, 1.6, 180, 360), disk(18, 16, 1.8)]),          # make an arc middle point
+    6007: q_tool([seg(12, 20, 24, 14, 0.8), rect(16.5, 15.5, 20.5, 19.5)]),       # make an ordinary point
+    6008: q_tool(PLUS + [head(23, 26, -1, 0, 3.5, 2.5), rect(23, 25.4, 27, 26.6)], True),
+    6009: q_tool(PLUS + [head(27, 26, 1, 0, 3.5, 2.5), rect(20, 25.4, 24, 26.6)], True),
+    6010: q_tool([ring(18, 22, 6.0, 1.6, 180, 360), disk(18, 16, 1.8)], True),
+    6011: q_tool([rect(12, 15, 25, 15.8), rect(12, 20, 25, 20.8), rect(15, 12, 15.8, 25),
+                  rect(20, 12, 20.8, 25)], True),                                # snap-grid offset
+    6012: q_tool([seg(12, 24, 14, 22, 0.6), seg(16, 20, 18, 18, 0.6), seg(20, 16, 22, 14, 0.6),
+                  seg(24, 12, 26, 10, 0.6)], True),                               # guide markers
+    6013: q_tool([disk(18, 18, 2.2), ring(18, 18, 5.0, 1.0)]),                    # pick a point
+}
+for _number, _shapes in QUILT_CURSORS.items():
+    CURSORS[_number] = (BS_HOT, _shapes, 1.2)
+# The rulers: an arrow pointing at the ruler's scale, down for the top ruler
+# and right for the side one, its point the hot spot.
+CURSORS[2014] = ((15, 24), [head(16, 25, 0, 1, 7.0, 5.0), rect(15.2, 8, 16.8, 19)], 1.25)
+CURSORS[2015] = ((24, 15), [head(25, 16, 1, 0, 7.0, 5.0), rect(8, 15.2, 19, 16.8)], 1.25)
+# The banner: the pointing hand with a small globe (it opens the web site).
+CURSORS[7000] = (HAND_TIP, hand() + [ring(24, 24, 5.0, 1.3), rect(18.5, 23.4, 29.5, 24.6),
+                                     rect(23.4, 18.5, 24.6, 29.5)], 1.2)
 # The back-stitch cursors of set B (set A comes from make_skin.py).
 BACK_STITCH_B = {601: 1, 603: 3, 604: 4, 605: 5, 606: 6, 607: 7}
 
