@@ -29,6 +29,8 @@ cursor-set pictures of the settings dialog show.
   2010       flip top-bottom (left/right middle handle) centre
   2011       mirror about "/" (top-left cell handle)    centre
   2012       mirror about "\\" (top-right cell handle)   centre
+  2013       cross-hair with an empty cell (island pick over an empty
+             quarter)                                   centre
   2016       left-right arrow (handle on the top ruler) centre
   2017       up-down arrow (handle on the side ruler)   centre
   2018       cross-hair with an ellipse                 centre
@@ -271,6 +273,9 @@ CURSORS = {
     2010: (CENTRE, flip(False), 1.4),
     2011: (CENTRE, mirror(True), SCALE_B),
     2012: (CENTRE, mirror(False), SCALE_B),
+    2013: (CENTRE, crosshair(arm=7.0) + [rect(C + 3, C + 3, C + 10, C + 3.9), rect(C + 3, C + 9.1, C + 10, C + 10),
+                                        rect(C + 3, C + 3, C + 3.9, C + 10), rect(C + 9.1, C + 3, C + 10, C + 10)],
+           SCALE_B),
     2016: (CENTRE, double_arrow(C - 10, C, C + 10, C), 1.4),
     2017: (CENTRE, double_arrow(C, C - 10, C, C + 10), 1.4),
     2018: (CENTRE, crosshair(arm=7.0) + [ring(C + 6.5, C + 6.5, 3.0, 1.2)], SCALE_B),
