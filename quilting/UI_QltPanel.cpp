@@ -246,7 +246,9 @@ void UI_QltPanel::PanelMove(int16_t, int16_t, float x, float y) {
     const int tx = std::max(1, static_cast<int>(std::lround(TwipsPerPixelX)));
     const int ty = std::max(1, static_cast<int>(std::lround(TwipsPerPixelY)));
     QeditHover = HoverAt(static_cast<int>(std::lround(x)) / tx, static_cast<int>(std::lround(y)) / ty);
-    QpStep([&] { CtlCursorSet(this, QeditHover != 0 ? 99 : 0, 0); });
+    // Over a box or an option the panel's own pointer (the pointing hand the
+    // pattern window gives it), elsewhere the default one.
+    QpStep([&] { CtlCursorSet(this, QeditHover != 0 ? int16_t(2001) : int16_t(0), 0); });
 }
 
 void UI_QltPanel::PanelClick() {

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include "core/c_Lang.h"
 #include "editor/UI_Editor.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_Skins.h"
 #include "platform/Folders.h"
 #include "platform/PictureBox.h"
 #include "quilting/b_QltFont.h"
@@ -819,6 +821,32 @@ TEST_F(QuiltEd, CoincidentPointsAreChosenInThePointerBar) {
 // The editor's panel
 
 namespace {
+
+TEST_F(QuiltEd, ThePanelShowsTheHandOverItsTargetsOnly) {
+    tmtest::TempDir program;
+    const std::string savedProgram = FolderProgram;
+    const int16_t savedSet = CfgCursrSet;
+    FolderProgram = program.path();
+    CfgCursrSet = 0;
+    LastCursor = CursorMemory{};
+    QDir().mkpath(QString::fromStdString(program.file("GUI")));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(std::string(TM_SOURCE_DIR) + "/resources/GUI/2001A.cur"),
+                            QString::fromStdString(program.file("GUI/2001A.cur"))));
+    UI_QltPanel panel(nullptr, 5);
+    const float tx = std::max(1.0f, std::round(TwipsPerPixelX)), ty = std::max(1.0f, std::round(TwipsPerPixelY));
+    // A check box, then nothing, then the check box again: the hand comes back.
+    for (int round = 0; round < 2; ++round) {
+        panel.PanelMove(0, 0, 30 * tx, 40 * ty);
+        EXPECT_EQ(panel.QeditHover, 10);
+        EXPECT_EQ(panel.cursor().shape(), Qt::BitmapCursor) << round;
+        panel.PanelMove(0, 0, 10 * tx, 40 * ty);
+        EXPECT_EQ(panel.QeditHover, 0);
+        EXPECT_EQ(panel.cursor().shape(), Qt::ArrowCursor) << round;
+    }
+    LastCursor = CursorMemory{};
+    FolderProgram = savedProgram;
+    CfgCursrSet = savedSet;
+}
 
 TEST_F(QuiltEd, ThePanelsClickMapAndControlsDriveTheEditor) {
     c_Qeditor& e = Ed();
