@@ -236,7 +236,8 @@ void c_Object::UndoPushValues(int16_t code, int16_t a1, int16_t a2, int16_t a3, 
     case 4007:
     case 4008:
     case 4010:
-    case 4011: UndoPush(l); break;
+    case 4011:
+    case 4012: UndoPush(l); break;
     case 3998:
         UndoPush(win ? win->ViewScroll[0] : int16_t(0));
         UndoPush(win ? win->ViewScroll[1] : int16_t(0));
@@ -326,6 +327,14 @@ void c_Object::UndoLoad(int16_t /*index*/) {
             if (code == 0) {
                 --UndoEntryCount;
                 if (UndoEntryCount > 0) continue;
+            } else if (code == 4012) {
+                // A joint: the next l whole steps below belong to the same
+                // gesture and go with the step under the joint.
+                int32_t n = 0;
+                UndoPop(n);
+                if (n > 0) st.Joined += n;
+                --UndoEntryCount;
+                if (UndoEntryCount > 0) continue;
             } else if (IsGroupHeader(code)) {
                 int32_t n = 0;
                 UndoPop(n);
@@ -379,6 +388,12 @@ void c_Object::UndoLoad(int16_t /*index*/) {
             }
             if (st.Rule == 7) ClassSetData(-1, 0);
             if (more) {
+                st.Rule = 0;
+                st.Steps = 1;
+                continue;
+            }
+            if (st.Joined > 0 && UndoEntryCount > 0) {
+                --st.Joined;
                 st.Rule = 0;
                 st.Steps = 1;
                 continue;
