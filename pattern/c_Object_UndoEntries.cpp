@@ -11,6 +11,7 @@
 #include "core/b_Colors.h"
 #include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_UndoMark.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "render/b_FloatingObjects.h"
@@ -154,6 +155,44 @@ void c_Object::UndoSave(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_
     WindowFlagsSet(OwnerWindow, 64, false);
     // The view's entries (scroll position, zoom) leave the pattern unchanged.
     if (code != 3998 && code != 3999 && code != 4000) WindowFlagsSet(OwnerWindow, 128, false);
+}
+
+UndoMark UndoMarkTake(const c_Object& o) {
+    UndoMark m;
+    m.Counters = o.UndoCounters;
+    m.Files = o.UndoFileCount;
+    m.LastCode = o.UndoLastCode;
+    m.Entries = o.UndoEntryCount;
+    if (const WindowSlot* w = WindowIfUsed(o.OwnerWindow)) m.WindowFlags = w->UpdateFlags & (64 | 128);
+    m.Redo = o.RedoSteps;
+    return m;
+}
+
+void UndoBackToMark(c_Object& o, UndoMark& mark) {
+    if (o.UndoEntryCount < mark.Entries) return;   // taken back already
+    const bool back = UndoStacksBack(o, mark.Counters);
+    for (int32_t n = mark.Files + 1; n <= o.UndoFileCount; ++n) {
+        try {
+            QFile::remove(AnsiPath(o.UndoTempName(n, 0)));
+            for (int32_t i = 1; i <= o.CharmPlaceCount; ++i)
+                QFile::remove(AnsiPath(o.UndoTempName(n, static_cast<int16_t>(100 + i))));
+        } catch (...) {
+        }
+    }
+    o.UndoFileCount = mark.Files;
+    o.UndoLastCode = mark.LastCode;
+    o.UndoEntryCount = mark.Entries;
+    if (!back) {
+        try {
+            o.ClassUndoReset();
+        } catch (...) {
+        }
+        return;
+    }
+    o.RedoSteps = std::move(mark.Redo);
+    if (o.OwnerWindow != 0 && WindowIfUsed(o.OwnerWindow)) {
+        WindowFlagsClear(o.OwnerWindow, (64 | 128) & ~mark.WindowFlags);
+    }
 }
 
 void c_Object::UndoPushValues(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5,

@@ -527,12 +527,18 @@ TEST_F(EditorToolsTest, FillARingAndPickItsColour) {
 TEST_F(EditorToolsTest, ThePickerTakesTheUnderlayColourAndStitchesWithIt) {
     const int16_t savedMode = PickerUnderlayMode;
     PickerUnderlayMode = 0x81;
-    EditorPickerColourLink = [](int16_t, float, float) { return 0x0000FF; };
+    // The colour the hover read from the underlay (the reading itself is
+    // the picture tests' part): the press and release come without a move.
+    const auto pickAt = [&](const P& p, int32_t colour) {
+        doc_->PickedColour = colour;
+        Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    };
     Tool(14, 1);
     for (int32_t x = 20; x <= 23; ++x) doc_->CellGrid(x, 12) = 0;
     const std::string before = Save("before.bin");
     const int16_t pens = doc_->PenCount;
-    Click({20.5, 12.5});
+    pickAt({20.5, 12.5}, 0x0000FF);
     ASSERT_EQ(doc_->PenCount, pens + 1);
     const PalEnt& pen = doc_->Pens.at(static_cast<size_t>(doc_->PenCount));
     EXPECT_EQ(pen.MakerCode[1], "CUS");
@@ -546,12 +552,12 @@ TEST_F(EditorToolsTest, ThePickerTakesTheUnderlayColourAndStitchesWithIt) {
     EXPECT_EQ(cell.PenTL, doc_->PenCount);
     EXPECT_EQ(cell.PenBR, doc_->PenCount);
     // The same colour again, on the next cell: no second pen.
-    Click({21.5, 12.5});
+    pickAt({21.5, 12.5}, 0x0000FF);
     EXPECT_EQ(doc_->PenCount, pens + 1);
     EXPECT_EQ(doc_->CellRecords.at(static_cast<size_t>(doc_->CellGrid(21, 12))).PenTL, doc_->PenCount);
     // Without capture the empty spot gives nothing, whatever bit 0x80 says.
     PickerUnderlayMode = 0x80;
-    Click({23.5, 12.5});
+    pickAt({23.5, 12.5}, 0x0000FF);
     EXPECT_EQ(doc_->CellGrid(23, 12), 0);
     EXPECT_EQ(doc_->PenCount, pens + 1);
     // Undo: the second stitch, then the first click whole: its new pen and
@@ -578,14 +584,15 @@ TEST_F(EditorToolsTest, ThePickerBeadsOnClickByTheDefaultPaletteKind) {
     const int16_t savedKind = DefaultMatchList.Kind;
     PickerUnderlayMode = 0x81;
     DefaultMatchList.Kind = 1;
-    EditorPickerColourLink = [](int16_t, float, float) { return 0x00FF00; };
     Tool(14, 1);
     doc_->CellGrid(24, 14) = 0;
     const std::string before = Save("before.bin");
     const int16_t pens = doc_->PenCount;
     const int32_t beads = doc_->BeadCount;
     const int32_t knots = doc_->PointCount;
-    Click({24.5, 14.5});
+    doc_->PickedColour = 0x00FF00;
+    Send(QEvent::MouseButtonPress, {24.5, 14.5}, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, {24.5, 14.5}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(doc_->PenCount, pens + 1);
     EXPECT_EQ(doc_->Pens.at(static_cast<size_t>(doc_->PenCount)).Kind[1], 0);
     EXPECT_EQ(doc_->BeadCount, beads + 1);
