@@ -22,6 +22,7 @@
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_Skins.h"
+#include "pattern/b_UndoMark.h"
 #include "pattern/c_Object.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"
@@ -501,6 +502,9 @@ void PlacedObjectCommand(c_Object& o, int16_t id, const std::string& /*text*/, i
                 if (id != 111) w->ViewScroll[0] = static_cast<int16_t>(o.Width / 2);
                 if (id != 110) w->ViewScroll[1] = static_cast<int16_t>(o.Height / 2);
                 ChangeGrid(o, 0);
+                // Closes the scroll, so that a later scroll or move is a
+                // step of its own.
+                o.UndoSave(0);
             }
         }
         PlacedDraw(o, 0);
@@ -521,8 +525,20 @@ void PlacedObjectCommand(c_Object& o, int16_t id, const std::string& /*text*/, i
     }
     case 123: o.ObjectClone(); return;
     case 150: {
+        // A refused repeat leaves no step behind.
+        UndoMark mark = UndoMarkTake(o);
         o.UndoSave(22);
-        if (!floating.ObjectRepeat(DialogInts[0], DialogInts[2], DialogInts[1], DialogInts[3], DialogInts[4])) return;
+        bool repeated = false;
+        try {
+            repeated = floating.ObjectRepeat(DialogInts[0], DialogInts[2], DialogInts[1], DialogInts[3], DialogInts[4]);
+        } catch (...) {
+            UndoBackToMark(o, mark);
+            throw;
+        }
+        if (!repeated) {
+            UndoBackToMark(o, mark);
+            return;
+        }
         rec->SizeW = floating.ClassSize(1);
         rec->SizeH = floating.ClassSize(2);
         if (place) {

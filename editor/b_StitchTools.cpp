@@ -576,6 +576,7 @@ void PickerRelease(c_Object& o, int16_t button, float x, float y, int16_t shift)
         if (pen.MakerCode[1].empty()) return;
     }
     const int16_t index = o.ColorLocate(PenKey(pen, 0), 0, 1);
+    const int32_t entriesBefore = o.UndoEntryCount;
     if (index != 0) {
         w->CurPen = index;
         o.PaletteScroll = static_cast<int16_t>(index - 1);
@@ -585,11 +586,23 @@ void PickerRelease(c_Object& o, int16_t button, float x, float y, int16_t shift)
     }
     WindowFlagsSet(o.OwnerWindow, 9, false);
     if ((PickerUnderlayMode & 0x80) != 0) {
-        const bool bead = pen.Kind[1] == 1;
+        // The tool follows the kind of the default palette list, whatever
+        // the capture mode made of the pen.
+        const bool bead = DefaultMatchList.Kind == 1;
+        const int32_t penEntries = o.UndoEntryCount;
         w->Tool = bead ? int16_t(8) : int16_t(1);
+        struct ToolBack {
+            c_Object& o;
+            ~ToolBack() {
+                if (WindowSlot* again = WindowIfUsed(o.OwnerWindow)) again->Tool = 14;
+            }
+        } toolBack{o};
         o.MouseDown(button, x, y, shift);
         if (bead) o.MouseUp(button, x, y, shift);
-        if (WindowSlot* again = WindowIfUsed(o.OwnerWindow)) again->Tool = 14;
+        // The new pen and its stitch are one gesture: a joint over the
+        // stitch's step takes the pen's entry back with it.
+        if (penEntries > entriesBefore && o.UndoEntryCount > penEntries)
+            o.UndoSave(4012, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/b_Colors.h"
 #include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_UndoMark.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "render/b_FloatingObjects.h"
@@ -156,6 +157,44 @@ void c_Object::UndoSave(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_
     if (code != 3998 && code != 3999 && code != 4000) WindowFlagsSet(OwnerWindow, 128, false);
 }
 
+UndoMark UndoMarkTake(const c_Object& o) {
+    UndoMark m;
+    m.Counters = o.UndoCounters;
+    m.Files = o.UndoFileCount;
+    m.LastCode = o.UndoLastCode;
+    m.Entries = o.UndoEntryCount;
+    if (const WindowSlot* w = WindowIfUsed(o.OwnerWindow)) m.WindowFlags = w->UpdateFlags & (64 | 128);
+    m.Redo = o.RedoSteps;
+    return m;
+}
+
+void UndoBackToMark(c_Object& o, UndoMark& mark) {
+    if (o.UndoEntryCount < mark.Entries) return;   // taken back already
+    const bool back = UndoStacksBack(o, mark.Counters);
+    for (int32_t n = mark.Files + 1; n <= o.UndoFileCount; ++n) {
+        try {
+            QFile::remove(AnsiPath(o.UndoTempName(n, 0)));
+            for (int32_t i = 1; i <= o.CharmPlaceCount; ++i)
+                QFile::remove(AnsiPath(o.UndoTempName(n, static_cast<int16_t>(100 + i))));
+        } catch (...) {
+        }
+    }
+    o.UndoFileCount = mark.Files;
+    o.UndoLastCode = mark.LastCode;
+    o.UndoEntryCount = mark.Entries;
+    if (!back) {
+        try {
+            o.ClassUndoReset();
+        } catch (...) {
+        }
+        return;
+    }
+    o.RedoSteps = std::move(mark.Redo);
+    if (o.OwnerWindow != 0 && WindowIfUsed(o.OwnerWindow)) {
+        WindowFlagsClear(o.OwnerWindow, (64 | 128) & ~mark.WindowFlags);
+    }
+}
+
 void c_Object::UndoPushValues(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_t a4, int16_t a5,
                               int16_t a6, int16_t a7, int16_t a8, uint8_t b, int32_t l, const std::string& s) {
     WindowSlot* win = WindowIfUsed(OwnerWindow);
@@ -236,7 +275,8 @@ void c_Object::UndoPushValues(int16_t code, int16_t a1, int16_t a2, int16_t a3, 
     case 4007:
     case 4008:
     case 4010:
-    case 4011: UndoPush(l); break;
+    case 4011:
+    case 4012: UndoPush(l); break;
     case 3998:
         UndoPush(win ? win->ViewScroll[0] : int16_t(0));
         UndoPush(win ? win->ViewScroll[1] : int16_t(0));
@@ -326,6 +366,14 @@ void c_Object::UndoLoad(int16_t /*index*/) {
             if (code == 0) {
                 --UndoEntryCount;
                 if (UndoEntryCount > 0) continue;
+            } else if (code == 4012) {
+                // A joint: the next l whole steps below belong to the same
+                // gesture and go with the step under the joint.
+                int32_t n = 0;
+                UndoPop(n);
+                if (n > 0) st.Joined += n;
+                --UndoEntryCount;
+                if (UndoEntryCount > 0) continue;
             } else if (IsGroupHeader(code)) {
                 int32_t n = 0;
                 UndoPop(n);
@@ -379,6 +427,12 @@ void c_Object::UndoLoad(int16_t /*index*/) {
             }
             if (st.Rule == 7) ClassSetData(-1, 0);
             if (more) {
+                st.Rule = 0;
+                st.Steps = 1;
+                continue;
+            }
+            if (st.Joined > 0 && UndoEntryCount > 0) {
+                --st.Joined;
                 st.Rule = 0;
                 st.Steps = 1;
                 continue;

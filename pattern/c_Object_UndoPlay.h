@@ -15,6 +15,7 @@ struct c_Object::UndoPlayState {
     bool Embroidery = false;
     int16_t LastCode = 0;
     bool TakeBelow = false;      // the entry undoes the one below itself
+    int32_t Joined = 0;          // whole steps below still to take (entry 4012)
 };
 
 } // namespace tme

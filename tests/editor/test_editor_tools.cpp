@@ -32,6 +32,7 @@
 #include "editor/b_PatternWindow.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_ToolMenus.h"
+#include "pattern/b_PaletteMatch.h"
 #include "pattern/b_PatternLibrary.h"
 #include "pattern/b_SaveExport.h"
 #include "platform/Process.h"
@@ -526,12 +527,18 @@ TEST_F(EditorToolsTest, FillARingAndPickItsColour) {
 TEST_F(EditorToolsTest, ThePickerTakesTheUnderlayColourAndStitchesWithIt) {
     const int16_t savedMode = PickerUnderlayMode;
     PickerUnderlayMode = 0x81;
-    EditorPickerColourLink = [](int16_t, float, float) { return 0x0000FF; };
+    // The colour the hover read from the underlay (the reading itself is
+    // the picture tests' part): the press and release come without a move.
+    const auto pickAt = [&](const P& p, int32_t colour) {
+        doc_->PickedColour = colour;
+        Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    };
     Tool(14, 1);
     for (int32_t x = 20; x <= 23; ++x) doc_->CellGrid(x, 12) = 0;
     const std::string before = Save("before.bin");
     const int16_t pens = doc_->PenCount;
-    Click({20.5, 12.5});
+    pickAt({20.5, 12.5}, 0x0000FF);
     ASSERT_EQ(doc_->PenCount, pens + 1);
     const PalEnt& pen = doc_->Pens.at(static_cast<size_t>(doc_->PenCount));
     EXPECT_EQ(pen.MakerCode[1], "CUS");
@@ -545,25 +552,59 @@ TEST_F(EditorToolsTest, ThePickerTakesTheUnderlayColourAndStitchesWithIt) {
     EXPECT_EQ(cell.PenTL, doc_->PenCount);
     EXPECT_EQ(cell.PenBR, doc_->PenCount);
     // The same colour again, on the next cell: no second pen.
-    Click({21.5, 12.5});
+    pickAt({21.5, 12.5}, 0x0000FF);
     EXPECT_EQ(doc_->PenCount, pens + 1);
     EXPECT_EQ(doc_->CellRecords.at(static_cast<size_t>(doc_->CellGrid(21, 12))).PenTL, doc_->PenCount);
     // Without capture the empty spot gives nothing, whatever bit 0x80 says.
     PickerUnderlayMode = 0x80;
-    Click({23.5, 12.5});
+    pickAt({23.5, 12.5}, 0x0000FF);
     EXPECT_EQ(doc_->CellGrid(23, 12), 0);
     EXPECT_EQ(doc_->PenCount, pens + 1);
-    // Undo: the second stitch, then the first stitch, then the new pen
-    // (the pen and the stitch of the first click are two steps).
+    // Undo: the second stitch, then the first click whole: its new pen and
+    // its stitch are one step.
+    const int32_t entries = doc_->UndoEntryCount;
     doc_->UndoLoad(0);
     EXPECT_EQ(doc_->CellGrid(21, 12), 0);
     EXPECT_NE(doc_->CellGrid(20, 12), 0);
     EXPECT_EQ(doc_->PenCount, pens + 1);
+    EXPECT_LT(doc_->UndoEntryCount, entries);
     doc_->UndoLoad(0);
     EXPECT_EQ(doc_->CellGrid(20, 12), 0);
+    EXPECT_EQ(doc_->PenCount, pens);
+    EXPECT_EQ(doc_->UndoEntryCount, 0);
+    EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
+    PickerUnderlayMode = savedMode;
+}
+
+// With a bead default palette the stitch on click is a bead, also when the
+// capture makes an RGB thread pen; the new pen and its bead are one undo
+// step, and one undo gives back the content as it was.
+TEST_F(EditorToolsTest, ThePickerBeadsOnClickByTheDefaultPaletteKind) {
+    const int16_t savedMode = PickerUnderlayMode;
+    const int16_t savedKind = DefaultMatchList.Kind;
+    PickerUnderlayMode = 0x81;
+    DefaultMatchList.Kind = 1;
+    Tool(14, 1);
+    doc_->CellGrid(24, 14) = 0;
+    const std::string before = Save("before.bin");
+    const int16_t pens = doc_->PenCount;
+    const int32_t beads = doc_->BeadCount;
+    const int32_t knots = doc_->PointCount;
+    doc_->PickedColour = 0x00FF00;
+    Send(QEvent::MouseButtonPress, {24.5, 14.5}, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, {24.5, 14.5}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(doc_->PenCount, pens + 1);
+    EXPECT_EQ(doc_->Pens.at(static_cast<size_t>(doc_->PenCount)).Kind[1], 0);
+    EXPECT_EQ(doc_->BeadCount, beads + 1);
+    EXPECT_EQ(doc_->PointCount, knots);
+    EXPECT_EQ(doc_->CellGrid(24, 14), 0);
+    EXPECT_EQ(WindowTable[slot_].Tool, 14);
     doc_->UndoLoad(0);
     EXPECT_EQ(doc_->PenCount, pens);
+    EXPECT_EQ(doc_->BeadCount, beads);
+    EXPECT_EQ(doc_->UndoEntryCount, 0);
     EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
+    DefaultMatchList.Kind = savedKind;
     PickerUnderlayMode = savedMode;
 }
 

@@ -18,6 +18,7 @@
 
 #include "EditorTestSupport.h"
 #include "core/UI_AskMe.h"
+#include "core/UI_TellMe.h"
 #include "core/b_Dialogs.h"
 #include "core/b_MenuItems.h"
 #include "core/b_Text.h"
@@ -545,6 +546,102 @@ TEST_F(PlacedObjectsTest, TheCentreCommandsPutTheObjectInTheMiddle) {
     doc_->MenuClick(112, std::string(), 0, 0.0f, 0.0f);   // both
     EXPECT_EQ(ObjectTable[doc_->EditObject].PosX, 14);
     EXPECT_EQ(ObjectTable[doc_->EditObject].PosY, 10);
+}
+
+// Out of the view a Center also scrolls the view to the middle; the scroll
+// is closed, so two Centers in a row are two undo steps and each undo gives
+// back its own move and scroll.
+TEST_F(PlacedObjectsTest, TwoCentresOutOfTheViewAreTwoUndoSteps) {
+    form_->resize(500, 400);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 24 && WindowTable[slot_].ViewCount[0] >= 12; ++i) {
+        doc_->MenuClick(498, std::string(), 0, 0.0f, 0.0f);
+        QCoreApplication::processEvents();
+    }
+    WindowSlot& w = WindowTable[slot_];
+    ASSERT_LT(w.ViewCount[0], 12);
+    ASSERT_LT(w.ViewCount[1], 10);
+    w.ViewScroll = {0, 0};
+    ChangeGrid(*doc_, 0);
+    Item(10, 3, 2, {{1, 1, 1}, {3, 2, 2}}, "motif.bin");
+    Tool(10);
+    Hover({3.5, 2.5});
+    Click({3.5, 2.5});
+    Tool(0);
+    Hover({4.5, 2.5});
+    Click({4.5, 2.5});
+    ASSERT_NE(doc_->EditObject, 0);
+    const int16_t slot = doc_->EditObject;
+    const int16_t x0 = ObjectTable[slot].PosX, y0 = ObjectTable[slot].PosY;
+    const int32_t entries = doc_->UndoEntryCount;
+    const std::array<int16_t, 2> scroll = w.ViewScroll;
+    doc_->MenuClick(110, std::string(), 0, 0.0f, 0.0f);   // horizontal
+    EXPECT_EQ(ObjectTable[slot].PosX, (kW - 3) / 2 + 1);
+    EXPECT_EQ(w.ViewScroll[0], kW / 2);
+    // The move, the scroll, and the entry that closes the scroll.
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 3);
+    EXPECT_EQ(doc_->UndoLastCode, 0);
+    // Back to the corner without an undo step, then the vertical one.
+    w.ViewScroll = {0, 0};
+    ChangeGrid(*doc_, 0);
+    doc_->MenuClick(111, std::string(), 0, 0.0f, 0.0f);   // vertical
+    EXPECT_EQ(ObjectTable[slot].PosY, (kH - 2) / 2 + 1);
+    EXPECT_EQ(w.ViewScroll[1], kH / 2);
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 6);
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 3);
+    EXPECT_EQ(ObjectTable[slot].PosX, (kW - 3) / 2 + 1);
+    EXPECT_EQ(ObjectTable[slot].PosY, y0);
+    EXPECT_EQ(w.ViewScroll, scroll);
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries);
+    EXPECT_EQ(ObjectTable[slot].PosX, x0);
+    EXPECT_EQ(ObjectTable[slot].PosY, y0);
+    EXPECT_EQ(w.ViewScroll, scroll);
+}
+
+// Repeats...: a repeat the pattern cannot hold is refused with a message and
+// leaves no undo step; one that fits is one step, taken back whole.
+TEST_F(PlacedObjectsTest, ARefusedRepeatLeavesNoUndoStep) {
+    Item(10, 3, 2, {{1, 1, 1}, {3, 2, 2}}, "motif.bin");
+    Tool(10);
+    Hover({6.5, 6.5});
+    Click({6.5, 6.5});
+    Tool(0);
+    Hover({7.5, 6.5});
+    Click({7.5, 6.5});
+    ASSERT_NE(doc_->EditObject, 0);
+    const int16_t slot = doc_->EditObject;
+    const int32_t entries = doc_->UndoEntryCount;
+    const int16_t lastCode = doc_->UndoLastCode;
+    // 256 copies across with gaps of 20 cells: wider than any pattern.
+    DialogInts[0] = 255;
+    DialogInts[1] = 20;
+    DialogInts[2] = 0;
+    DialogInts[3] = 0;
+    DialogInts[4] = 0;
+    bool told = false;
+    {
+        auto watch = tmtest::WhenShown<UI_TellMe>([&](UI_TellMe& f) {
+            told = true;
+            f.Btn[0]->click();
+        });
+        doc_->MenuClick(150, std::string(), 0, 0.0f, 0.0f);
+    }
+    EXPECT_TRUE(told);
+    EXPECT_EQ(doc_->UndoEntryCount, entries);
+    EXPECT_EQ(doc_->UndoLastCode, lastCode);
+    EXPECT_EQ(ObjectTable[slot].SizeW, 3);
+    // Two copies across, no gap: 6 x 2 cells, one step.
+    DialogInts[0] = 1;
+    DialogInts[1] = 0;
+    doc_->MenuClick(150, std::string(), 0, 0.0f, 0.0f);
+    EXPECT_EQ(ObjectTable[slot].SizeW, 6);
+    EXPECT_EQ(ObjectTable[slot].SizeH, 2);
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 1);
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries);
+    EXPECT_EQ(ObjectTable[doc_->EditObject].SizeW, 3);
 }
 
 TEST_F(PlacedObjectsTest, ACharmHasNoHandlesAndItsMenuDrawsTheToolbar) {
