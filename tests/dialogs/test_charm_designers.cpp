@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -628,6 +629,13 @@ TEST_F(CharmTest, TheGradientDialogEditsAndHandsBack) {
                     if (other != w && other->isVisibleTo(&f) && !other->testAttribute(Qt::WA_TransparentForMouseEvents))
                         EXPECT_FALSE(other->geometry().intersects(w->geometry()))
                             << other->objectName().toStdString() << " over " << w->objectName().toStdString();
+            // The hue picker is 930 twips high: its lowest row (lightness
+            // 0.15) can be pressed and gives a dark colour of that hue.
+            EXPECT_EQ(f.HSL->height(), PixelsY(930));
+            QTest::mousePress(f.HSL, Qt::LeftButton, Qt::NoModifier, QPoint(1, PixelsY(930) - 1));
+            EXPECT_GT(f.R, 0);
+            EXPECT_LT(f.R, 110);
+            EXPECT_LT(f.G + f.B, 20);
             QTest::mousePress(f.Lvp, Qt::LeftButton, Qt::NoModifier, QPoint(5, 1));
             EXPECT_EQ(f.Lvl->value(), 0);
             f.SmpMouseDown(330 + 10, 330 + 10);   // sample 13 again
@@ -879,6 +887,96 @@ TEST_F(CharmTest, TheFreehandDialogDrawsKeepsAndBuilds) {
     EXPECT_EQ(ObjectTable[slot].Name.substr(0, 20), "My freehand charm 1 ");
     EXPECT_TRUE(QFile::exists(QString::fromStdString(FolderTemp + "/TmpChaF1.bmp")));
     EXPECT_GT(DrawCharm("charm-freehand.png"), 2);
+}
+
+TEST_F(CharmTest, TheFreehandDialogsPicturesLayoutAndGrid) {
+    // A work file of empty strokes only: nothing to remove or build at opening.
+    FreehandDrawing empty;
+    empty.StrokeCount = 2;
+    empty.StrokeLen = {0, 0, 0};
+    ASSERT_TRUE(WorkFileSave(FolderTemp + "/TmpFH.dat", empty, TwipsPerPixelX, TwipsPerPixelY));
+    auto w = tmtest::WhenShown<UI_MyCharmF>([&](UI_MyCharmF& f) {
+        EXPECT_EQ(f.Work.Drawing.StrokeCount, 2);
+        for (int i : {0, 1, 3}) EXPECT_FALSE(f.Btn[static_cast<size_t>(i)]->isEnabled()) << i;
+        // Resizable, never below its minimum; the viewport and the right column follow.
+        EXPECT_EQ(f.size(), QSize(PixelsX(12000), PixelsY(9000)));
+        f.resize(300, 200);
+        QApplication::processEvents();
+        EXPECT_GE(f.width(), PixelsX(12000));
+        EXPECT_GE(f.height(), PixelsY(9000));
+        f.resize(PixelsX(15000), PixelsY(10500));
+        QApplication::processEvents();
+        EXPECT_NEAR(f.Prv0->width(), PixelsX(15000 - 2185), 1);
+        EXPECT_NEAR(f.Prv0->height(), PixelsY(10500 - 255), 1);
+        EXPECT_EQ(f.HScroll1->y(), f.Prv0->height());
+        EXPECT_EQ(f.VScroll1->x(), f.Prv0->width());
+        EXPECT_EQ(f.Frame1->x(), f.Prv0->width() + PixelsX(255 + 150));
+        EXPECT_EQ(f.Btn[2]->x(), f.Btn[0]->x() + PixelsX(780));
+        EXPECT_NEAR(f.HScroll1->maximum(), 1200 - f.Prv0->width(), 1);
+        EXPECT_EQ(f.HScroll1->value(), f.HScroll1->maximum() / 2);
+        // The stamp preview: a left press chooses both styles at spacing 1,
+        // a right press does nothing then.
+        const auto stamp = [&](int k) { return QPoint(13, 30 * k + 13); };
+        QTest::mousePress(f.StyPrv, Qt::LeftButton, Qt::NoModifier, stamp(3));
+        EXPECT_EQ(f.Work.Drawing.Style1, 3);
+        EXPECT_EQ(f.Work.Drawing.Style2, 3);
+        EXPECT_TRUE(f.Sty[3]->isChecked());
+        QTest::mousePress(f.StyPrv, Qt::RightButton, Qt::NoModifier, stamp(1));
+        EXPECT_EQ(f.Work.Drawing.Style2, 3);
+        // From spacing 2 the right button chooses the second style, the left the first only.
+        f.Rep->setValue(5);
+        QTest::mousePress(f.StyPrv, Qt::RightButton, Qt::NoModifier, stamp(1));
+        EXPECT_EQ(f.Work.Drawing.Style2, 1);
+        EXPECT_TRUE(f.Sty2[1]->isChecked());
+        QTest::mousePress(f.StyPrv, Qt::LeftButton, Qt::NoModifier, stamp(4));
+        EXPECT_EQ(f.Work.Drawing.Style1, 4);
+        EXPECT_EQ(f.Work.Drawing.Style2, 1);
+        // The stamps are painted where they are pressed.
+        const QImage stamps = f.StyPrv->Picture();
+        const QRgb back = stamps.pixel(0, 28);
+        for (int k = 0; k < 5; ++k) EXPECT_NE(stamps.pixel(13, 30 * k + 13), back) << k;
+        // The swatches: the upper row chooses colours 0..3, the lower 4..7,
+        // the band between them nothing.
+        const struct { QPoint at; int16_t colour; } presses[] = {
+            {{20 * 2 + 8, 6}, 2}, {{20 * 1 + 8, 40}, 5}, {{20 * 3 + 8, 27}, 5}, {{20 * 0 + 8, 3}, 0}, {{20 * 3 + 8, 36}, 7}};
+        for (const auto& p : presses) {
+            QTest::mousePress(f.Ico1, Qt::LeftButton, Qt::NoModifier, p.at);
+            EXPECT_EQ(f.Work.Drawing.ColorIndex, p.colour) << p.at.x() << "," << p.at.y();
+            EXPECT_TRUE(f.Clr[static_cast<size_t>(p.colour)]->isChecked());
+        }
+        const QImage sw = f.Ico1->Picture();
+        EXPECT_GT(qRed(sw.pixel(20 * 1 + 10, 7)), 2 * qGreen(sw.pixel(20 * 1 + 10, 7)));   // red
+        EXPECT_GT(qBlue(sw.pixel(20 * 4 - 80 + 10, 31 + 9)), qRed(sw.pixel(10, 40)));      // blue below grey
+        EXPECT_EQ(sw.pixel(20, 30), sw.pixel(0, 60));                                     // background between
+        // The spacing picture: a pill at the left, dots at the right, a gap between.
+        const QImage sp = f.Ico3->Picture();
+        const QRgb spBack = sp.pixel(40, 4);
+        EXPECT_NE(sp.pixel(15, 4), spBack);
+        EXPECT_NE(sp.pixel(52, 4), spBack);
+        EXPECT_EQ(sp.pixel(60, 4), spBack);
+        EXPECT_NE(sp.pixel(68, 4), spBack);
+        // The grid numbers are centred on the centre lines.
+        f.GrdClick(1);
+        const double unit = FreehandScaleDpi(f.Work.Drawing.ScaleStep) / 25.4;
+        for (int k : {0, 3, 10, 14, 20}) {
+            const QLabel* gx = f.LGX[static_cast<size_t>(k)];
+            const QLabel* gy = f.LGY[static_cast<size_t>(k)];
+            EXPECT_EQ(gx->text(), QString::number(std::abs(5 * k - 50)));
+            EXPECT_TRUE(gx->isVisibleTo(f.Prv1));
+            const double line = UI_MyCharmF::GridLineAt(k, unit, TwipsPerPixelY) / 15.0;
+            EXPECT_NEAR(gx->x() + gx->width() / 2.0, 600, 1.0) << k;
+            EXPECT_NEAR(gx->y() + gx->height() / 2.0, line, 1.0) << k;
+            EXPECT_NEAR(gy->x() + gy->width() / 2.0, line, 1.0) << k;
+            EXPECT_NEAR(gy->y() + gy->height() / 2.0, 600, 1.0) << k;
+        }
+        f.GrdClick(0);
+        EXPECT_FALSE(f.LGX[3]->isVisibleTo(f.Prv1));
+        EXPECT_FALSE(f.LGY[17]->isVisibleTo(f.Prv1));
+        f.GrdClick(2);
+        Shot(f, "charm-freehand-pictures.png");
+        f.Btn[5]->click();
+    });
+    EXPECT_FALSE(FreehandCharmDialogShow());
 }
 
 // ---------------------------------------------------------------------------
