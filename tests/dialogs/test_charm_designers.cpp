@@ -379,6 +379,29 @@ TEST_F(CharmTest, ALargePictureGoesThroughTheSizeDialog) {
         EXPECT_EQ(sz.DpiTip(), QStringLiteral(" DPI 50% "));
         EXPECT_FLOAT_EQ(sz.SelWidth[2], 150 * 15.0f);
         EXPECT_FLOAT_EQ(sz.SelLeft[2], 75 * 15.0f);
+        // The marker: a 16 x 8 triangle at top 60 pointing down at the
+        // ratio's place on the bar, taking no mouse input.
+        EXPECT_EQ(sz.DpiMrk->pos(), QPoint(PixelsX(0.5 * 4500 + 90), PixelsY(60)));
+        EXPECT_EQ(sz.DpiMrk->size(), QSize(16, 8));
+        EXPECT_TRUE(sz.DpiMrk->testAttribute(Qt::WA_TransparentForMouseEvents));
+        const QRegion tri = sz.DpiMrk->mask();
+        EXPECT_TRUE(tri.contains(QPoint(8, 1)));
+        EXPECT_TRUE(tri.contains(QPoint(8, 6)));
+        EXPECT_FALSE(tri.contains(QPoint(1, 6)));
+        EXPECT_FALSE(tri.contains(QPoint(14, 6)));
+        EXPECT_NE(sz.DpiMrk->Picture().pixel(8, 2) & 0xFFFFFF, sz.DpiMrk->Picture().pixel(1, 6) & 0xFFFFFF);
+        // The three option icons: round, beside their options, each its own picture.
+        for (size_t k = 0; k < 3; ++k) {
+            const PictureBox* icon = sz.Ico[k];
+            EXPECT_EQ(icon->size(), QSize(16, 16));
+            EXPECT_LE(icon->geometry().right(), sz.Opt[k]->x());
+            EXPECT_LE(std::abs(icon->geometry().center().y() - sz.Opt[k]->geometry().center().y()), 2);
+            EXPECT_TRUE(icon->mask().contains(QPoint(7, 7)));
+            EXPECT_FALSE(icon->mask().contains(QPoint(0, 0)));
+            EXPECT_FALSE(icon->mask().contains(QPoint(15, 15)));
+            EXPECT_TRUE(icon->testAttribute(Qt::WA_TransparentForMouseEvents));
+            if (k > 0) EXPECT_NE(icon->Picture(), sz.Ico[k - 1]->Picture()) << k;
+        }
         sz.Opt[1]->click();
         sz.PrvMouseDown(2, 100, 100);   // the right button does nothing
         EXPECT_EQ(sz.SelLeft[0], -1.0f);
