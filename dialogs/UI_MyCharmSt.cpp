@@ -121,8 +121,24 @@ UI_MyCharmSt::UI_MyCharmSt() : ModalForm(true) {
     bool tooLarge = false;
     Source = PictureLoadChecked(DialogTexts[0], 100'000'000, &tooLarge).convertToFormat(QImage::Format_RGB32);
     if (Source.isNull() && !DialogTexts[0].empty()) TellMe(-100, LangText(tooLarge ? 0x55E0 : 0x55E1, DialogTexts[0]));
-    const float cw = 7740, ch = 8550;
+    // Each style option is as wide as its caption plus the option mark; the
+    // form is as wide as the widest option column needs.
+    int32_t widest = 0;
+    for (QRadioButton* f : Flt) {
+        const int32_t text = TextWidthTw(f->font(), f->text());
+        widest = std::max(widest, text);
+        MoveTw(f, LeftTw(f), TopTw(f), text + 360, HeightTw(f));
+    }
+    const float cw = static_cast<float>(std::max(LeftTw(Flt[0]) + widest,
+                                                 LeftTw(Flt[18]) + TextWidthTw(Flt[18]->font(), Flt[18]->text())) +
+                                        510);
+    const float ch = 8550;
     setFixedSize(PixelsX(cw), PixelsY(ch));
+    // The second column of sliders ends where the form does.
+    for (int r = 7; r < 10; ++r) {
+        QScrollBar* s = Sld[static_cast<size_t>(r)];
+        MoveTw(s, LeftTw(s), TopTw(s), std::max(600.0f, cw - 210 - static_cast<float>(LeftTw(s))), HeightTw(s));
+    }
     CharmStyleApply(1);
     MoveTw(Btn[0], cw / 2 - 1350, ch - 450, 1200, 300);
     MoveTw(Btn[1], cw / 2 + 150, ch - 450, 1200, 300);

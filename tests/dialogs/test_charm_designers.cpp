@@ -525,6 +525,19 @@ TEST_F(CharmTest, TheStyleDialogSwitchesStoresAndAccepts) {
             EXPECT_TRUE(f.Flt[0]->isChecked());
             EXPECT_FALSE(f.Flt[1]->isEnabled());
             EXPECT_FALSE(f.Flt[16]->isEnabled());
+            // The options are as wide as their captions plus the mark, the
+            // form as wide as the widest column needs.
+            int32_t widest = 0;
+            for (size_t i = 0; i < f.Flt.size(); ++i) {
+                const int32_t text = TextWidthTw(f.Flt[i]->font(), f.Flt[i]->text());
+                widest = std::max(widest, text);
+                EXPECT_NEAR(WidthTw(f.Flt[i]), text + 360, 15) << i;
+            }
+            const int32_t need = std::max(LeftTw(f.Flt[0]) + widest,
+                                          LeftTw(f.Flt[18]) + TextWidthTw(f.Flt[18]->font(), f.Flt[18]->text()));
+            EXPECT_NEAR(ClientWidth(&f, true), need + 510, 15);
+            for (QWidget* c : f.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (c->isVisibleTo(&f)) EXPECT_LE(c->geometry().right(), f.width()) << c->objectName().toStdString();
             EXPECT_EQ(f.Lbl[2]->text(), QStringLiteral("Gamma: 1"));
             f.Flt[2]->click();   // Gold
             EXPECT_EQ(f.Sld[2]->value(), 67);
