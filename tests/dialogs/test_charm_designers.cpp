@@ -1015,6 +1015,67 @@ TEST_F(CharmTest, TheFreehandDialogsPicturesLayoutAndGrid) {
     EXPECT_FALSE(FreehandCharmDialogShow());
 }
 
+// The designers' skin pictures: the tool strip of the picture charm designer
+// and the slider icons of the style dialog come from every scheme's folder.
+TEST_F(CharmTest, TheDesignersTakeTheirSkinPictures) {
+    const std::string savedSkins = FolderSkins;
+    const int16_t savedScheme = CfgSkinTyp;
+    FolderSkins = std::string(TM_SOURCE_DIR) + "/resources/Skins";
+    for (int16_t scheme = 0; scheme < 5; ++scheme) {
+        CfgSkinTyp = scheme;
+        const QImage strip(QString::fromStdString(SkinFolder() + "mch-fun.png"));
+        const QImage icons(QString::fromStdString(SkinFolder() + "pic-set.png"));
+        ASSERT_EQ(strip.size(), QSize(140, 40)) << SkinFolder();
+        ASSERT_EQ(icons.size(), QSize(270, 182)) << SkinFolder();
+        {
+            UI_MyCharm form;
+            const QImage seen = form.sPal->Picture();
+            ASSERT_EQ(seen.size(), QSize(140, 40));
+            // Inside the cell frames the strip shows the skin's glyphs.
+            for (const QPoint at : {QPoint(10, 10), QPoint(5, 15), QPoint(20 * 3 + 10, 20 + 8), QPoint(20 * 6 + 6, 6)})
+                EXPECT_EQ(seen.pixel(at) & 0xFFFFFF, strip.pixel(at) & 0xFFFFFF) << at.x() << "," << at.y();
+        }
+        DialogTexts[0] = Picture("styled.png", BandsTo(90, 60));
+        UI_MyCharmSt st;
+        ASSERT_FALSE(st.Image1->pixmap().isNull());
+        const QImage shown = st.Image1->pixmap().toImage();
+        EXPECT_EQ(shown.size(), QSize(270, 182));
+        // Each slider's icon stands beside its row, the rest is clear.
+        for (size_t r = 0; r < 10; ++r) {
+            const QPoint icon = r < 7 ? QPoint(8, 26 * static_cast<int>(r) + 13) : QPoint(261, 26 * static_cast<int>(r - 7) + 13);
+            int opaque = 0;
+            for (int y = icon.y() - 8; y < icon.y() + 8; ++y)
+                for (int x = icon.x() - 8; x < icon.x() + 8; ++x) opaque += qAlpha(shown.pixel(x, y)) > 100;
+            EXPECT_GT(opaque, 12) << r;
+            const QPoint global = st.Image1->mapTo(&st, icon);
+            EXPECT_LE(std::abs(global.y() - st.Sld[r]->geometry().center().y()), 2) << r;
+            EXPECT_LT(global.x(), st.Sld[r]->x()) << r;
+            if (r != 7 && r != 9) EXPECT_LT(global.x(), st.Lbl[r]->x()) << r;
+        }
+        EXPECT_EQ(qAlpha(shown.pixel(100, 50)), 0);
+        if (scheme == 0) {
+            Shot(st, "charm-style-icons.png");
+            UI_MyCharm form;
+            Shot(form, "charm-designer-tools.png");
+        }
+    }
+    // Without the skin pictures the strip numbers its cells and the icons stay away.
+    FolderSkins = dir_.file("no-skins");
+    {
+        UI_MyCharm form;
+        const QImage seen = form.sPal->Image();
+        ASSERT_EQ(seen.size(), QSize(140, 40));
+        int ink = 0;
+        for (int y = 2; y < 18; ++y)
+            for (int x = 2; x < 18; ++x) ink += (seen.pixel(x, y) & 0xFFFFFF) != 0xFFFFFFu;
+        EXPECT_GT(ink, 0);
+        UI_MyCharmSt st;
+        EXPECT_TRUE(st.Image1->pixmap().isNull());
+    }
+    FolderSkins = savedSkins;
+    CfgSkinTyp = savedScheme;
+}
+
 // ---------------------------------------------------------------------------
 // The loupe, guide lines, pulsing frames and text boxes of the dialogs
 
