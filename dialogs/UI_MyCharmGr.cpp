@@ -151,7 +151,7 @@ UI_MyCharmGr::UI_MyCharmGr() : ModalForm(true) {
     cClr1->Move(150, 2550 + 345 * 4, 3420, 285);
     HSL = new PictureBox(this);
     HSL->setObjectName(QStringLiteral("HSL"));
-    HSL->Move(150, 4230, 1575, 930 - 165);
+    HSL->Move(150, 4230, 1575, 930);
     connect(HSL, &PictureBox::MouseDown, this, [this](int16_t, int16_t, float x, float y) { HslMouse(x, y); });
     connect(HSL, &PictureBox::MouseMove, this, [this](int16_t b, int16_t, float x, float y) {
         if (b != 0) HslMouse(x, y);

@@ -64,16 +64,21 @@ UI_MyCharmSt::UI_MyCharmSt() : ModalForm(true) {
         s->setValue(CharmStylePreset(0)[static_cast<size_t>(r)]);
         const int col = r < 7 ? 0 : 1;
         const int row = r < 7 ? r : r - 7;
-        MoveTw(s, 210 + col * 3800 + 1800, y + row * 390, 1800, 255);
+        MoveTw(s, 210 + col * 3800 + (col == 0 ? 2100 : 1600), y + row * 390, col == 0 ? 1650 : 1800, 255);
         connect(s, &QScrollBar::valueChanged, this, [this, r] { SldChange(static_cast<int16_t>(r)); });
         Sld[static_cast<size_t>(r)] = s;
         if (r == 7 || r == 9) continue;
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("Lbl%1").arg(r));
         SetForeColor(l, kDesignText);
-        MoveTw(l, 210 + col * 3800, y + row * 390, 1770, 255);
+        MoveTw(l, 210 + col * 3800 + 300, y + row * 390, col == 0 ? 1770 : 1270, 255);
         Lbl[static_cast<size_t>(r)] = l;
     }
+    // The icons stand left of the labels, one beside each slider's row.
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    MoveTw(Image1, 210, y - 75, 270 * 15, 182 * 15);
+    Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
     for (int i = 0; i < kCharmStyleCount; ++i) {
         auto* f = new QRadioButton(this);
         f->setObjectName(QStringLiteral("Flt%1").arg(i));
@@ -114,6 +119,8 @@ UI_MyCharmSt::UI_MyCharmSt() : ModalForm(true) {
     // Load.
     setWindowTitle(AnsiToQString(LangText(0x5590)));
     FormSkinApply(this);
+    IgnoreErrors([&] { PictureLoad(Image1, SkinFolder() + "pic-set.png"); });
+    Image1->lower();
     for (int c = 0; c < kCharmStyleCount; ++c) StyleTable[static_cast<size_t>(c)] = CharmStylePreset(static_cast<int16_t>(c));
     for (size_t n = 0; n < 4; ++n)
         if (CharmStyleSlots & (1 << n)) StyleTable[15 + n] = CharmStyleValues[n];
@@ -121,8 +128,24 @@ UI_MyCharmSt::UI_MyCharmSt() : ModalForm(true) {
     bool tooLarge = false;
     Source = PictureLoadChecked(DialogTexts[0], 100'000'000, &tooLarge).convertToFormat(QImage::Format_RGB32);
     if (Source.isNull() && !DialogTexts[0].empty()) TellMe(-100, LangText(tooLarge ? 0x55E0 : 0x55E1, DialogTexts[0]));
-    const float cw = 7740, ch = 8550;
+    // Each style option is as wide as its caption plus the option mark; the
+    // form is as wide as the widest option column needs.
+    int32_t widest = 0;
+    for (QRadioButton* f : Flt) {
+        const int32_t text = TextWidthTw(f->font(), f->text());
+        widest = std::max(widest, text);
+        MoveTw(f, LeftTw(f), TopTw(f), text + 360, HeightTw(f));
+    }
+    const float cw = static_cast<float>(std::max(LeftTw(Flt[0]) + widest,
+                                                 LeftTw(Flt[18]) + TextWidthTw(Flt[18]->font(), Flt[18]->text())) +
+                                        510);
+    const float ch = 8550;
     setFixedSize(PixelsX(cw), PixelsY(ch));
+    // The second column of sliders ends where the form does.
+    for (int r = 7; r < 10; ++r) {
+        QScrollBar* s = Sld[static_cast<size_t>(r)];
+        MoveTw(s, LeftTw(s), TopTw(s), std::max(900.0f, cw - 210 - static_cast<float>(LeftTw(s))), HeightTw(s));
+    }
     CharmStyleApply(1);
     MoveTw(Btn[0], cw / 2 - 1350, ch - 450, 1200, 300);
     MoveTw(Btn[1], cw / 2 + 150, ch - 450, 1200, 300);

@@ -34,6 +34,7 @@ public:
     std::array<ShapeFrame*, 2> Shl{};
     std::array<QScrollBar*, 10> Sld{};
     std::array<QLabel*, 9> Lbl{};       // 7 unused
+    QLabel* Image1 = nullptr;           // the sliders' icons, from the skin
     std::array<QRadioButton*, kCharmStyleCount> Flt{};
     std::array<QPushButton*, 6> Btn{};
     QTimer* Tim = nullptr;

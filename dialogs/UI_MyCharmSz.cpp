@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include <QLabel>
+#include <QPainter>
+#include <QPolygon>
+#include <QRegion>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -23,6 +26,53 @@ namespace tme {
 namespace {
 constexpr int kChoiceSz = 1;
 int32_t WholeSz(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+
+// The marker: a shaded triangle pointing down, 16 x 8 pixels.
+QImage MarkerSz() {
+    QImage img(16, 8, QImage::Format_RGB32);
+    img.fill(QColor(40, 40, 40));
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 0, 8);
+    g.setColorAt(0, QColor(250, 250, 250));
+    g.setColorAt(1, QColor(70, 70, 70));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawPolygon(QPolygonF({QPointF(1, 0), QPointF(15, 0), QPointF(8, 7.5)}));
+    return img;
+}
+
+// The option icons, 16 x 16 pixels: the whole picture, a free area dragged
+// out, a region of fixed size moved about.
+QImage IconSz(int k) {
+    QImage img(16, 16, QImage::Format_RGB32);
+    img.fill(QColor(70, 110, 170));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    switch (k) {
+    case 0:   // a little landscape filling the circle
+        p.fillRect(QRect(0, 9, 16, 7), QColor(80, 160, 70));
+        p.setBrush(QColor(250, 220, 60));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRect(4, 3, 5, 5));
+        break;
+    case 1:   // a dashed frame dragged from a corner
+        p.setPen(QPen(Qt::white, 1, Qt::DashLine));
+        p.drawRect(QRect(3, 3, 9, 8));
+        p.setPen(QPen(QColor(250, 220, 60), 1));
+        p.drawLine(12, 11, 14, 13);
+        break;
+    default:   // a solid frame with arrows out to the sides
+        p.setPen(QPen(Qt::white, 1));
+        p.drawRect(QRect(5, 5, 5, 5));
+        p.setPen(QPen(QColor(250, 220, 60), 1));
+        p.drawLine(1, 7, 3, 7);
+        p.drawLine(12, 7, 14, 7);
+        p.drawLine(7, 1, 7, 3);
+        p.drawLine(7, 12, 7, 14);
+        break;
+    }
+    return img;
+}
 } // namespace
 
 UI_MyCharmSz::UI_MyCharmSz(const QImage& picture, float regionW, float regionH) : ModalForm(true) {
@@ -37,9 +87,10 @@ UI_MyCharmSz::UI_MyCharmSz(const QImage& picture, float regionW, float regionH) 
         Dpi->Line(static_cast<float>(x), 0, static_cast<float>(x), 12, Color(static_cast<uint32_t>(r | (g << 8))));
     }
     Dpi->PictureFromImage();
-    DpiMrk = new QLabel(QStringLiteral("\u25BC"), this);
+    DpiMrk = new PictureBox(this);
     DpiMrk->setObjectName(QStringLiteral("DpiMrk"));
-    MoveTw(DpiMrk, 0, 60 - 60, 240, 150);
+    DpiMrk->Move(0, 60, 240, 120);
+    DpiMrk->SetPicture(MarkerSz());
     DpiMrk->setAttribute(Qt::WA_TransparentForMouseEvents);
     Prv = new PictureBox(this);
     Prv->setObjectName(QStringLiteral("Prv"));
@@ -61,6 +112,12 @@ UI_MyCharmSz::UI_MyCharmSz(const QImage& picture, float regionW, float regionH) 
         MoveTw(o, 450, 4950 + 300 * k, 3600, 285);
         connect(o, &QRadioButton::clicked, this, [this, k] { OptClick(static_cast<int16_t>(k)); });
         Opt[static_cast<size_t>(k)] = o;
+        auto* icon = new PictureBox(this);
+        icon->setObjectName(QStringLiteral("Ico%1").arg(k));
+        icon->Move(210, 4950 + 300 * k + 22, 240, 240);
+        icon->SetPicture(IconSz(k));
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        Ico[static_cast<size_t>(k)] = icon;
     }
     Opt[0]->setChecked(true);
     Btn1 = new QPushButton(QStringLiteral("All right"), this);
@@ -99,6 +156,9 @@ UI_MyCharmSz::UI_MyCharmSz(const QImage& picture, float regionW, float regionH) 
     }
     SelLeft[0] = -1;
     Prv->setEnabled(false);
+    // The icons are round, the marker a triangle pointing down at the bar.
+    for (PictureBox* icon : Ico) icon->setMask(QRegion(0, 0, 15, 15, QRegion::Ellipse));
+    DpiMrk->setMask(QRegion(QPolygon({QPoint(0, 0), QPoint(16, 0), QPoint(8, 8)})));
     DpiMarkerShow(0);
     const float cw = 4920, ch = 6300;
     setFixedSize(PixelsX(cw), PixelsY(ch));
@@ -166,7 +226,7 @@ QString UI_MyCharmSz::DpiTip() const { return Dpi->toolTip(); }
 
 void UI_MyCharmSz::DpiMarkerShow(int16_t k) {
     const float r = SelRatio[static_cast<size_t>(k)];
-    MoveTw(DpiMrk, r * 4500 + 90, 0, 240, 150);
+    DpiMrk->Move(r * 4500 + 90, 60, 240, 120);
     Dpi->setToolTip(AnsiToQString(" DPI " + FormatDecimal(r * 100.0, 1, false) + "% "));
 }
 

@@ -29,7 +29,8 @@ public:
     UI_MyCharmSz(const QImage& picture, float regionW, float regionH);
 
     PictureBox* Dpi = nullptr;
-    QLabel* DpiMrk = nullptr;
+    PictureBox* DpiMrk = nullptr;   // the triangle pointing at the bar
+    std::array<PictureBox*, 3> Ico{};   // the options' round icons
     PictureBox* Prv = nullptr;
     // The selection frame: 0 red, its colour pulsing, 1 white, its dots
     // running; both hidden for the whole picture.

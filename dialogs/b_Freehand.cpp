@@ -110,7 +110,80 @@ QImage SheetFh() {
     return sheet;
 }
 
+// Rounded swatches of the eight charm colours.
+QImage SwatchSheetFh() {
+    static const QRgb kColours[8] = {qRgb(160, 160, 160), qRgb(230, 40, 40),   qRgb(255, 140, 30),  qRgb(60, 190, 60),
+                                     qRgb(60, 90, 230),   qRgb(140, 240, 250), qRgb(250, 245, 140), qRgb(250, 150, 210)};
+    QImage sheet(160, 40, QImage::Format_RGB32);
+    sheet.fill(Qt::black);
+    QPainter p(&sheet);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(QRect(0, 0, 160, 20), Qt::white);
+    for (int k = 0; k < 8; ++k) {
+        const QRectF r(20 * k + 2, 3, 16, 14);
+        QPainterPath shape;
+        shape.addRoundedRect(r, 7, 7);
+        p.fillPath(shape, Qt::black);
+        QLinearGradient g(0, 23, 0, 37);
+        const QColor c = QColor::fromRgb(kColours[k]);
+        g.setColorAt(0, c.lighter(140));
+        g.setColorAt(0.45, c);
+        g.setColorAt(1, c.darker(160));
+        p.fillPath(shape.translated(0, 20), g);
+    }
+    return sheet;
+}
+
+// A long pill (stamps run together) and two dots apart (stamps spaced).
+QImage SpacingSheetFh() {
+    QImage sheet(74, 18, QImage::Format_RGB32);
+    sheet.fill(Qt::black);
+    QPainter p(&sheet);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(QRect(0, 0, 74, 9), Qt::white);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(1, 0.5, 30, 8), 4, 4);
+    shape.addEllipse(QRectF(48, 0.5, 8, 8));
+    shape.addEllipse(QRectF(64, 0.5, 8, 8));
+    p.fillPath(shape, Qt::black);
+    QLinearGradient g(0, 9, 0, 18);
+    g.setColorAt(0, QColor(235, 235, 235));
+    g.setColorAt(1, QColor(90, 90, 90));
+    p.fillPath(shape.translated(0, 9), g);
+    return sheet;
+}
+
 } // namespace
+
+const QImage& FreehandSwatchSheet() {
+    static const QImage sheet = SwatchSheetFh();
+    return sheet;
+}
+
+const QImage& FreehandSpacingSheet() {
+    static const QImage sheet = SpacingSheetFh();
+    return sheet;
+}
+
+void SheetPaint(QImage& onto, int x, int y, const QImage& sheet, int mx, int my, int ix, int iy, int w, int h) {
+    if (onto.format() != QImage::Format_RGB32 && onto.format() != QImage::Format_ARGB32)
+        onto = onto.convertToFormat(QImage::Format_RGB32);
+    for (int j = 0; j < h; ++j) {
+        const int ty = y + j;
+        if (ty < 0 || ty >= onto.height() || my + j < 0 || my + j >= sheet.height() || iy + j < 0 ||
+            iy + j >= sheet.height())
+            continue;
+        auto* row = reinterpret_cast<QRgb*>(onto.scanLine(ty));
+        for (int i = 0; i < w; ++i) {
+            const int tx = x + i;
+            if (tx < 0 || tx >= onto.width() || mx + i < 0 || mx + i >= sheet.width() || ix + i < 0 ||
+                ix + i >= sheet.width())
+                continue;
+            const QRgb m = sheet.pixel(mx + i, my + j), im = sheet.pixel(ix + i, iy + j);
+            row[tx] = 0xFF000000u | (((row[tx] & m) | im) & 0xFFFFFFu);
+        }
+    }
+}
 
 float FreehandScaleDpi(int16_t step) { return kDpiFh[StepFh(step)]; }
 

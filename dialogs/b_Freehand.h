@@ -25,6 +25,17 @@ std::string FreehandSpacingText(int16_t spacing);
 std::string FreehandColourRecord(int16_t index);
 // The stamp sheet: 54 x 135, stamp k at y = 27k, mask left, image right.
 const QImage& FreehandStampSheet();
+// The colour swatch sheet: 160 x 40, mask rows 0..19 and image rows 20..39,
+// eight rounded swatches 20 pixels wide (grey, red, orange, green, blue,
+// light cyan, light yellow, pink).
+const QImage& FreehandSwatchSheet();
+// The spacing sheet: 74 x 18, mask rows 0..8 and image rows 9..17, a long
+// pill at the left and two separate dots at the right.
+const QImage& FreehandSpacingSheet();
+// Draws the w x h piece of a sheet whose mask lies at (mx, my) and image at
+// (ix, iy) onto a picture at (x, y): the mask ANDed, then the image ORed, so
+// only the shape covers the picture.
+void SheetPaint(QImage& onto, int x, int y, const QImage& sheet, int mx, int my, int ix, int iy, int w, int h);
 
 // The drawing with its settings.
 struct FreehandDrawing {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -378,6 +379,29 @@ TEST_F(CharmTest, ALargePictureGoesThroughTheSizeDialog) {
         EXPECT_EQ(sz.DpiTip(), QStringLiteral(" DPI 50% "));
         EXPECT_FLOAT_EQ(sz.SelWidth[2], 150 * 15.0f);
         EXPECT_FLOAT_EQ(sz.SelLeft[2], 75 * 15.0f);
+        // The marker: a 16 x 8 triangle at top 60 pointing down at the
+        // ratio's place on the bar, taking no mouse input.
+        EXPECT_EQ(sz.DpiMrk->pos(), QPoint(PixelsX(0.5 * 4500 + 90), PixelsY(60)));
+        EXPECT_EQ(sz.DpiMrk->size(), QSize(16, 8));
+        EXPECT_TRUE(sz.DpiMrk->testAttribute(Qt::WA_TransparentForMouseEvents));
+        const QRegion tri = sz.DpiMrk->mask();
+        EXPECT_TRUE(tri.contains(QPoint(8, 1)));
+        EXPECT_TRUE(tri.contains(QPoint(8, 6)));
+        EXPECT_FALSE(tri.contains(QPoint(1, 6)));
+        EXPECT_FALSE(tri.contains(QPoint(14, 6)));
+        EXPECT_NE(sz.DpiMrk->Picture().pixel(8, 2) & 0xFFFFFF, sz.DpiMrk->Picture().pixel(1, 6) & 0xFFFFFF);
+        // The three option icons: round, beside their options, each its own picture.
+        for (size_t k = 0; k < 3; ++k) {
+            const PictureBox* icon = sz.Ico[k];
+            EXPECT_EQ(icon->size(), QSize(16, 16));
+            EXPECT_LE(icon->geometry().right(), sz.Opt[k]->x());
+            EXPECT_LE(std::abs(icon->geometry().center().y() - sz.Opt[k]->geometry().center().y()), 2);
+            EXPECT_TRUE(icon->mask().contains(QPoint(7, 7)));
+            EXPECT_FALSE(icon->mask().contains(QPoint(0, 0)));
+            EXPECT_FALSE(icon->mask().contains(QPoint(15, 15)));
+            EXPECT_TRUE(icon->testAttribute(Qt::WA_TransparentForMouseEvents));
+            if (k > 0) EXPECT_NE(icon->Picture(), sz.Ico[k - 1]->Picture()) << k;
+        }
         sz.Opt[1]->click();
         sz.PrvMouseDown(2, 100, 100);   // the right button does nothing
         EXPECT_EQ(sz.SelLeft[0], -1.0f);
@@ -501,6 +525,19 @@ TEST_F(CharmTest, TheStyleDialogSwitchesStoresAndAccepts) {
             EXPECT_TRUE(f.Flt[0]->isChecked());
             EXPECT_FALSE(f.Flt[1]->isEnabled());
             EXPECT_FALSE(f.Flt[16]->isEnabled());
+            // The options are as wide as their captions plus the mark, the
+            // form as wide as the widest column needs.
+            int32_t widest = 0;
+            for (size_t i = 0; i < f.Flt.size(); ++i) {
+                const int32_t text = TextWidthTw(f.Flt[i]->font(), f.Flt[i]->text());
+                widest = std::max(widest, text);
+                EXPECT_NEAR(WidthTw(f.Flt[i]), text + 360, 15) << i;
+            }
+            const int32_t need = std::max(LeftTw(f.Flt[0]) + widest,
+                                          LeftTw(f.Flt[18]) + TextWidthTw(f.Flt[18]->font(), f.Flt[18]->text()));
+            EXPECT_NEAR(ClientWidth(&f, true), need + 510, 15);
+            for (QWidget* c : f.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (c->isVisibleTo(&f)) EXPECT_LE(c->geometry().right(), f.width()) << c->objectName().toStdString();
             EXPECT_EQ(f.Lbl[2]->text(), QStringLiteral("Gamma: 1"));
             f.Flt[2]->click();   // Gold
             EXPECT_EQ(f.Sld[2]->value(), 67);
@@ -628,6 +665,13 @@ TEST_F(CharmTest, TheGradientDialogEditsAndHandsBack) {
                     if (other != w && other->isVisibleTo(&f) && !other->testAttribute(Qt::WA_TransparentForMouseEvents))
                         EXPECT_FALSE(other->geometry().intersects(w->geometry()))
                             << other->objectName().toStdString() << " over " << w->objectName().toStdString();
+            // The hue picker is 930 twips high: its lowest row (lightness
+            // 0.15) can be pressed and gives a dark colour of that hue.
+            EXPECT_EQ(f.HSL->height(), PixelsY(930));
+            QTest::mousePress(f.HSL, Qt::LeftButton, Qt::NoModifier, QPoint(1, PixelsY(930) - 1));
+            EXPECT_GT(f.R, 0);
+            EXPECT_LT(f.R, 110);
+            EXPECT_LT(f.G + f.B, 20);
             QTest::mousePress(f.Lvp, Qt::LeftButton, Qt::NoModifier, QPoint(5, 1));
             EXPECT_EQ(f.Lvl->value(), 0);
             f.SmpMouseDown(330 + 10, 330 + 10);   // sample 13 again
@@ -879,6 +923,157 @@ TEST_F(CharmTest, TheFreehandDialogDrawsKeepsAndBuilds) {
     EXPECT_EQ(ObjectTable[slot].Name.substr(0, 20), "My freehand charm 1 ");
     EXPECT_TRUE(QFile::exists(QString::fromStdString(FolderTemp + "/TmpChaF1.bmp")));
     EXPECT_GT(DrawCharm("charm-freehand.png"), 2);
+}
+
+TEST_F(CharmTest, TheFreehandDialogsPicturesLayoutAndGrid) {
+    // A work file of empty strokes only: nothing to remove or build at opening.
+    FreehandDrawing empty;
+    empty.StrokeCount = 2;
+    empty.StrokeLen = {0, 0, 0};
+    ASSERT_TRUE(WorkFileSave(FolderTemp + "/TmpFH.dat", empty, TwipsPerPixelX, TwipsPerPixelY));
+    auto w = tmtest::WhenShown<UI_MyCharmF>([&](UI_MyCharmF& f) {
+        EXPECT_EQ(f.Work.Drawing.StrokeCount, 2);
+        for (int i : {0, 1, 3}) EXPECT_FALSE(f.Btn[static_cast<size_t>(i)]->isEnabled()) << i;
+        // Resizable, never below its minimum; the viewport and the right column follow.
+        EXPECT_EQ(f.size(), QSize(PixelsX(12000), PixelsY(9000)));
+        f.resize(300, 200);
+        QApplication::processEvents();
+        EXPECT_GE(f.width(), PixelsX(12000));
+        EXPECT_GE(f.height(), PixelsY(9000));
+        f.resize(PixelsX(15000), PixelsY(10500));
+        QApplication::processEvents();
+        EXPECT_NEAR(f.Prv0->width(), PixelsX(15000 - 2185), 1);
+        EXPECT_NEAR(f.Prv0->height(), PixelsY(10500 - 255), 1);
+        EXPECT_EQ(f.HScroll1->y(), f.Prv0->height());
+        EXPECT_EQ(f.VScroll1->x(), f.Prv0->width());
+        EXPECT_EQ(f.Frame1->x(), f.Prv0->width() + PixelsX(255 + 150));
+        EXPECT_EQ(f.Btn[2]->x(), f.Btn[0]->x() + PixelsX(780));
+        EXPECT_NEAR(f.HScroll1->maximum(), 1200 - f.Prv0->width(), 1);
+        EXPECT_EQ(f.HScroll1->value(), f.HScroll1->maximum() / 2);
+        // The stamp preview: a left press chooses both styles at spacing 1,
+        // a right press does nothing then.
+        const auto stamp = [&](int k) { return QPoint(13, 30 * k + 13); };
+        QTest::mousePress(f.StyPrv, Qt::LeftButton, Qt::NoModifier, stamp(3));
+        EXPECT_EQ(f.Work.Drawing.Style1, 3);
+        EXPECT_EQ(f.Work.Drawing.Style2, 3);
+        EXPECT_TRUE(f.Sty[3]->isChecked());
+        QTest::mousePress(f.StyPrv, Qt::RightButton, Qt::NoModifier, stamp(1));
+        EXPECT_EQ(f.Work.Drawing.Style2, 3);
+        // From spacing 2 the right button chooses the second style, the left the first only.
+        f.Rep->setValue(5);
+        QTest::mousePress(f.StyPrv, Qt::RightButton, Qt::NoModifier, stamp(1));
+        EXPECT_EQ(f.Work.Drawing.Style2, 1);
+        EXPECT_TRUE(f.Sty2[1]->isChecked());
+        QTest::mousePress(f.StyPrv, Qt::LeftButton, Qt::NoModifier, stamp(4));
+        EXPECT_EQ(f.Work.Drawing.Style1, 4);
+        EXPECT_EQ(f.Work.Drawing.Style2, 1);
+        // The stamps are painted where they are pressed.
+        const QImage stamps = f.StyPrv->Picture();
+        const QRgb back = stamps.pixel(0, 28);
+        for (int k = 0; k < 5; ++k) EXPECT_NE(stamps.pixel(13, 30 * k + 13), back) << k;
+        // The swatches: the upper row chooses colours 0..3, the lower 4..7,
+        // the band between them nothing.
+        const struct { QPoint at; int16_t colour; } presses[] = {
+            {{20 * 2 + 8, 6}, 2}, {{20 * 1 + 8, 40}, 5}, {{20 * 3 + 8, 27}, 5}, {{20 * 0 + 8, 3}, 0}, {{20 * 3 + 8, 36}, 7}};
+        for (const auto& p : presses) {
+            QTest::mousePress(f.Ico1, Qt::LeftButton, Qt::NoModifier, p.at);
+            EXPECT_EQ(f.Work.Drawing.ColorIndex, p.colour) << p.at.x() << "," << p.at.y();
+            EXPECT_TRUE(f.Clr[static_cast<size_t>(p.colour)]->isChecked());
+        }
+        const QImage sw = f.Ico1->Picture();
+        EXPECT_GT(qRed(sw.pixel(20 * 1 + 10, 7)), 2 * qGreen(sw.pixel(20 * 1 + 10, 7)));   // red
+        EXPECT_GT(qBlue(sw.pixel(20 * 4 - 80 + 10, 31 + 9)), qRed(sw.pixel(10, 40)));      // blue below grey
+        EXPECT_EQ(sw.pixel(20, 30), sw.pixel(0, 60));                                     // background between
+        // The spacing picture: a pill at the left, dots at the right, a gap between.
+        const QImage sp = f.Ico3->Picture();
+        const QRgb spBack = sp.pixel(40, 4);
+        EXPECT_NE(sp.pixel(15, 4), spBack);
+        EXPECT_NE(sp.pixel(52, 4), spBack);
+        EXPECT_EQ(sp.pixel(60, 4), spBack);
+        EXPECT_NE(sp.pixel(68, 4), spBack);
+        // The grid numbers are centred on the centre lines.
+        f.GrdClick(1);
+        const double unit = FreehandScaleDpi(f.Work.Drawing.ScaleStep) / 25.4;
+        for (int k : {0, 3, 10, 14, 20}) {
+            const QLabel* gx = f.LGX[static_cast<size_t>(k)];
+            const QLabel* gy = f.LGY[static_cast<size_t>(k)];
+            EXPECT_EQ(gx->text(), QString::number(std::abs(5 * k - 50)));
+            EXPECT_TRUE(gx->isVisibleTo(f.Prv1));
+            const double line = UI_MyCharmF::GridLineAt(k, unit, TwipsPerPixelY) / 15.0;
+            EXPECT_NEAR(gx->x() + gx->width() / 2.0, 600, 1.0) << k;
+            EXPECT_NEAR(gx->y() + gx->height() / 2.0, line, 1.0) << k;
+            EXPECT_NEAR(gy->x() + gy->width() / 2.0, line, 1.0) << k;
+            EXPECT_NEAR(gy->y() + gy->height() / 2.0, 600, 1.0) << k;
+        }
+        f.GrdClick(0);
+        EXPECT_FALSE(f.LGX[3]->isVisibleTo(f.Prv1));
+        EXPECT_FALSE(f.LGY[17]->isVisibleTo(f.Prv1));
+        f.GrdClick(2);
+        Shot(f, "charm-freehand-pictures.png");
+        f.Btn[5]->click();
+    });
+    EXPECT_FALSE(FreehandCharmDialogShow());
+}
+
+// The designers' skin pictures: the tool strip of the picture charm designer
+// and the slider icons of the style dialog come from every scheme's folder.
+TEST_F(CharmTest, TheDesignersTakeTheirSkinPictures) {
+    const std::string savedSkins = FolderSkins;
+    const int16_t savedScheme = CfgSkinTyp;
+    FolderSkins = std::string(TM_SOURCE_DIR) + "/resources/Skins";
+    for (int16_t scheme = 0; scheme < 5; ++scheme) {
+        CfgSkinTyp = scheme;
+        const QImage strip(QString::fromStdString(SkinFolder() + "mch-fun.png"));
+        const QImage icons(QString::fromStdString(SkinFolder() + "pic-set.png"));
+        ASSERT_EQ(strip.size(), QSize(140, 40)) << SkinFolder();
+        ASSERT_EQ(icons.size(), QSize(270, 182)) << SkinFolder();
+        {
+            UI_MyCharm form;
+            const QImage seen = form.sPal->Picture();
+            ASSERT_EQ(seen.size(), QSize(140, 40));
+            // Inside the cell frames the strip shows the skin's glyphs.
+            for (const QPoint at : {QPoint(10, 10), QPoint(5, 15), QPoint(20 * 3 + 10, 20 + 8), QPoint(20 * 6 + 6, 6)})
+                EXPECT_EQ(seen.pixel(at) & 0xFFFFFF, strip.pixel(at) & 0xFFFFFF) << at.x() << "," << at.y();
+        }
+        DialogTexts[0] = Picture("styled.png", BandsTo(90, 60));
+        UI_MyCharmSt st;
+        ASSERT_FALSE(st.Image1->pixmap().isNull());
+        const QImage shown = st.Image1->pixmap().toImage();
+        EXPECT_EQ(shown.size(), QSize(270, 182));
+        // Each slider's icon stands beside its row, the rest is clear.
+        for (size_t r = 0; r < 10; ++r) {
+            const QPoint icon = r < 7 ? QPoint(8, 26 * static_cast<int>(r) + 13) : QPoint(261, 26 * static_cast<int>(r - 7) + 13);
+            int opaque = 0;
+            for (int y = icon.y() - 8; y < icon.y() + 8; ++y)
+                for (int x = icon.x() - 8; x < icon.x() + 8; ++x) opaque += qAlpha(shown.pixel(x, y)) > 100;
+            EXPECT_GT(opaque, 12) << r;
+            const QPoint global = st.Image1->mapTo(&st, icon);
+            EXPECT_LE(std::abs(global.y() - st.Sld[r]->geometry().center().y()), 2) << r;
+            EXPECT_LT(global.x(), st.Sld[r]->x()) << r;
+            if (r != 7 && r != 9) EXPECT_LT(global.x(), st.Lbl[r]->x()) << r;
+        }
+        EXPECT_EQ(qAlpha(shown.pixel(100, 50)), 0);
+        if (scheme == 0) {
+            Shot(st, "charm-style-icons.png");
+            UI_MyCharm form;
+            Shot(form, "charm-designer-tools.png");
+        }
+    }
+    // Without the skin pictures the strip numbers its cells and the icons stay away.
+    FolderSkins = dir_.file("no-skins");
+    {
+        UI_MyCharm form;
+        const QImage seen = form.sPal->Image();
+        ASSERT_EQ(seen.size(), QSize(140, 40));
+        int ink = 0;
+        for (int y = 2; y < 18; ++y)
+            for (int x = 2; x < 18; ++x) ink += (seen.pixel(x, y) & 0xFFFFFF) != 0xFFFFFFu;
+        EXPECT_GT(ink, 0);
+        UI_MyCharmSt st;
+        EXPECT_TRUE(st.Image1->pixmap().isNull());
+    }
+    FolderSkins = savedSkins;
+    CfgSkinTyp = savedScheme;
 }
 
 // ---------------------------------------------------------------------------

@@ -329,7 +329,7 @@ def make_and_save(program, root, shots, saved):
         xc.charm_item(main, 4, shots, "trip-freehand")
         free = xs.wait_for("the freehand dialog", lambda: xs.visible("My freehand charm"), 30)[0]
         time.sleep(1.0)
-        fx, fy, _, _ = xc.geometry(free)
+        fx, fy, fw, fh = xc.geometry(free)
         xs.xdotool("mousemove", "--sync", str(fx + 150), str(fy + 200))
         xs.xdotool("mousedown", "1")
         for k in range(1, 31):
@@ -338,7 +338,7 @@ def make_and_save(program, root, shots, saved):
         xs.xdotool("mouseup", "1")
         time.sleep(0.5)
         xs.screenshot_window(free, shot("freehand-drawn.png"))
-        xc.click(fx + 8 + 600 + 17 + 10 + 50, fy + 552)   # All right
+        xc.click(fx + (fw * TWIPS - 2185 + 255 + 150) // TWIPS + 40, fy + (fh * TWIPS - 870) // TWIPS + 12)   # All right
         xs.wait_for("the freehand dialog to close", lambda: not xs.visible("My freehand charm"), 30)
         time.sleep(1.0)
         spot = place(window, 0.7, 0.5, shot("freehand-following.png"))

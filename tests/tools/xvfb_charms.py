@@ -170,7 +170,7 @@ def session(program, shots):
             xs.xdotool("mouseup", "1")
             time.sleep(0.5)
             xs.screenshot_window(free, shot("freehand-drawn.png"))
-            click(fx + 8 + 600 + 17 + 10 + 50, fy + 552)   # All right
+            click(fx + (fw * TWIPS - 2185 + 255 + 150) // TWIPS + 40, fy + (fh * TWIPS - 870) // TWIPS + 12)   # All right
             xs.wait_for("the freehand dialog to close", lambda: not xs.visible("My freehand charm"), 30)
             time.sleep(1.0)
             xs.screenshot(shot("after-freehand-charm.png"))
