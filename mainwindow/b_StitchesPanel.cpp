@@ -322,7 +322,7 @@ void SpecPnlOpClick(int16_t index) {
         const std::string now = InputText(4, 0, old, false);
         if (now.empty() || now == old) return;
         if (!UserFileNameSafe(now)) {
-            TellMe(-100, "This name cannot be used for a file: " + now);
+            TellMe(-100, LangText(TextId(0x1454), now));
             return;
         }
         const std::string target = AddBackslash(FolderUserStitches) + now + kStitchExt;
@@ -333,7 +333,7 @@ void SpecPnlOpClick(int16_t index) {
         std::error_code ec;
         fs::rename(SysFsPath(path + kStitchExt), SysFsPath(target), ec);
         if (ec) {
-            TellMe(-100, "The stitch could not be renamed: " + ec.message());
+            TellMe(-100, LangText(TextId(0x1455), ec.message()));
             return;
         }
         SpecialtyFiles[static_cast<size_t>(SpecialtySel)] = AddBackslash(FolderUserStitches) + now;
@@ -342,6 +342,11 @@ void SpecPnlOpClick(int16_t index) {
         if (AskMe(12, 0, old) != kAnswerConfirm) return;
         std::error_code ec;
         fs::remove(SysFsPath(path + kStitchExt), ec);
+        if (ec) {
+            // The file stays, and so do the panel and its selection.
+            TellMe(-100, LangText(TextId(0x1456), ec.message()));
+            return;
+        }
         SpecialtySel = static_cast<int16_t>(std::max(1, SpecialtySel - 1));
         SpanRefresh();
     }

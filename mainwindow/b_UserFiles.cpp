@@ -76,7 +76,7 @@ void StitchedFontOpClick(int16_t index) {
         const std::string now = InputText(6, 0, old, false);
         if (now.empty() || now == old) return;
         if (!UserFileNameSafe(now)) {
-            TellMe(-100, "This name cannot be used for a file: " + now);
+            TellMe(-100, LangText(TextId(0x1454), now));
             return;
         }
         const std::string target = folder + now + ".kxpat";
@@ -87,7 +87,7 @@ void StitchedFontOpClick(int16_t index) {
         std::error_code ec;
         fs::rename(SysFsPath(folder + old + ".kxpat"), SysFsPath(target), ec);
         if (ec) {
-            TellMe(-100, "The font could not be renamed: " + ec.message());
+            TellMe(-100, LangText(TextId(0x1457), ec.message()));
             return;
         }
         CfgCurTxtFi[1] = now;
@@ -98,6 +98,11 @@ void StitchedFontOpClick(int16_t index) {
         if (AskMe(17, 0, old) != kAnswerConfirm) return;
         std::error_code ec;
         fs::remove(SysFsPath(folder + old + ".kxpat"), ec);
+        if (ec) {
+            // The file stays, and so do the panel and its current font.
+            TellMe(-100, LangText(TextId(0x1458), ec.message()));
+            return;
+        }
         CfgCurTxtFi[1].clear();
         UfTextPanelRefresh();
         return;

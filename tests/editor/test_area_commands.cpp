@@ -207,6 +207,44 @@ TEST_F(AreaCommandsTest, CenteringOutOfTheViewScrollsAndIsOneUndoStep) {
     EXPECT_EQ(doc_->SelRect[0], -1);
 }
 
+// Two Centers out of the view in a row are two undo steps, each giving back
+// its own move and scroll.
+TEST_F(AreaCommandsTest, TwoCentresOutOfTheViewAreTwoUndoSteps) {
+    form_->resize(500, 400);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 24 && WindowTable[slot_].ViewCount[0] >= 12; ++i) {
+        doc_->MenuClick(498, std::string(), 0, 0.0f, 0.0f);
+        QCoreApplication::processEvents();
+    }
+    WindowSlot& w = WindowTable[slot_];
+    ASSERT_LT(w.ViewCount[0], 12);
+    ASSERT_LT(w.ViewCount[1], 10);
+    w.ViewScroll = {0, 0};
+    ChangeGrid(*doc_, 0);
+    Drag({{2.2, 2.2}, {3.7, 3.7}});   // columns 2..3, rows 2..3
+    ASSERT_EQ(doc_->SelRect[0], -1);
+    const ObjectSlot& area = ObjectTable[doc_->SelObject];
+    const int32_t entries = doc_->UndoEntryCount;
+    const std::array<int16_t, 2> scroll = w.ViewScroll;
+    doc_->MenuClick(16, std::string(), 0, 0.0f, 0.0f);   // horizontal
+    EXPECT_EQ(area.PosX, (kW - 2) / 2 + 1);
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 3);
+    w.ViewScroll = {0, 0};
+    ChangeGrid(*doc_, 0);
+    doc_->MenuClick(17, std::string(), 0, 0.0f, 0.0f);   // vertical
+    EXPECT_EQ(area.PosY, (kH - 2) / 2 + 1);
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 6);
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries + 3);
+    EXPECT_EQ(area.PosX, (kW - 2) / 2 + 1);
+    EXPECT_EQ(area.PosY, 2);
+    EXPECT_EQ(w.ViewScroll, scroll);
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries);
+    EXPECT_EQ(area.PosX, 2);
+    EXPECT_EQ(area.PosY, 2);
+}
+
 TEST_F(AreaCommandsTest, CenteringInsideTheViewOnlyMovesTheArea) {
     Lift();
     const ObjectSlot& area = ObjectTable[doc_->SelObject];

@@ -4,6 +4,8 @@
 // stitch (rename and delete, which keep to plain names in the user's folder).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include "core/UI_TellMe.h"
 #include "core/b_Dialogs.h"
 #include "core/b_ProgramState.h"
+#include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "mainwindow/b_StitchesPanel.h"
 #include "mainwindow/b_ToolPalette.h"
@@ -273,6 +276,58 @@ TEST_F(SpecialtyPanelTest, RenameAndDeleteKeepToPlainNamesInTheUsersFolder) {
 namespace {
 
 // The stitches the program ships are all read and drawn.
+// A stitch file that cannot be renamed or deleted is reported with the
+// language's message; the panel and its pick stay.
+TEST_F(SpecialtyPanelTest, AFailedRenameOrDeleteIsReported) {
+    Stitch(FolderUserStitches, "Aster", 2, 2);
+    Stitch(FolderUserStitches, "Bloom", 2, 2);
+    OpenWith(0x00C000);
+    Tool9();
+    ASSERT_EQ(SpecialtyCount, 2);
+    std::string answer = "Cosmos";
+    InputTextShow = [&answer] {
+        DialogTexts[0] = answer;
+        DialogKind = -1;
+    };
+    const std::string user = FolderUserStitches + "/";
+    const auto told = [](const std::function<void()>& run) {
+        std::string text;
+        auto tell = tmtest::WhenShown<UI_TellMe>([&](UI_TellMe& f) {
+            text = QStringToAnsi(f.Txt->text());
+            f.Btn[0]->click();
+        });
+        run();
+        return text;
+    };
+    // The language's text before its argument.
+    const auto lead = [](int16_t id) {
+        const std::string full = LangText(id, "@");
+        return full.substr(0, full.find('@'));
+    };
+    // Gone since the panel was filled: the rename fails.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(user + "Aster.kxpat")));
+    SpecialtySel = 1;
+    const std::string renamed = told([] { SpecPnlOpClick(0); });
+    EXPECT_EQ(renamed.rfind(lead(TextId(0x1455)), 0), 0u) << renamed;
+    EXPECT_GT(renamed.size(), lead(TextId(0x1455)).size());
+    EXPECT_FALSE(Exists(user + "Cosmos.kxpat"));
+    EXPECT_EQ(FilePart(1, SpecialtyFiles[1]), "Aster");
+    // A folder full of files in the stitch's place: the delete fails.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(user + "Bloom.kxpat")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(user + "Bloom.kxpat")));
+    Write(user + "Bloom.kxpat/inside", "x");
+    SpecialtySel = 2;
+    std::string deleted;
+    {
+        auto watch = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[1]->click(); });
+        deleted = told([] { SpecPnlOpClick(1); });
+    }
+    EXPECT_EQ(deleted.rfind(lead(TextId(0x1456)), 0), 0u) << deleted;
+    EXPECT_TRUE(Exists(user + "Bloom.kxpat/inside"));
+    EXPECT_EQ(SpecialtySel, 2);
+    EXPECT_EQ(SpecialtyCount, 2);
+}
+
 TEST_F(SpecialtyPanelTest, TheShippedStitchesAreListedAndRead) {
     FolderStitches = std::string(TM_SOURCE_DIR) + "/resources/Stitches";
     OpenWith(0x00C000);

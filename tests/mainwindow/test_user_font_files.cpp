@@ -3,6 +3,8 @@
 // current stitched font follows.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -17,6 +19,7 @@
 #include "core/b_MenuItems.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
+#include "core/c_Lang.h"
 #include "mainwindow/b_ToolPalette.h"
 #include "mainwindow/b_UserFiles.h"
 #include "platform/Ansi.h"
@@ -121,6 +124,60 @@ TEST_F(UserFontFilesTest, RenameAndDeleteAUserFontOnly) {
     EXPECT_FALSE(Exists(user + "Script.kxpat"));
     EXPECT_EQ(Listed(), (std::vector<std::string>{" Block", " Other"}));
     EXPECT_NE(CfgCurTxtFi[1], "Script");
+}
+
+// A font file that cannot be renamed or deleted is reported with the
+// language's message; the list and the current stitched font stay.
+TEST_F(UserFontFilesTest, AFailedRenameOrDeleteIsReported) {
+    File(FolderUserFonts + "/Mine.kxpat");
+    File(FolderUserFonts + "/Other.kxpat");
+    Open(Threads(1));
+    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(kToolText), 150);
+    ASSERT_EQ(Listed(), (std::vector<std::string>{" Mine", " Other"}));
+    std::string answer = "Script";
+    InputTextShow = [&answer] {
+        DialogTexts[0] = answer;
+        DialogKind = -1;
+    };
+    const std::string user = FolderUserFonts + "/";
+    const auto told = [](const std::function<void()>& run) {
+        std::string text;
+        auto tell = tmtest::WhenShown<UI_TellMe>([&](UI_TellMe& f) {
+            text = QStringToAnsi(f.Txt->text());
+            f.Btn[0]->click();
+        });
+        run();
+        return text;
+    };
+    // The language's text before its argument.
+    const auto lead = [](int16_t id) {
+        const std::string full = LangText(id, "@");
+        return full.substr(0, full.find('@'));
+    };
+    // Gone since the list was filled: the rename fails.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(user + "Mine.kxpat")));
+    Pick("Mine");
+    const std::string current = CfgCurTxtFi[1];
+    const std::string renamed = told([] { MenuClick("m_StitchedFontOp", 0); });
+    EXPECT_EQ(renamed.rfind(lead(TextId(0x1457)), 0), 0u) << renamed;
+    EXPECT_GT(renamed.size(), lead(TextId(0x1457)).size());
+    EXPECT_FALSE(Exists(user + "Script.kxpat"));
+    EXPECT_EQ(CfgCurTxtFi[1], current);
+    // A folder full of files in the font's place: the delete fails.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(user + "Other.kxpat")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(user + "Other.kxpat")));
+    File(user + "Other.kxpat/inside");
+    Pick("Other");
+    const std::string picked = CfgCurTxtFi[1];
+    std::string deleted;
+    {
+        auto watch = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[1]->click(); });
+        deleted = told([] { MenuClick("m_StitchedFontOp", 1); });
+    }
+    EXPECT_EQ(deleted.rfind(lead(TextId(0x1458)), 0), 0u) << deleted;
+    EXPECT_TRUE(Exists(user + "Other.kxpat/inside"));
+    EXPECT_EQ(CfgCurTxtFi[1], picked);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{" Mine", " Other"}));
 }
 
 } // namespace
