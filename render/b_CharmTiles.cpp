@@ -399,12 +399,11 @@ bool CharmKeyOfDrawing(const c_Object& o, const OverlayFrame& f, std::string& ke
     return true;
 }
 
-// Lays the kept tile into the two buffers, as the walk and the display
-// options would have left them; false when it does not fit the buffers.
-bool CharmKeptTileTake(CharmPass& pass, const CharmKeptTile& kept, const CharmTilePlace& at) {
+// What drawing the tile from its elements leaves behind besides its
+// pixels: the charm's text and resolution and the buffers' pens.
+void CharmKeptStateTake(CharmPass& pass, const CharmKeptTile& kept) {
     DrawSurface& mask = *pass.Mask;
     DrawSurface& colors = *pass.Colors;
-    if (kept.Mask.size() != mask.Image().size() || kept.Colors.size() != colors.Image().size()) return false;
     c_Object& o = *pass.Obj;
     if (kept.SetsText && o.CharmText.empty()) o.CharmText = LangText(0x360C);
     if (kept.SetsPicDpi) o.PicDpi = kept.PicDpi;
@@ -416,6 +415,16 @@ bool CharmKeptTileTake(CharmPass& pass, const CharmKeptTile& kept, const CharmTi
     mask.SetDrawStyle(pass.SavedStyle[0]);
     colors.SetDrawWidth(pass.SavedWidth[1]);
     colors.SetDrawStyle(pass.SavedStyle[1]);
+}
+
+// Lays the kept tile into the two buffers, as the walk and the display
+// options would have left them; false when it does not fit the buffers.
+bool CharmKeptTileTake(CharmPass& pass, const CharmKeptTile& kept, const CharmTilePlace& at) {
+    DrawSurface& mask = *pass.Mask;
+    DrawSurface& colors = *pass.Colors;
+    if (kept.Mask.size() != mask.Image().size() || kept.Colors.size() != colors.Image().size()) return false;
+    c_Object& o = *pass.Obj;
+    CharmKeptStateTake(pass, kept);
     // Shared with the store; a change (transparency, shadow) copies first.
     mask.ImageRef() = kept.Mask;
     colors.ImageRef() = kept.Colors;
@@ -478,16 +487,7 @@ void CharmKeptTileLay(CharmPass& pass, const CharmKeptTile& kept, const CharmTil
     DrawSurface& colors = *pass.Colors;
     DrawSurface& canvas = *pass.Canvas;
     c_Object& o = *pass.Obj;
-    if (kept.SetsText && o.CharmText.empty()) o.CharmText = LangText(0x360C);
-    if (kept.SetsPicDpi) o.PicDpi = kept.PicDpi;
-    mask.SetForeColor(kept.MaskFore);
-    mask.SetFillColor(kept.MaskFill);
-    colors.SetForeColor(kept.ColorsFore);
-    colors.SetFillColor(kept.ColorsFill);
-    mask.SetDrawWidth(pass.SavedWidth[0]);
-    mask.SetDrawStyle(pass.SavedStyle[0]);
-    colors.SetDrawWidth(pass.SavedWidth[1]);
-    colors.SetDrawStyle(pass.SavedStyle[1]);
+    CharmKeptStateTake(pass, kept);
     CharmPixelMaskRecord(o.PixelMask, kept.Covered, kept.Width, kept.Height, at.StartX, at.StartY);
     pass.Transparency = kept.Transparency;
     pass.Shadow = kept.Shadow;

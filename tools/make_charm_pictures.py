@@ -27,25 +27,10 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_skin import SCHEMES, capsule, disk, mix, render, rgb, ring, write  # noqa: E402
+from make_skin import SCHEMES, box, capsule, disk, mix, polygon, render, rgb, ring, write  # noqa: E402
 
 MAGENTA = (255, 0, 255, 255)
 WHITE = (255, 255, 255, 255)
-
-
-def box(x0, y0, x1, y1):
-    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
-
-
-def polygon(points):
-    def inside(x, y):
-        n, hit = len(points), False
-        for i in range(n):
-            (ax, ay), (bx, by) = points[i], points[(i + 1) % n]
-            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
-                hit = not hit
-        return hit
-    return inside
 
 
 def hatch(x0, y0, x1, y1):

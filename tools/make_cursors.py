@@ -83,6 +83,9 @@ import struct
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_skin import cur_bytes as skin_cur_bytes  # noqa: E402
+
 SIZE = 32
 SCALE_B = 1.45
 
@@ -431,24 +434,13 @@ def colours(set_b):
 
 def cur_bytes(cells, hot, set_b):
     ink, edge = colours(set_b)
-    xor = bytearray()
-    mask = bytearray()
-    stride = ((SIZE + 31) // 32) * 4
-    for row in reversed(cells):        # bottom-up rows
-        bits = bytearray(stride)
-        for x, v in enumerate(row):
-            if v == 0:
-                xor += b"\x00\x00\x00\x00"
-                bits[x // 8] |= 0x80 >> (x % 8)
-            else:
-                r, g, b = ink if v == 1 else edge
-                xor += bytes((b, g, r, 255))
-        mask += bits
-    info = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    image = info + bytes(xor) + bytes(mask)
-    header = struct.pack("<HHH", 0, 2, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, hot[0], hot[1], len(image), 6 + 16)
-    return header + entry + image
+    rows = []
+    for row in cells:
+        r = bytearray()
+        for v in row:
+            r += bytes((0, 0, 0, 0)) if v == 0 else bytes((*(ink if v == 1 else edge), 255))
+        rows.append(bytes(r))
+    return skin_cur_bytes(SIZE, rows, hot)
 
 
 def all_cursors():

@@ -34,7 +34,7 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_skin import SCHEMES, arc, capsule, cur_bytes, disk, mix, png_bytes, render, rgb, ring  # noqa: E402
+from make_skin import SCHEMES, arc, box, capsule, cur_bytes, disk, mix, png_bytes, polygon, render, rgb, ring  # noqa: E402
 
 TILE = 20
 SAMPLES = 4
@@ -43,24 +43,9 @@ SAMPLES = 4
 # ---------------------------------------------------------------------------
 # Shapes beyond those of the skin script
 
-def box(x0, y0, x1, y1):
-    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
-
-
 def frame(x0, y0, x1, y1, w):
     outer, inner = box(x0, y0, x1, y1), box(x0 + w, y0 + w, x1 - w, y1 - w)
     return lambda x, y: outer(x, y) and not inner(x, y)
-
-
-def polygon(points):
-    def inside(x, y):
-        n, hit = len(points), False
-        for i in range(n):
-            (ax, ay), (bx, by) = points[i], points[(i + 1) % n]
-            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
-                hit = not hit
-        return hit
-    return inside
 
 
 def rounded(x0, y0, x1, y1, r):

@@ -183,6 +183,21 @@ def cursor_layers(mode):
     return layers
 
 
+def box(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+def polygon(points):
+    def inside(x, y):
+        n, hit = len(points), False
+        for i in range(n):
+            (ax, ay), (bx, by) = points[i], points[(i + 1) % n]
+            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
+                hit = not hit
+        return hit
+    return inside
+
+
 def cur_bytes(size, rows, hot):
     """A cursor file with one 32-bit image and its AND mask."""
     xor = bytearray()
