@@ -493,7 +493,7 @@ void UI_InpTxt::FntClick() {
     QFont f(Fnt->currentText());
     f.setPointSize(8);
     Txt0->setFont(f);
-    const bool metric = CfgDspUnits != 1;
+    const bool metric = CfgDspUnits == 0 || CfgDspUnits == 2;
     const std::vector<std::string> entries = MyTextSizeEntries(MyTextFont, PatFabricX, metric, QuoteMark);
     for (int k = 0; k < 19 && k < Fsz->count(); ++k) Fsz->setItemText(k, AnsiToQString(entries[static_cast<size_t>(k)]));
 }

@@ -15,7 +15,9 @@
 #include "TestSupport.h"
 #include "core/UI_Input.h"
 #include "core/b_Dialogs.h"
+#include "core/b_ProgramState.h"
 #include "core/b_Text.h"
+#include "core/c_Config.h"
 #include "dialogs/UI_InpTxt.h"
 #include "dialogs/b_CharmCodes.h"
 #include "dialogs/b_TextInput.h"
@@ -291,6 +293,40 @@ TEST(TextInputDialog, MyTextChoicesSurviveCancel) {
     EXPECT_EQ((std::array<int16_t, 6>{DialogResults[0], DialogResults[1], DialogResults[2], DialogResults[3],
                                       DialogResults[4], DialogResults[5]}),
               (std::array<int16_t, 6>{15, 4, 0, 2, 5, 2}));
+}
+
+// The size list of "My text" writes millimetres for the display units 0 and
+// 2 and inches (the inch mark) for the others.
+TEST(TextInputDialog, MyTextSizeListFollowsTheDisplayUnits) {
+    const MyTextKeep keep;
+    const int16_t units = CfgDspUnits;
+    MyTextFont = "DejaVu Sans";
+    InputTextShow = InputTextDialogShow;
+    const struct {
+        int16_t units;
+        bool metric;
+    } cases[] = {{0, true}, {1, false}, {2, true}, {3, false}, {4, false}};
+    for (const auto& c : cases) {
+        CfgDspUnits = c.units;
+        QString entry;
+        {
+            const auto shown = WhenShown<UI_InpTxt>([&](UI_InpTxt& f) {
+                entry = f.Fsz->itemText(12);
+                f.Btn[0]->click();
+            });
+            EXPECT_EQ(InputText(9, 0, "Ab", false), "");
+        }
+        const std::string e = QStringToAnsi(entry);
+        EXPECT_TRUE(e.rfind(" 36 - ", 0) == 0) << e;
+        if (c.metric) {
+            EXPECT_EQ(e.substr(e.size() - 2), "mm") << c.units << " " << e;
+        } else {
+            EXPECT_EQ(e.substr(e.size() - QuoteMark.size()), QuoteMark) << c.units << " " << e;
+            EXPECT_EQ(e.find("mm"), std::string::npos) << c.units << " " << e;
+        }
+    }
+    InputTextShow = nullptr;
+    CfgDspUnits = units;
 }
 
 TEST(TextInputDialog, CodePanelInsertsIntoTheCharmText) {
