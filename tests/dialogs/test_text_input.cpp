@@ -329,6 +329,48 @@ TEST(TextInputDialog, MyTextSizeListFollowsTheDisplayUnits) {
     CfgDspUnits = units;
 }
 
+// The turn icons show the letter as the charm turns it: angle 1 counter-
+// clockwise (the top of the "A" to the left), angle 2 clockwise.
+TEST(TextInputDialog, MyTextTurnIconsPointAsTheCharmTurns) {
+    const MyTextKeep keep;
+    MyTextFont = "DejaVu Sans";
+    InputTextShow = InputTextDialogShow;
+    QImage strip;
+    {
+        const auto shown = WhenShown<UI_InpTxt>([&](UI_InpTxt& f) {
+            strip = f.TxtIco[1]->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+            f.Btn[0]->click();
+        });
+        EXPECT_EQ(InputText(9, 0, "Ab", false), "");
+    }
+    InputTextShow = nullptr;
+    ASSERT_GE(strip.width(), 17 * 20);
+    // How far the ink reaches up and down near the cell's left and right ink edges.
+    const auto spans = [&](int cell) {
+        int first = -1, last = -1;
+        const auto inkAt = [&](int x, int y) { return qAlpha(strip.pixel(cell * 20 + x, y)) > 128; };
+        for (int x = 0; x < 20; ++x)
+            for (int y = 0; y < 20; ++y)
+                if (inkAt(x, y)) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        const auto span = [&](int x) {
+            int top = 20, bottom = -1;
+            for (int y = 0; y < 20; ++y)
+                if (inkAt(x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            return bottom - top;
+        };
+        return std::pair<int, int>{span(first + 1), span(last - 1)};
+    };
+    const auto ccw = spans(14), cw = spans(15);
+    EXPECT_LT(ccw.first, ccw.second);
+    EXPECT_GT(cw.first, cw.second);
+}
+
 TEST(TextInputDialog, CodePanelInsertsIntoTheCharmText) {
     const auto savedPens = Pens;
     const int16_t savedCount = PenCount;
