@@ -11,6 +11,7 @@
 #include "dialogs/UI_InpTxt.h"
 #include "dialogs/b_MyText.h"
 #include "dialogs/b_TextInput.h"
+#include "pattern/b_HandlerObjects.h"
 #include "dialogs/UI_MyCharmE.h"
 #include "dialogs/UI_MyCharmF.h"
 
@@ -88,6 +89,8 @@ TEST_F(CharmMenuTest, ShadedMyTextSaysWaitOnlyWhenItComputes) {
     Open(Threads(2));
     const std::string last = MyTextLast, font = MyTextFont;
     const std::array<int16_t, 6> settings = MyTextSettings;
+    const int16_t folderKind = CharmFolderKind;
+    const std::string folderGiven = CharmFolderGiven;
     MyTextCacheText.clear();
     MyTextCacheFont.clear();
     MyTextCacheShape = 0;
@@ -117,6 +120,10 @@ TEST_F(CharmMenuTest, ShadedMyTextSaysWaitOnlyWhenItComputes) {
     MyTextLast = last;
     MyTextFont = font;
     MyTextSettings = settings;
+    CharmFolderKind = folderKind;
+    CharmFolderGiven = folderGiven;
+    // The object table is reset after the test: the window keeps no slot.
+    InsertObjectTables[2][static_cast<size_t>(CurrentWindow)] = 0;
 }
 
 } // namespace
