@@ -1,8 +1,12 @@
 #include "dialogs/UI_FillPat.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -71,6 +75,11 @@ UI_FillPat::UI_FillPat() : ModalForm(true) {
     MoveTw(cPrv[3], 5100, 360, 4500, 4500);
     cPrv[3]->setMouseTracking(true);
     cPrv[3]->installEventFilter(this);
+    Csr = new QFrame(cPrv[3]);
+    Csr->setObjectName(QStringLiteral("Csr"));
+    Csr->setFrameShape(QFrame::Box);
+    Csr->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Csr->hide();
     for (int k = 0; k < 4; ++k) {
         MoveTw(cPrv[static_cast<size_t>(4 + k)], 9900, 360 + k * 1080, 930, 930);
         cPrv[static_cast<size_t>(4 + k)]->installEventFilter(this);
@@ -356,13 +365,30 @@ bool UI_FillPat::eventFilter(QObject* watched, QEvent* event) {
         const int x = static_cast<int>(m->position().x() * 300.0 / std::max(1, cPrv[3]->width()));
         const int y = static_cast<int>(m->position().y() * 300.0 / std::max(1, cPrv[3]->height()));
         const auto& size = CfgFillPatSize[static_cast<size_t>(FillPatIndex)];
-        const bool inside = x / 10 < size[0] && y / 10 < size[1];
+        const bool inside = x >= 0 && y >= 0 && x / 10 < size[0] && y / 10 < size[1];
         cLgd[4]->setText(inside ? AnsiToQString(LangText(0x5809, std::to_string(x / 10 + 1), std::to_string(y / 10 + 1)))
                                 : QString());
         cPrv[3]->setCursor(inside ? Qt::CrossCursor : Qt::ForbiddenCursor);
+        // The frame around the cell under the pointer (the editor's 300
+        // pixels drawn at the size the form gives it).
+        if (inside) {
+            const double sx = cPrv[3]->width() / 300.0, sy = cPrv[3]->height() / 300.0;
+            const int cx = x / 10 * 10, cy = y / 10 * 10;
+            Csr->setGeometry(static_cast<int>(std::lround(cx * sx)), static_cast<int>(std::lround(cy * sy)),
+                             std::max(1, static_cast<int>(std::lround(10 * sx))),
+                             std::max(1, static_cast<int>(std::lround(10 * sy))));
+            Csr->show();
+        } else {
+            Csr->hide();
+        }
         if (event->type() == QEvent::MouseButtonPress || m->buttons() != Qt::NoButton)
             EditorMouse(x, y, (m->buttons() & Qt::LeftButton) != 0);
         return true;
+    }
+    // Off the editor onto the form: no cell is under the pointer.
+    if (watched == cPrv[3] && event->type() == QEvent::Leave) {
+        Csr->hide();
+        cLgd[4]->clear();
     }
     for (int i = 0; i < 2; ++i)
         if (watched == cPrv[static_cast<size_t>(i)] && event->type() == QEvent::MouseButtonPress) {

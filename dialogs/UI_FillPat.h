@@ -10,6 +10,7 @@
 #include "core/b_FormDressing.h"
 
 class QComboBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -41,6 +42,7 @@ public:
     std::array<QRadioButton*, 3> Mth{};
     QGroupBox* Choice = nullptr;
     std::array<QLabel*, 9> cLgd{};
+    QFrame* Csr = nullptr;                // the cell under the pointer in the motif editor
 
     // Handlers that tests run as the mouse would.
     void PatClick();

@@ -92,13 +92,14 @@ QPixmap StripPictureInpTxt(int strip) {
         g.setColorAt(0, Qt::white);
         g.setColorAt(1, QColor(230, 120, 120));
         p.fillRect(11 * 20 + 3, 3, 14, 14, g);
-        // Orientations: a letter upright, pointing right, left, upside down.
+        // Orientations, as the charm turns: a letter upright, turned
+        // counter-clockwise, clockwise, upside down.
         QFont f(QStringLiteral("DejaVu Sans"));
         f.setPixelSize(14);
         f.setBold(true);
         p.setFont(f);
         p.setPen(Qt::black);
-        const int angles[4] = {0, 90, -90, 180};
+        const int angles[4] = {0, -90, 90, 180};   // the painter turns clockwise
         for (int k = 0; k < 4; ++k) {
             p.save();
             p.translate((13 + k) * 20 + 10, 10);
@@ -493,7 +494,7 @@ void UI_InpTxt::FntClick() {
     QFont f(Fnt->currentText());
     f.setPointSize(8);
     Txt0->setFont(f);
-    const bool metric = CfgDspUnits != 1;
+    const bool metric = CfgDspUnits == 0 || CfgDspUnits == 2;
     const std::vector<std::string> entries = MyTextSizeEntries(MyTextFont, PatFabricX, metric, QuoteMark);
     for (int k = 0; k < 19 && k < Fsz->count(); ++k) Fsz->setItemText(k, AnsiToQString(entries[static_cast<size_t>(k)]));
 }

@@ -242,7 +242,9 @@ UI_Fonter::UI_Fonter() : ModalForm(true) {
     Sty->setPixmap(QPixmap::fromImage(FontStylesPicture()));
     MoveTw(Sty, 150, 2550, 4500, 1575);
     Sty->installEventFilter(this);
-    Sty->setCursor(Qt::PointingHandCursor);
+    // The program's pointer over the styles; without its file the hand.
+    IgnoreErrors([&] { CtlCursorSet(Sty, 2001, 0); });
+    if (!Sty->testAttribute(Qt::WA_SetCursor)) Sty->setCursor(Qt::PointingHandCursor);
     for (int i = 0; i < 2; ++i) {
         auto* f = new QFrame(Sty);
         f->setObjectName(QStringLiteral("Csr%1").arg(i));

@@ -20,6 +20,7 @@
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/PictureBox.h"
+#include "render/FreeImageWrap.h"
 #include "render/b_PictureEffects.h"
 
 namespace tme {
@@ -52,10 +53,12 @@ QImage CropMt(const QImage& img, QRgb back) {
     return img.copy(minX, minY, maxX - minX + 1, maxY - minY + 1);
 }
 
+// Turned by 90, -90 or 180 degrees counter-clockwise, as the picture
+// library turns pictures.
 QImage TurnMt(const QImage& img, int16_t angle) {
     const int deg = angle == 1 ? 90 : angle == 2 ? -90 : angle == 3 ? 180 : 0;
     if (deg == 0) return img;
-    return img.transformed(QTransform().rotate(deg));
+    return PictureRotateAngle(img, deg, Color(0xFFFFFF)).convertToFormat(QImage::Format_RGB32);
 }
 
 // Tapers a black-on-white picture: rowWise scales each row about the

@@ -99,10 +99,9 @@ bool MyTextCommand() {
     const std::string font = DialogTexts[1];
     const std::array<int16_t, 6> r{DialogResults[0], DialogResults[1], DialogResults[2],
                                    DialogResults[3], DialogResults[4], DialogResults[5]};
-    // The shaded style takes a moment: the floating message says so.
-    if (r[2] == 2) FloatMsgShow(1, LangText(0x3A1B));
+    // The builder itself says when the slow shaded pass runs (not when it
+    // reuses the last one).
     const bool made = CharmTextMake(text, font, r[0], r[1], r[2], r[3], r[4], r[5]);
-    if (r[2] == 2) FloatMsgShow(0, {});
     if (!made) return false;
     if (win->Tool != 11) {
         doc->UndoSave(10);

@@ -12,11 +12,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QApplication>
+#include <QFrame>
+#include <QMouseEvent>
+
+#include <cmath>
 
 #include "../pattern/AreaTestSupport.h"
 #include "core/b_MenuItems.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
+#include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "core/b_Controls.h"
 #include "dialogs/UI_FillPat.h"
@@ -163,6 +169,51 @@ TEST_F(FillDialogTest, AcceptSetsTheFillAndCancelGoesBackToAPlainFill) {
     }
     EXPECT_EQ(FillPatternKind, 0);
     EXPECT_EQ(CfgFillPatRows[0][0], 4 | 8);
+}
+
+// Over the motif editor a frame marks the cell under the pointer and the
+// label names it; outside the motif's box, and off the editor, both go.
+TEST_F(FillDialogTest, TheEditorFramesTheCellUnderThePointer) {
+    const FillKeepFp keep;
+    FillPatIndex = 0;
+    CfgFillPatSize[0] = {6, 5};
+    FillPatternKind = 1;
+    bool shownInside = true, shownOutside = true, shownAfterLeave = true;
+    QRect at, cellOnScreen;
+    QString label, labelOutside = QStringLiteral("?");
+    {
+        const auto shown = WhenShown<UI_FillPat>([&](UI_FillPat& f) {
+            QWidget* editor = f.cPrv[3];
+            const auto move = [&](int xPx, int yPx) {
+                // Editor pixels (300 across) to the widget's own.
+                const QPointF p(xPx * editor->width() / 300.0, yPx * editor->height() / 300.0);
+                QMouseEvent e(QEvent::MouseMove, p, editor->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(editor, &e);
+            };
+            move(25, 15);   // column 3, row 2
+            shownInside = f.Csr->isVisible();
+            at = f.Csr->geometry();
+            cellOnScreen = QRect(static_cast<int>(std::lround(20 * editor->width() / 300.0)),
+                                 static_cast<int>(std::lround(10 * editor->height() / 300.0)), 0, 0);
+            label = f.cLgd[4]->text();
+            move(75, 15);   // column 8: beyond the motif's width 6
+            shownOutside = f.Csr->isVisible();
+            labelOutside = f.cLgd[4]->text();
+            move(25, 15);
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(editor, &leave);
+            shownAfterLeave = f.Csr->isVisible();
+            f.cBtn[0]->click();
+        });
+        MenuClick("m_FillOp", 0);
+    }
+    EXPECT_TRUE(shownInside);
+    EXPECT_EQ(at.topLeft(), cellOnScreen.topLeft());
+    EXPECT_GT(at.width(), 1);
+    EXPECT_EQ(label.toStdString(), LangText(0x5809, "3", "2"));
+    EXPECT_FALSE(shownOutside);
+    EXPECT_TRUE(labelOutside.isEmpty());
+    EXPECT_FALSE(shownAfterLeave);
 }
 
 TEST_F(FillDialogTest, TheTimerPaintsASwatchBesideEachColourRowWhileTheDialogIsOpen) {

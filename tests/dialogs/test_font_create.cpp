@@ -7,11 +7,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QPushButton>
 
 #include "TestSupport.h"
 #include "core/b_Dialogs.h"
+#include "core/b_ProgramState.h"
 #include "dialogs/UI_NewFont.h"
 #include "dialogs/b_FontCreate.h"
 #include "pattern/b_PatternDefinition.h"
@@ -176,7 +178,15 @@ TEST(FontDialogs, NewFontDefaultsAndBaseLine) {
 TEST(FontDialogs, FontCreationToolStylesAndCancel) {
     int16_t corner = 0, first = 0;
     QString size;
+    // The styles show the program's pointer 2001.
+    const std::string gui = FolderGUI;
+    tmtest::TempDir temp;
+    FolderGUI = temp.path();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(std::string(TM_SOURCE_DIR) + "/resources/GUI/0601A.cur"),
+                            QString::fromStdString(FolderGUI + "/2001A.cur")));
+    bool styPointer = false;
     const auto shown = WhenShown<UI_Fonter>([&](UI_Fonter& f) {
+        styPointer = f.Sty->testAttribute(Qt::WA_SetCursor) && f.Sty->cursor().shape() == Qt::BitmapCursor;
         first = f.Style();
         f.StyMouseDown(3700, 1100);
         corner = f.Style();
@@ -191,6 +201,8 @@ TEST(FontDialogs, FontCreationToolStylesAndCancel) {
         UI_Fonter form;
         form.Run();
     }
+    FolderGUI = gui;
+    EXPECT_TRUE(styPointer);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(corner, 15);
     EXPECT_EQ(size, QStringLiteral("12"));

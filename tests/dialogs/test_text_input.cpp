@@ -15,7 +15,9 @@
 #include "TestSupport.h"
 #include "core/UI_Input.h"
 #include "core/b_Dialogs.h"
+#include "core/b_ProgramState.h"
 #include "core/b_Text.h"
+#include "core/c_Config.h"
 #include "dialogs/UI_InpTxt.h"
 #include "dialogs/b_CharmCodes.h"
 #include "dialogs/b_TextInput.h"
@@ -291,6 +293,82 @@ TEST(TextInputDialog, MyTextChoicesSurviveCancel) {
     EXPECT_EQ((std::array<int16_t, 6>{DialogResults[0], DialogResults[1], DialogResults[2], DialogResults[3],
                                       DialogResults[4], DialogResults[5]}),
               (std::array<int16_t, 6>{15, 4, 0, 2, 5, 2}));
+}
+
+// The size list of "My text" writes millimetres for the display units 0 and
+// 2 and inches (the inch mark) for the others.
+TEST(TextInputDialog, MyTextSizeListFollowsTheDisplayUnits) {
+    const MyTextKeep keep;
+    const int16_t units = CfgDspUnits;
+    MyTextFont = "DejaVu Sans";
+    InputTextShow = InputTextDialogShow;
+    const struct {
+        int16_t units;
+        bool metric;
+    } cases[] = {{0, true}, {1, false}, {2, true}, {3, false}, {4, false}};
+    for (const auto& c : cases) {
+        CfgDspUnits = c.units;
+        QString entry;
+        {
+            const auto shown = WhenShown<UI_InpTxt>([&](UI_InpTxt& f) {
+                entry = f.Fsz->itemText(12);
+                f.Btn[0]->click();
+            });
+            EXPECT_EQ(InputText(9, 0, "Ab", false), "");
+        }
+        const std::string e = QStringToAnsi(entry);
+        EXPECT_TRUE(e.rfind(" 36 - ", 0) == 0) << e;
+        if (c.metric) {
+            EXPECT_EQ(e.substr(e.size() - 2), "mm") << c.units << " " << e;
+        } else {
+            EXPECT_EQ(e.substr(e.size() - QuoteMark.size()), QuoteMark) << c.units << " " << e;
+            EXPECT_EQ(e.find("mm"), std::string::npos) << c.units << " " << e;
+        }
+    }
+    InputTextShow = nullptr;
+    CfgDspUnits = units;
+}
+
+// The turn icons show the letter as the charm turns it: angle 1 counter-
+// clockwise (the top of the "A" to the left), angle 2 clockwise.
+TEST(TextInputDialog, MyTextTurnIconsPointAsTheCharmTurns) {
+    const MyTextKeep keep;
+    MyTextFont = "DejaVu Sans";
+    InputTextShow = InputTextDialogShow;
+    QImage strip;
+    {
+        const auto shown = WhenShown<UI_InpTxt>([&](UI_InpTxt& f) {
+            strip = f.TxtIco[1]->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+            f.Btn[0]->click();
+        });
+        EXPECT_EQ(InputText(9, 0, "Ab", false), "");
+    }
+    InputTextShow = nullptr;
+    ASSERT_GE(strip.width(), 17 * 20);
+    // How far the ink reaches up and down near the cell's left and right ink edges.
+    const auto spans = [&](int cell) {
+        int first = -1, last = -1;
+        const auto inkAt = [&](int x, int y) { return qAlpha(strip.pixel(cell * 20 + x, y)) > 128; };
+        for (int x = 0; x < 20; ++x)
+            for (int y = 0; y < 20; ++y)
+                if (inkAt(x, y)) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        const auto span = [&](int x) {
+            int top = 20, bottom = -1;
+            for (int y = 0; y < 20; ++y)
+                if (inkAt(x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            return bottom - top;
+        };
+        return std::pair<int, int>{span(first + 1), span(last - 1)};
+    };
+    const auto ccw = spans(14), cw = spans(15);
+    EXPECT_LT(ccw.first, ccw.second);
+    EXPECT_GT(cw.first, cw.second);
 }
 
 TEST(TextInputDialog, CodePanelInsertsIntoTheCharmText) {

@@ -312,6 +312,27 @@ TEST(MyTextCharm, PicturesByStyleTurnAndShape) {
     const QImage turned = MyTextPicture("Ab", "DejaVu Sans", 1, 0, 1, 0, 0);
     EXPECT_NEAR(turned.width(), plain.height(), 1);
     EXPECT_NEAR(turned.height(), plain.width(), 1);
+    // Angles 1 and 2 turn counter-clockwise and clockwise: the text reads
+    // upwards, then downwards; 3 stands it on its head.
+    const auto inkSame = [](const QImage& got, const QImage& want) {
+        if (got.size() != want.size()) return false;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x)
+                if (((got.pixel(x, y) & 0xFFFFFF) == 0xFF00FF) != ((want.pixel(x, y) & 0xFFFFFF) == 0xFF00FF)) return false;
+        return true;
+    };
+    const int pw = plain.width(), ph = plain.height();
+    QImage up(ph, pw, QImage::Format_RGB32), down(ph, pw, QImage::Format_RGB32), head(pw, ph, QImage::Format_RGB32);
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x) {
+            up.setPixel(y, pw - 1 - x, plain.pixel(x, y));
+            down.setPixel(ph - 1 - y, x, plain.pixel(x, y));
+            head.setPixel(pw - 1 - x, ph - 1 - y, plain.pixel(x, y));
+        }
+    EXPECT_TRUE(inkSame(turned, up));
+    turned.save(QString::fromStdString(std::string(tmtest::ShotsDir()) + "/mytext-turned-90.png"));
+    EXPECT_TRUE(inkSame(MyTextPicture("Ab", "DejaVu Sans", 1, 0, 2, 0, 0), down));
+    EXPECT_TRUE(inkSame(MyTextPicture("Ab", "DejaVu Sans", 1, 0, 3, 0, 0), head));
     // The gradient runs from white at the top to the colour at the bottom.
     const QImage gradient = MyTextPicture("IIII", "DejaVu Sans", 4, 1, 0, 0, 0);
     const auto inkAt = [&](int y) {
