@@ -6,7 +6,7 @@
 //   Star.kxpat      a 5 x 5 star of full crosses
 //   Border.kxpat    a 6 x 2 band of alternating crosses
 //
-// Usage: tm_make_specialty_stitches FOLDER (tools/make_specialty_stitches.sh
+// Usage: tm_make_stitch_files FOLDER (tools/make_stitch_files.sh
 // builds and runs it).
 #include <cstdio>
 #include <cstdlib>
