@@ -236,37 +236,6 @@ bool CursorFileLoad(const std::string& path, QCursor& cursor) {
     return true;
 }
 
-bool CursorStandardShape(int16_t number, Qt::CursorShape& shape) {
-    switch (number) {
-    case 2001:                 // beside the floating area, over a placed object; placing a detail window
-    case 2002:                 // over a placed object or region that a press takes
-    case 2004: shape = Qt::PointingHandCursor; return true;   // over a laid back stitch
-    case 2003: shape = Qt::ArrowCursor; return true;           // the simple interface, nothing to place
-    case 2005:                 // the selection tool's frame
-    case 2018:                 // ellipse regions and shapes
-    case 2019:                 // diamond shapes
-    case 2020: shape = Qt::CrossCursor; return true;           // deleting a detail window
-    case 2006: shape = Qt::SizeAllCursor; return true;         // inside a selected object: drag it
-    case 2007:                 // the left corners: turn anticlockwise
-    case 2008: shape = Qt::OpenHandCursor; return true;        // the right corners: turn clockwise
-    case 2009: shape = Qt::SplitHCursor; return true;          // middle of the top or bottom edge: flip left to right
-    case 2010: shape = Qt::SplitVCursor; return true;          // middle of the left or right edge: flip top to bottom
-    case 2011:                 // about the top-left cell: mirror on "/"
-    case 2026:                 // a region's top-right corner
-    case 2027: shape = Qt::SizeBDiagCursor; return true;       // its bottom-left corner
-    case 2012:                 // about the top-right cell: mirror on "\"
-    case 2025:                 // a region's top-left corner
-    case 2028: shape = Qt::SizeFDiagCursor; return true;       // its bottom-right corner
-    case 2013:                 // an island search over an empty quarter
-    case 2029: shape = Qt::ForbiddenCursor; return true;       // a locked placed object
-    case 2021:                 // a region's left edge
-    case 2022: shape = Qt::SizeHorCursor; return true;         // its right edge
-    case 2023:                 // its top edge
-    case 2024: shape = Qt::SizeVerCursor; return true;         // its bottom edge
-    default: return false;
-    }
-}
-
 void CtlCursorSet(QWidget* control, int16_t number, int16_t mode) {
     if (!control) return;
     if (LastCursor.Control == control && LastCursor.Number == number && LastCursor.Mode == mode) return;
@@ -280,16 +249,9 @@ void CtlCursorSet(QWidget* control, int16_t number, int16_t mode) {
     }
     std::string file = CursorFileName(number, CfgCursrSet);
     if (!FileExists(file)) file = CursorFileName(number, 0);
+    if (!FileExists(file)) return;
     QCursor cursor;
-    if (FileExists(file)) {
-        if (!CursorFileLoad(file, cursor)) RaiseError(481, "invalid picture: " + file);
-    } else {
-        // No picture for it in the cursor folder: the system's pointer of
-        // the same meaning.
-        Qt::CursorShape shape = Qt::ArrowCursor;
-        if (!CursorStandardShape(number, shape)) return;
-        cursor = QCursor(shape);
-    }
+    if (!CursorFileLoad(file, cursor)) RaiseError(481, "invalid picture: " + file);
     if (mode == 1) control->setProperty("DragIcon", QVariant::fromValue(cursor));
     else control->setCursor(cursor);
     LastCursor.Control = control;

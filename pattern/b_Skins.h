@@ -113,16 +113,10 @@ void CursorFrameMove(ShapeFrame& frameA, ShapeFrame& frameB, int16_t mode, float
 // FolderGUI/<last four of "0" + number><"A" + CfgCursrSet>.cur.
 std::string CursorFileName(int16_t number, int16_t cursorSet);
 
-// The system pointer standing in for cursor number when the cursor folder
-// has no picture of it (2001..2029, the selection, region and handle
-// pointers); false for a number without one.
-bool CursorStandardShape(int16_t number, Qt::CursorShape& shape);
-
 // Gives the control custom cursor number (mode 0: its mouse cursor, mode 1:
 // its drag cursor, kept in the dynamic property "DragIcon" as a QCursor).
 // Number 0 clears the mouse cursor (and forgets the control). A missing file of the chosen set falls back to
-// set A; when that is missing too, the standard shape of the number
-// (CursorStandardShape), and without one nothing changes. Asking again for what the
+// set A; when that is missing too nothing changes. Asking again for what the
 // same control received last does nothing.
 void CtlCursorSet(QWidget* control, int16_t number, int16_t mode);
 

@@ -47,6 +47,11 @@ protected:
     void SetUp() override {
         EditorTest::SetUp();
         saved_ = {BackStitchMode, SelItemMode, IslandMode, CfgDispObOl, CfgTinyGUI, CfgBehavior};
+        // The pointer files the program ships.
+        savedGui_ = FolderGUI;
+        savedSet_ = CfgCursrSet;
+        FolderGUI = std::string(TM_SOURCE_DIR) + "/resources/GUI";
+        CfgCursrSet = 0;
         BackStitchMode = 0;
         SelItemMode = 0;
         IslandMode = 0;
@@ -107,6 +112,8 @@ protected:
         CfgDispObOl = saved_[3];
         CfgTinyGUI = saved_[4];
         CfgBehavior = saved_[5];
+        FolderGUI = savedGui_;
+        CfgCursrSet = savedSet_;
         IslandShown = false;
         LastCursor = {};
         EditorTest::TearDown();
@@ -171,7 +178,18 @@ protected:
     UI_Editor* form_ = nullptr;
     std::shared_ptr<c_Object> doc_;
     std::vector<std::string> popups_;
+    // The picture of the pointer the canvas shows, and that of a shipped
+    // pointer file.
+    QImage CanvasPointer() const { return form_->Prv->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32); }
+    static QImage FilePointer(int16_t number) {
+        QCursor c;
+        if (!CursorFileLoad(CursorFileName(number, 0), c)) return {};
+        return c.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    }
+
     std::array<int16_t, 6> saved_{};
+    std::string savedGui_;
+    int16_t savedSet_ = 0;
 };
 
 TEST_F(SelectionHoverTest, ShiftPreviewsTheIslandAndItsReleaseLiftsItAsOneUndoStep) {
@@ -264,24 +282,25 @@ TEST_F(SelectionHoverTest, PointersByHandlePartAndTheSizeTooltipOfTheArea) {
         const char* what;
         P at;
         int16_t cursor;
-        Qt::CursorShape shape;
     };
     const Case cases[] = {
-        {"left corner: turn anticlockwise", {3.1, 3.1}, 2007, Qt::OpenHandCursor},
-        {"right corner: turn clockwise", {7.9, 3.1}, 2008, Qt::OpenHandCursor},
-        {"middle of the top edge: flip left to right", {5.5, 3.1}, 2009, Qt::SplitHCursor},
-        {"middle of the left edge: flip top to bottom", {3.1, 5.0}, 2010, Qt::SplitVCursor},
-        {"top-left cell: mirror on /", {3.5, 3.6}, 2011, Qt::SizeBDiagCursor},
-        {"top-right cell: mirror on \\", {7.6, 3.6}, 2012, Qt::SizeFDiagCursor},
-        {"inside", {5.5, 4.2}, 2006, Qt::SizeAllCursor},
-        {"beside it", {20.5, 15.5}, 2005, Qt::CrossCursor},
+        {"left corner: turn anticlockwise", {3.1, 3.1}, 2007},
+        {"right corner: turn clockwise", {7.9, 3.1}, 2008},
+        {"middle of the top edge: flip left to right", {5.5, 3.1}, 2009},
+        {"middle of the left edge: flip top to bottom", {3.1, 5.0}, 2010},
+        {"top-left cell: mirror on /", {3.5, 3.6}, 2011},
+        {"top-right cell: mirror on \\", {7.6, 3.6}, 2012},
+        {"inside", {5.5, 4.2}, 2006},
+        {"beside it", {20.5, 15.5}, 2005},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LastCursor = {};
         Hover(c.at);
         EXPECT_EQ(LastCursor.Number, c.cursor);
-        EXPECT_EQ(form_->Prv->cursor().shape(), c.shape);
+        ASSERT_FALSE(FilePointer(c.cursor).isNull());
+        EXPECT_EQ(form_->Prv->cursor().shape(), Qt::BitmapCursor);
+        EXPECT_EQ(CanvasPointer(), FilePointer(c.cursor));
     }
     // Inside, the canvas tooltip tells the area's size, and keeps it while
     // the area is dragged.
@@ -342,7 +361,7 @@ TEST_F(SelectionHoverTest, TheSimpleInterfaceShowsItsOwnPointer) {
         LastCursor = {};
         Hover({25.5, 15.5});
         EXPECT_EQ(LastCursor.Number, 2003);
-        EXPECT_EQ(form_->Prv->cursor().shape(), Qt::ArrowCursor);
+        EXPECT_EQ(CanvasPointer(), FilePointer(2003));
     }
 }
 
