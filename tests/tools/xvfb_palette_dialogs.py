@@ -85,10 +85,19 @@ def popup_from(action):
 def line_at(popup, line, shots, name):
     """The screen point of the popup's line (0 the first; separators are no
     lines), its picture kept."""
+    # A loaded machine may still be painting the menu: read its lines until
+    # two pictures in a row agree.
     time.sleep(0.5)
+    lines, deadline = None, time.time() + 20
+    while True:
+        w, h, rows = xpw.window_picture(popup)
+        now = [b for b in xpw.ink_bands(w, h, rows) if b[1] - b[0] >= 5]
+        if now == lines or time.time() > deadline:
+            break
+        lines = now
+        time.sleep(0.4)
+    lines = now
     xs.screenshot_window(popup, os.path.join(shots, "xvfb-palette-menu-%s.png" % name))
-    w, h, rows = xpw.window_picture(popup)
-    lines = [b for b in xpw.ink_bands(w, h, rows) if b[1] - b[0] >= 5]
     if len(lines) <= line:
         raise SystemExit("the %s menu shows %d lines, not %d" % (name, len(lines), line + 1))
     x, y, pw, _ = st.geometry(popup)
@@ -108,7 +117,7 @@ def dialog(before, what, shots, name, main_title):
     def shown():
         return [w for w in ids() - before
                 if name_of(w) not in ("", "ThreadmoorEdt", main_title) and st.geometry(w)[2] > 120]
-    wid = xs.wait_for(what, shown, 30)[0]
+    wid = xs.wait_for(what, shown, 60)[0]
     time.sleep(1.0)
     xs.screenshot_window(wid, os.path.join(shots, "xvfb-palette-%s.png" % name))
     return wid
