@@ -293,8 +293,7 @@ def make_and_save(program, root, shots, saved):
         time.sleep(2)
         close_start_dialogs(main)
         known = xc.ids_of_class()
-        xs.xdotool("key", "ctrl+n")
-        dialog = xs.wait_for("the new-pattern dialog", lambda: xs.visible("New pattern"), 60)[0]
+        dialog = xs.new_pattern_dialog(main, "the new-pattern dialog")[0]
         time.sleep(1.0)
         dx, dy, dw, dh = xc.geometry(dialog)
         xc.click(dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10)

@@ -128,8 +128,7 @@ def session(program, shots):
             xs.xdotool("windowactivate", "--sync", main)
             time.sleep(0.5)
             xs.screenshot(shot("started.png"))
-            xs.xdotool("key", "ctrl+n")
-            dialog = xs.wait_for("the new-pattern dialog", lambda: xs.visible("New pattern"), 60)[0]
+            dialog = xs.new_pattern_dialog(main, "the new-pattern dialog")[0]
             time.sleep(1.0)
             dx, dy, dw, dh = geometry(dialog)
             click(dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10)

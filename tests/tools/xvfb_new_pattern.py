@@ -111,8 +111,7 @@ def session(program, shots):
             known = ids_of_class()
 
             # File > New.
-            xs.xdotool("key", "ctrl+n")
-            dialog = xs.wait_for("the new-pattern dialog", lambda: xs.visible("New pattern"), 30)[0]
+            dialog = xs.new_pattern_dialog(main, "the new-pattern dialog")[0]
             time.sleep(1.0)
             dx, dy, dw, dh = geometry(dialog)
             xs.screenshot_window(dialog, shot("dialog.png"))

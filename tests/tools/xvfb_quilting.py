@@ -131,8 +131,7 @@ def session(program, out_pattern, shots):
             known = ids_of_class()
 
             # File > New: the quilting type, 100 x 80 mm.
-            xs.xdotool("key", "ctrl+n")
-            dialog = xs.wait_for("the new-pattern dialog", lambda: xs.visible("New pattern"), 30)[0]
+            dialog = xs.new_pattern_dialog(main, "the new-pattern dialog")[0]
             time.sleep(1.0)
             dx, dy, dw, dh = geometry(dialog)
             click(dx + (150 + 57 * 15 * 3 - 15) // TWIPS + 8, dy + 345 // TWIPS + 8, 0.8)

@@ -46,6 +46,27 @@ def wait_for(what, condition, timeout):
     raise SystemExit("timed out waiting for " + what)
 
 
+def new_pattern_dialog(main, what="the new-pattern dialog", tries=3, each=25):
+    """Presses Ctrl+N over the main window and returns the "New pattern"
+    dialog. A window that comes up late (the start-up hint) can take the
+    key before the main window has it back: then the main window is
+    activated again and the key pressed once more."""
+    for attempt in range(tries):
+        shown = visible("New pattern")
+        if shown:
+            return shown
+        xdotool("windowactivate", "--sync", main)
+        time.sleep(0.3)
+        xdotool("key", "ctrl+n")
+        end = time.monotonic() + each
+        while time.monotonic() < end:
+            shown = visible("New pattern")
+            if shown:
+                return shown
+            time.sleep(0.1)
+    raise SystemExit("timed out waiting for " + what)
+
+
 def visible(name):
     """Ids of the visible windows whose name is exactly `name`."""
     return xdotool("search", "--onlyvisible", "--name", "^" + re.escape(name) + "$")

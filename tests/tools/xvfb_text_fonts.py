@@ -247,8 +247,7 @@ def words_charm_and_fill(main, root, program, shot):
     the checkerboard motif; saved and decoded."""
     xs.xdotool("windowactivate", "--sync", main)
     time.sleep(0.5)
-    xs.xdotool("key", "ctrl+n")
-    dialog = xs.wait_for("the second new-pattern dialog", lambda: xs.visible("New pattern"), 30)[0]
+    dialog = xs.new_pattern_dialog(main, "the second new-pattern dialog")[0]
     time.sleep(1.0)
     dialog_button(dialog, 1)
     xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
@@ -445,8 +444,7 @@ def session(program, shots):
 
             xs.screenshot(shot("started.png"))
             # A new pattern with the dialog's defaults.
-            xs.xdotool("key", "ctrl+n")
-            dialog = xs.wait_for("the new-pattern dialog", lambda: xs.visible("New pattern"), 30)[0]
+            dialog = xs.new_pattern_dialog(main, "the new-pattern dialog")[0]
             time.sleep(1.0)
             dialog_button(dialog, 1)
             xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
