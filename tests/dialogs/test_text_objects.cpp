@@ -179,15 +179,18 @@ TEST_F(TextObjectTest, LoadsAFontAndWritesWithIt) {
     EXPECT_EQ(lay.Glyphs[3].X, 5);
 
     FontPreviewBuild("Ai", 0, false);
-    const int16_t text = WindowTextObject(1);
+    const int16_t text = WindowTextObject[1];
     ASSERT_NE(text, 0);
     c_Object& t = Obj(text);
     EXPECT_EQ(ObjectTable[text].Name, "Text");
     EXPECT_EQ(t.Width, 5);
     EXPECT_EQ(t.Height, 4);
-    // The one-colour font stitches with the window's pen (321).
-    ASSERT_GE(t.PenCount, 1);
+    // The one-colour font stitches with the window's pen (321): the font
+    // took that pen when it was loaded, and its glyphs join pen 1.
+    ASSERT_EQ(t.PenCount, 1);
     EXPECT_EQ(t.Pens[1].FlossNo[1], "321");
+    EXPECT_EQ(CellAt(t, 1, 2), Full(1));
+    EXPECT_EQ(CellAt(t, 5, 1), Full(1));
     std::string rows;
     for (int y = 1; y <= t.Height; ++y) {
         for (int x = 1; x <= t.Width; ++x) rows += t.CellGrid(x, y) != 0 ? '#' : '.';
@@ -203,7 +206,87 @@ TEST_F(TextObjectTest, LoadsAFontAndWritesWithIt) {
     EXPECT_EQ(Obj(FontPreviewSlot).Height, 5);
     // An empty text shows the first defined character.
     FontPreviewBuild("\r\n", 0, false);
-    EXPECT_EQ(Obj(WindowTextObject(1)).Width, 3);
+    EXPECT_EQ(Obj(WindowTextObject[1]).Width, 3);
+}
+
+// A font of two pens (999, 550) in 3 x 4 glyph cells: "A" a 3 x 3 block,
+// its top row 999, the rows below 550, its lower right cell only a quarter
+// of 999; "i" one column of 550 with a back stitch of 999 across its second
+// cell from corner to corner.
+TEST_F(TextObjectTest, GlyphsArePastedWithTheirPensQuartersAndBackStitches) {
+    const FontTableKeep keep;
+    WindowTable[2].InUse = -1;
+    WindowTable[2].FontWidth = 3;
+    WindowTable[2].FontHeight = 4;
+    WindowTable[2].FontBelow = 1;
+    WindowSlotCount = 2;
+    const int16_t font = Make(2, "Pattern", static_cast<int16_t>(FontPatternSide(3)),
+                              static_cast<int16_t>(FontPatternSide(4)), {"999", "550"}, true);
+    c_Object& f = Obj(font);
+    for (int x = 2; x <= 4; ++x) Cell(f, x, 3, Full(1));
+    for (int y = 4; y <= 5; ++y)
+        for (int x = 2; x <= 4; ++x) Cell(f, x, y, Full(2));
+    Cell(f, 4, 5, CellRecord{1, 0, 0, 0, 0});
+    const int gi = FontGlyphIndex('i', false);
+    const int cx = 4 * ((gi - 1) % 12) + 2, cy = 5 * ((gi - 1) / 12) + 2;
+    for (int y = cy; y <= cy + 3; ++y) Cell(f, cx + 1, y, Full(2));
+    BSRecordAdd(static_cast<float>(cx + 1), static_cast<float>(cy + 1), static_cast<float>(cx + 2),
+                static_cast<float>(cy + 2), f.BackStitches, f.BackStitchCount, 1, 0);
+    const std::string path = work_.file("TwoPens.kxpat");
+    CurrentWindow = 2;
+    f.ClassContentSave(path, 0, 3);
+    CurrentWindow = 1;
+    WindowTable[1].ObjIndex = doc_;
+    Obj(doc_).ClassSetData(0, 0);
+    ASSERT_TRUE(StitchedFontLoad(path));
+    ASSERT_EQ(FontChars[static_cast<size_t>(gi)].InkLeft, cx + 1);
+    ASSERT_EQ(FontChars[static_cast<size_t>(gi)].InkRight, cx + 1);
+
+    const auto inUse = [] {
+        int n = 0, clips = 0;
+        for (int16_t k = 1; k <= ObjectTableCount; ++k)
+            if (ObjectTable[k].InUse != 0) {
+                ++n;
+                if (ObjectTable[k].Name == "FontClip") ++clips;
+            }
+        return std::pair<int, int>{n, clips};
+    };
+    const int before = inUse().first;
+    // "Ai": "A" at column 1 one row down, "i" at column 5 (see above).
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "FontPrev" : "Text");
+        for (int again = 0; again < 2; ++again) FontPreviewBuild("Ai", 0, preview);
+        const int16_t slot = preview ? FontPreviewSlot : WindowTextObject[1];
+        ASSERT_NE(slot, 0);
+        EXPECT_EQ(ObjectTable[slot].Name, preview ? "FontPrev" : "Text");
+        const c_Object& t = Obj(slot);
+        EXPECT_EQ(t.Width, preview ? 6 : 5);
+        EXPECT_EQ(t.Height, preview ? 5 : 4);
+        EXPECT_EQ(t.Pens[0].FlossNo[1], Obj(doc_).Pens[0].FlossNo[1]);
+        EXPECT_EQ(t.Pens[1].FlossNo[1], "321");
+        const int16_t p999 = PenOf(t, "999"), p550 = PenOf(t, "550");
+        ASSERT_GT(p999, 1);
+        ASSERT_GT(p550, 1);
+        EXPECT_NE(p999, p550);
+        struct Want {
+            int x, y;
+            CellRecord r;
+        };
+        for (const Want& w : {Want{1, 1, CellRecord{}}, Want{1, 2, Full(p999)}, Want{3, 2, Full(p999)},
+                              Want{1, 3, Full(p550)}, Want{2, 4, Full(p550)}, Want{3, 4, CellRecord{p999, 0, 0, 0, 0}},
+                              Want{4, 2, CellRecord{}}, Want{5, 1, Full(p550)}, Want{5, 4, Full(p550)}})
+            EXPECT_EQ(CellAt(t, w.x, w.y), w.r) << w.x << "," << w.y;
+        // The back stitch runs across the second cell of the "i", from
+        // corner (5, 2) to corner (6, 3): half cells 8..10, 2..4.
+        ASSERT_EQ(t.BackStitchCount, 1);
+        EXPECT_EQ(t.BackStitches[1], (BSRecord{8, 10, 2, 4, p999, 0}));
+        EXPECT_EQ(inUse().second, 0);
+        EXPECT_EQ(FontClipSlot, 0);
+    }
+    // The text object and the sample, nothing else, were added.
+    EXPECT_EQ(inUse().first, before + 2);
+    EXPECT_EQ(PatWidth, 30);   // the document is current again
+    EXPECT_EQ(CurrentWindow, 1);
 }
 
 TEST_F(TextObjectTest, DamagedFontFileIsRefused) {
@@ -254,7 +337,7 @@ TEST(TextCells, EmptyAndBlankTexts) {
 
 TEST_F(TextObjectTest, SystemFontTextObject) {
     TextObjectBuild("DejaVu Sans", 12, "I", 0, 0, false, 1);
-    const int16_t text = WindowTextObject(1);
+    const int16_t text = WindowTextObject[1];
     ASSERT_NE(text, 0);
     c_Object& t = Obj(text);
     EXPECT_EQ(t.PenCount, 1);
@@ -274,7 +357,7 @@ TEST_F(TextObjectTest, SystemFontTextObject) {
     EXPECT_EQ(PatWidth, 30);
     // Inverse: the letter is a hole in a block.
     TextObjectBuild("DejaVu Sans", 12, "I", 0, 1, false, 1);
-    c_Object& inv = Obj(WindowTextObject(1));
+    c_Object& inv = Obj(WindowTextObject[1]);
     EXPECT_NE(inv.CellGrid(1, 1), 0);
     EXPECT_EQ(inv.CellGrid(2, 2), 0);
 }
