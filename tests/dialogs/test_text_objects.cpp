@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 #include <QFileInfo>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include "../pattern/AreaTestSupport.h"
 #include "dialogs/b_FontCreate.h"
 #include "dialogs/b_MyText.h"
+#include "dialogs/b_TextInput.h"
 #include "dialogs/b_CharmCodes.h"
 #include "core/b_ProgramState.h"
 #include "platform/PictureBox.h"
@@ -435,6 +437,120 @@ TEST(MyTextCharm, PicturesByStyleTurnAndShape) {
     shaded.save(QString::fromStdString(std::string(tmtest::ShotsDir()) + "/mytext-shaded-diamond.png"));
     MyTextPicture("Turned", "DejaVu Sans", 3, 0, 3, 1, 2)
         .save(QString::fromStdString(std::string(tmtest::ShotsDir()) + "/mytext-upside-down-triangle.png"));
+}
+
+namespace {
+
+// A white picture with a black rectangle (pixels, inclusive).
+QImage BlackOnWhiteTo(int w, int h, int x1, int y1, int x2, int y2) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) img.setPixel(x, y, qRgb(0, 0, 0));
+    return img;
+}
+
+// A colour of the "My text" table as a pixel.
+QRgb MyTextRgbTo(int16_t index) {
+    const uint32_t c = MyTextColours()[static_cast<size_t>(index)];
+    return qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+// The numbers of the first picture the independent calculator prints.
+std::vector<uint32_t> EffectsCalcTo(const std::vector<std::string>& args) {
+    std::string out;
+    EXPECT_TRUE(tmtest::RunPython("picture_effects_check.py", args, &out)) << out;
+    std::istringstream is(out);
+    int w = 0, h = 0;
+    is >> w >> h;
+    std::vector<uint32_t> v;
+    std::string hex;
+    while (v.size() < static_cast<size_t>(w) * static_cast<size_t>(h) && is >> hex)
+        v.push_back(static_cast<uint32_t>(std::stoul(hex, nullptr, 16)));
+    return v;
+}
+
+std::string HexTo(QRgb p) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%06X", static_cast<unsigned>(p & 0xFFFFFF));
+    return buf;
+}
+
+} // namespace
+
+// Styles 0 and 1 on a drawn picture: a black block 20 x 10 with a white hole
+// of 4 x 2, a column of grey 127 (black at level 128) and one of grey 128
+// (white, but inside the crop). Plain: the colour where the block is,
+// magenta elsewhere; gradient: the four-colour gradient white, white,
+// colour, colour (from the independent calculator) where the block is.
+TEST(MyTextCharm, PlainAndGradientColourTheThresholdedText) {
+    QImage src = BlackOnWhiteTo(40, 30, 5, 5, 24, 14);
+    for (int y = 8; y <= 9; ++y)
+        for (int x = 10; x <= 13; ++x) src.setPixel(x, y, qRgb(255, 255, 255));
+    for (int y = 5; y <= 14; ++y) {
+        src.setPixel(25, y, qRgb(127, 127, 127));
+        src.setPixel(26, y, qRgb(128, 128, 128));
+    }
+    const auto ink = [](int x, int y) { return x <= 20 && !(x >= 5 && x <= 8 && y >= 3 && y <= 4); };
+    const QRgb key = qRgb(255, 0, 255);
+
+    const QImage plain = MyTextFinish(src, "k", "DejaVu Sans", 3, 0, 0, 0, 0);
+    ASSERT_EQ(plain.size(), QSize(22, 10));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 22; ++x)
+            ASSERT_EQ(plain.pixel(x, y) | 0xFF000000, ink(x, y) ? MyTextRgbTo(3) : key) << x << "," << y;
+
+    const QRgb colour = MyTextRgbTo(4);
+    const QImage gradient = MyTextFinish(src, "k", "DejaVu Sans", 4, 1, 0, 0, 0);
+    ASSERT_EQ(gradient.size(), QSize(22, 10));
+    const std::vector<uint32_t> want =
+        EffectsCalcTo({"gradient", "FFFFFF", "FFFFFF", HexTo(colour), HexTo(colour), "22", "10"});
+    ASSERT_EQ(want.size(), 220u);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 22; ++x)
+            ASSERT_EQ(gradient.pixel(x, y) | 0xFF000000, ink(x, y) ? (want[static_cast<size_t>(y * 22 + x)] | 0xFF000000) : key)
+                << x << "," << y;
+    EXPECT_EQ(gradient.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);        // white at the top
+    EXPECT_EQ(gradient.pixel(0, 9) | 0xFF000000, colour);          // the colour at the bottom
+}
+
+// A deformed solid block: each line (rows or columns, as the shape and the
+// turn say) is the colour over the extent of the taper (from the
+// independent calculator) and magenta beyond it.
+TEST(MyTextCharm, DeformationsTaperTheLinesTheShapeSays) {
+    const QImage src = BlackOnWhiteTo(90, 30, 5, 5, 84, 24);   // 80 x 20
+    struct Case {
+        int16_t shape, level, angle;
+        bool rows;
+        int direction, mode;
+        const char* factor;
+    } cases[] = {
+        {1, 0, 0, true, 0, 0, "0.9"},  {2, 1, 0, true, 1, 0, "0.8"},   {3, 0, 0, false, 1, 0, "0.7"},
+        {4, 3, 0, false, 0, 0, "0.4"}, {5, 0, 0, false, 0, -1, "0.7"}, {6, 2, 0, false, 0, 1, "0.5"},
+        {1, 0, 3, true, 1, 0, "0.9"},  {3, 0, 1, true, 0, 0, "0.7"},   {2, 0, 2, false, 0, 0, "0.9"},
+    };
+    const QRgb colour = MyTextRgbTo(1), key = qRgb(255, 0, 255);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "shape " << c.shape << " level " << c.level << " angle " << c.angle);
+        const QImage img = MyTextFinish(src, "k", "DejaVu Sans", 1, 0, c.angle, c.shape, c.level);
+        const bool upright = c.angle == 0 || c.angle == 3;
+        ASSERT_EQ(img.size(), upright ? QSize(80, 20) : QSize(20, 80));
+        const int n = c.rows ? img.height() : img.width(), L = c.rows ? img.width() : img.height();
+        const std::vector<uint32_t> ext = EffectsCalcTo({"taper", std::to_string(n), std::to_string(L), c.factor,
+                                                         std::to_string(c.direction), std::to_string(c.mode)});
+        ASSERT_EQ(ext.size(), static_cast<size_t>(2 * n));
+        int narrowed = 0;
+        for (int k = 0; k < n; ++k) {
+            const int first = static_cast<int>(ext[static_cast<size_t>(2 * k)]);
+            const int len = static_cast<int>(ext[static_cast<size_t>(2 * k + 1)]);
+            if (len < L) ++narrowed;
+            for (int j = 0; j < L; ++j) {
+                const QRgb got = (c.rows ? img.pixel(j, k) : img.pixel(k, j)) | 0xFF000000;
+                ASSERT_EQ(got, j >= first && j < first + len ? colour : key) << "line " << k << " pixel " << j;
+            }
+        }
+        EXPECT_GT(narrowed, 0);
+    }
 }
 
 TEST(MyTextCharm, TheShadedPassIsReusedWhileTextFontAndShapeStay) {
