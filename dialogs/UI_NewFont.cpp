@@ -268,16 +268,16 @@ UI_Fonter::UI_Fonter() : ModalForm(true) {
     setWindowTitle(AnsiToQString(LangText(kFtTxtCaption)));
     IgnoreErrors([&] { FormSkinApply(this); });
     ControlsLoading = -1;
-    const QStringList families = QFontDatabase::families();
-    Fnt->addItems(families);
-    int row = Fnt->findText(QStringLiteral("Arial"), Qt::MatchExactly);
+    const FontCreationList fonts = FontCreationFonts(QFontDatabase::families());
+    Fnt->addItems(fonts.Rows);
+    const int row = fonts.Selected;
     ControlsLoading = 0;
     connect(Fnt, &QComboBox::currentIndexChanged, this, [this] {
         if (!ControlsLoading) FntClick();
     });
     if (Fnt->count() > 0) {
-        Fnt->setCurrentIndex(row < 0 ? 0 : row);
-        if (row <= 0) FntClick();
+        Fnt->setCurrentIndex(row);
+        if (row == 0) FntClick();   // the list already stood on row 0: no change to report
     }
     StyMouseDown(0, 0);
     IgnoreErrors([&] { ButtonsPlaceNf(this, Btn); });

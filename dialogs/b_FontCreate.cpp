@@ -91,6 +91,14 @@ int16_t FontStyleAt(float xTwips, float yTwips) {
     return static_cast<int16_t>(row * 5 + col + 1);
 }
 
+FontCreationList FontCreationFonts(const QStringList& families) {
+    FontCreationList list;
+    list.Rows = families;
+    const qsizetype arial = list.Rows.indexOf(QStringLiteral("Arial"));   // case-sensitive
+    list.Selected = arial < 0 ? 0 : static_cast<int>(arial);
+    return list;
+}
+
 QFont FontForCreation(const std::string& name, float size, int16_t bits) {
     QFont f(AnsiToQString(name));
     f.setPointSizeF(std::max(1.0f, size));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QFont>
+#include <QStringList>
 
 namespace tme {
 
@@ -42,6 +43,15 @@ struct GlyphInk {
                Ink[static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)] != 0;
     }
 };
+
+// The font list of the font creation tool: every font family the system
+// offers, in the order in which the system lists them (nothing sorted
+// here), and the row to select: the one that reads exactly "Arial", else 0.
+struct FontCreationList {
+    QStringList Rows;
+    int Selected = 0;
+};
+FontCreationList FontCreationFonts(const QStringList& families);
 
 // The font the creation tool draws with: size in points at 96 pixels per
 // inch, style bits 1 bold, 2 italic, 4 underline; drawn without smoothing,

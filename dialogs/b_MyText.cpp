@@ -19,6 +19,8 @@
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
+#include "platform/Errors.h"
+#include "platform/Gdi.h"
 #include "platform/PictureBox.h"
 #include "render/FreeImageWrap.h"
 #include "render/b_PictureEffects.h"
@@ -61,41 +63,6 @@ QImage TurnMt(const QImage& img, int16_t angle) {
     return PictureRotateAngle(img, deg, Color(0xFFFFFF)).convertToFormat(QImage::Format_RGB32);
 }
 
-// Tapers a black-on-white picture: rowWise scales each row about the
-// middle (the scale running along the height), else each column; the scale
-// runs from factor to 1 (reverse: 1 to factor); mode -1 pinches the middle,
-// 1 bulges it.
-QImage TaperMt(const QImage& src, float factor, bool rowWise, int reverse, int mode) {
-    const int w = src.width(), h = src.height();
-    QImage out(w, h, QImage::Format_RGB32);
-    out.fill(Qt::white);
-    const int along = rowWise ? h : w;
-    for (int i = 0; i < along; ++i) {
-        const double t = along > 1 ? static_cast<double>(i) / (along - 1) : 0.0;
-        double s;
-        if (mode == -1) s = factor + (1 - factor) * std::fabs(2 * t - 1);
-        else if (mode == 1) s = 1 - (1 - factor) * std::fabs(2 * t - 1);
-        else s = reverse ? 1 - (1 - factor) * t : factor + (1 - factor) * t;
-        const int across = rowWise ? w : h;
-        const double centre = (across - 1) / 2.0;
-        for (int j = 0; j < across; ++j) {
-            // The source pixel that lands on j.
-            const double from = centre + (j - centre) / s;
-            const int k = static_cast<int>(std::lround(from));
-            if (k < 0 || k >= across) continue;
-            const QRgb p = rowWise ? src.pixel(k, i) : src.pixel(i, k);
-            if (rowWise) out.setPixel(j, i, p);
-            else out.setPixel(i, j, p);
-        }
-    }
-    return out;
-}
-
-QColor ColourMt(int16_t index) {
-    const uint32_t c = MyTextColours()[static_cast<size_t>(std::clamp<int16_t>(index, 0, 7))];
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 } // namespace
 
 std::string MyTextFitted(const std::string& text, const std::string& fontName) {
@@ -130,79 +97,99 @@ QImage MyTextPicture(const std::string& text, const std::string& fontName, int16
         p.setPen(Qt::black);
         p.drawText(QPointF(space, fm.ascent()), AnsiToQString(t));
     }
+    return MyTextFinish(img, text, fontName, colourIndex, style, angle, shape, level);
+}
+
+QImage MyTextFinish(const QImage& rendered, const std::string& text, const std::string& fontName,
+                    int16_t colourIndex, int16_t style, int16_t angle, int16_t shape, int16_t level) {
+    QImage img = rendered.convertToFormat(QImage::Format_RGB32);
     if (style != 2) img = TurnMt(img, angle);
     img = CropMt(img, 0xFFFFFFFF);
     if (shape >= 1 && shape <= 6) {
+        // Rows narrow for the triangles pointing up and down, columns for
+        // the others; the flags follow the turn.
         bool a = shape < 3;
-        int b = (shape == 2 || shape == 3 || shape == 5 || shape == 6) ? 1 : 0;
+        int16_t b = (shape == 2 || shape == 3 || shape == 5 || shape == 6) ? 1 : 0;
         const float factors[2][4] = {{0.7f, 0.6f, 0.5f, 0.4f}, {0.9f, 0.8f, 0.7f, 0.6f}};
         const float factor = factors[a ? 1 : 0][std::clamp<int>(level, 0, 3)];
         if (style != 2) {
             if (angle == 1) {
                 a = !a;
-                if (shape > 2) b = 1 - b;
+                if (shape > 2) b = static_cast<int16_t>(1 - b);
             } else if (angle == 2) {
                 a = !a;
-                if (shape < 3) b = 1 - b;
+                if (shape < 3) b = static_cast<int16_t>(1 - b);
             } else if (angle == 3) {
-                b = 1 - b;
+                b = static_cast<int16_t>(1 - b);
             }
         }
-        const int mode = shape < 5 ? 0 : shape == 5 ? -1 : 1;
-        img = TaperMt(img, factor, a, b, mode);
+        const int16_t mode = shape < 5 ? 0 : shape == 5 ? -1 : 1;
+        DrawSurface source, tapered;
+        source.SetPixelSize(img.width(), img.height());
+        source.SetPicture(img);
+        PictureTaper(source, tapered, factor, a, b, Color(0xFFFFFF), mode);
+        img = tapered.Image().convertToFormat(QImage::Format_RGB32);
     }
-    // Pure black and white at level 128.
-    const int iw = img.width(), ih = img.height();
-    std::vector<uint8_t> ink(static_cast<size_t>(iw) * static_cast<size_t>(ih), 0);
-    for (int y = 0; y < ih; ++y)
-        for (int x = 0; x < iw; ++x) ink[static_cast<size_t>(y) * iw + x] = qGray(img.pixel(x, y)) < 128 ? 1 : 0;
-    const QColor colour = ColourMt(colourIndex);
+    // Pure black and white at level 128, by the picture library.
+    const QImage bw = PictureThreshold(img, 128);
+    if (bw.isNull()) RaiseError(ErrOutOfMemory, "the text picture cannot be reduced to black and white");
+    const int iw = bw.width(), ih = bw.height();
+    const Color colour(MyTextColours()[static_cast<size_t>(std::clamp<int16_t>(colourIndex, 0, 7))]);
+    if (style != 2) {
+        // Black text on magenta; the colour (or the gradient from white at
+        // the top to the colour at the bottom) where the text is, black
+        // elsewhere; the two laid together.
+        DrawSurface keyed, text, fill;
+        keyed.SetPixelSize(iw, ih);
+        keyed.SetBackColor(Color(0xFF00FF));
+        text.SetPixelSize(iw, ih);
+        text.SetPicture(bw);
+        fill.SetPixelSize(iw, ih);
+        BitBlt(keyed.hDC(), 0, 0, iw, ih, text.hDC(), 0, 0, SRCAND);
+        BitBlt(text.hDC(), 0, 0, iw, ih, nullptr, 0, 0, DSTINVERT);
+        if (style == 1) {
+            PictureGradientApply(fill, Color(0xFFFFFF), Color(0xFFFFFF), colour, colour, 0, 0);
+        } else {
+            fill.ClearPicture();
+            fill.SetBackColor(colour);
+        }
+        BitBlt(fill.hDC(), 0, 0, iw, ih, text.hDC(), 0, 0, SRCAND);
+        BitBlt(keyed.hDC(), 0, 0, iw, ih, fill.hDC(), 0, 0, SRCPAINT);
+        return keyed.Image().convertToFormat(QImage::Format_RGB32);
+    }
+    // Shaded: the depth effect on the black text with a margin of 40
+    // pixels. Its slow pass is skipped when only the colour, size, angle or
+    // strength changed: the text, font and shape are the key.
     QImage out(iw, ih, QImage::Format_RGB32);
     out.fill(kKeyMt);
-    if (style == 2) {
-        // Shaded: the depth effect on the black text with a margin of 40
-        // pixels. Its slow pass is skipped when only the colour, size,
-        // angle or strength changed: the text, font and shape are the key.
-        DrawSurface work;
-        work.SetPixelSize(iw + 80, ih + 80);
-        {
-            QImage bw(iw + 80, ih + 80, QImage::Format_RGB32);
-            bw.fill(Qt::white);
-            for (int y = 0; y < ih; ++y)
-                for (int x = 0; x < iw; ++x)
-                    if (ink[static_cast<size_t>(y) * iw + x]) bw.setPixel(x + 40, y + 40, qRgb(0, 0, 0));
-            work.SetPicture(bw);
-        }
-        const bool sameAsLast = text == MyTextCacheText && fontName == MyTextCacheFont && shape == MyTextCacheShape;
-        if (!sameAsLast) FloatMsgShow(1, LangText(0x3A1B), -1, -1);
-        DrawSurface scratch;
-        try {
-            CharmTextEffect(work, scratch, colourIndex, Color(0xFF00FF), sameAsLast);
-        } catch (...) {
-            if (!sameAsLast) FloatMsgShow(0, "", -1, -1);
-            throw;
-        }
-        if (!sameAsLast) FloatMsgShow(0, "", -1, -1);
-        MyTextCacheText = text;
-        MyTextCacheFont = fontName;
-        MyTextCacheShape = shape;
-        const QImage effect = CropMt(work.Image().convertToFormat(QImage::Format_RGB32), kKeyMt);
-        QPainter painter(&out);
-        painter.drawImage(QPoint((iw - effect.width()) / 2, (ih - effect.height()) / 2), effect);
-        painter.end();
-        out = TurnMt(out, angle);
-    } else {
-        for (int y = 0; y < ih; ++y) {
-            const double t = ih > 1 ? static_cast<double>(y) / (ih - 1) : 1.0;
-            QColor c = colour;
-            if (style == 1)
-                c = QColor(static_cast<int>(255 + (colour.red() - 255) * t), static_cast<int>(255 + (colour.green() - 255) * t),
-                           static_cast<int>(255 + (colour.blue() - 255) * t));
-            for (int x = 0; x < iw; ++x)
-                if (ink[static_cast<size_t>(y) * iw + x]) out.setPixel(x, y, c.rgb());
-        }
+    DrawSurface work;
+    work.SetPixelSize(iw + 80, ih + 80);
+    {
+        QImage margin(iw + 80, ih + 80, QImage::Format_RGB32);
+        margin.fill(Qt::white);
+        QPainter p(&margin);
+        p.drawImage(40, 40, bw);
+        p.end();
+        work.SetPicture(margin);
     }
-    return out;
+    const bool sameAsLast = text == MyTextCacheText && fontName == MyTextCacheFont && shape == MyTextCacheShape;
+    if (!sameAsLast) FloatMsgShow(1, LangText(0x3A1B), -1, -1);
+    DrawSurface scratch;
+    try {
+        CharmTextEffect(work, scratch, colourIndex, Color(0xFF00FF), sameAsLast);
+    } catch (...) {
+        if (!sameAsLast) FloatMsgShow(0, "", -1, -1);
+        throw;
+    }
+    if (!sameAsLast) FloatMsgShow(0, "", -1, -1);
+    MyTextCacheText = text;
+    MyTextCacheFont = fontName;
+    MyTextCacheShape = shape;
+    const QImage effect = CropMt(work.Image().convertToFormat(QImage::Format_RGB32), kKeyMt);
+    QPainter painter(&out);
+    painter.drawImage(QPoint((iw - effect.width()) / 2, (ih - effect.height()) / 2), effect);
+    painter.end();
+    return TurnMt(out, angle);
 }
 
 std::string MyTextDefinition(int32_t widthPx, int32_t heightPx, int16_t pointSize, const std::string& fileName) {
@@ -218,7 +205,12 @@ bool CharmTextMake(const std::string& text, const std::string& fontName, int16_t
     const int16_t window = CurrentWindow;
     auto doc = ObjectOfWindowIfAny(window);
     if (!doc || text.empty()) return false;
-    const QImage picture = MyTextPicture(text, fontName, colourIndex, style, angle, shape, level);
+    QImage picture;
+    try {
+        picture = MyTextPicture(text, fontName, colourIndex, style, angle, shape, level);
+    } catch (const std::exception&) {
+        return false;
+    }
     ++TmpTxtCounter;
     const std::string file = "TmpTxt" + std::to_string(TmpTxtCounter) + ".bmp";
     const std::string path = AddBackslash(FolderTemp) + file;

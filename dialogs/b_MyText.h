@@ -24,6 +24,15 @@ inline int16_t MyTextCacheShape = 0;
 QImage MyTextPicture(const std::string& text, const std::string& fontName, int16_t colourIndex, int16_t style,
                      int16_t angle, int16_t shape, int16_t level);
 
+// What the builder does with the black-on-white rendering of the text: turn
+// it (styles 0 and 1), crop it to its ink, deform it (PictureTaper), reduce
+// it to pure black and white at level 128 through the picture library and
+// colour it on magenta: style 0 the plain colour, 1 a gradient from white at
+// the top to the colour at the bottom, 2 the shaded effect (turned last).
+// text and fontName are only the key of the shaded pass.
+QImage MyTextFinish(const QImage& rendered, const std::string& text, const std::string& fontName,
+                    int16_t colourIndex, int16_t style, int16_t angle, int16_t shape, int16_t level);
+
 // The text that fits a 144-point rendering 2000 pixels wide: the last
 // characters (and the blanks before them) go until it does.
 std::string MyTextFitted(const std::string& text, const std::string& fontName);

@@ -15,6 +15,8 @@
 #include "pattern/b_StitchedFonts.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
+#include "platform/Errors.h"
+#include "platform/Numeric.h"
 
 namespace tme {
 
@@ -69,7 +71,7 @@ void TextObjectMakeTo(int16_t window, bool preview, int32_t w, int32_t h) {
         FontPreviewSlot = 0;
         FontPreviewSlot = ObjectCreate(-1, "FontPrev", -1, 0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h), 0, 0);
     } else {
-        int16_t& slot = InsertObjectTables[3][static_cast<size_t>(window)];
+        int16_t& slot = WindowTextObject[static_cast<size_t>(window)];
         FreeIfOwnTo(slot, window);
         slot = 0;
         slot = ObjectCreate(window, "Text", doc, 0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h), 0, 0);
@@ -80,12 +82,24 @@ void DocumentBackTo(int16_t window) {
     if (auto obj = ObjectOfWindowIfAny(window)) obj->ClassSetData(0, 0);
 }
 
-} // namespace
-
-int16_t WindowTextObject(int16_t window) {
-    if (window < 0 || window > 64) return 0;
-    return InsertObjectTables[3][static_cast<size_t>(window)];
+// The pens of a text object: 0 the document's fabric, 1 the window's current
+// pen (the fabric when the window has no such pen). Without a window the
+// fabric and pen 1 of the fallback object are taken.
+std::vector<PalEnt> TextPensTo(const WindowSlot* win, const c_Object* doc, const c_Object& fallback) {
+    const c_Object& from = doc ? *doc : fallback;
+    std::vector<PalEnt> pens{from.Pens[0], from.Pens[0]};
+    if (doc && win) {
+        if (win->CurPen >= 1 && win->CurPen <= doc->PenCount) pens[1] = doc->Pens[static_cast<size_t>(win->CurPen)];
+    } else if (fallback.PenCount >= 1) {
+        pens[1] = fallback.Pens[1];
+    }
+    return pens;
 }
+
+// Record 0 empty, record 1 a full cross stitch of pen 1.
+CellRecordTable TextRecordsTo() { return CellRecordTable{CellRecord{}, CellRecord{1, 1, 1, 1, 0}}; }
+
+} // namespace
 
 QImage TextPicture(const std::string& fontName, float fontSize, const std::string& text, int16_t align, bool italic) {
     QFont font(AnsiToQString(fontName));
@@ -181,12 +195,9 @@ void TextObjectBuild(const std::string& fontName, float fontSize, const std::str
         DocumentBackTo(window);
         return;
     }
-    const PalEnt fabric = doc->Pens[0];
-    std::vector<PalEnt> pens{PalEnt{}, win->CurPen >= 1 && win->CurPen <= doc->PenCount
-                                           ? doc->Pens[static_cast<size_t>(win->CurPen)]
-                                           : doc->Pens[0]};
+    const std::vector<PalEnt> pens = TextPensTo(win, doc.get(), *doc);
     try {
-        TextLiveResetTo(cells.Width, cells.Height, fabric, pens, CellRecordTable{CellRecord{}, CellRecord{1, 1, 1, 1, 0}});
+        TextLiveResetTo(cells.Width, cells.Height, pens[0], pens, TextRecordsTo());
         for (int32_t y = 1; y <= cells.Height; ++y)
             for (int32_t x = 1; x <= cells.Width; ++x) CellGrid(x, y) = cells.At(x, y);
         TextObjectMakeTo(window, false, cells.Width, cells.Height);
@@ -258,7 +269,9 @@ FontTextLayoutResult FontTextLayout(const std::string& text, int16_t align) {
 
 void FontPreviewBuild(const std::string& text, int16_t align, bool preview) {
     const int16_t window = CurrentWindow;
-    if (FontObjectIndex == 0 || !ObjectTable[FontObjectIndex].Obj) return;
+    if (FontObjectIndex <= 0 || FontObjectIndex > ObjectTableCount || !ObjectTable.Allocated() ||
+        !ObjectTable[FontObjectIndex].Obj)
+        return;
     const std::shared_ptr<c_Object> font = ObjectTable[FontObjectIndex].Obj;
     const FontTextLayoutResult lay = FontTextLayout(text, align);
     if (lay.Width <= 0 || lay.Height <= 0) return;
@@ -267,26 +280,30 @@ void FontPreviewBuild(const std::string& text, int16_t align, bool preview) {
     if (!preview && (!win || !doc)) return;
     const int32_t w = lay.Width + (preview ? 1 : 0);
     const int32_t h = lay.Height + (preview ? 1 : 0);
-    // The font's own pens; a one-colour font stitches with the window's pen.
-    std::vector<PalEnt> pens(static_cast<size_t>(std::max<int16_t>(font->PenCount, 1)) + 1);
-    for (int16_t k = 1; k <= font->PenCount; ++k) pens[static_cast<size_t>(k)] = font->Pens[static_cast<size_t>(k)];
-    if (font->PenCount <= 1 && win && doc && win->CurPen >= 1 && win->CurPen <= doc->PenCount)
-        pens[1] = doc->Pens[static_cast<size_t>(win->CurPen)];
-    const PalEnt fabric = doc ? doc->Pens[0] : font->Pens[0];
+    const std::vector<PalEnt> pens = TextPensTo(win, doc.get(), *font);
+    const auto clipFree = [] {
+        if (FontClipSlot != 0) IgnoreErrors([] { ObjectFree(FontClipSlot, true); });
+        FontClipSlot = 0;
+    };
     try {
-        TextLiveResetTo(w, h, fabric, pens, font->CellRecords);
+        // The object starts empty; each glyph is pasted into it.
+        TextLiveResetTo(w, h, pens[0], pens, TextRecordsTo());
+        TextObjectMakeTo(window, preview, w, h);
+        const int16_t made = preview ? FontPreviewSlot : WindowTextObject[static_cast<size_t>(window)];
+        const std::shared_ptr<c_Object> target = ObjectTable[made].Obj;
         for (const GlyphPlace& g : lay.Glyphs) {
             const FontCharRecord& f = FontChars[static_cast<size_t>(g.Glyph)];
-            for (int32_t gy = f.InkTop; gy <= f.InkBottom; ++gy)
-                for (int32_t gx = f.InkLeft; gx <= f.InkRight; ++gx) {
-                    if (!font->CellGrid.InBounds(gx, gy)) continue;
-                    const int16_t v = font->CellGrid(gx, gy);
-                    const int32_t dx = g.X + gx - f.InkLeft, dy = g.Y + gy - f.InkTop;
-                    if (v != 0 && CellGrid.InBounds(dx, dy)) CellGrid(dx, dy) = v;
-                }
+            // A glyph whose ink lies outside the font's pattern has nothing
+            // that can be copied.
+            if (f.InkLeft < 1 || f.InkTop < 1 || f.InkRight < f.InkLeft || f.InkBottom < f.InkTop ||
+                f.InkRight > font->Width || f.InkBottom > font->Height)
+                continue;
+            FontClipSlot = font->AreaCopyToObject(f.InkLeft, f.InkTop, f.InkRight, f.InkBottom, "FontClip");
+            target->AreaPasteFromObject(Narrow16(g.X), Narrow16(g.Y), FontClipSlot);
+            clipFree();
         }
-        TextObjectMakeTo(window, preview, w, h);
     } catch (...) {
+        clipFree();
         DocumentBackTo(window);
         throw;
     }

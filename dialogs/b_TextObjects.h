@@ -5,19 +5,27 @@
 // "Text" object (or the stitched font's "FontPrev" sample) from the live
 // pattern used as scratch space, and makes the window's document current
 // again afterwards.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <QImage>
 
+#include "pattern/b_HandlerObjects.h"
+
 namespace tme {
 
 // The "FontPrev" sample object of the loaded stitched font (0: none).
 inline int16_t FontPreviewSlot = 0;
 
-// The window's "Text" object (object-table slot, 0: none).
-int16_t WindowTextObject(int16_t window);
+// The object that holds one glyph while it is copied out of the stitched
+// font into a text object ("FontClip"; 0: none between copies).
+inline int16_t FontClipSlot = 0;
+
+// Each window's "Text" object (object-table slot by window slot, 0: none):
+// the objects the text tool places (InsertObjectTables).
+inline std::array<int16_t, 65>& WindowTextObject = InsertObjectTables[3];
 
 // ---------------------------------------------------------------------------
 // System fonts
@@ -73,6 +81,10 @@ FontTextLayoutResult FontTextLayout(const std::string& text, int16_t align);
 // Builds the current window's "Text" object (preview false) or the
 // "FontPrev" sample (preview true, one cell larger each way) with the loaded
 // stitched font. An empty text takes the font's first defined character.
+// The object starts as a text object of TextObjectBuild (the fabric, the
+// window's pen, a full cross) and takes each glyph's ink rectangle pasted
+// from the font's object: the glyph's pens join its palette, and its
+// quarters, back stitches, knots and beads come with it.
 void FontPreviewBuild(const std::string& text, int16_t align, bool preview);
 
 } // namespace tme

@@ -227,6 +227,15 @@ QImage PictureAdjustTone(const QImage& picture, double brightness, double contra
     return ImageToPicture(rgb.dib).convertToFormat(QImage::Format_RGB32);
 }
 
+QImage PictureThreshold(const QImage& picture, int level) {
+    if (level < 0 || level > 255) return {};
+    DibHolder dib(PictureToImage(picture.convertToFormat(QImage::Format_RGB32)));
+    if (!dib.dib) return {};
+    DibHolder bw(FreeImage_Threshold(dib.dib, static_cast<BYTE>(level)));
+    if (!bw.dib) return {};
+    return ImageToPicture(bw.dib).convertToFormat(QImage::Format_RGB32);
+}
+
 QImage PictureAdjustCurve(const QImage& picture, const uint8_t* curve, int channel) {
     if (channel < 1 || channel > 3) return {};
     DibHolder dib(PictureToImage(picture.convertToFormat(QImage::Format_RGB32)));

@@ -54,6 +54,11 @@ QImage PictureAdjustTone(const QImage& picture, double brightness, double contra
 // 3 blue) by the library; null when it fails.
 QImage PictureAdjustCurve(const QImage& picture, const uint8_t* curve, int channel);
 
+// The picture reduced by the library to pure black and white (a colour
+// picture of black and white pixels): a pixel whose grey level is below
+// level (0..255) becomes black, every other white. Null when it fails.
+QImage PictureThreshold(const QImage& picture, int level);
+
 // The picture reduced to `colours` colours (2..256) by the library's
 // quantizer number quantizer (0 Wu, 1 NeuQuant, 2 LFPQuant), as a colour
 // picture; null when it fails.

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QPushButton>
 
@@ -211,4 +212,42 @@ TEST(FontDialogs, FontCreationToolStylesAndCancel) {
     EXPECT_EQ(DialogResults[1], 5);
     EXPECT_EQ(DialogResults[2], 15);
     EXPECT_FLOAT_EQ(DialogSingles[0], 12.0f);
+}
+
+// The font list keeps the order in which the system lists its fonts and
+// stands on the row that reads exactly "Arial", else on row 0.
+TEST(FontDialogs, FontCreationListKeepsTheSystemsOrder) {
+    struct Case {
+        QStringList families;
+        int selected;
+    } cases[] = {
+        {{"Zeta", "Arial", "alpha"}, 1},
+        {{"Noto Sans", "DejaVu Serif", "Arial Black", "Arial"}, 3},
+        {{"arial", "Arial Black", "Arial Narrow"}, 0},   // no row reads exactly "Arial"
+        {{"Zeta"}, 0},
+        {{}, 0},
+    };
+    for (const Case& c : cases) {
+        const FontCreationList list = FontCreationFonts(c.families);
+        EXPECT_EQ(list.Rows, c.families);
+        EXPECT_EQ(list.Selected, c.selected) << c.families.join(QStringLiteral(",")).toStdString();
+    }
+
+    // The dialog lists the system's fonts as the system gives them.
+    const QStringList system = QFontDatabase::families();
+    ASSERT_GT(system.size(), 1);
+    QStringList shownRows;
+    int shownRow = -1;
+    const auto shown = WhenShown<UI_Fonter>([&](UI_Fonter& f) {
+        for (int i = 0; i < f.Fnt->count(); ++i) shownRows << f.Fnt->itemText(i);
+        shownRow = f.Fnt->currentIndex();
+        f.Btn[0]->click();
+    });
+    {
+        UI_Fonter form;
+        form.Run();
+    }
+    EXPECT_EQ(shownRows, system);
+    const qsizetype arial = system.indexOf(QStringLiteral("Arial"));
+    EXPECT_EQ(shownRow, arial < 0 ? 0 : static_cast<int>(arial));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 #include <QFileInfo>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include "../pattern/AreaTestSupport.h"
 #include "dialogs/b_FontCreate.h"
 #include "dialogs/b_MyText.h"
+#include "dialogs/b_TextInput.h"
 #include "dialogs/b_CharmCodes.h"
 #include "core/b_ProgramState.h"
 #include "platform/PictureBox.h"
@@ -179,15 +181,18 @@ TEST_F(TextObjectTest, LoadsAFontAndWritesWithIt) {
     EXPECT_EQ(lay.Glyphs[3].X, 5);
 
     FontPreviewBuild("Ai", 0, false);
-    const int16_t text = WindowTextObject(1);
+    const int16_t text = WindowTextObject[1];
     ASSERT_NE(text, 0);
     c_Object& t = Obj(text);
     EXPECT_EQ(ObjectTable[text].Name, "Text");
     EXPECT_EQ(t.Width, 5);
     EXPECT_EQ(t.Height, 4);
-    // The one-colour font stitches with the window's pen (321).
-    ASSERT_GE(t.PenCount, 1);
+    // The one-colour font stitches with the window's pen (321): the font
+    // took that pen when it was loaded, and its glyphs join pen 1.
+    ASSERT_EQ(t.PenCount, 1);
     EXPECT_EQ(t.Pens[1].FlossNo[1], "321");
+    EXPECT_EQ(CellAt(t, 1, 2), Full(1));
+    EXPECT_EQ(CellAt(t, 5, 1), Full(1));
     std::string rows;
     for (int y = 1; y <= t.Height; ++y) {
         for (int x = 1; x <= t.Width; ++x) rows += t.CellGrid(x, y) != 0 ? '#' : '.';
@@ -203,7 +208,87 @@ TEST_F(TextObjectTest, LoadsAFontAndWritesWithIt) {
     EXPECT_EQ(Obj(FontPreviewSlot).Height, 5);
     // An empty text shows the first defined character.
     FontPreviewBuild("\r\n", 0, false);
-    EXPECT_EQ(Obj(WindowTextObject(1)).Width, 3);
+    EXPECT_EQ(Obj(WindowTextObject[1]).Width, 3);
+}
+
+// A font of two pens (999, 550) in 3 x 4 glyph cells: "A" a 3 x 3 block,
+// its top row 999, the rows below 550, its lower right cell only a quarter
+// of 999; "i" one column of 550 with a back stitch of 999 across its second
+// cell from corner to corner.
+TEST_F(TextObjectTest, GlyphsArePastedWithTheirPensQuartersAndBackStitches) {
+    const FontTableKeep keep;
+    WindowTable[2].InUse = -1;
+    WindowTable[2].FontWidth = 3;
+    WindowTable[2].FontHeight = 4;
+    WindowTable[2].FontBelow = 1;
+    WindowSlotCount = 2;
+    const int16_t font = Make(2, "Pattern", static_cast<int16_t>(FontPatternSide(3)),
+                              static_cast<int16_t>(FontPatternSide(4)), {"999", "550"}, true);
+    c_Object& f = Obj(font);
+    for (int x = 2; x <= 4; ++x) Cell(f, x, 3, Full(1));
+    for (int y = 4; y <= 5; ++y)
+        for (int x = 2; x <= 4; ++x) Cell(f, x, y, Full(2));
+    Cell(f, 4, 5, CellRecord{1, 0, 0, 0, 0});
+    const int gi = FontGlyphIndex('i', false);
+    const int cx = 4 * ((gi - 1) % 12) + 2, cy = 5 * ((gi - 1) / 12) + 2;
+    for (int y = cy; y <= cy + 3; ++y) Cell(f, cx + 1, y, Full(2));
+    BSRecordAdd(static_cast<float>(cx + 1), static_cast<float>(cy + 1), static_cast<float>(cx + 2),
+                static_cast<float>(cy + 2), f.BackStitches, f.BackStitchCount, 1, 0);
+    const std::string path = work_.file("TwoPens.kxpat");
+    CurrentWindow = 2;
+    f.ClassContentSave(path, 0, 3);
+    CurrentWindow = 1;
+    WindowTable[1].ObjIndex = doc_;
+    Obj(doc_).ClassSetData(0, 0);
+    ASSERT_TRUE(StitchedFontLoad(path));
+    ASSERT_EQ(FontChars[static_cast<size_t>(gi)].InkLeft, cx + 1);
+    ASSERT_EQ(FontChars[static_cast<size_t>(gi)].InkRight, cx + 1);
+
+    const auto inUse = [] {
+        int n = 0, clips = 0;
+        for (int16_t k = 1; k <= ObjectTableCount; ++k)
+            if (ObjectTable[k].InUse != 0) {
+                ++n;
+                if (ObjectTable[k].Name == "FontClip") ++clips;
+            }
+        return std::pair<int, int>{n, clips};
+    };
+    const int before = inUse().first;
+    // "Ai": "A" at column 1 one row down, "i" at column 5 (see above).
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "FontPrev" : "Text");
+        for (int again = 0; again < 2; ++again) FontPreviewBuild("Ai", 0, preview);
+        const int16_t slot = preview ? FontPreviewSlot : WindowTextObject[1];
+        ASSERT_NE(slot, 0);
+        EXPECT_EQ(ObjectTable[slot].Name, preview ? "FontPrev" : "Text");
+        const c_Object& t = Obj(slot);
+        EXPECT_EQ(t.Width, preview ? 6 : 5);
+        EXPECT_EQ(t.Height, preview ? 5 : 4);
+        EXPECT_EQ(t.Pens[0].FlossNo[1], Obj(doc_).Pens[0].FlossNo[1]);
+        EXPECT_EQ(t.Pens[1].FlossNo[1], "321");
+        const int16_t p999 = PenOf(t, "999"), p550 = PenOf(t, "550");
+        ASSERT_GT(p999, 1);
+        ASSERT_GT(p550, 1);
+        EXPECT_NE(p999, p550);
+        struct Want {
+            int x, y;
+            CellRecord r;
+        };
+        for (const Want& w : {Want{1, 1, CellRecord{}}, Want{1, 2, Full(p999)}, Want{3, 2, Full(p999)},
+                              Want{1, 3, Full(p550)}, Want{2, 4, Full(p550)}, Want{3, 4, CellRecord{p999, 0, 0, 0, 0}},
+                              Want{4, 2, CellRecord{}}, Want{5, 1, Full(p550)}, Want{5, 4, Full(p550)}})
+            EXPECT_EQ(CellAt(t, w.x, w.y), w.r) << w.x << "," << w.y;
+        // The back stitch runs across the second cell of the "i", from
+        // corner (5, 2) to corner (6, 3): half cells 8..10, 2..4.
+        ASSERT_EQ(t.BackStitchCount, 1);
+        EXPECT_EQ(t.BackStitches[1], (BSRecord{8, 10, 2, 4, p999, 0}));
+        EXPECT_EQ(inUse().second, 0);
+        EXPECT_EQ(FontClipSlot, 0);
+    }
+    // The text object and the sample, nothing else, were added.
+    EXPECT_EQ(inUse().first, before + 2);
+    EXPECT_EQ(PatWidth, 30);   // the document is current again
+    EXPECT_EQ(CurrentWindow, 1);
 }
 
 TEST_F(TextObjectTest, DamagedFontFileIsRefused) {
@@ -254,7 +339,7 @@ TEST(TextCells, EmptyAndBlankTexts) {
 
 TEST_F(TextObjectTest, SystemFontTextObject) {
     TextObjectBuild("DejaVu Sans", 12, "I", 0, 0, false, 1);
-    const int16_t text = WindowTextObject(1);
+    const int16_t text = WindowTextObject[1];
     ASSERT_NE(text, 0);
     c_Object& t = Obj(text);
     EXPECT_EQ(t.PenCount, 1);
@@ -274,7 +359,7 @@ TEST_F(TextObjectTest, SystemFontTextObject) {
     EXPECT_EQ(PatWidth, 30);
     // Inverse: the letter is a hole in a block.
     TextObjectBuild("DejaVu Sans", 12, "I", 0, 1, false, 1);
-    c_Object& inv = Obj(WindowTextObject(1));
+    c_Object& inv = Obj(WindowTextObject[1]);
     EXPECT_NE(inv.CellGrid(1, 1), 0);
     EXPECT_EQ(inv.CellGrid(2, 2), 0);
 }
@@ -352,6 +437,120 @@ TEST(MyTextCharm, PicturesByStyleTurnAndShape) {
     shaded.save(QString::fromStdString(std::string(tmtest::ShotsDir()) + "/mytext-shaded-diamond.png"));
     MyTextPicture("Turned", "DejaVu Sans", 3, 0, 3, 1, 2)
         .save(QString::fromStdString(std::string(tmtest::ShotsDir()) + "/mytext-upside-down-triangle.png"));
+}
+
+namespace {
+
+// A white picture with a black rectangle (pixels, inclusive).
+QImage BlackOnWhiteTo(int w, int h, int x1, int y1, int x2, int y2) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) img.setPixel(x, y, qRgb(0, 0, 0));
+    return img;
+}
+
+// A colour of the "My text" table as a pixel.
+QRgb MyTextRgbTo(int16_t index) {
+    const uint32_t c = MyTextColours()[static_cast<size_t>(index)];
+    return qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+// The numbers of the first picture the independent calculator prints.
+std::vector<uint32_t> EffectsCalcTo(const std::vector<std::string>& args) {
+    std::string out;
+    EXPECT_TRUE(tmtest::RunPython("picture_effects_check.py", args, &out)) << out;
+    std::istringstream is(out);
+    int w = 0, h = 0;
+    is >> w >> h;
+    std::vector<uint32_t> v;
+    std::string hex;
+    while (v.size() < static_cast<size_t>(w) * static_cast<size_t>(h) && is >> hex)
+        v.push_back(static_cast<uint32_t>(std::stoul(hex, nullptr, 16)));
+    return v;
+}
+
+std::string HexTo(QRgb p) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%06X", static_cast<unsigned>(p & 0xFFFFFF));
+    return buf;
+}
+
+} // namespace
+
+// Styles 0 and 1 on a drawn picture: a black block 20 x 10 with a white hole
+// of 4 x 2, a column of grey 127 (black at level 128) and one of grey 128
+// (white, but inside the crop). Plain: the colour where the block is,
+// magenta elsewhere; gradient: the four-colour gradient white, white,
+// colour, colour (from the independent calculator) where the block is.
+TEST(MyTextCharm, PlainAndGradientColourTheThresholdedText) {
+    QImage src = BlackOnWhiteTo(40, 30, 5, 5, 24, 14);
+    for (int y = 8; y <= 9; ++y)
+        for (int x = 10; x <= 13; ++x) src.setPixel(x, y, qRgb(255, 255, 255));
+    for (int y = 5; y <= 14; ++y) {
+        src.setPixel(25, y, qRgb(127, 127, 127));
+        src.setPixel(26, y, qRgb(128, 128, 128));
+    }
+    const auto ink = [](int x, int y) { return x <= 20 && !(x >= 5 && x <= 8 && y >= 3 && y <= 4); };
+    const QRgb key = qRgb(255, 0, 255);
+
+    const QImage plain = MyTextFinish(src, "k", "DejaVu Sans", 3, 0, 0, 0, 0);
+    ASSERT_EQ(plain.size(), QSize(22, 10));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 22; ++x)
+            ASSERT_EQ(plain.pixel(x, y) | 0xFF000000, ink(x, y) ? MyTextRgbTo(3) : key) << x << "," << y;
+
+    const QRgb colour = MyTextRgbTo(4);
+    const QImage gradient = MyTextFinish(src, "k", "DejaVu Sans", 4, 1, 0, 0, 0);
+    ASSERT_EQ(gradient.size(), QSize(22, 10));
+    const std::vector<uint32_t> want =
+        EffectsCalcTo({"gradient", "FFFFFF", "FFFFFF", HexTo(colour), HexTo(colour), "22", "10"});
+    ASSERT_EQ(want.size(), 220u);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 22; ++x)
+            ASSERT_EQ(gradient.pixel(x, y) | 0xFF000000, ink(x, y) ? (want[static_cast<size_t>(y * 22 + x)] | 0xFF000000) : key)
+                << x << "," << y;
+    EXPECT_EQ(gradient.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);        // white at the top
+    EXPECT_EQ(gradient.pixel(0, 9) | 0xFF000000, colour);          // the colour at the bottom
+}
+
+// A deformed solid block: each line (rows or columns, as the shape and the
+// turn say) is the colour over the extent of the taper (from the
+// independent calculator) and magenta beyond it.
+TEST(MyTextCharm, DeformationsTaperTheLinesTheShapeSays) {
+    const QImage src = BlackOnWhiteTo(90, 30, 5, 5, 84, 24);   // 80 x 20
+    struct Case {
+        int16_t shape, level, angle;
+        bool rows;
+        int direction, mode;
+        const char* factor;
+    } cases[] = {
+        {1, 0, 0, true, 0, 0, "0.9"},  {2, 1, 0, true, 1, 0, "0.8"},   {3, 0, 0, false, 1, 0, "0.7"},
+        {4, 3, 0, false, 0, 0, "0.4"}, {5, 0, 0, false, 0, -1, "0.7"}, {6, 2, 0, false, 0, 1, "0.5"},
+        {1, 0, 3, true, 1, 0, "0.9"},  {3, 0, 1, true, 0, 0, "0.7"},   {2, 0, 2, false, 0, 0, "0.9"},
+    };
+    const QRgb colour = MyTextRgbTo(1), key = qRgb(255, 0, 255);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "shape " << c.shape << " level " << c.level << " angle " << c.angle);
+        const QImage img = MyTextFinish(src, "k", "DejaVu Sans", 1, 0, c.angle, c.shape, c.level);
+        const bool upright = c.angle == 0 || c.angle == 3;
+        ASSERT_EQ(img.size(), upright ? QSize(80, 20) : QSize(20, 80));
+        const int n = c.rows ? img.height() : img.width(), L = c.rows ? img.width() : img.height();
+        const std::vector<uint32_t> ext = EffectsCalcTo({"taper", std::to_string(n), std::to_string(L), c.factor,
+                                                         std::to_string(c.direction), std::to_string(c.mode)});
+        ASSERT_EQ(ext.size(), static_cast<size_t>(2 * n));
+        int narrowed = 0;
+        for (int k = 0; k < n; ++k) {
+            const int first = static_cast<int>(ext[static_cast<size_t>(2 * k)]);
+            const int len = static_cast<int>(ext[static_cast<size_t>(2 * k + 1)]);
+            if (len < L) ++narrowed;
+            for (int j = 0; j < L; ++j) {
+                const QRgb got = (c.rows ? img.pixel(j, k) : img.pixel(k, j)) | 0xFF000000;
+                ASSERT_EQ(got, j >= first && j < first + len ? colour : key) << "line " << k << " pixel " << j;
+            }
+        }
+        EXPECT_GT(narrowed, 0);
+    }
 }
 
 TEST(MyTextCharm, TheShadedPassIsReusedWhileTextFontAndShapeStay) {

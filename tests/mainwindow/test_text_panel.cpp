@@ -114,7 +114,7 @@ TEST_F(TextPanelTest, TheTextToolOpensThePanelAndTypingMakesTheTextObject) {
     EXPECT_TRUE(panels_->TxStf->isHidden());   // font kind 0
     panels_->TxInp[0]->setFocus();
     QTest::keyClicks(panels_->TxInp[0], "Hi");
-    const int16_t text = WindowTextObject(slot_);
+    const int16_t text = WindowTextObject[static_cast<size_t>(slot_)];
     ASSERT_NE(text, 0);
     const int32_t width = ObjectTable[text].Obj->Width;
     EXPECT_GT(width, 3);
@@ -130,7 +130,7 @@ TEST_F(TextPanelTest, TheTextToolOpensThePanelAndTypingMakesTheTextObject) {
     // by nothing, but with its corner stitched.
     TextStripMouseDown(1500);
     EXPECT_EQ(TextReverse, 1);
-    const int16_t reversed = WindowTextObject(slot_);
+    const int16_t reversed = WindowTextObject[static_cast<size_t>(slot_)];
     EXPECT_NE(ObjectTable[reversed].Obj->CellGrid(1, 1), 0);
     // Italic twice is as before; the strip's frame follows the state.
     TextStripMouseDown(2000);
