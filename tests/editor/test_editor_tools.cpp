@@ -67,10 +67,10 @@ protected:
         EditorTest::SetUp();
         savedMode_ = BackStitchMode;
         savedSel_ = SelItemMode;
-        savedFill_ = FillPatternKind;
+        savedFill_ = FillMode;
         BackStitchMode = 0;
         SelItemMode = 0;
-        FillPatternKind = 0;
+        FillMode = 0;
         CfgTinyGUI = 0;
         WindowKeepSize = true;
         LivePattern(kW, kH, 5);
@@ -110,7 +110,7 @@ protected:
         WindowKeepSize = false;
         BackStitchMode = savedMode_;
         SelItemMode = savedSel_;
-        FillPatternKind = savedFill_;
+        FillMode = savedFill_;
         EditorTest::TearDown();
     }
 
