@@ -209,7 +209,16 @@ TEST_F(UserFontFilesTest, AUserFontWithItsExtensionInCapitals) {
     EXPECT_TRUE(Exists(user + "Loud.KXPAT"));
     EXPECT_FALSE(Exists(user + "Taken.kxpat"));
     answer = "Quiet";
-    MenuClick("m_StitchedFontOp", 0);
+    told.clear();
+    {
+        // No message: a failed rename would tell one.
+        auto tell = tmtest::WhenShown<UI_TellMe>([&](UI_TellMe& f) {
+            told = QStringToAnsi(f.Txt->text());
+            f.Btn[0]->click();
+        });
+        MenuClick("m_StitchedFontOp", 0);
+    }
+    EXPECT_EQ(told, "");
     EXPECT_FALSE(Exists(user + "Loud.KXPAT"));
     EXPECT_TRUE(Exists(user + "Quiet.kxpat"));
     EXPECT_EQ(TextFontNames[1], "Quiet");
