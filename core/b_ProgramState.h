@@ -87,11 +87,13 @@ inline int16_t BackStitchMode = 0;
 // m_PickerOpUnl: bits 0..6 the capture mode 0..2, bit value 128 create a
 // stitch or bead on click.
 inline int16_t PickerUnderlayMode = 0;
-// The fill tool's repeating pattern kind (0 a plain fill) and its two pens:
-// the left button lays the first where the pattern is on, the right button
+// The fill tool's mode (0 a plain fill, else the motif row + 1, plus 16 for
+// quarter stitches, 32 for petite stitches) and its two pens (0 the fabric):
+// the left button lays the first where the motif is on, the right button
 // exchanges them.
-inline int16_t FillPatternKind = 0;
-inline std::array<int16_t, 2> FillPatternPens{};
+inline int16_t FillMode = 0;
+inline int16_t FillPen1 = 0;
+inline int16_t FillPen2 = 0;
 // n_ViewOp: the simple view mode last chosen, 0..4.
 inline int16_t SimpleViewMode = 0;
 // Object-table slot of the pattern clipboard object, 0 when none.

@@ -123,9 +123,12 @@ inline std::array<std::string, 4> CfgThreadDf{};
 constexpr int kFillPatMaxRows = 31;
 inline std::array<std::array<uint8_t, 2>, 4> CfgFillPatSize{};
 inline std::array<std::array<int32_t, kFillPatMaxRows>, 4> CfgFillPatRows{};
+// The fill dialog and the fill tool's names for the user motifs' sizes and rows.
+inline std::array<std::array<uint8_t, 2>, 4>& FillSize = CfgFillPatSize;
+inline std::array<std::array<int32_t, kFillPatMaxRows>, 4>& FillRows = CfgFillPatRows;
 // The user fill pattern in use (0..3); chosen in the fill pattern dialog, not
 // stored in the settings.
-inline int16_t FillPatIndex = 0;
+inline int16_t FillSlot = 0;
 
 inline std::array<std::string, 7> CfgDefInfo{};   // DefInfo1..DefInfo7
 inline std::string CfgSymbFont = "Arial";

@@ -155,6 +155,28 @@ void ListFillDir(ListLike& list, const std::string& folder, const std::string& p
     }
 }
 
+std::string ListedFilePath(const std::string& folder, const std::string& name, const std::string& extension) {
+    const std::string exact = AddBackslash(folder) + name + "." + extension;
+    if (folder.empty() || FileExists(exact)) return exact;
+    const std::string stem = name + ".";
+    const auto sameLetters = [](const std::string& a, const std::string& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    };
+    QDir dir(AnsiPath(folder));
+    dir.setFilter(QDir::Files);
+    dir.setSorting(QDir::Name);
+    for (const QString& entry : dir.entryList()) {
+        const std::string file = PathToAnsi(entry);
+        if (file.size() <= stem.size() || file.compare(0, stem.size(), stem) != 0) continue;
+        if (sameLetters(file.substr(stem.size()), extension)) return AddBackslash(folder) + file;
+    }
+    return exact;
+}
+
 std::string SoundFileName(int16_t number) {
     static const char* digits = "0123456789ABCDEF";
     uint16_t v = static_cast<uint16_t>(number);

@@ -89,6 +89,12 @@ private:
 void ListFillDir(ListLike& list, const std::string& folder, const std::string& pattern,
                  uint8_t flags, int16_t itemData, const std::string& prefix);
 
+// The path of the file that ListFillDir listed without extension as `name`
+// for a pattern "*." + extension: the folder's file named name + "." and the
+// extension in any letter case ("Script.KXPAT"), the extension as given first.
+// When the folder holds none, folder + name + "." + extension.
+std::string ListedFilePath(const std::string& folder, const std::string& name, const std::string& extension);
+
 // The player of the program's sounds: given the sound file's path and the
 // play flags. Empty: the built-in player, which plays an existing .wav file
 // through the outside program aplay when there is one, without waiting.

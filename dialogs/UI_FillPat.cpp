@@ -120,11 +120,11 @@ UI_FillPat::UI_FillPat() : ModalForm(true) {
     }
     connect(cBtn[2], &QPushButton::clicked, this, [this] { ClearMotif(); });
     connect(cBtn[3], &QPushButton::clicked, this, [this] {
-        FillRotateLeft(FillPatIndex);
+        FillRotateLeft(FillSlot);
         PreviewRefresh();
     });
     connect(cBtn[4], &QPushButton::clicked, this, [this] {
-        FillRotateUp(FillPatIndex);
+        FillRotateUp(FillSlot);
         PreviewRefresh();
     });
     Choice = new QGroupBox(this);
@@ -199,21 +199,21 @@ UI_FillPat::UI_FillPat() : ModalForm(true) {
     ListStripRegister(kFpStripFirst, {cFls[0], SwatchFrame(0), StripKindsOf(FillColorRowKind1), {}});
     ListStripRegister(kFpStripFirst + 1, {cFls[1], SwatchFrame(1), StripKindsOf(FillColorRowKind2), {}});
     DialogOpen[4] = -1;
-    pen1_ = win ? win->CurPen : int16_t(0);
+    FillPen1 = win ? win->CurPen : int16_t(0);
     int row1 = 0;
     for (size_t r = 0; r < penOfItem_.size(); ++r)
-        if (penOfItem_[r] == pen1_ && pen1_ != 0) row1 = static_cast<int>(r);
-    pen1_ = penOfItem_[static_cast<size_t>(row1)];
-    pen2_ = 0;
+        if (penOfItem_[r] == FillPen1 && FillPen1 != 0) row1 = static_cast<int>(r);
+    FillPen1 = penOfItem_[static_cast<size_t>(row1)];
+    FillPen2 = 0;
     cFls[0]->setCurrentRow(row1);
     cFls[1]->setCurrentRow(0);
     for (int k = 0; k < 16; ++k) cPat->addItem(AnsiToQString(" " + LangText(static_cast<int16_t>(0x5810 + k))));
     for (int16_t s = 0; s < 4; ++s) FillSlotDefault(s);
-    if (FillPatIndex < 0 || FillPatIndex > 3) FillPatIndex = 0;
-    const auto& size = CfgFillPatSize[static_cast<size_t>(FillPatIndex)];
+    if (FillSlot < 0 || FillSlot > 3) FillSlot = 0;
+    const auto& size = FillSize[static_cast<size_t>(FillSlot)];
     Siz[0]->setCurrentIndex(std::clamp<int>(size[0] - 2, 0, 28));
     Siz[1]->setCurrentIndex(std::clamp<int>(size[1] - 2, 0, 28));
-    const FillModeParts parts = FillModeDecode(FillPatternKind);
+    const FillModeParts parts = FillModeDecode(FillMode);
     Mth[static_cast<size_t>(parts.Method)]->setChecked(true);
     if (win && (win->CraftKind == 1 || win->CraftKind == 2)) {
         Mth[0]->setChecked(true);
@@ -230,7 +230,7 @@ UI_FillPat::UI_FillPat() : ModalForm(true) {
 void UI_FillPat::PatClick() {
     if (loading_) return;
     const int row = std::max(0, cPat->currentRow());
-    FillPatternKind = static_cast<int16_t>(row + 1);
+    FillMode = static_cast<int16_t>(row + 1);
     const bool own = row == 0;
     cPrv[3]->setEnabled(own);
     for (QComboBox* c : Siz) c->setEnabled(own);
@@ -271,7 +271,7 @@ void UI_FillPat::PatClick() {
 void UI_FillPat::FlsClick(int index) {
     const int row = cFls[static_cast<size_t>(index)]->currentRow();
     if (row < 0 || row >= static_cast<int>(penOfItem_.size())) return;
-    (index == 0 ? pen1_ : pen2_) = penOfItem_[static_cast<size_t>(row)];
+    (index == 0 ? FillPen1 : FillPen2) = penOfItem_[static_cast<size_t>(row)];
     if (!ControlsLoading) PreviewRefresh();
 }
 
@@ -284,28 +284,31 @@ void UI_FillPat::PreviewRefresh() {
         return 0xFFFFFFu;
     };
     const uint32_t fade = SkinColors[1].value;
-    Picture(2)->setPixmap(QPixmap::fromImage(
-        FillPatternPicture(row, FillPatIndex, 0, 5, colourOf(pen1_), colourOf(pen2_), pen1_ == 0, pen2_ == 0, fade)));
+    const uint32_t first = colourOf(FillPen1), second = colourOf(FillPen2);
+    const bool firstBlank = FillPen1 == 0, secondBlank = FillPen2 == 0;
+    Picture(2)->setPixmap(
+        QPixmap::fromImage(FillPatternPicture(row, FillSlot, 0, 5, first, second, firstBlank, secondBlank, fade)));
     if (row == 0) {
-        Picture(3)->setPixmap(QPixmap::fromImage(FillPatternPicture(0, FillPatIndex, 1, 10, colourOf(pen1_),
-                                                                 colourOf(pen2_), pen1_ == 0, pen2_ == 0, fade)));
+        Picture(3)->setPixmap(
+            QPixmap::fromImage(FillPatternPicture(0, FillSlot, 1, 10, first, second, firstBlank, secondBlank, fade)));
+        // The thumbnails in the skin's colours, blank where the pens are the fabric.
         for (int16_t s = 0; s < 4; ++s)
             Picture(static_cast<size_t>(4 + s))->setPixmap(QPixmap::fromImage(FillPatternPicture(
-                0, s, 2, 2, SkinColors[2].value, SkinColors[1].value, false, false, SkinColors[1].value)));
+                0, s, 2, 2, SkinColors[2].value, SkinColors[1].value, firstBlank, secondBlank, fade)));
         for (int16_t s = 0; s < 4; ++s)
-            Picture(static_cast<size_t>(4 + s))->setFrameShape(s == FillPatIndex ? QFrame::Box : QFrame::NoFrame);
+            Picture(static_cast<size_t>(4 + s))->setFrameShape(s == FillSlot ? QFrame::Box : QFrame::NoFrame);
     }
 }
 
 void UI_FillPat::EditorMouse(int xPx, int yPx, bool leftButton) {
     if (cPat->currentRow() != 0) return;
-    if (FillMotifSet(FillPatIndex, xPx / 10, yPx / 10, leftButton)) PreviewRefresh();
+    if (FillMotifSet(FillSlot, xPx / 10, yPx / 10, leftButton)) PreviewRefresh();
 }
 
 void UI_FillPat::SlotClick(int slot) {
     if (slot < 0 || slot > 3) return;
-    FillPatIndex = static_cast<int16_t>(slot);
-    auto& size = CfgFillPatSize[static_cast<size_t>(slot)];
+    FillSlot = static_cast<int16_t>(slot);
+    auto& size = FillSize[static_cast<size_t>(slot)];
     ControlsLoading = -1;
     if (size[0] == 0) size[0] = 30;
     if (size[1] == 0) size[1] = 30;
@@ -317,14 +320,14 @@ void UI_FillPat::SlotClick(int slot) {
 
 void UI_FillPat::SizClick(int index) {
     if (ControlsLoading || loading_) return;
-    CfgFillPatSize[static_cast<size_t>(FillPatIndex)][static_cast<size_t>(index)] =
+    FillSize[static_cast<size_t>(FillSlot)][static_cast<size_t>(index)] =
         static_cast<uint8_t>(Siz[static_cast<size_t>(index)]->currentIndex() + 2);
     PreviewRefresh();
 }
 
 void UI_FillPat::ClearMotif() {
     if (AskMe(24, 0) == kAnswerConfirm) {
-        CfgFillPatRows[static_cast<size_t>(FillPatIndex)].fill(0);
+        FillRows[static_cast<size_t>(FillSlot)].fill(0);
         PreviewRefresh();
     }
     IgnoreErrors([&] { CursorToControl(cBtn[2]); });
@@ -351,8 +354,7 @@ void UI_FillPat::WriteResults(int choice) {
     int16_t mode = static_cast<int16_t>(std::max(0, cPat->currentRow()) + 1);
     if (Mth[1]->isChecked() && Choice->isVisible()) mode = static_cast<int16_t>(mode + 16);
     if (Mth[2]->isChecked() && Choice->isVisible()) mode = static_cast<int16_t>(mode + 32);
-    FillPatternKind = mode;
-    FillPatternPens = {pen1_, pen2_};
+    FillMode = mode;
 }
 
 void UI_FillPat::FormActivate() {
@@ -364,7 +366,7 @@ bool UI_FillPat::eventFilter(QObject* watched, QEvent* event) {
         const auto* m = static_cast<QMouseEvent*>(event);
         const int x = static_cast<int>(m->position().x() * 300.0 / std::max(1, cPrv[3]->width()));
         const int y = static_cast<int>(m->position().y() * 300.0 / std::max(1, cPrv[3]->height()));
-        const auto& size = CfgFillPatSize[static_cast<size_t>(FillPatIndex)];
+        const auto& size = FillSize[static_cast<size_t>(FillSlot)];
         const bool inside = x >= 0 && y >= 0 && x / 10 < size[0] && y / 10 < size[1];
         cLgd[4]->setText(inside ? AnsiToQString(LangText(0x5809, std::to_string(x / 10 + 1), std::to_string(y / 10 + 1)))
                                 : QString());

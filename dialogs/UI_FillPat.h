@@ -1,8 +1,8 @@
 #pragma once
 // The fill pattern dialog: one of fifteen motifs or of the user's four, two
 // colours of the current pattern and the kind of stitches. It only sets the
-// fill state (FillPatternKind, FillPatternPens, FillPatIndex and the user
-// motifs); the fill tool lays the motif when it fills.
+// fill state (FillMode, FillPen1, FillPen2, FillSlot and the user motifs
+// FillRows and FillSize); the fill tool lays the motif when it fills.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -70,7 +70,6 @@ private:
     void SwatchesRelease();
     std::vector<int16_t> penOfItem_;
     std::vector<uint32_t> colourOfItem_;
-    int16_t pen1_ = 0, pen2_ = 0;
     bool loading_ = true;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include "core/b_Colors.h"
 #include "core/c_Config.h"
 
 namespace tme {
@@ -16,15 +17,8 @@ bool OddFp(int32_t v) { return v % 2 != 0; }
 
 QColor QColorFp(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
-uint32_t FadeFp(uint32_t c, uint32_t to) {
-    // 10/16 of the way toward `to`.
-    uint32_t out = 0;
-    for (int s = 0; s < 24; s += 8) {
-        const int a = static_cast<int>((c >> s) & 0xFF), b = static_cast<int>((to >> s) & 0xFF);
-        out |= static_cast<uint32_t>(a + (b - a) * 10 / 16) << s;
-    }
-    return out;
-}
+// The faded variant of a colour: 10/16 of the way toward `to`.
+uint32_t FadeFp(uint32_t c, uint32_t to) { return ColorBlend(Color(c), Color(to), 10, 1).value & 0xFFFFFFu; }
 
 } // namespace
 
@@ -32,12 +26,12 @@ bool FillMotifOn(int16_t row, int16_t slot, int32_t u, int32_t v) {
     switch (row) {
     case 0: {
         if (slot < 0 || slot > 3) return false;
-        const auto& size = CfgFillPatSize[static_cast<size_t>(slot)];
+        const auto& size = FillSize[static_cast<size_t>(slot)];
         const int32_t w = size[0], h = size[1];
         if (w < 1 || h < 1 || h > kFillPatMaxRows) return false;
         const int32_t a = ModFp(u - 1, w), b = ModFp(v - 1, h);
         if (a < 0 || b < 0 || a > 29) return false;
-        return (static_cast<uint32_t>(CfgFillPatRows[static_cast<size_t>(slot)][static_cast<size_t>(b)]) >> a) & 1u;
+        return (static_cast<uint32_t>(FillRows[static_cast<size_t>(slot)][static_cast<size_t>(b)]) >> a) & 1u;
     }
     case 1: return OddFp(u) && OddFp(v);
     case 2: return OddFp(u);
@@ -82,10 +76,10 @@ int16_t FillModeOf(int16_t row, int16_t method) {
 
 void FillSlotDefault(int16_t slot) {
     if (slot < 0 || slot > 3) return;
-    auto& size = CfgFillPatSize[static_cast<size_t>(slot)];
+    auto& size = FillSize[static_cast<size_t>(slot)];
     if (size[0] != 0) return;
     size = {6, 5};
-    auto& rows = CfgFillPatRows[static_cast<size_t>(slot)];
+    auto& rows = FillRows[static_cast<size_t>(slot)];
     rows.fill(0);
     const int32_t diamond[5] = {4, 14, 31, 14, 0};
     for (int r = 0; r < 5; ++r) rows[static_cast<size_t>(r)] = diamond[r];
@@ -93,10 +87,10 @@ void FillSlotDefault(int16_t slot) {
 
 void FillRotateLeft(int16_t slot) {
     if (slot < 0 || slot > 3) return;
-    const int32_t w = CfgFillPatSize[static_cast<size_t>(slot)][0];
+    const int32_t w = FillSize[static_cast<size_t>(slot)][0];
     if (w < 1 || w > 30) return;
     for (int r = 0; r < 30; ++r) {
-        auto& row = CfgFillPatRows[static_cast<size_t>(slot)][static_cast<size_t>(r)];
+        auto& row = FillRows[static_cast<size_t>(slot)][static_cast<size_t>(r)];
         const auto bits = static_cast<uint32_t>(row);
         row = static_cast<int32_t>((bits >> 1) + ((bits & 1u) ? (1u << (w - 1)) : 0u));
     }
@@ -104,9 +98,9 @@ void FillRotateLeft(int16_t slot) {
 
 void FillRotateUp(int16_t slot) {
     if (slot < 0 || slot > 3) return;
-    const int32_t h = CfgFillPatSize[static_cast<size_t>(slot)][1];
+    const int32_t h = FillSize[static_cast<size_t>(slot)][1];
     if (h <= 1 || h > 30) return;
-    auto& rows = CfgFillPatRows[static_cast<size_t>(slot)];
+    auto& rows = FillRows[static_cast<size_t>(slot)];
     const int32_t first = rows[0];
     for (int r = 0; r + 1 < h; ++r) rows[static_cast<size_t>(r)] = rows[static_cast<size_t>(r + 1)];
     rows[static_cast<size_t>(h - 1)] = first;
@@ -114,9 +108,9 @@ void FillRotateUp(int16_t slot) {
 
 bool FillMotifSet(int16_t slot, int32_t x, int32_t y, bool on) {
     if (slot < 0 || slot > 3) return false;
-    const auto& size = CfgFillPatSize[static_cast<size_t>(slot)];
+    const auto& size = FillSize[static_cast<size_t>(slot)];
     if (x < 0 || y < 0 || x >= size[0] || y >= size[1] || x > 29 || y > 29) return false;
-    auto& row = CfgFillPatRows[static_cast<size_t>(slot)][static_cast<size_t>(y)];
+    auto& row = FillRows[static_cast<size_t>(slot)][static_cast<size_t>(y)];
     auto bits = static_cast<uint32_t>(row) & ~(1u << x);
     if (on) bits |= 1u << x;
     row = static_cast<int32_t>(bits);
@@ -129,16 +123,18 @@ QImage FillPatternPicture(int16_t row, int16_t slot, int mode, int cell, uint32_
     QImage img(30 * s, 30 * s, QImage::Format_RGB32);
     img.fill(QColorFp(fadeTo));
     QPainter p(&img);
-    const int32_t w = slot >= 0 && slot <= 3 ? CfgFillPatSize[static_cast<size_t>(slot)][0] : 0;
-    const int32_t h = slot >= 0 && slot <= 3 ? CfgFillPatSize[static_cast<size_t>(slot)][1] : 0;
+    const int32_t w = slot >= 0 && slot <= 3 ? FillSize[static_cast<size_t>(slot)][0] : 0;
+    const int32_t h = slot >= 0 && slot <= 3 ? FillSize[static_cast<size_t>(slot)][1] : 0;
     for (int32_t i = 1; i <= 30; ++i)
         for (int32_t j = 1; j <= 30; ++j) {
             const bool on = FillMotifOn(row, slot, i, j);
+            // The first colour's cells are blank when it is the fabric; the
+            // second colour's too, except in the editor.
+            if (on && firstIsFabric) continue;
+            if (!on && secondIsFabric && mode != 1) continue;
             const bool outside = mode == 1 && (i > w || j > h);
             uint32_t c = on ? first : second;
             if (outside) c = FadeFp(c, fadeTo);
-            if (on && firstIsFabric && mode != 1) continue;
-            if (!on && secondIsFabric && mode != 1) continue;
             p.fillRect((i - 1) * s, (j - 1) * s, s - 1, s - 1, QColorFp(c));
         }
     return img;

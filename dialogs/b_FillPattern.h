@@ -39,8 +39,9 @@ bool FillMotifSet(int16_t slot, int32_t x, int32_t y, bool on);
 
 // Draws 30 x 30 cells of side `cell` pixels: mode 0 preview, 1 editor
 // (cells outside the user motif's box faded, second-colour cells always
-// drawn), 2 thumbnail. colours: first, second, fade-to colour; a pen of 0
-// leaves its cells blank outside the editor.
+// drawn), 2 thumbnail. colours: first, second, fade-to colour (also the
+// background). A first pen of 0 (the fabric) leaves its cells blank in every
+// mode, a second pen of 0 outside the editor.
 QImage FillPatternPicture(int16_t row, int16_t slot, int mode, int cell, uint32_t first, uint32_t second,
                           bool firstIsFabric, bool secondIsFabric, uint32_t fadeTo);
 

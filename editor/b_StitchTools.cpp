@@ -493,12 +493,12 @@ void FillRelease(c_Object& o, int16_t button, float, float, int16_t) {
     o.ToolPoints[0] = 0;
     if (!w || ax == 0) return;
     int16_t pen = 0, second = 0, style = 0;
-    if (FillPatternKind == 0) {
+    if (FillMode == 0) {
         pen = button == 1 ? w->CurPen : int16_t(0);
     } else {
-        pen = button == 1 ? FillPatternPens[0] : FillPatternPens[1];
-        second = button == 1 ? FillPatternPens[1] : FillPatternPens[0];
-        style = FillPatternKind;
+        pen = button == 1 ? FillPen1 : FillPen2;
+        second = button == 1 ? FillPen2 : FillPen1;
+        style = FillMode;
     }
     if (o.AreaFill(ax, ay, pen, second, style)) {
         SoundPlay(button == 1 ? 3 : 4, 0, false);

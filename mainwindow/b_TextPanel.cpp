@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -37,6 +36,11 @@
 namespace tme {
 
 namespace {
+
+constexpr const char* kStitchedFontExtTp = "kxpat";
+// The style strip's pointer over its buttons (the panels' pointer table gives
+// it the same).
+constexpr int16_t kStripCursorTp = 2001;
 
 // The buttons of the style strip: left and right edge in twips.
 constexpr float kStripRangesTp[8][2] = {{0, 285},     {300, 585},   {600, 885},   {1125, 1410},
@@ -96,6 +100,25 @@ void TextHideHoverMarksTp() {
     if (auto obj = ObjectOfWindowIfAny(CurrentWindow)) obj->ClassRequestHidePrev();
 }
 
+// The stitched-font list as ListFillDir fills it: rows of the list's row
+// height, the folder's number (1 the program's, 2 the user's) as item data.
+class StitchedFontListTp final : public ListLike {
+public:
+    explicit StitchedFontListTp(QListWidget& list) : list_(list) {}
+    void Clear() override { list_.clear(); }
+    void AddItem(const std::string& text) override {
+        auto* item = new QListWidgetItem(AnsiToQString(text), &list_);
+        item->setSizeHint(QSize(std::max(1, list_.viewport()->width()), PixelsY(kStitchedFontRowTw)));
+    }
+    int32_t NewIndex() const override { return list_.count() - 1; }
+    void SetItemData(int32_t index, int32_t data) override {
+        if (QListWidgetItem* item = list_.item(index)) item->setData(Qt::UserRole, data);
+    }
+
+private:
+    QListWidget& list_;
+};
+
 std::string BoxTextTp(const QPlainTextEdit* box) {
     return StrReplace("\n", "\r\n", QStringToAnsi(box->toPlainText()));
 }
@@ -119,7 +142,8 @@ protected:
                 const auto* m = static_cast<QMouseEvent*>(event);
                 const float x = static_cast<float>(m->position().x() * TwipsPerPixelX);
                 const QString hint = AnsiToQString(TextStripHint(x));
-                p.tPal->setCursor(TextStripHitTest(x) > 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+                // Over a button the strip's own pointer, between them the default.
+                CtlCursorSet(p.tPal, TextStripHitTest(x) > 0 ? kStripCursorTp : int16_t(0), 0);
                 if (p.tPal->toolTip() != hint) p.tPal->setToolTip(hint);
             }
             return false;
@@ -313,7 +337,7 @@ void TxFntClick() {
     if (TextEventsSuspended || !Panels) return;
     MainPanels& p = *Panels;
     TextSizeSet();
-    CfgCurTxtFi[0] = QStringToAnsi(p.TxFnt->currentText());
+    TextFontNames[0] = QStringToAnsi(p.TxFnt->currentText());
     QFont f(p.TxFnt->currentText());
     f.setPointSize(12);
     for (QPlainTextEdit* box : p.TxInp) box->setFont(f);
@@ -350,9 +374,9 @@ void TxStfClick() {
     if (!item) return;
     ListShowIndex(p.TxStf, 195);
     const std::string name = QStringToAnsi(item->text().mid(1));
-    CfgCurTxtFi[1] = name;
+    TextFontNames[1] = name;
     const std::string folder = item->data(Qt::UserRole).toInt() == 2 ? FolderUserFonts : FolderFonts;
-    const std::string path = AddBackslash(folder) + name + ".kxpat";
+    const std::string path = ListedFilePath(folder, name, kStitchedFontExtTp);
     if (!StitchedFontLoad(path)) return;
     try {
         FontPreviewBuild("", 0, true);
@@ -429,26 +453,18 @@ bool TextPanelOpen(bool toggle) {
         families.sort(Qt::CaseInsensitive);
         p.TxFnt->clear();
         p.TxFnt->addItems(families);
-        const int row = p.TxFnt->findText(AnsiToQString(CfgCurTxtFi[0]), Qt::MatchExactly);
+        const int row = p.TxFnt->findText(AnsiToQString(TextFontNames[0]), Qt::MatchExactly);
         p.TxFnt->setCurrentIndex(row >= 0 ? row : 0);
     }
     TextSizeSet();
     {
         const QSignalBlocker quiet(p.TxStf);
-        p.TxStf->clear();
-        int k = 0;
-        for (const std::string& folder : {FolderFonts, FolderUserFonts}) {
-            ++k;
-            if (folder.empty()) continue;
-            const QDir dir(AnsiToQString(folder));
-            for (const QString& file : dir.entryList({QStringLiteral("*.kxpat")}, QDir::Files, QDir::Name)) {
-                auto* item = new QListWidgetItem(QStringLiteral(" ") + file.left(file.size() - 6), p.TxStf);
-                item->setData(Qt::UserRole, k);
-                item->setSizeHint(QSize(std::max(1, p.TxStf->viewport()->width()), PixelsY(kStitchedFontRowTw)));
-            }
-        }
+        // The program's fonts, then the user's; the extension in any letter case.
+        StitchedFontListTp list(*p.TxStf);
+        ListFillDir(list, FolderFonts, "*." + std::string(kStitchedFontExtTp), 1 | 4 | 8, 1, " ");
+        ListFillDir(list, FolderUserFonts, "*." + std::string(kStitchedFontExtTp), 4 | 8, 2, " ");
         const QList<QListWidgetItem*> found =
-            p.TxStf->findItems(AnsiToQString(" " + CfgCurTxtFi[1]), Qt::MatchExactly);
+            p.TxStf->findItems(AnsiToQString(" " + TextFontNames[1]), Qt::MatchExactly);
         if (!found.isEmpty()) p.TxStf->setCurrentItem(found.first());
         else if (p.TxStf->count() > 0) p.TxStf->setCurrentRow(0);
     }

@@ -3,8 +3,11 @@
 // active pattern window's floating text object on every keystroke, written
 // with a system font or with a stitched font, with the style strip's
 // alignment, reversal, italic and threshold.
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "core/c_Config.h"
 
 class QString;
 
@@ -12,8 +15,12 @@ namespace tme {
 
 struct MainPanels;
 
-// Panel state kept while the program runs (the font names, size and font
-// kind are the settings CfgCurTxtFi, CfgCurTxtSz and CfgCurTxtMo).
+// The names of the installed font (0) and of the stitched font (1) last used:
+// the settings CurTxtFi and CurTxtSt.
+inline std::array<std::string, 2>& TextFontNames = CfgCurTxtFi;
+
+// Panel state kept while the program runs (the size and font kind are the
+// settings CfgCurTxtSz and CfgCurTxtMo).
 inline int16_t TextAlign = 0;       // 0 left, 1 centred, 2 right: the visible TxInp box
 inline int16_t TextReverse = 0;     // 1: stitches where the text is not
 inline bool TextItalic = false;

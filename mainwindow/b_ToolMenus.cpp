@@ -181,7 +181,7 @@ void FillOpClick(int16_t index) {
         DialogKind = 0;
         if (FillPatternDialogLink) FillPatternDialogLink();
         else MenuNotAvailable();
-        if (DialogKind != -1) FillPatternKind = 0;
+        if (DialogKind != -1) FillMode = 0;
     } else if (index == 1) {
         if (auto obj = ObjectOfWindowIfAny(CurrentWindow)) obj->AreaFillEmpty();
     }

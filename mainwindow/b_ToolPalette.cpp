@@ -250,7 +250,7 @@ void ToolPaletteMouseDown(int16_t button, int16_t shift, float x, float y) {
             TpPopup(5, "m_FillOp", 13, false);
         } else {
             TpPanelsClose();
-            FillPatternKind = 0;
+            FillMode = 0;
         }
         break;
     case kToolPicker:

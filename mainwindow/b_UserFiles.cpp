@@ -17,6 +17,7 @@
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_StitchesPanel.h"
+#include "mainwindow/b_TextPanel.h"
 #include "mainwindow/b_Startup.h"
 #include "mainwindow/b_TickRequests.h"
 #include "mainwindow/b_ToolPalette.h"
@@ -70,6 +71,8 @@ void StitchedFontOpClick(int16_t index) {
     const std::string old = UfPickedUserFont();
     if (old.empty() || FolderUserFonts.empty() || !UserFileNameSafe(old)) return;
     const std::string folder = AddBackslash(FolderUserFonts);
+    // The listed font's file, its extension in the letter case it has.
+    const std::string file = ListedFilePath(FolderUserFonts, old, "kxpat");
     namespace fs = std::filesystem;
     switch (index) {
     case 0: {
@@ -80,35 +83,35 @@ void StitchedFontOpClick(int16_t index) {
             return;
         }
         const std::string target = folder + now + ".kxpat";
-        if (FileExists(target, true)) {
+        if (FileExists(ListedFilePath(FolderUserFonts, now, "kxpat"), true)) {
             TellMe(37, now);
             return;
         }
         std::error_code ec;
-        fs::rename(SysFsPath(folder + old + ".kxpat"), SysFsPath(target), ec);
+        fs::rename(SysFsPath(file), SysFsPath(target), ec);
         if (ec) {
             TellMe(-100, LangText(TextId(0x1457), ec.message()));
             return;
         }
-        CfgCurTxtFi[1] = now;
+        TextFontNames[1] = now;
         UfTextPanelRefresh();
         return;
     }
     case 1: {
         if (AskMe(17, 0, old) != kAnswerConfirm) return;
         std::error_code ec;
-        fs::remove(SysFsPath(folder + old + ".kxpat"), ec);
+        fs::remove(SysFsPath(file), ec);
         if (ec) {
             // The file stays, and so do the panel and its current font.
             TellMe(-100, LangText(TextId(0x1458), ec.message()));
             return;
         }
-        CfgCurTxtFi[1].clear();
+        TextFontNames[1].clear();
         UfTextPanelRefresh();
         return;
     }
     case 2:
-        PendingOpenPath = folder + old + ".kxpat";
+        PendingOpenPath = file;
         OpenFontEdit = -1;
         OpenNoRecent = -1;
         FileMenuClick(kFileOpen);

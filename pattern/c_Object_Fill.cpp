@@ -427,13 +427,13 @@ bool c_Object::AreaFillPatternOn(int16_t style, int32_t x, int32_t y, int32_t x0
     auto even = [](int32_t v) { return v % 2 == 0; };
     switch (pattern) {
     case 1: {
-        if (FillPatIndex < 0 || FillPatIndex > 3) return false;
-        const auto& size = CfgFillPatSize[static_cast<size_t>(FillPatIndex)];
+        if (FillSlot < 0 || FillSlot > 3) return false;
+        const auto& size = FillSize[static_cast<size_t>(FillSlot)];
         const int32_t w = size[0], h = size[1];
         if (w < 1 || w > kFillPatMaxRows || h < 1 || h > kFillPatMaxRows) return false;
         const int32_t bc = cells ? c : x - 1;
         const int32_t br = cells ? r : y - 1;
-        const int32_t bits = CfgFillPatRows[static_cast<size_t>(FillPatIndex)][static_cast<size_t>(br % h)];
+        const int32_t bits = FillRows[static_cast<size_t>(FillSlot)][static_cast<size_t>(br % h)];
         return (static_cast<uint32_t>(bits) & (1u << (bc % w))) != 0;
     }
     case 2: return odd(c) && odd(r);
@@ -465,8 +465,8 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
     if (style < 0 || style > 48) return false;
     if (style >= 1 && style <= 48 && (style - 1) % 16 == 0) {
         // The user's own pattern must be one the settings can hold.
-        if (FillPatIndex < 0 || FillPatIndex > 3) return false;
-        const auto& size = CfgFillPatSize[static_cast<size_t>(FillPatIndex)];
+        if (FillSlot < 0 || FillSlot > 3) return false;
+        const auto& size = FillSize[static_cast<size_t>(FillSlot)];
         if (size[0] < 1 || size[0] > kFillPatMaxRows || size[1] < 1 || size[1] > kFillPatMaxRows) return false;
     }
     if (!AreaWorkGridMake()) return false;

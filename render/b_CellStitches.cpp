@@ -98,7 +98,7 @@ void CellComposeRows(uchar* vbase, qsizetype vstride, int vw, int vh, const ucha
 }
 
 // Pixel rows [y0, y1) of the sheet filled with the colour over its width.
-void FillRows(DrawSurface& sheet, int y0, int y1, Color c) {
+void SheetRowsFill(DrawSurface& sheet, int y0, int y1, Color c) {
     const RECT rc{0, y0, sheet.PixelWidth(), y1};
     FillRect(sheet.hDC(), rc, CreateSolidBrush(c));
 }
@@ -314,7 +314,7 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
                 const float top = static_cast<float>(2 * t - 1) * zoomY;
                 const int y0 = static_cast<int>(std::nearbyint(top / TwipsPerPixelY));
                 const int y1 = static_cast<int>(std::nearbyint((top + zoomY - TwipsPerPixelY) / TwipsPerPixelY));
-                FillRows(tiles, y0, y1 + 1, Color(0xFFFFFF));
+                SheetRowsFill(tiles, y0, y1 + 1, Color(0xFFFFFF));
             }
         }
         CellLayerLastStats.SheetPeakBytes =

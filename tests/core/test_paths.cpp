@@ -167,6 +167,32 @@ TEST(Paths, SystemFolder) {
     for (int32_t unknown : {0, 1, 36, 999, -2}) EXPECT_EQ(SystemFolder(unknown), "") << unknown;
 }
 
+// A name that ListFillDir listed without its extension leads back to its
+// file, whatever the letter case of the extension.
+TEST(Paths, ListedFilePath) {
+    tmtest::TempDir dir;
+    tmtest::WriteFile(dir.file("Script.KXPAT"), "");
+    tmtest::WriteFile(dir.file("both.kxpat"), "");
+    tmtest::WriteFile(dir.file("both.KXPAT"), "");
+    tmtest::WriteFile(dir.file("script.txt"), "");
+    tmtest::WriteFile(dir.file("Scripts.kxpat"), "");
+    MakeFolder(dir.file("Folder.kxpat"));
+    const std::string in = dir.path() + "/";
+    const std::pair<std::string, std::string> cases[] = {
+        {"Script", in + "Script.KXPAT"},   // the file as it is called
+        {"both", in + "both.kxpat"},       // the extension as asked for first
+        {"script", in + "script.kxpat"},   // the name's own case counts
+        {"Folder", in + "Folder.kxpat"},   // a folder is no file
+        {"Missing", in + "Missing.kxpat"},
+    };
+    for (const auto& [name, path] : cases) EXPECT_EQ(ListedFilePath(dir.path(), name, "kxpat"), path) << name;
+    // Every name ListFillDir lists for "*.kxpat" leads to an existing file.
+    RecordingList list;
+    ListFillDir(list, dir.path(), "*.kxpat", 4, 0, "");
+    EXPECT_EQ(list.items.size(), 4u);
+    for (const std::string& name : list.items) EXPECT_TRUE(FileExists(ListedFilePath(dir.path(), name, "kxpat"))) << name;
+}
+
 TEST(Paths, ListFillDir) {
     tmtest::TempDir dir;
     MakeFolder(dir.file("b"));

@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "../pattern/AreaTestSupport.h"
+#include "core/b_Colors.h"
 #include "core/b_MenuItems.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
@@ -39,16 +40,17 @@ using tmtest::WhenShown;
 namespace {
 
 struct FillKeepFp {
-    std::array<std::array<uint8_t, 2>, 4> size = CfgFillPatSize;
-    std::array<std::array<int32_t, kFillPatMaxRows>, 4> rows = CfgFillPatRows;
-    int16_t slot = FillPatIndex, kind = FillPatternKind;
-    std::array<int16_t, 2> pens = FillPatternPens;
+    std::array<std::array<uint8_t, 2>, 4> size = FillSize;
+    std::array<std::array<int32_t, kFillPatMaxRows>, 4> rows = FillRows;
+    int16_t slot = FillSlot, kind = FillMode;
+    int16_t pen1 = FillPen1, pen2 = FillPen2;
     ~FillKeepFp() {
-        CfgFillPatSize = size;
-        CfgFillPatRows = rows;
-        FillPatIndex = slot;
-        FillPatternKind = kind;
-        FillPatternPens = pens;
+        FillSize = size;
+        FillRows = rows;
+        FillSlot = slot;
+        FillMode = kind;
+        FillPen1 = pen1;
+        FillPen2 = pen2;
     }
 };
 
@@ -76,35 +78,35 @@ TEST(FillMotifs, RulesModesAndTheUsersMotif) {
     }
     EXPECT_EQ(FillModeDecode(0).Row, 0);
     // A slot never set becomes the diamond.
-    CfgFillPatSize[2] = {0, 0};
+    FillSize[2] = {0, 0};
     FillSlotDefault(2);
-    EXPECT_EQ(CfgFillPatSize[2], (std::array<uint8_t, 2>{6, 5}));
-    EXPECT_EQ(CfgFillPatRows[2][2], 31);
+    EXPECT_EQ(FillSize[2], (std::array<uint8_t, 2>{6, 5}));
+    EXPECT_EQ(FillRows[2][2], 31);
     // Vertical stripes of a 2 x 2 motif with column 0 set: the dialog's
     // columns 1, 3, ... (motif column (i - 1) mod 2).
-    CfgFillPatSize[1] = {2, 2};
-    CfgFillPatRows[1].fill(0);
-    CfgFillPatRows[1][0] = CfgFillPatRows[1][1] = 1;
+    FillSize[1] = {2, 2};
+    FillRows[1].fill(0);
+    FillRows[1][0] = FillRows[1][1] = 1;
     EXPECT_TRUE(FillMotifOn(0, 1, 1, 4));
     EXPECT_FALSE(FillMotifOn(0, 1, 2, 4));
     // Turning left twice gives a 2-wide motif back; once moves column 0 to 1.
     FillRotateLeft(1);
-    EXPECT_EQ(CfgFillPatRows[1][0], 2);
+    EXPECT_EQ(FillRows[1][0], 2);
     FillRotateLeft(1);
-    EXPECT_EQ(CfgFillPatRows[1][0], 1);
+    EXPECT_EQ(FillRows[1][0], 1);
     // Turning up: row 0 goes to the last row; a height of 1 changes nothing.
-    CfgFillPatRows[1][1] = 2;
+    FillRows[1][1] = 2;
     FillRotateUp(1);
-    EXPECT_EQ(CfgFillPatRows[1][0], 2);
-    EXPECT_EQ(CfgFillPatRows[1][1], 1);
-    CfgFillPatSize[1] = {2, 1};
+    EXPECT_EQ(FillRows[1][0], 2);
+    EXPECT_EQ(FillRows[1][1], 1);
+    FillSize[1] = {2, 1};
     FillRotateUp(1);
-    EXPECT_EQ(CfgFillPatRows[1][0], 2);
+    EXPECT_EQ(FillRows[1][0], 2);
     // The editor paints inside the box only.
     EXPECT_TRUE(FillMotifSet(1, 1, 0, true));
-    EXPECT_EQ(CfgFillPatRows[1][0], 2);
+    EXPECT_EQ(FillRows[1][0], 2);
     EXPECT_TRUE(FillMotifSet(1, 1, 0, false));
-    EXPECT_EQ(CfgFillPatRows[1][0], 0);
+    EXPECT_EQ(FillRows[1][0], 0);
     EXPECT_FALSE(FillMotifSet(1, 2, 0, true));
     EXPECT_FALSE(FillMotifSet(1, 0, 1, true));
 }
@@ -117,6 +119,42 @@ TEST(FillMotifs, PictureLeavesFabricBlankExceptInTheEditor) {
     EXPECT_EQ(preview.pixel(4, 0) & 0xFFFFFF, fade);        // column 2: fabric left blank
     const QImage editor = FillPatternPicture(0, 0, 1, 10, red, 0xFFFFFF, false, true, fade);
     EXPECT_NE(editor.pixel(15, 5) & 0xFFFFFF, fade);        // fabric cells drawn in the editor
+    // Vertical stripes of a 30 x 30 user motif (first colour on the odd
+    // columns) in each mode, with
+    // either colour the fabric: the first colour's fabric cells are blank
+    // in every mode, the second's everywhere but in the editor.
+    const uint32_t first = 0x0000FF, second = 0x00FF00;   // red, green (0x00BBGGRR)
+    struct Case {
+        int mode;
+        bool firstFabric, secondFabric;
+        uint32_t odd, even;   // the picture's colour in columns 1 and 2 (0xRRGGBB)
+    } cases[] = {
+        {0, false, false, 0xFF0000, 0x00FF00}, {0, true, false, fade, 0x00FF00}, {0, false, true, 0xFF0000, fade},
+        {1, false, false, 0xFF0000, 0x00FF00}, {1, true, false, fade, 0x00FF00}, {1, false, true, 0xFF0000, 0x00FF00},
+        {1, true, true, fade, 0x00FF00},       {2, true, false, fade, 0x00FF00}, {2, false, true, 0xFF0000, fade},
+    };
+    FillSize[0] = {30, 30};
+    FillRows[0].fill(0);
+    for (int r = 0; r < 30; ++r) FillRows[0][static_cast<size_t>(r)] = 0x15555555;   // columns 0, 2, ... 28
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " fabric " << c.firstFabric << c.secondFabric);
+        const QImage img = FillPatternPicture(0, 0, c.mode, 4, first, second, c.firstFabric, c.secondFabric, fade);
+        for (int j = 0; j < 30; j += 7) {
+            EXPECT_EQ(img.pixel(1, 4 * j + 1) & 0xFFFFFF, c.odd);
+            EXPECT_EQ(img.pixel(5, 4 * j + 1) & 0xFFFFFF, c.even);
+            EXPECT_EQ(img.pixel(3, 4 * j + 3) & 0xFFFFFF, fade);   // the grid gap
+        }
+    }
+    // In the editor the cells beyond the user motif's box take the faded
+    // colour: 10/16 of the way toward the fade-to colour, in luma and chroma.
+    FillSize[0] = {2, 2};
+    FillRows[0].fill(0);
+    FillRows[0][0] = FillRows[0][1] = 1;   // column 0 of the motif
+    const QImage box = FillPatternPicture(0, 0, 1, 10, first, second, false, false, fade);
+    EXPECT_EQ(box.pixel(5, 5) & 0xFFFFFF, 0xFF0000u);   // inside the 2 x 2 box
+    const uint32_t faded = ColorBlend(Color(first), Color(fade), 10, 1).value;
+    const QRgb out = box.pixel(25, 5);                  // column 3: motif column 0, outside
+    EXPECT_EQ(out & 0xFFFFFF, (uint32_t(faded & 0xFF) << 16) | (faded & 0xFF00) | ((faded >> 16) & 0xFF));
 }
 
 class FillDialogTest : public tmtest::AreaTest {
@@ -137,9 +175,9 @@ protected:
 
 TEST_F(FillDialogTest, AcceptSetsTheFillAndCancelGoesBackToAPlainFill) {
     const FillKeepFp keep;
-    FillPatIndex = 0;
-    CfgFillPatSize[0] = {0, 0};
-    FillPatternKind = 0;
+    FillSlot = 0;
+    FillSize[0] = {0, 0};
+    FillMode = 0;
     int rows = 0, firstRow = -1;
     {
         const auto shown = WhenShown<UI_FillPat>([&](UI_FillPat& f) {
@@ -154,9 +192,10 @@ TEST_F(FillDialogTest, AcceptSetsTheFillAndCancelGoesBackToAPlainFill) {
     }
     EXPECT_EQ(rows, 3);        // the fabric and the two thread pens, not the bead
     EXPECT_EQ(firstRow, 2);    // the window's pen 2
-    EXPECT_EQ(FillPatternKind, 7 + 16);
-    EXPECT_EQ(FillPatternPens, (std::array<int16_t, 2>{2, 1}));
-    EXPECT_EQ(CfgFillPatSize[0], (std::array<uint8_t, 2>{6, 5}));   // the default diamond
+    EXPECT_EQ(FillMode, 7 + 16);
+    EXPECT_EQ(FillPen1, 2);
+    EXPECT_EQ(FillPen2, 1);
+    EXPECT_EQ(FillSize[0], (std::array<uint8_t, 2>{6, 5}));   // the default diamond
     {
         const auto shown = WhenShown<UI_FillPat>([&](UI_FillPat& f) {
             EXPECT_EQ(f.cPat->currentRow(), 6);
@@ -167,17 +206,72 @@ TEST_F(FillDialogTest, AcceptSetsTheFillAndCancelGoesBackToAPlainFill) {
         });
         MenuClick("m_FillOp", 0);
     }
-    EXPECT_EQ(FillPatternKind, 0);
-    EXPECT_EQ(CfgFillPatRows[0][0], 4 | 8);
+    EXPECT_EQ(FillMode, 0);
+    EXPECT_EQ(FillRows[0][0], 4 | 8);
+}
+
+// With the first colour the fabric, the preview and the slots' thumbnails
+// leave the motif's cells blank; with a thread they show them.
+TEST_F(FillDialogTest, TheFabricAsFirstColourLeavesTheMotifBlankInPreviewAndThumbnails) {
+    const FillKeepFp keep;
+    FillSlot = 1;
+    FillSize[0] = {0, 0};                  // the diamond
+    FillSize[1] = {2, 2};
+    FillRows[1].fill(0);
+    FillRows[1][0] = FillRows[1][1] = 1;   // the motif's column 0: the dialog's columns 1, 3, ...
+    FillMode = 1;
+    Obj(doc_).Pens[2].Colors[0] = Color(0x000000FF);   // red
+    ASSERT_NE(SkinColors[1].value, SkinColors[2].value);
+    const auto rgb = [](uint32_t bgr) { return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF); };
+    const uint32_t back = rgb(SkinColors[1].value), thumbOn = rgb(SkinColors[2].value);
+    struct Seen {
+        uint32_t previewOn = 0, previewOff = 0, thumbOn = 0, thumbOther = 0;
+    };
+    std::vector<Seen> seen;
+    {
+        const auto shown = WhenShown<UI_FillPat>([&](UI_FillPat& f) {
+            const auto look = [&] {
+                const QImage preview = static_cast<QLabel*>(f.cPrv[2])->pixmap().toImage();
+                const QImage thumb = static_cast<QLabel*>(f.cPrv[5])->pixmap().toImage();
+                const QImage other = static_cast<QLabel*>(f.cPrv[4])->pixmap().toImage();
+                // Cells of 5 (preview) and 2 (thumbnails) pixels: column 1 is
+                // the motif's, column 2 not.
+                seen.push_back({preview.pixel(2, 2) & 0xFFFFFF, preview.pixel(7, 2) & 0xFFFFFF,
+                                thumb.pixel(0, 0) & 0xFFFFFF, other.pixel(0, 4) & 0xFFFFFF});
+            };
+            look();                          // the window's pen 2, red
+            f.cFls[0]->setCurrentRow(0);     // the fabric
+            look();
+            f.cFls[0]->setCurrentRow(2);
+            look();
+            QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
+            f.cFls[0]->setCurrentRow(0);
+            f.grab().save(QString::fromLatin1(tmtest::ShotsDir()) + QStringLiteral("/fill_pattern_fabric_first.png"),
+                          "PNG");
+            f.cBtn[0]->click();
+        });
+        MenuClick("m_FillOp", 0);
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    for (size_t k : {0u, 2u}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(seen[k].previewOn, 0xFF0000u);
+        EXPECT_EQ(seen[k].thumbOn, thumbOn);
+        EXPECT_EQ(seen[k].thumbOther, thumbOn);   // the diamond's row 2 of slot 0
+    }
+    EXPECT_EQ(seen[1].previewOn, back);
+    EXPECT_EQ(seen[1].thumbOn, back);
+    EXPECT_EQ(seen[1].thumbOther, back);
+    for (const Seen& s : seen) EXPECT_EQ(s.previewOff, back);   // the second colour: the fabric
 }
 
 // Over the motif editor a frame marks the cell under the pointer and the
 // label names it; outside the motif's box, and off the editor, both go.
 TEST_F(FillDialogTest, TheEditorFramesTheCellUnderThePointer) {
     const FillKeepFp keep;
-    FillPatIndex = 0;
-    CfgFillPatSize[0] = {6, 5};
-    FillPatternKind = 1;
+    FillSlot = 0;
+    FillSize[0] = {6, 5};
+    FillMode = 1;
     bool shownInside = true, shownOutside = true, shownAfterLeave = true;
     QRect at, cellOnScreen;
     QString label, labelOutside = QStringLiteral("?");
@@ -278,7 +372,7 @@ TEST_F(FillDialogTest, TheTimerPaintsASwatchBesideEachColourRowWhileTheDialogIsO
 // the chosen row.
 TEST_F(FillDialogTest, PointersAndTheFormCentredWhenItsWidthChanges) {
     const FillKeepFp keep;
-    FillPatternKind = 7;   // the checkerboard: the narrow form
+    FillMode = 7;   // the checkerboard: the narrow form
     const std::string gui = FolderGUI;
     const std::string source = std::string(TM_SOURCE_DIR) + "/resources/GUI/0601A.cur";
     tmtest::TempDir temp;

@@ -67,10 +67,10 @@ protected:
         EditorTest::SetUp();
         savedMode_ = BackStitchMode;
         savedSel_ = SelItemMode;
-        savedFill_ = FillPatternKind;
+        savedFill_ = FillMode;
         BackStitchMode = 0;
         SelItemMode = 0;
-        FillPatternKind = 0;
+        FillMode = 0;
         CfgTinyGUI = 0;
         WindowKeepSize = true;
         LivePattern(kW, kH, 5);
@@ -110,7 +110,7 @@ protected:
         WindowKeepSize = false;
         BackStitchMode = savedMode_;
         SelItemMode = savedSel_;
-        FillPatternKind = savedFill_;
+        FillMode = savedFill_;
         EditorTest::TearDown();
     }
 
@@ -518,6 +518,43 @@ TEST_F(EditorToolsTest, FillARingAndPickItsColour) {
     EXPECT_EQ(doc_->UndoEntryCount, entries);
     Tool(13, 3);
     EXPECT_TRUE(SameBytes(Save("undone.bin"), before));
+}
+
+// With a motif chosen in the fill dialog the fill tool lays the dialog's two
+// pens: the first where the motif is on with the left button, the two
+// exchanged with the right button.
+TEST_F(EditorToolsTest, AMotifFillLaysTheDialogsPensAndTheRightButtonExchangesThem) {
+    const int16_t pen1 = FillPen1, pen2 = FillPen2;
+    for (int32_t y = 11; y <= 15; ++y)
+        for (int32_t x = 11; x <= 15; ++x) {
+            const bool ring = x == 11 || x == 15 || y == 11 || y == 15;
+            doc_->CellGrid(x, y) = ring ? 2 : 0;
+        }
+    FillMode = 3;   // vertical stripes on the odd columns, in cross stitches
+    FillPen1 = 3;
+    FillPen2 = 4;
+    Tool(13, 5);
+    const auto penAt = [&](int32_t x, int32_t y) {
+        const int16_t v = doc_->CellGrid(x, y);
+        return v > 0 ? doc_->CellRecords[static_cast<size_t>(v)].PenTL : int16_t(0);
+    };
+    const int32_t entries = doc_->UndoEntryCount;
+    Click({13.5, 13.5});
+    for (int32_t y = 12; y <= 14; ++y) {
+        EXPECT_EQ(penAt(13, y), 3) << y;   // column 13: the motif
+        EXPECT_EQ(penAt(12, y), 4) << y;
+        EXPECT_EQ(penAt(14, y), 4) << y;
+    }
+    EXPECT_EQ(penAt(11, 13), 2);           // the ring stays
+    doc_->UndoLoad(0);
+    EXPECT_EQ(doc_->UndoEntryCount, entries);
+    Click({13.5, 13.5}, Qt::RightButton);
+    for (int32_t y = 12; y <= 14; ++y) {
+        EXPECT_EQ(penAt(13, y), 4) << y;
+        EXPECT_EQ(penAt(12, y), 3) << y;
+    }
+    FillPen1 = pen1;
+    FillPen2 = pen2;
 }
 
 // The picker over an empty cell with "As RGB colour" and "Create stitch or

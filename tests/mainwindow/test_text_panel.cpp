@@ -27,6 +27,7 @@
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_TextPanel.h"
 #include "pattern/b_StitchedFonts.h"
+#include "platform/Ansi.h"
 
 using namespace tme;
 
@@ -38,14 +39,14 @@ protected:
         ToolStripsTest::SetUp();
         saved_ = {TextAlign, TextReverse, TextThreshold, CfgCurTxtMo};
         italic_ = TextItalic;
-        names_ = CfgCurTxtFi;
+        names_ = TextFontNames;
         InsertObjectTables = {};
         TextAlign = 0;
         TextReverse = 0;
         TextThreshold = 1;
         TextItalic = false;
         CfgCurTxtMo = 0;
-        CfgCurTxtFi = {"DejaVu Sans", "Default"};
+        TextFontNames = {"DejaVu Sans", "Default"};
     }
     void TearDown() override {
         TextAlign = saved_[0];
@@ -53,7 +54,7 @@ protected:
         TextThreshold = saved_[2];
         CfgCurTxtMo = saved_[3];
         TextItalic = italic_;
-        CfgCurTxtFi = names_;
+        TextFontNames = names_;
         ToolStripsTest::TearDown();
     }
     std::array<int16_t, 4> saved_{};
@@ -154,7 +155,7 @@ TEST_F(TextPanelTest, TheStitchedFontListsPointerRowsAndMenuAndThePanelsHint) {
     CfgTinyGUI = 0;
     HintsHeld = false;
     CfgCurTxtMo = 1;
-    CfgCurTxtFi[1] = "Sans";
+    TextFontNames[1] = "Sans";
     std::shared_ptr<c_Object> doc = Open(Threads(2));
     // The window's view, on a form of its own, and the pointers of the list.
     QWidget form;
@@ -216,7 +217,7 @@ TEST_F(TextPanelTest, TheStitchedFontListsPointerRowsAndMenuAndThePanelsHint) {
     EXPECT_EQ(popups.front(), "m_StitchedFontOp");
     QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
     panels_->TxPanel->grab().save(QString::fromLatin1(tmtest::ShotsDir()) + QStringLiteral("/text_panel_stitched.png"));
-    EXPECT_EQ(CfgCurTxtFi[1], "Serif bold");
+    EXPECT_EQ(TextFontNames[1], "Serif bold");
     // A press in the text box and the pointer over the panel hide the marks.
     for (QWidget* w : {static_cast<QWidget*>(panels_->TxInp[0]), static_cast<QWidget*>(panels_->TxPanel)}) {
         const int before = hidden;
@@ -255,4 +256,79 @@ TEST_F(TextPanelTest, TheStitchedFontListsPointerRowsAndMenuAndThePanelsHint) {
     FolderUserFonts = userFonts;
     CfgPopHelp = pop;
     CfgTinyGUI = tiny;
+}
+
+// Over a button the style strip shows the program's own pointer (the shipped
+// pointer file of its number) and the button's hint; between buttons the
+// default pointer and no hint.
+TEST_F(TextPanelTest, TheStyleStripShowsItsOwnPointerOverItsButtons) {
+    CfgCursrSet = 0;
+    LastCursor = {};
+    Open(Threads(2));
+    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(12), 150);
+    ASSERT_FALSE(panels_->TxPanel->isHidden());
+    PictureBox* strip = panels_->tPal;
+    QCursor shipped;
+    ASSERT_TRUE(CursorFileLoad(CursorFileName(2001, 0), shipped));
+    const QImage file = shipped.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(file.isNull());
+    struct Case {
+        float x;        // twips
+        bool button;
+    } cases[] = {{400, true}, {975, false}, {1500, true}, {2300, false}, {2800, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        MoveOver(strip, QPoint(PixelsX(c.x), PixelsY(150)));
+        if (c.button) {
+            ASSERT_TRUE(strip->testAttribute(Qt::WA_SetCursor));
+            EXPECT_EQ(strip->cursor().shape(), Qt::BitmapCursor);
+            EXPECT_EQ(strip->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32), file);
+            EXPECT_EQ(strip->cursor().hotSpot(), shipped.hotSpot());
+            EXPECT_EQ(QStringToAnsi(strip->toolTip()), TextStripHint(c.x));
+            EXPECT_FALSE(strip->toolTip().isEmpty());
+        } else {
+            EXPECT_FALSE(strip->testAttribute(Qt::WA_SetCursor));
+            EXPECT_TRUE(strip->toolTip().isEmpty());
+        }
+    }
+}
+
+// A stitched font whose file has its extension in capitals is listed, and
+// choosing it loads it.
+TEST_F(TextPanelTest, AStitchedFontWithItsExtensionInCapitalsIsListedAndLoads) {
+    const std::string fonts = FolderFonts, userFonts = FolderUserFonts;
+    FolderFonts = temp_.path() + "/fonts";
+    FolderUserFonts = temp_.path() + "/userfonts";
+    QDir().mkpath(QString::fromStdString(FolderFonts));
+    QDir().mkpath(QString::fromStdString(FolderUserFonts));
+    const std::string shipped = std::string(TM_SOURCE_DIR) + "/resources/Fonts/";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(shipped + "Mono.kxpat"),
+                            QString::fromStdString(FolderFonts + "/Mono.Kxpat")));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(shipped + "Sans.kxpat"),
+                            QString::fromStdString(FolderUserFonts + "/Script.KXPAT")));
+    tmtest::WriteFile(FolderUserFonts + "/Notes.txt", "not a font");
+    CfgCurTxtMo = 1;
+    TextFontNames[1] = "Script";
+    Open(Threads(2));
+    PanelRebuildFlag = true;
+    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(12), 150);
+    PanelRebuildFlag = false;
+    ASSERT_FALSE(panels_->TxPanel->isHidden());
+    QListWidget* list = panels_->TxStf;
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral(" Mono"));
+    EXPECT_EQ(list->item(0)->data(Qt::UserRole).toInt(), 1);
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral(" Script"));
+    EXPECT_EQ(list->item(1)->data(Qt::UserRole).toInt(), 2);
+    ASSERT_EQ(list->currentRow(), 1);
+    // Loaded: the preview shows, and typing writes with the font.
+    EXPECT_FALSE(panels_->TxPrv->isHidden());
+    panels_->TxInp[0]->setFocus();
+    QTest::keyClicks(panels_->TxInp[0], "ab");
+    EXPECT_NE(WindowTextObject(slot_), 0);
+    list->setCurrentRow(0);
+    EXPECT_EQ(TextFontNames[1], "Mono");
+    EXPECT_FALSE(panels_->TxPrv->isHidden());
+    FolderFonts = fonts;
+    FolderUserFonts = userFonts;
 }

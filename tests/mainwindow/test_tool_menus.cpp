@@ -128,10 +128,10 @@ TEST_F(ToolMenusTest, OptionItemsSetTheirModes) {
     }
     EXPECT_EQ(ShapeMode, 0);
     // The fill pattern dialog not confirmed: a plain fill.
-    FillPatternKind = 4;
+    FillMode = 4;
     FillPatternDialogLink = [] { DialogKind = 0; };
     Click("m_FillOp", 0);
-    EXPECT_EQ(FillPatternKind, 0);
+    EXPECT_EQ(FillMode, 0);
     FillPatternDialogLink = nullptr;
 }
 

@@ -20,6 +20,7 @@
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
+#include "mainwindow/b_TextPanel.h"
 #include "mainwindow/b_ToolPalette.h"
 #include "mainwindow/b_UserFiles.h"
 #include "platform/Ansi.h"
@@ -108,7 +109,7 @@ TEST_F(UserFontFilesTest, RenameAndDeleteAUserFontOnly) {
     MenuClick("m_StitchedFontOp", 0);
     EXPECT_FALSE(Exists(user + "Mine.kxpat"));
     EXPECT_TRUE(Exists(user + "Script.kxpat"));
-    EXPECT_EQ(CfgCurTxtFi[1], "Script");
+    EXPECT_EQ(TextFontNames[1], "Script");
     EXPECT_EQ(Listed(), (std::vector<std::string>{" Block", " Other", " Script"}));
     // A program font has no such menu: nothing happens to it.
     Pick("Block");
@@ -123,7 +124,7 @@ TEST_F(UserFontFilesTest, RenameAndDeleteAUserFontOnly) {
     }
     EXPECT_FALSE(Exists(user + "Script.kxpat"));
     EXPECT_EQ(Listed(), (std::vector<std::string>{" Block", " Other"}));
-    EXPECT_NE(CfgCurTxtFi[1], "Script");
+    EXPECT_NE(TextFontNames[1], "Script");
 }
 
 // A font file that cannot be renamed or deleted is reported with the
@@ -157,18 +158,18 @@ TEST_F(UserFontFilesTest, AFailedRenameOrDeleteIsReported) {
     // Gone since the list was filled: the rename fails.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(user + "Mine.kxpat")));
     Pick("Mine");
-    const std::string current = CfgCurTxtFi[1];
+    const std::string current = TextFontNames[1];
     const std::string renamed = told([] { MenuClick("m_StitchedFontOp", 0); });
     EXPECT_EQ(renamed.rfind(lead(TextId(0x1457)), 0), 0u) << renamed;
     EXPECT_GT(renamed.size(), lead(TextId(0x1457)).size());
     EXPECT_FALSE(Exists(user + "Script.kxpat"));
-    EXPECT_EQ(CfgCurTxtFi[1], current);
+    EXPECT_EQ(TextFontNames[1], current);
     // A folder full of files in the font's place: the delete fails.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(user + "Other.kxpat")));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(user + "Other.kxpat")));
     File(user + "Other.kxpat/inside");
     Pick("Other");
-    const std::string picked = CfgCurTxtFi[1];
+    const std::string picked = TextFontNames[1];
     std::string deleted;
     {
         auto watch = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[1]->click(); });
@@ -176,8 +177,59 @@ TEST_F(UserFontFilesTest, AFailedRenameOrDeleteIsReported) {
     }
     EXPECT_EQ(deleted.rfind(lead(TextId(0x1458)), 0), 0u) << deleted;
     EXPECT_TRUE(Exists(user + "Other.kxpat/inside"));
-    EXPECT_EQ(CfgCurTxtFi[1], picked);
+    EXPECT_EQ(TextFontNames[1], picked);
     EXPECT_EQ(Listed(), (std::vector<std::string>{" Mine", " Other"}));
+}
+
+// A user font whose file has its extension in capitals: renamed and deleted
+// as its file is called; a rename onto a name that such a file holds
+// is refused.
+TEST_F(UserFontFilesTest, AUserFontWithItsExtensionInCapitals) {
+    File(FolderUserFonts + "/Loud.KXPAT");
+    File(FolderUserFonts + "/Taken.Kxpat");
+    Open(Threads(1));
+    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(kToolText), 150);
+    ASSERT_EQ(Listed(), (std::vector<std::string>{" Loud", " Taken"}));
+    std::string answer = "Taken";
+    InputTextShow = [&answer] {
+        DialogTexts[0] = answer;
+        DialogKind = -1;
+    };
+    const std::string user = FolderUserFonts + "/";
+    Pick("Loud");
+    std::string told;
+    {
+        auto tell = tmtest::WhenShown<UI_TellMe>([&](UI_TellMe& f) {
+            told = QStringToAnsi(f.Txt->text());
+            f.Btn[0]->click();
+        });
+        MenuClick("m_StitchedFontOp", 0);
+    }
+    EXPECT_NE(told.find("stitched font"), std::string::npos) << told;
+    EXPECT_TRUE(Exists(user + "Loud.KXPAT"));
+    EXPECT_FALSE(Exists(user + "Taken.kxpat"));
+    answer = "Quiet";
+    told.clear();
+    {
+        // No message: a failed rename would tell one.
+        auto tell = tmtest::WhenShown<UI_TellMe>([&](UI_TellMe& f) {
+            told = QStringToAnsi(f.Txt->text());
+            f.Btn[0]->click();
+        });
+        MenuClick("m_StitchedFontOp", 0);
+    }
+    EXPECT_EQ(told, "");
+    EXPECT_FALSE(Exists(user + "Loud.KXPAT"));
+    EXPECT_TRUE(Exists(user + "Quiet.kxpat"));
+    EXPECT_EQ(TextFontNames[1], "Quiet");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{" Quiet", " Taken"}));
+    Pick("Taken");
+    {
+        auto watch = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[1]->click(); });
+        MenuClick("m_StitchedFontOp", 1);
+    }
+    EXPECT_FALSE(Exists(user + "Taken.Kxpat"));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{" Quiet"}));
 }
 
 } // namespace

@@ -478,13 +478,13 @@ TEST_F(FillTest, AStyleOutsideTheTableIsRefusedWithNothingChanged) {
 // A user's own pattern wider than one: bit (c mod W) of row (r mod H), bit 0
 // the lowest; cells count c and r from the cell, quarters from x - 1, y - 1.
 TEST_F(FillTest, UserPatternsWiderThanOneReadTheirBitsFromTheLowest) {
-    const auto savedSize = CfgFillPatSize;
-    const auto savedRows = CfgFillPatRows;
-    const int16_t savedIndex = FillPatIndex;
-    FillPatIndex = 1;
-    CfgFillPatSize[1] = {3, 2};
-    CfgFillPatRows[1][0] = 3;   // bits 0 and 1
-    CfgFillPatRows[1][1] = 4;   // bit 2
+    const auto savedSize = FillSize;
+    const auto savedRows = FillRows;
+    const int16_t savedIndex = FillSlot;
+    FillSlot = 1;
+    FillSize[1] = {3, 2};
+    FillRows[1][0] = 3;   // bits 0 and 1
+    FillRows[1][1] = 4;   // bit 2
     Grid(o_, 6, 2);
     ASSERT_TRUE(o_.AreaFill(H(1), H(1), 1, 2, 1));
     EXPECT_EQ(Picture(o_), Joined({"212212", "121121"}));
@@ -492,19 +492,19 @@ TEST_F(FillTest, UserPatternsWiderThanOneReadTheirBitsFromTheLowest) {
     Grid(q, 3, 1);
     ASSERT_TRUE(q.AreaFill(H(1), H(1), 1, 2, 17));
     EXPECT_EQ(QuarterPicture(q), Joined({"212212", "121121"}));
-    CfgFillPatSize = savedSize;
-    CfgFillPatRows = savedRows;
-    FillPatIndex = savedIndex;
+    FillSize = savedSize;
+    FillRows = savedRows;
+    FillSlot = savedIndex;
 }
 
 TEST_F(FillTest, UserPatternOfWidthOneAndUnusablePatterns) {
-    const auto savedSize = CfgFillPatSize;
-    const auto savedRows = CfgFillPatRows;
-    const int16_t savedIndex = FillPatIndex;
-    FillPatIndex = 2;
-    CfgFillPatSize[2] = {1, 2};   // one column: row 0 set, row 1 clear
-    CfgFillPatRows[2][0] = 1;
-    CfgFillPatRows[2][1] = 0;
+    const auto savedSize = FillSize;
+    const auto savedRows = FillRows;
+    const int16_t savedIndex = FillSlot;
+    FillSlot = 2;
+    FillSize[2] = {1, 2};   // one column: row 0 set, row 1 clear
+    FillRows[2][0] = 1;
+    FillRows[2][1] = 0;
     // On cells: the even rows are on.
     Grid(o_, 3, 4);
     ASSERT_TRUE(o_.AreaFill(H(1), H(1), 1, 2, 1));
@@ -518,16 +518,16 @@ TEST_F(FillTest, UserPatternOfWidthOneAndUnusablePatterns) {
     // A pattern never set (width 0) or wider than a row holds: refused, with
     // nothing recorded.
     for (const std::array<uint8_t, 2> size : {std::array<uint8_t, 2>{0, 3}, std::array<uint8_t, 2>{32, 3}}) {
-        CfgFillPatSize[2] = size;
+        FillSize[2] = size;
         c_Object r;
         Grid(r, 2, 2);
         EXPECT_FALSE(r.AreaFill(H(1), H(1), 1, 2, 33));
         EXPECT_EQ(r.UndoEntryCount, 0);
         EXPECT_TRUE(CellRecordIsEmpty(At(r, 1, 1)));
     }
-    CfgFillPatSize = savedSize;
-    CfgFillPatRows = savedRows;
-    FillPatIndex = savedIndex;
+    FillSize = savedSize;
+    FillRows = savedRows;
+    FillSlot = savedIndex;
 }
 
 TEST_F(FillTest, BadStartsAndPensAreRefusedWithNothingRecorded) {
