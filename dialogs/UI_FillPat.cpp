@@ -157,11 +157,7 @@ UI_FillPat::UI_FillPat() : ModalForm(true) {
                            static_cast<QWidget*>(cPrv[4]), static_cast<QWidget*>(cPrv[5]),
                            static_cast<QWidget*>(cPrv[6]), static_cast<QWidget*>(cPrv[7]),
                            static_cast<QWidget*>(cFls[0]), static_cast<QWidget*>(cFls[1])})
-        {
             CtlCursorSet(w, 2001, 0);
-            // Without the pointer's file the hand stands for it.
-            if (!w->testAttribute(Qt::WA_SetCursor)) w->setCursor(Qt::PointingHandCursor);
-        }
     });
     ControlsLoading = -1;
     // The colours: the fabric, then the thread pens.

@@ -242,9 +242,8 @@ UI_Fonter::UI_Fonter() : ModalForm(true) {
     Sty->setPixmap(QPixmap::fromImage(FontStylesPicture()));
     MoveTw(Sty, 150, 2550, 4500, 1575);
     Sty->installEventFilter(this);
-    // The program's pointer over the styles; without its file the hand.
+    // The program's pointer over the styles.
     IgnoreErrors([&] { CtlCursorSet(Sty, 2001, 0); });
-    if (!Sty->testAttribute(Qt::WA_SetCursor)) Sty->setCursor(Qt::PointingHandCursor);
     for (int i = 0; i < 2; ++i) {
         auto* f = new QFrame(Sty);
         f->setObjectName(QStringLiteral("Csr%1").arg(i));

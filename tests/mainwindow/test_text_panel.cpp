@@ -325,7 +325,7 @@ TEST_F(TextPanelTest, AStitchedFontWithItsExtensionInCapitalsIsListedAndLoads) {
     EXPECT_FALSE(panels_->TxPrv->isHidden());
     panels_->TxInp[0]->setFocus();
     QTest::keyClicks(panels_->TxInp[0], "ab");
-    EXPECT_NE(WindowTextObject(slot_), 0);
+    EXPECT_NE(WindowTextObject[static_cast<size_t>(slot_)], 0);
     list->setCurrentRow(0);
     EXPECT_EQ(TextFontNames[1], "Mono");
     EXPECT_FALSE(panels_->TxPrv->isHidden());
