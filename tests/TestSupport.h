@@ -17,9 +17,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,21 @@ inline bool RunPython(const std::string& script, const std::vector<std::string>&
     all.insert(all.end(), args.begin(), args.end());
     const tme::ProcessResult r = tme::ProcessRun("python3", all, {}, 60000, out);
     return r.ok();
+}
+
+// The first picture that tests/tools/picture_effects_check.py prints for a
+// command and its arguments: its pixels row by row as 0xRRGGBB.
+inline std::vector<uint32_t> CalculatedPixels(const std::vector<std::string>& args) {
+    std::string out;
+    EXPECT_TRUE(RunPython("picture_effects_check.py", args, &out)) << out;
+    std::istringstream is(out);
+    int w = 0, h = 0;
+    is >> w >> h;
+    std::vector<uint32_t> v;
+    std::string hex;
+    while (v.size() < static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) && is >> hex)
+        v.push_back(static_cast<uint32_t>(std::stoul(hex, nullptr, 16)));
+    return v;
 }
 
 inline std::string Hex(const std::string& bytes) {

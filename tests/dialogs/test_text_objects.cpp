@@ -456,20 +456,6 @@ QRgb MyTextRgbTo(int16_t index) {
     return qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
-// The numbers of the first picture the independent calculator prints.
-std::vector<uint32_t> EffectsCalcTo(const std::vector<std::string>& args) {
-    std::string out;
-    EXPECT_TRUE(tmtest::RunPython("picture_effects_check.py", args, &out)) << out;
-    std::istringstream is(out);
-    int w = 0, h = 0;
-    is >> w >> h;
-    std::vector<uint32_t> v;
-    std::string hex;
-    while (v.size() < static_cast<size_t>(w) * static_cast<size_t>(h) && is >> hex)
-        v.push_back(static_cast<uint32_t>(std::stoul(hex, nullptr, 16)));
-    return v;
-}
-
 std::string HexTo(QRgb p) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%06X", static_cast<unsigned>(p & 0xFFFFFF));
@@ -504,7 +490,7 @@ TEST(MyTextCharm, PlainAndGradientColourTheThresholdedText) {
     const QImage gradient = MyTextFinish(src, "k", "DejaVu Sans", 4, 1, 0, 0, 0);
     ASSERT_EQ(gradient.size(), QSize(22, 10));
     const std::vector<uint32_t> want =
-        EffectsCalcTo({"gradient", "FFFFFF", "FFFFFF", HexTo(colour), HexTo(colour), "22", "10"});
+        tmtest::CalculatedPixels({"gradient", "FFFFFF", "FFFFFF", HexTo(colour), HexTo(colour), "22", "10"});
     ASSERT_EQ(want.size(), 220u);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 22; ++x)
@@ -536,7 +522,7 @@ TEST(MyTextCharm, DeformationsTaperTheLinesTheShapeSays) {
         const bool upright = c.angle == 0 || c.angle == 3;
         ASSERT_EQ(img.size(), upright ? QSize(80, 20) : QSize(20, 80));
         const int n = c.rows ? img.height() : img.width(), L = c.rows ? img.width() : img.height();
-        const std::vector<uint32_t> ext = EffectsCalcTo({"taper", std::to_string(n), std::to_string(L), c.factor,
+        const std::vector<uint32_t> ext = tmtest::CalculatedPixels({"taper", std::to_string(n), std::to_string(L), c.factor,
                                                          std::to_string(c.direction), std::to_string(c.mode)});
         ASSERT_EQ(ext.size(), static_cast<size_t>(2 * n));
         int narrowed = 0;

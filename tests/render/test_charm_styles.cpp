@@ -54,17 +54,9 @@ CharmElement Element(uint8_t kind, float a, float b, float c, float d, uint8_t c
 std::vector<Color> Calculated(const std::string& command, const std::vector<std::string>& args) {
     std::vector<std::string> all{command};
     all.insert(all.end(), args.begin(), args.end());
-    std::string out;
-    EXPECT_TRUE(tmtest::RunPython("picture_effects_check.py", all, &out)) << out;
-    std::istringstream is(out);
-    int w = 0, h = 0;
-    is >> w >> h;
     std::vector<Color> px;
-    std::string v;
-    while (static_cast<int>(px.size()) < w * h && is >> v) {
-        const uint32_t p = static_cast<uint32_t>(std::stoul(v, nullptr, 16));
+    for (const uint32_t p : tmtest::CalculatedPixels(all))
         px.push_back(Rgb(static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)));
-    }
     return px;
 }
 

@@ -289,7 +289,7 @@ def make_and_save(program, root, shots, saved):
     log = open(os.path.join(root, "editor.log"), "wb")
     editor = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=log)
     try:
-        main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        main = xs.main_window(editor, os.path.join(root, "editor.log"))[0]
         time.sleep(2)
         close_start_dialogs(main)
         known = xc.ids_of_class()
@@ -433,7 +433,7 @@ def check_reopened(program, root, shots, saved, empty, spot, disc):
     log = open(os.path.join(root, "editor2.log"), "wb")
     editor = subprocess.Popen([program, saved], env=env, stdout=subprocess.DEVNULL, stderr=log)
     try:
-        xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)
+        xs.main_window(editor, os.path.join(root, "editor2.log"))
         name = os.path.splitext(os.path.basename(saved))[0]
         window = xs.wait_for("the pattern window",
                              lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]

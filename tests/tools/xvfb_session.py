@@ -46,6 +46,27 @@ def wait_for(what, condition, timeout):
     raise SystemExit("timed out waiting for " + what)
 
 
+def main_window(editor, log_path, timeout=180):
+    """Waits for the editor's main window; when it does not come, says
+    whether the editor is still running and what it wrote."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        shown = visible(MAIN_TITLE)
+        if shown:
+            return shown
+        if editor.poll() is not None:
+            break
+        time.sleep(0.1)
+    state = "still running" if editor.poll() is None else "ended with %s" % editor.returncode
+    try:
+        with open(log_path, "rb") as f:
+            said = f.read()[-2000:].decode("utf-8", "replace")
+    except OSError:
+        said = ""
+    raise SystemExit("timed out waiting for the main window (the editor %s; DISPLAY=%s)\nthe editor said:\n%s"
+                     % (state, os.environ.get("DISPLAY", ""), said))
+
+
 def new_pattern_dialog(main, what="the new-pattern dialog", tries=3, each=25):
     """Presses Ctrl+N over the main window and returns the "New pattern"
     dialog. A window that comes up late (the start-up hint) can take the
