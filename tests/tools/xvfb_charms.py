@@ -119,7 +119,7 @@ def session(program, shots):
         log = open(os.path.join(root, "editor.log"), "wb")
         editor = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=log)
         try:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            main = xs.main_window(editor, os.path.join(root, "editor.log"))[0]
             time.sleep(2)
             for w in [w for w in ids_of_class() if w != main and geometry(w)[3] > 80]:
                 xs.xdotool("windowactivate", "--sync", w)
