@@ -301,8 +301,19 @@ void ModalForm::showEvent(QShowEvent* event) {
     activated_ = true;
     // After the window system has placed the window.
     QTimer::singleShot(0, this, [this] {
+        firstActivationDone_ = true;
         if (isVisible() && !closed_) FormActivate();
     });
+}
+
+bool ModalForm::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // A later activation (the user comes back from another window); the first
+    // one is the show's.
+    if (event->type() == QEvent::WindowActivate && everyActivation_ && firstActivationDone_ && isVisible() &&
+        !closed_)
+        FormActivate();
+    return handled;
 }
 
 void ModalForm::PlaceOverMainForm() {

@@ -27,7 +27,9 @@
 //   results are written even when the form was hidden some other way, and the
 //   destructor gives the busy counter back when the closing path never ran.
 // - What happens when the form is first shown (sound, the mouse pointer onto
-//   its default control) goes into FormActivate().
+//   its default control) goes into FormActivate(); a form that wants it each
+//   time it becomes the active window again asks for that with
+//   ActivateEveryTime().
 // - Logic (message tables, layouts) lives in plain functions beside the form,
 //   which tests call without a window.
 #include <array>
@@ -143,8 +145,11 @@ public:
 
 protected:
     virtual void WriteResults(int choice) = 0;
-    // Runs once, when the form is first shown.
+    // Runs when the form is first shown; after ActivateEveryTime() also each
+    // time the form becomes the active window again.
     virtual void FormActivate() {}
+    // From now on FormActivate() runs on every activation, not only the first.
+    void ActivateEveryTime() { everyActivation_ = true; }
     // Centres the form over the main window (or the screen without one).
     void PlaceOverMainForm();
     // Moves the form across so that it is centred on the main window's width;
@@ -154,12 +159,15 @@ protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void LowerBusy();
     bool busyRaised_ = false;
     bool closed_ = false;
     bool activated_ = false;
+    bool firstActivationDone_ = false;
+    bool everyActivation_ = false;
 };
 
 // Window flags of a fixed dialog with a title bar and no close box, window

@@ -54,6 +54,7 @@ void ButtonsPlaceNf(QWidget* form, const std::array<QPushButton*, 2>& btn) {
 // UI_NewFont
 
 UI_NewFont::UI_NewFont() : ModalForm(true) {
+    ActivateEveryTime();   // the pointer goes onto Cancel whenever the form is activated
     mode_ = DialogKind == 1 ? 1 : 0;
     setWindowTitle(QStringLiteral("New stitched font"));
     QFont formFont(QStringLiteral("Arial"));
@@ -202,6 +203,7 @@ QImage FontStylesPicture() {
 }
 
 UI_Fonter::UI_Fonter() : ModalForm(true) {
+    ActivateEveryTime();   // the pointer goes onto Cancel whenever the form is activated
     setWindowTitle(QStringLiteral("Font creation tool"));
     QFont formFont(QStringLiteral("Arial"));
     formFont.setPointSizeF(9.0);

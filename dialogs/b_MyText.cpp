@@ -13,6 +13,7 @@
 #include "core/b_Text.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
+#include "dialogs/b_CharmBuild.h"
 #include "dialogs/b_TextInput.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -200,6 +201,14 @@ std::string MyTextDefinition(int32_t widthPx, int32_t heightPx, int16_t pointSiz
     return "+MS\r\n+TX\r\nDS,1\r\nCO,000000\r\nUN,MM\r\nOR,HH\r\nSP,0,0," + hw + "," + hh + "," + Quoted(fileName, false);
 }
 
+std::string MyTextTitle(int32_t number, double widthIn, double heightIn, const std::string& fontName,
+                        int16_t pointSize) {
+    return LangText(0x5533, std::to_string(number)) + " - " +
+           LangText(0x5042, FormatDecimal(widthIn * 25.4, 1, true), FormatDecimal(heightIn * 25.4, 1, true),
+                    FormatDecimal(widthIn, 2, true), FormatDecimal(heightIn, 2, true)) +
+           " - " + fontName + " " + std::to_string(pointSize);
+}
+
 bool CharmTextMake(const std::string& text, const std::string& fontName, int16_t sizeIndex, int16_t colourIndex,
                    int16_t style, int16_t angle, int16_t shape, int16_t level) {
     const int16_t window = CurrentWindow;
@@ -218,33 +227,11 @@ bool CharmTextMake(const std::string& text, const std::string& fontName, int16_t
     const int16_t size = MyTextPointSizes()[static_cast<size_t>(std::clamp<int16_t>(sizeIndex, 0, 18))];
     const double wIn = picture.width() * static_cast<double>(size) / 13824.0;
     const double hIn = picture.height() * static_cast<double>(size) / 13824.0;
-    const std::string title = LangText(0x5533, std::to_string(TmpTxtCounter)) + " - " +
-                              LangText(0x5042, FormatDecimal(wIn * 25.4, 1, false), FormatDecimal(hIn * 25.4, 1, false),
-                                       FormatDecimal(wIn, 2, false), FormatDecimal(hIn, 2, false)) +
-                              " - " + fontName + " " + std::to_string(size);
-    int16_t& slot = InsertObjectTables[2][static_cast<size_t>(window)];
-    try {
-        CharmFolderKind = 3;
-        CharmFolderGiven = FolderTemp;
-        PatternReset(true);
-        PendingCharmText = MyTextDefinition(picture.width(), picture.height(), size, file);
-        if (slot > 0 && slot <= ObjectTableCount && ObjectTable[slot].InUse != 0) ObjectFree(slot, true);
-        slot = 0;
-        const int16_t made = ObjectCreate(-1, title, -1, 0, 0, 0, 0, 0, 0);
-        slot = made;
-        ObjectSlot& rec = ObjectTable[made];
-        rec.Obj->ClassSetData(0, 0);
-        rec.SizeW = PatWidth;
-        rec.SizeH = PatHeight;
-        rec.FloatKind = 1;
-        rec.Texts[1] = "$USR$";
-    } catch (const std::exception&) {
-        PendingCharmText.clear();
-        doc->ClassSetData(0, 0);
-        return false;
-    }
-    doc->ClassSetData(0, 0);
-    return slot != 0;
+    const std::string title = MyTextTitle(TmpTxtCounter, wIn, hIn, fontName, size);
+    // The charm is made as every picture charm is: the off-screen drawing
+    // state, the pattern's zoom 1.0, the window's charm slot.
+    return CharmObjectCreate(MyTextDefinition(picture.width(), picture.height(), size, file), title, FolderTemp,
+                             ObjectZPosition[1]) != 0;
 }
 
 } // namespace tme

@@ -42,6 +42,12 @@ std::string MyTextFitted(const std::string& text, const std::string& fontName);
 // with the half sizes in millimetres.
 std::string MyTextDefinition(int32_t widthPx, int32_t heightPx, int16_t pointSize, const std::string& fileName);
 
+// The charm's title: "My text n - w x h mm (w x h inches) - font size", the
+// millimetres with one decimal and the inches with two, padded ("31.0",
+// "2.50").
+std::string MyTextTitle(int32_t number, double widthIn, double heightIn, const std::string& fontName,
+                        int16_t pointSize);
+
 // Makes the current window's charm object of a text (the caller records the
 // undo step and switches to the charm tool). False when nothing was made.
 bool CharmTextMake(const std::string& text, const std::string& fontName, int16_t sizeIndex, int16_t colourIndex,

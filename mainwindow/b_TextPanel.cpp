@@ -32,6 +32,7 @@
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/PictureBox.h"
+#include "render/b_PatternPicture.h"
 
 namespace tme {
 
@@ -178,16 +179,21 @@ protected:
                 TextHideHoverMarksTp();
             } else if (event->type() == QEvent::KeyPress && CfgCurTxtMo == 1) {
                 auto* key = static_cast<QKeyEvent*>(event);
-                if (key->text().isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
-                    key->key() == Qt::Key_Enter || key->key() == Qt::Key_Delete)
-                    return false;
+                // The box's shortcuts (copy, paste, select all) and the keys
+                // that type no character (arrows, Delete) pass.
+                if ((key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0) return false;
+                if (key->key() == Qt::Key_Delete || key->text().isEmpty()) return false;
+                // Enter and Backspace type their codes 13 and 8.
+                const int32_t code = key->key() == Qt::Key_Backspace                                ? 8
+                                     : key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 13
+                                                                                                    : -1;
+                if (code >= 0) return TextStitchedKey(code) < 0;
                 const std::string a = QStringToAnsi(key->text().left(1));
                 if (a.empty()) return true;
-                const int32_t code = static_cast<unsigned char>(a[0]);
-                if (code < 32) return false;   // editing keys (copy, paste ...)
-                const int32_t typed = TextStitchedKey(code);
+                const int32_t c = static_cast<unsigned char>(a[0]);
+                const int32_t typed = TextStitchedKey(c);
                 if (typed < 0) return true;
-                if (typed != code) {
+                if (typed != c) {
                     box->insertPlainText(AnsiToQString(std::string(1, static_cast<char>(typed))));
                     return true;
                 }
@@ -201,29 +207,20 @@ QPlainTextEdit* VisibleBoxTp() {
     return Panels ? Panels->TxInp[static_cast<size_t>(std::clamp<int16_t>(TextAlign, 0, 2))] : nullptr;
 }
 
-// Draws the "FontPrev" object into TxPrv at the preview scale.
+// Draws the "FontPrev" object into TxPrv through the view renderer, at the
+// preview scale of s pixels per stitch on the skin's second colour.
 void FontPreviewDrawTp() {
     if (!Panels || FontPreviewSlot == 0 || !ObjectTable[FontPreviewSlot].Obj) return;
     const std::shared_ptr<c_Object> o = ObjectTable[FontPreviewSlot].Obj;
     const int s = TextPreviewScale(std::max<int32_t>(FontCellWidth, FontCellHeight));
-    const int w = std::max(1, static_cast<int>(o->Width)), h = std::max(1, static_cast<int>(o->Height));
-    QImage img(w * s, h * s, QImage::Format_RGB32);
-    const Color back = SkinColors[1];
-    img.fill(QColor(back.Red(), back.Green(), back.Blue()));
-    QPainter p(&img);
-    for (int y = 1; y <= h && y <= o->CellGrid.Height(); ++y)
-        for (int x = 1; x <= w && x <= o->CellGrid.Width(); ++x) {
-            const int16_t v = o->CellGrid(x, y);
-            if (v <= 0 || static_cast<size_t>(v) >= o->CellRecords.size()) continue;
-            const int16_t pen = o->CellRecords[static_cast<size_t>(v)].PenTL;
-            if (pen <= 0 || pen > o->PenCount) continue;
-            const Color c = o->Pens[static_cast<size_t>(pen)].Colors[0];
-            p.fillRect((x - 1) * s, (y - 1) * s, s, s, QColor(c.Red(), c.Green(), c.Blue()));
-        }
-    p.end();
+    const QImage img = PatternToPreviewPicture(*o, static_cast<float>(s) * TwipsPerPixelX, SkinColors[1]);
+    if (auto cur = ObjectOfWindowIfAny(CurrentWindow)) cur->ClassSetData(0, 0);
     MainPanels& m = *Panels;
-    const float maxW = 3000.0f;
-    const float wTw = std::min(maxW, static_cast<float>(img.width() * TwipsPerPixelX));
+    if (img.isNull()) {
+        m.TxPrv->hide();
+        return;
+    }
+    const float wTw = std::min(3000.0f, static_cast<float>(img.width() * TwipsPerPixelX));
     const float hTw = static_cast<float>(img.height() * TwipsPerPixelY);
     m.TxPrv->Move(150, m.TxPrv->Top(), wTw, hTw);
     m.TxPrv->SetPicture(img);
@@ -233,7 +230,7 @@ void FontPreviewDrawTp() {
 } // namespace
 
 int32_t TextStitchedKey(int32_t code) {
-    if (code == 32 || code == 13 || code == 8 || code == 10) return code;
+    if (code == 32 || code == 13 || code == 8) return code;
     if (FontGlyphIndex(code, true) > 0) return code;
     const int32_t f = CharFallback(code);
     if (f != code && FontGlyphIndex(f, true) > 0) return f;
@@ -377,7 +374,11 @@ void TxStfClick() {
     TextFontNames[1] = name;
     const std::string folder = item->data(Qt::UserRole).toInt() == 2 ? FolderUserFonts : FolderFonts;
     const std::string path = ListedFilePath(folder, name, kStitchedFontExtTp);
-    if (!StitchedFontLoad(path)) return;
+    if (!StitchedFontLoad(path)) {
+        // The sample of the font chosen before does not stand for this one.
+        p.TxPrv->hide();
+        return;
+    }
     try {
         FontPreviewBuild("", 0, true);
         FontPreviewDrawTp();

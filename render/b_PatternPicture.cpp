@@ -268,6 +268,30 @@ bool PatternToPictureOf(c_Object& obj, int16_t window, const std::string& fileNa
     return written;
 }
 
+QImage PatternToPreviewPicture(c_Object& obj, float cellTwips, Color backColor) {
+    if (obj.Width < 1 || obj.Height < 1 || !(cellTwips > 0.0f)) return QImage();
+    PictureBox& canvas = AnyObjDsp(2);
+    PictureBox& second = AnyObjDsp(3);
+    QImage out;
+    {
+        PictureRestorePatPic restore(obj, nullptr);
+        RenderScope scope;
+        Render.Active = -1;
+        Render.CellSize[0] = cellTwips;
+        Render.SnapPixels = -1;
+        Render.BackColor = backColor;
+        Render.FabricColor = FabricOfPatPic(obj);
+        restore.Push();
+        canvas.SetBackColor(backColor);
+        DrawGrid(obj, &canvas, nullptr, nullptr, nullptr, &second, nullptr, 1);
+        restore.Pop();
+        out = canvas.Image().copy();
+    }
+    PictureClear(canvas);
+    PictureClear(second);
+    return out;
+}
+
 bool PatternToWorkPicture() {
     const std::shared_ptr<c_Object> object = ObjectOfWindowIfAny(CurrentWindow);
     if (!object) {

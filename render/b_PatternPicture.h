@@ -14,6 +14,8 @@
 
 #include "platform/Color.h"
 
+class QImage;
+
 namespace tme {
 
 class c_Object;
@@ -64,6 +66,14 @@ inline PatternPictureArea PatternPictureDrawn;
 bool PatternToPictureOf(c_Object& object, int16_t window, const std::string& fileName, float width, float& height,
                         Color backColor, int16_t flags, int16_t pen, int16_t originX, int16_t originY,
                         int16_t columns, int16_t rows);
+
+// A pattern object of no window drawn whole by the view renderer at a fixed
+// cell size (twips per stitch across; down as the fabric counts give it,
+// both whole pixels) on backColor, as a preview shows it: every stitch kind,
+// no rulers or scroll bars. The object's own controls are put back; the work
+// pictures AnyObjDsp(2) and (3) are cleared again. An empty picture for an
+// object of no cells.
+QImage PatternToPreviewPicture(c_Object& object, float cellTwips, Color backColor);
 
 // The whole pattern of the current window into PatTmp(2) at the cell size of
 // the 3-D quality (75, 150 or 300 twips for Qualty3D 0, 1, 2; a value

@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -14,6 +16,7 @@
 
 #include "TestSupport.h"
 #include "core/b_Dialogs.h"
+#include "core/b_FormDressing.h"
 #include "core/b_ProgramState.h"
 #include "dialogs/UI_NewFont.h"
 #include "dialogs/b_FontCreate.h"
@@ -250,4 +253,74 @@ TEST(FontDialogs, FontCreationListKeepsTheSystemsOrder) {
     EXPECT_EQ(shownRows, system);
     const qsizetype arial = system.indexOf(QStringLiteral("Arial"));
     EXPECT_EQ(shownRow, arial < 0 ? 0 : static_cast<int>(arial));
+}
+
+namespace {
+
+bool PointerOnFc(const QWidget* w) { return w->rect().contains(w->mapFromGlobal(QCursor::pos())); }
+
+// A form that, as most dialogs, acts on its first activation only.
+class FirstActivationFormFc final : public ModalForm {
+public:
+    FirstActivationFormFc() : ModalForm(false) { resize(200, 100); }
+    int Activations = 0;
+
+protected:
+    void WriteResults(int) override {}
+    void FormActivate() override { ++Activations; }
+};
+
+// The user comes back to the form from another window.
+void ReactivateFc(QWidget& form) {
+    QCursor::setPos(form.frameGeometry().bottomRight() + QPoint(40, 40));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&form, &activate);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// Both font dialogs put the pointer onto Cancel each time they are activated,
+// not only when they are first shown; other dialogs keep the first only.
+TEST(FontDialogs, PointerOnCancelAtEveryActivation) {
+    const auto check = [](auto& f, bool& first, bool& again, bool& moved) {
+        first = PointerOnFc(f.Btn[0]);
+        for (int round = 0; round < 2; ++round) {
+            QCursor::setPos(f.frameGeometry().bottomRight() + QPoint(40, 40));
+            moved = moved || PointerOnFc(f.Btn[0]);
+            ReactivateFc(f);
+            again = (round == 0 || again) && PointerOnFc(f.Btn[0]);
+        }
+        f.Btn[0]->click();
+    };
+    {
+        bool first = false, again = false, moved = false;
+        const auto shown = WhenShown<UI_Fonter>([&](UI_Fonter& f) { check(f, first, again, moved); });
+        UI_Fonter form;
+        form.Run();
+        EXPECT_TRUE(first);
+        EXPECT_FALSE(moved);
+        EXPECT_TRUE(again) << "the font creation tool";
+    }
+    {
+        bool first = false, again = false, moved = false;
+        const auto shown = WhenShown<UI_NewFont>([&](UI_NewFont& f) { check(f, first, again, moved); });
+        UI_NewFont form;
+        form.Run();
+        EXPECT_TRUE(first);
+        EXPECT_TRUE(again) << "the new-font dialog";
+    }
+    EXPECT_EQ(DialogKind, 0);
+    int activations = -1;
+    const auto shown = WhenShown<ModalForm>([&](ModalForm& form) {
+        auto* f = dynamic_cast<FirstActivationFormFc*>(&form);
+        ASSERT_NE(f, nullptr);
+        ReactivateFc(*f);
+        ReactivateFc(*f);
+        activations = f->Activations;
+        f->CloseWith(0);
+    });
+    FirstActivationFormFc plain;
+    plain.Run();
+    EXPECT_EQ(activations, 1);
 }

@@ -2,6 +2,7 @@
 // with it) and the text objects of the text tool, without a window.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -10,11 +11,14 @@
 #include <QPainter>
 
 #include "../pattern/AreaTestSupport.h"
+#include "dialogs/b_CharmBuild.h"
 #include "dialogs/b_FontCreate.h"
 #include "dialogs/b_MyText.h"
 #include "dialogs/b_TextInput.h"
 #include "dialogs/b_CharmCodes.h"
 #include "core/b_ProgramState.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
 #include "platform/PictureBox.h"
 #include "render/b_PictureEffects.h"
 #include "render/b_CharmDraw.h"
@@ -586,12 +590,60 @@ TEST(MyTextCharm, TheShadedPassIsReusedWhileTextFontAndShapeStay) {
     FolderTemp = folder;
 }
 
+namespace {
+
+// The English texts for the span of a test.
+struct EnglishTextsTo {
+    EnglishTextsTo() : table(LangTable), count(LangCount), folder(FolderLanguages), language(CfgLanguage) {
+        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+        CfgLanguage = "English";
+        LangLoad();
+    }
+    ~EnglishTextsTo() {
+        LangTable = table;
+        LangCount = count;
+        FolderLanguages = folder;
+        CfgLanguage = language;
+    }
+    decltype(LangTable) table;
+    decltype(LangCount) count;
+    std::string folder, language;
+};
+
+} // namespace
+
+TEST(MyTextCharm, TheTitleKeepsItsDecimals) {
+    const EnglishTextsTo english;
+    struct Case {
+        double w, h;
+        int16_t size;
+        const char* title;
+    } cases[] = {
+        // 31 mm high and 2.5 inches wide: "31.0" and "2.50".
+        {2.5, 31.0 / 25.4, 36, "My text 3 - 63.5 x 31.0 mm (2.50 x 1.22 inches) - DejaVu Sans 36"},
+        {1.0, 2.0, 8, "My text 3 - 25.4 x 50.8 mm (1.00 x 2.00 inches) - DejaVu Sans 8"},
+        {0.5, 3.0, 144, "My text 3 - 12.7 x 76.2 mm (0.50 x 3.00 inches) - DejaVu Sans 144"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MyTextTitle(3, c.w, c.h, "DejaVu Sans", c.size), c.title);
+}
+
 TEST_F(TextObjectTest, MyTextMakesTheWindowsCharm) {
+    const EnglishTextsTo english;
     const int16_t before = TmpTxtCounter;
+    // The document is zoomed in; the charm is drawn at zoom 1.0 whatever it is.
+    Obj(doc_).Zoom = 3.0f;
+    Obj(doc_).ClassSetData(0, 0);
     ASSERT_TRUE(CharmTextMake("Hi", "DejaVu Sans", 12, 1, 0, 0, 0, 0));
     EXPECT_EQ(TmpTxtCounter, before + 1);
     const int16_t slot = InsertObjectTables[2][1];
     ASSERT_NE(slot, 0);
+    EXPECT_EQ(slot, CharmPlacingSlot(1));
+    ASSERT_TRUE(ObjectTable[slot].Obj);
+    EXPECT_FLOAT_EQ(ObjectTable[slot].Obj->Zoom, 1.0f);
+    EXPECT_FLOAT_EQ(Obj(doc_).Zoom, 3.0f);   // the document keeps its own
+    EXPECT_TRUE(std::regex_match(ObjectTable[slot].Name,
+                                 std::regex(R"(My text \d+ - \d+\.\d x \d+\.\d mm \(\d+\.\d\d x \d+\.\d\d inches\) - DejaVu Sans 36)")))
+        << ObjectTable[slot].Name;
     EXPECT_EQ(ObjectTable[slot].Texts[1], "$USR$");
     EXPECT_EQ(ObjectTable[slot].FloatKind, 1);
     const std::string& title = ObjectTable[slot].Name;

@@ -21,6 +21,10 @@
 #include "core/b_MenuItems.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
+#include "dialogs/b_FontCreate.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternDefinition.h"
 #include "pattern/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "dialogs/b_TextObjects.h"
@@ -28,6 +32,7 @@
 #include "mainwindow/b_TextPanel.h"
 #include "pattern/b_StitchedFonts.h"
 #include "platform/Ansi.h"
+#include "platform/PictureBox.h"
 
 using namespace tme;
 
@@ -329,6 +334,148 @@ TEST_F(TextPanelTest, AStitchedFontWithItsExtensionInCapitalsIsListedAndLoads) {
     list->setCurrentRow(0);
     EXPECT_EQ(TextFontNames[1], "Mono");
     EXPECT_FALSE(panels_->TxPrv->isHidden());
+    FolderFonts = fonts;
+    FolderUserFonts = userFonts;
+}
+
+namespace {
+
+// A stitched font of 4 x 4 glyph cells whose one glyph, "A", holds a column
+// of full stitches (pen 1, green), a lower-right quarter stitch (pen 2, blue)
+// and a diagonal back stitch (pen 3, red), saved as a pattern file. The
+// window and object tables are left empty again.
+void GlyphFontFileTp(const std::string& path) {
+    const int16_t win = WindowSlotNew(1);
+    WindowTable[win].FontWidth = 4;
+    WindowTable[win].FontHeight = 4;
+    WindowTable[win].FontBelow = 0;
+    const auto side = static_cast<int16_t>(FontPatternSide(4));
+    PatternReset(false);
+    PatWidth = side;
+    PatHeight = side;
+    PatternReset(true);
+    Pens[1] = tmtest::StripThread("701", 0x00FF00);
+    Pens[2] = tmtest::StripThread("702", 0xFF0000);
+    Pens[3] = tmtest::StripThread("703", 0x0000FF);
+    PenCount = 3;
+    CurrentWindow = win;
+    const int16_t slot = ObjectCreate(win, "Pattern", -1, 1, 1, side, side, 0, 0);
+    WindowTable[win].ObjIndex = slot;
+    c_Object& f = *ObjectTable[slot].Obj;
+    const int gi = FontGlyphIndex('A', false);
+    const int cx = 5 * ((gi - 1) % 12) + 2, cy = 5 * ((gi - 1) / 12) + 2;
+    for (int y = cy; y <= cy + 3; ++y) CellRecordFindAdd(cx, y, f.CellGrid, f.CellRecords, CellRecord{1, 1, 1, 1, 0});
+    CellRecordFindAdd(cx + 2, cy + 3, f.CellGrid, f.CellRecords, CellRecord{0, 0, 0, 2, 0});
+    BSRecordAdd(static_cast<float>(cx + 1), static_cast<float>(cy + 1), static_cast<float>(cx + 3),
+                static_cast<float>(cy + 3), f.BackStitches, f.BackStitchCount, 3, 0);
+    f.ClassContentSave(path, 0, 3);
+    WindowTableReset();
+    ObjectTableReset();
+    PatternReset(false);
+}
+
+// Pixels of the picture near a colour (0x00BBGGRR).
+int PixelsNearTp(const QImage& img, uint32_t colour) {
+    const Color c(colour);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (std::abs(qRed(p) - c.Red()) + std::abs(qGreen(p) - c.Green()) + std::abs(qBlue(p) - c.Blue()) < 60)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+// The preview of a chosen stitched font is drawn by the view renderer:
+// quarter stitches and back stitches show, at 6 pixels a stitch for a font
+// of 4-stitch characters. A font that cannot be read hides the preview of
+// the font chosen before.
+TEST_F(TextPanelTest, TheStitchedFontPreviewShowsEveryStitchAndGoesWithAnUnreadableFont) {
+    const std::string fonts = FolderFonts, userFonts = FolderUserFonts;
+    FolderFonts = temp_.path() + "/fonts";
+    FolderUserFonts = temp_.path() + "/userfonts";
+    QDir().mkpath(QString::fromStdString(FolderFonts));
+    QDir().mkpath(QString::fromStdString(FolderUserFonts));
+    GlyphFontFileTp(FolderFonts + "/Glyphs.kxpat");
+    tmtest::WriteFile(FolderUserFonts + "/Broken.kxpat", "not a pattern at all");
+    CfgCurTxtMo = 1;
+    TextFontNames[1] = "Glyphs";
+    Open(Threads(2));
+    PanelRebuildFlag = true;
+    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(12), 150);
+    PanelRebuildFlag = false;
+    ASSERT_FALSE(panels_->TxPanel->isHidden());
+    QListWidget* list = panels_->TxStf;
+    ASSERT_EQ(list->count(), 2);
+    ASSERT_EQ(list->currentRow(), 0);
+    ASSERT_FALSE(panels_->TxPrv->isHidden());
+    const QImage shown = panels_->TxPrv->Image().copy();
+    QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
+    shown.scaled(shown.size() * 8).save(QString::fromLatin1(tmtest::ShotsDir()) +
+                                        QStringLiteral("/text_panel_font_preview.png"));
+    // The sample is the glyph with a cell around it: 4 + 2 cells of 6 pixels.
+    EXPECT_EQ(shown.width(), 6 * ObjectTable[FontPreviewSlot].Obj->Width);
+    const int full = PixelsNearTp(shown, 0x00FF00), quarter = PixelsNearTp(shown, 0xFF0000),
+              back = PixelsNearTp(shown, 0x0000FF);
+    EXPECT_GE(full, 4 * 3 * 3);     // the column of four full stitches
+    EXPECT_GT(quarter, 0);          // the quarter stitch ...
+    EXPECT_LT(quarter, 6 * 6);      // ... in part of its cell
+    EXPECT_GT(back, 4);             // the back stitch
+    // The user's unreadable font: no sample of the font before it.
+    list->setCurrentRow(1);
+    EXPECT_TRUE(panels_->TxPrv->isHidden());
+    EXPECT_EQ(TextFontNames[1], "Broken");
+    list->setCurrentRow(0);
+    EXPECT_FALSE(panels_->TxPrv->isHidden());
+    FolderFonts = fonts;
+    FolderUserFonts = userFonts;
+}
+
+// Typing with a stitched font lets through the characters it has, space,
+// Enter and Backspace; Tab and the other control characters are dropped;
+// the box's shortcuts (paste, select all) still work.
+TEST_F(TextPanelTest, StitchedFontTypingLetsThroughOnlyItsKeys) {
+    const std::string fonts = FolderFonts, userFonts = FolderUserFonts;
+    FolderFonts = temp_.path() + "/fonts";
+    FolderUserFonts = temp_.path() + "/userfonts";
+    QDir().mkpath(QString::fromStdString(FolderFonts));
+    GlyphFontFileTp(FolderFonts + "/Glyphs.kxpat");
+    CfgCurTxtMo = 1;
+    TextFontNames[1] = "Glyphs";
+    Open(Threads(2));
+    PanelRebuildFlag = true;
+    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(12), 150);
+    PanelRebuildFlag = false;
+    ASSERT_FALSE(panels_->TxPanel->isHidden());
+    QPlainTextEdit* box = panels_->TxInp[0];
+    box->setFocus();
+    box->clear();
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* text;   // the box's text afterwards
+    } steps[] = {
+        {Qt::Key_A, Qt::NoModifier, "A"},       {Qt::Key_Tab, Qt::NoModifier, "A"},
+        {Qt::Key_B, Qt::NoModifier, "A"},       {Qt::Key_Space, Qt::NoModifier, "A "},
+        {Qt::Key_Return, Qt::NoModifier, "A \n"}, {Qt::Key_Escape, Qt::NoModifier, "A \n"},
+        {Qt::Key_Backspace, Qt::NoModifier, "A "}, {Qt::Key_A, Qt::ShiftModifier, "A A"},
+    };
+    for (const Step& s : steps) {
+        QTest::keyClick(box, s.key, s.mods);
+        EXPECT_EQ(box->toPlainText(), QString::fromLatin1(s.text)) << QKeySequence(s.key).toString().toStdString();
+    }
+    // A typed "a" the font lacks comes in as its capital.
+    QTest::keyClicks(box, "a");
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("A AA"));
+    // Select all, copy, and paste at the end: the shortcuts pass.
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("A AAA AA"));
     FolderFonts = fonts;
     FolderUserFonts = userFonts;
 }
