@@ -514,27 +514,34 @@ void ReadWindowSz(const std::string& value) {
         ClampValue<int64_t>(CfgWindowTop, area[1], int64_t{area[3]} - CfgWindowHeight));
 }
 
-// width;height;row 1;...;row h. A line with fewer than two items, a size
-// outside a byte or a row outside 32 bits is left out whole; more than 31
-// rows are limited to 31.
+// width;height;row 1;...;row h. A line with fewer than two items or a row
+// outside 32 bits is left out whole. A width or height outside 2..30 makes
+// the pattern one never set (the dialog gives it its default); of each row
+// only the 30 cells a pattern can have are kept.
 void ReadFillPat(int n, const std::string& value) {
     std::vector<std::string> items;
     const int16_t count = SplitList(value, ";", items, true);
     if (count < 2) return;
-    const double w = ValueNumber(items[1]);
-    const double h = ValueNumber(items[2]);
-    if (w < 0 || w > 255 || h < 0 || h > 255) return;
-    const uint8_t height = static_cast<uint8_t>(std::min<int>(CByte(h), kFillPatMaxRows));
+    const auto sizeOf = [](double v) -> uint8_t {
+        if (!(v >= 0 && v <= 255)) return 0;
+        const uint8_t b = CByte(v);
+        return b >= kFillPatMinSize && b <= kFillPatMaxSize ? b : uint8_t{0};
+    };
+    const uint8_t width = sizeOf(ValueNumber(items[1]));
+    const uint8_t height = sizeOf(ValueNumber(items[2]));
+    auto& size = CfgFillPatSize[static_cast<size_t>(n)];
+    if (width == 0 || height == 0) {
+        size = {0, 0};
+        return;
+    }
     const int rows = std::min<int>(count - 2, height);
     std::array<int32_t, kFillPatMaxRows> read{};
     for (int r = 0; r < rows; ++r) {
         const double v = ValueNumber("&H" + items[static_cast<size_t>(r) + 3] + "&");
         if (v < -2147483648.0 || v > 2147483647.0) return;
-        read[static_cast<size_t>(r)] = static_cast<int32_t>(v);
+        read[static_cast<size_t>(r)] = static_cast<int32_t>(v) & kFillPatRowMask;
     }
-    auto& size = CfgFillPatSize[static_cast<size_t>(n)];
-    size[0] = CByte(w);
-    size[1] = height;
+    size = {width, height};
     for (int r = 0; r < rows; ++r)
         CfgFillPatRows[static_cast<size_t>(n)][static_cast<size_t>(r)] = read[static_cast<size_t>(r)];
 }

@@ -119,8 +119,13 @@ inline std::string CfgFabDefDs = "Aida";
 inline std::array<std::string, 4> CfgThreadDf{};
 
 // The four user fill patterns: size (pattern 0..3; 0 width, 1 height, in
-// cells) and rows (pattern 0..3, row 0..30, one 32-bit value per row).
+// cells, 2..30; 0 a pattern never set) and rows (pattern 0..3, row 0..30, one
+// 32-bit value per row; bit n is column n). Only rows 0..29 and bits 0..29
+// are used.
 constexpr int kFillPatMaxRows = 31;
+constexpr int kFillPatMinSize = 2;
+constexpr int kFillPatMaxSize = 30;
+constexpr int32_t kFillPatRowMask = (int32_t{1} << kFillPatMaxSize) - 1;
 inline std::array<std::array<uint8_t, 2>, 4> CfgFillPatSize{};
 inline std::array<std::array<int32_t, kFillPatMaxRows>, 4> CfgFillPatRows{};
 // The fill dialog and the fill tool's names for the user motifs' sizes and rows.

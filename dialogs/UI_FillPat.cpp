@@ -160,17 +160,18 @@ UI_FillPat::UI_FillPat() : ModalForm(true) {
             CtlCursorSet(w, 2001, 0);
     });
     ControlsLoading = -1;
-    // The colours: the fabric, then the thread pens.
+    // The colours: the fabric, then the thread pens, each in the pen's own
+    // colour (its first thread's).
     const WindowSlot* win = WindowIfUsed(CurrentWindow);
     std::shared_ptr<c_Object> doc = ObjectOfWindowIfAny(CurrentWindow);
     penOfItem_ = {0};
-    colourOfItem_ = {doc ? doc->Pens[0].Colors[1].value & 0xFFFFFFu : 0xFFFFFFu};
+    colourOfItem_ = {doc && !doc->Pens.empty() ? doc->Pens[0].Colors[1].value & 0xFFFFFFu : 0xFFFFFFu};
     if (doc)
         for (int16_t pen = 1; pen <= doc->PenCount; ++pen) {
             const PalEnt& e = doc->Pens[static_cast<size_t>(pen)];
             if (e.Kind[1] != 0) continue;
             penOfItem_.push_back(pen);
-            colourOfItem_.push_back(e.Colors[0].value);
+            colourOfItem_.push_back(e.Colors[1].value & 0xFFFFFFu);
         }
     FillColorRowKind1.clear();
     for (size_t r = 0; r < penOfItem_.size(); ++r) FillColorRowKind1.push_back(r == 0 ? 2 : 0);
@@ -348,8 +349,10 @@ void UI_FillPat::WriteResults(int choice) {
     SwatchesRelease();
     DialogKind = choice == 1 ? int16_t(-1) : int16_t(0);
     int16_t mode = static_cast<int16_t>(std::max(0, cPat->currentRow()) + 1);
-    if (Mth[1]->isChecked() && Choice->isVisible()) mode = static_cast<int16_t>(mode + 16);
-    if (Mth[2]->isChecked() && Choice->isVisible()) mode = static_cast<int16_t>(mode + 32);
+    // The method counts unless the form hid it (knitting and latch hook);
+    // a form not on the screen keeps it.
+    if (Mth[1]->isChecked() && !Choice->isHidden()) mode = static_cast<int16_t>(mode + 16);
+    if (Mth[2]->isChecked() && !Choice->isHidden()) mode = static_cast<int16_t>(mode + 32);
     FillMode = mode;
 }
 

@@ -28,9 +28,9 @@ bool FillMotifOn(int16_t row, int16_t slot, int32_t u, int32_t v) {
         if (slot < 0 || slot > 3) return false;
         const auto& size = FillSize[static_cast<size_t>(slot)];
         const int32_t w = size[0], h = size[1];
-        if (w < 1 || h < 1 || h > kFillPatMaxRows) return false;
+        if (w < 1 || h < 1 || w > kFillPatMaxSize || h > kFillPatMaxSize) return false;
         const int32_t a = ModFp(u - 1, w), b = ModFp(v - 1, h);
-        if (a < 0 || b < 0 || a > 29) return false;
+        if (a < 0 || b < 0) return false;
         return (static_cast<uint32_t>(FillRows[static_cast<size_t>(slot)][static_cast<size_t>(b)]) >> a) & 1u;
     }
     case 1: return OddFp(u) && OddFp(v);

@@ -31,6 +31,7 @@
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_MainClock.h"
 #include "core/b_ProgramState.h"
+#include "mainwindow/b_FontCommands.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_PatternConversions.h"
@@ -365,8 +366,7 @@ bool FcForeignTakeOver(const std::string& path, int32_t readMs) {
     if (FontImported != 0) {
         FontImported = 0;
         SoundSkipOnce = -1;
-        if (FontSamplePatternLink) FontSamplePatternLink(0);
-        else TellMe(-100, LangText(0x384C));
+        FontSamplePattern(0);
     }
     return true;
 }

@@ -100,11 +100,6 @@ inline std::function<void()> ExitPrepareLink;
 // unload the window and end the process. Unset: nothing (the caller ends).
 inline std::function<void()> MainWindowEndLink;
 
-// A stitched-font file was opened: offers the font's sample pattern (asks
-// first, then opens a window with the font's glyphs). Unset: the user is told
-// that the sample cannot be shown.
-inline std::function<void(int16_t mode)> FontSamplePatternLink;
-
 // --- Print ---------------------------------------------------------------
 // What the print dialog answered when the user chose Print.
 struct PrintChoice {

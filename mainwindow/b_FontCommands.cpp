@@ -183,7 +183,6 @@ void FontCommandsInstall() {
         return previous && previous(menu, index);
     };
     FontCellDialogLink = FontBaseLineDialog;
-    FontSamplePatternLink = [](int16_t) { FontSamplePattern(0); };
 }
 
 } // namespace tme

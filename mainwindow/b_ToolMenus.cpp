@@ -15,6 +15,7 @@
 #include "core/b_Dialogs.h"
 #include "core/c_Paths.h"
 #include "core/b_ProgramState.h"
+#include "dialogs/UI_FillPat.h"
 #include "dialogs/UI_SelShp.h"
 #include "editor/b_EditorTools.h"
 #include "formats/UI_Batch.h"
@@ -179,8 +180,7 @@ void CSmodeClick(int16_t index) {
 void FillOpClick(int16_t index) {
     if (index == 0) {
         DialogKind = 0;
-        if (FillPatternDialogLink) FillPatternDialogLink();
-        else MenuNotAvailable();
+        FillPatternDialogShow();
         if (DialogKind != -1) FillMode = 0;
     } else if (index == 1) {
         if (auto obj = ObjectOfWindowIfAny(CurrentWindow)) obj->AreaFillEmpty();

@@ -47,8 +47,4 @@ void ToolMenusClosed();
 // pop-up forwarding of the editor's context menus.
 void ToolMenusHandlersInstall();
 
-// The fill tool's pattern dialog: leaves DialogKind -1 when a pattern was
-// chosen. Unset: the user is told that it is not available here.
-inline std::function<void()> FillPatternDialogLink;
-
 } // namespace tme

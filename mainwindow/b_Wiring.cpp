@@ -11,7 +11,6 @@
 #include <QStatusBar>
 
 #include "core/UI_Input.h"
-#include "dialogs/UI_FillPat.h"
 #include "dialogs/UI_InpTxt.h"
 #include "core/b_Dialogs.h"
 #include "core/b_MenuItems.h"
@@ -425,8 +424,6 @@ const std::vector<LinkRow>& ProgramLinks() {
             // Text and fonts.
             TM_LINK_ROW(InputTextShow, LinkKind::Wired, ""),
             TM_LINK_ROW(FontCellDialogLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(FillPatternDialogLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(FontSamplePatternLink, LinkKind::Wired, ""),
             // The File menu.
             TM_LINK_ROW(FileSaveAsLink, LinkKind::Wired, ""),
             TM_LINK_ROW(SaveJobDoneLink, LinkKind::Wired, ""),
@@ -588,7 +585,6 @@ void ProgramWire() {
     MainWindowLinksInstall();
     // Text and fonts: every request for a text goes to the text input dialog.
     InputTextShow = InputTextDialogShow;
-    FillPatternDialogLink = FillPatternDialogShow;
     // The parts that are not built yet tell the user so.
     for (const MissingRow& m : MissingParts())
         if (m.Install) m.Install();

@@ -430,7 +430,7 @@ bool c_Object::AreaFillPatternOn(int16_t style, int32_t x, int32_t y, int32_t x0
         if (FillSlot < 0 || FillSlot > 3) return false;
         const auto& size = FillSize[static_cast<size_t>(FillSlot)];
         const int32_t w = size[0], h = size[1];
-        if (w < 1 || w > kFillPatMaxRows || h < 1 || h > kFillPatMaxRows) return false;
+        if (w < 1 || w > kFillPatMaxSize || h < 1 || h > kFillPatMaxSize) return false;
         const int32_t bc = cells ? c : x - 1;
         const int32_t br = cells ? r : y - 1;
         const int32_t bits = FillRows[static_cast<size_t>(FillSlot)][static_cast<size_t>(br % h)];
@@ -464,10 +464,11 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
     if (penOn < 0 || penOn > PenCount || penOff < 0 || penOff > PenCount) return false;
     if (style < 0 || style > 48) return false;
     if (style >= 1 && style <= 48 && (style - 1) % 16 == 0) {
-        // The user's own pattern must be one the settings can hold.
+        // The user's own pattern must be one the dialog can show (at most 30
+        // cells each way).
         if (FillSlot < 0 || FillSlot > 3) return false;
         const auto& size = FillSize[static_cast<size_t>(FillSlot)];
-        if (size[0] < 1 || size[0] > kFillPatMaxRows || size[1] < 1 || size[1] > kFillPatMaxRows) return false;
+        if (size[0] < 1 || size[0] > kFillPatMaxSize || size[1] < 1 || size[1] > kFillPatMaxSize) return false;
     }
     if (!AreaWorkGridMake()) return false;
     // The undo step: the cells the fill changes, recorded before they are

@@ -320,21 +320,50 @@ TEST_F(ConfigTest, FillPatternsAndStyleSets) {
     EXPECT_EQ(CfgFillPatSize[0][0], 3);
     EXPECT_EQ(CfgFillPatSize[0][1], 3);
     EXPECT_EQ(CfgFillPatRows[0][0], 0x1F);
-    EXPECT_EQ(CfgFillPatRows[0][1], -1);
+    EXPECT_EQ(CfgFillPatRows[0][1], 0x3FFFFFFF);   // the 30 cells a row has
     EXPECT_EQ(CfgFillPatRows[0][2], 0);
     EXPECT_EQ(CfgFillPatSize[1][0], 0);   // fewer than two items
-    EXPECT_EQ(CfgFillPatSize[2][1], 31);  // at most 31 rows
-    EXPECT_EQ(CfgFillPatRows[2][2], 3);
+    EXPECT_EQ(CfgFillPatSize[2], (std::array<uint8_t, 2>{0, 0}));   // 40 rows: never set
     EXPECT_EQ(CfgFillPatSize[3][0], 0);   // a row beyond 32 bits
     EXPECT_EQ(CfgPicFltrSet, 2);
     EXPECT_EQ(CfgPicFltr[1][0], 1);
     EXPECT_EQ(CfgPicFltr[1][9], 9);
 
     ASSERT_TRUE(ConfigWrite());
-    EXPECT_EQ(WrittenValue("FillPat1"), "\"3;3;1F;FFFFFFFF;0\"");
+    EXPECT_EQ(WrittenValue("FillPat1"), "\"3;3;1F;3FFFFFFF;0\"");
     EXPECT_EQ(WrittenValue("FillPat2"), "<absent>");
     EXPECT_EQ(WrittenValue("PicFltr2"), "\"V1;1;2;3;4;5;6;7;8;9;9\"");
     EXPECT_EQ(WrittenValue("PicFltr3"), "<absent>");
+}
+
+// A damaged settings file: a width or height outside 2..30 leaves the
+// pattern never set (its rows as they were), and a row keeps only the 30
+// cells a pattern row has.
+TEST_F(ConfigTest, DamagedFillPatternsAreUnsetOrCutToThirtyCells) {
+    const struct Case {
+        const char* value;
+        std::array<uint8_t, 2> size;
+        int32_t row0, row1;
+    } cases[] = {
+        {"31;5;1;2", {0, 0}, 77, 78},         {"1;5;1;2", {0, 0}, 77, 78},
+        {"255;5;1;2", {0, 0}, 77, 78},        {"300;5;1;2", {0, 0}, 77, 78},
+        {"-3;5;1;2", {0, 0}, 77, 78},         {"x;5;1;2", {0, 0}, 77, 78},
+        {"5;31;1;2", {0, 0}, 77, 78},         {"5;0;1;2", {0, 0}, 77, 78},
+        {"5;1;1;2", {0, 0}, 77, 78},          {"2;2;40000001;C0000002", {2, 2}, 1, 2},
+        {"30;30;7FFFFFFF;FFFFFFFF", {30, 30}, 0x3FFFFFFF, 0x3FFFFFFF},
+        {"30;2;20000000", {30, 2}, 0x20000000, 78},   // a missing row keeps its value
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        CfgFillPatSize[1] = {6, 5};
+        CfgFillPatRows[1].fill(0);
+        CfgFillPatRows[1][0] = 77;
+        CfgFillPatRows[1][1] = 78;
+        ReadLines({std::string("FillPat2=\"") + c.value + "\""});
+        EXPECT_EQ(CfgFillPatSize[1], c.size);
+        EXPECT_EQ(CfgFillPatRows[1][0], c.row0);
+        EXPECT_EQ(CfgFillPatRows[1][1], c.row1);
+    }
 }
 
 TEST_F(ConfigTest, TextsCannotAddSettingLines) {
@@ -473,9 +502,9 @@ TEST_F(ConfigTest, EverySettingSurvivesWriteAndRead) {
             },
             [] {
                 for (int p = 0; p < 4; ++p) {
-                    CfgFillPatSize[p] = {static_cast<uint8_t>(p + 1), static_cast<uint8_t>(p == 3 ? 31 : p + 2)};
+                    CfgFillPatSize[p] = {static_cast<uint8_t>(p + 2), static_cast<uint8_t>(p == 3 ? 30 : p + 3)};
                     for (int r = 0; r < CfgFillPatSize[p][1]; ++r)
-                        CfgFillPatRows[p][r] = (r % 3 == 0) ? -1 - r : r * 0x1111 + p;
+                        CfgFillPatRows[p][r] = (r % 3 == 0) ? kFillPatRowMask - r : r * 0x1111 + p;
                 }
             }},
         Row{"PicFltr",  // PicFltr1..PicFltr4

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QMouseEvent>
 
@@ -26,6 +27,8 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "core/b_Controls.h"
+#include "core/b_Dialogs.h"
+#include "core/b_ListTabs.h"
 #include "dialogs/UI_FillPat.h"
 #include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_MenuState.h"
@@ -220,7 +223,7 @@ TEST_F(FillDialogTest, TheFabricAsFirstColourLeavesTheMotifBlankInPreviewAndThum
     FillRows[1].fill(0);
     FillRows[1][0] = FillRows[1][1] = 1;   // the motif's column 0: the dialog's columns 1, 3, ...
     FillMode = 1;
-    Obj(doc_).Pens[2].Colors[0] = Color(0x000000FF);   // red
+    Obj(doc_).Pens[2].Colors[1] = Color(0x000000FF);   // red
     ASSERT_NE(SkinColors[1].value, SkinColors[2].value);
     const auto rgb = [](uint32_t bgr) { return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF); };
     const uint32_t back = rgb(SkinColors[1].value), thumbOn = rgb(SkinColors[2].value);
@@ -315,8 +318,8 @@ TEST_F(FillDialogTest, TheTimerPaintsASwatchBesideEachColourRowWhileTheDialogIsO
     const int16_t real = CfgRealThrd;
     CfgRealThrd = 0;   // plain boxes of the row's colour
     Obj(doc_).Pens[0].Colors[1] = Color(0x00C0E0F0);
-    Obj(doc_).Pens[1].Colors[0] = Color(0x000000FF);   // red
-    Obj(doc_).Pens[2].Colors[0] = Color(0x0000FF00);   // green
+    Obj(doc_).Pens[1].Colors[1] = Color(0x000000FF);   // red
+    Obj(doc_).Pens[2].Colors[1] = Color(0x0000FF00);   // green
     std::vector<std::vector<QRgb>> swatches;
     std::vector<uint8_t> kinds;
     bool iconsLeft = false;
@@ -421,4 +424,143 @@ TEST_F(FillDialogTest, PointersAndTheFormCentredWhenItsWidthChanges) {
     EXPECT_GT(widths[0], widths[1]);
     for (int d : centreOff) EXPECT_LE(std::abs(d), 1) << d;
     EXPECT_TRUE(row0.adjusted(-1, -1, 1, 1).contains(pointer)) << pointer.x() << "," << pointer.y();
+}
+
+// Accept hands the fill tool the method chosen, whether or not the form was
+// ever on the screen; for knitting and latch hook the method is hidden and
+// the fill is in cross stitches.
+TEST_F(FillDialogTest, AcceptKeepsTheMethodOfAFormNotShown) {
+    const FillKeepFp keep;
+    const struct Case {
+        uint8_t craft;
+        int method;
+        int16_t mode;   // motif row 3
+    } cases[] = {{0, 0, 4}, {0, 1, 4 + 16}, {0, 2, 4 + 32}, {1, 2, 4}, {2, 1, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "craft " << int(c.craft) << " method " << c.method);
+        WindowTable[1].CraftKind = c.craft;
+        FillMode = 1;
+        DialogKind = 0;
+        UI_FillPat f;
+        ASSERT_FALSE(f.isVisible());
+        f.cPat->setCurrentRow(3);
+        f.Mth[static_cast<size_t>(c.method)]->setChecked(true);
+        f.cBtn[1]->click();
+        EXPECT_EQ(DialogKind, -1);
+        EXPECT_EQ(FillMode, c.mode);
+    }
+    WindowTable[1].CraftKind = 0;
+}
+
+// Both colour lists carry each pen's own colour (its first thread's), the
+// fabric's as the threads': not the mixed display colour of a blend.
+TEST_F(FillDialogTest, TheColourRowsCarryEachPensOwnColour) {
+    const FillKeepFp keep;
+    c_Object& o = Obj(doc_);
+    o.Pens[0].Colors[1] = Color(0x00C0E0F0);
+    o.Pens[0].Colors[0] = Color(0x00101010);
+    o.Pens[1].Colors[1] = Color(0x000000FF);   // red, blended with blue
+    o.Pens[1].MakerCode[2] = "DMC";
+    o.Pens[1].Colors[2] = Color(0x00FF0000);
+    o.Pens[1].Strands[2] = 2;
+    o.Pens[1].Colors[0] = PenColor(o.Pens[1]);
+    ASSERT_NE(o.Pens[1].Colors[0].value, o.Pens[1].Colors[1].value);
+    o.Pens[2].Colors[1] = Color(0x0000FF00);
+    o.Pens[2].Colors[0] = Color(0x00808080);
+    FillSlot = 0;
+    FillSize[0] = {2, 2};
+    FillRows[0].fill(0);
+    FillRows[0][0] = FillRows[0][1] = 1;   // the dialog's columns 1, 3, ...
+    FillMode = 1;
+    UI_FillPat f;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(f.cFls[static_cast<size_t>(i)]->count(), 3);
+        EXPECT_EQ(ListItemData(f.cFls[static_cast<size_t>(i)], 0), 0x00C0E0F0);
+        EXPECT_EQ(ListItemData(f.cFls[static_cast<size_t>(i)], 1), 0x000000FF);
+        EXPECT_EQ(ListItemData(f.cFls[static_cast<size_t>(i)], 2), 0x0000FF00);
+    }
+    // The preview in the same colours: pen 1 on the motif, pen 2 beside it.
+    f.cFls[0]->setCurrentRow(1);
+    f.cFls[1]->setCurrentRow(2);
+    const QImage preview = static_cast<QLabel*>(f.cPrv[2])->pixmap().toImage();
+    EXPECT_EQ(preview.pixel(2, 2) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(preview.pixel(7, 2) & 0xFFFFFF, 0x00FF00u);
+    f.cBtn[0]->click();
+}
+
+// A damaged settings file: motifs too wide or too high for the dialog become
+// motifs never set, and rows keep their 30 cells. The dialog shows each slot
+// with sizes its boxes hold, and the fill lays what the preview shows (fill
+// cell c, r under preview column c + 1, row r + 1).
+TEST_F(FillDialogTest, ADamagedSettingsFileGivesMotifsTheDialogAndTheFillAgreeOn) {
+    const FillKeepFp keep;
+    const std::string savedFile = ConfigFile;
+    tmtest::TempDir temp;
+    ConfigFile = temp.file("ThreadmoorEdt.cfg");
+    std::string rows31;
+    for (int r = 0; r < 31; ++r) rows31 += ";7FFFFFFF";
+    tmtest::WriteFile(ConfigFile, "[Threadmoor Editor]\r\n"
+                                  "FillPat1=\"31;31" + rows31 + "\"\r\n"
+                                  "FillPat2=\"255;4;F;F;F;F\"\r\n"
+                                  "FillPat3=\"30;3;7FFFFFFF;40000000;40000001\"\r\n"
+                                  "FillPat4=\"6;31" + rows31 + "\"\r\n");
+    FillSize = {};
+    ConfigRead();
+    ConfigFile = savedFile;
+    EXPECT_EQ(FillSize[0], (std::array<uint8_t, 2>{0, 0}));
+    EXPECT_EQ(FillSize[1], (std::array<uint8_t, 2>{0, 0}));
+    EXPECT_EQ(FillSize[2], (std::array<uint8_t, 2>{30, 3}));
+    EXPECT_EQ(FillSize[3], (std::array<uint8_t, 2>{0, 0}));
+    EXPECT_EQ(FillRows[2][0], 0x3FFFFFFF);
+    EXPECT_EQ(FillRows[2][1], 0);
+    EXPECT_EQ(FillRows[2][2], 1);
+    const auto rgb = [](uint32_t bgr) { return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF); };
+    const uint32_t first = rgb(Obj(doc_).Pens[1].Colors[1].value), second = rgb(Obj(doc_).Pens[2].Colors[1].value);
+    ASSERT_NE(first, second);
+    for (int16_t slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(slot);
+        FillSlot = 0;
+        FillMode = 1;
+        QImage preview;
+        std::array<int, 2> boxes{-1, -1};
+        {
+            const auto shown = WhenShown<UI_FillPat>([&](UI_FillPat& f) {
+                f.cPat->setCurrentRow(0);
+                QTest::mousePress(f.cPrv[static_cast<size_t>(4 + slot)], Qt::LeftButton);
+                boxes = {f.Siz[0]->currentIndex(), f.Siz[1]->currentIndex()};
+                f.cFls[0]->setCurrentRow(1);
+                f.cFls[1]->setCurrentRow(2);
+                preview = static_cast<QLabel*>(f.cPrv[2])->pixmap().toImage();
+                f.cBtn[1]->click();
+            });
+            MenuClick("m_FillOp", 0);
+        }
+        ASSERT_EQ(FillSlot, slot);
+        ASSERT_EQ(FillMode, 1);
+        const auto& size = FillSize[static_cast<size_t>(slot)];
+        // Slots never set became the diamond when the dialog opened.
+        EXPECT_EQ(size, slot == 2 ? (std::array<uint8_t, 2>{30, 3}) : (std::array<uint8_t, 2>{6, 5}));
+        EXPECT_EQ(boxes[0], size[0] - 2);
+        EXPECT_EQ(boxes[1], size[1] - 2);
+        ASSERT_FALSE(preview.isNull());
+        c_Object& o = Obj(doc_);
+        for (int32_t x = 1; x <= o.Width; ++x)
+            for (int32_t y = 1; y <= o.Height; ++y) Cell(o, x, y, CellRecord{});
+        ASSERT_TRUE(o.AreaFill(2, 2, FillPen1, FillPen2, FillMode));
+        int agree = 0, firsts = 0;
+        for (int32_t c = 1; c <= 19; ++c)
+            for (int32_t r = 1; r <= 19; ++r) {
+                const uint32_t seen = preview.pixel(c * 5 + 2, r * 5 + 2) & 0xFFFFFF;
+                ASSERT_TRUE(seen == first || seen == second) << c << "," << r;
+                const int16_t want = seen == first ? 1 : 2;
+                const CellRecord got = CellAt(o, c, r);
+                EXPECT_EQ(got, Full(want)) << "cell " << c << "," << r;
+                agree += got == Full(want);
+                firsts += want == 1;
+            }
+        EXPECT_EQ(agree, 19 * 19);
+        EXPECT_GT(firsts, 0);
+        EXPECT_LT(firsts, 19 * 19);
+    }
 }

@@ -107,7 +107,6 @@ protected:
         PatternWindowOpen = nullptr;
         SaveDialogLink = nullptr;
         PictureImportLink = nullptr;
-        FontSamplePatternLink = nullptr;
         PrintLinks = PrintServices{};
         ObjectTableReset();
         WindowTableReset();
@@ -463,28 +462,49 @@ TEST_F(FileCommandsMore, AForeignFilesPictureBecomesTheUnderlayAndItsLogoTheNext
 }
 
 TEST_F(FileCommandsMore, AStitchedFontFileOffersItsSamplePattern) {
+    const FontSheetInfo savedSheet = FontSheet;
+    // A sheet its reader described: the sample pattern is offered; declined,
+    // no window of the font is opened and the file stays open.
     PictureImportLink = [](const std::string&) -> int16_t {
         Live(5, 5, 2);
         FontImported = -1;
+        FontSheet = FontSheetInfo{true, "Sheet font", "", "", 2, 3, 1, true, false, false, "", 26};
         return kReaderTrue;
     };
     const std::string path = dir_.file("work/font.png");
     WriteFile(path, "x");
-    std::vector<int16_t> offers;
-    FontSamplePatternLink = [&](int16_t mode) { offers.push_back(mode); };
-    PendingOpenPath = path;
-    FileMenuClick(kFileOpen);
-    EXPECT_EQ(offers, std::vector<int16_t>{0});
+    int asked = 0;
+    int16_t opened = 0;
+    {
+        const auto no = tmtest::WhenShown<UI_AskMe>([&asked](UI_AskMe& d) {
+            ++asked;
+            d.Btn[0]->click();
+        });
+        PendingOpenPath = path;
+        FileMenuClick(kFileOpen);
+        opened = CurrentWindow;
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(LastOpenOutcome, OpenOutcome::Opened);
     EXPECT_EQ(FontImported, 0);
-    // Without the sample pattern the user is told so; the font is open.
-    FontSamplePatternLink = nullptr;
+    EXPECT_EQ(WindowTable[opened].FontWidth, 0);   // no stitched-font window
+    // A sheet it could not describe: the user is told that there is no
+    // sample pattern; the font is open.
+    PictureImportLink = [](const std::string&) -> int16_t {
+        Live(5, 5, 2);
+        FontImported = -1;
+        FontSheet = FontSheetInfo{};
+        return kReaderTrue;
+    };
     const std::string other = dir_.file("work/font2.png");
     WriteFile(other, "x");
     ModalCloser closer;
     PendingOpenPath = other;
     FileMenuClick(kFileOpen);
     EXPECT_EQ(LastOpenOutcome, OpenOutcome::Opened);
+    EXPECT_EQ(FontImported, 0);
     EXPECT_TRUE(closer.text().contains("sample pattern")) << closer.text().toStdString();
+    FontSheet = savedSheet;
 }
 
 // ---------------------------------------------------------------------------

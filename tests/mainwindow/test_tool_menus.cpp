@@ -8,6 +8,7 @@
 
 #include "core/UI_AskMe.h"
 #include "core/b_Dialogs.h"
+#include "dialogs/UI_FillPat.h"
 #include "dialogs/UI_MyCharmSt.h"
 #include "dialogs/UI_SelShp.h"
 #include "mainwindow/b_MenuCommands.h"
@@ -127,12 +128,31 @@ TEST_F(ToolMenusTest, OptionItemsSetTheirModes) {
         Click("m_CSmode", 5);
     }
     EXPECT_EQ(ShapeMode, 0);
-    // The fill pattern dialog not confirmed: a plain fill.
-    FillMode = 4;
-    FillPatternDialogLink = [] { DialogKind = 0; };
-    Click("m_FillOp", 0);
-    EXPECT_EQ(FillMode, 0);
-    FillPatternDialogLink = nullptr;
+    // The fill pattern dialog the menu opens: cancelled, a plain fill;
+    // accepted, the motif it showed.
+    const auto sizes = FillSize;
+    const auto rows = FillRows;
+    const int16_t pen1 = FillPen1, pen2 = FillPen2;
+    int shown = 0;
+    for (const auto& [button, after] : {std::pair{0, int16_t(0)}, std::pair{1, int16_t(4)}}) {
+        FillMode = 4;
+        DialogKind = 5;
+        {
+            auto a = tmtest::WhenShown<UI_FillPat>([&shown, button](UI_FillPat& f) {
+                ++shown;
+                f.cBtn[static_cast<size_t>(button)]->click();
+            });
+            Click("m_FillOp", 0);
+        }
+        EXPECT_EQ(FillMode, after) << button;
+        EXPECT_EQ(DialogKind, button == 1 ? -1 : 0) << button;
+    }
+    EXPECT_EQ(shown, 2);
+    FillSize = sizes;
+    FillRows = rows;
+    FillPen1 = pen1;
+    FillPen2 = pen2;
+    FillMode = 0;
 }
 
 TEST_F(ToolMenusTest, ShapeFromAFileTakesTheOutlineWhenTheFillIsEmpty) {

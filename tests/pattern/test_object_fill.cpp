@@ -515,9 +515,10 @@ TEST_F(FillTest, UserPatternOfWidthOneAndUnusablePatterns) {
     ASSERT_TRUE(q.AreaFill(H(1), H(1), 1, 2, 17));
     EXPECT_EQ(At(q, 2, 2), (CellRecord{2, 2, 1, 1, 0}));
 
-    // A pattern never set (width 0) or wider than a row holds: refused, with
-    // nothing recorded.
-    for (const std::array<uint8_t, 2> size : {std::array<uint8_t, 2>{0, 3}, std::array<uint8_t, 2>{32, 3}}) {
+    // A pattern never set (width 0) or wider or higher than the 30 cells the
+    // dialog shows: refused, with nothing recorded.
+    for (const std::array<uint8_t, 2> size : {std::array<uint8_t, 2>{0, 3}, std::array<uint8_t, 2>{32, 3},
+                                              std::array<uint8_t, 2>{31, 3}, std::array<uint8_t, 2>{3, 31}}) {
         FillSize[2] = size;
         c_Object r;
         Grid(r, 2, 2);
@@ -525,6 +526,13 @@ TEST_F(FillTest, UserPatternOfWidthOneAndUnusablePatterns) {
         EXPECT_EQ(r.UndoEntryCount, 0);
         EXPECT_TRUE(CellRecordIsEmpty(At(r, 1, 1)));
     }
+    // The widest the dialog shows: 30 cells, column 29 its last.
+    FillSize[2] = {30, 1};
+    FillRows[2][0] = 1 << 29;
+    c_Object wide;
+    Grid(wide, 31, 1);
+    ASSERT_TRUE(wide.AreaFill(H(1), H(1), 1, 2, 1));
+    EXPECT_EQ(Picture(wide), Joined({std::string(28, '2') + "122"}));
     FillSize = savedSize;
     FillRows = savedRows;
     FillSlot = savedIndex;
