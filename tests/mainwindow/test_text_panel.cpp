@@ -52,8 +52,12 @@ protected:
         TextItalic = false;
         CfgCurTxtMo = 0;
         TextFontNames = {"DejaVu Sans", "Default"};
+        fonts_ = FolderFonts;
+        userFonts_ = FolderUserFonts;
     }
     void TearDown() override {
+        FolderFonts = fonts_;
+        FolderUserFonts = userFonts_;
         TextAlign = saved_[0];
         TextReverse = saved_[1];
         TextThreshold = saved_[2];
@@ -62,9 +66,28 @@ protected:
         TextFontNames = names_;
         ToolStripsTest::TearDown();
     }
+    // The program's and the user's stitched-font folders, empty, in the
+    // test's temporary folder.
+    void TempFontFolders() {
+        FolderFonts = temp_.path() + "/fonts";
+        FolderUserFonts = temp_.path() + "/userfonts";
+        QDir().mkpath(QString::fromStdString(FolderFonts));
+        QDir().mkpath(QString::fromStdString(FolderUserFonts));
+    }
+    // A pattern window with the text panel open on the stitched font named.
+    void OpenStitchedPanel(const std::string& font) {
+        CfgCurTxtMo = 1;
+        TextFontNames[1] = font;
+        Open(Threads(2));
+        PanelRebuildFlag = true;
+        Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(12), 150);
+        PanelRebuildFlag = false;
+        ASSERT_FALSE(panels_->TxPanel->isHidden());
+    }
     std::array<int16_t, 4> saved_{};
     bool italic_ = false;
     std::array<std::string, 2> names_;
+    std::string fonts_, userFonts_;
 };
 
 // A pointer move with no button held, as the window system sends it.
@@ -301,24 +324,15 @@ TEST_F(TextPanelTest, TheStyleStripShowsItsOwnPointerOverItsButtons) {
 // A stitched font whose file has its extension in capitals is listed, and
 // choosing it loads it.
 TEST_F(TextPanelTest, AStitchedFontWithItsExtensionInCapitalsIsListedAndLoads) {
-    const std::string fonts = FolderFonts, userFonts = FolderUserFonts;
-    FolderFonts = temp_.path() + "/fonts";
-    FolderUserFonts = temp_.path() + "/userfonts";
-    QDir().mkpath(QString::fromStdString(FolderFonts));
-    QDir().mkpath(QString::fromStdString(FolderUserFonts));
+    TempFontFolders();
     const std::string shipped = std::string(TM_SOURCE_DIR) + "/resources/Fonts/";
     ASSERT_TRUE(QFile::copy(QString::fromStdString(shipped + "Mono.kxpat"),
                             QString::fromStdString(FolderFonts + "/Mono.Kxpat")));
     ASSERT_TRUE(QFile::copy(QString::fromStdString(shipped + "Sans.kxpat"),
                             QString::fromStdString(FolderUserFonts + "/Script.KXPAT")));
     tmtest::WriteFile(FolderUserFonts + "/Notes.txt", "not a font");
-    CfgCurTxtMo = 1;
-    TextFontNames[1] = "Script";
-    Open(Threads(2));
-    PanelRebuildFlag = true;
-    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(12), 150);
-    PanelRebuildFlag = false;
-    ASSERT_FALSE(panels_->TxPanel->isHidden());
+    OpenStitchedPanel("Script");
+    if (HasFatalFailure()) return;
     QListWidget* list = panels_->TxStf;
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral(" Mono"));
@@ -334,8 +348,6 @@ TEST_F(TextPanelTest, AStitchedFontWithItsExtensionInCapitalsIsListedAndLoads) {
     list->setCurrentRow(0);
     EXPECT_EQ(TextFontNames[1], "Mono");
     EXPECT_FALSE(panels_->TxPrv->isHidden());
-    FolderFonts = fonts;
-    FolderUserFonts = userFonts;
 }
 
 namespace {
@@ -394,20 +406,11 @@ int PixelsNearTp(const QImage& img, uint32_t colour) {
 // of 4-stitch characters. A font that cannot be read hides the preview of
 // the font chosen before.
 TEST_F(TextPanelTest, TheStitchedFontPreviewShowsEveryStitchAndGoesWithAnUnreadableFont) {
-    const std::string fonts = FolderFonts, userFonts = FolderUserFonts;
-    FolderFonts = temp_.path() + "/fonts";
-    FolderUserFonts = temp_.path() + "/userfonts";
-    QDir().mkpath(QString::fromStdString(FolderFonts));
-    QDir().mkpath(QString::fromStdString(FolderUserFonts));
+    TempFontFolders();
     GlyphFontFileTp(FolderFonts + "/Glyphs.kxpat");
     tmtest::WriteFile(FolderUserFonts + "/Broken.kxpat", "not a pattern at all");
-    CfgCurTxtMo = 1;
-    TextFontNames[1] = "Glyphs";
-    Open(Threads(2));
-    PanelRebuildFlag = true;
-    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(12), 150);
-    PanelRebuildFlag = false;
-    ASSERT_FALSE(panels_->TxPanel->isHidden());
+    OpenStitchedPanel("Glyphs");
+    if (HasFatalFailure()) return;
     QListWidget* list = panels_->TxStf;
     ASSERT_EQ(list->count(), 2);
     ASSERT_EQ(list->currentRow(), 0);
@@ -430,26 +433,16 @@ TEST_F(TextPanelTest, TheStitchedFontPreviewShowsEveryStitchAndGoesWithAnUnreada
     EXPECT_EQ(TextFontNames[1], "Broken");
     list->setCurrentRow(0);
     EXPECT_FALSE(panels_->TxPrv->isHidden());
-    FolderFonts = fonts;
-    FolderUserFonts = userFonts;
 }
 
 // Typing with a stitched font lets through the characters it has, space,
 // Enter and Backspace; Tab and the other control characters are dropped;
 // the box's shortcuts (paste, select all) still work.
 TEST_F(TextPanelTest, StitchedFontTypingLetsThroughOnlyItsKeys) {
-    const std::string fonts = FolderFonts, userFonts = FolderUserFonts;
-    FolderFonts = temp_.path() + "/fonts";
-    FolderUserFonts = temp_.path() + "/userfonts";
-    QDir().mkpath(QString::fromStdString(FolderFonts));
+    TempFontFolders();
     GlyphFontFileTp(FolderFonts + "/Glyphs.kxpat");
-    CfgCurTxtMo = 1;
-    TextFontNames[1] = "Glyphs";
-    Open(Threads(2));
-    PanelRebuildFlag = true;
-    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(12), 150);
-    PanelRebuildFlag = false;
-    ASSERT_FALSE(panels_->TxPanel->isHidden());
+    OpenStitchedPanel("Glyphs");
+    if (HasFatalFailure()) return;
     QPlainTextEdit* box = panels_->TxInp[0];
     box->setFocus();
     box->clear();
@@ -476,6 +469,4 @@ TEST_F(TextPanelTest, StitchedFontTypingLetsThroughOnlyItsKeys) {
     QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(box->toPlainText(), QStringLiteral("A AAA AA"));
-    FolderFonts = fonts;
-    FolderUserFonts = userFonts;
 }
