@@ -117,17 +117,33 @@ protected:
         Obj(doc_).ClassSetData(0, 0);
     }
 
-    // A stitched font of 3 x 4 glyph cells: "A" a full 3 x 3 block standing
-    // on the base line, "i" one column 1 x 4, saved as a pattern file.
-    std::string FontFile() {
+    // The pattern of a stitched font of 3 x 4 glyph cells (one below the
+    // base line) in window 2, with the pens given.
+    c_Object& FontPattern(std::initializer_list<std::string> pens) {
         WindowTable[2].InUse = -1;
         WindowTable[2].FontWidth = 3;
         WindowTable[2].FontHeight = 4;
         WindowTable[2].FontBelow = 1;
         WindowSlotCount = 2;
         const int16_t side = static_cast<int16_t>(FontPatternSide(3)), tall = static_cast<int16_t>(FontPatternSide(4));
-        const int16_t font = Make(2, "Pattern", side, tall, {"999"}, true);
-        c_Object& f = Obj(font);
+        return Obj(Make(2, "Pattern", side, tall, pens, true));
+    }
+    // Saves the font pattern as a file of the work folder and makes the
+    // document current again; the file's path.
+    std::string SaveFont(c_Object& f, const std::string& name) {
+        const std::string path = work_.file(name);
+        CurrentWindow = 2;
+        f.ClassContentSave(path, 0, 3);
+        CurrentWindow = 1;
+        WindowTable[1].ObjIndex = doc_;
+        Obj(doc_).ClassSetData(0, 0);
+        return path;
+    }
+
+    // A stitched font: "A" a full 3 x 3 block standing on the base line,
+    // "i" one column 1 x 4, saved as a pattern file.
+    std::string FontFile() {
+        c_Object& f = FontPattern({"999"});
         // Glyph 1 "A": cell at (2, 2); ink rows 2..4 of the cell.
         for (int y = 3; y <= 5; ++y)
             for (int x = 2; x <= 4; ++x) Cell(f, x, y, Full(1));
@@ -135,13 +151,7 @@ protected:
         const int gi = FontGlyphIndex('i', false);
         const int cx = 4 * ((gi - 1) % 12) + 2, cy = 5 * ((gi - 1) / 12) + 2;
         for (int y = cy; y <= cy + 3; ++y) Cell(f, cx + 1, y, Full(1));
-        const std::string path = work_.file("Tiny.kxpat");
-        CurrentWindow = 2;
-        f.ClassContentSave(path, 0, 3);
-        CurrentWindow = 1;
-        WindowTable[1].ObjIndex = doc_;
-        Obj(doc_).ClassSetData(0, 0);
-        return path;
+        return SaveFont(f, "Tiny.kxpat");
     }
 
     int16_t doc_ = 0;
@@ -221,14 +231,7 @@ TEST_F(TextObjectTest, LoadsAFontAndWritesWithIt) {
 // cell from corner to corner.
 TEST_F(TextObjectTest, GlyphsArePastedWithTheirPensQuartersAndBackStitches) {
     const FontTableKeep keep;
-    WindowTable[2].InUse = -1;
-    WindowTable[2].FontWidth = 3;
-    WindowTable[2].FontHeight = 4;
-    WindowTable[2].FontBelow = 1;
-    WindowSlotCount = 2;
-    const int16_t font = Make(2, "Pattern", static_cast<int16_t>(FontPatternSide(3)),
-                              static_cast<int16_t>(FontPatternSide(4)), {"999", "550"}, true);
-    c_Object& f = Obj(font);
+    c_Object& f = FontPattern({"999", "550"});
     for (int x = 2; x <= 4; ++x) Cell(f, x, 3, Full(1));
     for (int y = 4; y <= 5; ++y)
         for (int x = 2; x <= 4; ++x) Cell(f, x, y, Full(2));
@@ -238,12 +241,7 @@ TEST_F(TextObjectTest, GlyphsArePastedWithTheirPensQuartersAndBackStitches) {
     for (int y = cy; y <= cy + 3; ++y) Cell(f, cx + 1, y, Full(2));
     BSRecordAdd(static_cast<float>(cx + 1), static_cast<float>(cy + 1), static_cast<float>(cx + 2),
                 static_cast<float>(cy + 2), f.BackStitches, f.BackStitchCount, 1, 0);
-    const std::string path = work_.file("TwoPens.kxpat");
-    CurrentWindow = 2;
-    f.ClassContentSave(path, 0, 3);
-    CurrentWindow = 1;
-    WindowTable[1].ObjIndex = doc_;
-    Obj(doc_).ClassSetData(0, 0);
+    const std::string path = SaveFont(f, "TwoPens.kxpat");
     ASSERT_TRUE(StitchedFontLoad(path));
     ASSERT_EQ(FontChars[static_cast<size_t>(gi)].InkLeft, cx + 1);
     ASSERT_EQ(FontChars[static_cast<size_t>(gi)].InkRight, cx + 1);
