@@ -64,7 +64,6 @@
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_SaveExport.h"
 #include "pattern/b_SaveQueue.h"
-#include "pattern/b_TextKeys.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
@@ -366,8 +365,6 @@ void ObjectLinksInstall() {
     };
     // The File menu's conversions open their pattern in a new window.
     ConversionHost.OpenWindow = [](int16_t gridKind, int16_t tool) { return PatternWindowForLive(gridKind, tool); };
-    // The information keys of object texts ("@TIT", "@PN3.1" ...).
-    c_Object::LibraryItemTextLink = [](const std::string& line, int16_t window) { return TextKeysExpand(window, line); };
 }
 
 } // namespace
@@ -390,7 +387,6 @@ const std::vector<LinkRow>& ProgramLinks() {
             // The main window.
             TM_LINK_ROW(PanelActionLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.ToolPaletteMouseDown, LinkKind::Wired, ""),
-            TM_LINK_ROW(c_Object::LibraryItemTextLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.OnlineLibraryShow, LinkKind::Wired, ""),
             TM_LINK_ROW(MotifCountLink, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCountLink, LinkKind::Wired, ""),

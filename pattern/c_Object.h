@@ -1179,8 +1179,6 @@ public:
     // The editor's pointer press (button, x and y as fractions of the view,
     // shift keys), through which a pasted or cloned placement is picked up.
     static inline std::function<void(c_Object&, int16_t button, float x, float y, int16_t shift)> MouseDownLink;
-    // The description of a library item from its key, for tooltips.
-    static inline std::function<std::string(const std::string& key, int16_t window)> LibraryItemTextLink;
 
 private:
     // Closes the entries of a paste or clone (its 3000 recorded from

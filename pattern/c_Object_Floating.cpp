@@ -1,6 +1,7 @@
 // The pattern object: floating objects (cloning, pixel masks, tooltips, the
 // near-object mark, the end-point handles of a back stitch) and leaving the
 // selection and chain modes.
+#include "pattern/b_TextKeys.h"
 #include "pattern/c_Object.h"
 
 #include <algorithm>
@@ -226,13 +227,13 @@ int32_t c_Object::ObjectTipText(int16_t x, int16_t y, float fx, float fy, int16_
         if (obj.ClassIsChaEditable(3, 0, 0) != 0) {
             std::string d = TrimNewlines(obj.CharmText, false);
             if (d.find('@') != std::string::npos) {
-                // A list of library keys: each is shown by its description.
-                if (!LibraryItemTextLink) RaiseError(ErrInvalidArgument, "library items cannot be described");
+                // Lines with information keys: each is shown as the
+                // pattern fills it in.
                 std::vector<std::string> keys;
                 const int16_t n = SplitList(d, LineBreak, keys, true);
                 std::string joined;
                 for (int16_t i = 1; i <= n; ++i)
-                    joined += LineBreak + LibraryItemTextLink(keys[static_cast<size_t>(i)], OwnerWindow);
+                    joined += LineBreak + TextKeysExpand(OwnerWindow, keys[static_cast<size_t>(i)]);
                 d = TrimNewlines(joined, false);
             }
             t += LineBreak + LineBreak + d;

@@ -13,6 +13,7 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/b_ProgramState.h"
+#include "pattern/b_TextKeys.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
@@ -115,10 +116,9 @@ void CharmTextLayout(DrawSurface& pic, const std::string& text, int16_t windowSl
         }
         // 3.2
         std::string line = raw;
-        // Field keys are expanded through the library text; without it the
-        // line is drawn as written, keys and all.
-        if (line.find('@') != std::string::npos && c_Object::LibraryItemTextLink)
-            line = c_Object::LibraryItemTextLink(line, windowSlot);
+        // Field keys take the information of the window's pattern; without
+        // a pattern the line is drawn as written, keys and all.
+        line = TextKeysExpand(windowSlot, line);
         if (line.empty()) continue;
         // 3.3
         const std::string visible = StrReplace("/u", "", StrReplace("/i", "", StrReplace("/b", "", line)));

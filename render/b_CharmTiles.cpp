@@ -15,6 +15,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Config.h"
 #include "core/b_ProgramState.h"
+#include "pattern/b_TextKeys.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
@@ -342,15 +343,12 @@ bool CharmKeyOfDrawing(const c_Object& o, const OverlayFrame& f, std::string& ke
         CharmKeyPutText(key, o.CharmText);
         // Lines with field keys, as the library fills them in now.
         if (o.CharmText.find('@') != std::string::npos) {
-            if (c_Object::LibraryItemTextLink) {
-                CharmKeyPut(key, o.OwnerWindow);
-                std::vector<std::string> lines;
-                const int16_t n = SplitList(o.CharmText, "\r\n", lines, true);
-                for (int16_t li = 1; li <= n; ++li) {
-                    const std::string& line = lines[static_cast<size_t>(li)];
-                    if (line.find('@') != std::string::npos)
-                        CharmKeyPutText(key, c_Object::LibraryItemTextLink(line, o.OwnerWindow));
-                }
+            CharmKeyPut(key, o.OwnerWindow);
+            std::vector<std::string> lines;
+            const int16_t n = SplitList(o.CharmText, "\r\n", lines, true);
+            for (int16_t li = 1; li <= n; ++li) {
+                const std::string& line = lines[static_cast<size_t>(li)];
+                if (line.find('@') != std::string::npos) CharmKeyPutText(key, TextKeysExpand(o.OwnerWindow, line));
             }
         }
     }

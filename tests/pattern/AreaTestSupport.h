@@ -63,7 +63,6 @@ protected:
         tme::ObjectHost = {};
         tme::ObjectView = {};
         tme::c_Object::MouseDownLink = nullptr;
-        tme::c_Object::LibraryItemTextLink = nullptr;
         tme::ViewLayerTrace = nullptr;
         tme::PatternReset(false);
         tme::PatRepeat = {};

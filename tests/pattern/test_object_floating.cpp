@@ -340,19 +340,19 @@ TEST_F(FloatingTest, TooltipNamesTheObjectUnderThePointer) {
     EXPECT_EQ(tip->ToolText(&view), "");
     CfgDispObOl = 0;
 
-    // A flagged charm lists the library items of its text.
+    // A flagged charm lists its text with the information keys filled in
+    // from the window's pattern, line by line.
     c_Object& u = Obj(upper);
     u.CharmElements = {CharmElement{}, CharmElement{}};
     u.CharmElements[1].Style = 1 | 4;
     u.CharmElementCount = 1;
-    u.CharmText = "\r\n k1@lib \r\nk2@lib\r\n";
-    EXPECT_EQ(ErrorOf([&] { d.ObjectTipText(3, 3, 3.5f, 3.5f, 0); }), ErrInvalidArgument);
-    c_Object::LibraryItemTextLink = [](const std::string& key, int16_t window) {
-        return "<" + key + "," + std::to_string(window) + ">";
-    };
+    u.CharmText = "\r\n from  @TIT \r\nby @AUT\r\n";
+    ASSERT_EQ(WindowTable[1].ObjIndex, doc);
+    d.Title = "Roses";
+    d.Author = "Ann";
     d.ObjectTipText(3, 3, 3.5f, 3.5f, 0);
     EXPECT_EQ(tip->ToolText(&view), "Shop - " + LangText(0x1085) + LineBreak + "Ref - \xAB" "A&&&B\xBB" + size +
-                                         "\r\n\r\n<k1@lib,1>\r\n<k2@lib,1>");
+                                         "\r\n\r\nfrom Roses\r\nby Ann");
 }
 
 // ---------------------------------------------------------------------------

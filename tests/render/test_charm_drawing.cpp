@@ -74,7 +74,6 @@ protected:
         CfgBufferiz = bufferiz_;
         FolderCharms = folderCharms_;
         FolderTemp = folderTemp_;
-        c_Object::LibraryItemTextLink = nullptr;
         CharmPermanentSize = 0;
         CharmPictureReportsClear();
         WindowTableReset();
@@ -298,7 +297,6 @@ protected:
             s->SetFontTransparent(true);
         }
     }
-    ~CharmTextLayoutTest() override { c_Object::LibraryItemTextLink = nullptr; }
     bool Same() const { return a.Image() == b.Image(); }
     rtest::Tpp15 tpp;
     DrawSurface a, b;
@@ -364,14 +362,17 @@ TEST_F(CharmTextLayoutTest, WrapsAtTheWidthAndStopsAtTheBottom) {
     EXPECT_LT(a.CurrentY(), 20 * 15 + 2 * a.TextHeight("X"));
 }
 
-TEST_F(CharmTextLayoutTest, FieldKeysGoThroughTheLibraryText) {
-    std::string seen;
-    c_Object::LibraryItemTextLink = [&](const std::string& line, int16_t) {
-        seen = line;
-        return std::string("by Ann");
-    };
-    CharmTextLayout(a, "by @AUT", 3, 0.0f);
-    EXPECT_EQ(seen, "by @AUT");
+TEST_F(CharmTextLayoutTest, FieldKeysTakeTheInformationOfTheWindowsPattern) {
+    WindowTableReset();
+    ObjectTableReset();
+    PatternReset(false);
+    PatAuthor = "Ann";
+    const int16_t window = WindowSlotNew(1);
+    WindowTable[window].ObjIndex = ObjectCreate(window, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+    CharmTextLayout(a, "by @AUT", window, 0.0f);
+    ObjectTableReset();
+    WindowTableReset();
+    PatternReset(false);
     b.Print("by", false);
     b.Print(" ", false);
     b.Print("Ann", false);

@@ -97,7 +97,6 @@ protected:
         FolderGUI = gui_;
         FolderMasks = masks_;
         Render.Dpi = 0;
-        c_Object::LibraryItemTextLink = nullptr;
         CharmPictureReportsClear();
         WindowTableReset();
     }
@@ -472,8 +471,7 @@ TEST_F(CharmStyles, AnElementWithoutAPictureStillTexturesItsRectangle) {
     EXPECT_EQ(At(10, 50), kGrey);
 }
 
-TEST_F(CharmStyles, FieldKeysStayAsWrittenWithoutTheLibraryText) {
-    c_Object::LibraryItemTextLink = nullptr;
+TEST_F(CharmStyles, FieldKeysStayAsWrittenWithoutAPattern) {
     DrawSurface a, b;
     for (DrawSurface* s : {&a, &b}) {
         s->SetPixelSize(400, 100);
