@@ -1720,8 +1720,10 @@ void UI_Editor::TimTick() {
     f.UpdateFlags = w->UpdateFlags;
     const EditorButtonStates s = EditorButtonStatesOf(f);
     // 13. The quilting editor's controls follow the editor.
-    if (f.QuiltMode && QuiltControlsRefreshLink)
-        EdGuard("quilting controls", [this] { QuiltControlsRefreshLink(WinSlot); });
+    if (f.QuiltMode) {
+        if (QuiltControlsRefreshLink) EdGuard("quilting controls", [this] { QuiltControlsRefreshLink(WinSlot); });
+        else EditorNotice("The quilting path editor is not available here.");
+    }
     // 14. The selection frames follow the highlight pulse.
     if (Shp[4]->isVisible()) CursorFrameMove(*Shp[4], *Shp[5], 2, 0, 0, 0, 0);
     CursorMarkerPulse();
