@@ -8,19 +8,26 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include "TestSupport.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/b_ProgramState.h"
+#include "editor/UI_Editor.h"
+#include "editor/b_PatternWindow.h"
+#include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
+#include "platform/PictureBox.h"
 
 namespace etest {
 
@@ -115,6 +122,58 @@ protected:
 
 private:
     std::vector<std::string> saved_;
+};
+
+// A point of the pattern in cells (1 the first; fractions lie inside a cell).
+struct CellPoint {
+    double x, y;
+};
+
+// The live pattern in a pattern window shown as the user sees it, 900 x 640
+// pixels, its canvas driven by synthetic mouse events.
+class LiveWindowTest : public EditorTest {
+protected:
+    void OpenLiveWindow() {
+        slot_ = WindowOfLive();
+        tme::PatternWindowInstall();
+        tme::PatternWindowOpen = tme::PatternWindowShow;
+        tme::PatternWindowClose = tme::PatternWindowCloseBy;
+        ASSERT_TRUE(tme::PatternWindowOpen(slot_));
+        form_ = tme::EditorOfSlot(slot_);
+        ASSERT_NE(form_, nullptr);
+        form_->resize(900, 640);
+        QCoreApplication::processEvents();
+        doc_ = tme::ObjectOfWindowIfAny(slot_);
+        ASSERT_NE(doc_, nullptr);
+    }
+    // Closes the window without asking (its changes are dropped).
+    void CloseLiveWindow() {
+        if (tme::UI_Editor* f = tme::EditorOfSlot(slot_)) {
+            tme::WindowFlagsClear(slot_, 0x80);
+            f->CloseFromProgram();
+        }
+        QCoreApplication::processEvents();
+        tme::PatternWindowOpen = nullptr;
+        tme::PatternWindowClose = nullptr;
+    }
+    // The canvas pixel of a point of the pattern in the window's view.
+    QPoint At(const CellPoint& p) const {
+        const tme::WindowSlot& w = tme::WindowTable[slot_];
+        const double fx = (p.x - 1 - w.ViewFirst[0]) / w.ViewCount[0];
+        const double fy = (p.y - 1 - w.ViewFirst[1]) / w.ViewCount[1];
+        return QPoint(static_cast<int>(fx * form_->Prv->width()), static_cast<int>(fy * form_->Prv->height()));
+    }
+    void Send(QEvent::Type type, const CellPoint& p, Qt::MouseButton button, Qt::MouseButtons held,
+              Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        QWidget* canvas = form_->Prv;
+        const QPoint q = At(p);
+        QMouseEvent e(type, QPointF(q), QPointF(canvas->mapToGlobal(q)), button, held, keys);
+        QApplication::sendEvent(canvas, &e);
+    }
+
+    int16_t slot_ = 0;
+    tme::UI_Editor* form_ = nullptr;
+    std::shared_ptr<tme::c_Object> doc_;
 };
 
 } // namespace etest

@@ -42,11 +42,9 @@ namespace {
 constexpr int16_t kW = 30;
 constexpr int16_t kH = 20;
 
-struct P {
-    double x, y;   // cells with fractions: column 3.5 is the middle of column 3
-};
+using P = CellPoint;   // cells with fractions: column 3.5 is the middle of column 3
 
-class AreaCommandsTest : public EditorTest {
+class AreaCommandsTest : public LiveWindowTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
@@ -55,17 +53,8 @@ protected:
         CfgTinyGUI = 0;
         WindowKeepSize = true;
         LivePattern(kW, kH, 5);
-        slot_ = WindowOfLive();
-        PatternWindowInstall();
-        PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
-        ASSERT_TRUE(PatternWindowOpen(slot_));
-        form_ = EditorOfSlot(slot_);
-        ASSERT_NE(form_, nullptr);
-        form_->resize(900, 640);
-        QCoreApplication::processEvents();
-        doc_ = ObjectOfWindowIfAny(slot_);
-        ASSERT_NE(doc_, nullptr);
+        OpenLiveWindow();
+        if (HasFatalFailure()) return;
         CurrentWindow = slot_;
         ToolPopupShowLink = [this](const std::string& list) { popups_.push_back(list); };
         MenusBuild(menus_.menuBar(), &menus_);
@@ -77,28 +66,10 @@ protected:
         ToolPopupShowLink = nullptr;
         MenuNotAvailableLink = nullptr;
         MenusForget();
-        if (UI_Editor* f = EditorOfSlot(slot_)) {
-            WindowFlagsClear(slot_, 0x80);
-            f->CloseFromProgram();
-        }
-        QCoreApplication::processEvents();
-        PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
+        CloseLiveWindow();
         WindowKeepSize = false;
         SelItemMode = savedSel_;
         EditorTest::TearDown();
-    }
-    QPoint At(const P& p) const {
-        const WindowSlot& w = WindowTable[slot_];
-        const double fx = (p.x - 1 - w.ViewFirst[0]) / w.ViewCount[0];
-        const double fy = (p.y - 1 - w.ViewFirst[1]) / w.ViewCount[1];
-        return QPoint(static_cast<int>(fx * form_->Prv->width()), static_cast<int>(fy * form_->Prv->height()));
-    }
-    void Send(QEvent::Type type, const P& p, Qt::MouseButton button, Qt::MouseButtons held) {
-        QWidget* canvas = form_->Prv;
-        const QPoint q = At(p);
-        QMouseEvent e(type, QPointF(q), QPointF(canvas->mapToGlobal(q)), button, held, Qt::NoModifier);
-        QApplication::sendEvent(canvas, &e);
     }
     void Drag(const std::vector<P>& pts, Qt::MouseButton b = Qt::LeftButton) {
         Send(QEvent::MouseMove, pts.front(), Qt::NoButton, Qt::NoButton);
@@ -118,9 +89,6 @@ protected:
     PictureBox* Canvas() const { return BoxOf(doc_->ViewPicture[0]); }
     PictureBox* Box() const { return BoxOf(doc_->ObjectBox[0]); }
 
-    int16_t slot_ = 0;
-    UI_Editor* form_ = nullptr;
-    std::shared_ptr<c_Object> doc_;
     std::vector<std::string> popups_;
     QMainWindow menus_;
     int notices_ = 0;

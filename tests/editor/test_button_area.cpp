@@ -30,11 +30,9 @@ namespace {
 constexpr int16_t kW = 30;
 constexpr int16_t kH = 20;
 
-struct P {
-    double x, y;
-};
+using P = CellPoint;
 
-class ButtonAreaTest : public EditorTest {
+class ButtonAreaTest : public LiveWindowTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
@@ -45,17 +43,8 @@ protected:
         EmptyCharmSettings = {};
         WindowKeepSize = true;
         LivePattern(kW, kH, 5);
-        slot_ = WindowOfLive();
-        PatternWindowInstall();
-        PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
-        ASSERT_TRUE(PatternWindowOpen(slot_));
-        form_ = EditorOfSlot(slot_);
-        ASSERT_NE(form_, nullptr);
-        form_->resize(900, 640);
-        QCoreApplication::processEvents();
-        doc_ = ObjectOfWindowIfAny(slot_);
-        ASSERT_NE(doc_, nullptr);
+        OpenLiveWindow();
+        if (HasFatalFailure()) return;
         doc_->FabricX = 14;
         doc_->FabricY = 14;
         EditorToolsInstall();
@@ -63,31 +52,13 @@ protected:
         WindowCharmObject[static_cast<size_t>(slot_)] = 0;
     }
     void TearDown() override {
-        if (UI_Editor* f = EditorOfSlot(slot_)) {
-            WindowFlagsClear(slot_, 0x80);
-            f->CloseFromProgram();
-        }
-        QCoreApplication::processEvents();
-        PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
+        CloseLiveWindow();
         WindowKeepSize = false;
         SelItemMode = savedSel_;
         EmptyCharmAreaWaitMs = savedWait_;
         EmptyCharmSettings = savedSettings_;
         InsertObjectTables = {};
         EditorTest::TearDown();
-    }
-    QPoint At(const P& p) const {
-        const WindowSlot& w = WindowTable[slot_];
-        const double fx = (p.x - 1 - w.ViewFirst[0]) / w.ViewCount[0];
-        const double fy = (p.y - 1 - w.ViewFirst[1]) / w.ViewCount[1];
-        return QPoint(static_cast<int>(fx * form_->Prv->width()), static_cast<int>(fy * form_->Prv->height()));
-    }
-    void Send(QEvent::Type type, const P& p, Qt::MouseButton button, Qt::MouseButtons held) {
-        QWidget* canvas = form_->Prv;
-        const QPoint q = At(p);
-        QMouseEvent e(type, QPointF(q), QPointF(canvas->mapToGlobal(q)), button, held, Qt::NoModifier);
-        QApplication::sendEvent(canvas, &e);
     }
     void Drag(const std::vector<P>& pts) {
         Send(QEvent::MouseMove, pts.front(), Qt::NoButton, Qt::NoButton);
@@ -97,9 +68,6 @@ protected:
     }
     int16_t Placing() const { return WindowCharmObject[static_cast<size_t>(slot_)]; }
 
-    int16_t slot_ = 0;
-    UI_Editor* form_ = nullptr;
-    std::shared_ptr<c_Object> doc_;
     int16_t savedSel_ = 0;
     int savedWait_ = 0;
     std::array<int16_t, 6> savedSettings_{};

@@ -57,11 +57,9 @@ constexpr int16_t kH = 20;
 
 // A point of the pattern in cells with fractions (column 3.5 is the middle
 // of column 3).
-struct P {
-    double x, y;
-};
+using P = CellPoint;
 
-class EditorToolsTest : public EditorTest {
+class EditorToolsTest : public LiveWindowTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
@@ -83,30 +81,15 @@ protected:
         PointRecordCount = 1;
         Beads = {PointRecord{}, PointRecord{8, 10, 1, 0}};
         BeadCount = 1;
-        slot_ = WindowOfLive();
-        PatternWindowInstall();
-        PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
-        ASSERT_TRUE(PatternWindowOpen(slot_));
-        form_ = EditorOfSlot(slot_);
-        ASSERT_NE(form_, nullptr);
-        form_->resize(900, 640);
-        QCoreApplication::processEvents();
-        doc_ = ObjectOfWindowIfAny(slot_);
-        ASSERT_NE(doc_, nullptr);
+        OpenLiveWindow();
+        if (HasFatalFailure()) return;
         EditorToolsInstall();
         // The context menus open nowhere.
         ToolPopupShowLink = [this](const std::string& list) { popups_.push_back(list); };
     }
     void TearDown() override {
         ToolPopupShowLink = nullptr;
-        if (UI_Editor* f = EditorOfSlot(slot_)) {
-            WindowFlagsClear(slot_, 0x80);
-            f->CloseFromProgram();
-        }
-        QCoreApplication::processEvents();
-        PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
+        CloseLiveWindow();
         WindowKeepSize = false;
         BackStitchMode = savedMode_;
         SelItemMode = savedSel_;
@@ -114,19 +97,6 @@ protected:
         EditorTest::TearDown();
     }
 
-    QPoint At(const P& p) const {
-        const WindowSlot& w = WindowTable[slot_];
-        const double fx = (p.x - 1 - w.ViewFirst[0]) / w.ViewCount[0];
-        const double fy = (p.y - 1 - w.ViewFirst[1]) / w.ViewCount[1];
-        return QPoint(static_cast<int>(fx * form_->Prv->width()), static_cast<int>(fy * form_->Prv->height()));
-    }
-    void Send(QEvent::Type type, const P& p, Qt::MouseButton button, Qt::MouseButtons held,
-              Qt::KeyboardModifiers keys = Qt::NoModifier) {
-        QWidget* canvas = form_->Prv;
-        const QPoint q = At(p);
-        QMouseEvent e(type, QPointF(q), QPointF(canvas->mapToGlobal(q)), button, held, keys);
-        QApplication::sendEvent(canvas, &e);
-    }
     // Press at the first point, drag through the others, release at the last.
     void Drag(const std::vector<P>& pts, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers keys = Qt::NoModifier) {
         Send(QEvent::MouseMove, pts.front(), Qt::NoButton, Qt::NoButton, keys);
@@ -157,9 +127,6 @@ protected:
         WindowTable[slot_].CurPen = pen;
     }
 
-    int16_t slot_ = 0;
-    UI_Editor* form_ = nullptr;
-    std::shared_ptr<c_Object> doc_;
     std::vector<std::string> popups_;
     int16_t savedMode_ = 0, savedSel_ = 0, savedFill_ = 0;
 };

@@ -42,11 +42,9 @@ namespace {
 constexpr int16_t kW = 30;
 constexpr int16_t kH = 20;
 
-struct P {
-    double x, y;
-};
+using P = CellPoint;
 
-class PlacedObjectsTest : public EditorTest {
+class PlacedObjectsTest : public LiveWindowTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
@@ -60,28 +58,13 @@ protected:
         LivePattern(kW, kH, 3);
         for (int32_t y = 1; y <= kH; ++y)
             for (int32_t x = 1; x <= kW; ++x) CellGrid(x, y) = x == 2 ? 1 : 0;
-        slot_ = WindowOfLive();
-        PatternWindowInstall();
-        PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
-        ASSERT_TRUE(PatternWindowOpen(slot_));
-        form_ = EditorOfSlot(slot_);
-        ASSERT_NE(form_, nullptr);
-        form_->resize(900, 640);
-        QCoreApplication::processEvents();
-        doc_ = ObjectOfWindowIfAny(slot_);
-        ASSERT_NE(doc_, nullptr);
+        OpenLiveWindow();
+        if (HasFatalFailure()) return;
         ToolPopupShowLink = [this](const std::string& list) { popups_.push_back(list); };
     }
     void TearDown() override {
         ToolPopupShowLink = nullptr;
-        if (UI_Editor* f = EditorOfSlot(slot_)) {
-            WindowFlagsClear(slot_, 0x80);
-            f->CloseFromProgram();
-        }
-        QCoreApplication::processEvents();
-        PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
+        CloseLiveWindow();
         WindowKeepSize = false;
         SelItemMode = savedSel_;
         CfgBehavior = savedBehavior_;
@@ -110,19 +93,6 @@ protected:
         return s;
     }
 
-    QPoint At(const P& p) const {
-        const WindowSlot& w = WindowTable[slot_];
-        const double fx = (p.x - 1 - w.ViewFirst[0]) / w.ViewCount[0];
-        const double fy = (p.y - 1 - w.ViewFirst[1]) / w.ViewCount[1];
-        return QPoint(static_cast<int>(fx * form_->Prv->width()), static_cast<int>(fy * form_->Prv->height()));
-    }
-    void Send(QEvent::Type type, const P& p, Qt::MouseButton button, Qt::MouseButtons held,
-              Qt::KeyboardModifiers keys = Qt::NoModifier) {
-        QWidget* canvas = form_->Prv;
-        const QPoint q = At(p);
-        QMouseEvent e(type, QPointF(q), QPointF(canvas->mapToGlobal(q)), button, held, keys);
-        QApplication::sendEvent(canvas, &e);
-    }
     void Drag(const std::vector<P>& pts, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers keys = Qt::NoModifier) {
         Send(QEvent::MouseMove, pts.front(), Qt::NoButton, Qt::NoButton, keys);
         Send(QEvent::MouseButtonPress, pts.front(), b, b, keys);
@@ -161,9 +131,6 @@ protected:
     const CharmPlace& Placed(int32_t k) const { return doc_->CharmPlacements.at(static_cast<size_t>(k)); }
     std::string F(const std::string& name) { return dir_.file(name); }
 
-    int16_t slot_ = 0;
-    UI_Editor* form_ = nullptr;
-    std::shared_ptr<c_Object> doc_;
     std::vector<std::string> popups_;
     int16_t savedSel_ = 0, savedBehavior_ = 0;
 };

@@ -44,11 +44,9 @@ BSRecord Rec(int16_t c1, int16_t r1, int16_t c2, int16_t r2, int16_t word, uint8
     return b;
 }
 
-struct P {
-    double x, y;
-};
+using P = CellPoint;
 
-class RegionTest : public EditorTest {
+class RegionTest : public LiveWindowTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
@@ -60,28 +58,13 @@ protected:
         CfgDispObOl = 0;
         WindowKeepSize = true;
         LivePattern(kW, kH, 5);
-        slot_ = WindowOfLive();
-        PatternWindowInstall();
-        PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
-        ASSERT_TRUE(PatternWindowOpen(slot_));
-        form_ = EditorOfSlot(slot_);
-        ASSERT_NE(form_, nullptr);
-        form_->resize(900, 640);
-        QCoreApplication::processEvents();
-        doc_ = ObjectOfWindowIfAny(slot_);
-        ASSERT_NE(doc_, nullptr);
+        OpenLiveWindow();
+        if (HasFatalFailure()) return;
         EditorToolsInstall();
         WindowTable[slot_].Tool = 0;
     }
     void TearDown() override {
-        if (UI_Editor* f = EditorOfSlot(slot_)) {
-            WindowFlagsClear(slot_, 0x80);
-            f->CloseFromProgram();
-        }
-        QCoreApplication::processEvents();
-        PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
+        CloseLiveWindow();
         WindowKeepSize = false;
         SelItemMode = savedSel_;
         SelWindowScale = savedScale_;
@@ -104,18 +87,6 @@ protected:
         for (int32_t i = 1; i <= doc_->LineRecordCount; ++i) k.push_back(doc_->LineRecords[static_cast<size_t>(i)].Style);
         return k;
     }
-    QPoint At(const P& p) const {
-        const WindowSlot& w = WindowTable[slot_];
-        const double fx = (p.x - 1 - w.ViewFirst[0]) / w.ViewCount[0];
-        const double fy = (p.y - 1 - w.ViewFirst[1]) / w.ViewCount[1];
-        return QPoint(static_cast<int>(fx * form_->Prv->width()), static_cast<int>(fy * form_->Prv->height()));
-    }
-    void Send(QEvent::Type type, const P& p, Qt::MouseButton button, Qt::MouseButtons held) {
-        QWidget* canvas = form_->Prv;
-        const QPoint q = At(p);
-        QMouseEvent e(type, QPointF(q), QPointF(canvas->mapToGlobal(q)), button, held, Qt::NoModifier);
-        QApplication::sendEvent(canvas, &e);
-    }
     void Drag(const std::vector<P>& pts) {
         Send(QEvent::MouseMove, pts.front(), Qt::NoButton, Qt::NoButton);
         Send(QEvent::MouseButtonPress, pts.front(), Qt::LeftButton, Qt::LeftButton);
@@ -128,9 +99,6 @@ protected:
         return tips ? tips->ToolText(form_->Prv) : std::string("(no tooltip object)");
     }
 
-    int16_t slot_ = 0;
-    UI_Editor* form_ = nullptr;
-    std::shared_ptr<c_Object> doc_;
     int16_t savedSel_ = 0, savedScale_ = 0, savedTips_ = 0;
 };
 

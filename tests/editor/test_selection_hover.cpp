@@ -38,11 +38,9 @@ namespace {
 constexpr int16_t kW = 30;
 constexpr int16_t kH = 20;
 
-struct P {
-    double x, y;
-};
+using P = CellPoint;
 
-class SelectionHoverTest : public EditorTest {
+class SelectionHoverTest : public LiveWindowTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
@@ -81,30 +79,15 @@ protected:
         PointRecordCount = 1;
         Beads = {PointRecord{}, PointRecord{20, 9, 1, 0}};
         BeadCount = 1;
-        slot_ = WindowOfLive();
-        PatternWindowInstall();
-        PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
-        ASSERT_TRUE(PatternWindowOpen(slot_));
-        form_ = EditorOfSlot(slot_);
-        ASSERT_NE(form_, nullptr);
-        form_->resize(900, 640);
-        QCoreApplication::processEvents();
-        doc_ = ObjectOfWindowIfAny(slot_);
-        ASSERT_NE(doc_, nullptr);
+        OpenLiveWindow();
+        if (HasFatalFailure()) return;
         EditorToolsInstall();
         ToolPopupShowLink = [this](const std::string& list) { popups_.push_back(list); };
         LastCursor = {};
     }
     void TearDown() override {
         ToolPopupShowLink = nullptr;
-        if (UI_Editor* f = EditorOfSlot(slot_)) {
-            WindowFlagsClear(slot_, 0x80);
-            f->CloseFromProgram();
-        }
-        QCoreApplication::processEvents();
-        PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
+        CloseLiveWindow();
         WindowKeepSize = false;
         BackStitchMode = saved_[0];
         SelItemMode = saved_[1];
@@ -174,9 +157,6 @@ protected:
     }
     const ObjectSlot& Area() const { return ObjectTable[doc_->SelObject]; }
 
-    int16_t slot_ = 0;
-    UI_Editor* form_ = nullptr;
-    std::shared_ptr<c_Object> doc_;
     std::vector<std::string> popups_;
     // The picture of the pointer the canvas shows, and that of a shipped
     // pointer file.
