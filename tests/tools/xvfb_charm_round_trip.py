@@ -286,10 +286,9 @@ def make_and_save(program, root, shots, saved):
     env, _ = xs.user_tree(root)
     env["TMPDIR"] = os.path.join(root, "tmp")
     os.makedirs(env["TMPDIR"], exist_ok=True)
-    log = open(os.path.join(root, "editor.log"), "wb")
-    editor = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=log)
+    editor, shown = xs.start_editor([program], env, os.path.join(root, "editor.log"))
     try:
-        main = xs.main_window(editor, os.path.join(root, "editor.log"))[0]
+        main = shown[0]
         time.sleep(2)
         close_start_dialogs(main)
         known = xc.ids_of_class()
@@ -430,10 +429,8 @@ def check_saved(saved, work):
 
 def check_reopened(program, root, shots, saved, empty, spot, disc):
     env, _ = xs.user_tree(os.path.join(root, "again"))
-    log = open(os.path.join(root, "editor2.log"), "wb")
-    editor = subprocess.Popen([program, saved], env=env, stdout=subprocess.DEVNULL, stderr=log)
+    editor, _ = xs.start_editor([program, saved], env, os.path.join(root, "editor2.log"))
     try:
-        xs.main_window(editor, os.path.join(root, "editor2.log"))
         name = os.path.splitext(os.path.basename(saved))[0]
         window = xs.wait_for("the pattern window",
                              lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]

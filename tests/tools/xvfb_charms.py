@@ -116,10 +116,9 @@ def session(program, shots):
         env, _ = xs.user_tree(root)
         env["TMPDIR"] = os.path.join(root, "tmp")
         os.makedirs(env["TMPDIR"], exist_ok=True)
-        log = open(os.path.join(root, "editor.log"), "wb")
-        editor = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=log)
+        editor, shown = xs.start_editor([program], env, os.path.join(root, "editor.log"))
         try:
-            main = xs.main_window(editor, os.path.join(root, "editor.log"))[0]
+            main = shown[0]
             time.sleep(2)
             for w in [w for w in ids_of_class() if w != main and geometry(w)[3] > 80]:
                 xs.xdotool("windowactivate", "--sync", w)

@@ -46,25 +46,58 @@ def wait_for(what, condition, timeout):
     raise SystemExit("timed out waiting for " + what)
 
 
-def main_window(editor, log_path, timeout=180):
-    """Waits for the editor's main window; when it does not come, says
-    whether the editor is still running and what it wrote."""
+def _wait_main(editor, timeout):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         shown = visible(MAIN_TITLE)
         if shown:
             return shown
         if editor.poll() is not None:
-            break
+            return None
         time.sleep(0.1)
+    return None
+
+
+def _no_main_window(editor, log_path):
+    """What can be seen of an editor that shows no main window: whether it
+    runs, what it wrote, the windows on the screen and its threads."""
     state = "still running" if editor.poll() is None else "ended with %s" % editor.returncode
     try:
         with open(log_path, "rb") as f:
             said = f.read()[-2000:].decode("utf-8", "replace")
     except OSError:
         said = ""
-    raise SystemExit("timed out waiting for the main window (the editor %s; DISPLAY=%s)\nthe editor said:\n%s"
-                     % (state, os.environ.get("DISPLAY", ""), said))
+    names = [" ".join(xdotool("getwindowname", w)) for w in xdotool("search", "--onlyvisible", "--name", ".")]
+    threads = ""
+    if editor.poll() is None and shutil.which("gdb"):
+        try:
+            threads = subprocess.run(["gdb", "-p", str(editor.pid), "-batch", "-ex", "thread apply all bt 20"],
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                     timeout=60).stdout[-5000:]
+        except subprocess.TimeoutExpired:
+            threads = "(gdb did not answer)"
+    return ("no main window (the editor %s; DISPLAY=%s)\nvisible windows: %r\nthe editor said:\n%s\n%s"
+            % (state, os.environ.get("DISPLAY", ""), names, said, threads))
+
+
+def start_editor(args, env, log_path, timeout=90):
+    """Starts the editor and waits for its main window; returns the process
+    and the window ids. An editor that shows no main window in time is
+    described on the standard error, ended and started once more; a second
+    one that shows none ends the run with its description."""
+    for attempt in range(2):
+        log = open(log_path, "wb")
+        editor = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=log)
+        shown = _wait_main(editor, timeout)
+        if shown:
+            return editor, shown
+        what = _no_main_window(editor, log_path)
+        editor.kill()
+        editor.wait()
+        if attempt == 1:
+            raise SystemExit("timed out waiting for the main window: " + what)
+        print("the first start showed " + what + "\nstarting the editor again", file=sys.stderr, flush=True)
+    raise AssertionError("unreachable")
 
 
 def new_pattern_dialog(main, what="the new-pattern dialog", tries=3, each=25):

@@ -220,10 +220,12 @@ def popup_line(known, line, picture, hover=False):
     return popup
 
 
-def save_as(main, path, shot):
+def save_as(main, path, shot, menu_shot="file-menu-2.png"):
+    """File > Save as... with the path typed into the save dialog; returns
+    once the file is there."""
     xs.xdotool("windowactivate", "--sync", main)
     time.sleep(0.5)
-    xpw.menu_pick(main, 19, 6, shot("file-menu-2.png"))
+    xpw.menu_pick(main, 19, 6, shot(menu_shot))
     save = xs.wait_for("the save dialog", lambda: xs.visible("Save the pattern as"), 30)[0]
     time.sleep(0.5)
     xs.xdotool("windowfocus", "--sync", save)
@@ -477,17 +479,7 @@ def session(program, shots):
 
             # Save it through File > Save as.
             saved = os.path.join(root, "My stitched font.kxpat")
-            xs.xdotool("windowactivate", "--sync", main)
-            time.sleep(0.5)
-            xpw.menu_pick(main, 19, 6, shot("file-menu.png"))
-            save = xs.wait_for("the save dialog", lambda: xs.visible("Save the pattern as"), 30)[0]
-            time.sleep(0.5)
-            xs.xdotool("windowfocus", "--sync", save)
-            xs.xdotool("key", "ctrl+a")
-            xs.xdotool("type", "--delay", "20", saved)
-            xs.xdotool("key", "Return")
-            xs.wait_for("the saved font", lambda: os.path.exists(saved), 60)
-            time.sleep(1.5)
+            save_as(main, saved, shot, "file-menu.png")
             xs.screenshot(shot("saved.png"))
             # The question whether the font goes to the user's fonts (yes,
             # the answer under the pointer), then the notice that it went.
