@@ -51,9 +51,13 @@ using tmtest::WriteFile;
 
 namespace {
 
-// A palette file of n one-thread pens.
+// A palette file of n one-thread pens. The scratch file lives in a folder of
+// this call's own: tests of this program run side by side in several
+// processes, and a shared name let one of them read another's half-written or
+// removed file.
 std::string PaletteBytes(int n, const std::string& maker) {
-    const std::string path = QDir::tempPath().toStdString() + "/tm_palette_scratch.kxpal";
+    const tmtest::TempDir scratch;
+    const std::string path = scratch.file("palette.kxpal");
     const int16_t fn = FreeFile();
     FileOpen(fn, path, FileMode::Binary, FileAccess::Write);
     FilePutInt16(fn, static_cast<int16_t>(n));
