@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +27,7 @@
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/c_Object.h"
+#include "platform/Process.h"
 #include "embroidery/b_EmbConvert.h"
 #include "embroidery/b_EmbExport.h"
 #include "mainwindow/b_PatternConversions.h"
@@ -430,6 +434,51 @@ TEST_F(ConversionTable, ThreadsInAnyNumberOfRunsConvertToEveryCraftAndBack) {
         }
         EXPECT_TRUE(Print(source) == before);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The conversion as a user meets it: the built editor under an X server
+// opens the file of five threads that come back in further colour runs,
+// File > Convert to embroidery... > Accept opens a new window with the
+// design, and File > Save as... writes it as DST, which the independent
+// decoder reads: one colour block for each run of the design, as the same
+// conversion gives here.
+TEST_F(ConversionTable, ConvertToEmbroideryUnderXOpensTheDesignThatSavesAsDst) {
+    const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const QString program = build + QStringLiteral("/ThreadmoorEdt");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
+    const std::string fixture = std::string(TM_SOURCE_DIR) + "/tests/data/mainwindow/recurring-threads.kxpat";
+    // The runs the conversion gives with the settings of a fresh start
+    // (beads are not converted).
+    EmbConvertBeads = false;
+    PendingOpenPath = fixture;
+    FileMenuClick(kFileOpen);
+    ASSERT_EQ(LastOpenOutcome, OpenOutcome::Opened) << LastOpenReason;
+    const int16_t threads = PenCount;
+    const std::string title = PatTitle;
+    ASSERT_EQ(Convert(CurrentWindow, 91), 1) << PatternConvertMessage;
+    const int16_t runs = ExportPenCount;
+    ASSERT_GT(runs, threads);
+
+    TempDir work;
+    const std::string pattern = work.file("recurring-threads.kxpat");
+    WriteFile(pattern, ReadFile(fixture));
+    const std::string dst = work.file("design.dst");
+    const std::string shots = (build + QStringLiteral("/shots")).toStdString();
+    std::string out;
+    const ProcessResult r = ProcessRun("python3",
+                                       {std::string(TM_TEST_TOOLS) + "/xvfb_convert_embroidery.py",
+                                        program.toStdString(), pattern, title, std::to_string(threads), dst,
+                                        shots},
+                                       {}, 300000, &out);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << out;
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo or openbox is not installed";
+    ASSERT_EQ(r.exitCode, 0) << out;
+    EXPECT_NE(out.find("design: " + std::to_string(runs) + " colour blocks"), std::string::npos) << out;
 }
 
 } // namespace
