@@ -167,7 +167,7 @@ bool ConvLiveToEmbroidery(bool fromCells) {
     std::vector<PalEnt> pens(static_cast<size_t>(colours) + 1);
     for (int16_t i = 0; i <= colours; ++i) {
         const int16_t from = ExportPenOrder[static_cast<size_t>(i)];
-        if (from < 0 || from > PenCount || static_cast<size_t>(from) >= old.size())
+        if (from < 0 || static_cast<size_t>(from) >= old.size())
             RaiseError(ErrSubscript, "design colour of no pen");
         pens[static_cast<size_t>(i)] = old[static_cast<size_t>(from)];
         if (EmbNearestFloss) PenToNearestFloss(pens[static_cast<size_t>(i)], i < colours);
