@@ -334,7 +334,7 @@ void EmbKnotSew(int32_t x, int32_t y, bool isBead) {
 }
 
 int16_t EmbStrandsForPen(int32_t pen) {
-    if (pen < 0 || pen > kPensMax) RaiseError(ErrSubscript, "pen");
+    if (pen < 0 || pen > kPensMax || static_cast<size_t>(pen) >= Pens.size()) RaiseError(ErrSubscript, "pen");
     const int32_t s = Pens[static_cast<size_t>(pen)].Strands[1];
     if (s <= 2) return 1;
     if (s <= 4) return 2;
@@ -739,6 +739,11 @@ void EmbConvNewRun(int16_t pen) {
 
 void EmbConvertPattern(bool& convert, c_Object& current) {
     (void)convert;
+    if (PenCount < 0 || static_cast<size_t>(PenCount) >= Pens.size() || BackStitchCount < 0 ||
+        static_cast<size_t>(BackStitchCount) >= BackStitches.size() || PointRecordCount < 0 ||
+        static_cast<size_t>(PointRecordCount) >= PointRecords.size() || BeadCount < 0 ||
+        static_cast<size_t>(BeadCount) >= Beads.size())
+        RaiseError(ErrSubscript, "pattern counts beyond their tables");
     ExportPenCount = 0;
     ExportPenOrder.assign(1, 0);
     EmbCrossSize = std::max<int16_t>(EmbCrossSize, 1);
@@ -774,7 +779,8 @@ void EmbConvertPattern(bool& convert, c_Object& current) {
 
     auto penAt = [&](int16_t i) { return current.ClassGetSortID(i, EmbSortMode); };
     auto uses = [](int16_t pen, uint8_t bit) {
-        return pen >= 1 && pen <= kPensMax && (Pens[static_cast<size_t>(pen)].UsedBy & bit) != 0;
+        return pen >= 1 && pen <= PenCount && static_cast<size_t>(pen) < Pens.size() &&
+               (Pens[static_cast<size_t>(pen)].UsedBy & bit) != 0;
     };
     // Crosses.
     for (int16_t i = 1; i <= PenCount; ++i) {

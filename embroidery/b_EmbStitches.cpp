@@ -231,6 +231,8 @@ void EmbPenFinish() {
 }
 
 void EmbStitchesToRuns() {
+    if (EmbStitchCount < 0 || static_cast<size_t>(EmbStitchCount) >= EmbStitches.size())
+        RaiseError(ErrSubscript, "stitch count beyond the stitch list");
     std::vector<PathPoint> runs(static_cast<size_t>(EmbStitchCount) + 1);
     for (int32_t i = 1; i <= EmbStitchCount; ++i) {
         const PointRecord& r = EmbStitches[static_cast<size_t>(i)];
@@ -243,6 +245,7 @@ void EmbStitchesToRuns() {
     EmbStitchCount = 0;
     EmbJumpCount = 0;
     for (size_t j = 2; j < Pens.size(); ++j) Pens[j] = PalEnt{};
+    if (Pens.size() < 2) Pens.resize(2);
     PenCount = 1;
     PalEnt& p = Pens[1];
     p.MakerCode[1] = "DMC";

@@ -14,6 +14,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "embroidery/b_EmbStitches.h"
+#include "formats/b_LeftOut.h"
 #include "formats/b_OwnFileTest.h"
 #include "core/b_ProgramState.h"
 #include "platform/Errors.h"
@@ -186,7 +187,9 @@ int16_t KnitNitBody() {
     if (signature.size() < 22 || signature.compare(0, kKnitNitSignature.size(), kKnitNitSignature) != 0)
         return kReaderFalse;
     PatFormatVersion = static_cast<float>(LeadingValue(signature.substr(15)));
-    r.Skip(48);
+    // The rest of the version field, then the design's title.
+    r.Skip(1);
+    const std::string title = TrimChar(r.Text(47), true);
     const double pens = LeadingValue(r.Text(3)) - 1;
     r.Skip(17);
     const double h = LeadingValue(r.Text(3)) + 1;
@@ -212,6 +215,7 @@ int16_t KnitNitBody() {
     KnitRecords();
     const std::string line1 = TrimChar(r.Text(60), true), line2 = TrimChar(r.Text(60), true);
     PatNotes = TrimNewlines(line1 + "\r\n" + line2, false);
+    PatTitle = title;
 
     // Positions count from 0: column q / 200, row q % 200 from the bottom.
     int64_t q = 0;
@@ -336,6 +340,17 @@ void KnitPut16(std::string& out, int32_t v) {
 void KnitPut32(std::string& out, int32_t v) {
     for (int k = 0; k < 4; ++k) out += static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF);
 }
+// The title and notes room of a ".nit" design.
+constexpr size_t kKnitTitleRoom = 47;
+constexpr size_t kKnitNotesRoom = 118;
+
+// The note text as a ".nit" design keeps it: one line.
+std::string KnitNoteLine() {
+    std::string note = PatNotes;
+    for (size_t at; (at = note.find("\r\n")) != std::string::npos;) note.replace(at, 2, " ");
+    return TrimBlanks(note);
+}
+
 std::string KnitFixed(const std::string& text, size_t width) {
     std::string t = text.substr(0, std::min(width, text.size()));
     t.resize(width, '\0');
@@ -384,9 +399,7 @@ std::string KnitNitBuild() {
     out += KnitRight(std::to_string(PatWidth - 1), 4);
     out.append(3, '\0');
     for (int16_t i = 0; i <= 9; ++i) KnitPut32(out, i <= PenCount ? Pens[static_cast<size_t>(i)].Colors[1].ToLong() : 0);
-    std::string note = PatNotes;
-    for (size_t at; (at = note.find("\r\n")) != std::string::npos;) note.replace(at, 2, " ");
-    note = TrimBlanks(note);
+    const std::string note = KnitNoteLine();
     out += KnitFixed(note.substr(0, std::min<size_t>(59, note.size())), 60);
     out += KnitFixed(note.size() > 59 ? note.substr(59, 59) : std::string(), 60);
 
@@ -426,6 +439,39 @@ std::string KnitNitBuild() {
     return out;
 }
 
+// What a design file cannot hold of the live pattern: a cell is one colour
+// (its top-left quarter), a pen a colour (read back under the reader's own
+// maker and numbers), and no stitch lies over the cells.
+std::string KnitLeftOut(bool cut) {
+    std::vector<std::string> parts =
+        LeftOutInformation(cut ? 0u : static_cast<uint32_t>(kLeftOutHoldsTitle | kLeftOutHoldsNotes));
+    if (!cut && PatTitle.size() > kKnitTitleRoom)
+        parts.push_back(LangText(0x6071, std::to_string(kKnitTitleRoom)));
+    if (!cut && KnitNoteLine().size() > kKnitNotesRoom)
+        parts.push_back(LangText(0x6072, std::to_string(kKnitNotesRoom)));
+    int32_t partial = 0;
+    for (int16_t r : CellGrid.Cells()) {
+        if (r <= 0 || static_cast<size_t>(r) >= CellRecords.size()) continue;
+        const CellRecord& c = CellRecords[static_cast<size_t>(r)];
+        if (c.Marks != 0 || c.PenTR != c.PenTL || c.PenBL != c.PenTL || c.PenBR != c.PenTL) ++partial;
+    }
+    if (partial > 0) parts.push_back(LangText(0x606E, std::to_string(partial)));
+    if (BackStitchCount > 0) parts.push_back(LangText(0x606F, std::to_string(BackStitchCount)));
+    if (PointRecordCount > 0) parts.push_back(LangText(0x6032, std::to_string(PointRecordCount)));
+    if (BeadCount > 0) parts.push_back(LangText(0x6033, std::to_string(BeadCount)));
+    if (LineRecordCount > 0) parts.push_back(LangText(0x6014, std::to_string(LineRecordCount)));
+    if (EmbStitchCount > 0) parts.push_back(LangText(0x6015, std::to_string(EmbStitchCount)));
+    bool named = false;
+    for (int16_t i = 1; i <= PenCount && static_cast<size_t>(i) < Pens.size(); ++i) {
+        const PalEnt& p = Pens[static_cast<size_t>(i)];
+        named = named || p.MakerCode[1] != (cut ? "WCR" : "CUS") || p.FlossNo[1] != std::to_string(i) ||
+                !p.FlossName[1].empty() || !p.FlossNo[2].empty();
+    }
+    if (named) parts.push_back(LangText(0x606D));
+    if (PatFabricX != 5 || PatFabricY != 5) parts.push_back(LangText(0x606C));
+    return LeftOutJoin(parts);
+}
+
 bool KnitWrite(bool cut) {
     KnitWriteMessage.clear();
     const std::string file = FilePart(1, ExportFileName);
@@ -448,6 +494,8 @@ bool KnitWrite(bool cut) {
             return false;
         }
         ExportStep = 0;
+        const std::string left = KnitLeftOut(cut);
+        if (!left.empty()) KnitWriteMessage = LangText(0x6070, file, left);
         return true;
     } catch (const std::exception&) {
         KnitWriteMessage = LangText(0x21F2, file);

@@ -28,6 +28,7 @@ namespace tme {
 inline int16_t& ImportIsKnit = PatIsKnitting;
 
 int16_t KnitReadCut();
+// A ".nit" design's title becomes the pattern's title.
 int16_t KnitReadNit();
 int16_t KnitReadD4c();
 int16_t KnitReadBpt();
@@ -40,7 +41,8 @@ int16_t KnitColorPen(const std::array<uint8_t, 4>& quad);
 // True when the live pattern fits the knitting formats.
 bool KnitCanHold();
 
-// After a knitting writer: why it failed (empty after a successful write).
+// After a knitting writer: why it failed, or what the file could not hold
+// (empty after a write that left nothing out).
 inline std::string KnitWriteMessage;
 
 // code 1 writes ExportFileName as ".cut" with its ".pal", 2 as ".nit"; any

@@ -1,4 +1,5 @@
 #include "formats/b_StitchCraft.h"
+#include "formats/b_LeftOut.h"
 
 #include <algorithm>
 #include <array>
@@ -540,13 +541,16 @@ std::string SccBuild(int32_t& cellsLeftOut) {
 }
 
 std::string SccLeftOut(int32_t cells) {
-    std::vector<std::string> parts;
+    // The file keeps no information text, one thread a pen and straight
+    // back stitches.
+    std::vector<std::string> parts = LeftOutInformation(0);
     if (cells > 0) parts.push_back(LangText(0x6031, std::to_string(cells)));
     if (PointRecordCount > 0) parts.push_back(LangText(0x6032, std::to_string(PointRecordCount)));
     if (BeadCount > 0) parts.push_back(LangText(0x6033, std::to_string(BeadCount)));
-    std::string text;
-    for (size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : "") + parts[i];
-    return text;
+    if (const int32_t n = LeftOutCurvedBackStitches(); n > 0) parts.push_back(LangText(0x6013, std::to_string(n)));
+    if (EmbStitchCount > 0) parts.push_back(LangText(0x6015, std::to_string(EmbStitchCount)));
+    if (const int32_t n = LeftOutBlendedPens(); n > 0) parts.push_back(LangText(0x6069, std::to_string(n)));
+    return LeftOutJoin(parts);
 }
 
 } // namespace

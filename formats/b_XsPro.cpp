@@ -1,5 +1,6 @@
 // XSPro pattern files: reading .xsp/.xsu/.xsm and writing .xsp.
 #include "formats/b_XsPro.h"
+#include "formats/b_LeftOut.h"
 
 #include <algorithm>
 #include <array>
@@ -502,14 +503,17 @@ std::string XsProLeftOut() {
     int32_t curved = 0;
     for (int32_t i = 1; i <= BackStitchCount; ++i)
         if (BackStitches.at(static_cast<size_t>(i)).Style & 56) ++curved;
-    std::vector<std::string> parts;
+    // The file keeps the notes but no other information text; a pen is a
+    // colour and a text of number and name, read back as a DMC thread.
+    std::vector<std::string> parts = LeftOutInformation(kLeftOutHoldsNotes);
     if (petite > 0) parts.push_back(LangText(0x6012, std::to_string(petite)));
     if (curved > 0) parts.push_back(LangText(0x6013, std::to_string(curved)));
     if (LineRecordCount > 0) parts.push_back(LangText(0x6014, std::to_string(LineRecordCount)));
     if (EmbStitchCount > 0) parts.push_back(LangText(0x6015, std::to_string(EmbStitchCount)));
-    std::string list;
-    for (const auto& p : parts) list += (list.empty() ? "" : ", ") + p;
-    return list;
+    if (const int32_t n = LeftOutBeadPens(); n > 0) parts.push_back(LangText(0x606A, std::to_string(n)));
+    if (const int32_t n = LeftOutBlendedPens(); n > 0) parts.push_back(LangText(0x6069, std::to_string(n)));
+    if (const int32_t n = LeftOutPensNotOf("DMC"); n > 0) parts.push_back(LangText(0x606B, std::to_string(n)));
+    return LeftOutJoin(parts);
 }
 
 } // namespace

@@ -77,6 +77,7 @@ int16_t ConvFail(const std::string& message) {
 } // namespace
 
 bool ConvPensToPalette(const std::string& palette, bool knit) {
+    if (PenCount < 0 || static_cast<size_t>(PenCount) >= Pens.size()) RaiseError(ErrSubscript, "pen count beyond the pens");
     if (ColorNearestName(-1, palette, false).empty()) return false;
     struct Mapped {
         std::string number, name;
@@ -151,13 +152,23 @@ bool ConvLiveToCraft(const std::string& palette, int16_t kind) {
 bool ConvLiveToEmbroidery(bool fromCells) {
     const int16_t colours = ExportPenCount;
     if (EmbStitchCount <= 0 || colours <= 0) return false;
-    if (colours > kPensMax || static_cast<size_t>(colours) >= ExportPenOrder.size())
-        RaiseError(ErrSubscript, "more design colours than pens");
-    const std::vector<PalEnt> old = Pens;
-    std::vector<PalEnt> pens(Pens.size());
+    if (static_cast<size_t>(colours) >= ExportPenOrder.size() ||
+        static_cast<size_t>(EmbStitchCount) >= EmbStitches.size())
+        RaiseError(ErrSubscript, "design colours or stitches beyond their tables");
+    // The design's pens are its colour runs: a thread sewn in several runs
+    // (crosses, then back stitches, knots, beads; or several passes) is a pen
+    // of each, as the machine formats list a colour for each change.
+    if (colours > kPensMax) RaiseError(ErrOverflow, LangText(0x3A23, std::to_string(colours), std::to_string(kPensMax)));
+    for (int32_t i = 1; i <= EmbStitchCount; ++i) {
+        const int16_t pen = EmbStitches[static_cast<size_t>(i)].Pen;
+        if (pen < 1 || pen > colours) RaiseError(ErrSubscript, "machine stitch of no design colour");
+    }
+    const std::vector<PalEnt>& old = Pens;
+    std::vector<PalEnt> pens(static_cast<size_t>(colours) + 1);
     for (int16_t i = 0; i <= colours; ++i) {
         const int16_t from = ExportPenOrder[static_cast<size_t>(i)];
-        if (from < 0 || from > kPensMax) RaiseError(ErrSubscript, "design colour of no pen");
+        if (from < 0 || static_cast<size_t>(from) >= old.size())
+            RaiseError(ErrSubscript, "design colour of no pen");
         pens[static_cast<size_t>(i)] = old[static_cast<size_t>(from)];
         if (EmbNearestFloss) PenToNearestFloss(pens[static_cast<size_t>(i)], i < colours);
         pens[static_cast<size_t>(i)].LHCut = 0;
@@ -197,32 +208,37 @@ void ConvLiveToQuilting() {
     PatZoom = KindFactor(4);
 }
 
-int16_t PatternConvert(int16_t index) {
-    PatternConvertMessage.clear();
-    if (index < 90 || index > 94) return ConvFail(LangText(0x3A22, std::to_string(index)));
-    const int16_t sourceWindow = CurrentWindow;
-    std::shared_ptr<c_Object> source = ObjectOfWindowIfAny(sourceWindow);
-    if (!source) return 0;
-    if (!ConversionHost.OpenWindow) return ConvFail(LangText(0x3A20));
-    QCoreApplication::processEvents();
+namespace {
 
+// Where a conversion stands: whether the source's content is kept aside
+// (ClassContentMerge(true)) and must be taken back.
+struct ConvState {
+    bool Merged = false;
+};
+
+void ConvMerge(c_Object& source, ConvState& state, bool save) {
+    source.ClassContentMerge(save);
+    state.Merged = save;
+}
+
+int16_t ConvRun(int16_t index, c_Object& source, ConvState& state) {
     if (index == 94) {
-        source->ClassSetData(0, 0);
+        source.ClassSetData(0, 0);
         if (EmbStitchCount <= 0) return 0;
         FloatMsgShow(1, LangText(0x3A1C), 0, -1);
         ConvLiveToQuilting();
         const bool opened = ConversionHost.OpenWindow(0, 1);
         if (opened) ObjectOfWindow(CurrentWindow)->ClassSetData(0, 0);
-        else source->ClassSetData(0, 0);
+        else source.ClassSetData(0, 0);
         ConvEnd();
         return opened ? 1 : ConvFail(LangText(0x3A20));
     }
 
     if (index == 91) {
         bool fromCells = true;
-        if (source->ClassIsTyp(2) != 0) {
+        if (source.ClassIsTyp(2) != 0) {
             fromCells = false;
-            source->ClassSetData(0, 0);
+            source.ClassSetData(0, 0);
             if (EmbRunCount <= 0) return 0;
             FloatMsgShow(1, LangText(0x3A06), 0, -1);
             QltImportToGrid();
@@ -231,25 +247,25 @@ int16_t PatternConvert(int16_t index) {
         } else {
             if (!EmbSettingsAsk()) return 0;
             FloatMsgShow(1, LangText(0x3A06), 0, -1);
-            source->ClassSetData(0, 0);
-            source->ClassContentMerge(true);
-            for (int16_t p = 1; p <= PenCount; ++p)
-                Pens[static_cast<size_t>(p)].UsedBy = source->ClassGetPalUsed(p, 0);
+            source.ClassSetData(0, 0);
+            ConvMerge(source, state, true);
+            for (int16_t p = 1; p <= PenCount && static_cast<size_t>(p) < Pens.size(); ++p)
+                Pens[static_cast<size_t>(p)].UsedBy = source.ClassGetPalUsed(p, 0);
             bool convert = true;
             EmbStitches.assign(1, PointRecord{});
             EmbStitchCount = 0;
             EmbJumpCount = 0;
             // A converted design always carries its trim pairs, whatever was exported before.
             EmbTrimPairs = -1;
-            EmbConvertPattern(convert, *source);
+            EmbConvertPattern(convert, source);
         }
-        ConvTitleFromFile(*source);
+        ConvTitleFromFile(source);
         bool opened = false;
         const bool converted = ConvLiveToEmbroidery(fromCells);
         if (converted) opened = ConversionHost.OpenWindow(0, 14);
-        if (fromCells) source->ClassContentMerge(false);
+        if (fromCells) ConvMerge(source, state, false);
         if (opened) ObjectOfWindow(CurrentWindow)->ClassSetData(0, 0);
-        else source->ClassSetData(0, 0);
+        else source.ClassSetData(0, 0);
         ConvEnd();
         if (opened) return 1;
         return converted ? ConvFail(LangText(0x3A20)) : 0;
@@ -263,9 +279,9 @@ int16_t PatternConvert(int16_t index) {
     const std::string marker = AddBackslash(FolderUserPalettes) + palette + ".plx.hid";
     if (FileExists(marker)) std::remove(marker.c_str());
     AvailPaletteShow(palette);
-    source->ClassSetData(0, 0);
-    source->ClassContentMerge(true);
-    ConvTitleFromFile(*source);
+    source.ClassSetData(0, 0);
+    ConvMerge(source, state, true);
+    ConvTitleFromFile(source);
     bool opened = false;
     if (ConvLiveToCraft(palette, kind)) {
         opened = ConversionHost.OpenWindow(kind, 1);
@@ -278,12 +294,42 @@ int16_t PatternConvert(int16_t index) {
     } else {
         PatternConvertMessage = LangText(0x21F3, palette, "palette");
     }
-    source->ClassContentMerge(false);
+    ConvMerge(source, state, false);
     if (opened) ObjectOfWindow(CurrentWindow)->ClassSetData(0, 0);
-    else source->ClassSetData(0, 0);
+    else source.ClassSetData(0, 0);
     ConvEnd();
     if (opened) return 1;
     return PatternConvertMessage.empty() ? ConvFail(LangText(0x3A20)) : -1;
+}
+
+} // namespace
+
+int16_t PatternConvert(int16_t index) {
+    PatternConvertMessage.clear();
+    if (index < 90 || index > 94) return ConvFail(LangText(0x3A22, std::to_string(index)));
+    const int16_t sourceWindow = CurrentWindow;
+    std::shared_ptr<c_Object> source = ObjectOfWindowIfAny(sourceWindow);
+    if (!source) return 0;
+    if (!ConversionHost.OpenWindow) return ConvFail(LangText(0x3A20));
+    QCoreApplication::processEvents();
+    ConvState state;
+    try {
+        return ConvRun(index, *source, state);
+    } catch (const std::exception& e) {
+        // A conversion that cannot go on leaves the source as it was and
+        // says why.
+        std::string restored;
+        try {
+            if (state.Merged) source->ClassContentMerge(false);
+            else source->ClassSetData(0, 0);
+        } catch (const std::exception& again) {
+            restored = again.what();
+        }
+        ConvEnd();
+        std::string message = LangText(0x3A24, e.what());
+        if (!restored.empty()) message += "\n" + restored;
+        return ConvFail(message);
+    }
 }
 
 } // namespace tme

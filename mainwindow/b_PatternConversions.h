@@ -27,8 +27,9 @@ inline std::string PatternConvertMessage;
 // The command of File menu item index (90 cross stitch, 91 embroidery, 92
 // knitting, 93 latch hooking, 94 quilting): 1 when a new window holds the
 // converted pattern, 0 when it ended without one (cancelled, nothing to
-// convert: no message), -1 when it failed (PatternConvertMessage says why).
-// The source window's pattern is unchanged in every case.
+// convert: no message), -1 when it failed (PatternConvertMessage says why,
+// also when a step raised an error). The source window's pattern is
+// unchanged in every case.
 int16_t PatternConvert(int16_t index);
 
 // Thread 1 of pens 1..PenCount mapped to the nearest colour of the palette
@@ -43,9 +44,12 @@ bool ConvLiveToCraft(const std::string& palette, int16_t kind);
 
 // The live pattern's machine stitches (with ExportPenCount design colours,
 // design colour i from pen ExportPenOrder[i]) made the embroidery pattern:
-// pens, size in whole millimetres (sized from the cross size step when
-// fromCells), an empty grid, no cross-stitch items. False when there is no
-// stitch or no colour.
+// pens 0..ExportPenCount, one for each colour run (a thread sewn in several
+// runs is a pen of each), size in whole millimetres (sized from the cross
+// size step when fromCells), an empty grid, no cross-stitch items. False
+// when there is no stitch or no colour. More runs than a pattern has pens
+// (kPensMax) is ErrOverflow with the message for the user; a run of no pen
+// or a stitch of no run is ErrSubscript. Nothing is changed then.
 bool ConvLiveToEmbroidery(bool fromCells);
 
 // The live pattern's machine stitches made a quilting path.

@@ -19,6 +19,7 @@
 #include "core/c_Recent.h"
 #include "embroidery/b_EmbExport.h"
 #include "formats/b_Knitting.h"
+#include "formats/b_LeftOut.h"
 #include "formats/b_StitchCraft.h"
 #include "formats/b_XsPro.h"
 #include "core/b_ProgramState.h"
@@ -217,6 +218,20 @@ bool FormatCanHold(int16_t kind, int16_t subKind) {
     }
 }
 
+std::string FormatLimitsText(int16_t kind, int16_t subKind) {
+    switch (kind) {
+    case 1: return LeftOutLimits(200, 999, 999);
+    case 2: return LeftOutLimits(149, 999, 999);
+    case 3:
+    case 4: return LeftOutLimits(255, 999, 999);
+    case 5: return LeftOutLimits(219, 999, 999);
+    case 6: return LeftOutLimits(-1, 4000, 4000);
+    case 7: return LeftOutLimits(3, 179, 200);
+    case 8: return subKind == 5 ? LeftOutLimits(16, -1, -1) : std::string();
+    default: return {};
+    }
+}
+
 namespace {
 
 // Saving a window that is not the current one (an autosave from its own
@@ -334,6 +349,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
     bool written = false;
     bool cancelled = false;
     bool capacityRefused = false;
+    std::string capacityReason;   // the limits of the format that the pattern passes
     std::string formatName;
     std::string failure;
     bool xspTarget = false;
@@ -370,6 +386,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
         case Road::Knit: {
             if (!FormatCanHold(7, 0)) {
                 capacityRefused = true;
+                capacityReason = FormatLimitsText(7, 0);
                 break;
             }
             const int16_t code = static_cast<int16_t>(F[2] - 1);
@@ -378,6 +395,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
                 formatName = code == 1 ? LangText(0x2128, ".cut") : LangText(0x2127, "2");
                 win.FileName = SavePath;
                 win.OwnFile = SavePath;
+                leftOut = KnitWriteMessage;
             } else {
                 failure = KnitWriteMessage;
             }
@@ -427,6 +445,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
                                         const std::string& message) {
                 if (!FormatCanHold(capacity, 0)) {
                     capacityRefused = true;
+                    capacityReason = FormatLimitsText(capacity, 0);
                     return;
                 }
                 written = exportMerged(writer);
@@ -455,6 +474,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
             const int16_t entry = F[1];
             if (!FormatCanHold(8, static_cast<int16_t>(entry - 1))) {
                 capacityRefused = true;
+                capacityReason = FormatLimitsText(8, static_cast<int16_t>(entry - 1));
                 break;
             }
             ExportFileName = SavePath;
@@ -510,7 +530,8 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
         if (cancelled) return false;
         if (capacityRefused) {
             SaveFailReason = LangText(0x380B);
-            if (!autosave) TellMe(10);
+            if (!capacityReason.empty()) SaveFailReason += " " + capacityReason;
+            if (!autosave) TellMe(-100, SaveFailReason);
         } else if (road == Road::None) {
             SaveFailReason = LangText(0x38F0);
             if (!autosave) TellMe(-100, SaveFailReason);

@@ -93,5 +93,9 @@ bool PdfSave(int16_t paperSize, int16_t style, int16_t options, bool askName);
 // True when the live pattern fits export kind 1..8 (subKind: the machine
 // list's entry - 1 for kind 8).
 bool FormatCanHold(int16_t kind, int16_t subKind);
+// The limits of export kind 1..8 that the live pattern passes, one sentence
+// each ("The format holds at most 3 colours; the pattern has 5."); empty
+// when it fits.
+std::string FormatLimitsText(int16_t kind, int16_t subKind);
 
 } // namespace tme

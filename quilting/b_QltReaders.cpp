@@ -200,6 +200,7 @@ void QltNewImport() {
     PatHeight = static_cast<int16_t>(h);
     CellGrid.Redim(PatWidth, PatHeight);
     for (size_t j = 1; j < Pens.size(); ++j) Pens[j] = PalEnt{};
+    if (Pens.size() < 2) Pens.resize(2);
     PenCount = 1;
     // The single pen of the quilting line: DMC 310 black, one strand, the
     // DMC maker record's bytes, used by machine stitches.

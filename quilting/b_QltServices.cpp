@@ -208,8 +208,14 @@ void QltImportToGrid() {
     for (int32_t i = 1; i <= n; ++i) {
         const PathPoint& r = EmbRuns[static_cast<size_t>(i)];
         PointRecord& s = stitches[static_cast<size_t>(i)];
-        s.X = CLng(std::floor(r.X * 0.1 + 0.5) + 10);
-        s.Y = CLng(std::floor(r.Y * 0.1 + 0.5) + 10);
+        const int32_t x = CLng(std::floor(r.X * 0.1 + 0.5) + 10);
+        const int32_t y = CLng(std::floor(r.Y * 0.1 + 0.5) + 10);
+        // A machine stitch holds 16-bit positions: a path beyond them does
+        // not fit a design (nothing is changed).
+        if (x < -32768 || x > 32767 || y < -32768 || y > 32767)
+            RaiseError(ErrOverflow, "a quilting path point beyond the reach of a machine stitch");
+        s.X = static_cast<int16_t>(x);
+        s.Y = static_cast<int16_t>(y);
         s.Pen = 1;
     }
     EmbStitches = std::move(stitches);

@@ -546,15 +546,20 @@ TEST_F(PictureExportTest, TheColourListsReduceAndAGridChangeResetsThem) {
     EXPECT_TRUE(f->Settings->isVisible());
     EXPECT_EQ(WindowTable[f->WinSlot].FileName, path);
     int told = 0;
+    QString notice;
     {
         auto ask = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& q) { q.Btn[1]->click(); });
         auto tell = tmtest::WhenShown<UI_TellMe>([&](UI_TellMe& t) {
             ++told;
+            notice = t.Txt->text();
             t.Btn[0]->click();
         });
         QTest::mouseClick(qobject_cast<QPushButton*>(f->PicOK), Qt::LeftButton);
     }
     EXPECT_EQ(told, 1);
+    // The notice tells that the settings were applied, not that they failed.
+    EXPECT_TRUE(notice.contains(QStringLiteral("are applied"))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("cannot"))) << notice.toStdString();
     EXPECT_FALSE(f->Settings->isVisible());
     EXPECT_EQ(WindowTable[f->WinSlot].FileName, dir_.file("designs") + "/quadrants.kxpat");
     EXPECT_EQ(WindowTable[f->WinSlot].FromPicture, 0);

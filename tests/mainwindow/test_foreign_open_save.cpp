@@ -310,5 +310,159 @@ TEST_F(ForeignOpenSave, AKnittingDesignTooWideIsRefusedAndNothingIsWritten) {
     EXPECT_TRUE(RecentList[8].empty());
 }
 
+// Each foreign writer says in its notice what its format cannot hold of the
+// pattern, and the file read back keeps what the format holds. The pattern
+// has a title, an author and notes, a blended thread, a bead colour and a
+// thread of another maker than DMC, a half cross, a curved back stitch, a
+// knot and a bead.
+TEST_F(ForeignOpenSave, EachForeignWriterNamesWhatItLeavesOutAndKeepsTheRest) {
+    struct Case {
+        uint8_t craft;
+        int32_t offered;
+        const char* name;
+        std::vector<std::string> told;      // parts of the notice
+        std::vector<std::string> notTold;   // what the format keeps
+    };
+    const Case cases[] = {
+        {0, 2, "work/Kept.xsp",
+         {"XSPro", "the title", "the author", "the bead kind of 1 colour", "1 blended colour", "the maker of 1 colour",
+          "1 curved back stitch"},
+         {"the notes", "knot"}},
+        {0, 3, "work/Kept.scc",
+         {"StitchCraft", "the title", "the author", "the notes", "1 French knot", "1 bead", "1 blended colour",
+          "1 curved back stitch", "1 cell of half"},
+         {}},
+        {1, 2, "work/Kept.cut",
+         {"knitting", "the title", "the author", "the notes", "1 French knot", "1 bead", "back stitch",
+          "1 cell of half", "the thread makers, numbers and names"},
+         {}},
+        {1, 3, "work/Kept.nit",
+         {"knitting", "the author", "1 French knot", "1 bead", "back stitch", "1 cell of half",
+          "the thread makers, numbers and names"},
+         {"the title", "the notes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int16_t slot = StripedWindow(7, 5, 3, c.craft, [] {
+            PatTitle = "Harebell meadow";
+            PatAuthor = "A. Stitcher";
+            PatNotes = "Start in the middle.";
+            Pens[1].FlossNo[2] = "3865";   // a blend
+            Pens[1].MakerCode[2] = "DMC";
+            Pens[1].Strands[2] = 1;
+            Pens[2].Kind[1] = 1;           // a bead colour
+            Pens[2].MakerCode[1] = "MHB";
+            Pens[2].FlossNo[1] = "00123";
+            Pens[3].MakerCode[1] = "ANC";  // another maker
+            CellGrid(2, 2) = CellRecords.Intern(CellRecord{1, 0, 0, 1, 0});   // a half cross
+            BackStitches.assign(3, BSRecord{});
+            BackStitches[1] = BSRecord{2, 6, 2, 2, 1, 0};
+            BackStitches[2] = BSRecord{6, 8, 2, 6, 3, 8};   // a curve
+            BackStitchCount = 2;
+            PointRecords.assign(2, PointRecord{});
+            PointRecords[1] = PointRecord{5, 7, 3, 0};
+            PointRecordCount = 1;
+            Beads.assign(2, PointRecord{});
+            Beads[1] = PointRecord{9, 3, 2, 0};
+            BeadCount = 1;
+        });
+        std::vector<uint32_t> colours;
+        for (int16_t i = 1; i <= 3; ++i) colours.push_back(static_cast<uint32_t>(Pens[static_cast<size_t>(i)].Colors[1].ToLong()));
+        SaveDialogLink = [&](const SaveDialogRequest&) {
+            FilterIndexChosen = c.offered;
+            return dir_.file(c.name);
+        };
+        QString said;
+        {
+            ModalCloser closer;
+            ASSERT_TRUE(PatternSaveAs(slot, true, false)) << SaveFailReason;
+            ASSERT_EQ(closer.seen().size(), 1u) << closer.text().toStdString();
+            said = closer.text();
+        }
+        for (const std::string& part : c.told)
+            EXPECT_TRUE(said.contains(QString::fromStdString(part))) << part << " in: " << said.toStdString();
+        for (const std::string& part : c.notTold)
+            EXPECT_FALSE(said.contains(QString::fromStdString(part))) << part << " in: " << said.toStdString();
+
+        // Read back: what the format holds is there.
+        const std::string path = dir_.file(c.name);
+        const ReaderOutcome r = OpenThroughChoice(path);
+        ASSERT_EQ(r.Result, kReaderTrue) << r.Reason;
+        ASSERT_EQ(PatWidth, 7);
+        ASSERT_EQ(PatHeight, 5);
+        ASSERT_EQ(PenCount, 3);
+        for (int16_t i = 1; i <= 3; ++i)
+            EXPECT_EQ(static_cast<uint32_t>(Pens[static_cast<size_t>(i)].Colors[1].ToLong()),
+                      colours[static_cast<size_t>(i - 1)]) << i;
+        const std::string file = c.name;
+        if (file.ends_with(".xsp")) {
+            EXPECT_NE(PatNotes.find("Start in the middle."), std::string::npos) << PatNotes;
+            ASSERT_EQ(BeadCount, 1);
+            EXPECT_EQ(Beads[1], (PointRecord{9, 3, 2, 0}));
+            ASSERT_EQ(PointRecordCount, 1);
+            EXPECT_EQ(PointRecords[1], (PointRecord{5, 7, 3, 0}));
+            ASSERT_EQ(BackStitchCount, 2);
+            EXPECT_EQ(CellAt(2, 2), (CellRecord{1, 0, 0, 1, 0}));
+            EXPECT_EQ(Pens[3].FlossNo[1], "303");
+        } else if (file.ends_with(".scc")) {
+            ASSERT_EQ(BackStitchCount, 2);
+            EXPECT_EQ(BackStitches[1].Pen, 1);
+        } else if (file.ends_with(".nit")) {
+            EXPECT_EQ(PatTitle, "Harebell meadow");
+            EXPECT_EQ(PatNotes, "Start in the middle.");
+        }
+        ObjectTableReset();
+        WindowTableReset();
+    }
+}
+
+// A pattern that a format cannot hold is refused with the limit it passes
+// named: colours, columns or rows, each with the format's limit and the
+// pattern's count. Every refusal names a limit, and a pattern that fits
+// names none.
+TEST_F(ForeignOpenSave, ARefusedSaveNamesTheLimitThePatternPasses) {
+    struct Case {
+        int16_t kind, sub, pens, w, h;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {7, 0, 4, 20, 20, {"at most 3 colours; the pattern has 4."}},
+        {7, 0, 3, 180, 20, {"at most 179 columns; the pattern has 180."}},
+        {7, 0, 3, 20, 201, {"at most 200 rows; the pattern has 201."}},
+        {7, 0, 5, 200, 300, {"3 colours", "179 columns", "200 rows"}},
+        {7, 0, 3, 179, 200, {}},
+        {5, 0, 220, 20, 20, {"at most 219 colours; the pattern has 220."}},
+        {5, 0, 219, 999, 999, {}},
+        {5, 0, 2, 1000, 20, {"at most 999 columns"}},
+        {6, 0, 300, 4001, 20, {"at most 4000 columns"}},
+        {6, 0, 300, 4000, 4000, {}},
+        {8, 5, 17, 20, 20, {"at most 16 colours; the pattern has 17."}},
+        {8, 1, 300, 20, 20, {}},
+        {2, 0, 150, 20, 20, {"at most 149 colours"}},
+        {1, 0, 201, 20, 20, {"at most 200 colours"}},
+    };
+    for (const Case& c : cases) {
+        PenCount = c.pens;
+        PatWidth = c.w;
+        PatHeight = c.h;
+        const std::string text = FormatLimitsText(c.kind, c.sub);
+        EXPECT_EQ(FormatCanHold(c.kind, c.sub), text.empty()) << c.kind << ": " << text;
+        for (const std::string& part : c.told) EXPECT_NE(text.find(part), std::string::npos) << part << " in: " << text;
+    }
+    PatternReset(false);
+
+    // As the user meets it: a converted knitting pattern of five colours.
+    const int16_t slot = StripedWindow(20, 10, 5, 1);
+    SaveDialogLink = [&](const SaveDialogRequest&) {
+        FilterIndexChosen = 3;
+        return dir_.file("work/Five.nit");
+    };
+    ModalCloser closer;
+    EXPECT_FALSE(PatternSaveAs(slot, true, false));
+    EXPECT_TRUE(closer.text().contains("This format cannot hold this pattern.")) << closer.text().toStdString();
+    EXPECT_TRUE(closer.text().contains("at most 3 colours; the pattern has 5.")) << closer.text().toStdString();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir_.file("work/Five.nit"))));
+}
+
 } // namespace
 } // namespace tmtest
