@@ -7,10 +7,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
@@ -38,6 +40,7 @@
 #include "mainwindow/b_MenuCommands.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/RegistryStore.h"
 
@@ -108,7 +111,11 @@ protected:
         LibRecords.clear();
         LessonTable.clear();
     }
-    void Site(const std::string& name, const std::string& bytes) { tmtest::WriteFile(dir_.file("site/" + name), bytes); }
+    void Site(const std::string& name, const std::string& bytes) {
+        const std::string path = dir_.file("site/" + name);
+        QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
+        tmtest::WriteFile(path, bytes);
+    }
     tmtest::TempDir dir_;
     std::vector<std::string> saved_;
 };
@@ -365,18 +372,21 @@ TEST_F(OnlineTest, WindowListsFiltersFetchesAndHandsOverAPattern) {
     EXPECT_FALSE(w.Prv->isHidden());
     QDir().mkpath(tmtest::ShotsDir());
     w.grab().save(QString(tmtest::ShotsDir()) + "/online_library_offscreen.png");
-    // A missing pattern cannot be opened; a fetched file that is no pattern
-    // of this program is refused with a notice, and the window stays.
-    for (int i = 0; i < 3; ++i) {
-        QTreeWidgetItem* item = w.Toc->topLevelItem(i);
-        const int rec = item->data(0, Qt::UserRole).toInt();
-        w.Toc->setCurrentItem(item);
-        if (rec == 3) EXPECT_FALSE(w.BtnOpen->isEnabled());
-        if (rec == 2) {
-            tmtest::ModalCloser closer;
-            w.OpenClick();
-            EXPECT_TRUE(closer.any());
+    // A missing pattern cannot be opened (the user is told why); a fetched
+    // file that is no pattern of this program is refused with a notice, and
+    // the window stays.
+    {
+        tmtest::ModalCloser told;
+        for (int i = 0; i < 3; ++i) {
+            QTreeWidgetItem* item = w.Toc->topLevelItem(i);
+            const int rec = item->data(0, Qt::UserRole).toInt();
+            w.Toc->setCurrentItem(item);
+            if (rec != 1) EXPECT_FALSE(w.BtnOpen->isEnabled());
+            if (rec == 2) w.OpenClick();
         }
+        EXPECT_TRUE(told.text().contains("(gone.kxpat)")) << told.text().toStdString();
+        EXPECT_TRUE(told.text().contains("not a pattern file of this program (fake.kxpat)")) << told.text().toStdString();
+        EXPECT_TRUE(told.text().contains(AnsiToQString(LangText(TextId(0x3838)))));
     }
     // Through the File menu: the chosen pattern opens in a window.
     std::vector<int16_t> shown;
@@ -493,6 +503,286 @@ TEST_F(OnlineTest, HiddenCheckReloadsClearsAndReportsBadPatterns) {
     EXPECT_TRUE(w.Srt->isEnabled());
     EXPECT_EQ(w.Toc->currentItem(), nullptr);
     w.hide();
+}
+
+} // namespace
+
+namespace {
+
+// Answers the program's windows as a user would and notes what they said:
+// questions get answer (a button index of the question), notices and the
+// lessons window are closed, the wait window of a download is cancelled,
+// the library window is handed to onLibrary (else cancelled).
+class Responder {
+public:
+    explicit Responder(int answer = 1) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m || !m->isVisible()) return;
+            const auto texts = [m] {
+                QString all;
+                for (QLabel* l : m->findChildren<QLabel*>()) all += l->text() + "\n";
+                return QStringToAnsi(all);
+            };
+            if (auto* q = qobject_cast<UI_AskMe*>(m)) {
+                said.push_back("ask: " + texts());
+                q->Btn[static_cast<size_t>(answer)]->click();
+            } else if (auto* t = qobject_cast<UI_TellMe*>(m)) {
+                said.push_back("tell: " + texts());
+                t->Btn[0]->click();
+            } else if (m->objectName() == kDownloadWaitName) {
+                said.push_back("wait: " + texts());
+                m->findChild<QPushButton*>("BtnCancel")->click();
+            } else if (auto* v = qobject_cast<UI_Vorudedudazove*>(m)) {
+                said.push_back("[library window]");
+                QCoreApplication::processEvents();
+                if (onLibrary) onLibrary(*v);
+                else v->CancelClick();
+            } else if (auto* d = qobject_cast<UI_DwnLoad*>(m)) {
+                said.push_back("lessons " + std::to_string(d->Lst->topLevelItemCount()));
+                d->BtnCancel->click();
+            }
+        });
+        timer_.start();
+    }
+    // Everything said, one entry a window.
+    std::string all() const {
+        std::string s;
+        for (const auto& x : said) s += x + "|";
+        return s;
+    }
+    bool heard(const std::string& part) const { return all().find(part) != std::string::npos; }
+    std::vector<std::string> said;
+    std::function<void(UI_Vorudedudazove&)> onLibrary;
+
+private:
+    QTimer timer_;
+};
+
+const char* const kGoodToc = "[ { Name:\"Rose\",DatePosted:\"03/25/2024\",FileName:\"rose.kxpat\",Width:\"6\","
+                             "Height:\"5\",SampleImage:\"rose100x100.png\",Category:\"Flowers\",Designer:\"Ann\"},"
+                             "{ Name:\"Fake\",DatePosted:\"01/01/2020\",FileName:\"fake.kxpat\",Width:\"9\","
+                             "Height:\"9\",SampleImage:\"fake100x100.png\",Category:\"Stars\",Designer:\"Bob\"}]";
+const char* const kJunk = "<html><body>Service temporarily unavailable</body></html>";
+
+// The site's answers by the host the settings name: the plain host answers
+// well, "/junk" with an error page sent as 200, "/huge" without end, "/slow"
+// after seconds, a byte a second.
+struct Answer {
+    const char* name;
+    const char* path;     // put after the host
+    const char* message;  // a part of what the user is told
+};
+const Answer kBadAnswers[] = {
+    {"junk", "/junk", "is not"},
+    {"huge", "/huge", "larger than"},
+    {"slow", "/slow", kDownloadCancelled},
+};
+
+TEST_F(OnlineTest, EveryAnswerForTheLibraryTableEndsWithAMessageAndKeepsTheKeptTable) {
+    Site("scripts/QuilaPatterns.asp", kGoodToc);
+    Site("junk/scripts/QuilaPatterns.asp", kJunk);
+    Site("QuilaPatterns.asp", kGoodToc);  // what the slow answer would send
+    FixtureServer server(dir_.path() + "/site");
+    ASSERT_NE(server.port(), 0);
+    const std::string kept = FolderLinks + "/" + kLibTocFile;
+    // No table yet: File > Open more > Free pattern asks, fetches and shows.
+    CfgCyberHost = server.base();
+    {
+        Responder user;
+        FileMoreClick(1);
+        EXPECT_EQ(user.all().substr(0, 5), "ask: ");
+        EXPECT_TRUE(user.heard("[library window]")) << user.all();
+    }
+    const std::string good = tmtest::ReadFile(kept);
+    ASSERT_EQ(good, kGoodToc);
+    UI_Vorudedudazove w;
+    ASSERT_EQ(w.Toc->topLevelItemCount(), 2);
+    for (const Answer& a : kBadAnswers) {
+        SCOPED_TRACE(a.name);
+        CfgCyberHost = server.base() + a.path;
+        // Check for addition: told why, the kept table and the rows stay.
+        {
+            Responder user;
+            QElapsedTimer clock;
+            clock.start();
+            w.ReloadClick();
+            EXPECT_LT(clock.elapsed(), 10000);
+            EXPECT_TRUE(user.heard("cannot be reached")) << user.all();
+            EXPECT_TRUE(user.heard(a.message)) << user.all();
+            EXPECT_EQ(std::string(a.name) == "slow", user.heard("wait: ")) << user.all();
+        }
+        EXPECT_EQ(tmtest::ReadFile(kept), good);
+        EXPECT_EQ(LibRecords.size(), 3u);
+        EXPECT_EQ(w.Toc->topLevelItemCount(), 2);
+        EXPECT_EQ(QDir(QString::fromStdString(FolderLinks)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        // Without a kept table the menu command says why after the question,
+        // and shows no window.
+        QFile::rename(QString::fromStdString(kept), QString::fromStdString(kept + ".away"));
+        {
+            Responder user;
+            FileMoreClick(1);
+            EXPECT_TRUE(user.heard("cannot be reached")) << user.all();
+            EXPECT_TRUE(user.heard(a.message)) << user.all();
+            EXPECT_FALSE(user.heard("[library window]")) << user.all();
+        }
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(kept)));
+        QFile::rename(QString::fromStdString(kept + ".away"), QString::fromStdString(kept));
+    }
+    // No network at all: the same, with its reason.
+    CfgCyberHost = "https://www.example.org";
+    QFile::remove(QString::fromStdString(kept));
+    Responder user;
+    FileMoreClick(1);
+    EXPECT_TRUE(user.heard("cannot be reached: no network")) << user.all();
+}
+
+TEST_F(OnlineTest, OnlyPatternsAndPicturesAreKeptInTheCacheAndPicturesAreNotEnlarged) {
+    const std::string pattern = OnlinePatternBytes(dir_.path());
+    Site("formdata/patternlibrary/patterns/rose.kxpat", pattern);
+    Site("formdata/patternlibrary/patterns/fake.kxpat", kJunk);
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(QColor(200, 30, 60));
+    QDir().mkpath(QString::fromStdString(dir_.file("site/formdata/patternlibrary/img")));
+    ASSERT_TRUE(small.save(QString::fromStdString(dir_.file("site/formdata/patternlibrary/img/rose100x100.png"))));
+    Site("formdata/patternlibrary/img/fake100x100.png", kJunk);
+    FixtureServer server(dir_.path() + "/site");
+    ASSERT_NE(server.port(), 0);
+    CfgCyberHost = server.base();
+    ASSERT_TRUE(LibTocParse(kGoodToc));
+    UI_Vorudedudazove w;
+    const auto pick = [&](int record) {
+        for (int i = 0; i < w.Toc->topLevelItemCount(); ++i)
+            if (w.Toc->topLevelItem(i)->data(0, Qt::UserRole).toInt() == record) w.Toc->setCurrentItem(w.Toc->topLevelItem(i));
+    };
+    // A pattern and its picture: kept, the picture at its own size.
+    {
+        Responder user;
+        pick(1);
+        EXPECT_TRUE(user.said.empty()) << user.all();
+    }
+    EXPECT_TRUE(w.BtnOpen->isEnabled());
+    EXPECT_EQ(tmtest::ReadFile(FolderCyber + "/rose.kxpat"), pattern);
+    EXPECT_FALSE(w.Prv->isHidden());
+    EXPECT_EQ(w.Prv->size(), QSize(40, 30));
+    // An error page for a pattern and a picture: neither is kept, the user
+    // is told, nothing can be opened.
+    {
+        Responder user;
+        pick(2);
+        EXPECT_TRUE(user.heard("not a pattern file")) << user.all();
+    }
+    EXPECT_FALSE(w.BtnOpen->isEnabled());
+    EXPECT_TRUE(w.Prv->isHidden());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderCyber + "/fake.kxpat")));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderCyber + "/fake100x100.png")));
+    // A pattern that is huge, or slow and cancelled: nothing kept; the
+    // user is told (a cancelled fetch was his choice).
+    for (const Answer& a : {kBadAnswers[1], kBadAnswers[2]}) {
+        SCOPED_TRACE(a.name);
+        QFile::remove(QString::fromStdString(FolderCyber + "/rose.kxpat"));
+        Site("rose.kxpat", pattern);
+        CfgCyberHost = server.base() + a.path;
+        Responder user;
+        pick(2);
+        pick(1);
+        EXPECT_EQ(std::string(a.name) == "slow", user.heard("wait: ")) << user.all();
+        EXPECT_EQ(std::string(a.name) == "huge", user.heard("larger than")) << user.all();
+        EXPECT_FALSE(w.BtnOpen->isEnabled());
+        EXPECT_TRUE(
+            QDir(QString::fromStdString(FolderCyber)).entryList({"rose.kxpat*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+TEST_F(OnlineTest, TheLibraryWindowStartsAfreshUnlessTheUserReturns) {
+    const std::string pattern = OnlinePatternBytes(dir_.path());
+    Site("formdata/patternlibrary/patterns/rose.kxpat", pattern);
+    Site("formdata/patternlibrary/patterns/fake.kxpat", pattern);
+    QImage picture(20, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QDir().mkpath(QString::fromStdString(dir_.file("site/formdata/patternlibrary/img")));
+    ASSERT_TRUE(picture.save(QString::fromStdString(dir_.file("site/formdata/patternlibrary/img/fake100x100.png"))));
+    Site("scripts/QuilaPatterns.asp", kGoodToc);
+    FixtureServer server(dir_.path() + "/site");
+    ASSERT_NE(server.port(), 0);
+    CfgCyberHost = server.base();
+    ASSERT_TRUE(LibLoadToc(true));
+    std::vector<int16_t> opened;
+    PatternWindowOpen = [&](int16_t slot) {
+        opened.push_back(slot);
+        return true;
+    };
+    // The banner and its label carry the shipped pointer 7000; Ctrl over
+    // the hidden spot gives 2001.
+    const std::string keptGui = FolderGUI;
+    FolderGUI = std::string(TM_SOURCE_DIR) + "/resources/GUI";
+    {
+        UI_Vorudedudazove w;
+        w.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.Image1->cursor().shape(), Qt::BitmapCursor);
+        EXPECT_EQ(w.Label1->cursor().shape(), Qt::BitmapCursor);
+        const auto move = [&](Qt::KeyboardModifiers keys) {
+            const QPointF at(100 / 15, 500 / 15);
+            QMouseEvent e(QEvent::MouseMove, at, w.Image1->mapToGlobal(at), Qt::NoButton, Qt::NoButton, keys);
+            QApplication::sendEvent(w.Image1, &e);
+            return LastCursor.Control == w.Image1 ? LastCursor.Number : 0;
+        };
+        EXPECT_EQ(move(Qt::ControlModifier), 2001);
+        EXPECT_EQ(move(Qt::NoModifier), 7000);
+        w.hide();
+    }
+    FolderGUI = keptGui;
+    // Shown from the menu: the pointer on Cancel; the window that opened a
+    // pattern without "And return" is not the one shown the next time.
+    std::vector<int16_t> keptRows;
+    std::vector<bool> onCancel;
+    const auto note = [&](UI_Vorudedudazove& v) {
+        keptRows.push_back(v.KeptRow);
+        onCancel.push_back(v.BtnCancel->rect().contains(v.BtnCancel->mapFromGlobal(QCursor::pos())));
+    };
+    const auto closeAll = [] {
+        WindowTableReset();
+        ObjectTableReset();
+        PatternReset(false);
+    };
+    for (int round = 0; round < 2; ++round) {
+        Responder user;
+        user.onLibrary = [&](UI_Vorudedudazove& v) {
+            note(v);
+            v.Toc->setCurrentItem(v.Toc->topLevelItem(1));
+            v.OpenClick();
+        };
+        FileMoreClick(1);
+        closeAll();
+    }
+    EXPECT_EQ(keptRows, (std::vector<int16_t>{0, 0}));
+    EXPECT_EQ(opened.size(), 2u);
+    // With "And return" the window comes back with the row chosen before
+    // and its picture, until it is cancelled.
+    keptRows.clear();
+    CfgCyberRtn = -1;
+    {
+        Responder user;
+        user.onLibrary = [&](UI_Vorudedudazove& v) {
+            note(v);
+            if (v.KeptRow == 0) {
+                v.Toc->setCurrentItem(v.Toc->topLevelItem(0));
+                v.OpenClick();
+                return;
+            }
+            EXPECT_EQ(v.Toc->currentItem(), v.Toc->topLevelItem(0));
+            EXPECT_FALSE(v.Prv->isHidden());
+            v.CancelClick();
+        };
+        FileMoreClick(1);
+    }
+    EXPECT_EQ(keptRows, (std::vector<int16_t>{0, 1}));
+    EXPECT_EQ(onCancel, std::vector<bool>(4, true));
+    EXPECT_EQ(opened.size(), 3u);
+    PatternWindowOpen = nullptr;
+    closeAll();
 }
 
 } // namespace
