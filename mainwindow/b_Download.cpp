@@ -447,9 +447,9 @@ std::string LessonListCheck(const std::string& text) {
 bool LessonsDownload(const std::string& stem, int16_t kind) {
     SiteBaseSet();
     LessonListProblem.clear();
-    LessonListRefused = false;
+    LessonListFromKept = false;
     std::string found;
-    bool refused = false;
+    bool fetched = false;
     FolderCreate(FolderLessons);
     std::string tried;
     for (const int16_t id : {TextId(0x0FFF), TextId(0x0FFC)}) {
@@ -460,24 +460,21 @@ bool LessonsDownload(const std::string& stem, int16_t kind) {
         // The answer replaces the kept copy only when it is a list.
         if (InternetDownloadFile(SiteBase + name, kept, false, 1024 * 1024, LessonListCheck)) {
             found = kept;
-            refused = false;
-            LessonListProblem.clear();
+            fetched = true;
             break;
         }
         if (LessonListProblem.empty()) LessonListProblem = DownloadLastError;
-        refused = refused || DownloadRefused;
         if (FileExists(kept)) {
-            // The copy kept from before serves; only a refused answer is
-            // worth a word.
+            // The copy kept from before serves.
             found = kept;
             break;
         }
         if (DownloadLastError == kDownloadCancelled) break;
     }
+    if (fetched) LessonListProblem.clear();
     LessonListFile = found;
     if (found.empty()) return false;
-    LessonListRefused = refused;
-    if (!refused) LessonListProblem.clear();
+    LessonListFromKept = !fetched;
     std::string text;
     if (!FileReadWhole(found, text)) {
         LessonListProblem = "cannot read " + found;

@@ -102,16 +102,13 @@ bool LessonListParse(const std::string& text);
 // its own line unusable).
 std::string LessonListCheck(const std::string& text);
 // Fetches the list of a kind (the interface language's, else the fallback
-// language's; a copy kept in FolderLessons serves without a network) and
-// reads it. An answer that is no list leaves the kept copy as it was.
-// LessonListProblem says why no list could be had, or why the answer was
-// refused when the kept copy serves instead ("" when a list was fetched, or
-// when the kept copy serves because the site cannot be reached).
+// language's; a copy kept in FolderLessons serves when the site gives none)
+// and reads it. An answer that is no list leaves the kept copy as it was.
+// LessonListProblem says why the site gave no list ("" when it gave one);
+// LessonListFromKept: the kept copy was read instead.
 bool LessonsDownload(const std::string& stem, int16_t kind);
 inline std::string LessonListProblem;
-// True when the answer of the last LessonsDownload was refused by its check
-// (the kept copy, if any, was read instead).
-inline bool LessonListRefused = false;
+inline bool LessonListFromKept = false;
 // True when line i needs attention: a newer version than the one recorded
 // under the item's key, or fetched and not recorded.
 bool LessonItemPending(int16_t i, const std::string& key);

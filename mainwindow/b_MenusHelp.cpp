@@ -82,7 +82,7 @@ void HlpUpdateCheck() {
                                                                          : UpdateNotesEn + LineBreak + UpdateNotesFr;
         if (AskMe(-100, 0, LangText(TextId(0x38FC), UpdateVersionText, notes)) == kAnswerConfirm) {
             SiteBaseSet();
-            HlpDocumentOpen(WebAddress(SiteBase));
+            WebPageOpen(WebAddress(SiteBase));
         }
     } else if (!AutoCheckRunning) {
         if (DownloadLastError.empty()) TellMe(-4);
@@ -169,7 +169,7 @@ void HelpClick(int16_t index) {
             TellMe(-100, LangText(kind == 1 ? TextId(0x7408) : TextId(0x7409), why));
             return;
         }
-        if (LessonListRefused) TellMe(-100, LangText(TextId(0x740A), LessonListProblem));
+        if (LessonListFromKept) TellMe(-100, LangText(TextId(0x740A), LessonListProblem));
         DialogKind = kind;
         if (!MenuLinks.DownloadList) {
             MenuNotAvailable();

@@ -40,6 +40,7 @@
 #include "mainwindow/b_MenuCommands.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
+#include "output/rw_PDF.h"
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/RegistryStore.h"
@@ -282,6 +283,10 @@ TEST(OnlineCatalogue, ItemsAreReadKeyByKey) {
     ASSERT_TRUE(LibTocParse("[ {Name:\"X\",Width:\"1\",Height:\"1\"}"));
     EXPECT_EQ(LibRecords[1].Name, "");
     EXPECT_FALSE(LibTocParse("[ { Name:\"X\",Height:\"1\"}"));
+    // A table that fails on its way leaves the one read before whole.
+    EXPECT_FALSE(LibTocParse("[ { Name:\"Y\",Width:\"1\",Height:\"1\"},{ Name:\"Z\",Height:\"1\"}"));
+    ASSERT_EQ(LibRecords.size(), 2u);
+    EXPECT_EQ(LibRecords[1].Name, "");
     EXPECT_FALSE(LibTocParse("[ {   "));
     // Addresses and cache names.
     EXPECT_EQ(LibPatternUrl("/a.kxpat").substr(LibSiteBase().size()), "/formdata/patternlibrary/patterns//a.kxpat");
@@ -522,7 +527,8 @@ public:
             if (!m || !m->isVisible()) return;
             const auto texts = [m] {
                 QString all;
-                for (QLabel* l : m->findChildren<QLabel*>()) all += l->text() + "\n";
+                for (QLabel* l : m->findChildren<QLabel*>())
+                    if (!l->text().isEmpty()) all += l->text() + "\n";
                 return QStringToAnsi(all);
             };
             if (auto* q = qobject_cast<UI_AskMe*>(m)) {
@@ -540,7 +546,7 @@ public:
                 if (onLibrary) onLibrary(*v);
                 else v->CancelClick();
             } else if (auto* d = qobject_cast<UI_DwnLoad*>(m)) {
-                said.push_back("lessons " + std::to_string(d->Lst->topLevelItemCount()));
+                said.push_back("[lessons window " + std::to_string(d->Lst->topLevelItemCount()) + "]");
                 d->BtnCancel->click();
             }
         });
@@ -647,6 +653,10 @@ TEST_F(OnlineTest, OnlyPatternsAndPicturesAreKeptInTheCacheAndPicturesAreNotEnla
     QDir().mkpath(QString::fromStdString(dir_.file("site/formdata/patternlibrary/img")));
     ASSERT_TRUE(small.save(QString::fromStdString(dir_.file("site/formdata/patternlibrary/img/rose100x100.png"))));
     Site("formdata/patternlibrary/img/fake100x100.png", kJunk);
+    // A picture beyond what a sample can be is refused before it is read.
+    QImage vast(2100, 2100, QImage::Format_RGB32);
+    vast.fill(Qt::blue);
+    ASSERT_TRUE(vast.save(QString::fromStdString(dir_.file("site/formdata/patternlibrary/img/vast100x100.png"))));
     FixtureServer server(dir_.path() + "/site");
     ASSERT_NE(server.port(), 0);
     CfgCyberHost = server.base();
@@ -677,6 +687,8 @@ TEST_F(OnlineTest, OnlyPatternsAndPicturesAreKeptInTheCacheAndPicturesAreNotEnla
     EXPECT_TRUE(w.Prv->isHidden());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderCyber + "/fake.kxpat")));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderCyber + "/fake100x100.png")));
+    EXPECT_TRUE(LibSamplePicture("vast100x100.png", LibImageUrl("vast100x100.png")).isNull());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderCyber + "/vast100x100.png")));
     // A pattern that is huge, or slow and cancelled: nothing kept; the
     // user is told (a cancelled fetch was his choice).
     for (const Answer& a : {kBadAnswers[1], kBadAnswers[2]}) {
@@ -783,6 +795,150 @@ TEST_F(OnlineTest, TheLibraryWindowStartsAfreshUnlessTheUserReturns) {
     EXPECT_EQ(opened.size(), 3u);
     PatternWindowOpen = nullptr;
     closeAll();
+}
+
+TEST_F(OnlineTest, EveryAnswerForTheUpdateListEndsWithAMessageAndNothingIsRun) {
+    tmtest::Out list;
+    list.i16(1).raw(UpdRecord(11, 14900, "", "Better"));
+    Site("_updates.dat", list.b);
+    Site("junk/_updates.dat", kJunk);
+    FixtureServer server(dir_.path() + "/site");
+    ASSERT_NE(server.port(), 0);
+    std::vector<std::string> pages;
+    WebPageOpener = [&](const std::string& a) {
+        pages.push_back(a);
+        return true;
+    };
+    // A newer version is announced; on yes its web page opens.
+    CfgSiteHost = server.base();
+    {
+        Responder user;
+        HelpClick(11);
+        EXPECT_TRUE(user.heard("ask: A newer version (1.49.00)")) << user.all();
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{server.base() + "/"}));
+    for (const Answer& a : kBadAnswers) {
+        SCOPED_TRACE(a.name);
+        CfgSiteHost = server.base() + a.path;
+        Responder user;
+        HelpClick(11);
+        EXPECT_TRUE(user.heard("The download failed: ")) << user.all();
+        EXPECT_TRUE(user.heard(a.message)) << user.all();
+        EXPECT_FALSE(user.heard("ask: ")) << user.all();
+    }
+    EXPECT_EQ(pages.size(), 1u);
+    WebPageOpener = nullptr;
+}
+
+TEST_F(OnlineTest, EveryAnswerForTheLessonListEndsWithAMessageAndKeepsTheKeptList) {
+    const std::string name = LessonListName("editor", 1, LangText(TextId(0x0FFF)));
+    const std::string good = "one.pdf|Start:First steps|L1|3\r\ntwo.pdf|More:Second|L2|1\r\n";
+    Site(name, good);
+    Site("junk/" + name, kJunk);
+    FixtureServer server(dir_.path() + "/site");
+    ASSERT_NE(server.port(), 0);
+    const std::string kept = FolderLessons + "/" + name;
+    // Help > Lessons: the list of the site in the window, kept.
+    CfgSiteHost = server.base();
+    {
+        Responder user;
+        HelpClick(50);
+        EXPECT_EQ(user.all(), "[lessons window 2]|");
+    }
+    EXPECT_EQ(tmtest::ReadFile(kept), good);
+    for (const Answer& a : kBadAnswers) {
+        SCOPED_TRACE(a.name);
+        CfgSiteHost = server.base() + a.path;
+        // With the kept list: said, and the kept list is shown.
+        {
+            Responder user;
+            HelpClick(50);
+            EXPECT_TRUE(user.heard("The list kept from before is shown.")) << user.all();
+            EXPECT_TRUE(user.heard(a.message)) << user.all();
+            EXPECT_TRUE(user.heard("[lessons window 2]")) << user.all();
+        }
+        EXPECT_EQ(tmtest::ReadFile(kept), good);
+        EXPECT_EQ(QDir(QString::fromStdString(FolderLessons)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        // Without it: said, and no window.
+        QFile::rename(QString::fromStdString(kept), QString::fromStdString(kept + ".away"));
+        {
+            Responder user;
+            HelpClick(50);
+            EXPECT_TRUE(user.heard("The list of lessons could not be fetched")) << user.all();
+            EXPECT_TRUE(user.heard(a.message)) << user.all();
+            EXPECT_FALSE(user.heard("[lessons window")) << user.all();
+        }
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(kept)));
+        QFile::rename(QString::fromStdString(kept + ".away"), QString::fromStdString(kept));
+    }
+    // No network and no list: Bonus says the list could not be fetched.
+    CfgSiteHost = "https://www.example.org";
+    Responder user;
+    HelpClick(51);
+    EXPECT_TRUE(user.heard("The list of bonus items could not be fetched: no network")) << user.all();
+}
+
+TEST_F(OnlineTest, LessonsAreKeptAndOpenedOnlyAsPdfDocuments) {
+    Site("one.pdf", "%PDF-1.3 one");
+    Site("junk/two.pdf", kJunk);
+    Site("two.pdf", "%PDF-1.3 two");  // what the slow answer would send
+    Site("run.sh", "#!/bin/sh\n");
+    tmtest::WriteFile(FolderLessons + "/two.pdf", "%PDF-1.3 kept");
+    tmtest::WriteFile(FolderLessons + "/bad.pdf", kJunk);
+    FixtureServer server(dir_.path() + "/site");
+    ASSERT_NE(server.port(), 0);
+    ASSERT_TRUE(LessonListParse("one.pdf|A:One|L1|1\r\ntwo.pdf|B:Two|L2|1\r\nrun.sh|C:Run me|L3|1\r\n"
+                                "bad.pdf|D:Bad|L4|1\r\n"));
+    std::vector<std::string> viewed;
+    PdfOpenDocument = [&](const std::string& path) {
+        viewed.push_back(path);
+        return true;
+    };
+    UI_DwnLoad window(1);
+    const auto pick = [&](int row) { window.Lst->setCurrentItem(window.Lst->topLevelItem(row)); };
+    // A lesson that is no PDF document by its name is neither fetched nor
+    // opened.
+    pick(2);
+    EXPECT_FALSE(window.BtnDownload->isEnabled());
+    EXPECT_FALSE(window.BtnOpen->isEnabled());
+    // A PDF document is kept and opened.
+    CfgSiteHost = server.base();
+    pick(0);
+    window.DownloadClick();
+    EXPECT_EQ(tmtest::ReadFile(FolderLessons + "/one.pdf"), "%PDF-1.3 one");
+    window.OpenClick();
+    EXPECT_EQ(viewed, (std::vector<std::string>{FolderLessons + "/one.pdf"}));
+    // An error page, a huge answer or a slow one cancelled with the
+    // window's Cancel: said, and the kept copy stays.
+    pick(1);
+    for (const Answer& a : kBadAnswers) {
+        SCOPED_TRACE(a.name);
+        CfgSiteHost = server.base() + a.path;
+        DownloadMaxBytes = 2 * 1024 * 1024;
+        QTimer cancel;
+        cancel.setSingleShot(true);
+        QObject::connect(&cancel, &QTimer::timeout, [&] { window.BtnCancel->click(); });
+        if (std::string(a.name) == "slow") cancel.start(800);
+        Responder user;
+        QElapsedTimer clock;
+        clock.start();
+        window.DownloadClick();
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_TRUE(user.heard(a.message)) << user.all();
+        EXPECT_TRUE(user.heard("kept from before stays")) << user.all();
+        EXPECT_EQ(tmtest::ReadFile(FolderLessons + "/two.pdf"), "%PDF-1.3 kept");
+        EXPECT_EQ(window.result(), 0);  // Cancel ended the download, not the window
+    }
+    EXPECT_EQ(QDir(QString::fromStdString(FolderLessons)).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    // A kept file that is no PDF document is not handed to the viewer.
+    pick(3);
+    {
+        Responder user;
+        window.OpenClick();
+        EXPECT_TRUE(user.heard("not a PDF document")) << user.all();
+    }
+    EXPECT_EQ(viewed.size(), 1u);
+    PdfOpenDocument = nullptr;
 }
 
 } // namespace
