@@ -378,10 +378,7 @@ bool UpdateReadList(bool quiet) {
         DownloadLastError = "cannot read " + local;
         return false;
     }
-    bool damaged = false;
-    const bool newer = UpdateListParse(bytes, &damaged);
-    if (damaged) DownloadLastError = "the answer is not an update list";
-    return newer;
+    return UpdateListParse(bytes);
 }
 
 std::string LessonListName(const std::string& stem, int16_t kind, const std::string& code) {
