@@ -895,6 +895,11 @@ TEST_F(OnlineTest, LessonsAreKeptAndOpenedOnlyAsPdfDocuments) {
         return true;
     };
     UI_DwnLoad window(1);
+    // Shown, the pointer goes onto Cancel.
+    window.show();
+    QTest::qWait(20);
+    EXPECT_TRUE(window.BtnCancel->rect().contains(window.BtnCancel->mapFromGlobal(QCursor::pos())));
+    window.hide();
     const auto pick = [&](int row) { window.Lst->setCurrentItem(window.Lst->topLevelItem(row)); };
     // A lesson that is no PDF document by its name is neither fetched nor
     // opened.
