@@ -59,9 +59,9 @@ std::string VoruUpper(std::string s) {
 }
 
 std::string VoruPad(int32_t v, int digits) {
-    std::string s = std::to_string(v < 0 ? 0 : v);
-    while (static_cast<int>(s.size()) < digits) s.insert(0, "0");
-    return s;
+    const std::string s = std::to_string(v < 0 ? 0 : v);
+    const size_t width = digits > 0 ? static_cast<size_t>(digits) : 0;
+    return s.size() >= width ? s : std::string(width - s.size(), '0') + s;
 }
 
 std::string VoruSortKey(const LibRecord& r, int32_t i, int16_t sort) {
