@@ -1,9 +1,10 @@
 // The Help menu, and the File menu's open-more, recent-folder and
 // clipboard-copy submenus.
 //
-// The update check reads no update list here: it says that it is not
-// available and goes on with the offers of lessons and bonus items, which
-// only show when their lists can be read. Nothing downloaded is ever run.
+// The update check reads the update list of the maker's site and only
+// announces a newer version (its web page opens on yes), then goes on with
+// the offers of lessons and bonus items, which only show when their lists
+// can be read. Nothing downloaded is ever run.
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -26,6 +27,7 @@
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_Download.h"
+#include "mainwindow/b_HandlerLinks.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
@@ -73,14 +75,14 @@ void HlpUpdateCheck() {
     // The update list of the maker's site. A newer version is only
     // announced: its web page opens on yes, nothing downloaded is run. The
     // check that start-up runs stays silent unless something is newer.
-    if (UpdateReadList()) {
+    if (UpdateReadList(AutoCheckRunning)) {
         std::string code = LangText(TextId(0x0FFF));
         if (code != "en" && code != "fr") code = LangText(TextId(0x0FFC));
         std::string notes = code == "fr" ? UpdateNotesFr : code == "en" ? UpdateNotesEn
                                                                          : UpdateNotesEn + LineBreak + UpdateNotesFr;
         if (AskMe(-100, 0, LangText(TextId(0x38FC), UpdateVersionText, notes)) == kAnswerConfirm) {
             SiteBaseSet();
-            HlpDocumentOpen(WebAddress(SiteBase));
+            WebPageOpen(WebAddress(SiteBase));
         }
     } else if (!AutoCheckRunning) {
         if (DownloadLastError.empty()) TellMe(-4);
@@ -135,7 +137,11 @@ void HelpClick(int16_t index) {
         if (MenuLinks.SitesPanelShow) MenuLinks.SitesPanelShow(CfgDownPanl != 0);
         break;
     case 11: HlpUpdateCheck(); break;
-    case 12: WebPageOpen("http://" + MakerSiteHost + "/"); break;
+    case 12:
+        // The maker's site of the settings, with the scheme it names.
+        SiteBaseSet();
+        WebPageOpen(WebAddress(SiteBase));
+        break;
     case 13: {
         if (AskMe(24, 0) != kAnswerConfirm) return;
         CfgTinyGUI = -1;
@@ -153,10 +159,17 @@ void HelpClick(int16_t index) {
     case 50:
     case 51: {
         const int16_t kind = index == 50 ? 1 : 2;
-        if (!MenuLinks.LessonsDownload || !MenuLinks.LessonsDownload(kind)) {
+        if (!MenuLinks.LessonsDownload) {
             MenuNotAvailable();
             return;
         }
+        if (!MenuLinks.LessonsDownload(kind)) {
+            // Neither the site nor a copy kept from before gave a list.
+            const std::string why = LessonListProblem.empty() ? std::string("?") : LessonListProblem;
+            TellMe(-100, LangText(kind == 1 ? TextId(0x7408) : TextId(0x7409), why));
+            return;
+        }
+        if (LessonListFromKept) TellMe(-100, LangText(TextId(0x740A), LessonListProblem));
         DialogKind = kind;
         if (!MenuLinks.DownloadList) {
             MenuNotAvailable();
@@ -211,7 +224,11 @@ void FileMoreClick(int16_t index) {
             FloatMsgShow(1, LangText(TextId(0x3A0C)));
             ok = MenuLinks.LibLoadToc(true);
             FloatMsgShow(0, std::string());
-            if (!ok) return;
+            if (!ok) {
+                // Say why, as the window's reload does.
+                TellMe(-100, LangText(TextId(0x4206), LibLastError.empty() ? std::string("?") : LibLastError));
+                return;
+            }
         }
         while (MenuLinks.OnlineLibraryShow() != 0) {
             HintsHeld = true;

@@ -24,6 +24,7 @@
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
+#include "core/c_NetHosts.h"
 #include "core/c_Paths.h"
 #include "core/c_Recent.h"
 #include "dialogs/UI_SelShp.h"
@@ -1067,13 +1068,21 @@ TEST_F(MenusTest, HelpItems) {
         opened = a;
         return true;
     };
+    // The web site is the maker's host of the settings, with its scheme.
     Click("n_HelpOp", 12);
-    EXPECT_EQ(opened, "http://" + MakerSiteHost + "/");
+    EXPECT_EQ(opened, "https://www.threadmoor.example/");
+    CfgSiteHost = "https://127.0.0.1:8443/";
+    Click("n_HelpOp", 12);
+    EXPECT_EQ(opened, "https://127.0.0.1:8443/");
+    CfgSiteHost = "https://www.threadmoor.example";
 }
 
 TEST_F(MenusTest, UpdateCheckSaysWhyItFoundNothingAndTheOffersFollow) {
     // Offline the update list cannot be fetched: the user is told why and
     // nothing is downloaded or run.
+    tmtest::TempDir temp;
+    const std::string keptTemp = FolderTemp;
+    FolderTemp = temp.path();
     {
         tmtest::ModalCloser closer;
         Click("m_HelpOp", 11);
@@ -1089,6 +1098,7 @@ TEST_F(MenusTest, UpdateCheckSaysWhyItFoundNothingAndTheOffersFollow) {
     Click("n_HelpOp", 11);
     EXPECT_EQ(closer.seen().size(), 1u);
     EXPECT_EQ(asked, 2);  // bonus items, then lessons
+    FolderTemp = keptTemp;
 }
 
 TEST_F(MenusTest, LessonOfferListQuotesTitles) {
