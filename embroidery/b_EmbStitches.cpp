@@ -404,6 +404,8 @@ namespace {
 
 std::string EmbStitchesErrorText(int32_t number, const std::string& file) {
     switch (number) {
+    case ErrImportEmpty:
+        return LangText(0x21EE, file);
     case ErrImportPastEnd:
     case ErrInputPastEnd:
         return LangText(0x21F4, file);
@@ -448,7 +450,13 @@ int16_t EmbReaderRun(const std::string& formatName, const std::function<int16_t(
 }
 
 int16_t EmbReaderFinish(bool keepY) {
-    if (EmbStitchCount < 1) {
+    // Jumps and trims alone sew nothing: such a design is empty too.
+    bool stitched = false;
+    for (int32_t i = 1; i <= EmbStitchCount && !stitched; ++i) {
+        const uint8_t flag = EmbStitches[static_cast<size_t>(i)].Flag;
+        stitched = flag == 0 || flag == 4 || flag == 5;
+    }
+    if (!stitched) {
         EmbReadMessage = LangText(0x21EE, FilePart(1, ImportFileName));
         ImportFileClose();
         return kReaderFalse;

@@ -205,8 +205,8 @@ struct EmbLiveSnapshot {
 // error (a wrong signature) gets its own message when it set none.
 int16_t EmbReaderRun(const std::string& formatName, const std::function<int16_t()>& body);
 
-// The reader's end after a successful read: a design without any record is
-// refused with its message; else the fitting, the size check, file 1 closed,
+// The reader's end after a successful read: a design without any stitch (no
+// record at all, or only jumps and trims) is refused with its message; else the fitting, the size check, file 1 closed,
 // and on success the pens ordered by their runs.
 int16_t EmbReaderFinish(bool keepY);
 
