@@ -263,9 +263,9 @@ std::string EmbImportBytes() {
     return bytes;
 }
 
-void EmbByteReader::Need(int64_t count) const {
+void EmbByteReader::NeedFailed(int64_t count) {
     if (count < 0) RaiseError(ErrInvalidArgument, "negative length");
-    if (static_cast<uint64_t>(count) > Left()) RaiseError(ErrImportPastEnd, "read past the end of the file");
+    RaiseError(ErrImportPastEnd, "read past the end of the file");
 }
 
 void EmbByteReader::Seek(int64_t offset) {
@@ -277,18 +277,6 @@ void EmbByteReader::Seek(int64_t offset) {
 void EmbByteReader::Skip(int64_t count) {
     Need(count);
     pos_ += static_cast<size_t>(count);
-}
-
-uint8_t EmbByteReader::U8() {
-    Need(1);
-    return static_cast<uint8_t>(data_[pos_++]);
-}
-
-int16_t EmbByteReader::I16() {
-    Need(2);
-    const auto* p = reinterpret_cast<const uint8_t*>(data_.data() + pos_);
-    pos_ += 2;
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }
 
 int32_t EmbByteReader::I32() {
