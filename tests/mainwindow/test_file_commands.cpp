@@ -717,7 +717,7 @@ TEST_F(FileCommandsTest, FormatCapacityLimitsAreInclusiveAsWritten) {
 // that reason and opens no window.
 TEST_F(FileCommandsTest, AMachineFileThatDisagreesWithItsHeaderOpensWithANotice) {
     const std::string layout = dir_.file("stx.json");
-    WriteFile(layout, R"({"count": 0, "events": [["stitch", 10, 10], ["stitch", 20, 0]]})");
+    WriteFile(layout, R"({"count": 5, "events": [["stitch", 10, 10], ["stitch", 20, 0]]})");
     const std::string stx = dir_.file("work/Counted.stx");
     std::string out;
     ASSERT_TRUE(tmtest::RunPython("emb_encode.py", {"stx", stx, layout}, &out)) << out;
