@@ -2,9 +2,10 @@
 // The pattern of a pattern window drawn into a picture instead of the
 // window: the one routine behind the file browser's thumbnails, the printed
 // charts, the PDF sheet, the picture export, the thumbnails that other
-// programs' files embed, and the work picture of the 3-D views.
+// programs' files embed, the work picture of the 3-D views, and the PDF
+// sheet's chart pages at the resolution of the page.
 //
-// Both operations point the view renderer at hidden work pictures, switch it
+// Every operation points the view renderer at hidden work pictures, switch it
 // to drawing into a picture (Render), let the pattern object repaint itself
 // through DrawGrid, and give the window back its own bindings, layer filter
 // and settings on every way out, an error included.
