@@ -535,7 +535,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(ClipboardHasPictureLink, LinkKind::Seam, "the system clipboard"),
             TM_LINK_ROW(MenuLinks.DocumentOpen, LinkKind::Seam, "the desktop's handler"),
             TM_LINK_ROW(PdfOpenDocument, LinkKind::Seam, "the desktop's PDF program"),
-            TM_LINK_ROW(PdfSheet.PatternToPicture, LinkKind::Seam, "the pattern picture for the cover, the sheet's own renderer for the charts"),
+            TM_LINK_ROW(PdfSheet.PatternToPicture, LinkKind::Seam, "the pattern picture for the cover, the view renderer at the page resolution for the charts"),
             TM_LINK_ROW(PdfSheet.Progress, LinkKind::Seam, "the floating message"),
             TM_LINK_ROW(PrintPdfTargetLink, LinkKind::Seam, "the system's save dialog"),
             TM_LINK_ROW(ReminderAskLink, LinkKind::Seam, "the question dialog"),
