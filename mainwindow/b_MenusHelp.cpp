@@ -29,6 +29,7 @@
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
+#include "mainwindow/b_Pages.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -120,12 +121,7 @@ void HelpClick(int16_t index) {
     case 0: HlpPage(2); break;
     case 4: HlpPage(4); break;
     case 99: HlpPage(3); break;
-    case 1: {
-        const std::string path = HelpFileName();
-        if (path.empty() || !HlpDocumentOpen(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString()))
-            MenuNotAvailable();
-        break;
-    }
+    case 1: HelpFileShow(); break;
     case 2:
         CfgPopHelp = CfgPopHelp != 0 ? 0 : -1;
         if (MenuLinks.HintShow) MenuLinks.HintShow(CfgPopHelp != 0 ? -1 : 0);
@@ -153,8 +149,14 @@ void HelpClick(int16_t index) {
     case 50:
     case 51: {
         const int16_t kind = index == 50 ? 1 : 2;
-        if (!MenuLinks.LessonsDownload || !MenuLinks.LessonsDownload(kind)) {
+        if (!MenuLinks.LessonsDownload) {
             MenuNotAvailable();
+            return;
+        }
+        if (!MenuLinks.LessonsDownload(kind)) {
+            // No list fetched now and none kept: the user is told why.
+            TellMe(-100, LangText(TextId(kind == 1 ? 0x14C6 : 0x14C7),
+                                  DownloadLastError.empty() ? LangText(TextId(0x14C9)) : DownloadLastError));
             return;
         }
         DialogKind = kind;
@@ -199,7 +201,9 @@ void FileFolderClick(int16_t index) {
 
 void FileMoreClick(int16_t index) {
     switch (index) {
-    case 0: HlpOpenIn(FolderDesigns, 1); break;
+    // The samples are of every kind (cross stitch, knitting, machine
+    // embroidery): the dialog lists every file of their folder.
+    case 0: HlpOpenIn(FolderDesigns, kOpenFilterEveryFile); break;
     case 1: {
         if (!MenuLinks.LibLoadToc || !MenuLinks.OnlineLibraryShow) {
             MenuNotAvailable();
