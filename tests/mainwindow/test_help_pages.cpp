@@ -303,7 +303,7 @@ TEST_F(HelpPagesTest, FullHelpShowsTheHelpFileAndTheLessonsSayWhyTheyAreNotThere
         tmtest::ModalCloser closer;
         HelpClick(index);
         ASSERT_EQ(closer.seen().size(), 1u) << index;
-        EXPECT_TRUE(closer.text().contains(QStringLiteral("could not be fetched (no network (offline))")))
+        EXPECT_TRUE(closer.text().contains(QStringLiteral("could not be fetched: no network (offline).")))
             << closer.text().toStdString();
     }
     MenuNotAvailableLink = nullptr;
