@@ -53,6 +53,7 @@ TOOLS = ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox", "7zz")
 TWIPS = 15
 ROW = 1140 // TWIPS          # one row of the library list, pixels
 CHOOSER_DY = (450 - 225) // TWIPS   # the chooser's middle above the list's top
+CHOOSER_DX = 120                    # a point of the chooser right of the list's left
 
 
 def library_motif(path, title, work):
@@ -121,12 +122,35 @@ def drawn_rows(main, frame, rows_wanted):
     return drawn
 
 
-def choose_library(frame, keys, shot):
-    """Opens the library chooser above the list and takes the entry the keys
-    reach."""
+def choose_library(frame, keys, shot, main=None):
+    """Clicks the library chooser above the list and takes the entry the keys
+    reach in the list the click opens."""
+    # The instant help that the tool's panel brings may lie over the
+    # chooser: it is clicked away first, as a user does.
+    for hint in xpw.hint_windows():
+        x, y, _, _ = xc.geometry(hint)
+        xc.click(x + 6, y + 6)
+        xs.wait_for("the hint to go", lambda: hint not in xpw.hint_windows(), 10)
+    if main is not None:
+        xs.xdotool("windowactivate", "--sync", main)
+        time.sleep(0.3)
     known = xc.ids_of_class()
-    xc.click(frame[0] + 70, frame[1] - CHOOSER_DY)
-    popup = xs.wait_for("the chooser's list", lambda: [i for i in xc.ids_of_class() - known], 20)[0]
+    # Near the chooser's arrow, at its right. A click that only takes the
+    # hint or the window's activation away is given again.
+    popup = None
+    for _ in range(3):
+        xc.click(frame[0] + CHOOSER_DX, frame[1] - CHOOSER_DY)
+        end = time.monotonic() + 3
+        while popup is None and time.monotonic() < end:
+            # The list drops down from the chooser, at its left edge.
+            fresh = [i for i in xc.ids_of_class() - known
+                     if abs(xc.geometry(i)[0] - frame[0]) < 30 and abs(xc.geometry(i)[1] - frame[1]) < 60]
+            popup = fresh[0] if fresh else None
+            time.sleep(0.1)
+        if popup is not None:
+            break
+    if popup is None:
+        raise SystemExit("the library chooser's list does not open")
     time.sleep(0.5)
     xs.screenshot_window(popup, shot)
     for k in keys:
