@@ -494,11 +494,16 @@ OpenOutcome FileOpenCommand() {
     } else {
         OpenDialogRequest req;
         const bool recovery = CfgFilterIN == -3;
+        const bool everyFile = CfgFilterIN == kOpenFilterEveryFile;
         req.Folder = CfgFolderIN;
         if (recovery) {
             req.Filter = FileFilter(-3, true, 0);
             req.FilterIndex = 1;
             req.Title = LangText(0x20FF);
+        } else if (everyFile) {
+            req.Filter = FileFilter(-1, true, 0);
+            req.FilterIndex = 1;
+            req.Title = LangText(0x2100);
         } else {
             req.Filter = FileFilter(InsideArchive != 0 ? -1 : 0, true, 0);
             req.FilterIndex = CfgFilterIN;
@@ -524,8 +529,10 @@ OpenOutcome FileOpenCommand() {
         path = chosen;
         dialogFolder = chosen.find('/') != std::string::npos ? FilePart(2, chosen) : std::string();
         if (!recovery) {
-            CfgFilterIN = static_cast<int16_t>(FilterIndexChosen);
-            RecentAdd(0, PadNumber(CfgFilterIN, 2, int16_t('0')) + dialogFolder, false);
+            // A folder opened with every file listed is remembered with the
+            // first filter of the open list.
+            if (!everyFile) CfgFilterIN = static_cast<int16_t>(FilterIndexChosen);
+            RecentAdd(0, PadNumber(everyFile ? int16_t(1) : CfgFilterIN, 2, int16_t('0')) + dialogFolder, false);
         }
     }
     ImportFileName = path;

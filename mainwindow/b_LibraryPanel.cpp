@@ -128,6 +128,28 @@ QColor LpanBackground(Color preview) {
     return QColor(preview.Red(), preview.Green(), preview.Blue());
 }
 
+// The strip with a message in place of items, word-wrapped on the list's
+// background in black or white, whichever stands out; three rows high, so
+// that it reads whole in the panel.
+void LpanMessageShow(const std::string& text, int width, QColor back) {
+    LibraryPanelMessage = text;
+    const int rowH = LpanRowPixels();
+    LpanStrip = QImage(std::max(1, width), 3 * rowH, QImage::Format_RGB32);
+    LpanStrip.fill(back);
+    {
+        QPainter g(&LpanStrip);
+        g.setPen(qGray(back.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black));
+        QFont f = g.font();
+        f.setPointSizeF(8.0);
+        g.setFont(f);
+        g.drawText(QRect(4, 4, width - 8, 3 * rowH - 8), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                   AnsiToQString(text));
+    }
+    Panels->LbLst->SetPixelSize(LpanStrip.width(), LpanStrip.height());
+    Panels->LbLst->SetPicture(LpanStrip);
+    Panels->LbLst->setToolTip(QString());
+}
+
 // A preview centred in its row, leaving 2 pixels at the top and left.
 void LpanPlace(QPainter& g, const QImage& pic, int row, int cellW, int cellH) {
     if (pic.isNull()) return;
@@ -491,8 +513,10 @@ void LibraryMotifsDraw() {
     LibMotifFolderKind = d;
     LibraryCount = 0;
     LibraryEntries.assign(1, LibraryEntry{});
+    LibraryPanelMessage.clear();
     const std::string path = LpanCurrentPath();
-    if (!path.empty()) LibraryListRead(path);
+    const bool readable = !path.empty() && LibraryFileReadable(path);
+    if (readable) LibraryListRead(path);
     const int16_t k = LpanKind();
     auto win = ObjectOfWindowIfAny(CurrentWindow);
     const WindowSlot* slot = WindowIfUsed(CurrentWindow);
@@ -509,6 +533,23 @@ void LibraryMotifsDraw() {
     const int w = static_cast<int>(kLibMotifWidth / TwipsPerPixelX);
     const int rowH = LpanRowPixels();
     const int cellW = w - 4, cellH = rowH - 4;
+    // No list to show: the strip says why and what to do.
+    std::string why;
+    const auto kk = static_cast<size_t>(k);
+    if (FolderLibraries[kk].empty() && FolderUserLibraries[kk].empty()) why = LangText(TextId(0x14C5));
+    else if (name.empty())
+        why = LangText(TextId(0x14C0), FolderLibraries[kk], FolderUserLibraries[kk], LangText(TextId(0x140D)));
+    else if (!readable) why = LangText(TextId(0x14C1), name, path);
+    else if (LibraryCount <= 0) why = LangText(TextId(0x14C2), name, LangText(TextId(0x140D)));
+    if (!why.empty()) {
+        LibraryCount = 0;
+        LpanMotifSizes.assign(1, {int16_t(0), int16_t(0)});
+        LpanMessageShow(why, w, LpanBackground(fabric));
+        if (win) win->ClassSetData(0, 0);
+        LibraryPanelLayout();
+        LibDrawing = false;
+        return;
+    }
     LpanStrip = QImage(w, std::max<int>(1, LibraryCount) * rowH, QImage::Format_RGB32);
     LpanStrip.fill(LpanBackground(fabric));
     LibSingleColour = false;
@@ -522,6 +563,8 @@ void LibraryMotifsDraw() {
                                    ? QImage()
                                    : LibraryContentPicture(content, cellW * 4, cellH * 4, [&](c_Object& m) {
                                          LpanMotifSizes[static_cast<size_t>(i)] = {m.Width, m.Height};
+                                         // The preview shows the motif on the pattern's fabric.
+                                         if (!m.Pens.empty()) m.Pens[0].Colors[1] = fabric;
                                          single = LibraryMotifRecolour(m, current, match ? choice : int16_t(0));
                                      });
             if (pic.isNull()) {
@@ -556,8 +599,12 @@ void LibraryCharmsDraw() {
         Panels->LbLst->SetTop(0);
     }
     LibCharmFolderKind = d;
+    LibraryPanelMessage.clear();
+    CharmLibCount = 0;
+    CharmLib.assign(1, CharmLibEntry{});
+    CharmLibSite.clear();
     try {
-        ShapeTextParse(CharmLibraryPathOf(name, d));
+        if (!name.empty()) ShapeTextParse(CharmLibraryPathOf(name, d));
     } catch (const std::exception& e) {
         // The charms read until the fault stay in the list.
         MainStatusNotice(std::string("The charm library could not be read completely: ") + e.what());
@@ -569,6 +616,17 @@ void LibraryCharmsDraw() {
     const int rowH = LpanRowPixels();
     const int cellW = w - 4, cellH = rowH - 4;
     const Color back = SkinColors[1];
+    if (CharmLibCount <= 0) {
+        // No charm to show: the strip says why and what to do.
+        const std::string why = name.empty()
+                                    ? LangText(TextId(0x14C3), FolderCharms, FolderUserCharms)
+                                    : LangText(TextId(0x14C4), name, CharmLibraryPathOf(name, d));
+        CharmLibCount = 0;
+        LpanMessageShow(why, w, LpanBackground(back));
+        LibraryPanelLayout();
+        LibDrawing = false;
+        return;
+    }
     LpanStrip = QImage(w, std::max<int>(1, CharmLibCount) * rowH, QImage::Format_RGB32);
     LpanStrip.fill(LpanBackground(back));
     const int16_t window = CurrentWindow;
@@ -592,6 +650,8 @@ void LibraryCharmsDraw() {
                 c_Object& obj = *ObjectTable[made].Obj;
                 e.TileX = obj.Width;
                 e.TileY = obj.Height;
+                // The charm is drawn on the panel's colour, not on a fabric.
+                if (!obj.Pens.empty()) obj.Pens[0].Colors[1] = back;
                 obj.ClassSetData(0, 0);
                 pic = LpanObjectPicture(obj, 450.0f);
             } catch (const std::exception&) {

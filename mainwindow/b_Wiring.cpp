@@ -193,7 +193,7 @@ void MainWindowLinksInstall() {
     MenuLinks.ToolPaletteMouseDown = ToolPaletteMouseDown;
     MenuLinks.ColourPaletteDraw = ColourPaletteDraw;
     MenuNotAvailableLink = [] {
-        if (MainWindowOf()) MainStatusNotice("This command is not available here.");
+        if (MainWindowOf()) WiringNotice("This command is not available here.");
         else TellMe(-100, "This command is not available here.");
     };
     MenuLinks.Exit = [] {

@@ -813,7 +813,7 @@ TEST_F(ToolsUnderXTest, ASelectionSavedAsMotifIsFoundInTheLibraryPanel) {
         {}, 240000, &out);
     ASSERT_TRUE(r.started);
     ASSERT_TRUE(r.finished) << out;
-    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd or xwininfo is not installed";
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo or openbox is not installed";
     EXPECT_EQ(r.exitCode, 0) << out;
 }
 

@@ -950,7 +950,7 @@ TEST_F(PlacedUnderXTest, PlaceLiftAndTurnAMotifWithTheRealPointer) {
         {}, 240000, &out);
     ASSERT_TRUE(r.started);
     ASSERT_TRUE(r.finished) << out;
-    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo or 7zz is not installed";
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is not installed";
     EXPECT_EQ(r.exitCode, 0) << out;
 }
 

@@ -836,6 +836,34 @@ TEST_F(FileCommandsTest, TheOpenDialogSetsTheFolderAndItsCancelChangesNothing) {
     EXPECT_EQ(RecentList[0], "02" + dir_.file("work"));
 }
 
+// Open more... > Open sample...: the dialog in the samples' folder lists the
+// samples of every kind, the machine design too; the open dialog's own
+// filter is put back afterwards.
+TEST_F(FileCommandsTest, TheSampleDialogListsASampleOfEveryKind) {
+    const std::string saved = FolderDesigns;
+    FolderDesigns = std::string(TM_SOURCE_DIR) + "/resources/Designs";
+    OpenDialogRequest seen;
+    OpenDialogLink = [&](const OpenDialogRequest& r) {
+        seen = r;
+        return std::string();
+    };
+    CfgFilterIN = 3;
+    FileMoreClick(0);
+    FolderDesigns = saved;
+    EXPECT_EQ(seen.Folder, std::string(TM_SOURCE_DIR) + "/resources/Designs");
+    ASSERT_EQ(seen.FilterIndex, 1);
+    // The first entry of the list: its description, a NUL, its patterns.
+    const size_t nul = seen.Filter.find('\0');
+    ASSERT_NE(nul, std::string::npos);
+    const std::string patterns = seen.Filter.substr(nul + 1, seen.Filter.find('\0', nul + 1) - nul - 1);
+    const QStringList listed = QDir(QString::fromStdString(seen.Folder))
+                                   .entryList(QString::fromStdString(patterns).split(u';'), QDir::Files);
+    for (const char* sample : {"Strawberry.kxpat", "Knitted heart.kxpat", "Machine star.dst"})
+        EXPECT_TRUE(listed.contains(QString::fromLatin1(sample))) << sample << " is not listed by " << seen.Filter;
+    EXPECT_EQ(CfgFilterIN, 3);
+    EXPECT_EQ(CfgFolderIN, dir_.file("work"));
+}
+
 TEST_F(FileCommandsTest, ExitWithAModifiedPatternAsksAndStopsWhenTheSaveIsCancelled) {
     if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
     LivePattern(5, 5, 2);

@@ -36,6 +36,7 @@
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Wiring.h"
 #include "mainwindow/b_Startup.h"
+#include "pattern/b_OpenFiles.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -995,6 +996,7 @@ TEST_F(MenusTest, OpenMoreAndRecentFolderHandOverToOpen) {
     FolderDesigns = "/prog/Designs";
     Click("m_FileMoreOp", 0);
     EXPECT_EQ(opened.back().folder, "/prog/Designs");
+    EXPECT_EQ(opened.back().filter, kOpenFilterEveryFile);
     Click("m_FileMoreOp", 11);
     EXPECT_EQ(opened.back().pending, "Clipboard.clipboard");
     PendingOpenPath.clear();
