@@ -224,14 +224,18 @@ TEST_F(PlacedObjectsTest, AnItemThePatternCannotHoldIsNotPlaced) {
     const int16_t item = Item(10, kW + 5, 2, {{1, 1, 1}}, "wide.bin");
     Tool(10);
     int asked = 0;
+    std::string question;
     {
         auto watch = tmtest::WhenShown<UI_AskMe>([&](UI_AskMe& f) {
             ++asked;
+            question = f.Txt->text().toStdString();
             f.Btn[0]->click();
         });
         Hover({10.5, 10.5});
     }
     EXPECT_EQ(asked, 1);
+    // The question names the item it is about.
+    EXPECT_EQ(question, "Load the cells of " + ObjectTable[item].Name + " into the pattern?");
     EXPECT_EQ(doc_->GrowDeclined, -1);
     EXPECT_EQ(ObjectTable[item].PosX, 0);   // not moved
     const int32_t entries = doc_->UndoEntryCount;
