@@ -84,13 +84,21 @@ def corner(chart, c, r):
 
 def marker_box(window):
     """Left, top and width on the screen of the magenta marker cell nearest
-    the middle of the window."""
+    the middle of the window (found on every fourth pixel, then measured on
+    every pixel around it)."""
     wx, wy, ww, wh = st.geometry(window)
-    pts = ss.pixels_in(st.picture(window), st.is_magenta)
-    if not pts:
+    pic = st.picture(window)
+    coarse = ss.pixels_in(pic, st.is_magenta, step=4)
+    if not coarse:
         raise SystemExit("no marker cell in the window")
-    cx, cy = min(pts, key=lambda p: (p[0] - ww / 2) ** 2 + (p[1] - wh / 2) ** 2)
-    near_ = [p for p in pts if abs(p[0] - cx) < 80 and abs(p[1] - cy) < 80]
+    cx, cy = min(coarse, key=lambda p: (p[0] - ww / 2) ** 2 + (p[1] - wh / 2) ** 2)
+    width, height, rows = pic
+    near_ = []
+    for y in range(max(0, cy - 80), min(height, cy + 80)):
+        row = rows[y]
+        for x in range(max(0, cx - 80), min(width, cx + 80)):
+            if st.is_magenta(row[3 * x], row[3 * x + 1], row[3 * x + 2]):
+                near_.append((x, y))
     xs_ = [p[0] for p in near_]
     ys_ = [p[1] for p in near_]
     return wx + min(xs_), wy + min(ys_), max(xs_) - min(xs_) + 1
@@ -234,8 +242,10 @@ def run(program, pattern, shots, skins):
             if marker_box(window)[2] * 30 <= w:
                 raise SystemExit("the wheel did not zoom the pattern wider than its window")
             ts.save(ts.screen(), shot("zoomed.png"))
-            xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
-            time.sleep(0.3)
+            # (Without waiting for a motion: the zoom may have put the
+            # pointer there already.)
+            xs.xdotool("mousemove", str(x + w // 2), str(y + h // 2))
+            time.sleep(0.5)
             before = marker_box(window)
             xs.xdotool("keydown", "shift")
             for _ in range(2):

@@ -351,9 +351,10 @@ def run(program, pattern, shots, skins):
             for c in (6, 9, 12, 9):
                 xs.xdotool("mousemove", "--sync", *map(str, chart.at(c, 13)))
                 time.sleep(0.3)
-            ts.save(ts.screen(), shot("text-following.png"))
             before = yellow_in(window)
-            st.click(*chart.at(9, 13))
+            # (The pointer is there already: a move to it would wait for a
+            # motion that never comes.)
+            xs.xdotool("click", "1")
             time.sleep(0.8)
             # The preview on along the top rows, then the pointer off the chart.
             for c in (20, 24, 28, 26):
@@ -455,7 +456,13 @@ def charm_masks(main, window, pattern, root, shots, skins, lap):
     xs.wait_for("the designer to close", lambda: not xs.visible("My charm"), 30)
     time.sleep(1.0)
     lap("charm made")
-    ct.place(window, 0.8, 0.3, shot("charm-following.png"))
+    wx, wy, ww, wh = xc.geometry(window)
+    for d in (40, 20, 0):
+        xs.xdotool("mousemove", "--sync", str(wx + int(ww * 0.8) - d), str(wy + int(wh * 0.3)))
+        time.sleep(0.3)
+    xs.screenshot(shot("charm-following.png"))
+    xs.xdotool("click", "1")
+    time.sleep(1.0)
     lap("charm placed")
     (px, py), _ = ct.disc_centre(window)
     lap("disc found")
@@ -463,13 +470,11 @@ def charm_masks(main, window, pattern, root, shots, skins, lap):
     time.sleep(0.5)
     xc.click(px, py)   # lifts the charm
     time.sleep(1.0)
-    xs.screenshot(shot("charm-lifted.png"))
+    xs.xdotool("mousemove", "--sync", str(px + 6), str(py + 6))   # (the menu's click moves there)
     lap("lifted")
     # Its menu: Outline > Mask..., the first soft edge.
     known, (popup, lines) = ct.charm_menu(px, py, shot("charm-menu.png"))
     lap("menu open")
-    xs.xdotool("mousemove", "--sync", *map(str, ct.line_point(popup, lines, CHARM_OUTLINE_LINE)))
-    time.sleep(0.3)
     xc.click(*ct.line_point(popup, lines, CHARM_OUTLINE_LINE))
     time.sleep(0.8)
     sub, sub_lines = ct.popup_lines(known | {popup}, shot("charm-outline-menu.png"), OUTLINE_MASK_LINE + 1)
