@@ -817,7 +817,8 @@ void UI_Editor::CanvasMouseDown(int16_t button, int16_t shift, float x, float y)
     if (!w || w->QuiltMode != 0 || WinObject->ClassIsTyp(2) != 0) return;
     if (button != 1 && button != 2) return;
     if (Prv->Width() <= 0 || Prv->Height() <= 0) return;
-    const float fx = CanvasFraction(x, Prv->Width()), fy = CanvasFraction(y, Prv->Height());
+    const float fx = CanvasPixelFraction(x, Prv->Width(), Prv->width()),
+                fy = CanvasPixelFraction(y, Prv->Height(), Prv->height());
     GestureButton = button;
     if (CanvasMouseDownLink) CanvasMouseDownLink(WinSlot, button, fx, fy, shift);
     else EdTool([&] { tme::CanvasMouseDown(WinSlot, button, shift, fx, fy); });
@@ -862,7 +863,8 @@ void UI_Editor::CanvasMouseMove(int16_t button, int16_t shift, float x, float y)
         return;
     }
     if (Prv->Width() <= 0 || Prv->Height() <= 0) return;
-    const float fx = CanvasFraction(x, Prv->Width()), fy = CanvasFraction(y, Prv->Height());
+    const float fx = CanvasPixelFraction(x, Prv->Width(), Prv->width()),
+                fy = CanvasPixelFraction(y, Prv->Height(), Prv->height());
     // 6. A drag repeats the press.
     if (button != 0) {
         if ((button == 1 || button == 2) && CfgTinyGUI == 0 && GestureButton != 0) {
@@ -965,7 +967,8 @@ void UI_Editor::CanvasMouseUp(int16_t button, int16_t shift, float x, float y) {
     const bool gesture = GestureButton != 0;
     GestureButton = 0;
     if ((button == 1 || button == 2) && CfgTinyGUI == 0 && gesture && Prv->Width() > 0 && Prv->Height() > 0) {
-        const float fx = CanvasFraction(x, Prv->Width()), fy = CanvasFraction(y, Prv->Height());
+        const float fx = CanvasPixelFraction(x, Prv->Width(), Prv->width()),
+                fy = CanvasPixelFraction(y, Prv->Height(), Prv->height());
         if (CanvasMouseUpLink) CanvasMouseUpLink(WinSlot, button, fx, fy, shift);
         else EdTool([&] { tme::CanvasMouseUp(WinSlot, button, shift, fx, fy); });
     }
@@ -1099,8 +1102,15 @@ void UI_Editor::EditorKeyDown(int keyCode, int16_t shift) {
         }
         break;
     case 89:
-        // Ctrl+Y lays again the cells the last undo took back.
-        if (shift == 2 && w->QuiltMode == 0) WinObject->UndoRedo();
+        // Ctrl+Y gives back what the last undo took back; where it can give
+        // nothing, the status line says why.
+        if (shift == 2 && w->QuiltMode == 0) {
+            const int16_t top = WinObject->UndoRedoTop();
+            if (!WinObject->UndoRedo())
+                EditorNotice(top < 0 ? "Redo stops here: the step undone last cannot be given back (redo gives back "
+                                       "stitched cells, pen choices and views)."
+                                     : "Nothing to redo: no step was undone since the last change.");
+        }
         break;
     default: break;
     }
@@ -1176,6 +1186,10 @@ bool UI_Editor::eventFilter(QObject* watched, QEvent* event) {
          event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide)) {
         EdGuard("canvas", [this] { CanvasGestureLost(); });
     }
+    // The pointer left the canvas: the tool's cursor marker no longer marks
+    // a point under it.
+    if (watched == Prv && event->type() == QEvent::Leave && WinObject)
+        if (QWidget* marker = WinObject->HandleShapes[3].data()) marker->hide();
     if (event->type() == QEvent::Wheel) {
         auto* we = static_cast<QWheelEvent*>(event);
         const int dy = we->angleDelta().y();

@@ -182,6 +182,9 @@ void c_Object::ClassRequestHidePrev() {
     }
     if (ObjectView.MainPointerLineHide) ObjectView.MainPointerLineHide();
     if (QWidget* line = PointerLines[0]) line->hide();
+    // The tool's cursor marker marks the point under the pointer: with the
+    // pointer elsewhere it goes.
+    if (QWidget* marker = HandleShapes[3].data()) marker->hide();
     DrawSymmetryAxis(0, 0.0f, 0.0f);
     clear(ObjectView.SymmetryAxisHide);
     tme::DrawObjectNear(*this, 0);
