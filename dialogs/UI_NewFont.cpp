@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/b_HandlerFonts.h"
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/b_ProgramState.h"
@@ -269,7 +270,7 @@ UI_Fonter::UI_Fonter() : ModalForm(true) {
     setWindowTitle(AnsiToQString(LangText(kFtTxtCaption)));
     IgnoreErrors([&] { FormSkinApply(this); });
     ControlsLoading = -1;
-    const FontCreationList fonts = FontCreationFonts(QFontDatabase::families());
+    const FontCreationList fonts = FontCreationFonts(ScreenFontFamilies());
     Fnt->addItems(fonts.Rows);
     const int row = fonts.Selected;
     ControlsLoading = 0;
