@@ -268,6 +268,9 @@ UI_InpTxt::UI_InpTxt() : ModalForm(true) {
     ControlsLoading = 0;
     Txt0->setVisible(boxIndex_ == 0);
     Txt1->setVisible(boxIndex_ == 1);
+    // The character codes stand beside the box only where the window is
+    // wide enough to hold them.
+    Var->setVisible(layout_.CodePanel);
     Btn[1]->setEnabled(!InputTextResult(BoxText()).empty());
     // Size and buttons.
     IgnoreErrors([&] {

@@ -219,8 +219,8 @@ UI_New::UI_New() : ModalForm(true) {
                        static_cast<QWidget*>(Cutouts), static_cast<QWidget*>(Btn[5]), static_cast<QWidget*>(Btn[6]),
                        static_cast<QWidget*>(Lbl[10]), static_cast<QWidget*>(Brd), static_cast<QWidget*>(Kar),
                        static_cast<QWidget*>(Kat), static_cast<QWidget*>(Shc), static_cast<QWidget*>(Btn[7]),
-                       static_cast<QWidget*>(Choice)})
-        w->setVisible(!isNew);
+                       static_cast<QWidget*>(Choice), findChild<QWidget*>(QStringLiteral("LblCrp"))})
+        if (w) w->setVisible(!isNew);
     Btn[8]->setEnabled(isNew);
     Btn[9]->setEnabled(isNew);
 

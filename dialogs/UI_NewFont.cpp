@@ -221,7 +221,7 @@ UI_Fonter::UI_Fonter() : ModalForm(true) {
         if (tags[i] != 0) SetTagId(l, tags[i]);
         else SetTag(l, "-");
         SetForeColor(l, kDesignText);
-        MoveTw(l, lefts[i], tops[i], i == 3 ? 4560 : 3000, 255);
+        MoveTw(l, lefts[i], tops[i], i == 3 ? 4560 : i == 0 ? 1410 : 3000, 255);
         Lbl[static_cast<size_t>(i)] = l;
     }
     Fnt = new QComboBox(this);
