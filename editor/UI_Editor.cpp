@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -804,6 +805,49 @@ void UI_Editor::EditorResize() {
 void UI_Editor::DrawView() {
     if (!WinObject || released_) return;
     EdGuard("view", [this] { DrawGrid(*WinObject, Prv, Prs, Sldh, Sldv, Dsp, Unl, 1); });
+}
+
+QPoint UI_Editor::CanvasScreenOrigin() const {
+    if (!Prv || !WinObject) return {};
+    // The first cell of the pattern, shown or scrolled away: the canvas's
+    // corner less the columns and rows scrolled past.
+    const auto past = [](const QScrollBar* bar, float cellTwips, float twipsPerPixel) {
+        return bar && bar->isEnabled() ? static_cast<int>(std::lround(bar->value() * cellTwips / twipsPerPixel)) : 0;
+    };
+    return Prv->mapToGlobal(QPoint(0, 0)) - QPoint(past(Sldh, WinObject->ZoomX[0], TwipsPerPixelX),
+                                                   past(Sldv, WinObject->ZoomY[0], TwipsPerPixelY));
+}
+
+void UI_Editor::CellsKeepOnScreen(const QPoint& before) {
+    // Only a window whose load is over (a window coming up lays itself out).
+    if (!WinObject || released_ || !LoadStage[0] || LoadStage[2] || !Prv || !Prv->isVisible()) return;
+    WindowSlot* w = WindowIfUsed(WinSlot);
+    if (!w) return;
+    // How far the first cell moved (the view may have kept its centre cell
+    // in the middle of its new width on its own).
+    const QPoint moved = CanvasScreenOrigin() - before;
+    if (moved.isNull()) return;
+    bool scrolled = false;
+    const auto follow = [&](QScrollBar* bar, int pixels, float cellTwips, float twipsPerPixel, int axis) {
+        const double cell = static_cast<double>(cellTwips) / twipsPerPixel;
+        if (!bar || !bar->isEnabled() || pixels == 0 || !(cell > 0.0)) return;
+        const int cells = static_cast<int>(std::lround(pixels / cell));
+        const int value = std::clamp(bar->value() + cells, bar->minimum(), bar->maximum());
+        if (value == bar->value()) return;
+        {
+            // No scroll event: that would make this window the active one.
+            const QSignalBlocker quiet(bar);
+            bar->setValue(value);
+        }
+        w->ViewScroll[static_cast<size_t>(axis)] = ScrollCentre(value, w->ViewCount[static_cast<size_t>(axis)]);
+        scrolled = true;
+    };
+    follow(Sldh, moved.x(), WinObject->ZoomX[0], TwipsPerPixelX, 0);
+    follow(Sldv, moved.y(), WinObject->ZoomY[0], TwipsPerPixelY, 1);
+    // The window's timer draws the view at its new place: the panel that
+    // moved the window may be opening in the middle of another command,
+    // whose live pattern a drawing here would replace.
+    if (scrolled) WindowFlagsSet(WinSlot, 0x100, false);
 }
 
 // ---------------------------------------------------------------------------

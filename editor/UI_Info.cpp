@@ -248,6 +248,17 @@ UI_Info::UI_Info() : ModalForm(true) {
         Lbl[6]->setWordWrap(true);
         Lbl[6]->resize(Lbl[6]->width(), 900 / 15);
         Lbl[6]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // The note wraps over as many lines as the font needs; the window
+        // grows by what they need beyond the design's room above the
+        // buttons (which stand 450 twips above the bottom).
+        IgnoreErrors([&] {
+            const int need = Lbl[6]->heightForWidth(Lbl[6]->width());
+            const float room = MinimumHeight - 450.0f - 60.0f - static_cast<float>(Lbl[6]->y() * 15);
+            if (need > 0) {
+                Lbl[6]->resize(Lbl[6]->width(), std::max(need, 900 / 15));
+                if (need * 15.0f > room) MinimumHeight += need * 15.0f - room;
+            }
+        });
         for (QWidget* w : {Txt[6], static_cast<QWidget*>(Lbl[8]), Txt[7], static_cast<QWidget*>(Opt[1])})
             w->setVisible(false);
         ++ControlsLoading;

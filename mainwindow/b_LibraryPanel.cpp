@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include "core/UI_Input.h"
+#include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/b_MenuItems.h"
 #include "core/b_ProgramState.h"
@@ -37,6 +38,7 @@
 #include "pattern/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
+#include "platform/Errors.h"
 #include "platform/PictureBox.h"
 #include "render/b_PatternPicture.h"
 
@@ -51,6 +53,13 @@ int16_t LpanKind() {
     if (!obj) return 0;
     const int16_t k = obj->ClassIsTyp(-1);
     return k >= 0 && k <= 3 ? k : int16_t(0);
+}
+
+// The end of a list drawing the user asked for: the floating message goes,
+// and the pointer and the focus go to the chooser of libraries.
+void LpanDrawnTell() {
+    FloatMsgShow(0, std::string());
+    IgnoreErrors([] { CursorToControl(Panels->LbFil); });
 }
 
 bool LpanEndsWith(const std::string& n, const std::string& end) {
@@ -483,6 +492,9 @@ bool LibraryPanelOpen(int16_t tool, bool toggle) {
                             std::max(1, Panels->LbPanel->height()));
     PanelSlideOpen(Panels->LbPanel, true);
     LibraryPanelLayout();
+    // The pointer goes to the chooser of libraries, unless the panel is
+    // rebuilt by the program.
+    if (!PanelRebuildFlag) IgnoreErrors([] { CursorToControl(Panels->LbFil); });
     return true;
 }
 
@@ -504,6 +516,9 @@ void LibraryClose() {
 void LibraryMotifsDraw() {
     if (!Panels) return;
     LibDrawing = true;
+    // A drawing the program asks for (a re-selection) shows no message.
+    const bool quiet = PressByCode != 0;
+    if (!quiet) FloatMsgShow(1, LangText(TextId(0x3A02)));
     const auto [name, d] = LpanChosen();
     if (name != LibMotifName) {
         LibMotifName = name;
@@ -546,6 +561,7 @@ void LibraryMotifsDraw() {
         LpanMotifSizes.assign(1, {int16_t(0), int16_t(0)});
         LpanMessageShow(why, w, LpanBackground(fabric));
         if (win) win->ClassSetData(0, 0);
+        if (!quiet) LpanDrawnTell();
         LibraryPanelLayout();
         LibDrawing = false;
         return;
@@ -582,8 +598,9 @@ void LibraryMotifsDraw() {
     }
     Panels->LbLst->SetPixelSize(LpanStrip.width(), LpanStrip.height());
     LpanShowStrip(LibMotifSel, LibraryCount);
-    Panels->LbLst->setCursor(d == 2 ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (win) win->ClassSetData(0, 0);
+    if (!quiet) LpanDrawnTell();
+    IgnoreErrors([&] { CtlCursorSet(Panels->LbLst, d == 2 ? 2002 : 2001, 0); });
     LibraryListMouseDown(1, static_cast<float>(std::max<int>(LibMotifSel - 1, 0) * kLibRowTwips + 570));
     LibraryPanelLayout();
     LibDrawing = false;
@@ -603,6 +620,8 @@ void LibraryCharmsDraw() {
     CharmLibCount = 0;
     CharmLib.assign(1, CharmLibEntry{});
     CharmLibSite.clear();
+    const bool quiet = PressByCode != 0;
+    if (!quiet) FloatMsgShow(1, LangText(TextId(0x3A05)));
     try {
         if (!name.empty()) ShapeTextParse(CharmLibraryPathOf(name, d));
     } catch (const std::exception& e) {
@@ -623,6 +642,7 @@ void LibraryCharmsDraw() {
                                     : LangText(TextId(0x14C4), name, CharmLibraryPathOf(name, d));
         CharmLibCount = 0;
         LpanMessageShow(why, w, LpanBackground(back));
+        if (!quiet) LpanDrawnTell();
         LibraryPanelLayout();
         LibDrawing = false;
         return;
@@ -630,7 +650,6 @@ void LibraryCharmsDraw() {
     LpanStrip = QImage(w, std::max<int>(1, CharmLibCount) * rowH, QImage::Format_RGB32);
     LpanStrip.fill(LpanBackground(back));
     const int16_t window = CurrentWindow;
-    const bool quiet = PressByCode != 0;
     auto last = std::chrono::steady_clock::now();
     {
         QPainter g(&LpanStrip);
@@ -672,8 +691,10 @@ void LibraryCharmsDraw() {
             }
             const auto now = std::chrono::steady_clock::now();
             if (!quiet && now - last >= std::chrono::seconds(1)) {
-                MainStatusNotice(LangText(TextId(0x3A05)) + std::to_string(i * 100 / std::max<int>(1, CharmLibCount)) +
-                                 "%");
+                FloatMsgShow(2, LangText(TextId(0x3A05)) +
+                                    std::to_string((i * 100 + std::max<int>(1, CharmLibCount) / 2) /
+                                                   std::max<int>(1, CharmLibCount)) +
+                                    "%");
                 last = now;
             }
         }
@@ -682,7 +703,8 @@ void LibraryCharmsDraw() {
     if (auto win = ObjectOfWindowIfAny(window)) win->ClassSetData(0, 0);
     Panels->LbLst->SetPixelSize(LpanStrip.width(), LpanStrip.height());
     LpanShowStrip(LibCharmSel, CharmLibCount);
-    Panels->LbLst->setCursor(Qt::ArrowCursor);
+    if (!quiet) LpanDrawnTell();
+    IgnoreErrors([&] { CtlCursorSet(Panels->LbLst, 2001, 0); });
     LibraryListMouseDown(1, static_cast<float>(std::max<int>(LibCharmSel - 1, 0) * kLibRowTwips + 570));
     LibraryPanelLayout();
     LibDrawing = false;

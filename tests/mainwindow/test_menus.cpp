@@ -266,6 +266,19 @@ TEST_F(MenusTest, ListsHoldTheirIndexesWithCaptionsAndShortcuts) {
     EXPECT_EQ(MenuItem("m_Zoom")->menu(), MenuList("m_ZoomOp"));
 }
 
+// The charm's shadow items read as sizes of the shadow (their texts are not
+// the transparency steps), and an item that opens a chooser keeps its dots
+// where its language text has none.
+TEST_F(MenusTest, CharmShadowAndTextureItemsReadAsTheyDo) {
+    const char* shadow[] = {"Disabled", "8 pixels", "16 pixels A", "16 pixels B"};
+    for (int16_t i = 0; i < 4; ++i) EXPECT_EQ(MenuCaptionOf("m_CharmOpSh", i), shadow[i]) << i;
+    EXPECT_EQ(MenuCaptionOf("m_CharmOpCt", 51), "Texture...");
+    EXPECT_EQ(MenuCaptionOf("m_CharmOpCt", 0), "Disabled");
+    // The same text on a plain item stays without them.
+    EXPECT_EQ(MenuCaptionOf("m_GridCSOp", 4), "Texture");
+    EXPECT_EQ(MenuCaptionOf("m_CharmOpTr", 0), "None");
+}
+
 TEST_F(MenusTest, PopupShowsItsEndingAndTheBarHidesIt) {
     QTimer::singleShot(30, [] { MenuList("m_ZoomOp")->close(); });
     MenuPopup("m_ZoomOp", QPoint(10, 10));
