@@ -189,7 +189,10 @@ TEST_F(FabricRoadTest, EveryRoadIntoAWindowGivesTheFabricItsDisplayColour) {
     PatternNewSetup(6, 4, 14, 14, cloth, "", WindowTable[slot].ObjIndex, false, 0);
     obj->ClassGetData();
     ExpectFabric(slot, 0x306090, "the pattern's properties");
-    obj->ColorChange("DMC", "DMC", "3865", "Winter white", Color(0xB0E8F0), 0, 0, 0);
+    // A custom colour (no maker) for a fabric pen that holds strands, as
+    // some files give it: no mix of threads makes it black.
+    obj->Pens[0].Strands[1] = 2;
+    obj->ColorChange("", "", "", "Winter white", Color(0xB0E8F0), 0, 0, 0);
     ExpectFabric(slot, 0xB0E8F0, "the fabric pen changed");
 }
 
