@@ -653,8 +653,8 @@ inline CharmCommandLinks CharmCommands;
 // The display colour of a pen: its threads mixed by their strands.
 Color PenColor(const PalEnt& pen);
 // The fabric colour of a pen table: pen 0's own colour in 24 bits (white
-// when there is no pen 0). Everything that draws or writes the fabric takes
-// it from here.
+// when there is no pen 0). Everything that draws the fabric takes it from
+// here.
 Color FabricColorOf(const std::vector<PalEnt>& pens);
 // The live pattern's fabric colour.
 Color FabricColor();
