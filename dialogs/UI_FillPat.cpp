@@ -165,7 +165,7 @@ UI_FillPat::UI_FillPat() : ModalForm(true) {
     const WindowSlot* win = WindowIfUsed(CurrentWindow);
     std::shared_ptr<c_Object> doc = ObjectOfWindowIfAny(CurrentWindow);
     penOfItem_ = {0};
-    colourOfItem_ = {doc && !doc->Pens.empty() ? doc->Pens[0].Colors[1].value & 0xFFFFFFu : 0xFFFFFFu};
+    colourOfItem_ = {doc ? doc->ClassGetFabCol().value : 0xFFFFFFu};
     if (doc)
         for (int16_t pen = 1; pen <= doc->PenCount; ++pen) {
             const PalEnt& e = doc->Pens[static_cast<size_t>(pen)];

@@ -725,7 +725,7 @@ void UI_New::ClothListFill(int16_t type) {
     Color colour(0xFFFFFF);
     std::string description;
     if (Mode != 0) {
-        colour = Pens[0].Colors[1];
+        colour = FabricColor();
         description = Pens[0].FlossName[1];
         code = Pens[0].MakerCode[1];
         ClothNumber = Pens[0].FlossNo[1];
@@ -781,7 +781,7 @@ void UI_New::AvPalClick() {
     }
     AvLstClick();
     AvPrv->hide();
-    const Color start = Mode != 0 ? Pens[0].Colors[1] : Color::FromLong(CfgFabDefCo);
+    const Color start = Mode != 0 ? FabricColor() : Color::FromLong(CfgFabDefCo);
     ColorSplit(start);
     R = ColorR;
     G = ColorG;

@@ -179,7 +179,19 @@ QImage PatternViewSnapshot(int16_t slot, int32_t frameW, int32_t frameH) {
     const QRect canvas(f->Prv->mapTo(f, QPoint(0, 0)), f->Prv->size());
     const QRect area = canvas.adjusted(-fw, -fh, fw, fh).intersected(f->rect());
     if (area.isEmpty()) return QImage();
-    return f->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    // The item a placing tool waits to put down follows the pointer in the
+    // floating box over the canvas; it is no part of the pattern, so the
+    // picture is taken without it.
+    QWidget* waiting = nullptr;
+    if (f->Prs && f->Prs->isVisible()) {
+        const WindowSlot* w = WindowIfUsed(slot);
+        const std::shared_ptr<c_Object> obj = ObjectOfWindowIfAny(slot);
+        if (w && obj && w->Tool >= 9 && w->Tool <= 12 && obj->EditObject == 0) waiting = f->Prs;
+    }
+    if (waiting) waiting->hide();
+    const QImage shot = f->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    if (waiting) waiting->show();
+    return shot;
 }
 
 UI_Editor::UI_Editor(QWidget* owner) : QWidget(owner, Qt::Window) {

@@ -898,7 +898,7 @@ int16_t ChartPagesRenderOf(PrinterObject& printer, c_Object& object, int16_t win
         Render.ForPrint = 1;
         Render.Dpi = static_cast<int16_t>(std::min(job.Dpi, 32767));
         Render.PictureSymbols = job.Symbols ? int16_t(-1) : int16_t(0);
-        Render.BackColor = object.Pens.empty() ? Color(0xFFFFFF) : object.Pens[0].Colors[0];
+        Render.BackColor = object.ClassGetFabCol();
         Render.FabricColor = Render.BackColor;
         job.BlockW = PrintPartLargest(object.Width, pagesAcross);
         job.BlockH = PrintPartLargest(object.Height, pagesDown);

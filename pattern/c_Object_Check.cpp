@@ -81,6 +81,7 @@ void c_Object::CharmElementBounds(int16_t index) {
 // ---------------------------------------------------------------------------
 
 void c_Object::ClassContentCleanup(int16_t full) {
+    if (!Pens.empty()) FabricPenColorsSet(Pens[0]);
     for (int32_t i = 1; i <= PenCount && static_cast<size_t>(i) < Pens.size(); ++i) {
         PalEnt& p = Pens[static_cast<size_t>(i)];
         p.Colors[0] = PenColor(p);

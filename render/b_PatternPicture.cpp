@@ -112,7 +112,7 @@ PictureBox* UnderlayLoadPatPic(const WindowSlot* w) {
 }
 
 // The fabric is the first thread colour of pen 0, as the view takes it.
-Color FabricOfPatPic(const c_Object& o) { return o.Pens.empty() ? Color(0xFFFFFF) : o.ClassGetFabCol(); }
+Color FabricOfPatPic(const c_Object& o) { return o.ClassGetFabCol(); }
 
 } // namespace
 
