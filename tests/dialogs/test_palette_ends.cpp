@@ -195,7 +195,8 @@ StockEntry Entry(const std::string& number, uint8_t state, float quantity, const
 
 // The companion's file holds thread 310 (a number) and thread 0310 (a
 // text). Each stock thread updates its own row; the new ones are appended,
-// a number with a leading zero as a text, a plain number as a number.
+// a number with a leading zero as a text, a plain number as a number (a
+// byte up to 255, then 16 bits).
 TEST_F(PaletteEndsTest, ALeadingZeroKeepsAThreadNumberAText) {
     WriteFile(dir_.file("companionpal/DMC.plx"), "x");
     tmtest::Out stx;
@@ -210,13 +211,15 @@ TEST_F(PaletteEndsTest, ALeadingZeroKeepsAThreadNumberAText) {
     StockAppend(Entry("5200", 4, 3.0f, "b"));
     StockAppend(Entry("B5200", 5, 4.0f, "c"));
     StockAppend(Entry("0", 2, 1.0f, "d"));
+    StockAppend(Entry("255", 3, 2.0f, "e"));
+    StockAppend(Entry("256", 3, 2.0f, "f"));
     StockSave(false, false);
     const StockExchangeCounts out =
         StockExportStx(dir_.file("companion"), dir_.file("companionpal"), "-2025_03_04-05_06_07.bak");
     EXPECT_EQ(out.Updated, 2);
-    EXPECT_EQ(out.Added, 4);
+    EXPECT_EQ(out.Added, 6);
     const std::vector<StxRowRead> rows = ReadStx(ReadFile(dir_.file("companion/DMC.stx")));
-    ASSERT_EQ(rows.size(), 6u);
+    ASSERT_EQ(rows.size(), 8u);
     struct Want {
         std::string text;
         int form, state;
@@ -224,7 +227,8 @@ TEST_F(PaletteEndsTest, ALeadingZeroKeepsAThreadNumberAText) {
         std::string remark;
     };
     const Want want[] = {{"310", 1, 3, 2.5f, "new"}, {"0310", 3, 2, 1.5f, "old"}, {"07", 3, 1, 0.5f, "a"},
-                         {"5200", 1, 4, 3.0f, "b"},  {"B5200", 3, 5, 4.0f, "c"},  {"0", 3, 2, 1.0f, "d"}};
+                         {"5200", 1, 4, 3.0f, "b"},  {"B5200", 3, 5, 4.0f, "c"},  {"0", 3, 2, 1.0f, "d"},
+                         {"255", 0, 3, 2.0f, "e"},   {"256", 1, 3, 2.0f, "f"}};
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].Number.Text, want[i].text) << i;
         EXPECT_EQ(rows[i].Number.Form, want[i].form) << want[i].text;
@@ -233,7 +237,7 @@ TEST_F(PaletteEndsTest, ALeadingZeroKeepsAThreadNumberAText) {
         EXPECT_EQ(rows[i].Remark, want[i].remark) << want[i].text;
     }
 
-    // Read back into an empty stock, the six threads stay six, with the
+    // Read back into an empty stock, the eight threads stay eight, with the
     // names of their own list entries.
     WriteFile(FolderPalettes + "/DMC.plx", ListBytes("DMC", {{"310", "Black", 0x000000},
                                                              {"0310", "Old black", 0x101010},
@@ -242,10 +246,10 @@ TEST_F(PaletteEndsTest, ALeadingZeroKeepsAThreadNumberAText) {
     QFile::remove(QString::fromStdString(StockFilePath()));
     StockClear();
     const StockExchangeCounts in = StockImportStx(dir_.file("companion"));
-    EXPECT_EQ(in.Added, 6);
+    EXPECT_EQ(in.Added, 8);
     EXPECT_EQ(in.Updated, 0);
     StockLoad();
-    ASSERT_EQ(StockCount, 6);
+    ASSERT_EQ(StockCount, 8);
     EXPECT_EQ(StockEntries[StockFind("DMC", "0310")].Name, "Old black");
     EXPECT_EQ(StockEntries[StockFind("DMC", "310")].Name, "Black");
     EXPECT_EQ(StockEntries[StockFind("DMC", "07")].Name, "Pink");

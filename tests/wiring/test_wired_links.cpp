@@ -283,21 +283,28 @@ TEST_F(WiredLinks, ThePrinterListOffersThePdfPrinter) {
 }
 
 // A File menu command by name: Save as of the current window, through the
-// menu command link and the save dialog (here answered with a path).
+// menu command link and the save dialog (here answered with a path), also
+// for a window that has a file already.
 TEST_F(WiredLinks, MenuCommandsByNameReachTheFileMenu) {
     Live(8, 6);
     const int16_t slot = Open();
-    const std::string target = dir_.file("work/Thistle.kxpat");
-    SaveDialogLink = [target](const SaveDialogRequest&) {
+    std::string target = dir_.file("work/Thistle.kxpat");
+    int asked = 0;
+    SaveDialogLink = [&target, &asked](const SaveDialogRequest&) {
+        ++asked;
         FilterIndexChosen = 1;  // the program's own pattern file
         return target;
     };
     ASSERT_TRUE(MenuCommandLink);
-    EXPECT_TRUE(MenuCommandLink("m_FileOp", kFileSaveAs));
-    SaveJobsWait();
-    QApplication::processEvents();
-    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(target))) << SaveFailReason;
-    EXPECT_EQ(WindowTable[slot].FileName, target);
+    for (const char* name : {"work/Thistle.kxpat", "work/Teasel.kxpat"}) {
+        target = dir_.file(name);
+        EXPECT_TRUE(MenuCommandLink("m_FileOp", kFileSaveAs));
+        SaveJobsWait();
+        QApplication::processEvents();
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(target))) << name << " " << SaveFailReason;
+        EXPECT_EQ(WindowTable[slot].FileName, target);
+    }
+    EXPECT_EQ(asked, 2);
     EXPECT_FALSE(MenuCommandLink("m_PaletteOp", 4));  // not the File menu's
 }
 
