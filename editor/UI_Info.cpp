@@ -388,6 +388,10 @@ void UI_Info::MyLogoClick() {
         if (Mode == 0) {
             QFile::remove(AnsiPath(AddBackslash(FolderUser) + "MyLogo.bmp"));
             QFile::remove(AnsiPath(InfoLogoFile(1)));
+            // The patterns that showed this logo have none now: their saves
+            // do not look for its working copy.
+            for (int16_t s = 1; s <= WindowSlotCount; ++s)
+                if (WindowSlot* w = WindowIfUsed(s); w && w->InfoOption == 1) w->InfoOption = 0;
         } else if (slot) {
             slot->InfoOption = 0;
         }
