@@ -7,11 +7,9 @@
 // can be read. Nothing downloaded is ever run.
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
-#include <QUrl>
 
 #include "core/b_Dialogs.h"
 #include "core/b_FormDressing.h"
@@ -31,6 +29,7 @@
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
+#include "mainwindow/b_Pages.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -49,11 +48,6 @@ void HlpPage(int16_t page) {
         return;
     }
     MenuLinks.HelpPageBuild(page);
-}
-
-bool HlpDocumentOpen(const std::string& url) {
-    if (MenuLinks.DocumentOpen) return MenuLinks.DocumentOpen(url);
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
 // The offer of lessons (kind 1) or bonus items (kind 2): asked when the list
@@ -122,12 +116,7 @@ void HelpClick(int16_t index) {
     case 0: HlpPage(2); break;
     case 4: HlpPage(4); break;
     case 99: HlpPage(3); break;
-    case 1: {
-        const std::string path = HelpFileName();
-        if (path.empty() || !HlpDocumentOpen(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString()))
-            MenuNotAvailable();
-        break;
-    }
+    case 1: HelpFileShow(); break;
     case 2:
         CfgPopHelp = CfgPopHelp != 0 ? 0 : -1;
         if (MenuLinks.HintShow) MenuLinks.HintShow(CfgPopHelp != 0 ? -1 : 0);
@@ -165,8 +154,8 @@ void HelpClick(int16_t index) {
         }
         if (!MenuLinks.LessonsDownload(kind)) {
             // Neither the site nor a copy kept from before gave a list.
-            const std::string why = LessonListProblem.empty() ? std::string("?") : LessonListProblem;
-            TellMe(-100, LangText(kind == 1 ? TextId(0x7408) : TextId(0x7409), why));
+            const std::string why = LessonListProblem.empty() ? LangText(TextId(0x14C9)) : LessonListProblem;
+            TellMe(-100, LangText(TextId(kind == 1 ? 0x14C6 : 0x14C7), why));
             return;
         }
         if (LessonListFromKept) TellMe(-100, LangText(TextId(0x740A), LessonListProblem));
@@ -212,7 +201,9 @@ void FileFolderClick(int16_t index) {
 
 void FileMoreClick(int16_t index) {
     switch (index) {
-    case 0: HlpOpenIn(FolderDesigns, 1); break;
+    // The samples are of every kind (cross stitch, knitting, machine
+    // embroidery): the dialog lists every file of their folder.
+    case 0: HlpOpenIn(FolderDesigns, kOpenFilterEveryFile); break;
     case 1: {
         if (!MenuLinks.LibLoadToc || !MenuLinks.OnlineLibraryShow) {
             MenuNotAvailable();

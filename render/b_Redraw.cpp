@@ -468,10 +468,15 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
                 kept.SpareStale = QRegion(QRect(QPoint(0, 0), kept.Frame.size()));
             }
         }
-        viewBox->PictureFromImage();
         // A step shows its changed rectangle; the rulers drawn anew show
-        // themselves and their shadows on the form.
-        if (rectStep && !rulersDrawn) {
+        // themselves and their shadows on the form. Keeping the picture of
+        // such a step asks no whole repaint of the widget: the rectangle is
+        // all that changed.
+        const bool rectShown = rectStep && !rulersDrawn;
+        if (rectShown) viewBox->SetQuiet(true);
+        viewBox->PictureFromImage();
+        if (rectShown) viewBox->SetQuiet(false);
+        if (rectShown) {
             if (!changedRect.isEmpty() && viewBox->isVisible()) viewBox->repaint(changedRect);
         } else {
             FormRefresh(FormOf(viewBox));

@@ -395,3 +395,23 @@ TEST_F(EmbDxf, DamagedDrawingsAreRefused) {
         EXPECT_EQ(PenCount, 0) << k;
     }
 }
+
+// Saved and reopened, a drawing is the same file after the first save: the
+// design neither moves nor changes its layers or its size.
+TEST_F(EmbDxf, ASavedDrawingReopensAsTheSameFile) {
+    Design(RichDesign(), 3);
+    PatWidth = 61;
+    PatHeight = 50;
+    std::string previous;
+    std::vector<PointRecord> read;
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        const std::string f = Export(kEmbExportDxf, "cycle" + std::to_string(cycle) + ".dxf");
+        ASSERT_FALSE(f.empty()) << EmbWriteMessage;
+        if (cycle > 2) EXPECT_EQ(f, previous);
+        previous = f;
+        ASSERT_EQ(Import(ExportFileName, EmbReadDxf), kReaderTrue) << EmbReadMessage;
+        if (cycle > 1) EXPECT_EQ(LiveRecords(), read);
+        read = LiveRecords();
+    }
+}

@@ -433,6 +433,24 @@ TEST_F(EmbFixtures, AFileOfNoBytesIsRefusedAsEmpty) {
     }
 }
 
+// Jumps and trims move the needle without sewing: a file of nothing else
+// holds no stitches, in every format that has trims.
+TEST_F(EmbFixtures, JumpsAndTrimsAloneAreRefusedAsEmpty) {
+    struct Row {
+        const char* ext;
+        const char* layout;
+        int16_t (*reader)();
+    } rows[] = {{"jef", R"({"events": [["jump", 20, 0], ["trim"], ["jump", 5, 5]], "colours": [2]})", EmbReadJef},
+                {"xxx", R"({"events": [["long", 300, 0], ["trim", 10, 0], ["trim"]], "colours": [255]})", EmbReadXxx},
+                {"ksm", R"({"events": [["jump", 20, 0], ["trim"], ["jump", 5, 5]]})", EmbReadKsm}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.ext);
+        const std::string path = Encode(r.ext, std::string("moves.") + r.ext, r.layout);
+        EXPECT_EQ(Import(path, r.reader), kReaderFalse);
+        EXPECT_EQ(EmbReadMessage, "moves." + std::string(r.ext) + " holds no stitches.");
+    }
+}
+
 // Writers differ on whether ST: takes in the end record: the count of the
 // records and that count plus the end record both agree with the file; one
 // more is a disagreement.

@@ -130,6 +130,19 @@ TEST_F(EmbPes, EveryPointOfAStitchBlockIsAStitch) {
     EXPECT_NE(EmbReadMessage.find("holds no stitches"), std::string::npos) << EmbReadMessage;
 }
 
+// An embedded object in a stitch block: the point after it is a jump, the
+// points after that stitches again.
+TEST_F(EmbPes, ThePointAfterAnEmbeddedObjectIsAJump) {
+    const std::string path = Encode(
+        "pes", "object.pes",
+        R"({"version": 1, "blocks": [{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]},)"
+        R"({"t": 0, "colour": 20, "points": [[10, 0], [20, 0], ["object"], [50, 0], [60, 0], [70, 5]]}]})");
+    ASSERT_EQ(Import(path, EmbReadPes), kReaderTrue) << EmbReadMessage;
+    const std::vector<Row4> want = {{0, 0, 1, 1},  {0, 0, 1, 0},  {10, 0, 1, 0},
+                                    {40, 0, 1, 1}, {50, 0, 1, 0}, {60, 5, 1, 0}};
+    EXPECT_EQ(RunRows(), want) << ShowRows(RunRows());
+}
+
 // Other programs write an empty design without an object section and with
 // an empty PEC stitch list, the section's picture right after it; the header
 // still names one thread. Whatever the counts say, it holds no stitches.
@@ -156,6 +169,13 @@ TEST_F(EmbPes, AnEmptyDesignOfAnotherProgramIsRefused) {
     ASSERT_EQ(Import(cut, EmbReadPes), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(RunRows(), DecodedRows("pes", cut));
     EXPECT_EQ(EmbStitchCount, 2);
+    // A last move whose second byte would be the picture's first: no move.
+    const std::string half = Encode("pes", "half.pes",
+                                    R"({"version": 1, "pec_only": true, "pec": {"colours": [20],)"
+                                    R"( "events": [["stitch", 10, 0], ["stitch", 10, 5], ["raw", [10, 145]]], "end": false}})");
+    ASSERT_EQ(Import(half, EmbReadPes), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(RunRows(), DecodedRows("pes", half)) << ShowRows(RunRows());
+    EXPECT_EQ(EmbStitchCount, 2);
 }
 
 // Version 6 with its stitches only in the PEC section: the pens are the
@@ -178,15 +198,19 @@ TEST_F(EmbPes, PecOnlyVersionSixTakesTheHeadersThreads) {
     EXPECT_EQ(Pens[2].FlossNo[1], "1001");
     EXPECT_EQ(Pens[2].MakerCode[1], "MAR");
     EXPECT_EQ(Pens[2].Colors[1], RGB(200, 0, 0));
-    // A list that does not hold one thread per block says nothing about the
-    // blocks: the chart names them.
-    const std::string other =
-        Encode("pes", "v6short.pes",
-               R"({"version": 60, "pec_only": true, "threads": [["", [18, 171, 52], "Leaf", "Other"]],)"
-               R"( "pec": {"colours": [20, 5], )" + events + "}}");
-    ASSERT_EQ(Import(other, EmbReadPes), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(Pens[1].FlossName[1], "Black");
-    EXPECT_EQ(Pens[2].FlossName[1], "Red");
+    // A list that does not hold one thread per block (one too few, one too
+    // many) says nothing about the blocks: the chart names them.
+    for (const char* threads : {R"([["", [18, 171, 52], "Leaf", "Other"]])",
+                                R"([["", [18, 171, 52], "Leaf", "Other"], ["2", [1, 2, 3], "Fern", "Other"],)"
+                                R"( ["3", [4, 5, 6], "Moss", "Other"]])"}) {
+        SCOPED_TRACE(threads);
+        const std::string other = Encode("pes", "v6other.pes",
+                                         std::string(R"({"version": 60, "pec_only": true, "threads": )") + threads +
+                                             R"(, "pec": {"colours": [20, 5], )" + events + "}}");
+        ASSERT_EQ(Import(other, EmbReadPes), kReaderTrue) << EmbReadMessage;
+        EXPECT_EQ(Pens[1].FlossName[1], "Black");
+        EXPECT_EQ(Pens[2].FlossName[1], "Red");
+    }
 }
 
 TEST_F(EmbPes, DamagedCopiesAreHandled) {

@@ -133,6 +133,15 @@ TEST_F(EmbReaders, XxxTrimsAndTheStitchAfterALongMove) {
     EXPECT_EQ(rows[10][3], 1);                   // the long move
     EXPECT_EQ(rows[11], (Row4{rows[10][0], rows[10][1], 1, 0}));   // the stitch where it landed
     EXPECT_EQ(DecodedRows("xxx", path), rows) << ShowRows(DecodedRows("xxx", path));
+    // 7F 01 right before a trim: the trim's move is the move made without
+    // sewing, and the move after it a stitch again.
+    const std::string before = Encode("xxx", "jumptrim.xxx",
+                                      R"({"events": [["stitch", 10, 0], ["jumpnext"], ["trim", 20, 10],)"
+                                      R"( ["stitch", 5, 5]], "colours": [255]})");
+    ASSERT_EQ(Import(before, EmbReadXxx), kReaderTrue) << EmbReadMessage;
+    flags.clear();
+    for (const auto& r : LiveRecords()) flags.push_back(r.Flag);
+    EXPECT_EQ(flags, (std::vector<int>{0, 2, 3, 1, 0}));
 }
 
 TEST_F(EmbReaders, Thr) {

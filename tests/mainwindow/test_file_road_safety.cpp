@@ -22,7 +22,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QMainWindow>
@@ -38,6 +40,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "core/c_Recent.h"
+#include "editor/UI_Info.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_FileCommands.h"
@@ -578,6 +581,32 @@ TEST_F(FileRoadSafety, ASaveWhoseWorkingFileIsGoneSaysSoAndKeepsTheOldFile) {
     for (const std::string& name : RsList(FolderTemp))
         if (name.rfind("MyLogo", 0) == 0) found = found || RsRead(FolderTemp + "/" + name) == "the pattern's logo";
     EXPECT_TRUE(found);
+}
+
+// The user takes the default logo away (the information dialog of the
+// defaults deletes its working copy): a pattern that showed it has no logo
+// now and saves, rather than stopping at a working file the program itself
+// removed.
+TEST_F(FileRoadSafety, APatternWhoseDefaultLogoTheUserRemovedStillSaves) {
+    if (!RsHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    const std::string file = root_ + "/work/nologo.kxpat";
+    QImage logo(8, 4, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(AnsiPath(FolderTemp + "/MyLogo1.bmp"), "BMP"));
+    const int16_t slot = Window("good");
+    WindowTable[slot].InfoOption = 1;
+    ASSERT_TRUE(SaveAs(slot, file)) << SaveFailReason;
+    auto watch = WhenShown<UI_Info>([](UI_Info& f) {
+        if (f.Opt[0]->isChecked()) f.Opt[0]->click();
+        f.Btn[1]->click();
+    });
+    EXPECT_EQ(InfoDialogShow(0), -1);
+    EXPECT_FALSE(RsExists(FolderTemp + "/MyLogo1.bmp"));
+    EXPECT_EQ(WindowTable[slot].InfoOption, 0);
+    Retitle(slot, "changed");
+    ModalCloser closer;
+    ASSERT_TRUE(PatternSaveAs(slot, false, false)) << SaveFailReason;
+    EXPECT_EQ(RsTitleOf(file), "changed");
 }
 
 TEST_F(FileRoadSafety, AnArchiverThatWritesJunkIsCaughtBeforeTheRename) {

@@ -36,6 +36,7 @@
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Wiring.h"
 #include "mainwindow/b_Startup.h"
+#include "pattern/b_OpenFiles.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -263,6 +264,19 @@ TEST_F(MenusTest, ListsHoldTheirIndexesWithCaptionsAndShortcuts) {
     // A submenu item's list and its key are the same menu.
     EXPECT_EQ(MenuItem("m_ObjectsOp", 1)->menu(), MenuList("m_ObjectsHigOp"));
     EXPECT_EQ(MenuItem("m_Zoom")->menu(), MenuList("m_ZoomOp"));
+}
+
+// The charm's shadow items read as sizes of the shadow (their texts are not
+// the transparency steps), and an item that opens a chooser keeps its dots
+// where its language text has none.
+TEST_F(MenusTest, CharmShadowAndTextureItemsReadAsTheyDo) {
+    const char* shadow[] = {"Disabled", "8 pixels", "16 pixels A", "16 pixels B"};
+    for (int16_t i = 0; i < 4; ++i) EXPECT_EQ(MenuCaptionOf("m_CharmOpSh", i), shadow[i]) << i;
+    EXPECT_EQ(MenuCaptionOf("m_CharmOpCt", 51), "Texture...");
+    EXPECT_EQ(MenuCaptionOf("m_CharmOpCt", 0), "Disabled");
+    // The same text on a plain item stays without them.
+    EXPECT_EQ(MenuCaptionOf("m_GridCSOp", 4), "Texture");
+    EXPECT_EQ(MenuCaptionOf("m_CharmOpTr", 0), "None");
 }
 
 TEST_F(MenusTest, PopupShowsItsEndingAndTheBarHidesIt) {
@@ -995,6 +1009,7 @@ TEST_F(MenusTest, OpenMoreAndRecentFolderHandOverToOpen) {
     FolderDesigns = "/prog/Designs";
     Click("m_FileMoreOp", 0);
     EXPECT_EQ(opened.back().folder, "/prog/Designs");
+    EXPECT_EQ(opened.back().filter, kOpenFilterEveryFile);
     Click("m_FileMoreOp", 11);
     EXPECT_EQ(opened.back().pending, "Clipboard.clipboard");
     PendingOpenPath.clear();

@@ -544,18 +544,25 @@ TEST_F(ViewPixels, ADragStepDrawsTheViewAWholeDrawingGives) {
         for (const Step& s : steps) {
             QCoreApplication::processEvents();
             painted.regions.clear();
+            const CellGridArray gridBefore = doc_.CellGrid;
             press(s);
+            // The cells the step laid: the one under the pointer, those a
+            // drag lays between two pointer events, their mirror images.
+            int laid = 0;
+            for (size_t c = 0; c < gridBefore.Cells().size(); ++c)
+                laid += gridBefore.Cells()[c] != doc_.CellGrid.Cells()[c] ? 1 : 0;
             partial += RedrawLastPartial;
             rect += RedrawLastRect;
             dragged.push_back(view_->Image().convertToFormat(QImage::Format_RGB32));
             EXPECT_EQ(PixDiff(view_->Picture(), dragged.back()), "0 pixels differ;") << "the kept picture";
             EXPECT_EQ(PixDiff(sparkleBack_.Image(), dragged.back()), "0 pixels differ;") << "the sparkles' background";
             // A step shows its cells alone (with the symmetry their mirror
-            // images too); one that laid what was there shows nothing.
+            // images too), at most a cell's square each; one that laid what
+            // was there shows nothing.
             if (RedrawLastRect != 0) {
                 ASSERT_LE(painted.regions.size(), 1u) << "step " << dragged.size();
                 for (const QRegion& r : painted.regions)
-                    EXPECT_LE(Area(r), (variant == kSymmetry ? 4 : 1) * 100) << "step " << dragged.size();
+                    EXPECT_LE(Area(r), std::max(laid, 1) * 100) << "step " << dragged.size();
             }
         }
         doc_.MouseUp(1, 0.5f, 0.5f, 0);

@@ -61,7 +61,8 @@ The first block's kind is its "t" (default 1: a jump block, whose first point
 is where the needle starts and its second the jump target). Every later block
 is announced by the mark 0x8003 and a flag t (non-zero: a jump block), then
 its colour index and its point count. The block list ends with the mark 1,
-two bytes and a zero.
+two bytes and a zero. A point ["object"] is an embedded object (it counts
+as one point): 0, 0x3F80, then 40 bytes; the point after it is a jump.
 "pec": {"colours": [index, ...], "events": [...]} writes the PEC section's
 stitch list (from offset 532 of the section: per axis one byte of 7 bits, or
 two bytes 0x8000 | flags | 12 bits with 0x1000 a jump and 0x2000 a trim; FE B0
@@ -216,8 +217,13 @@ def enc_pes(layout):
             if k > 0:
                 out += struct.pack("<hh", -32765, blk["t"])
             out += struct.pack("<hh", blk["colour"], len(blk["points"]))
-            for x, y in blk["points"]:
-                out += struct.pack("<hh", x, y)
+            for pt in blk["points"]:
+                if pt == ["object"]:
+                    # An embedded object: 0 and the 16-bit pattern 0x3F80 in
+                    # the place of a point, then 40 bytes of its own.
+                    out += struct.pack("<hh", 0, 0x3F80) + b"\x00" * 40
+                else:
+                    out += struct.pack("<hh", pt[0], pt[1])
         out += struct.pack("<hhh", 1, 0, 0)
         out += b"\x00" * 16
     pec = len(out)
