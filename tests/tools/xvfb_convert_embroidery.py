@@ -167,13 +167,10 @@ def session(program, pattern, title, threads, out_dst, shots):
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        program, pattern, title, threads, out_dst, shots = sys.argv[2:8]
+    def inner(a):
+        program, pattern, title, threads, out_dst, shots = a[0:6]
         session(program, pattern, title, int(threads), out_dst, shots)
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox")):
-        sys.exit(SKIP)
-    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
+    xs.drive(__file__, xs.TOOLS + ("openbox",), inner, screen_memory=True)
 
 
 if __name__ == "__main__":

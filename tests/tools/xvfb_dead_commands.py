@@ -329,13 +329,7 @@ def run(program, pattern, shots):
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        run(*sys.argv[3:6])
-        return
-    if not all(shutil.which(p) for p in TOOLS):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, TOOLS, lambda a: run(*a[1:4]))
 
 
 if __name__ == "__main__":

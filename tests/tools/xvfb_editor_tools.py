@@ -273,14 +273,9 @@ def session(program, pattern, shots):
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:5])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "7zz")):
-        sys.exit(SKIP)
     # The server keeps its screen memory in a file, so that the screenshots
     # show a freshly mapped hint balloon as drawn.
-    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
+    xs.drive(__file__, xs.TOOLS + ("7zz",), lambda a: session(*a[:3]), screen_memory=True)
 
 
 if __name__ == "__main__":

@@ -284,12 +284,7 @@ def run(program, pattern, shots, skins):
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        run(*sys.argv[3:7])
-        return
-    if not all(shutil.which(p) for p in ss.TOOLS):
-        sys.exit(SKIP)
-    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
+    xs.drive(__file__, ss.TOOLS, lambda a: run(*a[1:5]), screen_memory=True)
 
 
 if __name__ == "__main__":

@@ -236,12 +236,7 @@ def session(program, shots):
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:4])
-        return
-    if not all(shutil.which(p) for p in TOOLS):
-        sys.exit(SKIP)
-    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
+    xs.drive(__file__, TOOLS, lambda a: session(*a[:2]), screen_memory=True)
 
 
 if __name__ == "__main__":

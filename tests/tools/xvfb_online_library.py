@@ -217,15 +217,7 @@ def run(program, shots, designs):
 
 
 def main():
-    if len(sys.argv) >= 2 and sys.argv[1] == "--inner":
-        run(sys.argv[2], sys.argv[3], sys.argv[4])
-        return
-    for tool in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox"):
-        if not shutil.which(tool):
-            sys.exit(SKIP)
-    r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable,
-                        os.path.abspath(__file__), "--inner"] + sys.argv[1:4])
-    sys.exit(r.returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox",), lambda a: run(a[0], a[1], a[2]))
 
 
 if __name__ == "__main__":

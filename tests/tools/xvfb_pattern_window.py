@@ -476,17 +476,14 @@ def journey(program, first, second, damaged, foreign, shots):
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        if sys.argv[2] == "crash":
-            crash(*sys.argv[3:6])
-        elif sys.argv[2] == "journey":
-            journey(*sys.argv[3:9])
+    def inner(a):
+        if a[0] == "crash":
+            crash(*a[1:4])
+        elif a[0] == "journey":
+            journey(*a[1:7])
         else:
-            session(*sys.argv[3:7])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo")):
-        sys.exit(SKIP)
-    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
+            session(*a[1:5])
+    xs.drive(__file__, xs.TOOLS, inner, screen_memory=True)
 
 
 if __name__ == "__main__":

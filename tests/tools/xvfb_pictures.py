@@ -259,13 +259,7 @@ def run(program, shots):
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        run(*sys.argv[3:5])
-        return
-    if not all(shutil.which(p) for p in TOOLS):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, TOOLS, lambda a: run(*a[1:3]))
 
 
 if __name__ == "__main__":

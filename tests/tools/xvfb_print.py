@@ -125,13 +125,7 @@ def session(program, pattern, out_pdf, shots):
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:6])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox")):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox",), lambda a: session(*a[:4]))
 
 
 if __name__ == "__main__":

@@ -494,12 +494,7 @@ def charm_masks(main, window, pattern, root, shots, skins, lap):
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        run(*sys.argv[3:7])
-        return
-    if not all(shutil.which(p) for p in TOOLS):
-        sys.exit(SKIP)
-    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
+    xs.drive(__file__, TOOLS, lambda a: run(*a[1:5]), screen_memory=True)
 
 
 if __name__ == "__main__":

@@ -25,6 +25,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77
 MAIN_TITLE = "Threadmoor editor"
+# The screen of the server a driver runs under (pixels).
+SCREEN = (1280, 1024)
+# The tools every driver needs; a driver names the others it needs.
+TOOLS = ("xvfb-run", "xdotool", "xwd", "xwininfo")
 # The size the session gives the main window before closing it (pixels).
 SIZE_PX = (1100, 820)
 
@@ -188,7 +192,7 @@ def screenshot(path):
         f.write(xwd_to_png.png(width, height, rows))
 
 
-def run_inner(script, args):
+def run_inner(script, args, screen=SCREEN):
     """Runs `script --inner args` under a fresh Xvfb whose screen memory lies
     in a file of a private folder (named to the inner run in FBDIR_ENV) and
     returns its exit code."""
@@ -196,11 +200,30 @@ def run_inner(script, args):
     try:
         env = dict(os.environ)
         env[FBDIR_ENV] = fbdir
-        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -fbdir " + fbdir, sys.executable,
+        cmd = ["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24 -fbdir %s" % (screen[0], screen[1], fbdir), sys.executable,
                os.path.abspath(script), "--inner"]
         return subprocess.run(cmd + list(args), env=env).returncode
     finally:
         shutil.rmtree(fbdir, ignore_errors=True)
+
+
+def drive(script, tools, inner, screen=SCREEN, screen_memory=False):
+    """The entry of a driver. The inner run (--inner first) calls `inner`
+    with the arguments after --inner. The outer run exits 77 (the caller
+    skips) where one of `tools` is missing, and otherwise runs the script
+    again under a fresh server of `screen` pixels on a free display
+    (xvfb-run -a); with `screen_memory` the server keeps its screen memory
+    in a file (run_inner)."""
+    if len(sys.argv) > 1 and sys.argv[1] == "--inner":
+        inner(sys.argv[2:])
+        return
+    if not all(shutil.which(t) for t in tools):
+        sys.exit(SKIP)
+    if screen_memory:
+        sys.exit(run_inner(script, sys.argv[1:], screen))
+    cmd = ["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24" % tuple(screen), sys.executable, os.path.abspath(script),
+           "--inner"]
+    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
 
 
 def session(program, shots):
@@ -304,16 +327,12 @@ def startup(program, runs):
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        mode, args = sys.argv[2], sys.argv[3:]
-        if mode == "session":
-            session(args[0], args[1] if len(args) > 1 else "")
+    def inner(a):
+        if a[0] == "session":
+            session(a[1], a[2] if len(a) > 2 else "")
         else:
-            startup(args[0], int(args[1]) if len(args) > 1 else 5)
-        return
-    if not shutil.which("xvfb-run") or not shutil.which("xdotool") or not shutil.which("xwd"):
-        sys.exit(SKIP)
-    sys.exit(run_inner(__file__, sys.argv[1:]))
+            startup(a[1], int(a[2]) if len(a) > 2 else 5)
+    drive(__file__, ("xvfb-run", "xdotool", "xwd"), inner, screen_memory=True)
 
 
 if __name__ == "__main__":

@@ -319,12 +319,7 @@ def session(program, libraries, shots):
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:5])
-        return
-    if not all(shutil.which(p) for p in TOOLS):
-        sys.exit(SKIP)
-    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
+    xs.drive(__file__, TOOLS, lambda a: session(*a[:3]), screen_memory=True)
 
 
 if __name__ == "__main__":

@@ -353,15 +353,7 @@ def session(program, pattern, shots):
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[3:6])
-        return
-    for tool in ("xvfb-run", "xdotool", "xwd", "openbox", "xprop", "xwininfo", "7zz"):
-        if not shutil.which(tool):
-            sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24" % SCREEN, sys.executable, os.path.abspath(__file__),
-           "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox", "xprop", "7zz"), lambda a: session(*a[1:4]), screen=SCREEN)
 
 
 if __name__ == "__main__":

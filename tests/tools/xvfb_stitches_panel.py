@@ -129,13 +129,7 @@ def run(program, pattern, stitch, shots, title, skins):
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        run(*sys.argv[3:9])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo")):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS, lambda a: run(*a[1:7]))
 
 
 if __name__ == "__main__":
