@@ -63,15 +63,6 @@ SETTINGS_LINE = 15
 GRADIENT_LINE = 8
 
 
-def close_start_dialogs(main):
-    for w in [w for w in xc.ids_of_class() if w != main and xc.geometry(w)[3] > 80]:
-        xs.xdotool("windowactivate", "--sync", w)
-        xs.xdotool("key", "Escape")
-        time.sleep(0.5)
-    xs.xdotool("windowactivate", "--sync", main)
-    time.sleep(0.5)
-
-
 def clear_notes(shot):
     """A notice or hint that came up is closed as a user does."""
     xpw.dismiss_hint()
@@ -164,8 +155,8 @@ def popup_lines(known, shot, count=None):
     """The newest menu window of the editor (not among `known`) and its
     text lines; its picture is kept."""
     popup = xs.wait_for("the pop-up menu",
-                        lambda: sorted((i for i in xc.ids_of_class() - known if xc.geometry(i)[3] > 60),
-                                       key=lambda i: xc.geometry(i)[0]), 30)[-1]
+                        lambda: sorted((i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 60),
+                                       key=lambda i: xs.geometry(i)[0]), 30)[-1]
     time.sleep(0.6)
     xs.screenshot_window(popup, shot)
     mw, mh, rows = xpw.window_picture(popup)
@@ -176,13 +167,13 @@ def popup_lines(known, shot, count=None):
 
 
 def line_point(popup, lines, k):
-    x, y, w, _ = xc.geometry(popup)
+    x, y, w, _ = xs.geometry(popup)
     return x + w // 3, y + (lines[k][0] + lines[k][1]) // 2
 
 
 def charm_menu(px, py, shot):
     """The pop-up menu of the lifted charm under (px, py)."""
-    known = xc.ids_of_class()
+    known = xs.ids_of_class()
     right_click(px, py)
     return known, popup_lines(known, shot, POPUP_LINES)
 
@@ -199,7 +190,7 @@ def disc_centre(window):
                 ys_.append(y)
     if len(xs_) < 50:
         raise SystemExit("the placed picture charm is not on the screen (%d blue pixels)" % len(xs_))
-    wx, wy, _, _ = xc.geometry(window)
+    wx, wy, _, _ = xs.geometry(window)
     xs_.sort()
     ys_.sort()
     box = (wx + xs_[0], wy + ys_[0], wx + xs_[-1] + 1, wy + ys_[-1] + 1)
@@ -211,7 +202,7 @@ def restyle_and_tint(main, window, shot):
     "Gold" and the gradient of sample 3 at level 7 through its pop-up menu,
     and puts it down again."""
     (px, py), box = disc_centre(window)
-    mx, my, _, _ = xc.geometry(main)
+    mx, my, _, _ = xs.geometry(main)
     xc.click(mx + 15, my + 34)   # the selection tool
     time.sleep(1.0)
     xc.click(px, py)             # lifts the charm
@@ -223,7 +214,7 @@ def restyle_and_tint(main, window, shot):
     xc.click(*line_point(popup, lines, SETTINGS_LINE))
     style = xs.wait_for("the charm style dialog", lambda: xs.visible("Charm style"), 30)[0]
     time.sleep(1.0)
-    sx, sy, sw, sh = xc.geometry(style)
+    sx, sy, sw, sh = xs.geometry(style)
     xs.screenshot_window(style, shot("style-original.png"))
     xc.click(sx + 4950 // TWIPS + 20, sy + (210 + GOLD_OPTION * 285) // TWIPS + 9)   # "Gold"
     time.sleep(1.0)
@@ -246,7 +237,7 @@ def restyle_and_tint(main, window, shot):
     xc.click(*sub_at)
     grad = xs.wait_for("the gradient dialog", lambda: xs.visible("4 colours"), 30)[0]
     time.sleep(1.0)
-    gx, gy, gw, gh = xc.geometry(grad)
+    gx, gy, gw, gh = xs.geometry(grad)
     xs.screenshot_window(grad, shot("gradient-opened.png"))
     col, row = SAMPLE // 12, SAMPLE % 12
     xc.click(gx + 4650 // TWIPS + 1 + 22 * col + 10, gy + 480 // TWIPS + 1 + 22 * row + 10)   # the sample
@@ -259,7 +250,7 @@ def restyle_and_tint(main, window, shot):
     xs.screenshot(shot("picture-tinted.png"))
 
     # Put down beside it.
-    x, y, w, h = xc.geometry(window)
+    x, y, w, h = xs.geometry(window)
     xc.click(x + int(w * 0.6), y + int(h * 0.75))
     time.sleep(1.0)
     xs.screenshot(shot("picture-put-down.png"))
@@ -267,7 +258,7 @@ def restyle_and_tint(main, window, shot):
 
 
 def place(window, fx, fy, shot):
-    x, y, w, h = xc.geometry(window)
+    x, y, w, h = xs.geometry(window)
     px, py = x + int(w * fx), y + int(h * fy)
     for d in (40, 20, 0):
         xs.xdotool("mousemove", "--sync", str(px - d), str(py))
@@ -289,12 +280,11 @@ def make_and_save(program, root, shots, saved):
     editor, shown = xs.start_editor([program], env, os.path.join(root, "editor.log"))
     try:
         main = shown[0]
-        time.sleep(2)
-        close_start_dialogs(main)
-        known = xc.ids_of_class()
+        xs.close_start_dialogs(main, 2)
+        known = xs.ids_of_class()
         dialog = xs.new_pattern_dialog(main, "the new-pattern dialog")[0]
         time.sleep(1.0)
-        dx, dy, dw, dh = xc.geometry(dialog)
+        dx, dy, dw, dh = xs.geometry(dialog)
         xc.click(dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10)
         xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
         xpw.new_window(known, "the pattern window", 30, 300)
@@ -306,7 +296,7 @@ def make_and_save(program, root, shots, saved):
         xc.charm_item(main, 1, shots, "trip-picture")
         designer = xs.wait_for("the charm designer", lambda: xs.visible("My charm"), 30)[0]
         time.sleep(1.0)
-        gx, gy, gw, gh = xc.geometry(designer)
+        gx, gy, gw, gh = xs.geometry(designer)
         xc.click(gx + 180 // TWIPS + 75, gy + 4830 // TWIPS + 10)   # Select picture...
         chooser = xs.wait_for("the file dialog", lambda: xs.visible("Choose your logo picture"), 30)[0]
         time.sleep(0.8)
@@ -327,7 +317,7 @@ def make_and_save(program, root, shots, saved):
         xc.charm_item(main, 4, shots, "trip-freehand")
         free = xs.wait_for("the freehand dialog", lambda: xs.visible("My freehand charm"), 30)[0]
         time.sleep(1.0)
-        fx, fy, fw, fh = xc.geometry(free)
+        fx, fy, fw, fh = xs.geometry(free)
         xs.xdotool("mousemove", "--sync", str(fx + 150), str(fy + 200))
         xs.xdotool("mousedown", "1")
         for k in range(1, 31):

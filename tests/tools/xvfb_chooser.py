@@ -53,7 +53,7 @@ def pick_filled_shape(px, py, tile, shots, name):
     chooser = xs.wait_for("the chooser", lambda: xs.visible("Select shape"), 30)[0]
     time.sleep(0.8)
     xs.screenshot_window(chooser, os.path.join(shots, name))
-    x, y, w, _ = ts.geometry(chooser)
+    x, y, w, _ = xs.geometry(chooser)
     # The catalogue lies 150 twips (10 pixels) into the window, which is 300
     # twips wider than its columns (a strip across the main window when the
     # behaviour option asks for it, else 8 columns).
@@ -90,7 +90,7 @@ def run(program, pattern, shots, title, skins):
             xs.wait_for("the tool palette's buttons", lambda: ts.palette_place(ts.screen(), skins), 30)
             time.sleep(0.5)
             px, py, _ = ts.palette_place(ts.screen(), skins)
-            x, y, w, h = ts.geometry(window)
+            x, y, w, h = xs.geometry(window)
             cx, cy = x + w // 2, y + h // 2
             results = []
             for (tile, shot, box) in ((13, "square", (cx - 150, cy - 70)), (2, "circle", (cx + 30, cy - 70))):

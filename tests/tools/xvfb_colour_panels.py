@@ -58,8 +58,8 @@ def right_click(x, y):
 
 
 def strip_slot(main, window, test):
-    mx, my = st.geometry(main)[:2]
-    pts = [p for p in st.pixels(st.picture(main), test) if p[1] + my < st.geometry(window)[1]]
+    mx, my = xs.geometry(main)[:2]
+    pts = [p for p in st.pixels(st.picture(main), test) if p[1] + my < xs.geometry(window)[1]]
     return pts
 
 
@@ -67,7 +67,7 @@ def tool_cross(main):
     """The centre of the full-cross tool on the screen: the red cross of the
     tool palette's second button, near the left end of the row of panels
     under the main window's menu bar."""
-    mx, my = st.geometry(main)[:2]
+    mx, my = xs.geometry(main)[:2]
     red = [p for p in st.pixels(st.picture(main), lambda r, g, b: r > 170 and g < 90 and b < 90)
            if 15 <= p[0] <= 60 and p[1] < 150]
     if not red:
@@ -136,15 +136,15 @@ def session(program, pattern, shots):
             os.makedirs(shots, exist_ok=True)
             xs.xdotool("windowsize", "--sync", main, "1200", "900")
             time.sleep(1.5)
-            holders = [w for w in st.children(main) if w != window and window in st.children(w)]
-            wx, wy = st.geometry(window)[:2]
-            cx, cy = st.geometry(holders[-1])[:2] if holders else panel_row(main)
+            holders = [w for w in xs.children(main) if w != window and window in xs.children(w)]
+            wx, wy = xs.geometry(window)[:2]
+            cx, cy = xs.geometry(holders[-1])[:2] if holders else panel_row(main)
             up = int(600 / TW)  # the strip of tools and pens across the top
 
             # The palette strip's pop-up on the magenta pen: "Show available
             # colours" is its first item.
             slot = xs.wait_for("the palette strip's pen", lambda: strip_slot(main, window, st.is_magenta), 30)
-            mx, my = st.geometry(main)[:2]
+            mx, my = xs.geometry(main)[:2]
             px, py = st.centre(slot)
             px, py = int(mx + px), int(my + py)
             right_click(px, py)
@@ -174,7 +174,7 @@ def session(program, pattern, shots):
             # full-cross tool, found by its red cross. The panels stay open
             # beside the pattern window.
             st.click(*tool_cross(main))
-            wx, wy = st.geometry(window)[:2]
+            wx, wy = xs.geometry(window)[:2]
             ox, oy, sx, sy = st.grid_of(st.picture(window))
 
             def at(cell_):
@@ -191,7 +191,7 @@ def session(program, pattern, shots):
             time.sleep(1.0)
             # The wheel over the symbols table moves it 270 twips (18 pixels)
             # a notch: down for a notch toward the user, back for one away.
-            mx, my = st.geometry(main)[:2]
+            mx, my = xs.geometry(main)[:2]
             gx, gy = cx + props_w + int(90 / TW), cy + up + int(450 / TW)
             xs.xdotool("mousemove", "--sync", str(gx + 4 * cell), str(gy + 8 * cell))
             time.sleep(1.5)

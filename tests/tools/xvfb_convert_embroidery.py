@@ -54,7 +54,7 @@ def alive(editor, what):
 
 
 def wide_windows(known):
-    return [i for i in xp.ids_of_class() - known if xp.geometry(i)[2] > 300]
+    return [i for i in xs.ids_of_class() - known if xs.geometry(i)[2] > 300]
 
 
 def decode(path):
@@ -88,13 +88,13 @@ def session(program, pattern, title, threads, out_dst, shots):
             xs.screenshot(shot("source.png"))
 
             # File > Convert to embroidery...: the settings dialog.
-            known = xp.ids_of_class()
+            known = xs.ids_of_class()
             xp.menu_pick(main_id, 19, CONVERT_LINE, shot("file-menu.png"))
             dlg = xs.wait_for("the embroidery settings", lambda: xs.visible("Convert to embroidery"), 60)[0]
             time.sleep(1.0)
             xs.screenshot_window(dlg, shot("settings.png"))
             # Accept: the right one of the two buttons at the bottom right.
-            dx, dy, dw, dh = xp.geometry(dlg)
+            dx, dy, dw, dh = xs.geometry(dlg)
             known |= {dlg}
             click(dx + (4920 + 1440 + 600) / TW, dy + dh - (480 - 165) / TW)
             xs.wait_for("the settings to close", lambda: not xs.visible("Convert to embroidery"), 60)
@@ -116,7 +116,7 @@ def session(program, pattern, title, threads, out_dst, shots):
             xp.menu_pick(main_id, 19, SAVE_AS_LINE, shot("file-menu-2.png"))
             save = xs.wait_for("the save dialog", lambda: xs.visible("Save the pattern as"), 60)[0]
             time.sleep(1.0)
-            sx, sy, sw, sh = xp.geometry(save)
+            sx, sy, sw, sh = xs.geometry(save)
             # The type list lies in the dialog's bottom row, between its label
             # and the Cancel button: open it and go down to the DST entry.
             click(sx + sw // 2, sy + sh - 22)

@@ -175,11 +175,11 @@ def session(program, pattern, shots):
             os.makedirs(shots, exist_ok=True)
             xs.xdotool("windowsize", "--sync", main, "1000", "760")
             time.sleep(1.0)
-            wx, wy = st.geometry(window)[:2]
-            holders = [w for w in st.children(main) if w != window and window in st.children(w)]
-            cx, cy = st.geometry(holders[-1])[:2] if holders else (wx, wy - 40)
+            wx, wy = xs.geometry(window)[:2]
+            holders = [w for w in xs.children(main) if w != window and window in xs.children(w)]
+            cx, cy = xs.geometry(holders[-1])[:2] if holders else (wx, wy - 40)
 
-            mx0, my0, _, _ = st.geometry(main)
+            mx0, my0, _, _ = xs.geometry(main)
 
             def tool(k):
                 # The tool palette's buttons, 20 pixels wide, in the row of
@@ -188,15 +188,15 @@ def session(program, pattern, shots):
 
             # The green pen on the palette strip (shown once a stitch tool is on).
             tool(1)
-            mx, my, _, _ = st.geometry(main)
+            mx, my, _, _ = xs.geometry(main)
 
             def green_slot():
-                return [p for p in st.pixels(st.picture(main), st.is_green) if p[1] + my < st.geometry(window)[1]]
+                return [p for p in st.pixels(st.picture(main), st.is_green) if p[1] + my < xs.geometry(window)[1]]
             slot = xs.wait_for("the palette strip's green slot", green_slot, 30)
             gx, gy = st.centre(slot)
             st.click(int(mx + gx), int(my + gy))
             time.sleep(0.5)
-            wx, wy = st.geometry(window)[:2]
+            wx, wy = xs.geometry(window)[:2]
             ox, oy, sx, sy = st.grid_of(st.picture(window))
 
             def at(c, r, dx=0.0, dy=0.0):

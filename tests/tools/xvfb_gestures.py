@@ -86,7 +86,7 @@ def marker_box(window):
     """Left, top and width on the screen of the magenta marker cell nearest
     the middle of the window (found on every fourth pixel, then measured on
     every pixel around it)."""
-    wx, wy, ww, wh = st.geometry(window)
+    wx, wy, ww, wh = xs.geometry(window)
     pic = st.picture(window)
     coarse = ss.pixels_in(pic, st.is_magenta, step=4)
     if not coarse:
@@ -215,7 +215,7 @@ def run(program, pattern, shots, skins):
             st.click(*chart.at(10, 17))   # the pen choice came back too
             xs.xdotool("mousemove", "--sync", *map(str, chart.at(12, 18)))
             time.sleep(0.5)
-            mx, my, mw, mh = st.geometry(main)
+            mx, my, mw, mh = xs.geometry(main)
             status = (mx + 4, my + mh - 14, mw // 2, 10)
             before = ts.region(ts.screen(), *status)
             xs.xdotool("key", "ctrl+y")
@@ -232,7 +232,7 @@ def run(program, pattern, shots, skins):
 
             # Shift and the wheel: across, the cells keep their size.
             xs.xdotool("mousemove", "--sync", *map(str, chart.at(15, 10)))
-            x, y, w, h = st.geometry(window)
+            x, y, w, h = xs.geometry(window)
             for _ in range(8):
                 xs.xdotool("click", "4")
                 time.sleep(0.6)

@@ -34,8 +34,6 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import xvfb_charm_round_trip as rt  # noqa: E402
-import xvfb_charms as xc  # noqa: E402
 import xvfb_pattern_window as xpw  # noqa: E402
 import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
@@ -128,8 +126,7 @@ def session(program, shots):
 
         try:
             main = shown[0]
-            time.sleep(2)
-            rt.close_start_dialogs(main)
+            xs.close_start_dialogs(main, 2)
             for w in xs.visible("Welcome"):
                 subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), w], env=os.environ)
             time.sleep(1.0)
@@ -141,7 +138,7 @@ def session(program, shots):
             for line, (caption, kind, window_title) in enumerate(ITEMS):
                 xs.xdotool("windowactivate", "--sync", main)
                 time.sleep(0.4)
-                known = xc.ids_of_class()
+                known = xs.ids_of_class()
                 before = st.picture(main)
                 told = len(said())
                 page = find(env["TMPDIR"], "Temp.rtf")
@@ -149,7 +146,7 @@ def session(program, shots):
                 xpw.menu_pick(main, help_dx, line, shot("menu.png"))
 
                 def fresh_windows():
-                    return [i for i in xc.ids_of_class() - known if xc.geometry(i)[3] > 60]
+                    return [i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 60]
                 if kind in ("page", "message"):
                     # What the item opens; then a moment for its drawing.
                     end = time.monotonic() + 15
@@ -186,7 +183,7 @@ def session(program, shots):
                                              (caption, len(text), text))
                         detail += ", %d characters" % len(text)
                     subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), viewer], env=os.environ)
-                    xs.wait_for("the page to close", lambda: viewer not in xc.ids_of_class(), 15)
+                    xs.wait_for("the page to close", lambda: viewer not in xs.ids_of_class(), 15)
                 elif kind.startswith("message"):
                     if not fresh and kind == "message":
                         raise SystemExit("Help > %s showed nothing" % caption)
@@ -200,7 +197,7 @@ def session(program, shots):
                         # The simple interface asks first: Escape keeps the full one.
                         xs.xdotool("key", "Escape" if caption == "Simple interface" else "Return")
                         time.sleep(1.0)
-                        if w in xc.ids_of_class():
+                        if w in xs.ids_of_class():
                             xs.xdotool("key", "Escape")
                             time.sleep(0.8)
                 else:

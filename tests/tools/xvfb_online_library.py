@@ -76,16 +76,16 @@ def write_settings(user, port):
 
 
 def open_free_pattern(main_id, shot):
-    known = xp.ids_of_class()
+    known = xs.ids_of_class()
     xp.menu_pick(main_id, 19, 3, shot("file-menu.png"))
     popup = xs.wait_for("the submenu",
-                        lambda: [i for i in xp.ids_of_class() - known if xp.geometry(i)[3] > 30], 30)
-    popup = max(popup, key=lambda i: xp.geometry(i)[0])
+                        lambda: [i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 30], 30)
+    popup = max(popup, key=lambda i: xs.geometry(i)[0])
     time.sleep(0.5)
     xs.screenshot_window(popup, shot("more-menu.png"))
     mw, mh, mrows = xp.window_picture(popup)
     lines = [b for b in xp.ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
-    x, y, w, _ = xp.geometry(popup)
+    x, y, w, _ = xs.geometry(popup)
     xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + (lines[1][0] + lines[1][1]) // 2))
     xs.xdotool("click", "1")
 
@@ -96,7 +96,7 @@ def pointer():
 
 
 def click_at(window, x_tw, y_tw):
-    wx, wy, _, _ = xp.geometry(window)
+    wx, wy, _, _ = xs.geometry(window)
     xs.xdotool("mousemove", "--sync", str(wx + x_tw // TPP), str(wy + y_tw // TPP))
     xs.xdotool("click", "1")
 
@@ -107,7 +107,7 @@ def library_window(what):
 
 def check_pointer_on_cancel(library):
     # Cancel: left 8640, top 6300, 2010 by 300 twips.
-    wx, wy, _, _ = xp.geometry(library)
+    wx, wy, _, _ = xs.geometry(library)
     px, py = xs.wait_for("the pointer on Cancel", lambda: (lambda p: p if (
         wx + 8640 // TPP <= p[0] <= wx + 10650 // TPP and wy + 6300 // TPP <= p[1] <= wy + 6600 // TPP) else None)(
         pointer()), 10)
@@ -141,7 +141,7 @@ def run(program, shots, designs):
         # start-up dialog) is closed as a user would.
         time.sleep(3.0)
         for _ in range(10):
-            others = [w for w in xp.ids_of_class() if w != main_id and xp.geometry(w)[2] > 100]
+            others = [w for w in xs.ids_of_class() if w != main_id and xs.geometry(w)[2] > 100]
             if not others:
                 break
             xs.xdotool("windowfocus", "--sync", others[0])
@@ -166,13 +166,13 @@ def run(program, shots, designs):
         xs.wait_for("the sample picture", lambda: sample_shown(library), 30)
         time.sleep(0.5)
         xs.screenshot_window(library, shot("sample.png"))
-        known = xp.ids_of_class()
+        known = xs.ids_of_class()
         click_at(library, 8640 + 1005, 5520 + 150)  # Open pattern
         xs.wait_for("the library to close", lambda: not xs.visible(LIBRARY), 30)
         opened = xs.wait_for(
             "the pattern window",
-            lambda: [i for i in xp.ids_of_class() - known if i != main_id and
-                     xp.geometry(i)[2] > 200 and xp.geometry(i)[3] > 150], 60)[0]
+            lambda: [i for i in xs.ids_of_class() - known if i != main_id and
+                     xs.geometry(i)[2] > 200 and xs.geometry(i)[3] > 150], 60)[0]
         time.sleep(1.0)
         if xs.visible("Please note this"):
             xp.message_shown("the opened pattern", shots, "xvfb-online-opened-notice.png")

@@ -52,7 +52,7 @@ def name_of(wid):
 def tool_cross(main):
     """The full-cross tool's red cross near the left end of the row of panels
     under the menu bar: (x, y) on the screen."""
-    mx, my = st.geometry(main)[:2]
+    mx, my = xs.geometry(main)[:2]
     red = [p for p in st.pixels(st.picture(main), lambda r, g, b: r > 170 and g < 90 and b < 90)
            if 15 <= p[0] <= 60 and p[1] < 150]
     if not red:
@@ -64,7 +64,7 @@ def tool_cross(main):
 def strip_pen(main, test):
     """The centre of the palette strip's slot of the colour that passes test:
     within the row of panels, right of the tool palette."""
-    mx, my = st.geometry(main)[:2]
+    mx, my = xs.geometry(main)[:2]
     tx, ty = tool_cross(main)
     pts = [p for p in st.pixels(st.picture(main), test)
            if abs(p[1] + my - ty) <= 14 and p[0] + mx > tx + 200]
@@ -79,7 +79,7 @@ def popup_from(action):
     before = ids()
     action()
     return xs.wait_for("the pop-up menu",
-                       lambda: [w for w in ids() - before if st.geometry(w)[3] > 40], 30)[0]
+                       lambda: [w for w in ids() - before if xs.geometry(w)[3] > 40], 30)[0]
 
 
 def line_at(popup, line, shots, name):
@@ -100,7 +100,7 @@ def line_at(popup, line, shots, name):
     xs.screenshot_window(popup, os.path.join(shots, "xvfb-palette-menu-%s.png" % name))
     if len(lines) <= line:
         raise SystemExit("the %s menu shows %d lines, not %d" % (name, len(lines), line + 1))
-    x, y, pw, _ = st.geometry(popup)
+    x, y, pw, _ = xs.geometry(popup)
     return x + pw // 3, y + (lines[line][0] + lines[line][1]) // 2
 
 
@@ -116,7 +116,7 @@ def dialog(before, what, shots, name, main_title):
     picture and returns its id."""
     def shown():
         return [w for w in ids() - before
-                if name_of(w) not in ("", "ThreadmoorEdt", main_title) and st.geometry(w)[2] > 120]
+                if name_of(w) not in ("", "ThreadmoorEdt", main_title) and xs.geometry(w)[2] > 120]
     wid = xs.wait_for(what, shown, 60)[0]
     time.sleep(1.0)
     xs.screenshot_window(wid, os.path.join(shots, "xvfb-palette-%s.png" % name))

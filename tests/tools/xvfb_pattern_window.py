@@ -53,19 +53,6 @@ def window_picture(wid):
     return xwd_to_png.read_xwd(dump)
 
 
-def geometry(wid):
-    """Left and top on the screen, width and height of a window (also of a
-    window that lies inside another one)."""
-    out = subprocess.run(["xwininfo", "-id", wid], stdout=subprocess.PIPE, text=True, check=True).stdout
-    g = {}
-    for line in out.splitlines():
-        if ":" in line:
-            key, value = line.split(":", 1)
-            g[key.strip()] = value.strip()
-    return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"]),
-            int(g["Height"]))
-
-
 def session(program, pattern, shots, title):
     root = tempfile.mkdtemp(prefix="tm-xvfb-pw-")
     try:
@@ -80,7 +67,7 @@ def session(program, pattern, shots, title):
         before = window_picture(window)
 
         # Two wheel turns away from the user over the canvas zoom in.
-        x, y, w, h = geometry(window)
+        x, y, w, h = xs.geometry(window)
         xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
         for _ in range(2):
             xs.xdotool("click", "4")
@@ -120,7 +107,7 @@ def crash(program, pattern, title):
             dismiss_hint()  # the hint after the open lies over the ruler
             time.sleep(1.0)
             # The horizontal ruler lies 390 twips (26 pixels) below the window's top.
-            x, y, w, _ = geometry(window)
+            x, y, w, _ = xs.geometry(window)
             xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + 30))
             xs.xdotool("click", "1")
 
@@ -180,10 +167,6 @@ def visible_like(stem):
     return xs.xdotool("search", "--onlyvisible", "--name", re.escape(stem))
 
 
-def ids_of_class():
-    return set(xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt"))
-
-
 def ink_bands(width, height, rows):
     """Runs of pixel rows of a picture that hold something else than its
     most common colour (the text lines of a menu; a separator is a thin
@@ -240,7 +223,7 @@ def check_hint_on_screen(hint):
     freshly mapped balloon dark although the screen holds it drawn."""
     if not xs.screen_memory_kept():
         return
-    x, y, w, h = geometry(hint)
+    x, y, w, h = xs.geometry(hint)
     ww, wh, wrows = window_picture(hint)
     sw, sh, srows = xs.screen_picture()
     total = same = dark = 0
@@ -271,7 +254,7 @@ def dismiss_hint(path=None):
     if path:
         xs.screenshot_window(hint, path)
     check_hint_on_screen(hint)
-    x, y, _, _ = geometry(hint)
+    x, y, _, _ = xs.geometry(hint)
     xs.xdotool("mousemove", "--sync", str(x + 6), str(y + 6))
     xs.xdotool("click", "1")
     xs.wait_for("the hint to go", lambda: hint not in hint_windows(), 10)
@@ -281,25 +264,25 @@ def menu_pick(main_id, title_dx, line, picture):
     """Opens the menu whose title lies title_dx pixels right of the main
     window's left edge in its menu bar and clicks its line `line` (0 the
     first; separators are no lines). The open menu's picture is kept."""
-    mx, my, _, _ = geometry(main_id)
-    known = ids_of_class()
+    mx, my, _, _ = xs.geometry(main_id)
+    known = xs.ids_of_class()
     xs.xdotool("mousemove", "--sync", str(mx + title_dx), str(my + 10))
     xs.xdotool("click", "1")
-    popup = xs.wait_for("the menu", lambda: [i for i in ids_of_class() - known if geometry(i)[3] > 60], 30)[0]
+    popup = xs.wait_for("the menu", lambda: [i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 60], 30)[0]
     time.sleep(0.5)
     xs.screenshot_window(popup, picture)
     mw, mh, mrows = window_picture(popup)
     lines = [b for b in ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
     if len(lines) <= line:
         raise SystemExit("the menu shows %d lines, not %d" % (len(lines), line + 1))
-    x, y, w, _ = geometry(popup)
+    x, y, w, _ = xs.geometry(popup)
     xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + (lines[line][0] + lines[line][1]) // 2))
     xs.xdotool("click", "1")
 
 
 def new_window(known, what, timeout=30, wide=0):
     """A window of the editor that was not among `known`."""
-    return xs.wait_for(what, lambda: [i for i in ids_of_class() - known if geometry(i)[2] >= wide], timeout)[0]
+    return xs.wait_for(what, lambda: [i for i in xs.ids_of_class() - known if xs.geometry(i)[2] >= wide], timeout)[0]
 
 
 def message_shown(what, shots, name):
@@ -342,7 +325,7 @@ def journey(program, first, second, damaged, foreign, shots):
             xs.screenshot(shot("two-windows.png"))
 
             # Two wheel turns away from the user over its canvas zoom in.
-            x, y, w, h = geometry(win2)
+            x, y, w, h = xs.geometry(win2)
             before = window_picture(win2)
             xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
             for _ in range(2):
@@ -390,21 +373,21 @@ def journey(program, first, second, damaged, foreign, shots):
             # the full view (View > View whole pattern), the whole view (View >
             # Full screen, Escape ends it), the attachments (File > Attach) and
             # the information dialog (Edit > Pattern information).
-            known = ids_of_class()
+            known = xs.ids_of_class()
             menu_pick(main_id, 96, 0, shot("view-menu.png"))
             full = xs.wait_for("the full view", lambda: visible_like("Full view - "), 30)[0]
             time.sleep(1.0)
             xs.screenshot_window(full, shot("full-view.png"))
             subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), full], check=True, env=os.environ)
             xs.wait_for("the full view to close", lambda: not visible_like("Full view - "), 30)
-            known = ids_of_class()
+            known = xs.ids_of_class()
             menu_pick(main_id, 96, 5, shot("view-menu.png"))
             whole = new_window(known, "the whole view", wide=1000)
             time.sleep(1.5)
             xs.screenshot_window(whole, shot("whole-view.png"))
             xs.xdotool("windowfocus", "--sync", whole)
             xs.xdotool("key", "Escape")
-            xs.wait_for("the whole view to close", lambda: whole not in ids_of_class(), 30)
+            xs.wait_for("the whole view to close", lambda: whole not in xs.ids_of_class(), 30)
             menu_pick(main_id, 19, 15, shot("file-menu-2.png"))
             attach = xs.wait_for("the attachments dialog", lambda: xs.visible("Attachments"), 30)[0]
             time.sleep(0.5)

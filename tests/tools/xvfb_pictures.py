@@ -60,7 +60,7 @@ def write_png(path, w, h, pixel):
 
 
 def wheel(win, button, notches=1):
-    x, y, w, h = xp.geometry(win)
+    x, y, w, h = xs.geometry(win)
     xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
     time.sleep(0.3)
     for _ in range(notches):
@@ -71,17 +71,17 @@ def wheel(win, button, notches=1):
 def menu_line_from_bottom(main_id, title_dx, from_bottom, picture):
     """Opens the menu of the title at title_dx and clicks its line
     `from_bottom` counted from its last line (1 the last)."""
-    mx, my, _, _ = xp.geometry(main_id)
-    known = xp.ids_of_class()
+    mx, my, _, _ = xs.geometry(main_id)
+    known = xs.ids_of_class()
     xs.xdotool("mousemove", "--sync", str(mx + title_dx), str(my + 10))
     xs.xdotool("click", "1")
-    popup = xs.wait_for("the menu", lambda: [i for i in xp.ids_of_class() - known if xp.geometry(i)[3] > 60], 30)[0]
+    popup = xs.wait_for("the menu", lambda: [i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 60], 30)[0]
     time.sleep(0.5)
     xs.screenshot_window(popup, picture)
     mw, mh, mrows = xp.window_picture(popup)
     lines = [b for b in xp.ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
     line = lines[len(lines) - from_bottom]
-    x, y, w, _ = xp.geometry(popup)
+    x, y, w, _ = xs.geometry(popup)
     xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + (line[0] + line[1]) // 2))
     xs.xdotool("click", "1")
 
@@ -115,7 +115,7 @@ def settings_wheel(main_id, shot):
     xs.xdotool("key", "F2")
     dialog = xs.wait_for("the settings dialog", lambda: xs.visible("Settings"), 30)[0]
     time.sleep(1.5)
-    x, y, w, h = xp.geometry(dialog)
+    x, y, w, h = xs.geometry(dialog)
     xs.screenshot_window(dialog, shot("settings.png"))
     xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + h // 2))
     time.sleep(0.5)
@@ -139,14 +139,14 @@ def settings_wheel(main_id, shot):
 def whole_view_wheel(main_id, shot):
     """Opens the whole view with F7 and turns the wheel over it: the magenta
     rows before and after each of two notches toward the user and two away."""
-    known = xp.ids_of_class()
+    known = xs.ids_of_class()
     xs.xdotool("windowactivate", "--sync", main_id)
     time.sleep(0.5)
     xs.xdotool("key", "F7")
-    view = xs.wait_for("the whole view", lambda: [i for i in xp.ids_of_class() - known
-                                                  if xp.geometry(i)[2] >= 800], 30)[0]
+    view = xs.wait_for("the whole view", lambda: [i for i in xs.ids_of_class() - known
+                                                  if xs.geometry(i)[2] >= 800], 30)[0]
     time.sleep(1.5)
-    x, y, w, h = xp.geometry(view)
+    x, y, w, h = xs.geometry(view)
     xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
     time.sleep(0.5)
     counts = [xd.magenta_rows(view)[2]]
@@ -157,7 +157,7 @@ def whole_view_wheel(main_id, shot):
         counts.append(xd.magenta_rows(view)[2])
     xs.screenshot(shot("whole-view-wheel.png"))
     xs.xdotool("key", "Escape")
-    xs.wait_for("the whole view to end", lambda: view not in xp.ids_of_class(), 30)
+    xs.wait_for("the whole view to end", lambda: view not in xs.ids_of_class(), 30)
     return counts
 
 
@@ -205,7 +205,7 @@ def run(program, shots):
             dialog = xs.wait_for("the picture dialog", lambda: xs.visible("Picture"), 30)[0]
             time.sleep(1.0)
             xs.screenshot_window(dialog, shot("dialog.png"))
-            dx, dy, dw, dh = xp.geometry(dialog)
+            dx, dy, dw, dh = xs.geometry(dialog)
             # "Create": right of the centre, 450 twips above the bottom.
             xs.xdotool("mousemove", "--sync", str(dx + dw // 2 + 10 + 40), str(dy + dh - 30 + 10))
             xs.xdotool("click", "1")

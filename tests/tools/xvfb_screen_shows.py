@@ -90,7 +90,7 @@ class Chart:
 
     def __init__(self, window, origin=None):
         self.window = window
-        wx, wy = st.geometry(window)[:2]
+        wx, wy = xs.geometry(window)[:2]
         if origin is None:
             ox, oy, sx, sy = st.grid_of(st.picture(window))
             origin = (wx + ox, wy + oy, sx, sy)
@@ -129,10 +129,10 @@ def pixels_in(picture, test, top=0, bottom=None, step=1):
 
 def pen(main, window, colour):
     """The pen of that colour on the palette strip, above the pattern window."""
-    mx, my, _, _ = st.geometry(main)
+    mx, my, _, _ = xs.geometry(main)
 
     def slot():
-        above = st.geometry(window)[1] - my
+        above = xs.geometry(window)[1] - my
         return pixels_in(st.picture(main), lambda r, g, b: near((r, g, b), colour, 30), 0, above)
     found = xs.wait_for("the palette strip's slot of %s" % (colour,), slot, 30)
     gx, gy = st.centre(found)
@@ -208,7 +208,7 @@ def chooser_pick(tile, shot):
     chooser = xs.wait_for("the chooser of masks", lambda: xs.visible("Select mask"), 30)[0]
     time.sleep(0.8)
     xs.screenshot_window(chooser, shot)
-    x, y, w, _ = st.geometry(chooser)
+    x, y, w, _ = xs.geometry(chooser)
     size = 60   # a tile of the masks, 900 twips
     columns = max(1, (w - 20) // size)
     col, row = (tile - 1) % columns, (tile - 1) // columns
@@ -251,7 +251,7 @@ def run(program, pattern, shots, skins):
             xs.wait_for("the tool palette", lambda: ts.palette_place(ts.screen(), skins), 30)
             time.sleep(0.5)
             # Zoomed in with the wheel over the chart's middle.
-            x, y, w, h = st.geometry(window)
+            x, y, w, h = xs.geometry(window)
             chart = Chart(window)
             xs.xdotool("mousemove", "--sync", *map(str, chart.at(15, 10)))
             time.sleep(0.3)
@@ -309,12 +309,12 @@ def run(program, pattern, shots, skins):
 
             lap("filled")
             # Tools > Fill > With a motif...: the checkerboard.
-            known = xp.ids_of_class()
+            known = xs.ids_of_class()
             xp.menu_pick(main, TOOLS_DX, 3, shot("tools-menu.png"))
             dc.open_submenu_line(known, 0, shot("fill-menu.png"))
             dialog = xs.wait_for("the filling pattern dialog", lambda: xs.visible("Fill pattern"), 30)[0]
             time.sleep(1.0)
-            dx, dy, dw, dh = st.geometry(dialog)
+            dx, dy, dw, dh = xs.geometry(dialog)
             # The motif list: rows of 13 pixels from 24 pixels down; the
             # checkerboard is its seventh row.
             st.click(dx + 50, dy + 24 + 6 * 13 + 7)
@@ -343,7 +343,7 @@ def run(program, pattern, shots, skins):
             tool(skins, 12)
             time.sleep(1.5)
             chart = Chart(window)   # the panel may have moved the window
-            mx, my, _, _ = st.geometry(main)
+            mx, my, _, _ = xs.geometry(main)
             box = (mx + 101, my + 175)   # the panel's text box
             st.click(*box)
             xs.xdotool("type", "--delay", "60", "Hi")
@@ -360,7 +360,7 @@ def run(program, pattern, shots, skins):
             for c in (20, 24, 28, 26):
                 xs.xdotool("mousemove", "--sync", *map(str, chart.at(c, 3)))
                 time.sleep(0.3)
-            xs.xdotool("mousemove", "--sync", str(st.geometry(window)[0] + 20), str(chart.at(1, 20)[1] + 40))
+            xs.xdotool("mousemove", "--sync", str(xs.geometry(window)[0] + 20), str(chart.at(1, 20)[1] + 40))
             time.sleep(0.8)
             screen = ts.screen()
             ts.save(screen, shot("text-placed.png"))
@@ -442,7 +442,7 @@ def charm_masks(main, window, pattern, root, shots, skins, lap):
     xc.charm_item(main, 1, shots, "shows-picture")
     designer = xs.wait_for("the charm designer", lambda: xs.visible("My charm"), 30)[0]
     time.sleep(1.0)
-    gx, gy, gw, gh = xc.geometry(designer)
+    gx, gy, gw, gh = xs.geometry(designer)
     xc.click(gx + 180 // 15 + 75, gy + 4830 // 15 + 10)   # Select picture...
     chooser = xs.wait_for("the file dialog", lambda: xs.visible("Choose your logo picture"), 30)[0]
     time.sleep(0.8)
@@ -456,7 +456,7 @@ def charm_masks(main, window, pattern, root, shots, skins, lap):
     xs.wait_for("the designer to close", lambda: not xs.visible("My charm"), 30)
     time.sleep(1.0)
     lap("charm made")
-    wx, wy, ww, wh = xc.geometry(window)
+    wx, wy, ww, wh = xs.geometry(window)
     for d in (40, 20, 0):
         xs.xdotool("mousemove", "--sync", str(wx + int(ww * 0.8) - d), str(wy + int(wh * 0.3)))
         time.sleep(0.3)

@@ -13,7 +13,18 @@
 
 Exits 77 when xvfb-run or xdotool is missing (the caller skips). Runs itself
 again inside xvfb-run; the inner run has --inner as its first argument.
+
+It is also the module the other drivers (xvfb_*.py) share: the entry that
+starts the server (drive), a desktop with the window manager and a private
+home (desktop, user_tree), the editor run with its log (editor, start_editor,
+main_window), the first dialogs closed (close_start_dialogs), the new-pattern
+dialog (new_pattern_dialog, ok_button), the pointer and the keys (click,
+type_into), windows (visible, ids_of_class, geometry, children), pictures
+(screenshot, screenshot_window) and a saved pattern read by the independent
+decoder (pattern_content, read_pattern).
 """
+import contextlib
+import json
 import os
 import re
 import shutil
@@ -123,6 +134,168 @@ def new_pattern_dialog(main, what="the new-pattern dialog", tries=3, each=25):
                 return shown
             time.sleep(0.1)
     raise SystemExit("timed out waiting for " + what)
+
+
+def main_window(timeout=120):
+    """The id of the main window, once it shows."""
+    return wait_for("the main window", lambda: visible(MAIN_TITLE), timeout)[0]
+
+
+@contextlib.contextmanager
+def desktop(prefix, wm=True, settle=0.0):
+    """A fresh temporary folder (yielded; removed afterwards) and, with `wm`,
+    the window manager (openbox) running until the end; `wm` "if-present"
+    starts it only where it is installed. `settle` seconds are waited after
+    the start: a window mapped before the window manager is ready may stay
+    unmanaged."""
+    root = tempfile.mkdtemp(prefix=prefix)
+    manager = None
+    try:
+        if wm and (wm != "if-present" or shutil.which("openbox")):
+            manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if settle:
+                time.sleep(settle)
+        yield root
+    finally:
+        if manager:
+            manager.kill()
+            manager.wait()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def stop(editor, grace=0):
+    """Ends the editor: at once, or after `grace` seconds of a polite request."""
+    if grace:
+        editor.terminate()
+        try:
+            editor.wait(timeout=grace)
+            return
+        except subprocess.TimeoutExpired:
+            pass
+    editor.kill()
+    editor.wait()
+
+
+@contextlib.contextmanager
+def editor(args, env, log_path, failed_shot=None, tail=3000, grace=0):
+    """Runs the editor with its standard error in `log_path` and yields the
+    process; ends it afterwards (stop). A step that fails (SystemExit) takes
+    a screenshot to `failed_shot` where given and has the last `tail`
+    characters of the log added to its message."""
+    log = open(log_path, "wb")
+    process = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=log)
+    try:
+        yield process
+    except SystemExit as e:
+        if failed_shot:
+            try:
+                os.makedirs(os.path.dirname(failed_shot), exist_ok=True)
+                screenshot(failed_shot)
+            except Exception:  # noqa: BLE001 (the picture is only a help)
+                pass
+        stop(process)
+        log.close()
+        raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-tail:]))
+    finally:
+        stop(process, grace)
+        log.close()
+
+
+def close_start_dialogs(main, settle=0.0):
+    """Closes with Escape the windows a first start shows over the main
+    window (the start-up dialog, a hint) and activates the main window."""
+    if settle:
+        time.sleep(settle)
+    for w in [w for w in ids_of_class() if w != main and geometry(w)[3] > 80]:
+        xdotool("windowactivate", "--sync", w)
+        xdotool("key", "Escape")
+        time.sleep(0.5)
+    xdotool("windowactivate", "--sync", main)
+    time.sleep(0.5)
+
+
+# Twips per pixel of the dialogs at the server's 96 dots per inch.
+TWIPS = 15
+
+
+def ok_button(dialog):
+    """The middle of the OK button of a dialog: the left one of the two
+    buttons at the bottom middle."""
+    dx, dy, dw, dh = geometry(dialog)
+    return dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10
+
+
+def click(x, y, before=0.1, after=0.3, button="1"):
+    """Moves the pointer to (x, y), waits `before`, clicks and waits `after`."""
+    xdotool("mousemove", "--sync", str(int(x)), str(int(y)))
+    time.sleep(before)
+    xdotool("click", button)
+    time.sleep(after)
+
+
+def type_into(x, y, text, click_at=click):
+    """Clicks a text box at (x, y), selects its text and types over it."""
+    click_at(x, y)
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", "30", text)
+    xdotool("key", "Tab")
+    time.sleep(0.2)
+
+
+def ids_of_class():
+    """Ids of the editor's visible windows."""
+    return set(xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt"))
+
+
+def geometry(wid):
+    """Left and top on the screen, width and height of a window (also of a
+    window that lies inside another one)."""
+    out = subprocess.run(["xwininfo", "-id", str(wid)], stdout=subprocess.PIPE, text=True, check=True).stdout
+    g = {}
+    for line in out.splitlines():
+        if ":" in line:
+            key, value = line.split(":", 1)
+            g[key.strip()] = value.strip()
+    return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"]),
+            int(g["Height"]))
+
+
+def children(wid):
+    """Ids of the X windows inside a window (its whole tree)."""
+    out = subprocess.run(["xwininfo", "-tree", "-id", str(wid)], stdout=subprocess.PIPE, text=True,
+                         check=True).stdout
+    return [line.split()[0] for line in out.splitlines() if line.strip().startswith("0x")]
+
+
+def pattern_content(path, work, compressed=False, what="the saved file", archive="saved.7z"):
+    """The path of the content of a saved pattern file: a compressed file is
+    unpacked into `work` (its Content.tmp), a plain one is its own content.
+    With `compressed` a plain file is refused."""
+    data = open(path, "rb").read()
+    if data[:17] != b"Threadmoor editor" or (compressed and data[21:31] != b"COMPRESSED"):
+        raise SystemExit("%s is no pattern file: %r" % (what, data[:40]))
+    if data[21:31] != b"COMPRESSED":
+        return path
+    with open(os.path.join(work, archive), "wb") as f:
+        f.write(data[31:])
+    subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, archive)], check=True,
+                   stdout=subprocess.DEVNULL)
+    return os.path.join(work, "Content.tmp")
+
+
+def decoded(content, mode="decode", what="the saved file"):
+    """What the independent decoder reads in a pattern's content ("decode":
+    everything, "summary": the totals), as a dict."""
+    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), mode, content],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if out.returncode != 0:
+        raise SystemExit("the decoder refused %s:\n%s%s" % (what, out.stdout, out.stderr))
+    return json.loads(out.stdout)
+
+
+def read_pattern(path, work, mode="decode", compressed=False, what="the saved file", archive="saved.7z"):
+    """A saved pattern file read by the independent decoder (decoded)."""
+    return decoded(pattern_content(path, work, compressed, what, archive), mode, what)
 
 
 def visible(name):

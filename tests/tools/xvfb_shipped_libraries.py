@@ -85,8 +85,8 @@ def decode(path):
 def red_frame(main, window):
     """The box of the picked row's red frame in the panel left of the
     pattern window (screen coordinates), or None."""
-    mx, my, _, _ = st.geometry(main)
-    wx = st.geometry(window)[0]
+    mx, my, _, _ = xs.geometry(main)
+    wx = xs.geometry(window)[0]
     w, h, rows = st.picture(main)
     xs_, ys_ = [], []
     for y in range(60, h):
@@ -103,7 +103,7 @@ def red_frame(main, window):
 def drawn_rows(main, frame, rows_wanted):
     """How many list rows below the top of the frame hold a drawing (more
     than a few pixels that differ from the row's corner colour)."""
-    mx, my, _, _ = st.geometry(main)
+    mx, my, _, _ = xs.geometry(main)
     w, h, rows = st.picture(main)
     left, top, right, _ = frame
     drawn = 0
@@ -128,13 +128,13 @@ def choose_library(frame, keys, shot, main=None):
     # The instant help that the tool's panel brings may lie over the
     # chooser: it is clicked away first, as a user does.
     for hint in xpw.hint_windows():
-        x, y, _, _ = xc.geometry(hint)
+        x, y, _, _ = xs.geometry(hint)
         xc.click(x + 6, y + 6)
         xs.wait_for("the hint to go", lambda: hint not in xpw.hint_windows(), 10)
     if main is not None:
         xs.xdotool("windowactivate", "--sync", main)
         time.sleep(0.3)
-    known = xc.ids_of_class()
+    known = xs.ids_of_class()
     # Near the chooser's arrow, at its right. A click that only takes the
     # hint or the window's activation away is given again.
     popup = None
@@ -143,8 +143,8 @@ def choose_library(frame, keys, shot, main=None):
         end = time.monotonic() + 3
         while popup is None and time.monotonic() < end:
             # The list drops down from the chooser, at its left edge.
-            fresh = [i for i in xc.ids_of_class() - known
-                     if abs(xc.geometry(i)[0] - frame[0]) < 30 and abs(xc.geometry(i)[1] - frame[1]) < 60]
+            fresh = [i for i in xs.ids_of_class() - known
+                     if abs(xs.geometry(i)[0] - frame[0]) < 30 and abs(xs.geometry(i)[1] - frame[1]) < 60]
             popup = fresh[0] if fresh else None
             time.sleep(0.1)
         if popup is not None:
@@ -156,14 +156,14 @@ def choose_library(frame, keys, shot, main=None):
     for k in keys:
         xs.xdotool("key", k)
         time.sleep(0.2)
-    xs.wait_for("the chooser's list to close", lambda: popup not in xc.ids_of_class(), 20)
+    xs.wait_for("the chooser's list to close", lambda: popup not in xs.ids_of_class(), 20)
     time.sleep(1.5)
 
 
 def place(window, fx, fy):
     """A click at the fraction (fx, fy) of the pattern window, reached as a
     user moves there (the item follows the pointer before it is placed)."""
-    x, y, w, h = xc.geometry(window)
+    x, y, w, h = xs.geometry(window)
     px, py = x + int(w * fx), y + int(h * fy)
     for d in (40, 20, 0):
         xs.xdotool("mousemove", "--sync", str(px - d), str(py))
@@ -213,21 +213,20 @@ def session(program, libraries, shots):
         editor, shown = xs.start_editor([program], env, log_path)
         try:
             main = shown[0]
-            time.sleep(2)
-            rt.close_start_dialogs(main)
+            xs.close_start_dialogs(main, 2)
             if os.path.exists(os.path.join(user, "Libraries")) and os.listdir(os.path.join(user, "Libraries")):
                 raise SystemExit("the home is not empty: %r" % os.listdir(os.path.join(user, "Libraries")))
-            known = xc.ids_of_class()
+            known = xs.ids_of_class()
             dialog = xs.new_pattern_dialog(main, "the new-pattern dialog")[0]
             time.sleep(1.0)
-            dx, dy, dw, dh = xc.geometry(dialog)
+            dx, dy, dw, dh = xs.geometry(dialog)
             xc.click(dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10)
             xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
             xpw.new_window(known, "the pattern window", 30, 300)
             time.sleep(1.5)
             rt.clear_notes(shot("notice.png"))
             window = xs.wait_for("the pattern window", lambda: xs.visible("Untitled 1"), 30)[0]
-            mx, my, _, _ = st.geometry(main)
+            mx, my, _, _ = xs.geometry(main)
 
             def tool(k):
                 st.click(mx + 15 + 20 * k, my + 34)

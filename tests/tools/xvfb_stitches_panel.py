@@ -71,7 +71,7 @@ def run(program, pattern, stitch, shots, title, skins):
         xs.wait_for("the tool palette's buttons", lambda: ts.palette_place(ts.screen(), skins), 30)
         time.sleep(0.5)
         px, py, skin = ts.palette_place(ts.screen(), skins)
-        box = ts.geometry(window)
+        box = xs.geometry(window)
 
         # The specialty tool: button 9.
         before = ts.screen()
@@ -84,7 +84,7 @@ def run(program, pattern, stitch, shots, title, skins):
         time.sleep(0.5)
         after = ts.screen()
         ts.save(after, os.path.join(shots, "specialty_panel_x.png"))
-        box = ts.geometry(window)
+        box = xs.geometry(window)
         n = changed_outside(before, after, box)
         if n < 2000:
             raise SystemExit("the specialty tool opened no panel (%d pixels changed outside the pattern window)" % n)
@@ -92,7 +92,7 @@ def run(program, pattern, stitch, shots, title, skins):
 
         # Tools > Options > Behaviours > Clock: the clock at the right end of
         # the main window's strips goes.
-        mx, my, mw, mh = ts.geometry(main)
+        mx, my, mw, mh = xs.geometry(main)
         clock = (mx + mw - 70, my + 20, 70, 50)
         shown = ts.region(ts.screen(), *clock)
         xs.xdotool("mousemove", "--sync", str(mx + 20), str(my + 10))

@@ -49,24 +49,6 @@ def picture(wid):
     return xwd_to_png.read_xwd(dump)
 
 
-def geometry(wid):
-    out = subprocess.run(["xwininfo", "-id", str(wid)], stdout=subprocess.PIPE, text=True, check=True).stdout
-    g = {}
-    for line in out.splitlines():
-        if ":" in line:
-            key, value = line.split(":", 1)
-            g[key.strip()] = value.strip()
-    return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"]),
-            int(g["Height"]))
-
-
-def children(wid):
-    """Ids of the X windows inside a window (its whole tree)."""
-    out = subprocess.run(["xwininfo", "-tree", "-id", str(wid)], stdout=subprocess.PIPE, text=True,
-                         check=True).stdout
-    return [line.split()[0] for line in out.splitlines() if line.strip().startswith("0x")]
-
-
 def pixels(pic, test):
     """(x, y) of the pixels whose (r, g, b) passes the test."""
     width, height, rows = pic
@@ -204,20 +186,20 @@ def session(program, pattern, shots):
             # (the colour strip shows its slots).
             xs.xdotool("windowsize", "--sync", main, "1000", "760")
             time.sleep(1.0)
-            wx, wy = geometry(window)[:2]
-            holders = [w for w in children(main) if w != window and window in children(w)]
-            cx, cy = geometry(holders[-1])[:2] if holders else (wx, wy - 40)
+            wx, wy = xs.geometry(window)[:2]
+            holders = [w for w in xs.children(main) if w != window and window in xs.children(w)]
+            cx, cy = xs.geometry(holders[-1])[:2] if holders else (wx, wy - 40)
             click(cx + 5 + 20 * 1 + 10, cy + 15)
-            mx, my, _, _ = geometry(main)
+            mx, my, _, _ = xs.geometry(main)
 
             def green_slot():
-                return [p for p in pixels(picture(main), is_green) if p[1] + my < geometry(window)[1]]
+                return [p for p in pixels(picture(main), is_green) if p[1] + my < xs.geometry(window)[1]]
             slot = xs.wait_for("the palette strip's green slot", green_slot, 30)
             gx, gy = centre(slot)
             click(int(mx + gx), int(my + gy))
             time.sleep(0.5)
             # The grid as it lies now (the panels may have moved the window).
-            wx, wy = geometry(window)[:2]
+            wx, wy = xs.geometry(window)[:2]
             ox, oy, sx, sy = grid_of(picture(window))
 
             def at(cell, quarter=0):

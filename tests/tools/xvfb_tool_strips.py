@@ -125,16 +125,6 @@ def region(picture, x, y, w, h):
     return [picture[2][yy][3 * x:3 * (x + w)] for yy in range(y, y + h)]
 
 
-def geometry(wid):
-    out = subprocess.run(["xwininfo", "-id", wid], stdout=subprocess.PIPE, text=True, check=True).stdout
-    g = {}
-    for line in out.splitlines():
-        if ":" in line:
-            key, value = line.split(":", 1)
-            g[key.strip()] = value.strip()
-    return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"]), int(g["Height"]))
-
-
 def pattern_window(title, main):
     """The visible window whose name holds the title, other than the main
     window (None when there is none)."""
@@ -189,7 +179,7 @@ def run(program, pattern, shots, title, skins, colours):
             raise SystemExit("the colour strip shows %s, not the pens %s (palette at %d,%d, skin %s)"
                              % (got, wanted, px, py, skin))
         print("tool palette at %d,%d in the %s skin, colour strip %s, pattern window %s"
-              % (px, py, skin, got, geometry(window)))
+              % (px, py, skin, got, xs.geometry(window)))
 
         # The shape tool's options: a right click on button 1, the fourth
         # item ("Rectangle") by the keys.
@@ -203,7 +193,7 @@ def run(program, pattern, shots, title, skins, colours):
         time.sleep(0.5)
 
         # A drag over the canvas.
-        x, y, w, h = geometry(window)
+        x, y, w, h = xs.geometry(window)
         cx, cy = x + w // 2, y + h // 2
         before = region(screen(), x, y, w, h)
         xs.xdotool("mousemove", "--sync", str(cx - 80), str(cy - 60))
