@@ -29,7 +29,6 @@ Screenshots go to SHOTS_DIR.
 Exits 77 when xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is missing
 (the caller skips). Runs itself again inside xvfb-run; the inner run has
 --inner first."""
-import json
 import os
 import shutil
 import struct
@@ -359,12 +358,7 @@ def make_and_save(program, root, shots, saved):
 
 
 def check_saved(saved, work):
-    content = st.content_of(saved, work)
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file: " + out.stderr)
-    d = json.loads(out.stdout)
+    d = xs.read_pattern(saved, work)
     charms = [b["Charm"] for b in d["Blocks"] if "Charm" in b]
     if len(d["Blocks"]) != 2 or len(charms) != 2:
         raise SystemExit("%d placed objects, %d charms saved, expected 2 charms" % (len(d["Blocks"]), len(charms)))

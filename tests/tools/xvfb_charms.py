@@ -23,11 +23,9 @@ caller skips). Runs itself again inside xvfb-run; the inner run has --inner
 first."""
 import json
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import zlib
 
@@ -97,19 +95,16 @@ def find(root, name):
 
 
 def session(program, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-charms-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-charms-" + name)  # noqa: E731
-    picture = os.path.join(root, "disc.png")
-    write_png(picture, 160, 120, lambda x, y: (30, 90, 220) if (x - 80) ** 2 + (y - 60) ** 2 < 50 ** 2
-              else (255, 0, 255))
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with xs.desktop("tm-xvfb-charms-") as root:
+        picture = os.path.join(root, "disc.png")
+        write_png(picture, 160, 120, lambda x, y: (30, 90, 220) if (x - 80) ** 2 + (y - 60) ** 2 < 50 ** 2
+                  else (255, 0, 255))
         env, _ = xs.user_tree(root)
         env["TMPDIR"] = os.path.join(root, "tmp")
         os.makedirs(env["TMPDIR"], exist_ok=True)
-        editor, shown = xs.start_editor([program], env, os.path.join(root, "editor.log"))
-        try:
+        with xs.started_editor([program], env, os.path.join(root, "editor.log"), grace=10) as (editor, shown):
             main = shown[0]
             xs.close_start_dialogs(main, 2)
             xs.screenshot(shot("started.png"))
@@ -195,15 +190,6 @@ def session(program, shots):
             if problems:
                 raise SystemExit("; ".join(problems))
             print("picture and freehand charms made under X")
-        finally:
-            editor.terminate()
-            try:
-                editor.wait(10)
-            except subprocess.TimeoutExpired:
-                editor.kill()
-    finally:
-        wm.terminate()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

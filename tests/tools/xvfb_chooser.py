@@ -22,10 +22,7 @@ Exits 77 when xvfb-run, xdotool, xwd, xwininfo or openbox is missing. Runs
 itself again inside xvfb-run; the inner run has --inner first.
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -78,13 +75,10 @@ def drag(x0, y0, x1, y1):
 
 
 def run(program, pattern, shots, title, skins):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-chooser-")
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with xs.desktop("tm-xvfb-chooser-") as root:
         env, _ = xs.user_tree(root)
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        try:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log"), grace=30):
+            main = xs.main_window()
             window = xs.wait_for("the pattern window", lambda: ts.pattern_window(title, main), 120)
             os.makedirs(shots, exist_ok=True)
             xs.wait_for("the tool palette's buttons", lambda: ts.palette_place(ts.screen(), skins), 30)
@@ -116,17 +110,6 @@ def run(program, pattern, shots, title, skins):
                 raise SystemExit("the circle picked in the chooser was not laid as a circle (corner %s, middle %s)"
                                  % (ci_corner, ci_middle))
             print("the chooser gave the square (its corners laid) and then the circle (its corners left empty)")
-        finally:
-            editor.terminate()
-            try:
-                editor.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                editor.kill()
-                editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

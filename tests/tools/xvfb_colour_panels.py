@@ -22,10 +22,7 @@ Exits 77 when xvfb-run, xdotool, xwd, xwininfo or 7zz is missing.
 """
 import json
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -84,11 +81,7 @@ def panel_row(main):
 
 
 def check(content):
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
-                         stdout=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file")
-    data = json.loads(out.stdout)
+    data = xs.decoded(content)
     body = data["Body"]
     pens = body.get("Pens") or data.get("Pens")
     if pens is None:
@@ -117,18 +110,11 @@ def check(content):
 
 
 def session(program, pattern, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-cp-")
-    wm = None
-    try:
-        if shutil.which("openbox"):
-            wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(1.0)
+    with xs.desktop("tm-xvfb-cp-", wm="if-present", settle=1.0) as root:
         env, _ = xs.user_tree(root)
-        log_path = os.path.join(root, "editor.log")
-        log = open(log_path, "wb")
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log"),
+                       failed_shot=os.path.join(shots, "colour-failed.png")) as editor:
+            main = xs.main_window()
             name = os.path.splitext(os.path.basename(pattern))[0]
             window = xs.wait_for("the pattern window",
                                  lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
@@ -211,22 +197,8 @@ def session(program, pattern, shots):
             editor.terminate()
             work = os.path.join(root, "check")
             os.makedirs(work)
-            pen = check(st.content_of(pattern, work))
+            pen = check(xs.pattern_content(pattern, work))
             print("DMC 321 added as pen %d, stitched, symbol 49, saved" % pen)
-        except SystemExit as e:
-            xs.screenshot(os.path.join(shots, "colour-failed.png"))
-            editor.kill()
-            editor.wait()
-            log.close()
-            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        if wm:
-            wm.kill()
-            wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

@@ -19,10 +19,8 @@ Exits 77 when xvfb-run, xdotool, xwd, xwininfo or openbox is missing.
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -66,20 +64,13 @@ def decode(path):
 
 
 def session(program, pattern, title, threads, out_dst, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-convert-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-convert-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    editor = None
-    log = None
-    log_path = os.path.join(root, "editor.log")
-    try:
-        time.sleep(1.0)
+    with xs.desktop("tm-xvfb-convert-", settle=1.0) as root:
         env, _ = xs.user_tree(root)
-        log = open(log_path, "wb")
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            main_id = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log"),
+                       failed_shot=shot("failed.png")) as editor:
+            main_id = xs.main_window()
             source = xs.wait_for("the pattern window",
                                  lambda: [i for i in xp.visible_like(title) if i != main_id], 120)[0]
             xp.dismiss_hint()
@@ -136,24 +127,6 @@ def session(program, pattern, title, threads, out_dst, shots):
             time.sleep(1.5)
             alive(editor, "after the save")
             xs.screenshot(shot("saved.png"))
-        except SystemExit as e:
-            try:
-                xs.screenshot(shot("failed.png"))
-            except Exception:  # noqa: BLE001 (the picture is only a help)
-                pass
-            editor.kill()
-            editor.wait()
-            log.close()
-            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
-    finally:
-        if editor is not None:
-            editor.kill()
-            editor.wait()
-        if log is not None:
-            log.close()
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
     records = decode(out_dst)
     blocks = len({r[2] for r in records})

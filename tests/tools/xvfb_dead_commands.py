@@ -299,20 +299,9 @@ def run(program, pattern, shots):
             raise SystemExit("the editor ended with %d:\n%s" % (rc, log))
 
         # The saved design, read by the independent decoder.
-        data = open(saved, "rb").read()
-        if data[:17] != b"Threadmoor editor" or data[21:31] != b"COMPRESSED":
-            raise SystemExit("the saved file is no pattern file: %r" % data[:40])
         work = os.path.join(root, "check")
         os.makedirs(work)
-        with open(os.path.join(work, "saved.7z"), "wb") as f:
-            f.write(data[31:])
-        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "saved.7z")], check=True,
-                       stdout=subprocess.DEVNULL)
-        out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode",
-                              os.path.join(work, "Content.tmp")], stdout=subprocess.PIPE, text=True)
-        if out.returncode != 0:
-            raise SystemExit("the decoder refused the saved design:\n" + out.stdout)
-        content = json.loads(out.stdout)
+        content = xs.read_pattern(saved, work, compressed=True, what="the saved design")
         body = content.get("Body", content)
         stitches = body.get("EmbStitchCount", body.get("EmbStitches"))
         if isinstance(stitches, list):

@@ -30,10 +30,8 @@ skips). Runs itself again inside xvfb-run; the inner run has --inner first.
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -50,11 +48,7 @@ INSIDE = [(c, r) for c in range(21, 24) for r in range(5, 8)]
 
 
 def decode(content):
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
-                         stdout=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file")
-    return json.loads(out.stdout)["Body"]
+    return xs.decoded(content)["Body"]
 
 
 def cells_of(body):
@@ -151,7 +145,7 @@ def batch_conversion(root, main, shots):
 def check_converted(path, want, work):
     w, h, cells = want
     os.makedirs(work)
-    body = decode(st.content_of(path, work))
+    body = decode(xs.pattern_content(path, work))
     if (body["Width"], body["Height"]) != (w, h):
         raise SystemExit("%s: %d x %d cells, expected %d x %d" % (path, body["Width"], body["Height"], w, h))
     got = {k for k, v in cells_of(body).items() if v[:4] != [0, 0, 0, 0]}
@@ -160,14 +154,10 @@ def check_converted(path, want, work):
 
 
 def session(program, pattern, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-tools-")
-    try:
+    with xs.desktop("tm-xvfb-tools-", wm=False) as root:
         env, _ = xs.user_tree(root)
-        log_path = os.path.join(root, "editor.log")
-        log = open(log_path, "wb")
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log")) as editor:
+            main = xs.main_window()
             name = os.path.splitext(os.path.basename(pattern))[0]
             window = xs.wait_for("the pattern window",
                                  lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
@@ -255,21 +245,11 @@ def session(program, pattern, shots):
             editor.terminate()
             work = os.path.join(root, "check")
             os.makedirs(work)
-            shift = check(st.content_of(pattern, work), 2, 3)
+            shift = check(xs.pattern_content(pattern, work), 2, 3)
             for target, cells in converted:
                 check_converted(target, cells, os.path.join(root, "check-" + os.path.basename(target)))
             print("block moved by %d columns, chain of two back stitches, ring filled, undone and laid again; "
                   "%d files converted" % (shift, len(converted)))
-        except SystemExit as e:
-            editor.kill()
-            editor.wait()
-            log.close()
-            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

@@ -26,7 +26,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -138,20 +137,16 @@ def right_click(x, y):
 
 
 def session(program, pattern, stock, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-pd-")
     os.makedirs(shots, exist_ok=True)
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
     seen = []
-    try:
+    with xs.desktop("tm-xvfb-pd-", settle=1.0) as root:
         env, user = xs.user_tree(root)
         os.makedirs(user, exist_ok=True)
         shutil.copyfile(stock, os.path.join(user, "ThreadmoorEdt.kxstk"))
-        log_path = os.path.join(root, "editor.log")
-        log = open(log_path, "wb")
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log"),
+                       failed_shot=os.path.join(shots, "xvfb-palette-failed.png"),
+                       note=lambda: " (seen: %s)" % ", ".join(seen)):
+            main = xs.main_window()
             title = name_of(main)
             stem = os.path.splitext(os.path.basename(pattern))[0]
             xs.wait_for("the pattern window", lambda: xs.xdotool("search", "--onlyvisible", "--name", stem), 120)
@@ -237,20 +232,6 @@ def session(program, pattern, stock, shots):
             close(dialog(before, "the count of pens taken from the stock", shots, "use-stock", title), "Return")
             seen.append("use-stock")
             print("dialogs seen: " + ", ".join(seen))
-        except SystemExit as e:
-            xs.screenshot(os.path.join(shots, "xvfb-palette-failed.png"))
-            editor.kill()
-            editor.wait()
-            log.close()
-            raise SystemExit("%s (seen: %s)\nthe editor said:\n%s"
-                             % (e, ", ".join(seen), open(log_path, errors="replace").read()[-3000:]))
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

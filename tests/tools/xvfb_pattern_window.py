@@ -32,6 +32,7 @@
 Exits 77 when xvfb-run, xdotool, xwd or xwininfo is missing (the caller skips). Runs
 itself again inside xvfb-run; the inner run has --inner as its first argument.
 """
+import json
 import os
 import shutil
 import subprocess
@@ -121,21 +122,9 @@ def crash(program, pattern, title):
         finally:
             editor.kill()
             editor.wait()
-        data = open(copy, "rb").read()
-        if data[:17] != b"Threadmoor editor" or data[21:31] != b"COMPRESSED":
-            raise SystemExit("the recovery copy is no pattern file: %r" % data[:40])
         work = os.path.join(root, "check")
         os.makedirs(work)
-        with open(os.path.join(work, "copy.7z"), "wb") as f:
-            f.write(data[31:])
-        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "copy.7z")], check=True,
-                       stdout=subprocess.DEVNULL)
-        out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode",
-                              os.path.join(work, "Content.tmp")], stdout=subprocess.PIPE, text=True)
-        if out.returncode != 0:
-            raise SystemExit("the decoder refused the recovery copy:\n" + out.stdout)
-        import json
-        content = json.loads(out.stdout)
+        content = xs.read_pattern(copy, work, compressed=True, what="the recovery copy", archive="copy.7z")
 
         def markers(node):
             if isinstance(node, dict):
@@ -149,7 +138,7 @@ def crash(program, pattern, title):
                     yield from markers(v)
         # The click on the horizontal ruler made a column marker (kind 2).
         if not any(m.get("Kind") == 2 for m in markers(content)):
-            raise SystemExit("the recovery copy holds no column marker:\n" + out.stdout[:2000])
+            raise SystemExit("the recovery copy holds no column marker:\n" + json.dumps(content)[:2000])
         print("recovery copy %s survived the kill" % os.path.basename(copy))
     finally:
         shutil.rmtree(root, ignore_errors=True)
@@ -428,21 +417,9 @@ def journey(program, first, second, damaged, foreign, shots):
             raise SystemExit("the pattern window reported a fault:\n" + log)
 
         # The saved bytes, read by the independent decoder.
-        data = open(saved, "rb").read()
-        if data[:17] != b"Threadmoor editor" or data[21:31] != b"COMPRESSED":
-            raise SystemExit("the saved file is no pattern file: %r" % data[:40])
         work = os.path.join(root, "check")
         os.makedirs(work)
-        with open(os.path.join(work, "saved.7z"), "wb") as f:
-            f.write(data[31:])
-        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "saved.7z")], check=True,
-                       stdout=subprocess.DEVNULL)
-        out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode",
-                              os.path.join(work, "Content.tmp")], stdout=subprocess.PIPE, text=True)
-        if out.returncode != 0:
-            raise SystemExit("the decoder refused the saved file:\n" + out.stdout)
-        import json
-        content = json.loads(out.stdout)
+        content = xs.read_pattern(saved, work, compressed=True)
         print("saved %s: %s" % (os.path.basename(saved), json.dumps(
             {k: content.get("Body", content).get(k) for k in ("Width", "Height")})))
 

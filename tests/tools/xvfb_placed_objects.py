@@ -133,7 +133,7 @@ def session(program, pattern, library, motif, shots):
             editor.terminate()
             work = os.path.join(root, "check")
             os.makedirs(work)
-            check(st.content_of(pattern, work), motif)
+            check(xs.pattern_content(pattern, work), motif)
             print("motif placed at 9, 9 and turned clockwise")
 
 

@@ -40,7 +40,6 @@ Screenshots: xvfb-shows-*.png in SHOTS_DIR.
 Exits 77 when a tool it needs is missing (the caller skips). Runs itself
 again inside xvfb-run; the inner run has --inner as its first argument.
 """
-import json
 import os
 import shutil
 import subprocess
@@ -176,12 +175,7 @@ def drag(points, button="1"):
 
 
 def decode(path, work):
-    content = st.content_of(path, work)
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
-                         stdout=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file")
-    return json.loads(out.stdout)
+    return xs.read_pattern(path, work)
 
 
 def placed_masks(path, work):
@@ -190,7 +184,7 @@ def placed_masks(path, work):
     sys.path.insert(0, HERE)
     import kxpat_decode
     os.makedirs(work, exist_ok=True)
-    content = st.content_of(path, work)
+    content = xs.pattern_content(path, work)
     with open(content, "rb") as f:
         r = kxpat_decode.R(f.read())
     head = kxpat_decode.header(r)

@@ -177,15 +177,13 @@ def stop(editor, grace=0):
 
 
 @contextlib.contextmanager
-def editor(args, env, log_path, failed_shot=None, tail=3000, grace=0):
-    """Runs the editor with its standard error in `log_path` and yields the
-    process; ends it afterwards (stop). A step that fails (SystemExit) takes
-    a screenshot to `failed_shot` where given and has the last `tail`
-    characters of the log added to its message."""
-    log = open(log_path, "wb")
-    process = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=log)
+def _ending(process, log_path, failed_shot, tail, grace, note):
+    """Ends the editor after the steps; a step that fails (SystemExit) takes
+    a screenshot to `failed_shot` where given and has what `note` returns
+    (where given) and the last `tail` characters of the editor's log added
+    to its message."""
     try:
-        yield process
+        yield
     except SystemExit as e:
         if failed_shot:
             try:
@@ -194,11 +192,32 @@ def editor(args, env, log_path, failed_shot=None, tail=3000, grace=0):
             except Exception:  # noqa: BLE001 (the picture is only a help)
                 pass
         stop(process)
-        log.close()
-        raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-tail:]))
+        raise SystemExit("%s%s\nthe editor said:\n%s"
+                         % (e, note() if note else "", open(log_path, errors="replace").read()[-tail:]))
     finally:
         stop(process, grace)
+
+
+@contextlib.contextmanager
+def editor(args, env, log_path, failed_shot=None, tail=3000, grace=0, note=None):
+    """Runs the editor with its standard error in `log_path` and yields the
+    process; ends it afterwards (stop, with `grace`)."""
+    log = open(log_path, "wb")
+    process = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=log)
+    try:
+        with _ending(process, log_path, failed_shot, tail, grace, note):
+            yield process
+    finally:
         log.close()
+
+
+@contextlib.contextmanager
+def started_editor(args, env, log_path, timeout=90, failed_shot=None, tail=3000, grace=0, note=None):
+    """As editor, started by start_editor (once more where the first start
+    shows no main window): yields the process and the main window's ids."""
+    process, shown = start_editor(args, env, log_path, timeout)
+    with _ending(process, log_path, failed_shot, tail, grace, note):
+        yield process, shown
 
 
 def close_start_dialogs(main, settle=0.0):

@@ -30,7 +30,6 @@ Screenshots go to SHOTS_DIR (xvfb-shipped-*.png).
 Exits 77 when xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is missing
 (the caller skips). Runs itself again inside xvfb-run; the inner run has
 --inner first."""
-import json
 import os
 import shutil
 import struct
@@ -75,11 +74,7 @@ def library_motif(path, title, work):
 
 
 def decode(path):
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", path],
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused %s: %s" % (path, out.stderr))
-    return json.loads(out.stdout)
+    return xs.decoded(path, what=path)
 
 
 def red_frame(main, window):
@@ -254,7 +249,7 @@ def session(program, libraries, shots):
             place(window, 0.5, 0.5)
             xs.screenshot(shot("rose-placed.png"))
             save_as(main, first, shot("file-menu.png"))
-            d = decode(st.content_of(first, work))
+            d = decode(xs.pattern_content(first, work))
             rose = library_motif(os.path.join(libraries, "Small motifs.kxplb"), "Rose", work)
             if len(d["Blocks"]) != 1:
                 raise SystemExit("%d placed objects saved, expected the rose" % len(d["Blocks"]))
@@ -283,7 +278,7 @@ def session(program, libraries, shots):
             place(window, 0.25, 0.3)
             xs.screenshot(shot("heart-placed.png"))
             save_as(main, second, shot("file-menu-2.png"))
-            d = decode(st.content_of(second, work))
+            d = decode(xs.pattern_content(second, work))
             charms = [b["Charm"] for b in d["Blocks"] if b.get("Charm")]
             if len(d["Blocks"]) != 2 or len(charms) != 1:
                 raise SystemExit("saved %d placed objects, %d charms; expected the rose and the red heart" %

@@ -26,7 +26,6 @@
 
 Exits 77 when xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is missing.
 """
-import json
 import os
 import re
 import shutil
@@ -213,21 +212,7 @@ def click(x, y, button="1"):
 
 
 def stitched_cells(path, work):
-    data = open(path, "rb").read()
-    if data[:17] != b"Threadmoor editor":
-        raise SystemExit("the saved file is no pattern file")
-    content = path
-    if data[21:31] == b"COMPRESSED":
-        with open(os.path.join(work, "saved.7z"), "wb") as f:
-            f.write(data[31:])
-        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "saved.7z")], check=True,
-                       stdout=subprocess.DEVNULL)
-        content = os.path.join(work, "Content.tmp")
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
-                         stdout=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file")
-    body = json.loads(out.stdout)["Body"]
+    body = xs.read_pattern(path, work)["Body"]
     w = body["Width"]
     recs = [[0, 0, 0, 0, 0]] + body["CellRecords"]
     return {(i % w + 1, i // w + 1): recs[idx] for i, idx in enumerate(body["Grid"]) if recs[idx] != [0] * 5}

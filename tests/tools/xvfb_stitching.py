@@ -18,12 +18,9 @@ empty.
 Exits 77 when xvfb-run, xdotool, xwd, xwininfo or 7zz is missing (the caller
 skips). Runs itself again inside xvfb-run; the inner run has --inner first.
 """
-import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -116,19 +113,6 @@ def click(x, y):
     time.sleep(0.4)
 
 
-def content_of(path, work):
-    data = open(path, "rb").read()
-    if data[:17] != b"Threadmoor editor":
-        raise SystemExit("the saved file is no pattern file: %r" % data[:40])
-    if data[21:31] == b"COMPRESSED":
-        with open(os.path.join(work, "saved.7z"), "wb") as f:
-            f.write(data[31:])
-        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "saved.7z")], check=True,
-                       stdout=subprocess.DEVNULL)
-        return os.path.join(work, "Content.tmp")
-    return path
-
-
 def expected_cells(pen):
     want = {m: [1, 1, 1, 1, 0] for m in MARKERS}
     for cell in LINE:
@@ -139,11 +123,7 @@ def expected_cells(pen):
 
 
 def check(content):
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
-                         stdout=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file")
-    body = json.loads(out.stdout)["Body"]
+    body = xs.decoded(content)["Body"]
     w = body["Width"]
     recs = [[0, 0, 0, 0, 0]] + body["CellRecords"]
     # The pen of the line is the one picked on the strip (not the markers' pen 1).
@@ -164,14 +144,10 @@ def check(content):
 
 
 def session(program, pattern, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-st-")
-    try:
+    with xs.desktop("tm-xvfb-st-", wm=False) as root:
         env, _ = xs.user_tree(root)
-        log_path = os.path.join(root, "editor.log")
-        log = open(log_path, "wb")
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log")) as editor:
+            main = xs.main_window()
             name = os.path.splitext(os.path.basename(pattern))[0]
             window = xs.wait_for("the pattern window",
                                  lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
@@ -219,18 +195,8 @@ def session(program, pattern, shots):
             editor.terminate()
             work = os.path.join(root, "check")
             os.makedirs(work)
-            pen = check(content_of(pattern, work))
+            pen = check(xs.pattern_content(pattern, work))
             print("line of full crosses and rectangle of half stitches saved in pen %d" % pen)
-        except SystemExit as e:
-            editor.kill()
-            editor.wait()
-            log.close()
-            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

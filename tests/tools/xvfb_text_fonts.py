@@ -34,9 +34,7 @@ Exits 77 when xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is missing
 (the caller skips). Runs itself again inside xvfb-run; the inner run has
 --inner first.
 """
-import json
 import os
-import subprocess
 import sys
 import time
 
@@ -67,31 +65,12 @@ def dialog_button(dialog, index):
 
 
 def decode(path, work):
-    data = open(path, "rb").read()
-    content = os.path.join(work, "Content.tmp")
-    if data.startswith(b"Threadmoor editor") and data[21:31] == b"COMPRESSED":
-        with open(os.path.join(work, "saved.7z"), "wb") as f:
-            f.write(data[31:])
-        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "saved.7z")], check=True,
-                       stdout=subprocess.DEVNULL)
-    else:
-        with open(content, "wb") as f:
-            f.write(data)
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "summary", content],
-                         stdout=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file:\n" + out.stdout)
-    return json.loads(out.stdout)
+    return xs.read_pattern(path, work, "summary")
 
 
 def decode_full(path, work):
     """The decoded content of a saved pattern with its cell grid."""
-    decode(path, work)
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode",
-                          os.path.join(work, "Content.tmp")], stdout=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file:\n" + out.stdout)
-    return json.loads(out.stdout)
+    return xs.read_pattern(path, work)
 
 
 def find_glyph(obj):
