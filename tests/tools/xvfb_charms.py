@@ -104,7 +104,7 @@ def session(program, shots):
         env, _ = xs.user_tree(root)
         env["TMPDIR"] = os.path.join(root, "tmp")
         os.makedirs(env["TMPDIR"], exist_ok=True)
-        with xs.started_editor([program], env, os.path.join(root, "editor.log"), grace=10) as (editor, shown):
+        with xs.started_editor([program], env, os.path.join(root, "editor.log"), grace=10) as (_, shown):
             main = shown[0]
             xs.close_start_dialogs(main, 2)
             xs.screenshot(shot("started.png"))

@@ -38,10 +38,7 @@ Exits 77 when a tool it needs is missing (the caller skips). Runs itself
 again inside xvfb-run; the inner run has --inner as its first argument.
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -107,15 +104,12 @@ def marker_box(window):
 def run(program, pattern, shots, skins):
     t0 = time.monotonic()
     lap = lambda what: print("%5.1f s  %s" % (time.monotonic() - t0, what), flush=True)  # noqa: E731
-    root = tempfile.mkdtemp(prefix="tm-xvfb-gestures-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-gestures-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(1.0)
+    with xs.desktop("tm-xvfb-gestures-", settle=1.0) as root:
         env, _ = xs.user_tree(root)
-        editor, shown = xs.start_editor([program, pattern], env, os.path.join(root, "editor.log"))
-        try:
+        with xs.started_editor([program, pattern], env, os.path.join(root, "editor.log"),
+                               failed_shot=shot("failed.png"), grace=30, said=None) as (_, shown):
             main = shown[0]
             title = xp.title_of(pattern)
             window = xs.wait_for("the pattern window", lambda: ts.pattern_window(title, main), 120)
@@ -264,23 +258,6 @@ def run(program, pattern, shots, skins):
             lap("shift and the wheel")
             print("a fast drag, a dragged selection, points on grid lines, redo past a pen choice and Shift with "
                   "the wheel all did what they showed")
-        except BaseException:
-            try:
-                xs.screenshot(shot("failed.png"))
-            except Exception:  # noqa: BLE001
-                pass
-            raise
-        finally:
-            editor.terminate()
-            try:
-                editor.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                editor.kill()
-                editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

@@ -26,10 +26,8 @@ caller skips). Runs itself again inside xvfb-run; the inner run has --inner
 first."""
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -110,21 +108,19 @@ def page_text(path):
 
 
 def session(program, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-help-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-help-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with xs.desktop("tm-xvfb-help-") as root:
         env, _ = xs.user_tree(root)
         env["TMPDIR"] = os.path.join(root, "tmp")
         os.makedirs(env["TMPDIR"], exist_ok=True)
         log_path = os.path.join(root, "editor.log")
-        editor, shown = xs.start_editor([program], env, log_path)
 
         def said():
             return open(log_path, errors="replace").read()
 
-        try:
+        with xs.started_editor([program], env, log_path, failed_shot=shot("failed.png"),
+                               said="stderr") as (_, shown):
             main = shown[0]
             xs.close_start_dialogs(main, 2)
             for w in xs.visible("Welcome"):
@@ -214,22 +210,6 @@ def session(program, shots):
             if len(title_offsets(main)) < 5:
                 raise SystemExit("the full menus are gone after the simple interface was refused")
             print("every item of the Help menu showed its page or said what it could not do")
-        except BaseException:
-            try:
-                xs.screenshot(shot("failed.png"))
-            except Exception:  # noqa: BLE001
-                pass
-            editor.kill()
-            editor.wait()
-            print("the editor said:\n" + said()[-3000:], file=sys.stderr)
-            raise
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

@@ -41,10 +41,7 @@ Exits 77 when a tool it needs is missing (the caller skips). Runs itself
 again inside xvfb-run; the inner run has --inner as its first argument.
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -227,17 +224,14 @@ def save_and_wait(pattern):
 def run(program, pattern, shots, skins):
     t0 = time.monotonic()
     lap = lambda what: print("%5.1f s  %s" % (time.monotonic() - t0, what), flush=True)  # noqa: E731
-    root = tempfile.mkdtemp(prefix="tm-xvfb-shows-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-shows-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(1.0)
+    with xs.desktop("tm-xvfb-shows-", settle=1.0) as root:
         env, _ = xs.user_tree(root)
         env["TMPDIR"] = os.path.join(root, "tmp")
         os.makedirs(env["TMPDIR"], exist_ok=True)
-        editor, shown = xs.start_editor([program, pattern], env, os.path.join(root, "editor.log"))
-        try:
+        with xs.started_editor([program, pattern], env, os.path.join(root, "editor.log"),
+                               failed_shot=shot("failed.png"), grace=30, said=None) as (_, shown):
             main = shown[0]
             title = xp.title_of(pattern)
             window = xs.wait_for("the pattern window", lambda: ts.pattern_window(title, main), 120)
@@ -384,23 +378,6 @@ def run(program, pattern, shots, skins):
             # A picture charm, its mask from its menu.
             masks_checked = charm_masks(main, window, pattern, root, shots, skins, lap)
             print("the charm's mask as picked from its menu: %s" % masks_checked)
-        except BaseException:
-            try:
-                xs.screenshot(shot("failed.png"))
-            except Exception:  # noqa: BLE001
-                pass
-            raise
-        finally:
-            editor.terminate()
-            try:
-                editor.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                editor.kill()
-                editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def check_saved_cells(body):

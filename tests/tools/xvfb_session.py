@@ -177,14 +177,15 @@ def stop(editor, grace=0):
 
 
 @contextlib.contextmanager
-def _ending(process, log_path, failed_shot, tail, grace, note):
-    """Ends the editor after the steps; a step that fails (SystemExit) takes
-    a screenshot to `failed_shot` where given and has what `note` returns
-    (where given) and the last `tail` characters of the editor's log added
-    to its message."""
+def _ending(process, log_path, failed_shot, tail, grace, note, said):
+    """Ends the editor after the steps (stop, with `grace`). A step that
+    fails takes a screenshot to `failed_shot` where given; the last `tail`
+    characters of the editor's log go with it: `said` "message" adds them
+    (and what `note` returns, where given) to the message of a SystemExit,
+    "stderr" prints them on the standard error, None leaves them."""
     try:
         yield
-    except SystemExit as e:
+    except BaseException as e:
         if failed_shot:
             try:
                 os.makedirs(os.path.dirname(failed_shot), exist_ok=True)
@@ -192,31 +193,36 @@ def _ending(process, log_path, failed_shot, tail, grace, note):
             except Exception:  # noqa: BLE001 (the picture is only a help)
                 pass
         stop(process)
-        raise SystemExit("%s%s\nthe editor said:\n%s"
-                         % (e, note() if note else "", open(log_path, errors="replace").read()[-tail:]))
+        log = open(log_path, errors="replace").read()[-tail:]
+        if said == "message" and isinstance(e, SystemExit):
+            raise SystemExit("%s%s\nthe editor said:\n%s" % (e, note() if note else "", log))
+        if said == "stderr":
+            print("the editor said:\n" + log, file=sys.stderr)
+        raise
     finally:
         stop(process, grace)
 
 
 @contextlib.contextmanager
-def editor(args, env, log_path, failed_shot=None, tail=3000, grace=0, note=None):
+def editor(args, env, log_path, failed_shot=None, tail=3000, grace=0, note=None, said="message"):
     """Runs the editor with its standard error in `log_path` and yields the
-    process; ends it afterwards (stop, with `grace`)."""
+    process; ends it afterwards (_ending)."""
     log = open(log_path, "wb")
     process = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=log)
     try:
-        with _ending(process, log_path, failed_shot, tail, grace, note):
+        with _ending(process, log_path, failed_shot, tail, grace, note, said):
             yield process
     finally:
         log.close()
 
 
 @contextlib.contextmanager
-def started_editor(args, env, log_path, timeout=90, failed_shot=None, tail=3000, grace=0, note=None):
+def started_editor(args, env, log_path, timeout=90, failed_shot=None, tail=3000, grace=0, note=None,
+                   said="message"):
     """As editor, started by start_editor (once more where the first start
     shows no main window): yields the process and the main window's ids."""
     process, shown = start_editor(args, env, log_path, timeout)
-    with _ending(process, log_path, failed_shot, tail, grace, note):
+    with _ending(process, log_path, failed_shot, tail, grace, note, said):
         yield process, shown
 
 

@@ -31,11 +31,8 @@ Exits 77 when xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is missing
 (the caller skips). Runs itself again inside xvfb-run; the inner run has
 --inner first."""
 import os
-import shutil
 import struct
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -193,20 +190,18 @@ def same_motif(block, motif):
 
 
 def session(program, libraries, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-shipped-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-shipped-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    work = os.path.join(root, "work")
-    os.makedirs(work)
-    first, second = os.path.join(root, "Rose.kxpat"), os.path.join(root, "Rose and heart.kxpat")
-    try:
+    with xs.desktop("tm-xvfb-shipped-") as root:
+        work = os.path.join(root, "work")
+        os.makedirs(work)
+        first, second = os.path.join(root, "Rose.kxpat"), os.path.join(root, "Rose and heart.kxpat")
         env, user = xs.user_tree(root)
         env["TMPDIR"] = os.path.join(root, "tmp")
         os.makedirs(env["TMPDIR"], exist_ok=True)
         log_path = os.path.join(root, "editor.log")
-        editor, shown = xs.start_editor([program], env, log_path)
-        try:
+        with xs.started_editor([program], env, log_path, failed_shot=shot("failed.png"),
+                               said="stderr") as (_, shown):
             main = shown[0]
             xs.close_start_dialogs(main, 2)
             if os.path.exists(os.path.join(user, "Libraries")) and os.listdir(os.path.join(user, "Libraries")):
@@ -293,23 +288,6 @@ def session(program, libraries, shots):
                 raise SystemExit("the saved red heart has no element")
             print("the red heart placed: a charm of the shipped picture %s" % held)
             print("shipped motifs and charms listed, placed and saved under X")
-        except BaseException:
-            try:
-                xs.screenshot(shot("failed.png"))
-            except Exception:  # noqa: BLE001
-                pass
-            editor.kill()
-            editor.wait()
-            said = open(log_path, errors="replace").read()[-3000:]
-            print("the editor said:\n" + said, file=sys.stderr)
-            raise
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
