@@ -25,11 +25,9 @@ again inside xvfb-run; the inner run has --inner as its first argument.
 """
 import json
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -115,17 +113,14 @@ def clipboard():
 
 
 def run(program, pattern, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-dead-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-dead-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    keeper = None
-    try:
-        time.sleep(1.0)
+    helpers = []
+    with xs.desktop("tm-xvfb-dead-", settle=1.0, helpers=helpers) as root:
         env, user = xs.user_tree(root)
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        try:
-            main_id = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        log_path = os.path.join(root, "editor.log")
+        with xs.editor([program, pattern], env, log_path, failed_shot=shot("failed.png"), said=None) as editor:
+            main_id = xs.main_window()
             title = xp.title_of(pattern)
 
             def pw():
@@ -155,6 +150,7 @@ def run(program, pattern, shots):
             # user had put on the clipboard: the view goes there as a picture.
             keeper = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "1"], stdin=subprocess.PIPE,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            helpers.append(keeper)
             keeper.stdin.write(b"the user's own text")
             keeper.stdin.close()
             xs.wait_for("the clipboard text", lambda: clipboard() == "the user's own text", 10)
@@ -285,16 +281,7 @@ def run(program, pattern, shots):
                 xs.wait_for("a window to close", lambda w=wid: w not in xs.ids_of_class(), 30)
             subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main_id], check=True, env=os.environ)
             rc = editor.wait(timeout=60)
-        except BaseException:
-            if editor.poll() is None:
-                try:
-                    xs.screenshot(shot("failed.png"))
-                except Exception:  # noqa: BLE001
-                    pass
-                editor.kill()
-                editor.wait()
-            raise
-        log = editor.stderr.read().decode("utf-8", "replace")
+        log = open(log_path, "rb").read().decode("utf-8", "replace")
         if rc != 0:
             raise SystemExit("the editor ended with %d:\n%s" % (rc, log))
 
@@ -309,12 +296,6 @@ def run(program, pattern, shots):
         print("saved design: %s" % json.dumps({k: body.get(k) for k in ("Width", "Height")}), "stitches", stitches)
         if not stitches:
             raise SystemExit("the saved design holds no machine stitches: %s" % sorted(body.keys()))
-    finally:
-        if keeper and keeper.poll() is None:
-            keeper.kill()
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

@@ -27,11 +27,8 @@ Exits 77 when a tool it needs is missing (the caller skips). Runs itself
 again inside xvfb-run; the inner run has --inner as its first argument.
 """
 import os
-import shutil
 import struct
-import subprocess
 import sys
-import tempfile
 import time
 import zlib
 
@@ -40,7 +37,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
 import xvfb_dead_commands as xd  # noqa: E402
-import xvfb_new_pattern as xn  # noqa: E402
 import picture_check  # noqa: E402
 
 SKIP = 77
@@ -162,18 +158,14 @@ def whole_view_wheel(main_id, shot):
 
 
 def run(program, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-pictures-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-pictures-" + name)  # noqa: E731
-    picture = os.path.join(root, "Meadow picture.png")
-    write_png(picture, 24, 20, lambda x, y: (255, 0, 255) if 4 <= x < 20 and 4 <= y < 16 else (255, 255, 255))
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(1.0)
+    with xs.desktop("tm-xvfb-pictures-", settle=1.0) as root:
+        picture = os.path.join(root, "Meadow picture.png")
+        write_png(picture, 24, 20, lambda x, y: (255, 0, 255) if 4 <= x < 20 and 4 <= y < 16 else (255, 255, 255))
         env, user = xs.user_tree(root)
-        editor = subprocess.Popen([program, picture], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        try:
-            main_id = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, picture], env, os.path.join(root, "editor.log")):
+            main_id = xs.main_window()
             title = xp.title_of(picture)
 
             def pw():
@@ -233,7 +225,7 @@ def run(program, shots):
             time.sleep(1.0)
             work = os.path.join(root, "check")
             os.makedirs(work)
-            body = xn.decode(saved, work)["Body"]
+            body = xs.read_pattern(saved, work, "summary", compressed=True)["Body"]
             cells = body["CellsByRecord"]
             if (body["Width"], body["Height"]) != (24, 20) or body["PenCount"] != 2:
                 raise SystemExit("the saved pattern is %d x %d with %d pens" % (body["Width"], body["Height"],
@@ -249,13 +241,6 @@ def run(program, shots):
             print("picture pattern %s, wheel %s -> %s -> %s, exported %dx%d with %d magenta pixels, saved %s, "
                   "whole view %s, settings scrolled %s" % (first, first[2], one[2], two[2], w, h, magenta, cells, counts,
                                                          shifts))
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

@@ -142,12 +142,13 @@ def main_window(timeout=120):
 
 
 @contextlib.contextmanager
-def desktop(prefix, wm=True, settle=0.0):
+def desktop(prefix, wm=True, settle=0.0, helpers=()):
     """A fresh temporary folder (yielded; removed afterwards) and, with `wm`,
     the window manager (openbox) running until the end; `wm` "if-present"
     starts it only where it is installed. `settle` seconds are waited after
     the start: a window mapped before the window manager is ready may stay
-    unmanaged."""
+    unmanaged. The processes a driver puts into the list `helpers` on the way
+    are ended with the desktop."""
     root = tempfile.mkdtemp(prefix=prefix)
     manager = None
     try:
@@ -157,6 +158,9 @@ def desktop(prefix, wm=True, settle=0.0):
                 time.sleep(settle)
         yield root
     finally:
+        for helper in helpers:
+            if helper.poll() is None:
+                helper.kill()
         if manager:
             manager.kill()
             manager.wait()
