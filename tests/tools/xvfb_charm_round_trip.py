@@ -34,7 +34,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 from collections import Counter
 
@@ -276,8 +275,8 @@ def make_and_save(program, root, shots, saved):
     env, _ = xs.user_tree(root)
     env["TMPDIR"] = os.path.join(root, "tmp")
     os.makedirs(env["TMPDIR"], exist_ok=True)
-    editor, shown = xs.start_editor([program], env, os.path.join(root, "editor.log"))
-    try:
+    with xs.started_editor([program], env, os.path.join(root, "editor.log"), failed_shot=shot("failed.png"),
+                           said=None) as (_, shown):
         main = shown[0]
         xs.close_start_dialogs(main, 2)
         known = xs.ids_of_class()
@@ -346,15 +345,6 @@ def make_and_save(program, root, shots, saved):
             raise SystemExit("the designer wrote no TmpCha0.bmp")
         shutil.copy(source, os.path.join(root, "designer.bmp"))
         return empty, spot, disc
-    except BaseException:
-        try:
-            xs.screenshot(shot("failed.png"))
-        except Exception:  # noqa: BLE001
-            pass
-        raise
-    finally:
-        editor.kill()
-        editor.wait()
 
 
 def check_saved(saved, work):
@@ -413,8 +403,8 @@ def check_saved(saved, work):
 
 def check_reopened(program, root, shots, saved, empty, spot, disc):
     env, _ = xs.user_tree(os.path.join(root, "again"))
-    editor, _ = xs.start_editor([program, saved], env, os.path.join(root, "editor2.log"))
-    try:
+    with xs.started_editor([program, saved], env, os.path.join(root, "editor2.log"),
+                           failed_shot=os.path.join(shots, "xvfb-charm-trip-reopen-failed.png"), said=None):
         name = os.path.splitext(os.path.basename(saved))[0]
         window = xs.wait_for("the pattern window",
                              lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
@@ -438,22 +428,11 @@ def check_reopened(program, root, shots, saved, empty, spot, disc):
         print("reopened: the picture charm tinted (luma %.0f above, %.0f below; red share %.2f above, %.2f "
               "below; %d of the disc's blue left), %d inked pixels right"
               % (top[0], bottom[0], top[1], bottom[1], blue, ink))
-    except BaseException:
-        try:
-            xs.screenshot(os.path.join(shots, "xvfb-charm-trip-reopen-failed.png"))
-        except Exception:  # noqa: BLE001
-            pass
-        raise
-    finally:
-        editor.kill()
-        editor.wait()
 
 
 def session(program, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-charm-trip-")
     os.makedirs(shots, exist_ok=True)
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with xs.desktop("tm-xvfb-charm-trip-") as root:
         saved = os.path.join(root, "Charmed.kxpat")
         empty, spot, disc = make_and_save(program, root, shots, saved)
         work = os.path.join(root, "check")
@@ -461,9 +440,6 @@ def session(program, shots):
         check_saved(saved, work)
         check_reopened(program, root, shots, saved, empty, spot, disc)
         print("charms placed, saved and drawn again")
-    finally:
-        wm.terminate()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

@@ -15,10 +15,7 @@ caller skips). Runs itself again inside xvfb-run; the inner run has --inner
 first.
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -45,16 +42,12 @@ def open_submenu_line(known, line, picture):
 
 
 def run(program, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-browser-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-browser-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(1.0)
+    with xs.desktop("tm-xvfb-browser-", settle=1.0) as root:
         env, _ = xs.user_tree(root)
-        editor = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        try:
-            main_id = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program], env, os.path.join(root, "editor.log"), grace=0) as editor:
+            main_id = xs.main_window()
             welcome = xs.wait_for("the welcome page", lambda: xs.visible("Welcome"), 60)[0]
 
             def dialogs():
@@ -104,14 +97,6 @@ def run(program, shots):
             if editor.poll() is not None:
                 raise SystemExit("the editor ended after the browser's choice")
             print("the browser opened window %s" % opened)
-        finally:
-            if editor.poll() is None:
-                editor.kill()
-            editor.wait(timeout=30)
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

@@ -34,10 +34,8 @@ itself again inside xvfb-run; the inner run has --inner as its first argument.
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -55,8 +53,7 @@ def window_picture(wid):
 
 
 def session(program, pattern, shots, title):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-pw-")
-    try:
+    with xs.desktop("tm-xvfb-pw-", wm=False) as root:
         env, _ = xs.user_tree(root)
         editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
@@ -93,13 +90,10 @@ def session(program, pattern, shots, title):
         if "Pattern window," in log or "could not be shown" in log:
             raise SystemExit("the pattern window reported a fault:\n" + log)
         print("pattern window shown, zoomed by the wheel and closed")
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def crash(program, pattern, title):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-crash-")
-    try:
+    with xs.desktop("tm-xvfb-crash-", wm=False) as root:
         env, _ = xs.user_tree(root)
         editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
@@ -140,8 +134,6 @@ def crash(program, pattern, title):
         if not any(m.get("Kind") == 2 for m in markers(content)):
             raise SystemExit("the recovery copy holds no column marker:\n" + json.dumps(content)[:2000])
         print("recovery copy %s survived the kill" % os.path.basename(copy))
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def title_of(path):
@@ -288,10 +280,9 @@ def message_shown(what, shots, name):
 
 
 def journey(program, first, second, damaged, foreign, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-road-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-journey-" + name)  # noqa: E731
-    try:
+    with xs.desktop("tm-xvfb-road-", wm=False) as root:
         env, user = xs.user_tree(root)
         editor = subprocess.Popen([program, first], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         try:
@@ -431,8 +422,6 @@ def journey(program, first, second, damaged, foreign, shots):
             if path not in recent:
                 raise SystemExit("the recent list lacks %s:\n%s" % (path, "\n".join(recent)))
         print("recent list: " + "; ".join(os.path.basename(p) for p in recent))
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

@@ -429,8 +429,7 @@ def drive(script, tools, inner, screen=SCREEN, screen_memory=False):
 
 
 def session(program, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-")
-    try:
+    with xs.desktop("tm-xvfb-", wm=False) as root:
         env, user = user_tree(root)
         first = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         main = wait_for("the main window", lambda: visible(MAIN_TITLE), 60)[0]
@@ -501,14 +500,11 @@ def session(program, shots):
             raise SystemExit("window size %d x %d twips is not the %d x %d pixels the user left"
                              % (width, height, SIZE_PX[0], SIZE_PX[1]))
         print("window size %d x %d twips" % (width, height))
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def startup(program, runs):
     for _ in range(runs):
-        root = tempfile.mkdtemp(prefix="tm-xvfb-")
-        try:
+        with xs.desktop("tm-xvfb-", wm=False) as root:
             env, _ = user_tree(root)
             t0 = time.monotonic()
             p = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -524,8 +520,6 @@ def startup(program, runs):
             if shown is None:
                 raise SystemExit("the main window did not come")
             print("%.3f" % shown)
-        finally:
-            shutil.rmtree(root, ignore_errors=True)
 
 
 def main():

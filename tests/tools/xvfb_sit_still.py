@@ -31,7 +31,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -299,42 +298,37 @@ def panels_keep_the_cells(main, window, pattern, root, shots):
 
 
 def session(program, pattern, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-still-")
     os.makedirs(shots, exist_ok=True)
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     editor = None
     main = None
-    try:
-        time.sleep(1.0)
-        env, user = xs.user_tree(root)
-        starts(program, env, root, user)
-        work = os.path.join(root, "work")
-        os.makedirs(work)
-        copy = os.path.join(work, os.path.basename(pattern))
-        shutil.copy(pattern, copy)
-        editor, main = start_plain(program, env, root)
-        subprocess.run([program, copy], env=env, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        name = os.path.splitext(os.path.basename(pattern))[0]
-        xs.wait_for("the pattern window", lambda: xw.named(name, main), 60)
-        window = PatternWindow(name, main)
-        time.sleep(2.0)
-        xs.xdotool("key", "Escape")   # a hint balloon, if any
-        time.sleep(0.5)
-        tooltip_follows(main, window, shots)
-        panels_keep_the_cells(main, window, copy, root, shots)
-    except BaseException:
+    with xs.desktop("tm-xvfb-still-", settle=1.0) as root:
         try:
-            xw.screenshot(os.path.join(shots, "sit-still-failed.png"), main)
-        except Exception:  # noqa: BLE001
-            pass
-        raise
-    finally:
-        if editor is not None and editor.poll() is None:
-            editor.kill()
-            editor.wait()
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
+            env, user = xs.user_tree(root)
+            starts(program, env, root, user)
+            work = os.path.join(root, "work")
+            os.makedirs(work)
+            copy = os.path.join(work, os.path.basename(pattern))
+            shutil.copy(pattern, copy)
+            editor, main = start_plain(program, env, root)
+            subprocess.run([program, copy], env=env, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            name = os.path.splitext(os.path.basename(pattern))[0]
+            xs.wait_for("the pattern window", lambda: xw.named(name, main), 60)
+            window = PatternWindow(name, main)
+            time.sleep(2.0)
+            xs.xdotool("key", "Escape")   # a hint balloon, if any
+            time.sleep(0.5)
+            tooltip_follows(main, window, shots)
+            panels_keep_the_cells(main, window, copy, root, shots)
+        except BaseException:
+            try:
+                xw.screenshot(os.path.join(shots, "sit-still-failed.png"), main)
+            except Exception:  # noqa: BLE001
+                pass
+            raise
+        finally:
+            if editor is not None and editor.poll() is None:
+                editor.kill()
+                editor.wait()
 
 
 def main():
