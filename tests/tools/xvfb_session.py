@@ -429,7 +429,7 @@ def drive(script, tools, inner, screen=SCREEN, screen_memory=False):
 
 
 def session(program, shots):
-    with xs.desktop("tm-xvfb-", wm=False) as root:
+    with desktop("tm-xvfb-", wm=False) as root:
         env, user = user_tree(root)
         first = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         main = wait_for("the main window", lambda: visible(MAIN_TITLE), 60)[0]
@@ -504,7 +504,7 @@ def session(program, shots):
 
 def startup(program, runs):
     for _ in range(runs):
-        with xs.desktop("tm-xvfb-", wm=False) as root:
+        with desktop("tm-xvfb-", wm=False) as root:
             env, _ = user_tree(root)
             t0 = time.monotonic()
             p = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
