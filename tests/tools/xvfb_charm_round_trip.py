@@ -44,7 +44,6 @@ import xvfb_pattern_window as xpw  # noqa: E402
 import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 
-SKIP = 77
 TWIPS = 15
 BLUE = (30, 90, 220)
 # The style "Gold": brightness, contrast, gamma x 100, red, green, blue,
@@ -280,11 +279,7 @@ def make_and_save(program, root, shots, saved):
         main = shown[0]
         xs.close_start_dialogs(main, 2)
         known = xs.ids_of_class()
-        dialog = xs.new_pattern_dialog(main, "the new-pattern dialog")[0]
-        time.sleep(1.0)
-        dx, dy, dw, dh = xs.geometry(dialog)
-        xc.click(dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10)
-        xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
+        xs.new_pattern(main, xc.click)
         xpw.new_window(known, "the pattern window", 30, 300)
         time.sleep(1.5)
         clear_notes(shot("notice.png"))

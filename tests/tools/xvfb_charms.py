@@ -34,16 +34,12 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xpw  # noqa: E402
 
-SKIP = 77
 TWIPS = 15
 TOOLS_DX = 136
 
 
 def click(x, y):
-    xs.xdotool("mousemove", "--sync", str(x), str(y))
-    time.sleep(0.15)
-    xs.xdotool("click", "1")
-    time.sleep(0.4)
+    xs.click(x, y, 0.15, 0.4)
 
 
 def write_png(path, w, h, pixel):
@@ -108,11 +104,7 @@ def session(program, shots):
             main = shown[0]
             xs.close_start_dialogs(main, 2)
             xs.screenshot(shot("started.png"))
-            dialog = xs.new_pattern_dialog(main, "the new-pattern dialog")[0]
-            time.sleep(1.0)
-            dx, dy, dw, dh = xs.geometry(dialog)
-            click(dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10)
-            xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
+            xs.new_pattern(main, click)
             time.sleep(1.5)
 
             # The picture charm designer.

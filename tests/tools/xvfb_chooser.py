@@ -30,7 +30,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_tool_strips as ts  # noqa: E402
 
-SKIP = 77
 TILE = 50          # a tile of the drawing shapes, 750 twips
 
 

@@ -31,7 +31,6 @@ import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 import xvfb_pictures as xpic  # noqa: E402
 
-SKIP = 77
 LINE = [(c, 6) for c in range(4, 10)]
 TW = 15.0  # twips per pixel at 96 dpi
 

@@ -28,7 +28,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
 
-SKIP = 77
 TW = 15.0  # twips per pixel
 # The line of "Convert to embroidery..." and of "Save as..." in the File menu
 # (0 the first; separators are no lines).
@@ -40,10 +39,7 @@ DST_ENTRY = 2
 
 
 def click(x, y):
-    xs.xdotool("mousemove", "--sync", str(int(x)), str(int(y)))
-    time.sleep(0.2)
-    xs.xdotool("click", "1")
-    time.sleep(0.3)
+    xs.click(x, y, 0.2, 0.3)
 
 
 def alive(editor, what):

@@ -40,7 +40,6 @@ import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
 
-SKIP = 77
 MARKERS = ((2, 2), (14, 10))
 BLOCK = [(c, r) for c in range(4, 7) for r in range(13, 16)]
 RING = [(c, r) for c in range(20, 25) for r in range(4, 9) if c in (20, 24) or r in (4, 8)]

@@ -30,7 +30,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_windows as xw  # noqa: E402
 
-SKIP = 77
 SCREEN = (1920, 1080)
 QUESTION = "Confirm action"
 

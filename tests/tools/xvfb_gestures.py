@@ -49,7 +49,6 @@ import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 import xvfb_tool_strips as ts  # noqa: E402
 
-SKIP = 77
 RING = [(c, r) for c in range(20, 25) for r in range(4, 9) if c in (20, 24) or r in (4, 8)]
 FAST = [(c, 3) for c in range(3, 19)] + [(18, r) for r in range(4, 9)]
 MOVE = (-17, 3)

@@ -37,7 +37,6 @@ import xvfb_stitching as st  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
 import xvfb_shipped_libraries as sl  # noqa: E402
 
-SKIP = 77
 
 
 def library_titles(path):
@@ -78,7 +77,7 @@ def session(program, pattern, shots):
                     b"NA,Blue box\r\nRF,B2\r\nSH,2\r\nCO,FF0000\r\n"
                     b"$SHAPE$\r\nUN,GR\r\nFC,0,0,3.5,3.5,1\r\n$SHAPE$\r\nUN,GR\r\nFR,0,0,6,3,1\r\n")
         with xs.editor([program, pattern], env, os.path.join(root, "editor.log")) as editor:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            main = xs.main_window()
             name = os.path.splitext(os.path.basename(pattern))[0]
             window = xs.wait_for("the pattern window",
                                  lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]

@@ -26,7 +26,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xpw  # noqa: E402
 
-SKIP = 77
 TWIPS = 15  # twips per pixel at 96 dpi
 
 
@@ -63,8 +62,7 @@ def session(program, shots):
             type_into(dx + 1800 // TWIPS + 24, dy + 1020 // TWIPS + 10, "80")
             time.sleep(0.5)
             xs.screenshot_window(dialog, shot("dialog-100x80.png"))
-            cw, ch = dw * TWIPS, dh * TWIPS
-            click(dx + (cw // 2 + 150) // TWIPS + 40, dy + (ch - 450) // TWIPS + 10)
+            click(*xs.ok_button(dialog))
             xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
 
             # The new pattern window.

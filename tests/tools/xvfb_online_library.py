@@ -31,7 +31,6 @@ import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
 import xwd_to_png  # noqa: E402
 
-SKIP = 77
 LIBRARY = "Online pattern library"
 SAMPLE_RGB = (200, 30, 60)
 TPP = 15  # twips per pixel of the library window's layout

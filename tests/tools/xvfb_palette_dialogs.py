@@ -34,7 +34,6 @@ import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 import xvfb_pattern_window as xpw  # noqa: E402
 
-SKIP = 77
 TW = 15.0  # twips per pixel at 96 dpi
 
 

@@ -43,7 +43,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402  (the shared X helpers)
 import xwd_to_png  # noqa: E402
 
-SKIP = 77
 
 
 def window_picture(wid):
@@ -56,7 +55,7 @@ def session(program, pattern, shots, title):
     with xs.desktop("tm-xvfb-pw-", wm=False) as root:
         env, _ = xs.user_tree(root)
         editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        main = xs.main_window()
         window = xs.wait_for("the pattern window", lambda: xs.visible(title), 120)[0]
         dismiss_hint()
         time.sleep(1.0)  # the first ticks draw the buttons
@@ -286,7 +285,7 @@ def journey(program, first, second, damaged, foreign, shots):
         env, user = xs.user_tree(root)
         editor = subprocess.Popen([program, first], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         try:
-            main_id = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            main_id = xs.main_window()
 
             def pw(stem):
                 """The pattern windows whose caption holds stem."""

@@ -39,7 +39,6 @@ import xvfb_pattern_window as xp  # noqa: E402
 import xvfb_dead_commands as xd  # noqa: E402
 import picture_check  # noqa: E402
 
-SKIP = 77
 TOOLS = ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox", "7zz")
 
 

@@ -36,7 +36,6 @@ import xvfb_shipped_libraries as sl  # noqa: E402
 import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 
-SKIP = 77
 MARKERS = ((2, 2), (14, 10))
 
 
@@ -67,7 +66,7 @@ def session(program, pattern, library, motif, shots):
         shutil.copy(library, libs)
         with xs.editor([program, pattern], env, os.path.join(root, "editor.log"),
                        failed_shot=os.path.join(shots, "placed_failed.png")) as editor:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            main = xs.main_window()
             name = os.path.splitext(os.path.basename(pattern))[0]
             window = xs.wait_for("the pattern window",
                                  lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]

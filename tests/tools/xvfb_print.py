@@ -24,15 +24,11 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
 
-SKIP = 77
 TW = 15.0  # twips per pixel
 
 
 def click(x, y):
-    xs.xdotool("mousemove", "--sync", str(int(x)), str(int(y)))
-    time.sleep(0.2)
-    xs.xdotool("click", "1")
-    time.sleep(0.3)
+    xs.click(x, y, 0.2, 0.3)
 
 
 def dialog_titled(prefix, known):
@@ -53,7 +49,7 @@ def session(program, pattern, out_pdf, shots):
     with xs.desktop("tm-xvfb-print-", settle=1.0) as root:
         env, user = xs.user_tree(root)
         with xs.editor([program, pattern], env, os.path.join(root, "editor.log"), failed_shot=shot("failed.png")) as editor:
-            main_id = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            main_id = xs.main_window()
             title = xp.title_of(pattern)
             xs.wait_for("the pattern window",
                         lambda: [i for i in xp.visible_like(title) if i != main_id], 120)

@@ -22,7 +22,6 @@ import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
 import xvfb_print as xpr  # noqa: E402
 
-SKIP = 77
 TW = 15.0  # twips per pixel
 
 
@@ -32,7 +31,7 @@ def session(program, pattern, out_pdf, shots):
     with xs.desktop("tm-xvfb-print-default-", settle=1.0) as root:
         env, _user = xs.user_tree(root)
         with xs.editor([program, pattern], env, os.path.join(root, "editor.log"), failed_shot=shot("failed.png")) as editor:
-            main_id = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            main_id = xs.main_window()
             title = xp.title_of(pattern)
             window = xs.wait_for("the pattern window",
                                  lambda: [i for i in xp.visible_like(title) if i != main_id], 120)[0]

@@ -31,7 +31,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xwd_to_png  # noqa: E402
 
-SKIP = 77
 TWIPS = 15
 SIZE_MM = (100, 80)
 LINES_1 = [(10, 60), (40, 60), (40, 40)]
@@ -46,18 +45,11 @@ def picture(wid):
 
 
 def click(x, y, pause=0.35):
-    xs.xdotool("mousemove", "--sync", str(x), str(y))
-    time.sleep(0.15)
-    xs.xdotool("click", "1")
-    time.sleep(pause)
+    xs.click(x, y, 0.15, pause)
 
 
 def type_into(x, y, text):
-    click(x, y)
-    xs.xdotool("key", "ctrl+a")
-    xs.xdotool("type", "--delay", "30", text)
-    xs.xdotool("key", "Tab")
-    time.sleep(0.2)
+    xs.type_into(x, y, text, click)
 
 
 def pattern_area(wid, right_limit):
@@ -92,7 +84,7 @@ def session(program, out_pattern, shots):
     with xs.desktop("tm-xvfb-qlt-") as root:
         env, _ = xs.user_tree(root)
         with xs.editor([program], env, os.path.join(root, "editor.log"), failed_shot=shot("failed.png")):
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            main = xs.main_window()
             xs.close_start_dialogs(main, 2)
             known = xs.ids_of_class()
 
@@ -104,7 +96,7 @@ def session(program, out_pattern, shots):
             type_into(dx + 1800 // TWIPS + 24, dy + 660 // TWIPS + 10, str(SIZE_MM[0]))
             type_into(dx + 1800 // TWIPS + 24, dy + 1020 // TWIPS + 10, str(SIZE_MM[1]))
             xs.screenshot_window(dialog, shot("new.png"))
-            click(dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10)
+            click(*xs.ok_button(dialog))
             xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
             time.sleep(2.0)
             window = xs.wait_for("the pattern window",

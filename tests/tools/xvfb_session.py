@@ -254,6 +254,15 @@ def ok_button(dialog):
     return dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10
 
 
+def new_pattern(main, click_at=None, what="the new-pattern dialog"):
+    """A new pattern of the new-pattern dialog's defaults: Ctrl+N, OK (with
+    `click_at`, click by default), and the dialog closes."""
+    dialog = new_pattern_dialog(main, what)[0]
+    time.sleep(1.0)
+    (click_at or click)(*ok_button(dialog))
+    wait_for("the dialog to close", lambda: not visible("New pattern"), 30)
+
+
 def click(x, y, before=0.1, after=0.3, button="1"):
     """Moves the pointer to (x, y), waits `before`, clicks and waits `after`."""
     xdotool("mousemove", "--sync", str(int(x)), str(int(y)))

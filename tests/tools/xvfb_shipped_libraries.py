@@ -44,7 +44,6 @@ import xvfb_pattern_window as xpw  # noqa: E402
 import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 
-SKIP = 77
 TOOLS = ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox", "7zz")
 TWIPS = 15
 ROW = 1140 // TWIPS          # one row of the library list, pixels
@@ -207,11 +206,7 @@ def session(program, libraries, shots):
             if os.path.exists(os.path.join(user, "Libraries")) and os.listdir(os.path.join(user, "Libraries")):
                 raise SystemExit("the home is not empty: %r" % os.listdir(os.path.join(user, "Libraries")))
             known = xs.ids_of_class()
-            dialog = xs.new_pattern_dialog(main, "the new-pattern dialog")[0]
-            time.sleep(1.0)
-            dx, dy, dw, dh = xs.geometry(dialog)
-            xc.click(dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10)
-            xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
+            xs.new_pattern(main, xc.click)
             xpw.new_window(known, "the pattern window", 30, 300)
             time.sleep(1.5)
             rt.clear_notes(shot("notice.png"))

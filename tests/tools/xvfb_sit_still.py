@@ -38,7 +38,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_windows as xw  # noqa: E402
 
-SKIP = 77
 SCREEN = (1920, 1080)
 MARKERS = ((36, 28), (44, 32))
 
@@ -204,10 +203,7 @@ def marker_cells(window):
 
 
 def click(x, y, button="1"):
-    xs.xdotool("mousemove", "--sync", str(int(x)), str(int(y)))
-    time.sleep(0.15)
-    xs.xdotool("click", button)
-    time.sleep(0.6)
+    xs.click(x, y, 0.15, 0.6, button)
 
 
 def stitched_cells(path, work):

@@ -28,7 +28,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xwd_to_png  # noqa: E402
 
-SKIP = 77
 MARKERS = ((2, 2), (14, 10))
 LINE = [(c, 5) for c in range(3, 13)]
 RECT = ((4, 7), (10, 12))
@@ -107,10 +106,7 @@ def drag(points, keys=()):
 
 
 def click(x, y):
-    xs.xdotool("mousemove", "--sync", str(x), str(y))
-    time.sleep(0.1)
-    xs.xdotool("click", "1")
-    time.sleep(0.4)
+    xs.click(x, y, 0.1, 0.4)
 
 
 def expected_cells(pen):

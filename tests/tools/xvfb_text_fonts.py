@@ -43,16 +43,12 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xpw  # noqa: E402
 
-SKIP = 77
 TWIPS = 15  # twips per pixel at 96 dpi
 TOOLS_DX = 136  # the Tools title in the menu bar, pixels from the window's left
 
 
 def click(x, y):
-    xs.xdotool("mousemove", "--sync", str(x), str(y))
-    time.sleep(0.1)
-    xs.xdotool("click", "1")
-    time.sleep(0.3)
+    xs.click(x, y, 0.1, 0.3)
 
 
 def dialog_button(dialog, index):
@@ -398,7 +394,7 @@ def session(program, shots):
     with xs.desktop("tm-xvfb-text-", settle=1.0) as root:
         env, _ = xs.user_tree(root)
         with xs.editor([program], env, os.path.join(root, "editor.log")):
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            main = xs.main_window()
             xs.close_start_dialogs(main, 2)
 
             xs.screenshot(shot("started.png"))

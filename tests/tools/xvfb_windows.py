@@ -29,7 +29,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 
-SKIP = 77
 SCREEN = (1920, 1080)
 
 
@@ -171,7 +170,7 @@ def session(program, samples, shots):
             shutil.copy(os.path.join(samples, "Strawberry.kxpat"), berry)
             shutil.copy(os.path.join(samples, "Knitted heart.kxpat"), heart)
             editor = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            main = xs.main_window()
             welcome = xs.wait_for("the welcome page", lambda: xs.visible("Welcome"), 30)[0]
 
             def dialogs():
