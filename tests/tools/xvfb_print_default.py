@@ -30,7 +30,8 @@ def session(program, pattern, out_pdf, shots):
     shot = lambda name: os.path.join(shots, "xvfb-print-default-" + name)  # noqa: E731
     with xs.desktop("tm-xvfb-print-default-", settle=1.0) as root:
         env, _user = xs.user_tree(root)
-        with xs.editor([program, pattern], env, os.path.join(root, "editor.log"), failed_shot=shot("failed.png")) as editor:
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log"),
+                       failed_shot=shot("failed.png")) as editor:
             main_id = xs.main_window()
             title = xp.title_of(pattern)
             window = xs.wait_for("the pattern window",

@@ -85,7 +85,8 @@ def run(program, pattern, stitch, shots, title, skins):
             box = xs.geometry(window)
             n = changed_outside(before, after, box)
             if n < 2000:
-                raise SystemExit("the specialty tool opened no panel (%d pixels changed outside the pattern window)" % n)
+                raise SystemExit("the specialty tool opened no panel (%d pixels changed outside the pattern window)"
+                                 % n)
             print("specialty panel opened: %d pixels changed beside the pattern window" % n)
 
             # Tools > Options > Behaviours > Clock: the clock at the right end of
