@@ -141,10 +141,10 @@ def symbols_hidden(main, window, shots):
     pop-up ("Hide the symbols", its ninth line: the items 0, 1, 4..8 and
     51, 52 ...)."""
     import xvfb_palette_dialogs as pd
-    mx, my, _, _ = st.geometry(main)
+    mx, my, _, _ = xs.geometry(main)
 
     def slot():
-        above = st.geometry(window)[1] - my
+        above = xs.geometry(window)[1] - my
         return pixels_in(st.picture(main), lambda r, g, b: near((r, g, b), (255, 0, 255), 30), 0, above)
     gx, gy = st.centre(xs.wait_for("the palette strip's slot of pen 1", slot, 30))
     menu = pd.popup_from(lambda: pd.right_click(int(mx + gx), int(my + gy)))
