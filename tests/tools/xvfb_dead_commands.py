@@ -60,9 +60,8 @@ def open_submenu_line(known, line, picture):
                         lambda: [i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 30], 30)
     popup = max(popup, key=lambda i: xs.geometry(i)[0])   # the rightmost: the submenu
     time.sleep(0.5)
+    lines = xp.menu_lines(popup, line + 1 if line >= 0 else -line)
     xs.screenshot_window(popup, picture)
-    mw, mh, mrows = xp.window_picture(popup)
-    lines = [b for b in xp.ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
     if line < 0:
         line = len(lines) + line
     if not 0 <= line < len(lines):

@@ -240,6 +240,21 @@ def dismiss_hint(path=None):
     xs.wait_for("the hint to go", lambda: hint not in hint_windows(), 10)
 
 
+def menu_lines(popup, need):
+    """The ink bands of an open menu's lines (separators are none): a loaded
+    machine may still be laying the menu out and painting it, so its picture
+    is read until two readings agree and show at least `need` lines, or
+    30 seconds have passed."""
+    lines, deadline = None, time.time() + 30
+    while True:
+        mw, mh, mrows = window_picture(popup)
+        now = [b for b in ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
+        if (now == lines and len(now) >= need) or time.time() > deadline:
+            return now
+        lines = now
+        time.sleep(0.4)
+
+
 def menu_pick(main_id, title_dx, line, picture):
     """Opens the menu whose title lies title_dx pixels right of the main
     window's left edge in its menu bar and clicks its line `line` (0 the
@@ -250,9 +265,8 @@ def menu_pick(main_id, title_dx, line, picture):
     xs.xdotool("click", "1")
     popup = xs.wait_for("the menu", lambda: [i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 60], 30)[0]
     time.sleep(0.5)
+    lines = menu_lines(popup, line + 1)
     xs.screenshot_window(popup, picture)
-    mw, mh, mrows = window_picture(popup)
-    lines = [b for b in ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
     if len(lines) <= line:
         raise SystemExit("the menu shows %d lines, not %d" % (len(lines), line + 1))
     x, y, w, _ = xs.geometry(popup)
