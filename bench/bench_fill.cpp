@@ -1,8 +1,15 @@
 // The flood fill of a 1000 x 1000-cell pattern with 400 pens: the whole grid
 // filled from one corner (an empty grid, and a grid of one pen, which the
-// fill explores eight ways), the undo of that fill, and the size question
-// the fill asks on the way, alone.
+// fill explores eight ways), the same on 2000 x 2000 cells for the growth,
+// beside a plain scanline fill of a bare grid of 16-bit values of the same
+// size; the undo of that fill, and the size question the fill asks on the
+// way, alone.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -23,10 +30,10 @@ constexpr int kSide = 1000;
 constexpr int kPens = 400;
 
 // An empty grid, or one full of crosses of pen 1, with 400 pens.
-void FillPattern(c_Object& o, bool stitched) {
-    o.Width = kSide;
-    o.Height = kSide;
-    o.CellGrid.Redim(kSide, kSide);
+void FillPattern(c_Object& o, bool stitched, int side = kSide) {
+    o.Width = side;
+    o.Height = side;
+    o.CellGrid.Redim(side, side);
     o.PenCount = kPens;
     o.Pens.assign(kPens + 1, PalEnt{});
     o.PenPositions.assign(kPens + 1, 0);
@@ -42,8 +49,8 @@ void FillPattern(c_Object& o, bool stitched) {
     }
     o.CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
     if (stitched)
-        for (int y = 1; y <= kSide; ++y)
-            for (int x = 1; x <= kSide; ++x) o.CellGrid(x, y) = 1;
+        for (int y = 1; y <= side; ++y)
+            for (int x = 1; x <= side; ++x) o.CellGrid(x, y) = 1;
 }
 
 // Answers the size question with its confirm button as soon as it shows.
@@ -58,22 +65,70 @@ struct AutoConfirm {
     }
 };
 
-void BM_FillWholeGrid(benchmark::State& state) {
+void FillWholeGrid(benchmark::State& state, bool stitched, int side) {
     tmbench::EnsureApplication();
     tmbench::BenchTempFolder tf("tm_bench_fill");
     AutoConfirm confirm;
     c_Object o;
-    FillPattern(o, state.range(0) != 0);
+    FillPattern(o, stitched, side);
     for (auto _ : state) {
         const bool done = o.AreaFill(2, 2, 7, 0, 0);
         state.PauseTiming();
-        if (!done || o.CellRecords[size_t(o.CellGrid(kSide, kSide))].PenBR != 7) state.SkipWithError("fill failed");
+        if (!done || o.CellRecords[size_t(o.CellGrid(side, side))].PenBR != 7) state.SkipWithError("fill failed");
         o.UndoLoad();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+    state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
 }
+
+void BM_FillWholeGrid(benchmark::State& state) { FillWholeGrid(state, state.range(0) != 0, kSide); }
 BENCHMARK(BM_FillWholeGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The empty grid by its side, for the growth with the number of cells.
+void BM_FillWholeGridSide(benchmark::State& state) { FillWholeGrid(state, false, int(state.range(0))); }
+BENCHMARK(BM_FillWholeGridSide)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The baseline: a plain scanline flood fill of a bare grid of 16-bit values
+// (every value 0, filled with 7 from a corner, four ways), with a queue of
+// line seeds; no undo, no cell records.
+void BM_FillPlainFlood(benchmark::State& state) {
+    const int side = int(state.range(0));
+    std::vector<int16_t> grid(size_t(side) * size_t(side));
+    std::vector<int32_t> seeds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::fill(grid.begin(), grid.end(), int16_t(0));
+        state.ResumeTiming();
+        const int16_t from = grid[0], to = 7;
+        seeds.clear();
+        seeds.push_back(0);
+        size_t next = 0;
+        while (next < seeds.size()) {
+            const int32_t at = seeds[next++];
+            const int y = at / side;
+            int16_t* line = grid.data() + size_t(y) * size_t(side);
+            int x0 = at % side;
+            if (line[x0] != from) continue;
+            while (x0 > 0 && line[x0 - 1] == from) --x0;
+            int x1 = x0;
+            while (x1 < side && line[x1] == from) line[x1++] = to;
+            for (int ny : {y - 1, y + 1}) {
+                if (ny < 0 || ny >= side) continue;
+                const int16_t* other = grid.data() + size_t(ny) * size_t(side);
+                for (int x = x0; x < x1; ++x)
+                    if (other[x] == from && (x == x0 || other[x - 1] != from)) seeds.push_back(ny * side + x);
+            }
+            if (seeds.size() > 4096 && next > seeds.size() / 2) {
+                seeds.erase(seeds.begin(), seeds.begin() + std::ptrdiff_t(next));
+                next = 0;
+            }
+        }
+        benchmark::DoNotOptimize(grid.data());
+        if (grid.back() != to) state.SkipWithError("fill failed");
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
+}
+BENCHMARK(BM_FillPlainFlood)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_FillUndoWholeGrid(benchmark::State& state) {
     tmbench::EnsureApplication();
