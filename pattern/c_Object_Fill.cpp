@@ -519,53 +519,94 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
             CellRecordTable records = CellRecords;
             const bool petite = style >= 33 && style <= 48;
             const size_t columns = static_cast<size_t>(HalfGridColumns);
-            std::unordered_map<uint32_t, int16_t> done;
-            uint32_t lastKey = 0xFFFFFFFFu;
-            int16_t lastIndex = 0;
-            for (int32_t cx = box.MinX / 2; cx <= box.MaxX / 2; ++cx) {
-                for (int32_t cy = box.MinY / 2; cy <= box.MaxY / 2; ++cy) {
+            const int32_t cx0 = box.MinX / 2, cx1 = box.MaxX / 2, cy0 = box.MinY / 2, cy1 = box.MaxY / 2;
+            if (!grid.InBounds(cx0, cy0) || !grid.InBounds(cx1, cy1))
+                RaiseError(ErrSubscript, "cell outside the grid");
+            const size_t boxWidth = static_cast<size_t>(cx1 - cx0 + 1);
+            const size_t gridWidth = static_cast<size_t>(grid.Width());
+            std::vector<int16_t>& cells = GridCells(grid);
+            // The grid is read line by line, as it lies in memory. Each
+            // marked cell gets the kind of its change (its record and the
+            // marks of its quarters); a kind is laid as a record the first
+            // time it appears going down the columns from the left, so
+            // that the table grows in that order whatever the order of the
+            // reading.
+            struct Kind {
+                uint32_t Key;
+                int32_t X, Y;
+                int16_t Index;
+            };
+            std::vector<Kind> kinds;
+            std::unordered_map<uint32_t, uint32_t> kindOf;
+            std::vector<uint32_t> kindAt(boxWidth * static_cast<size_t>(cy1 - cy0 + 1), 0);
+            for (int32_t cy = cy0; cy <= cy1; ++cy) {
+                uint32_t lastKey = 0xFFFFFFFFu, lastKind = 0;
+                const int16_t* line = cells.data() + static_cast<size_t>(cy - 1) * gridWidth;
+                uint32_t* at = kindAt.data() + static_cast<size_t>(cy - cy0) * boxWidth;
+                for (int32_t cx = cx0; cx <= cx1; ++cx) {
                     const size_t top = static_cast<size_t>(2 * cy) * columns + static_cast<size_t>(2 * cx);
                     const int8_t m[4] = {HalfGrid[top], HalfGrid[top + 1], HalfGrid[top + columns],
                                          HalfGrid[top + columns + 1]};
                     if ((m[0] | m[1] | m[2] | m[3]) == 0) continue;
-                    int16_t& cell = grid(cx, cy);
-                    uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(cell)) << 8;
+                    uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(line[cx - 1])) << 8;
                     for (int q = 0; q < 4; ++q) key |= static_cast<uint32_t>(-m[q] & 3) << (2 * q);
-                    if (key == lastKey) {
-                        cell = lastIndex;
-                        continue;
-                    }
-                    if (auto it = done.find(key); it != done.end()) {
-                        cell = it->second;
-                    } else {
-                        if (static_cast<uint16_t>(cell) >= records.size())
-                            RaiseError(ErrSubscript, "cell record outside the table");
-                        CellRecord r = records[static_cast<uint16_t>(cell)];
-                        int16_t* quarters[4] = {&r.PenTL, &r.PenTR, &r.PenBL, &r.PenBR};
-                        for (int q = 0; q < 4; ++q) {
-                            const uint8_t bit = static_cast<uint8_t>(1u << q);
-                            if (petite && ((m[q] == -2 && penOn > 0) || (m[q] == -1 && penOff > 0)))
-                                r.Marks = static_cast<uint8_t>(r.Marks | bit);
-                            if (m[q] == 0) continue;
-                            *quarters[q] = m[q] == -2 ? penOn : penOff;
-                            // An emptied quarter is no petite stitch any more.
-                            if (*quarters[q] == 0) r.Marks = static_cast<uint8_t>(r.Marks & ~bit);
+                    if (key != lastKey) {
+                        auto [it, added] = kindOf.try_emplace(key, static_cast<uint32_t>(kinds.size()) + 1);
+                        if (added) kinds.push_back(Kind{key, cx, cy, 0});
+                        Kind& k = kinds[it->second - 1];
+                        if (cx < k.X || (cx == k.X && cy < k.Y)) {
+                            k.X = cx;
+                            k.Y = cy;
                         }
-                        if (petite) r.Marks &= 15;
-                        const int16_t index = CellRecordIntern(records, r);
-                        done.emplace(key, index);
-                        cell = index;
+                        lastKey = key;
+                        lastKind = it->second;
                     }
-                    lastKey = key;
-                    lastIndex = cell;
+                    at[cx - cx0] = lastKind;
                 }
             }
-            // The undo step: the cells the fill changes, as they are.
-            // A failure here lays nothing.
+            std::vector<uint32_t> order(kinds.size());
+            for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+            std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+                return kinds[a].X != kinds[b].X ? kinds[a].X < kinds[b].X : kinds[a].Y < kinds[b].Y;
+            });
+            const size_t recordsBefore = records.size();
+            for (uint32_t i : order) {
+                Kind& k = kinds[i];
+                const auto cell = static_cast<uint16_t>(k.Key >> 8);
+                if (cell >= recordsBefore) RaiseError(ErrSubscript, "cell record outside the table");
+                CellRecord r = records[cell];
+                int16_t* quarters[4] = {&r.PenTL, &r.PenTR, &r.PenBL, &r.PenBR};
+                for (int q = 0; q < 4; ++q) {
+                    const int8_t m = static_cast<int8_t>(-static_cast<int32_t>((k.Key >> (2 * q)) & 3));
+                    const uint8_t bit = static_cast<uint8_t>(1u << q);
+                    if (petite && ((m == -2 && penOn > 0) || (m == -1 && penOff > 0)))
+                        r.Marks = static_cast<uint8_t>(r.Marks | bit);
+                    if (m == 0) continue;
+                    *quarters[q] = m == -2 ? penOn : penOff;
+                    // An emptied quarter is no petite stitch any more.
+                    if (*quarters[q] == 0) r.Marks = static_cast<uint8_t>(r.Marks & ~bit);
+                }
+                if (petite) r.Marks &= 15;
+                k.Index = CellRecordIntern(records, r);
+            }
+            for (int32_t cy = cy0; cy <= cy1; ++cy) {
+                int16_t* line = cells.data() + static_cast<size_t>(cy - 1) * gridWidth;
+                uint32_t* at = kindAt.data() + static_cast<size_t>(cy - cy0) * boxWidth;
+                for (int32_t cx = cx0; cx <= cx1; ++cx) {
+                    const uint32_t kind = at[cx - cx0];
+                    if (kind == 0) continue;
+                    const int16_t index = kinds[kind - 1].Index;
+                    // Only the changed cells keep their mark, for the undo step.
+                    if (line[cx - 1] == index) at[cx - cx0] = 0;
+                    else line[cx - 1] = index;
+                }
+            }
+            // The undo step: the cells the fill changes, as they are, going
+            // down the columns from the left. A failure here lays nothing.
             int32_t changed = 0;
-            for (int32_t cx = box.MinX / 2; cx <= box.MaxX / 2; ++cx)
-                for (int32_t cy = box.MinY / 2; cy <= box.MaxY / 2; ++cy)
-                    if (grid(cx, cy) != CellGrid(cx, cy)) {
+            for (int32_t cx = cx0; cx <= cx1; ++cx)
+                for (int32_t cy = cy0; cy <= cy1; ++cy)
+                    if (kindAt[static_cast<size_t>(cy - cy0) * boxWidth + static_cast<size_t>(cx - cx0)] != 0) {
                         UndoCellSave(cx, cy);
                         ++changed;
                     }

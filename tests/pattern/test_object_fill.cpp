@@ -2,6 +2,7 @@
 // the flood fill of the pattern object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "FillTestSupport.h"
@@ -390,6 +391,36 @@ TEST_F(FillTest, EachPatternLaysItsQuartersOnCells) {
         EXPECT_EQ(PetitePicture(o), Joined(std::vector<std::string>(8, "----------")));
         o.UndoLoad();
         EXPECT_EQ(Content(o), before);
+    }
+}
+
+// A fill that makes several new kinds of cell adds their records in the
+// order they first appear going down the columns from the left, whatever
+// the pattern: the saved file is the same however the fill reads the grid.
+TEST_F(FillTest, NewCellKindsJoinTheTableColumnByColumn) {
+    for (int style : {6, 21, 22, 24, 28}) {
+        SCOPED_TRACE(style);
+        c_Object o;
+        Grid(o, 6, 5);
+        const size_t before = o.CellRecords.size();
+        ASSERT_TRUE(o.AreaFill(2, 2, 1, 2, static_cast<int16_t>(style)));
+        auto firstSeen = [&](bool byColumns) {
+            std::vector<int16_t> seen;
+            for (int a = 1; a <= (byColumns ? 6 : 5); ++a)
+                for (int b = 1; b <= (byColumns ? 5 : 6); ++b) {
+                    const int16_t i = byColumns ? o.CellGrid(a, b) : o.CellGrid(b, a);
+                    if (std::find(seen.begin(), seen.end(), i) == seen.end()) seen.push_back(i);
+                }
+            return seen;
+        };
+        const std::vector<int16_t> byColumns = firstSeen(true);
+        ASSERT_EQ(byColumns.size(), o.CellRecords.size() - before);
+        for (size_t k = 0; k < byColumns.size(); ++k) EXPECT_EQ(size_t(byColumns[k]), before + k);
+        if (style == 22) {
+            // Row by row the kinds come in another order here.
+            ASSERT_GE(byColumns.size(), 3u);
+            EXPECT_NE(firstSeen(false), byColumns);
+        }
     }
 }
 
