@@ -26,6 +26,7 @@
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
+#include "platform/PictureSize.h"
 
 namespace tme {
 
@@ -239,6 +240,7 @@ void FormBorderDraw(QWidget* form) {
 
 bool PictureLoad(QLabel* image, const std::string& path) {
     if (!image || path.empty()) return false;
+    if (!PictureWithin(PictureMeasureFile(path))) return false;
     QImageReader reader(AnsiPath(path));
     const QImage picture = reader.read();
     if (picture.isNull()) return false;

@@ -1,5 +1,6 @@
 // The picture libraries as lists.
 #include "dialogs/b_ShapeLibrary.h"
+#include "platform/PictureSize.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -235,6 +236,7 @@ bool ShapeFileUsable(const std::string& path, std::string* labels) {
 bool LibraryPictureUsable(const std::string& path) {
     const qint64 length = LibFileLength(path);
     if (length <= 0 || length > kPictureFileMaxShpLib) return false;
+    if (!PictureWithin(PictureMeasureFile(path))) return false;
     QImageReader reader(AnsiPath(path));
     if (!reader.canRead()) return false;
     const QSize s = reader.size();
