@@ -90,6 +90,20 @@ TEST_F(StartupTest, FolderTreeIsMadeOnAFirstStart) {
     EXPECT_TRUE(FolderCompanionUser.empty());
 }
 
+// Without a private temporary folder the temporary tree is empty: never the
+// root folder and folders made in it.
+TEST_F(StartupTest, WithoutATemporaryFolderTheTemporaryTreeIsEmpty) {
+    roots_.Temp.clear();
+    const bool rootArchive = Exists("/Archive");
+    FolderTreeBuild(roots_);
+    EXPECT_EQ(FolderTemp, "");
+    EXPECT_EQ(FolderArchive, "");
+    EXPECT_EQ(FolderAttachments, "");
+    EXPECT_EQ(FolderSparkles, "");
+    EXPECT_EQ(Exists("/Archive"), rootArchive);
+    EXPECT_TRUE(IsDir(FolderUserCharms));
+}
+
 TEST_F(StartupTest, CompanionFoldersComeFromTheStoreAndAreNotMade) {
     RegValue v;
     v.text = dir_.file("floss");
