@@ -601,8 +601,18 @@ OpenOutcome FileOpenCommand() {
 namespace {
 
 void FcArchiveTakeOver(const std::string& path) {
+    // A damaged archive (or one beyond what any pattern can be) gives nothing
+    // to choose from: it is told, by name, instead of an empty choice.
+    if (!ArchiveMessage.empty()) {
+        TellMe(-100, ArchiveMessage);
+        return;
+    }
     if (ArchiveFileCount > 0) {
         ArchiveRun(3, 1, -1, true);
+        if (!ArchiveMessage.empty()) {
+            TellMe(-100, ArchiveMessage);
+            return;
+        }
         OpenFolderSet(true, FolderArchive, 1);
         InsideArchive = -1;
         try {

@@ -37,6 +37,7 @@
 #include "formats/b_OwnFileTest.h"
 #include "editor/UI_Editor.h"
 #include "editor/b_PatternWindow.h"
+#include "formats/b_Archives.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_Wiring.h"
@@ -429,6 +430,60 @@ TEST_F(FileCommandsTest, PlacedObjectsTravelAsBlocksAndComeBackInPlacementOrder)
     // Closing frees the window's objects with it.
     PatternCloseRelease(slot);
     EXPECT_EQ(UsedObjects(), 0);
+}
+
+// Every message of the open road names the file and has each of its places
+// filled: damaged archives, an archive beyond what any pattern can be, names
+// without a reader or without an extension. A damaged archive offers no
+// empty choice of files.
+TEST_F(FileCommandsTest, OddAndDamagedFilesAreToldByNameWithEveryPlaceFilled) {
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    const std::string work = dir_.file("work");
+    const std::string keepArchive = FolderArchive;
+    FolderArchive = FolderTemp + "/Archive";
+    QDir().mkpath(QString::fromStdString(FolderArchive));
+    auto flip = [](const std::string& path, size_t at) {
+        std::string b = ReadFile(path);
+        b[at] = static_cast<char>(b[at] ^ 0x5A);
+        WriteFile(path, b);
+    };
+    // A 7z whose stored data fails its checksum, one whose listing is damaged.
+    WriteFile(work + "/design.pat", std::string(3000, 'p'));
+    std::string log;
+    ASSERT_TRUE(ProcessRun("7zz", {"a", "-mx0", work + "/crc.7z", work + "/design.pat"}, {}, 60000, &log).ok()) << log;
+    ASSERT_TRUE(ProcessRun("7zz", {"a", "-mx0", work + "/head.7z", work + "/design.pat"}, {}, 60000, &log).ok()) << log;
+    flip(work + "/crc.7z", 132);
+    flip(work + "/head.7z", ReadFile(work + "/head.7z").size() - 20);
+    // A damaged bz2, and one named without a pattern's extension.
+    ASSERT_TRUE(tmtest::RunPython("make_archive.py", {"bz2", work + "/broken.pat.bz2", std::string(4000, 'q')}));
+    flip(work + "/broken.pat.bz2", 40);
+    ASSERT_TRUE(tmtest::RunPython("make_archive.py", {"bz2", work + "/noext.bz2", "packed"}));
+    // Beyond the whole that an archive may unpack to.
+    ASSERT_TRUE(tmtest::RunPython("make_archive.py", {"zip", work + "/many.zip", "a.pat=" + std::string(900, 'a'),
+                                                       "b.xsp=" + std::string(900, 'b')}));
+    const int64_t keepTotal = ArchiveTotalMaxBytes;
+    ArchiveTotalMaxBytes = 1000;
+    WriteFile(work + "/README", "no extension");
+    WriteFile(work + "/notes.qqq", "no reader");
+    int choices = 0;
+    OpenDialogLink = [&](const OpenDialogRequest&) {
+        ++choices;
+        return std::string();
+    };
+    for (const char* name : {"crc.7z", "head.7z", "broken.pat.bz2", "noext.bz2", "many.zip", "README", "notes.qqq"}) {
+        SCOPED_TRACE(name);
+        ModalCloser closer;
+        Open(work + "/" + name);
+        const std::string told = closer.text().toStdString();
+        EXPECT_NE(told.find(name), std::string::npos) << told;
+        for (size_t i = 0; i + 1 < told.size(); ++i)
+            EXPECT_FALSE(told[i] == '%' && told[i + 1] >= '1' && told[i + 1] <= '9') << told;
+        EXPECT_EQ(QDir(QString::fromStdString(FolderArchive)).entryList(QDir::Files).size(), 0);
+    }
+    // Damaged: never an empty choice of files.
+    EXPECT_EQ(choices, 0);
+    ArchiveTotalMaxBytes = keepTotal;
+    FolderArchive = keepArchive;
 }
 
 TEST_F(FileCommandsTest, DamagedFilesOpenNothingSayWhichFileAndLeaveTheWindowsAlone) {
