@@ -145,7 +145,10 @@ std::string FcCompressReason() {
     const std::string& detail = CompressDetail;
     switch (CompressStatus) {
     case kCompressArchiverFailed: return LangText(0x3846) + (detail.empty() ? std::string() : LineBreak + detail);
-    case kCompressDiskFull: return LangText(0x384F) + (detail.empty() ? std::string() : LineBreak + detail);
+    // Unpacking works in the temporary folder: its disk is the full one.
+    case kCompressDiskFull:
+        return LangText(0x384F) + (FolderTemp.empty() ? std::string() : " " + LangText(0x385A, Quoted(FolderTemp, true))) +
+               (detail.empty() ? std::string() : LineBreak + detail);
     case kCompressTooLarge: return LangText(0x3852, std::to_string(kContentMemberMax >> 20));
     case kCompressTimeOut: return LangText(0x3851) + (detail.empty() ? std::string() : LineBreak + detail);
     default: return detail;
@@ -160,6 +163,9 @@ bool FcWindowShow(int16_t slot) {
 
 // The own pattern file (kxpat, kxbpt) into a new window.
 bool FcOwnTakeOver(const std::string& path) {
+    // The file as it is before it is read: a change made while or after it
+    // is read is told at the next Save.
+    const FileStamp stamp = FileStampOf(path);
     const int16_t previous = CurrentWindow;
     const FcOpenMarks marks;
     const int16_t slot = WindowSlotNew(1);
@@ -216,6 +222,7 @@ bool FcOwnTakeOver(const std::string& path) {
             WindowSlot& w = WindowTable[slot];
             w.FileName = path;
             w.OwnFile = path;
+            w.OwnFileStamp = stamp;
             FcProtectedFolder(w, *obj, path);
             const std::string saveName = PatternSaveName(path);
             if (OpenNoRecent == 0) {

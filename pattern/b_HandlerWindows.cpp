@@ -39,6 +39,7 @@ void SetOpenValues(WindowSlot& w) {
     w.ObjIndex = 0;
     w.FileName.clear();
     w.OwnFile.clear();
+    w.OwnFileStamp = {};
     w.ReadOnly = 0;
     w.Behavior = 0;
     w.FolderKind = 0;

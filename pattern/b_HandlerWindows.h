@@ -43,6 +43,7 @@
 
 #include "pattern/b_PatternDefinition.h"
 #include "platform/Color.h"
+#include "platform/SafeFile.h"
 
 class QPoint;
 
@@ -117,6 +118,7 @@ struct WindowSlot {
     int16_t ObjIndex = 0;                    // object-table slot of the window's document
     std::string FileName;                    // full path of the pattern's file; "" never saved
     std::string OwnFile;                     // the file this pattern was opened from or last written to
+    FileStamp OwnFileStamp;                  // OwnFile as it was when read or written here
     int16_t ReadOnly = 0;                    // -1: opened read-only from a protected folder
     int16_t Behavior = 0;                    // 1: the behaviour bit of the setting Behavior was set
     uint8_t FolderKind = 0;                  // DesignFolderKind of FileName

@@ -49,6 +49,7 @@
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_SaveExport.h"
+#include "pattern/b_SaveQueue.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/FileLayer.h"
@@ -673,6 +674,87 @@ TEST_F(FileCommandsTest, PlainSaveOntoAnotherPatternsFileAsksFirst) {
     FileMenuClick(kFileSave);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(WindowTable[slot].UpdateFlags & 0x80, 0);
+}
+
+// Save over the window's own file after another program changed it there:
+// a question, whose every answer keeps both versions safe.
+TEST_F(FileCommandsTest, SaveAfterAnotherProgramChangedTheFileAsksAndKeepsBothSafe) {
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    LivePattern(6, 4, 2);
+    const int16_t slot = WindowOfLive();
+    const std::string path = dir_.file("work/Shared.kxpat");
+    ASSERT_TRUE(SaveAsOwn(slot, path));
+    // Saved again by this program alone (also from the worker): no question.
+    int asked = 0;
+    std::string question;
+    auto answer = [&](int button) {
+        return WhenShown<UI_AskMe>([&, button](UI_AskMe& f) {
+            ++asked;
+            question = f.Txt->text().toStdString();
+            if (button < 0) QTest::keyClick(&f, Qt::Key_Escape);
+            else f.Btn[static_cast<size_t>(button)]->click();
+        });
+    };
+    // The saves finish on the worker, as in the program.
+    SaveInBackground = true;
+    struct Back {
+        ~Back() {
+            SaveJobsWait(0);
+            SaveOutcomesTake(0);
+            SaveInBackground = false;
+        }
+    } back;
+    for (int i = 0; i < 3; ++i) {
+        WindowFlagsSet(slot, 0x80, false);
+        FileMenuClick(kFileSave);
+    }
+    SaveJobsWait(0);
+    SaveOutcomesServe(0);
+    EXPECT_EQ(asked, 0);
+
+    // Another program writes its own version.
+    const std::string theirs = "another program's version of the pattern";
+    WriteFile(path, theirs);
+    for (int button : {2, -1}) {   // Ignore, and closing the question: nothing is written
+        WindowFlagsSet(slot, 0x80, false);
+        auto watch = answer(button);
+        FileMenuClick(kFileSave);
+        SaveJobsWait(0);
+        EXPECT_EQ(ReadFile(path), theirs);
+        EXPECT_NE(WindowTable[slot].UpdateFlags & 0x80, 0);
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_NE(question.find("Shared.kxpat"), std::string::npos) << question;
+    EXPECT_NE(question.find("another program"), std::string::npos) << question;
+    {
+        // Refuse: saved under another name; theirs stays.
+        Answer(dir_.file("work/Mine.kxpat"));
+        auto watch = answer(0);
+        FileMenuClick(kFileSave);
+        SaveJobsWait(0);
+        EXPECT_EQ(asked, 3);
+        EXPECT_EQ(ReadFile(path), theirs);
+        EXPECT_EQ(ReadFile(dir_.file("work/Mine.kxpat")).substr(0, 17), "Threadmoor editor");
+        EXPECT_EQ(WindowTable[slot].FileName, dir_.file("work/Mine.kxpat"));
+    }
+    const std::string elsewhere = dir_.file("work/Mine.kxpat");
+    {
+        // The other program changes that one too: Confirm replaces it.
+        WriteFile(elsewhere, theirs);
+        auto watch = answer(1);
+        WindowFlagsSet(slot, 0x80, false);
+        FileMenuClick(kFileSave);
+        SaveJobsWait(0);
+        EXPECT_EQ(asked, 4);
+        EXPECT_EQ(ReadFile(elsewhere).substr(0, 17), "Threadmoor editor");
+        EXPECT_EQ(WindowTable[slot].UpdateFlags & 0x80, 0);
+    }
+    // From now on the file is as this program left it: no question.
+    FileMenuClick(kFileSave);
+    FileMenuClick(kFileSave);
+    SaveJobsWait(0);
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(ReadFile(path), theirs);
 }
 
 TEST_F(FileCommandsTest, BackupCopyAndTheProgramFolderRefusal) {

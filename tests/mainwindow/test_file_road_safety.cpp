@@ -35,6 +35,7 @@
 #include "TestSupport.h"
 #include "core/UI_AskMe.h"
 #include "core/b_FormDressing.h"
+#include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_FileDialogs.h"
 #include "core/c_Lang.h"
@@ -628,6 +629,84 @@ TEST_F(FileRoadSafety, AFullDiskIsSaidSoAndLeavesNothingBeside) {
     EXPECT_NE(SaveFailReason.find(LangText(0x384F)), std::string::npos) << SaveFailReason;
     EXPECT_EQ(RsRead(file), good);
     EXPECT_EQ(RsList(root_ + "/work"), std::vector<std::string>{"full.kxpat"});
+}
+
+// Which disk is full: the temporary folder's, where the content is made
+// first, or the target's, where the file goes last.
+TEST_F(FileRoadSafety, AFullDiskIsNamedByTheFolderOnIt) {
+    if (!RsHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    const std::string file = root_ + "/work/which.kxpat";
+    const int16_t slot = Window("good", 60);
+    ASSERT_TRUE(SaveAs(slot, file)) << SaveFailReason;
+    Retitle(slot, "changed");
+    {
+        ModalCloser closer;
+        tmtest::FileSizeLimit limit(2000);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(PatternSaveAs(slot, false, false));
+    }
+    EXPECT_NE(SaveFailReason.find(LangText(0x385A, Quoted(FolderTemp, true))), std::string::npos) << SaveFailReason;
+
+    // The packing fits, the file does not: the target's folder is named.
+    // Content that does not pack smaller makes the file the largest write.
+    std::string noise(6000, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    SaveJob job;
+    job.Content = noise;
+    job.Call = ArchiverCallNow();
+    job.Target = root_ + "/work/probe.kxpat";
+    ASSERT_TRUE(SaveJobRun(job).ok());
+    const size_t wrapped = RsRead(job.Target).size();
+    job.Target = root_ + "/work/noise.kxpat";
+    SaveOutcome out;
+    {
+        tmtest::FileSizeLimit limit(static_cast<int64_t>(wrapped) - 8);
+        ASSERT_TRUE(limit.ok());
+        out = SaveJobRun(job);
+    }
+    ASSERT_EQ(out.Status, kCompressDiskFull) << out.Reason;
+    EXPECT_EQ(out.FullFolder, root_ + "/work");
+    const int16_t other = Window("other", 10);
+    WindowTable[other].FileName = job.Target;
+    out.Slot = other;
+    ModalCloser closer;
+    SaveOutcomeServe(out);
+    EXPECT_NE(closer.text().toStdString().find(root_ + "/work"), std::string::npos) << closer.text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(job.Target)));
+}
+
+// A folder deleted under the window: no file there, so the message does not
+// say that the file on the disk stayed as it was; it names the folder.
+TEST_F(FileRoadSafety, AVanishedFolderIsToldAsSuch) {
+    if (!RsHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    const std::string folder = root_ + "/work/gone";
+    QDir().mkpath(QString::fromStdString(folder));
+    const int16_t slot = Window("here", 20);
+    ASSERT_TRUE(SaveAs(slot, folder + "/lost.kxpat")) << SaveFailReason;
+    QDir(QString::fromStdString(folder)).removeRecursively();
+    Retitle(slot, "changed");
+    ModalCloser closer;
+    EXPECT_FALSE(PatternSaveAs(slot, false, false));
+    const std::string told = closer.text().toStdString();
+    EXPECT_NE(told.find("lost.kxpat"), std::string::npos) << told;
+    EXPECT_NE(told.find(folder + "\u00bb no longer exists"), std::string::npos) << told;
+    EXPECT_EQ(told.find("was not changed"), std::string::npos) << told;
+    // With the file there, the notice says it was not changed.
+    QDir().mkpath(QString::fromStdString(folder));
+    tmtest::WriteFile(folder + "/lost.kxpat", "kept");
+    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+    ModalCloser again;
+    const bool saved = PatternSaveAs(slot, false, false);
+    ::chmod(folder.c_str(), 0700);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(saved);
+        EXPECT_NE(again.text().toStdString().find("was not changed"), std::string::npos) << again.text().toStdString();
+        EXPECT_EQ(RsRead(folder + "/lost.kxpat"), "kept");
+    }
 }
 
 TEST_F(FileRoadSafety, TheArchiversReasonReachesTheMessage) {
