@@ -493,6 +493,12 @@ void LibraryMotifsDraw() {
     LibraryEntries.assign(1, LibraryEntry{});
     const std::string path = LpanCurrentPath();
     if (!path.empty()) LibraryListRead(path);
+    // A file that is no library shows nothing; it is said once.
+    static std::string toldNotLibrary;
+    if (!path.empty() && FileExists(path) && !LibraryIndexValid) {
+        if (toldNotLibrary != path) MainStatusNotice(LangText(0x385D, Quoted(FilePart(1, path), true)));
+        toldNotLibrary = path;
+    }
     const int16_t k = LpanKind();
     auto win = ObjectOfWindowIfAny(CurrentWindow);
     const WindowSlot* slot = WindowIfUsed(CurrentWindow);

@@ -39,10 +39,14 @@ inline std::vector<LibraryEntry> LibraryEntries;
 // File position (counted from 1) of the title field of the entry found by
 // title during the last read; 0 when none.
 inline int32_t LibraryFoundPos = 0;
+// The file of the last read began as a library does (header text and format
+// number); a file that does not is read as an empty library.
+inline bool LibraryIndexValid = false;
 
 // Reads the header and, with entries, the entry table (at most 200 entries)
 // into the index; an entry whose content lies outside the file gets length
-// 0. A title equal to titleToFind (ignoring case; the last match counts) is
+// 0. A file whose header text or format number is not a library's gives an
+// empty index (LibraryIndexValid false). A title equal to titleToFind (ignoring case; the last match counts) is
 // recorded in LibraryFoundPos. A missing file leaves the index as it was.
 void LibraryReadIndex(const std::string& path, bool withEntries, const std::string& titleToFind);
 
