@@ -9,6 +9,8 @@
 #include <QDir>
 
 #include "core/b_ProgramState.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 
@@ -44,6 +46,29 @@ inline void LargeChartObject(tme::c_Object& o) {
     for (int y = 1; y <= h; ++y)
         for (int x = 1; x <= w; ++x) o.CellGrid(x, y) = rec[size_t(1 + ((x - 1) / 7 + ((y - 1) / 5) * 3) % n)];
     o.ObjectId = 1;
+}
+
+// The large chart pattern as the document of window 1 (the sheet and the
+// print-out are made of a window's pattern, drawn through its view); the
+// window and object tables are emptied first. Needs ObjectHostLink.
+inline tme::c_Object& LargeChartWindow() {
+    using namespace tme;
+    ObjectTableReset();
+    WindowTableReset();
+    PatternReset(false);
+    c_Object o;
+    LargeChartObject(o);
+    for (int k = -1; k <= 4; ++k) o.Pens[0].Colors[k] = Color(0xFFFFFF);   // white fabric
+    o.FabricX = o.FabricY = 14;
+    o.Title = "Large chart";
+    o.ClassSetData(0, 0);
+    const int16_t slot = WindowSlotNew(1);
+    CurrentWindow = slot;
+    const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+    WindowTable[slot].ObjIndex = doc;
+    ObjectTable[doc].SizeW = PatWidth;
+    ObjectTable[doc].SizeH = PatHeight;
+    return *ObjectTable[doc].Obj;
 }
 
 // The large live pattern of the file benchmarks: 1000 x 1000 cells in

@@ -1,21 +1,36 @@
-// The PDF sheet of a 500 x 500 pattern with 300 pens: the first page with
-// its key pages and 117 coloured chart pages, written to a temporary file.
+// The PDF sheet of a 500 x 500 pattern with 300 pens held by a window: the
+// first page with its key pages and 117 coloured chart pages at 300 dots to
+// the inch, written to a temporary file.
 // Reports the file size in bytes as the counter "bytes".
+//
+// Beside it the yardstick: a plain chart of the same cells on the toolkit's
+// own PDF writer, cut into the same 117 pieces drawn at the same resolution
+// (cells filled in their pens' colours, a grid line every cell and a heavier
+// one every ten), each piece one lossless picture on a page of its own.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include "BenchSupport.h"
 #include "output/rw_PDF.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 
 static void BM_PdfSheetLargePattern(benchmark::State& state) {
     using namespace tme;
-    c_Object o;
-    tmbench::LargeChartObject(o);
+    ObjectHostLink();
+    c_Object& o = tmbench::LargeChartWindow();
     const std::string path = (QDir::tempPath() + "/tm_bench_pdf_sheet.pdf").toStdString();
     int64_t bytes = 0;
     for (auto _ : state) {
@@ -29,5 +44,65 @@ static void BM_PdfSheetLargePattern(benchmark::State& state) {
     }
     state.counters["bytes"] = double(bytes);
     QFile::remove(QString::fromStdString(path));
+    ObjectTableReset();
+    WindowTableReset();
 }
 BENCHMARK(BM_PdfSheetLargePattern)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void BM_PdfPlainChartLargePattern(benchmark::State& state) {
+    using namespace tme;
+    c_Object o;
+    tmbench::LargeChartObject(o);
+    const QString path = QDir::tempPath() + "/tm_bench_pdf_plain.pdf";
+    // The sheet's pieces on A4: the page less 3.81 cm across and 4.81 cm down.
+    const float perCm = kPdfTwipsPerCm;
+    const float limitW = 21.0f * perCm - 3 * 1.27f * perCm, limitH = 29.7f * perCm - (3 * 1.27f + 1) * perCm;
+    const int across = int(std::ceil(o.Width * 240.0f / limitW)), down = int(std::ceil(o.Height * 240.0f / limitH));
+    const int wx = o.Width / across, wy = o.Height / down;
+    const float dot = 1440.0f / kPdfChartDpi;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        QPdfWriter pdf(path);
+        pdf.setResolution(kPdfChartDpi);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter page(&pdf);
+        page.setRenderHint(QPainter::LosslessImageRendering, true);
+        bool first = true;
+        for (int r = 1; r <= down; ++r)
+            for (int c = 1; c <= across; ++c) {
+                const int c0 = (c - 1) * wx, r0 = (r - 1) * wy;
+                const int cols = c < across ? wx : o.Width - c0, rows = r < down ? wy : o.Height - r0;
+                const int cell = std::max(1, int(std::floor(std::min(limitW / cols, limitH / rows) / dot)));
+                QImage img(cols * cell, rows * cell, QImage::Format_RGB32);
+                {
+                    QPainter g(&img);
+                    for (int y = 0; y < rows; ++y)
+                        for (int x = 0; x < cols; ++x) {
+                            const CellRecord& rec = o.CellRecords[size_t(o.CellGrid(c0 + x + 1, r0 + y + 1))];
+                            const uint32_t v = o.Pens[size_t(rec.PenTL)].Colors[1].value;
+                            g.fillRect(x * cell, y * cell, cell, cell, QColor(v & 0xFF, v >> 8 & 0xFF, v >> 16 & 0xFF));
+                        }
+                    const QPen thin(QColor(160, 160, 160), 1), thick(Qt::black, 3);
+                    for (int i = 0; i <= cols; ++i) {
+                        g.setPen((c0 + i) % 10 == 0 ? thick : thin);
+                        g.drawLine(i * cell, 0, i * cell, img.height());
+                    }
+                    for (int j = 0; j <= rows; ++j) {
+                        g.setPen((r0 + j) % 10 == 0 ? thick : thin);
+                        g.drawLine(0, j * cell, img.width(), j * cell);
+                    }
+                }
+                if (!first) pdf.newPage();
+                first = false;
+                const int left = int((21.0f * perCm - float(img.width()) * dot) * 0.5f / dot);
+                const int top = int(2.77f * perCm / dot);
+                page.drawImage(QPoint(left, top), img);
+            }
+        page.end();
+        bytes = QFileInfo(path).size();
+    }
+    state.counters["bytes"] = double(bytes);
+    QFile::remove(path);
+}
+BENCHMARK(BM_PdfPlainChartLargePattern)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,4 +1,5 @@
-// The print-out of a 500 x 500 pattern with 300 pens to the PDF printer:
+// The print-out of a 500 x 500 pattern with 300 pens held by a window to the
+// PDF printer at 300 dots to the inch:
 // cover page, 3 x 3 chart pages with rulers and the key column, the key
 // pages and the information page. Reports the pages and the file size.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,8 @@
 #include "BenchSupport.h"
 #include "output/b_PrintJob.h"
 #include "output/b_PrintText.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "platform/Printer.h"
@@ -17,8 +20,8 @@
 static void BM_PrintLargePatternToPdf(benchmark::State& state) {
     using namespace tme;
     tmbench::EnsureApplication();
-    c_Object o;
-    tmbench::LargeChartObject(o);
+    ObjectHostLink();
+    c_Object& o = tmbench::LargeChartWindow();
     const std::string path = (QDir::tempPath() + "/tm_bench_print.pdf").toStdString();
     PrinterObject printer;
     printer.Select(kPdfPrinterName);
@@ -28,7 +31,7 @@ static void BM_PrintLargePatternToPdf(benchmark::State& state) {
     PrintPageList = PrintPageListOf(1, 9);
     int64_t bytes = 0;
     for (auto _ : state) {
-        const int16_t r = ChartPagesRenderOf(printer, o, 0, 3, 3, kPrintOptKey | kPrintOptInfo | kPrintOptCover,
+        const int16_t r = ChartPagesRenderOf(printer, o, CurrentWindow, 3, 3, kPrintOptKey | kPrintOptInfo | kPrintOptCover,
                                              QImage());
         if (r != 0) {
             state.SkipWithError("the print job failed");
@@ -39,5 +42,7 @@ static void BM_PrintLargePatternToPdf(benchmark::State& state) {
     state.counters["bytes"] = double(bytes);
     state.counters["pages"] = double(PrintJobLast.Page);
     QFile::remove(QString::fromStdString(path));
+    ObjectTableReset();
+    WindowTableReset();
 }
 BENCHMARK(BM_PrintLargePatternToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -180,6 +181,8 @@ bool UI_RichText::LoadFile(const std::string& path, int16_t fileType) {
     } else {
         RtfToDocument(RtfRead(bytes), *RTF->document());
     }
+    // A page or a file is read from its beginning.
+    RTF->moveCursor(QTextCursor::Start);
     RTF->document()->setModified(false);
     return true;
 }

@@ -233,4 +233,22 @@ void FontsEmbedWrite(int16_t fn, int16_t flag) {
     }
 }
 
+QString FontFamilyPlain(const QString& family) {
+    const QString t = family.trimmed();
+    if (t.endsWith(u']')) {
+        const qsizetype open = t.lastIndexOf(QStringLiteral(" ["));
+        if (open > 0) return t.left(open).trimmed();
+    }
+    return t;
+}
+
+QStringList ScreenFontFamilies() {
+    QStringList out;
+    for (const QString& f : QFontDatabase::families()) {
+        const QString plain = FontFamilyPlain(f);
+        if (!plain.isEmpty() && !out.contains(plain)) out << plain;
+    }
+    return out;
+}
+
 } // namespace tme

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+#include <QStringList>
+
 namespace tme {
 
 // The folder "Embeded" in the user data folder, set and created at start-up.
@@ -97,6 +100,14 @@ int16_t FontsToEmbedList(int16_t mode, int16_t firstOnly);
 // and with the flag set one zero byte. A file that can no longer be read is
 // written with length 0. Errors of the file reach the caller.
 void FontsEmbedWrite(int16_t fn, int16_t flag);
+
+// The installed screen fonts by the names a user knows them by, in the order
+// the system lists them: a family that several foundries make is listed
+// once, without the foundry in brackets that the font database adds to
+// tell them apart ("C059 [UKWN]" and "C059 [urw]" are "C059").
+QStringList ScreenFontFamilies();
+// A family name without the foundry part ("C059 [urw]" gives "C059").
+QString FontFamilyPlain(const QString& family);
 
 // The names the pattern content code uses for the two operations above.
 inline int16_t FontClassify(int16_t mode, int16_t firstOnly) { return FontsToEmbedList(mode, firstOnly); }

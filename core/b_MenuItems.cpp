@@ -197,11 +197,16 @@ void MenuPopup(const std::string& name, const QPoint& global) {
 
 void ToolPopupShow(const std::string& list) {
     MenuPopupItemsShow(list, true);
-    if (ToolPopupShowLink) {
-        ToolPopupShowLink(list);
-        return;
+    const bool was = ToolPopupShowing;
+    ToolPopupShowing = true;
+    try {
+        if (ToolPopupShowLink) ToolPopupShowLink(list);
+        else MenuPopup(list, QCursor::pos());
+    } catch (...) {
+        ToolPopupShowing = was;
+        throw;
     }
-    MenuPopup(list, QCursor::pos());
+    ToolPopupShowing = was;
 }
 
 // ---------------------------------------------------------------------------

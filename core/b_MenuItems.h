@@ -78,6 +78,9 @@ inline std::function<void(const std::string& list)> ToolPopupShowLink;
 // Shows a list as the tools' pop-ups do: items 98 and 99 visible, then
 // ToolPopupShowLink or the list at the mouse pointer.
 void ToolPopupShow(const std::string& list);
+// True while ToolPopupShow shows a list: its title's opening (the list's
+// aboutToShow) is then no click on the title under the menu bar.
+inline bool ToolPopupShowing = false;
 
 // ---------------------------------------------------------------------------
 // Commands

@@ -18,7 +18,7 @@ std::string Millions(int64_t pixels) {
 } // namespace
 
 std::string PictureTooLargeText(const std::string& name, const PictureExtent& extent, int64_t limit) {
-    return LangText(TextId(0x3853), Quoted(name, true),
+    return LangText(TextId(0x385E), Quoted(name, true),
                     std::to_string(extent.Width) + " x " + std::to_string(extent.Height), Millions(limit));
 }
 

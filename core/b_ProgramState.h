@@ -96,8 +96,6 @@ inline int16_t FillPen1 = 0;
 inline int16_t FillPen2 = 0;
 // n_ViewOp: the simple view mode last chosen, 0..4.
 inline int16_t SimpleViewMode = 0;
-// Object-table slot of the pattern clipboard object, 0 when none.
-inline int16_t ClipboardObject = 0;
 
 // Set while a docked panel of the main window slides; the main tick and the
 // pattern windows' resizing then wait.

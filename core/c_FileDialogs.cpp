@@ -408,7 +408,9 @@ DialogChoice RunFileDialog(QWidget* owner, QFileDialog::AcceptMode acceptMode,
     dlg.setAcceptMode(acceptMode);
     dlg.setFileMode(fileMode);
     if (!title.empty()) dlg.setWindowTitle(AnsiToQString(title));
-    if (!folder.empty()) dlg.setDirectory(AnsiPath(folder));
+    // A folder that is not there opens the home folder, never the folder the
+    // program was started from.
+    dlg.setDirectory(FolderExists(folder) ? AnsiPath(folder) : QDir::homePath());
 
     const QStringList filters = FileFilterToNameFilters(filter);
     if (!filters.isEmpty()) {

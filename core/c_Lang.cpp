@@ -379,7 +379,7 @@ std::string LangFileName(const std::string& name) {
 
 std::string HelpFileName() {
     if (FolderHelp.empty()) return {};
-    return FilePart(16, LangFileName(AddBackslash(FolderHelp) + "ThreadmoorEdt" + "-?.chm"));
+    return FilePart(16, LangFileName(AddBackslash(FolderHelp) + "ThreadmoorEdt" + "-?.rtf"));
 }
 
 void LangListFiles(ListLike& list, const std::string& prefix) {

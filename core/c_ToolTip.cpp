@@ -253,7 +253,12 @@ void c_ToolTip::SetToolText(QWidget* control, const std::string& text) {
         if (t.Control != control) continue;
         t.Text = text;
         longest_ = MaxOf(longest_, static_cast<int32_t>(text.size()) + 1);
-        if (tip_->isVisible() && tip_->Current() == control) tip_->ShowFor(control, tip_->pos());
+        // A shown tip whose text changes (another cell of a strip under the
+        // pointer) comes up again below the pointer, not where it stood.
+        if (tip_->isVisible() && tip_->Current() == control) {
+            if (tip_->text() != TipText(text, tip_->MaxWidth > 0))
+                tip_->ShowFor(control, QCursor::pos() + QPoint(0, kBelowPointer));
+        }
         return;
     }
 }

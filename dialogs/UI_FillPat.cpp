@@ -59,7 +59,7 @@ UI_FillPat::UI_FillPat() : ModalForm(true) {
         else SetTag(l, "-");
         SetForeColor(l, kDesignText);
         if (i < 5) MoveTw(l, legendPlace[i][0], legendPlace[i][1], i == 4 ? 4500 : 2300, 255);
-        else MoveTw(l, 9750, 390 + (i - 5) * 1080 + 330, 150, 255);
+        else MoveTw(l, 9660, 390 + (i - 5) * 1080 + 330, 150, 255);
         cLgd[static_cast<size_t>(i)] = l;
     }
     cPat = new QListWidget(this);
@@ -81,7 +81,7 @@ UI_FillPat::UI_FillPat() : ModalForm(true) {
     Csr->setAttribute(Qt::WA_TransparentForMouseEvents);
     Csr->hide();
     for (int k = 0; k < 4; ++k) {
-        MoveTw(cPrv[static_cast<size_t>(4 + k)], 9900, 360 + k * 1080, 930, 930);
+        MoveTw(cPrv[static_cast<size_t>(4 + k)], 9810, 360 + k * 1080, 930, 930);
         cPrv[static_cast<size_t>(4 + k)]->installEventFilter(this);
     }
     for (int i = 0; i < 2; ++i) {
@@ -165,7 +165,7 @@ UI_FillPat::UI_FillPat() : ModalForm(true) {
     const WindowSlot* win = WindowIfUsed(CurrentWindow);
     std::shared_ptr<c_Object> doc = ObjectOfWindowIfAny(CurrentWindow);
     penOfItem_ = {0};
-    colourOfItem_ = {doc && !doc->Pens.empty() ? doc->Pens[0].Colors[1].value & 0xFFFFFFu : 0xFFFFFFu};
+    colourOfItem_ = {doc ? doc->ClassGetFabCol().value : 0xFFFFFFu};
     if (doc)
         for (int16_t pen = 1; pen <= doc->PenCount; ++pen) {
             const PalEnt& e = doc->Pens[static_cast<size_t>(pen)];

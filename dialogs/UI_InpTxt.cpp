@@ -17,6 +17,7 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include "core/b_HandlerFonts.h"
 #include "core/UI_Input.h"
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
@@ -211,7 +212,7 @@ UI_InpTxt::UI_InpTxt() : ModalForm(true) {
     if (layout_.CodePanel) IgnoreErrors([&] { FillCodePanel(); });
     if (layout_.MyText) {
         IgnoreErrors([&] {
-            const QStringList families = QFontDatabase::families();
+            const QStringList families = ScreenFontFamilies();
             Fnt->clear();
             Fnt->addItems(families);
             Fnt->setVisible(true);
@@ -267,6 +268,9 @@ UI_InpTxt::UI_InpTxt() : ModalForm(true) {
     ControlsLoading = 0;
     Txt0->setVisible(boxIndex_ == 0);
     Txt1->setVisible(boxIndex_ == 1);
+    // The character codes stand beside the box only where the window is
+    // wide enough to hold them.
+    Var->setVisible(layout_.CodePanel);
     Btn[1]->setEnabled(!InputTextResult(BoxText()).empty());
     // Size and buttons.
     IgnoreErrors([&] {

@@ -188,7 +188,8 @@ UI_MyCharm::UI_MyCharm() : ModalForm(true) {
     }
     Ang = new QComboBox(this);
     Ang->setObjectName(QStringLiteral("Ang"));
-    MoveTw(Ang, 180 + 3 * 420 - 420, 5535, 810, 300);
+    // The angle list in the place after the two turning buttons.
+    MoveTw(Ang, 180 + 3 * 420, 5535, 810, 300);
     connect(Btn[0], &QPushButton::clicked, this, [this] { CloseWith(kCancel); });
     connect(Btn[1], &QPushButton::clicked, this, [this] { CloseWith(kAccept); });
     connect(Btn[2], &QPushButton::clicked, this, [this] {

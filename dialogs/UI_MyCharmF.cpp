@@ -45,7 +45,6 @@ UI_MyCharmF::UI_MyCharmF() : ModalForm(true) {
     Prv1->setObjectName(QStringLiteral("Prv1"));
     Prv1->SetPixelSize(kFreehandCanvas, kFreehandCanvas);
     Prv1->resize(kFreehandCanvas, kFreehandCanvas);
-    Prv1->setCursor(Qt::CrossCursor);
     connect(Prv1, &PictureBox::MouseDown, this, [this](int16_t b, int16_t, float x, float y) { CanvasDown(b, x, y); });
     connect(Prv1, &PictureBox::MouseMove, this, [this](int16_t b, int16_t, float x, float y) { CanvasMove(b, x, y); });
     connect(Prv1, &PictureBox::MouseUp, this, [this](int16_t, int16_t, float, float) { CanvasUp(); });
@@ -195,6 +194,7 @@ UI_MyCharmF::UI_MyCharmF() : ModalForm(true) {
         SheetPaint(spacing, 0, 0, FreehandSpacingSheet(), 0, 0, 0, 9, 74, 9);
         Ico3->SetPicture(spacing);
     }
+    IgnoreErrors([&] { CtlCursorSet(Prv1, 5001, 0); });
     IgnoreErrors([&] { CtlCursorSet(StyPrv, 2002, 0); });
     IgnoreErrors([&] { CtlCursorSet(Ico1, 2001, 0); });
     setMinimumSize(PixelsX(12000), PixelsY(9000));

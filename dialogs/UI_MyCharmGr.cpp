@@ -20,6 +20,7 @@
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
+#include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/Gdi.h"
@@ -178,6 +179,9 @@ UI_MyCharmGr::UI_MyCharmGr() : ModalForm(true) {
     // Load.
     setWindowTitle(AnsiToQString(LangText(0x55C0)));
     FormSkinApply(this);
+    for (QWidget* w : {static_cast<QWidget*>(Prv[0]), static_cast<QWidget*>(Prv[1]), static_cast<QWidget*>(Prv[2]),
+                       static_cast<QWidget*>(Prv[3]), static_cast<QWidget*>(Smp), static_cast<QWidget*>(Lvp)})
+        IgnoreErrors([&] { CtlCursorSet(w, 2001, 0); });
     ControlEventsOff = true;
     for (size_t i = 0; i < 4; ++i) {
         CornerColors[i] = DialogValues[i] & 0xFFFFFF;

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFocusEvent>
@@ -38,6 +39,7 @@
 #include "pattern/b_ListFiles.h"
 #include "editor/UI_Info.h"
 #include "mainwindow/b_AvailColours.h"
+#include "mainwindow/b_LibraryPanel.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_SkinPictures.h"
@@ -217,8 +219,8 @@ UI_New::UI_New() : ModalForm(true) {
                        static_cast<QWidget*>(Cutouts), static_cast<QWidget*>(Btn[5]), static_cast<QWidget*>(Btn[6]),
                        static_cast<QWidget*>(Lbl[10]), static_cast<QWidget*>(Brd), static_cast<QWidget*>(Kar),
                        static_cast<QWidget*>(Kat), static_cast<QWidget*>(Shc), static_cast<QWidget*>(Btn[7]),
-                       static_cast<QWidget*>(Choice)})
-        w->setVisible(!isNew);
+                       static_cast<QWidget*>(Choice), findChild<QWidget*>(QStringLiteral("LblCrp"))})
+        if (w) w->setVisible(!isNew);
     Btn[8]->setEnabled(isNew);
     Btn[9]->setEnabled(isNew);
 
@@ -699,6 +701,16 @@ void UI_New::PaletteDelete() {
     const std::string file = UserPaletteFile(FolderAppData, name, PatternType);
     if (FileExists(file)) {
         QFile::remove(AnsiToQString(file));
+        // The library panel recolours this type's motifs into that file: it
+        // goes back to the motifs' own colours.
+        const int16_t kind = PatternType == 1 ? 2 : PatternType == 2 ? 3 : PatternType == 0 ? 0 : -1;
+        if (kind >= 0) {
+            const auto k = static_cast<size_t>(kind);
+            if (!LibPaletteFile[k].empty() && QDir::cleanPath(AnsiToQString(LibPaletteFile[k])) == QDir::cleanPath(AnsiToQString(file))) {
+                LibPaletteFile[k].clear();
+                LibPaletteChoice[k] = 0;
+            }
+        }
     }
     PaletteListFill();
 }
@@ -713,7 +725,7 @@ void UI_New::ClothListFill(int16_t type) {
     Color colour(0xFFFFFF);
     std::string description;
     if (Mode != 0) {
-        colour = Pens[0].Colors[1];
+        colour = FabricColor();
         description = Pens[0].FlossName[1];
         code = Pens[0].MakerCode[1];
         ClothNumber = Pens[0].FlossNo[1];
@@ -769,7 +781,7 @@ void UI_New::AvPalClick() {
     }
     AvLstClick();
     AvPrv->hide();
-    const Color start = Mode != 0 ? Pens[0].Colors[1] : Color::FromLong(CfgFabDefCo);
+    const Color start = Mode != 0 ? FabricColor() : Color::FromLong(CfgFabDefCo);
     ColorSplit(start);
     R = ColorR;
     G = ColorG;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/b_HandlerFonts.h"
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/b_ProgramState.h"
@@ -220,7 +221,7 @@ UI_Fonter::UI_Fonter() : ModalForm(true) {
         if (tags[i] != 0) SetTagId(l, tags[i]);
         else SetTag(l, "-");
         SetForeColor(l, kDesignText);
-        MoveTw(l, lefts[i], tops[i], i == 3 ? 4560 : 3000, 255);
+        MoveTw(l, lefts[i], tops[i], i == 3 ? 4560 : i == 0 ? 1410 : 3000, 255);
         Lbl[static_cast<size_t>(i)] = l;
     }
     Fnt = new QComboBox(this);
@@ -269,7 +270,7 @@ UI_Fonter::UI_Fonter() : ModalForm(true) {
     setWindowTitle(AnsiToQString(LangText(kFtTxtCaption)));
     IgnoreErrors([&] { FormSkinApply(this); });
     ControlsLoading = -1;
-    const FontCreationList fonts = FontCreationFonts(QFontDatabase::families());
+    const FontCreationList fonts = FontCreationFonts(ScreenFontFamilies());
     Fnt->addItems(fonts.Rows);
     const int row = fonts.Selected;
     ControlsLoading = 0;

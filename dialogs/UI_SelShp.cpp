@@ -428,7 +428,7 @@ void UI_SelShp::ShapeCatalogue() {
         const WindowSlot* w = WindowIfUsed(CurrentWindow);
         Prv->SetBackColor(w ? w->MountColor : Color(0x404040));
         Prv->SetForeColor(w ? w->MountShade : Color(0x404040));
-        Prv->SetFillColor(Pens.empty() ? Color(0xFFFFFF) : Pens[0].Colors[0]);
+        Prv->SetFillColor(FabricColor());
         Prv->SetFillStyle(vbFSSolid);
         break;
     }
@@ -436,7 +436,7 @@ void UI_SelShp::ShapeCatalogue() {
     case 4: {
         const WindowSlot* w = WindowIfUsed(CurrentWindow);
         auto o = ObjectOfWindowIfAny(CurrentWindow);
-        const Color fabric = o && !o->Pens.empty() ? o->Pens[0].Colors[0] : Color(0xFFFFFF);
+        const Color fabric = o ? o->ClassGetFabCol() : Color(0xFFFFFF);
         Color pen(0);
         if (o && w && w->CurPen >= 0 && static_cast<size_t>(w->CurPen) < o->Pens.size())
             pen = o->Pens[static_cast<size_t>(w->CurPen)].Colors[1];

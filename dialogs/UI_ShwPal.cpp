@@ -13,6 +13,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "pattern/b_ListFiles.h"
+#include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 
@@ -120,8 +121,8 @@ UI_ShwPal::UI_ShwPal() : ModalForm(true) {
     for (int16_t id : kTxtSty) Sty->addItem(AnsiToQString(" " + LangText(id)));
     Typ->setCurrentRow(0);
     Sty->setCurrentRow(0);
-    Typ->setCursor(Qt::PointingHandCursor);
-    Sty->setCursor(Qt::PointingHandCursor);
+    IgnoreErrors([&] { CtlCursorSet(Typ, 2001, 0); });
+    IgnoreErrors([&] { CtlCursorSet(Sty, 2001, 0); });
     IgnoreErrors([&] { FormBorderDraw(this); });
     IgnoreErrors([&] { PlaceOverMainForm(); });
 }

@@ -298,7 +298,7 @@ bool CharmFromSelection(int16_t kind, int16_t background, int32_t colour, bool h
         Color back(static_cast<uint32_t>(colour) & 0xFFFFFF);
         if (background == 0) {
             doc->ClassSetData(0, 0);
-            back = PenColor(Pens[0]);
+            back = FabricColor();
         } else if (background == 1) {
             back = Color(0xFF00FF);
         }

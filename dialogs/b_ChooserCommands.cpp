@@ -51,9 +51,10 @@ void CharmOutlineChoose(int16_t index) {
             if (QFileInfo(AnsiPath(path)).size() == 0) path = AddBackslash(folder) + name + ".osh";
             CharmCommands.MenuClick(object, 145, path, 0);
         } else {
-            // The mask's own number (its file name), which is the list
-            // position only while the numbers have no gaps.
-            CharmCommands.MenuClick(object, 165, std::string(), std::atoi(name.c_str()));
+            // The command takes the mask's place in the list of masks just
+            // shown; the dispatcher reads the mask's own number (its file
+            // name, 801 for the first soft edge) from there.
+            CharmCommands.MenuClick(object, 165, std::string(), picked);
         }
         if (CfgShpAutoC != 0) break;
         ++picks;

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -178,7 +179,19 @@ QImage PatternViewSnapshot(int16_t slot, int32_t frameW, int32_t frameH) {
     const QRect canvas(f->Prv->mapTo(f, QPoint(0, 0)), f->Prv->size());
     const QRect area = canvas.adjusted(-fw, -fh, fw, fh).intersected(f->rect());
     if (area.isEmpty()) return QImage();
-    return f->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    // The item a placing tool waits to put down follows the pointer in the
+    // floating box over the canvas; it is no part of the pattern, so the
+    // picture is taken without it.
+    QWidget* waiting = nullptr;
+    if (f->Prs && f->Prs->isVisible()) {
+        const WindowSlot* w = WindowIfUsed(slot);
+        const std::shared_ptr<c_Object> obj = ObjectOfWindowIfAny(slot);
+        if (w && obj && w->Tool >= 9 && w->Tool <= 12 && obj->EditObject == 0) waiting = f->Prs;
+    }
+    if (waiting) waiting->hide();
+    const QImage shot = f->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    if (waiting) waiting->show();
+    return shot;
 }
 
 UI_Editor::UI_Editor(QWidget* owner) : QWidget(owner, Qt::Window) {
@@ -806,6 +819,49 @@ void UI_Editor::DrawView() {
     EdGuard("view", [this] { DrawGrid(*WinObject, Prv, Prs, Sldh, Sldv, Dsp, Unl, 1); });
 }
 
+QPoint UI_Editor::CanvasScreenOrigin() const {
+    if (!Prv || !WinObject) return {};
+    // The first cell of the pattern, shown or scrolled away: the canvas's
+    // corner less the columns and rows scrolled past.
+    const auto past = [](const QScrollBar* bar, float cellTwips, float twipsPerPixel) {
+        return bar && bar->isEnabled() ? static_cast<int>(std::lround(bar->value() * cellTwips / twipsPerPixel)) : 0;
+    };
+    return Prv->mapToGlobal(QPoint(0, 0)) - QPoint(past(Sldh, WinObject->ZoomX[0], TwipsPerPixelX),
+                                                   past(Sldv, WinObject->ZoomY[0], TwipsPerPixelY));
+}
+
+void UI_Editor::CellsKeepOnScreen(const QPoint& before) {
+    // Only a window whose load is over (a window coming up lays itself out).
+    if (!WinObject || released_ || !LoadStage[0] || LoadStage[2] || !Prv || !Prv->isVisible()) return;
+    WindowSlot* w = WindowIfUsed(WinSlot);
+    if (!w) return;
+    // How far the first cell moved (the view may have kept its centre cell
+    // in the middle of its new width on its own).
+    const QPoint moved = CanvasScreenOrigin() - before;
+    if (moved.isNull()) return;
+    bool scrolled = false;
+    const auto follow = [&](QScrollBar* bar, int pixels, float cellTwips, float twipsPerPixel, int axis) {
+        const double cell = static_cast<double>(cellTwips) / twipsPerPixel;
+        if (!bar || !bar->isEnabled() || pixels == 0 || !(cell > 0.0)) return;
+        const int cells = static_cast<int>(std::lround(pixels / cell));
+        const int value = std::clamp(bar->value() + cells, bar->minimum(), bar->maximum());
+        if (value == bar->value()) return;
+        {
+            // No scroll event: that would make this window the active one.
+            const QSignalBlocker quiet(bar);
+            bar->setValue(value);
+        }
+        w->ViewScroll[static_cast<size_t>(axis)] = ScrollCentre(value, w->ViewCount[static_cast<size_t>(axis)]);
+        scrolled = true;
+    };
+    follow(Sldh, moved.x(), WinObject->ZoomX[0], TwipsPerPixelX, 0);
+    follow(Sldv, moved.y(), WinObject->ZoomY[0], TwipsPerPixelY, 1);
+    // The window's timer draws the view at its new place: the panel that
+    // moved the window may be opening in the middle of another command,
+    // whose live pattern a drawing here would replace.
+    if (scrolled) WindowFlagsSet(WinSlot, 0x100, false);
+}
+
 // ---------------------------------------------------------------------------
 // Canvas input
 
@@ -817,7 +873,8 @@ void UI_Editor::CanvasMouseDown(int16_t button, int16_t shift, float x, float y)
     if (!w || w->QuiltMode != 0 || WinObject->ClassIsTyp(2) != 0) return;
     if (button != 1 && button != 2) return;
     if (Prv->Width() <= 0 || Prv->Height() <= 0) return;
-    const float fx = CanvasFraction(x, Prv->Width()), fy = CanvasFraction(y, Prv->Height());
+    const float fx = CanvasPixelFraction(x, Prv->Width(), Prv->width()),
+                fy = CanvasPixelFraction(y, Prv->Height(), Prv->height());
     GestureButton = button;
     if (CanvasMouseDownLink) CanvasMouseDownLink(WinSlot, button, fx, fy, shift);
     else EdTool([&] { tme::CanvasMouseDown(WinSlot, button, shift, fx, fy); });
@@ -862,7 +919,8 @@ void UI_Editor::CanvasMouseMove(int16_t button, int16_t shift, float x, float y)
         return;
     }
     if (Prv->Width() <= 0 || Prv->Height() <= 0) return;
-    const float fx = CanvasFraction(x, Prv->Width()), fy = CanvasFraction(y, Prv->Height());
+    const float fx = CanvasPixelFraction(x, Prv->Width(), Prv->width()),
+                fy = CanvasPixelFraction(y, Prv->Height(), Prv->height());
     // 6. A drag repeats the press.
     if (button != 0) {
         if ((button == 1 || button == 2) && CfgTinyGUI == 0 && GestureButton != 0) {
@@ -965,7 +1023,8 @@ void UI_Editor::CanvasMouseUp(int16_t button, int16_t shift, float x, float y) {
     const bool gesture = GestureButton != 0;
     GestureButton = 0;
     if ((button == 1 || button == 2) && CfgTinyGUI == 0 && gesture && Prv->Width() > 0 && Prv->Height() > 0) {
-        const float fx = CanvasFraction(x, Prv->Width()), fy = CanvasFraction(y, Prv->Height());
+        const float fx = CanvasPixelFraction(x, Prv->Width(), Prv->width()),
+                fy = CanvasPixelFraction(y, Prv->Height(), Prv->height());
         if (CanvasMouseUpLink) CanvasMouseUpLink(WinSlot, button, fx, fy, shift);
         else EdTool([&] { tme::CanvasMouseUp(WinSlot, button, shift, fx, fy); });
     }
@@ -1099,8 +1158,15 @@ void UI_Editor::EditorKeyDown(int keyCode, int16_t shift) {
         }
         break;
     case 89:
-        // Ctrl+Y lays again the cells the last undo took back.
-        if (shift == 2 && w->QuiltMode == 0) WinObject->UndoRedo();
+        // Ctrl+Y gives back what the last undo took back; where it can give
+        // nothing, the status line says why.
+        if (shift == 2 && w->QuiltMode == 0) {
+            const int16_t top = WinObject->UndoRedoTop();
+            if (!WinObject->UndoRedo())
+                EditorNotice(top < 0 ? "Redo stops here: the step undone last cannot be given back (redo gives back "
+                                       "stitched cells, pen choices and views)."
+                                     : "Nothing to redo: no step was undone since the last change.");
+        }
         break;
     default: break;
     }
@@ -1176,6 +1242,10 @@ bool UI_Editor::eventFilter(QObject* watched, QEvent* event) {
          event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide)) {
         EdGuard("canvas", [this] { CanvasGestureLost(); });
     }
+    // The pointer left the canvas: the tool's cursor marker no longer marks
+    // a point under it.
+    if (watched == Prv && event->type() == QEvent::Leave && WinObject)
+        if (QWidget* marker = WinObject->HandleShapes[3].data()) marker->hide();
     if (event->type() == QEvent::Wheel) {
         auto* we = static_cast<QWheelEvent*>(event);
         const int dy = we->angleDelta().y();

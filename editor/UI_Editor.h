@@ -150,6 +150,15 @@ public:
     // Load: takes the slot of CurrentWindow; the record and object must exist.
     void Load();
     void Activate();
+    // Where the pattern's first cell stands on the screen, shown or scrolled
+    // away (the canvas's top left pixel less the cells scrolled past).
+    QPoint CanvasScreenOrigin() const;
+    // After the window moved with the area of the pattern windows (a panel
+    // opened or closed beside it): a scrolled view scrolls by as many whole
+    // cells as the canvas moved, so that the cells (the one under the pointer
+    // too) stay where they stood on the screen. A view that shows the whole
+    // pattern cannot follow. before: CanvasScreenOrigin before the move.
+    void CellsKeepOnScreen(const QPoint& before);
     void ActivateIfNotCurrent();
     // The close question and the release. userClose: this window's own close
     // box (three answers), else the program closes it. False: it stays open.

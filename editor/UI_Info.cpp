@@ -248,6 +248,17 @@ UI_Info::UI_Info() : ModalForm(true) {
         Lbl[6]->setWordWrap(true);
         Lbl[6]->resize(Lbl[6]->width(), 900 / 15);
         Lbl[6]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // The note wraps over as many lines as the font needs; the window
+        // grows by what they need beyond the design's room above the
+        // buttons (which stand 450 twips above the bottom).
+        IgnoreErrors([&] {
+            const int need = Lbl[6]->heightForWidth(Lbl[6]->width());
+            const float room = MinimumHeight - 450.0f - 60.0f - static_cast<float>(Lbl[6]->y() * 15);
+            if (need > 0) {
+                Lbl[6]->resize(Lbl[6]->width(), std::max(need, 900 / 15));
+                if (need * 15.0f > room) MinimumHeight += need * 15.0f - room;
+            }
+        });
         for (QWidget* w : {Txt[6], static_cast<QWidget*>(Lbl[8]), Txt[7], static_cast<QWidget*>(Opt[1])})
             w->setVisible(false);
         ++ControlsLoading;
@@ -377,6 +388,10 @@ void UI_Info::MyLogoClick() {
         if (Mode == 0) {
             QFile::remove(AnsiPath(AddBackslash(FolderUser) + "MyLogo.bmp"));
             QFile::remove(AnsiPath(InfoLogoFile(1)));
+            // The patterns that showed this logo have none now: their saves
+            // do not look for its working copy.
+            for (int16_t s = 1; s <= WindowSlotCount; ++s)
+                if (WindowSlot* w = WindowIfUsed(s); w && w->InfoOption == 1) w->InfoOption = 0;
         } else if (slot) {
             slot->InfoOption = 0;
         }

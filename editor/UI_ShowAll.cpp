@@ -172,7 +172,7 @@ void UI_ShowAll::FullViewDraw() {
         RenderScope scope;
         Render.Active = -1;
         Render.FullViewDrawing = -1;
-        Render.FabricColor = Pens.empty() ? Color(0xFFFFFF) : Pens[0].Colors[1];   // the fabric
+        Render.FabricColor = FabricColor();
         Render.BackColor = Render.FabricColor;
         // 2. The cell size of the rendering.
         GridSetSizes(o, 150.0f, Render, Render.CellSize);

@@ -56,6 +56,12 @@ float CanvasFraction(float position, float size) {
     return std::clamp(position / size, 0.0f, 1.0f);
 }
 
+float CanvasPixelFraction(float position, float size, int pixels) {
+    if (!(size > 0.0f) || pixels <= 0 || !(position == position)) return 0.0f;
+    const double half = 0.5 * static_cast<double>(size) / pixels;
+    return static_cast<float>(std::clamp((static_cast<double>(position) + half) / size, 0.0, 1.0));
+}
+
 int16_t ScrollCentre(int32_t value, int16_t visible) {
     const int64_t c = static_cast<int64_t>(value) + static_cast<int64_t>(std::floor(visible * 0.5));
     return static_cast<int16_t>(std::clamp<int64_t>(c, -32768, 32767));

@@ -169,6 +169,11 @@ int32_t ScrollKeyValue(bool toStart, int32_t value, int32_t maximum, int32_t ste
 // A pointer position on the canvas as a fraction of its size, kept within
 // 0..1 (a drag may leave the canvas); 0 for a canvas of no size.
 float CanvasFraction(float position, float size);
+// The same for the pixel the pointer is on: the fraction of that pixel's
+// centre (position is its left or top edge, size spans `pixels` pixels), so
+// that the pixel drawn as a grid line or a cell's edge names the cell it
+// belongs to, whatever the rounding of the fraction.
+float CanvasPixelFraction(float position, float size, int pixels);
 
 // The centre cell that a scroll bar's value asks for.
 int16_t ScrollCentre(int32_t value, int16_t visible);

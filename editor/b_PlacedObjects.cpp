@@ -242,8 +242,9 @@ void PlacedObjectPress(c_Object& o, int16_t button, float x, float y, int16_t sh
         const bool inside = p.Column >= rec->PosX && p.Column <= int32_t(rec->PosX) + rec->SizeW - 1 &&
                             p.Row >= rec->PosY && p.Row <= int32_t(rec->PosY) + rec->SizeH - 1;
         if (inside) {
-            // 3.2.1 The start of a drag step.
-            o.EditGrab = {p.Fx, p.Fy};
+            // 3.2.1 The start of a drag: the cell the object is held by (its
+            // centre, never 0).
+            o.EditGrab = {static_cast<float>(p.Column) + 0.5f, static_cast<float>(p.Row) + 0.5f};
             return;
         }
         // 3.2.2 A press beside it puts it down and may lift another.
@@ -261,12 +262,14 @@ void PlacedObjectPress(c_Object& o, int16_t button, float x, float y, int16_t sh
         return;
     }
 
-    // 3.3 A drag step: one cell towards the pointer on each axis it moved at
-    // least 0.15 cell along (five with Shift and Ctrl).
-    const auto step = [](float d) { return std::fabs(d) >= 0.15f ? (d > 0.0f ? 1 : -1) : 0; };
-    int32_t sx = step(p.Fx - o.EditGrab[0]);
-    int32_t sy = step(p.Fy - o.EditGrab[1]);
+    // 3.3 A drag step: the object follows the pointer by whole cells, so
+    // that the cell under the pointer stays the one it was over at the last
+    // step (five cells a cell with Shift and Ctrl), however far the pointer
+    // went between two events; the next step continues from the pointer.
+    int32_t sx = p.Column - static_cast<int32_t>(std::floor(o.EditGrab[0]));
+    int32_t sy = p.Row - static_cast<int32_t>(std::floor(o.EditGrab[1]));
     if (sx == 0 && sy == 0) return;
+    o.EditGrab = {static_cast<float>(p.Column) + 0.5f, static_cast<float>(p.Row) + 0.5f};
     // A run of drag steps is given back as one.
     if (o.UndoLastCode != 2013) ++o.PlacedGestureSteps;
     o.UndoSave(2013);
@@ -274,6 +277,9 @@ void PlacedObjectPress(c_Object& o, int16_t button, float x, float y, int16_t sh
         // Ctrl-drag of a charm: the origin bits turn, the charm grows
         // right or down (a move left or up keeps its place).
         c_Object& charm = *rec->Obj;
+        // One step of growth a move, whatever its length.
+        sx = sx > 0 ? 1 : (sx < 0 ? -1 : 0);
+        sy = sy > 0 ? 1 : (sy < 0 ? -1 : 0);
         uint8_t origin = charm.ClassOrigin();
         if (sx != 0) {
             origin = static_cast<uint8_t>(origin ^ 1);
@@ -309,11 +315,7 @@ void PlacedObjectPress(c_Object& o, int16_t button, float x, float y, int16_t sh
         place->X = rec->PosX;
         place->Y = rec->PosY;
     }
-    o.EditGrab[0] = 0.0f;
     PlacedDraw(o, 8);
-    // The pointer goes onto the object's centre, so that it keeps leading
-    // the drag.
-    if (QWidget* box = o.ObjectBox[0].data()) CursorToControl(box, -1.0f, -1.0f);
 }
 
 int16_t PlacedObjectHover(c_Object& o, float x, float y) {

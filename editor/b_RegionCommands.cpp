@@ -54,6 +54,19 @@ void RegionWordSet(c_Object& o, int32_t i, uint16_t keep, uint16_t bits) {
     r.Pen = static_cast<int16_t>((static_cast<uint16_t>(r.Pen) & keep) | bits);
 }
 
+// The other half of the detail window whose half is record sel: the record
+// after a kind-50 record when it is of kind 51, the record before a kind-51
+// record when it is of kind 50; 0 for any other region and for a half whose
+// neighbour is not its partner (a damaged file).
+int32_t RegionPartner(const c_Object& o, int32_t sel) {
+    if (!RegionIndexValid(o, sel)) return 0;
+    const uint8_t kind = o.LineRecords[static_cast<size_t>(sel)].Style;
+    const int32_t partner = kind == 50 ? sel + 1 : kind == 51 ? sel - 1 : 0;
+    if (partner == 0 || !RegionIndexValid(o, partner)) return 0;
+    const uint8_t other = o.LineRecords[static_cast<size_t>(partner)].Style;
+    return other == (kind == 50 ? 51 : 50) ? partner : 0;
+}
+
 } // namespace
 
 bool RegionKindMatches(int16_t filter, uint8_t kind) {
@@ -147,10 +160,9 @@ void RegionCommand(c_Object& o, int16_t id, const std::string&, int16_t, float, 
     if (id == 160) {
         SoundPlay(4, 0, false);
         int32_t first = sel, second = 0;
-        if (kind == 50) first = sel + 1, second = sel;
-        else if (kind == 51) second = sel - 1;
-        // A pair whose partner is missing goes alone.
-        if (second != 0 && (!RegionIndexValid(o, first) || !RegionIndexValid(o, second))) first = sel, second = 0;
+        const int32_t partner = RegionPartner(o, sel);
+        if (partner != 0 && kind == 50) first = partner, second = sel;
+        else if (partner != 0) second = partner;
         RegionUndoDelete(o, first);
         if (second != 0) {
             RegionUndoDelete(o, second);
@@ -171,9 +183,9 @@ void RegionCommand(c_Object& o, int16_t id, const std::string&, int16_t, float, 
         const bool shape = id <= 243;
         const uint16_t keep = shape ? 0xFFF3 : 0xFFCF;
         const uint16_t bits = shape ? static_cast<uint16_t>((id - 240) * 4) : static_cast<uint16_t>((id - 244) * 16);
-        const int32_t partner = kind == 50 ? sel + 1 : sel - 1;
+        const int32_t partner = RegionPartner(o, sel);
         RegionWordSet(o, sel, keep, bits);
-        if (RegionIndexValid(o, partner)) {
+        if (partner != 0) {
             RegionWordSet(o, partner, keep, bits);
             o.UndoSave(4010, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2);
         }

@@ -120,22 +120,14 @@ std::string SelSizeTipText(int32_t w, int32_t h) {
 } // namespace
 
 ToolPointer ToolPointerOf(const c_Object& o, float x, float y) {
+    const c_Object::PointerCells at = o.PointerCellsOf(x, y);
     ToolPointer p;
-    const WindowSlot* w = WindowIfUsed(o.OwnerWindow);
-    const float vx = w ? static_cast<float>(w->ViewCount[0]) : 0.0f;
-    const float vy = w ? static_cast<float>(w->ViewCount[1]) : 0.0f;
-    const float ox = w ? static_cast<float>(w->ViewFirst[0]) : 0.0f;
-    const float oy = w ? static_cast<float>(w->ViewFirst[1]) : 0.0f;
-    p.Fx = x * vx + ox + 1.0f;
-    p.Fy = y * vy + oy + 1.0f;
-    p.Column = std::clamp<int32_t>(static_cast<int32_t>(std::floor(p.Fx)), 0, int32_t(o.Width) + 1);
-    p.Row = std::clamp<int32_t>(static_cast<int32_t>(std::floor(p.Fy)), 0, int32_t(o.Height) + 1);
-    const int32_t qx = static_cast<int32_t>(std::floor(2.0f * x * vx)) % 2;
-    const int32_t qy = static_cast<int32_t>(std::floor(2.0f * y * vy)) % 2;
-    p.Quarter = static_cast<int16_t>(qx + 2 * qy);
-    const int32_t kx = static_cast<int32_t>(std::floor(3.0f * x * vx)) % 3;
-    const int32_t ky = static_cast<int32_t>(std::floor(3.0f * y * vy)) % 3;
-    p.Code = static_cast<int16_t>(kx + 3 * ky);
+    p.Fx = at.Fx;
+    p.Fy = at.Fy;
+    p.Column = at.Column;
+    p.Row = at.Row;
+    p.Quarter = static_cast<int16_t>(at.HalfX + 2 * at.HalfY);
+    p.Code = static_cast<int16_t>(at.ThirdX + 3 * at.ThirdY);
     return p;
 }
 
@@ -217,7 +209,8 @@ void SelectionFloatingPress(c_Object& o, int16_t button, float x, float y, int16
 
     if (o.SelGrab[0] == 0.0f) {
         if (inside) {
-            o.SelGrab = {p.Fx, p.Fy};
+            // The cell the drag holds the area by (its centre, never 0).
+            o.SelGrab = {static_cast<float>(p.Column) + 0.5f, static_cast<float>(p.Row) + 0.5f};
             return;
         }
         // A press beside the area lays it back; the rest of the gesture
@@ -227,24 +220,22 @@ void SelectionFloatingPress(c_Object& o, int16_t button, float x, float y, int16
         return;
     }
 
-    // A drag step: one cell towards the pointer on each axis it moved at
-    // least 0.15 cell along (five with Shift and Ctrl).
-    const auto step = [](float d) { return std::fabs(d) >= 0.15f ? (d > 0.0f ? 1 : -1) : 0; };
-    int32_t sx = step(p.Fx - o.SelGrab[0]);
-    int32_t sy = step(p.Fy - o.SelGrab[1]);
-    if (sx == 0 && sy == 0) return;
-    if (shift == 3) {
-        sx *= 5;
-        sy *= 5;
-    }
+    // A drag step: the area follows the pointer by whole cells, so that the
+    // cell under the pointer stays the one it was over at the last step
+    // (five cells a cell with Shift and Ctrl), however far the pointer went
+    // between two events. The step then continues from the pointer.
+    const int32_t sx0 = p.Column - static_cast<int32_t>(std::floor(o.SelGrab[0]));
+    const int32_t sy0 = p.Row - static_cast<int32_t>(std::floor(o.SelGrab[1]));
+    if (sx0 == 0 && sy0 == 0) return;
+    const int32_t factor = shift == 3 ? 5 : 1;
     const auto place = [](int32_t at, int32_t by, int32_t size, int32_t limit) {
         if (at + by < 1) return int32_t(1);
         if (at + by + size - 1 > limit) return std::max<int32_t>(1, limit - size + 1);
         return at + by;
     };
-    const int16_t nx = static_cast<int16_t>(place(rec->PosX, sx, rec->SizeW, o.Width));
-    const int16_t ny = static_cast<int16_t>(place(rec->PosY, sy, rec->SizeH, o.Height));
-    o.SelGrab[0] = 0.0f;
+    const int16_t nx = static_cast<int16_t>(place(rec->PosX, factor * sx0, rec->SizeW, o.Width));
+    const int16_t ny = static_cast<int16_t>(place(rec->PosY, factor * sy0, rec->SizeH, o.Height));
+    o.SelGrab = {static_cast<float>(p.Column) + 0.5f, static_cast<float>(p.Row) + 0.5f};
     if (nx == rec->PosX && ny == rec->PosY) return;
     o.UndoSave(1013);
     rec->PosX = nx;
@@ -254,9 +245,6 @@ void SelectionFloatingPress(c_Object& o, int16_t button, float x, float y, int16
     o.SelRect[3] = static_cast<int16_t>(nx + rec->SizeW);
     o.SelRect[4] = static_cast<int16_t>(ny + rec->SizeH);
     tme::DrawObject(o, o.SelObject, 8, false);
-    // The pointer goes onto the area's centre, so that it keeps leading the
-    // drag.
-    if (QWidget* box = o.ObjectBox[0].data()) CursorToControl(box, -1.0f, -1.0f);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "core/b_ProgramState.h"
 #include "core/c_Paths.h"
 #include "editor/UI_Editor.h"
+#include "editor/b_PatternWindow.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PaletteMatch.h"
@@ -500,9 +501,22 @@ void FillRelease(c_Object& o, int16_t button, float, float, int16_t) {
         second = button == 1 ? FillPen2 : FillPen1;
         style = FillMode;
     }
-    if (o.AreaFill(ax, ay, pen, second, style)) {
+    const bool laid = o.AreaFill(ax, ay, pen, second, style);
+    if (laid) {
         SoundPlay(button == 1 ? 3 : 4, 0, false);
         tme::Redraw(o, 0, 0);
+    }
+    // A fill that changed no cell says so, and with a filling pattern
+    // where its colours are chosen.
+    if (laid && o.AreaFillChanged == 0 && EditorHost.StatusNotice) {
+        if (FillMode == 0)
+            EditorHost.StatusNotice("The fill changed nothing: the region already holds that colour.");
+        else if (pen == 0 && second == 0)
+            EditorHost.StatusNotice("The fill changed nothing: both colours of the filling pattern are the fabric. "
+                                    "Choose them in Tools > Fill > With a motif...");
+        else
+            EditorHost.StatusNotice("The fill changed nothing: the region already holds the filling pattern's "
+                                    "colours. Choose others in Tools > Fill > With a motif...");
     }
 }
 

@@ -1,6 +1,7 @@
 // The press of the pattern canvas: the frame of every mouse press and of
 // every move while a button is held, the cursor marker, the stitch kind by
 // the modifier keys and the cross-stitch tools.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -45,19 +46,47 @@ void PressRun(const c_Object::EditorLinks::Press& link, const char* what, c_Obje
 // ---------------------------------------------------------------------------
 // Pointer position
 
+namespace {
+
+// One axis of the pointer: the cell counted from the view's first one (0
+// the first) and the half and third of that cell the point lies in.
+struct PointerAxis {
+    int64_t Cell = 0;
+    int16_t Half = 0, Third = 0;
+};
+
+PointerAxis PointerAxisOf(float fraction, int16_t cells) {
+    PointerAxis a;
+    const double at = static_cast<double>(fraction) * static_cast<double>(cells);
+    if (!std::isfinite(at)) return a;
+    const double cell = std::floor(at);
+    const double inside = at - cell;   // 0 <= inside < 1
+    a.Cell = static_cast<int64_t>(std::clamp(cell, -1.0e9, 1.0e9));
+    a.Half = static_cast<int16_t>(std::min(1.0, std::floor(2.0 * inside)));
+    a.Third = static_cast<int16_t>(std::min(2.0, std::floor(3.0 * inside)));
+    return a;
+}
+
+} // namespace
+
 c_Object::PointerCells c_Object::PointerCellsOf(float x, float y) const {
     PointerCells p;
     const WindowSlot* w = WindowIfUsed(OwnerWindow);
-    const float vx = w ? static_cast<float>(w->ViewCount[0]) : 0.0f;
-    const float vy = w ? static_cast<float>(w->ViewCount[1]) : 0.0f;
-    const float ox = w ? static_cast<float>(w->ViewFirst[0]) : 0.0f;
-    const float oy = w ? static_cast<float>(w->ViewFirst[1]) : 0.0f;
-    p.Fx = x * vx + ox + 1.0f;
-    p.Fy = y * vy + oy + 1.0f;
+    const int16_t vx = w ? w->ViewCount[0] : int16_t(0);
+    const int16_t vy = w ? w->ViewCount[1] : int16_t(0);
+    const int32_t ox = w ? w->ViewFirst[0] : 0;
+    const int32_t oy = w ? w->ViewFirst[1] : 0;
+    p.Fx = x * static_cast<float>(vx) + static_cast<float>(ox) + 1.0f;
+    p.Fy = y * static_cast<float>(vy) + static_cast<float>(oy) + 1.0f;
+    const PointerAxis across = PointerAxisOf(x, vx), down = PointerAxisOf(y, vy);
     // Kept within one cell around the pattern, so that a point off the
     // pattern stays off it and every cell number fits 16 bits.
-    p.Column = ClampValue(static_cast<int32_t>(std::floor(p.Fx)), int32_t(0), int32_t(Width) + 1);
-    p.Row = ClampValue(static_cast<int32_t>(std::floor(p.Fy)), int32_t(0), int32_t(Height) + 1);
+    p.Column = static_cast<int32_t>(std::clamp<int64_t>(across.Cell + ox + 1, 0, int64_t(Width) + 1));
+    p.Row = static_cast<int32_t>(std::clamp<int64_t>(down.Cell + oy + 1, 0, int64_t(Height) + 1));
+    p.HalfX = across.Half;
+    p.HalfY = down.Half;
+    p.ThirdX = across.Third;
+    p.ThirdY = down.Third;
     return p;
 }
 
@@ -87,21 +116,21 @@ void c_Object::ClassViewCursorMove(float x, float y, int16_t tool) {
     QWidget* marker = HandleShapes[3].data();
     if (!marker) return;
     const WindowSlot* w = WindowIfUsed(OwnerWindow);
-    const float a = x * (w ? static_cast<float>(w->ViewCount[0]) : 0.0f);
-    const float b = y * (w ? static_cast<float>(w->ViewCount[1]) : 0.0f);
+    // The point in cells from the canvas's left and top edges.
+    const PointerAxis across = PointerAxisOf(x, w ? w->ViewCount[0] : int16_t(0));
+    const PointerAxis down = PointerAxisOf(y, w ? w->ViewCount[1] : int16_t(0));
+    const float a = static_cast<float>(across.Cell), b = static_cast<float>(down.Cell);
     float cx = 0.0f, cy = 0.0f;
     if (tool == 1) {
-        cy = std::floor(b) + 0.5f;
-        cx = std::floor(a) + 0.5f;
+        cy = b + 0.5f;
+        cx = a + 0.5f;
     } else if (tool >= 2 && tool <= 5) {
-        cy = std::floor(2.0f * b) * 0.5f + 0.25f;
-        cx = std::floor(2.0f * a) * 0.5f + 0.25f;
+        cy = b + static_cast<float>(down.Half) * 0.5f + 0.25f;
+        cx = a + static_cast<float>(across.Half) * 0.5f + 0.25f;
     } else if (tool >= 6 && tool <= 8) {
-        const int32_t third = static_cast<int32_t>(std::floor(3.0f * b)) % 3;
-        const int32_t across = static_cast<int32_t>(std::floor(3.0f * a)) % 3;
-        const int16_t q = ClassMapTool(static_cast<int16_t>(3 * third + across), tool);
-        cy = std::floor(b) + static_cast<float>(q / 3) * 0.5f;
-        cx = std::floor(a) + static_cast<float>(q % 3) * 0.5f;
+        const int16_t q = ClassMapTool(static_cast<int16_t>(3 * down.Third + across.Third), tool);
+        cy = b + static_cast<float>(q / 3) * 0.5f;
+        cx = a + static_cast<float>(q % 3) * 0.5f;
     } else {
         marker->setVisible(false);
         return;
@@ -166,6 +195,7 @@ void c_Object::MouseDown(int16_t button, float x, float y, int16_t shift) {
 
 void c_Object::GestureUndoClose() {
     GestureUndoOpen = false;
+    FreehandGoing = false;
     UndoCellsForget();
 }
 
@@ -200,11 +230,8 @@ bool c_Object::CrossStitchCell(int32_t x, int32_t y, int16_t kind, int16_t pen, 
 void c_Object::CrossStitchPress(int16_t button, float x, float y, int16_t shift, int16_t tool, int32_t column,
                                 int32_t row) {
     WindowSlot* w = WindowIfUsed(OwnerWindow);
-    const float vx = w ? static_cast<float>(w->ViewCount[0]) : 0.0f;
-    const float vy = w ? static_cast<float>(w->ViewCount[1]) : 0.0f;
-    const int32_t qx = static_cast<int32_t>(std::floor(2.0f * x * vx)) % 2;
-    const int32_t qy = static_cast<int32_t>(std::floor(2.0f * y * vy)) % 2;
-    const int16_t quarter = static_cast<int16_t>(qx + 2 * qy);
+    const PointerCells at = PointerCellsOf(x, y);
+    const int16_t quarter = static_cast<int16_t>(at.HalfX + 2 * at.HalfY);
     const int16_t currentPen = w ? w->CurPen : int16_t(0);
     int16_t pen = button == 1 ? currentPen : int16_t(0);
     int16_t c = static_cast<int16_t>(column);
@@ -237,8 +264,32 @@ void c_Object::CrossStitchPress(int16_t button, float x, float y, int16_t shift,
         cells.assign(ShapeCells.begin() + 1, ShapeCells.end());
         pen = ShapeAnchor[4];
     } else {
+        // A drag step continues from the cell the last step laid: a pointer
+        // that moved several cells between two events lays the cells between
+        // as the line tool lays them (the last step's own cell not again).
+        if (button != 0 && FreehandGoing && (FreehandLast[0] != c || FreehandLast[1] != r)) {
+            const int16_t kind = ShapeKind;
+            ShapeKind = 1;
+            try {
+                ShapeCellsCompute(FreehandLast[0], FreehandLast[1], c, r);
+            } catch (...) {
+                ShapeKind = kind;
+                throw;
+            }
+            ShapeKind = kind;
+            for (size_t k = 1; k < ShapeCells.size(); ++k) {
+                const ShapeCell& between = ShapeCells[k];
+                if ((between.X == FreehandLast[0] && between.Y == FreehandLast[1]) || (between.X == c && between.Y == r))
+                    continue;
+                cells.push_back(between);
+            }
+        }
         cells.push_back(ShapeCell{c, r});
         ShapeCells = {ShapeCell{}, ShapeCell{c, r}};
+        if (button != 0) {
+            FreehandLast = {c, r};
+            FreehandGoing = true;
+        }
     }
 
     // The press's changes close with their group, also when one fails.
@@ -251,7 +302,11 @@ void c_Object::CrossStitchPress(int16_t button, float x, float y, int16_t shift,
             }
         }
     } stepClose{*this};
-    const int16_t kind = cells.size() == 1 ? ClassToolForKind(tool, shift) : tool;
+    // A freehand step, with the cells it continues over, takes the stitch
+    // kind of the modifier keys; a line or shape of several cells full
+    // stitches.
+    const bool freehand = !(tool == 1 && ShapeKind > 0);
+    const int16_t kind = freehand || cells.size() == 1 ? ClassToolForKind(tool, shift) : tool;
     const uint8_t sym = w ? w->Symmetry : uint8_t(0);
     const float axisX = w ? w->SymAxisX : 0.0f, axisY = w ? w->SymAxisY : 0.0f;
     std::vector<std::pair<int32_t, int32_t>> changed;
@@ -276,7 +331,7 @@ void c_Object::CrossStitchPress(int16_t button, float x, float y, int16_t shift,
     // A step of a drag redraws the cells it changed; a single click or a
     // laid shape the whole view.
     if (changed.empty()) return;
-    if (button != 0 && cells.size() == 1) tme::RedrawChangedCells(*this, changed);
+    if (button != 0 && freehand) tme::RedrawChangedCells(*this, changed);
     else tme::Redraw(*this, 0, 0);
 }
 

@@ -31,13 +31,10 @@ void ReleaseRun(const c_Object::EditorLinks::Press& link, const char* what, c_Ob
 } // namespace
 
 std::array<float, 2> c_Object::SymCentreUnder(float x, float y) const {
-    const WindowSlot* w = WindowIfUsed(OwnerWindow);
-    const float vx = w ? static_cast<float>(w->ViewCount[0]) : 0.0f;
-    const float vy = w ? static_cast<float>(w->ViewCount[1]) : 0.0f;
-    const float ox = w ? static_cast<float>(w->ViewFirst[0]) : 0.0f;
-    const float oy = w ? static_cast<float>(w->ViewFirst[1]) : 0.0f;
-    float cx = std::floor(2.0f * (x * vx + ox)) * 0.5f;
-    float cy = std::floor(2.0f * (y * vy + oy)) * 0.5f;
+    // The half cell under the pointer, as the cell tools find it.
+    const PointerCells p = PointerCellsOf(x, y);
+    float cx = static_cast<float>(p.Column - 1) + 0.5f * static_cast<float>(p.HalfX);
+    float cy = static_cast<float>(p.Row - 1) + 0.5f * static_cast<float>(p.HalfY);
     // The upper limit first: on a pattern narrower than 3 cells the centre
     // stays at 1.
     cx = std::max(std::min(cx, static_cast<float>(Width) - 1.5f), 1.0f);

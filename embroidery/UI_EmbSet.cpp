@@ -64,14 +64,22 @@ UI_EmbSet::UI_EmbSet() : ModalForm(true) {
     const char* const designLabels[8] = {"Shape for crosses", "Size for crosses", "Strands for cross stitches",
                                          "Strands for backstitches", "Strands for French knots", "Sort palette",
                                          "Segments length for curved backstitches", "Count"};
+    // The right half below the size list: the colour order, then the
+    // segment length (its long label over two lines), then the two options,
+    // each row clear of the next; "From palette" stays beside the strands.
     const int labelPlaces[8][2] = {{120, 120},  {2760, 120},  {120, 3480}, {120, 3900},
-                                   {120, 4320}, {4320, 3480}, {4320, 3900}, {2760, 420}};
+                                   {120, 4320}, {4320, 3900}, {4320, 4290}, {2760, 420}};
     for (size_t i = 0; i < 8; ++i) {
         auto* l = new QLabel(QString::fromLatin1(designLabels[i]), this);
         l->setObjectName(QStringLiteral("Lbl%1").arg(i));
         SetForeColor(l, kDesignText);
         if (kEmbSetLabels[i] != 0) SetTagId(l, kEmbSetLabels[i]);
-        MoveTw(l, labelPlaces[i][0], labelPlaces[i][1], 2400, 300);
+        if (i == 6) {
+            l->setWordWrap(true);
+            MoveTw(l, labelPlaces[i][0], labelPlaces[i][1], 2160, 450);
+        } else {
+            MoveTw(l, labelPlaces[i][0], labelPlaces[i][1], i == 5 ? 1620 : 2400, 300);
+        }
         Lbl[i] = l;
     }
     cShp = new QListWidget(this);
@@ -99,17 +107,17 @@ UI_EmbSet::UI_EmbSet() : ModalForm(true) {
     for (const char* row : {" 0.4 mm", " 0.6 mm", " 0.8 mm", " 1 mm", " 1.2 mm", " 1.4 mm", " 1.6 mm", " 1.8 mm",
                             " 2 mm"})
         cCbs->addItem(QString::fromLatin1(row));
-    MoveTw(cCbs, 6600, 3900, 1080, 315);
+    MoveTw(cCbs, 6600, 4365, 1080, 315);
     connect(cCbs, QOverload<int>::of(&QComboBox::activated), this,
             [](int row) { CfgEmbCBSLg = static_cast<int16_t>(row); });
     cSrt = new QComboBox(this);
     cSrt->setObjectName(QStringLiteral("cSrt"));
-    MoveTw(cSrt, 6000, 3480, 1680, 315);
+    MoveTw(cSrt, 6000, 3900, 1680, 315);
     connect(cSrt, QOverload<int>::of(&QComboBox::activated), this, [](int row) {
         if (row >= 0 && row < 4) EmbSortMode = kEmbSetSortIds[row];
     });
     const char* const designOptions[3] = {"Remove hidden backstitches", "Convert beads", "From palette"};
-    const int optionPlaces[3][2] = {{4320, 4320}, {4320, 4740}, {3780, 3480}};
+    const int optionPlaces[3][2] = {{4320, 4830}, {4320, 5190}, {3780, 3480}};
     for (size_t i = 0; i < 3; ++i) {
         auto* box = new QCheckBox(this);
         box->setObjectName(QStringLiteral("Opt%1").arg(i));
@@ -121,7 +129,7 @@ UI_EmbSet::UI_EmbSet() : ModalForm(true) {
         SetForeColor(l, kDesignText);
         SetTagId(l, kEmbSetOptions[i]);
         l->installEventFilter(this);
-        MoveTw(l, optionPlaces[i][0] + 300, optionPlaces[i][1], 2400, 300);
+        MoveTw(l, optionPlaces[i][0] + 300, optionPlaces[i][1], i == 2 ? 1860 : 3060, 300);
         Opl[i] = l;
     }
     const char* const captions[2] = {"Cancel", "Accept"};

@@ -141,7 +141,9 @@ struct DxfReader {
     }
 
     void AddLine() {
-        if (x != lastX || y != lastY) {
+        // The first line of the drawing starts with its own first point,
+        // wherever it lies (the origin too).
+        if (EmbStitchCount == 0 || x != lastX || y != lastY) {
             Append(x, y, 1);
             Widen(x, y);
         }

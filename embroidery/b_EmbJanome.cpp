@@ -118,8 +118,10 @@ bool EmbWriteJef() {
         EmbSetLong(out, 0, dataOffset);
         EmbSetLong(out, 28, CheckedAdd(units, int32_t{1}));
         // The design's size, its hoop, and the distances from its centre to
-        // its edges and from its edges to those of the standard hoops (-1
-        // for a hoop it does not fit).
+        // its edges and from its edges to those of the hoops of the four
+        // slots (-1 for a hoop it does not fit): 110 x 110, 50 x 50 and
+        // 140 x 200 mm, and the custom hoop, which is the 140 x 200 mm one
+        // for a design that names none (as other programs write it).
         const int32_t width = EmbMaxX - std::min(EmbMinX, EmbMaxX);
         const int32_t height = EmbMaxY - std::min(EmbMinY, EmbMaxY);
         const int32_t halfW = (width + 1) / 2;
@@ -129,7 +131,7 @@ bool EmbWriteJef() {
         EmbSetLong(out, 40, halfH);
         EmbSetLong(out, 44, halfW);
         EmbSetLong(out, 48, halfH);
-        static const int32_t kHoops[4][2] = {{1100, 1100}, {500, 500}, {1400, 2000}, {2000, 2000}};
+        static const int32_t kHoops[4][2] = {{1100, 1100}, {500, 500}, {1400, 2000}, {1400, 2000}};
         for (int h = 0; h < 4; ++h) {
             const int32_t ex = kHoops[h][0] / 2 - halfW;
             const int32_t ey = kHoops[h][1] / 2 - halfH;

@@ -29,7 +29,8 @@ void KsmPutRecord(std::string& out, int32_t dy, int32_t dx, uint8_t control) {
 //   0x07 the first record (jump mode on); 0x19 sewing starts (jump mode off);
 //   0x08 the end;
 //   0x13 a move without a stitch (jump mode on); with no move, a trim;
-//   0x03 a jump that does not move;
+//   0x17 jumps follow (jump mode on; a jump that does not move is a move of
+//   nothing after it);
 //   0x0C a colour change (jump mode on); 0x1B (with 0x1C after it) too.
 bool EmbWriteKsm() {
     return EmbWriterRun("KSM", true, false, [](std::string& out) {
@@ -60,7 +61,14 @@ bool EmbWriteKsm() {
                     return;
                 }
                 if (isJump) {
-                    move(px, py, px == 0 && py == 0 ? 0x83 : 0x93);
+                    if (px == 0 && py == 0) {
+                        // A jump that goes nowhere: a move of nothing while
+                        // the jump mode is on (0x93 without a move is a trim).
+                        if (!jumpMode) KsmPutRecord(out, 0, 0, 0x97);
+                        KsmPutRecord(out, 0, 0, 0x80);
+                    } else {
+                        move(px, py, 0x93);
+                    }
                     jumpMode = true;
                     return;
                 }

@@ -106,17 +106,17 @@ int16_t EmbReadStx() {
         const int32_t announced = in.I32();
         in.Seek(dataAt);
         // The stitch data ends at the colour table (or the end of the file).
-        // A move count of 0, or one beyond the data, reads the moves that are
-        // there and says so.
+        // The header counts its units, the colour changes and jump marks
+        // among them. A count of 0 reads the units that are there; a count
+        // beyond the data reads them too and says so.
         const size_t limit = tableAt > dataAt && static_cast<size_t>(tableAt) <= bytes.size()
                                  ? static_cast<size_t>(tableAt)
                                  : bytes.size();
         EmbReadStateReset(65536);
         PenCount = 1;
         bool jump = true;
-        int32_t n = 0;
-        int64_t moves = 0;
-        while ((announced <= 0 || moves < announced) && in.Pos() + 2 <= limit) {
+        int64_t units = 0;
+        while ((announced <= 0 || units < announced) && in.Pos() + 2 <= limit) {
             const uint8_t b1 = in.U8();
             const uint8_t b2 = in.U8();
             if (b1 == 0x80) {
@@ -124,13 +124,12 @@ int16_t EmbReadStx() {
                 else if (b2 == 0x02 || b2 == 0x04) jump = true;
             } else {
                 EmbMoveBy(static_cast<int8_t>(b1), static_cast<int8_t>(b2));
-                ++moves;
                 MoreStoreMove(PenCount, jump);
                 jump = false;
             }
-            if ((++n & 0xFFFF) == 0) ImportProgress(0);
+            if ((++units & 0xFFFF) == 0) ImportProgress(0);
         }
-        EmbCountNotice(announced, moves);
+        if (announced > 0 && units < announced) EmbCountNotice(announced, units);
         EmbDropEmptyLastPen();
         if (!EmbInfoFileRead()) {
             if (tableAt == 0) {
@@ -280,15 +279,26 @@ int16_t EmbReadXxx() {
                 if (b2 & 0x0C) {
                     MoreNextPen();
                     in.Skip(std::min<int64_t>(2, static_cast<int64_t>(in.Left())));
+                } else if (b2 == 0x03 && in.Left() >= 2) {
+                    // A trim, then its move, made without sewing.
+                    EmbTrimAppend(PenCount);
+                    dx = in.S8();
+                    dy = in.S8();
+                    if (dx != 0 || dy != 0) {
+                        EmbMoveBy(dx, dy);
+                        MoreStoreMove(PenCount, true);
+                    }
+                    countdown = 0;
                 } else if (b2 & 0x01) {
                     countdown = 1;
                 }
                 continue;
             }
             if (b1 == 0x7D || b1 == 0x7E) {
+                // A long move is a jump; the move after it is what it says.
                 dx = in.I16();
                 dy = in.I16();
-                countdown = 2;
+                countdown = 1;
             } else {
                 dx = static_cast<int8_t>(b1);
                 dy = in.S8();

@@ -2,6 +2,7 @@
 // palette, then 9-byte records of absolute positions.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/c_Files.h"
@@ -21,9 +22,11 @@ namespace {
 constexpr int32_t kPcsPaletteSize = 16;
 constexpr int32_t kPcsMaxRecords = 65535;
 
-// File units to list units and back: the whole part of the product plus 0.5.
+// File units (1/6 mm) to list units (0.1 mm) and back: the whole part of the
+// product plus 0.5. The two factors are each other's inverse exactly, so a
+// position read and written again stays where it was.
 int32_t PcsToList(int32_t v) {
-    const double r = std::floor(static_cast<double>(v) * static_cast<double>(1.666f) + 0.5);
+    const double r = std::floor(static_cast<double>(v) * 5.0 / 3.0 + 0.5);
     if (r < -2147483648.0 || r > 2147483647.0) RaiseError(ErrOverflow, "position beyond the range");
     return static_cast<int32_t>(r);
 }
@@ -79,6 +82,15 @@ bool EmbWritePcs() {
             EmbWriteMessage = LangText(0x21FB, file, "PCS", std::to_string(kPcsMaxRecords));
             return false;
         }
+        // Read back, every colour run is a pen of its own.
+        if (!EmbColourChangesFit("PCS")) return false;
+        // y points up from a line 20 units below the design's lowest record,
+        // as x runs from 20 units left of it after a read: the design is read
+        // back where it was written.
+        int32_t bottom = std::numeric_limits<int32_t>::min();
+        for (int32_t i = 1; i <= EmbStitchCount; ++i)
+            bottom = std::max<int32_t>(bottom, EmbStitches[static_cast<size_t>(i)].Y);
+        const int32_t baseline = bottom + 20;
         out.push_back(static_cast<char>(0x32));
         out.push_back(static_cast<char>(3));
         out.push_back(static_cast<char>(kPcsPaletteSize));
@@ -97,7 +109,7 @@ bool EmbWritePcs() {
         for (int32_t i = 1; i <= EmbStitchCount; ++i) {
             const PointRecord& r = EmbStitches[static_cast<size_t>(i)];
             const int32_t x = PcsToFile(r.X) * 256;
-            const int32_t y = PcsToFile(static_cast<int32_t>(PatHeight) - r.Y) * 256;
+            const int32_t y = PcsToFile(baseline - r.Y) * 256;
             if (r.Pen != current) {
                 current = r.Pen;
                 PcsPutRecord(out, current - 1, 0, 3);

@@ -60,10 +60,22 @@ int32_t PecCoordinate(EmbByteReader& in, uint8_t first, bool& jump, bool& trim) 
     return (first & 0x40) ? first - 0x80 : first;
 }
 
+// Where the PEC stitch list ends: at the section's picture, whose offset from
+// byte 512 of the section stands in the 3 bytes at 514; the end of the file
+// when that offset says nothing usable.
+size_t PecStitchesEnd(EmbByteReader& in, int64_t pecOffset) {
+    in.Seek(pecOffset + 514);
+    const uint32_t graphic = in.U8() | (static_cast<uint32_t>(in.U8()) << 8) | (static_cast<uint32_t>(in.U8()) << 16);
+    const uint64_t end = static_cast<uint64_t>(pecOffset) + 512 + graphic;
+    if (graphic < kPecStitchesAt - 512 || end > in.Size()) return in.Size();
+    return static_cast<size_t>(end);
+}
+
 // The stitches of the PEC section (y pointing down, as the design's blocks):
-// colour changes FE B0 xx, the end FF 00. Answers the number of colour
-// blocks; pens get the PEC colour indexes as floss numbers.
+// colour changes FE B0 xx, the end FF 00, the section's picture after them.
+// Pens get the PEC colour indexes as floss numbers.
 void PecStitchesRead(EmbByteReader& in, int64_t pecOffset) {
+    const size_t end = PecStitchesEnd(in, pecOffset);
     in.Seek(pecOffset + 48);
     const int32_t changes = in.U8();
     std::vector<int32_t> indexes;
@@ -74,7 +86,7 @@ void PecStitchesRead(EmbByteReader& in, int64_t pecOffset) {
     Pens[1].FlossNo[1] = std::to_string(indexes.empty() ? 0 : PesColourIndex(static_cast<int16_t>(indexes[0])));
     bool ended = false;
     int32_t n = 0;
-    while (in.Left() >= 2) {
+    while (in.Pos() + 2 <= end) {
         const uint8_t b1 = in.U8();
         if (b1 == 0xFF && static_cast<uint8_t>(in.U8()) == 0x00) {
             ended = true;
@@ -93,6 +105,7 @@ void PecStitchesRead(EmbByteReader& in, int64_t pecOffset) {
         bool jump = false, trim = false;
         const int32_t dx = PecCoordinate(in, b1, jump, trim);
         const int32_t dy = PecCoordinate(in, in.U8(), jump, trim);
+        if (in.Pos() > end) break;   // a move cut short by the picture
         EmbMoveBy(dx, dy);
         if (trim && dx == 0 && dy == 0) EmbTrimAppend(PenCount);
         else EmbStoreMove(PenCount, (jump || trim) ? 1 : 0);
@@ -161,7 +174,13 @@ int16_t EmbReadPes() {
 
             int64_t count = blocks.I16();
             EmbReadStateReset(65536);
-            int state = firstKind != 0 ? 2 : 0;
+            // A jump block's first point is where the needle stands and every
+            // later point is a jump; every point of a stitch block is a stitch,
+            // one at the place of the point before it too (the first stitch
+            // where a jump lands, stitches repeated at one point).
+            bool jumpBlock = firstKind != 0;
+            bool blockStart = true;
+            bool jumpNext = false;   // after an embedded object: the next point is a jump
             bool reuse = false;
             bool rebuild = false;
             PenCount = 1;
@@ -180,14 +199,16 @@ int16_t EmbReadPes() {
                         }
                         if (y == kPesSkipMark) {
                             blocks.Skip(40);
-                            state = 1;
+                            jumpNext = true;
+                            blockStart = false;
                             continue;
                         }
-                        if (state == 2) {
+                        const bool first = blockStart;
+                        blockStart = false;
+                        if (jumpBlock && first && !jumpNext) {
                             const PointRecord& last = EmbStitches[static_cast<size_t>(EmbStitchCount)];
                             reuse = EmbStitchCount > 0 && last.Flag == 1 && last.X == x && last.Y == y;
-                            state = 1;
-                        } else if (state == 1) {
+                        } else if (jumpBlock || jumpNext) {
                             if (EmbPositionIsNew(x, y) || EmbStitchCount == 0) {
                                 if (reuse) {
                                     EmbStitches[static_cast<size_t>(EmbStitchCount)] = PointRecord{x, y, PenCount, 1};
@@ -196,10 +217,10 @@ int16_t EmbReadPes() {
                                     EmbStitchAppend(x, y, PenCount, 1);
                                 }
                                 PesBoxTake(x, y);
-                                state = 0;
                             }
                             reuse = false;
-                        } else if (EmbPositionIsNew(x, y) || EmbStitchCount == 0) {
+                            jumpNext = false;
+                        } else {
                             EmbStitchAppend(x, y, PenCount, 0);
                             PesBoxTake(x, y);
                         }
@@ -210,9 +231,10 @@ int16_t EmbReadPes() {
                     }
                     ImportProgress(0);
                     if (m == kPesBlockEnd) {
-                        state = t != 0 ? 2 : 0;
+                        jumpBlock = t != 0;
+                        blockStart = true;
                         c = PesColourIndex(blocks.I16());
-                        if (state == 0 && std::to_string(c) != Pens[static_cast<size_t>(PenCount)].FlossNo[1]) {
+                        if (!jumpBlock && std::to_string(c) != Pens[static_cast<size_t>(PenCount)].FlossNo[1]) {
                             if (PenCount >= kPensMax) RaiseError(ErrSubscript, "more colours than the pen table holds");
                             ++PenCount;
                             Pens[static_cast<size_t>(PenCount)].FlossNo[1] = std::to_string(c);
@@ -250,6 +272,8 @@ int16_t EmbReadPes() {
                 fromPec = true;
             }
         }
+        // The PEC section's colour blocks name chart colours only; the
+        // header's thread list, one thread per block, names the threads.
         if (fromPec) threadOfPen.assign(static_cast<size_t>(PenCount) + 1, 0);
 
         // The threads kept aside for each pen from the file's thread list.
@@ -273,9 +297,11 @@ int16_t EmbReadPes() {
                 in.Skip(1);
                 threads.push_back(std::move(th));
             }
+            if (fromPec && threadCount == PenCount)
+                for (int16_t i = 1; i <= PenCount; ++i) threadOfPen[static_cast<size_t>(i)] = i;
             for (int16_t i = 1; i <= PenCount; ++i) {
                 const int32_t j = threadOfPen[static_cast<size_t>(i)];
-                if (fromPec || j < 1 || j >= static_cast<int32_t>(threads.size())) continue;
+                if (j < 1 || j >= static_cast<int32_t>(threads.size())) continue;
                 const PesThread& th = threads[static_cast<size_t>(j)];
                 PalEnt& p = Pens[static_cast<size_t>(i)];
                 hasThread[static_cast<size_t>(i)] = true;

@@ -266,9 +266,9 @@ std::string EmbImportBytes() {
     return bytes;
 }
 
-void EmbByteReader::Need(int64_t count) const {
+void EmbByteReader::NeedFailed(int64_t count) {
     if (count < 0) RaiseError(ErrInvalidArgument, "negative length");
-    if (static_cast<uint64_t>(count) > Left()) RaiseError(ErrImportPastEnd, "read past the end of the file");
+    RaiseError(ErrImportPastEnd, "read past the end of the file");
 }
 
 void EmbByteReader::Seek(int64_t offset) {
@@ -280,18 +280,6 @@ void EmbByteReader::Seek(int64_t offset) {
 void EmbByteReader::Skip(int64_t count) {
     Need(count);
     pos_ += static_cast<size_t>(count);
-}
-
-uint8_t EmbByteReader::U8() {
-    Need(1);
-    return static_cast<uint8_t>(data_[pos_++]);
-}
-
-int16_t EmbByteReader::I16() {
-    Need(2);
-    const auto* p = reinterpret_cast<const uint8_t*>(data_.data() + pos_);
-    pos_ += 2;
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }
 
 int32_t EmbByteReader::I32() {
@@ -407,6 +395,8 @@ namespace {
 
 std::string EmbStitchesErrorText(int32_t number, const std::string& file) {
     switch (number) {
+    case ErrImportEmpty:
+        return LangText(0x21EE, file);
     case ErrImportPastEnd:
     case ErrInputPastEnd:
         return LangText(0x21F4, file);
@@ -451,7 +441,13 @@ int16_t EmbReaderRun(const std::string& formatName, const std::function<int16_t(
 }
 
 int16_t EmbReaderFinish(bool keepY) {
-    if (EmbStitchCount < 1) {
+    // Jumps and trims alone sew nothing: such a design is empty too.
+    bool stitched = false;
+    for (int32_t i = 1; i <= EmbStitchCount && !stitched; ++i) {
+        const uint8_t flag = EmbStitches[static_cast<size_t>(i)].Flag;
+        stitched = flag == 0 || flag == 4 || flag == 5;
+    }
+    if (!stitched) {
         EmbReadMessage = LangText(0x21EE, FilePart(1, ImportFileName));
         ImportFileClose();
         return kReaderFalse;

@@ -150,10 +150,23 @@ public:
     // Moves to an offset from 0; beyond the end is ErrImportPastEnd.
     void Seek(int64_t offset);
     void Skip(int64_t count);
-    void Need(int64_t count) const;
-    uint8_t U8();
+    // The checks are inline: readers take most of a file a byte or two at a
+    // time.
+    void Need(int64_t count) const {
+        if (count < 0 || static_cast<uint64_t>(count) > Left()) NeedFailed(count);
+    }
+    uint8_t U8() {
+        if (pos_ >= data_.size()) NeedFailed(1);
+        return static_cast<uint8_t>(data_[pos_++]);
+    }
     int8_t S8() { return static_cast<int8_t>(U8()); }
-    int16_t I16();
+    int16_t I16() {
+        if (Left() < 2) NeedFailed(2);
+        const auto lo = static_cast<uint8_t>(data_[pos_]);
+        const auto hi = static_cast<uint8_t>(data_[pos_ + 1]);
+        pos_ += 2;
+        return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+    }
     uint16_t U16() { return static_cast<uint16_t>(I16()); }
     int32_t I32();
     // A 4-byte IEEE single.
@@ -167,6 +180,9 @@ public:
     std::string Text8() { return Text(U8()); }
 
 private:
+    // ErrInvalidArgument for a negative count, else ErrImportPastEnd.
+    [[noreturn]] static void NeedFailed(int64_t count);
+
     const std::string& data_;
     size_t pos_ = 0;
 };
@@ -205,8 +221,8 @@ struct EmbLiveSnapshot {
 // error (a wrong signature) gets its own message when it set none.
 int16_t EmbReaderRun(const std::string& formatName, const std::function<int16_t()>& body);
 
-// The reader's end after a successful read: a design without any record is
-// refused with its message; else the fitting, the size check, file 1 closed,
+// The reader's end after a successful read: a design without any stitch (no
+// record at all, or only jumps and trims) is refused with its message; else the fitting, the size check, file 1 closed,
 // and on success the pens ordered by their runs.
 int16_t EmbReaderFinish(bool keepY);
 

@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Files.h"
@@ -23,7 +25,7 @@
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
-#include "platform/SafeFile.h"
+#include "platform/Errors.h"
 
 namespace tme {
 
@@ -83,6 +85,10 @@ UI_DwnLoad::UI_DwnLoad(int16_t kind, QWidget* parent) : QDialog(parent), kind_(k
         if (Lst->isEnabled()) ListFill();
     });
     connect(BtnCancel, &QPushButton::clicked, this, [this] {
+        if (downloading_) {
+            DownloadCancel();
+            return;
+        }
         Tim->stop();
         accept();
     });
@@ -91,6 +97,19 @@ UI_DwnLoad::UI_DwnLoad(int16_t kind, QWidget* parent) : QDialog(parent), kind_(k
     connect(BtnSwap, &QPushButton::clicked, this, [this] { SwapClick(); });
     connect(Lst, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
     ListFill();
+}
+
+void UI_DwnLoad::reject() {
+    // Escape or the close box: as Cancel.
+    BtnCancel->click();
+}
+
+void UI_DwnLoad::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible()) IgnoreErrors([&] { CursorToControl(BtnCancel); });
+    });
 }
 
 int16_t UI_DwnLoad::SelectedLine() const {
@@ -132,17 +151,24 @@ void UI_DwnLoad::ListFill() {
     Lbl->setVisible(any && !Msg->isVisible());
 }
 
+std::string UI_DwnLoad::ItemFile(int16_t line) const {
+    const std::string file = LessonFileName(line);
+    // A lesson is a PDF document, whatever the list says.
+    if (kind_ == 1 && !PdfName(file)) return {};
+    return file;
+}
+
 void UI_DwnLoad::SelectionChanged() {
     const int16_t line = SelectedLine();
-    const std::string file = LessonFileName(line);
+    const std::string file = ItemFile(line);
     BtnDownload->setEnabled(line > 0 && !file.empty() && Lst->isEnabled());
-    BtnOpen->setEnabled(!file.empty() && FileExists(AddBackslash(FolderLessons) + file));
+    BtnOpen->setEnabled(!file.empty() && FileExists(AddBackslash(FolderLessons) + file) && Lst->isEnabled());
 }
 
 void UI_DwnLoad::DownloadClick() {
     const int16_t line = SelectedLine();
-    const std::string file = LessonFileName(line);
-    if (file.empty()) return;
+    const std::string file = ItemFile(line);
+    if (file.empty() || downloading_) return;
     setCursor(Qt::BusyCursor);
     const QPointer<QLabel> keptLabel = DownloadLabel;
     const int16_t keptText = DownloadTextId;
@@ -150,20 +176,21 @@ void UI_DwnLoad::DownloadClick() {
     DownloadTextId = TextId(0x38FA);
     DownloadSize = 0;
     Msg->setText(AnsiToQString(LangText(TextId(0x38FA), std::string(), "0")));
-    for (QWidget* w : std::initializer_list<QWidget*>{Lst, BtnCancel, BtnDownload, BtnOpen, BtnSwap}) w->setEnabled(false);
+    // Cancel stays: during the download it ends the download.
+    for (QWidget* w : std::initializer_list<QWidget*>{Lst, BtnDownload, BtnOpen, BtnSwap}) w->setEnabled(false);
     Msg->show();
     Lbl->hide();
     SiteBaseSet();
-    const std::string temp = AddBackslash(FolderTemp) + file;
-    bool ok = InternetDownloadFile(SiteBase + file, temp, true);
-    if (ok) {
-        FolderCreate(FolderLessons);
-        std::string bytes;
-        ok = FileReadWhole(temp, bytes) && ReplaceFileContents(AddBackslash(FolderLessons) + file, bytes) == 0;
-        if (ok && kind_ == 1)
-            SettingSave("HKLM", kLessonRegistryKey, "Version" + LessonTable[static_cast<size_t>(line)][2], "S",
-                        SettingValue(LessonTable[static_cast<size_t>(line)][3]));
-    }
+    FolderCreate(FolderLessons);
+    // The answer replaces the kept file only when whole, and a lesson only
+    // when it is a PDF document.
+    downloading_ = true;
+    const bool ok = InternetDownloadFile(SiteBase + file, AddBackslash(FolderLessons) + file, true, 0,
+                                         kind_ == 1 ? DownloadCheck(PdfCheck) : DownloadCheck());
+    downloading_ = false;
+    if (ok && kind_ == 1)
+        SettingSave("HKLM", kLessonRegistryKey, "Version" + LessonTable[static_cast<size_t>(line)][2], "S",
+                    SettingValue(LessonTable[static_cast<size_t>(line)][3]));
     const std::string error = DownloadLastError;
     DownloadLabel = keptLabel;
     DownloadTextId = keptText;
@@ -171,15 +198,26 @@ void UI_DwnLoad::DownloadClick() {
     Msg->hide();
     unsetCursor();
     ListFill();
-    if (!ok) TellMe(-100, LangText(TextId(0x7407), error.empty() ? std::string("?") : error));
+    if (!ok) {
+        std::string why = error.empty() ? std::string("?") : error;
+        if (FileExists(AddBackslash(FolderLessons) + file)) why += " (the copy kept from before stays)";
+        TellMe(-100, LangText(TextId(0x7407), why));
+    }
 }
 
 void UI_DwnLoad::OpenClick() {
-    const std::string file = LessonFileName(SelectedLine());
+    const std::string file = ItemFile(SelectedLine());
     if (file.empty()) return;
     const std::string path = AddBackslash(FolderLessons) + file;
     if (!FileExists(path)) return;
     if (kind_ == 1) {
+        // Only a PDF document goes to the viewer.
+        std::string bytes;
+        const std::string wrong = FileReadWhole(path, bytes) ? PdfCheck(bytes) : "cannot read " + path;
+        if (!wrong.empty()) {
+            TellMe(-100, LangText(TextId(0x3802), path) + " " + wrong);
+            return;
+        }
         PdfShow(path);
         return;
     }

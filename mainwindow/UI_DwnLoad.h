@@ -4,6 +4,7 @@
 // downloads the chosen one into the user's lessons folder and opens it (a
 // lesson in the PDF viewer; a bonus item is shown in its folder, never run).
 #include <cstdint>
+#include <string>
 
 #include <QDialog>
 
@@ -42,10 +43,19 @@ public:
     // The table line of the selected entry; 0 none.
     int16_t SelectedLine() const;
 
+    // The file of a line that this window fetches and opens: a plain name,
+    // and for a lesson a PDF document's; "" none.
+    std::string ItemFile(int16_t line) const;
+
+protected:
+    void reject() override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void SelectionChanged();
     int16_t kind_;
     bool pending_ = false;
+    bool downloading_ = false;
 };
 
 // The Help menu's lessons (1) and bonus (2) window, shown modally.

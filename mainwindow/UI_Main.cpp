@@ -272,12 +272,23 @@ void UI_Main::StartupRun() {
     resize(pw, ph);
     move(px, py);
     if (CfgMaximize != 0) setWindowState(windowState() | Qt::WindowMaximized);
+    // The window system tells the frame some time after the window is shown
+    // (a move or resize comes with it, or nothing at all): until then the
+    // frame is taken off as soon as it is known, so that the window keeps the
+    // outer size it was left at.
+    OuterPending = QSize(pw, ph);
     QApplication::processEvents();
-    QTimer::singleShot(0, this, [this, pw, ph] {
-        if (isMaximized() || isMinimized() || isFullScreen()) return;
-        const QSize frame = frameGeometry().size() - geometry().size();
-        if (frame.width() > 0 || frame.height() > 0) resize(pw - frame.width(), ph - frame.height());
+    FrameFit();
+    auto* wait = new QTimer(this);
+    wait->setInterval(50);
+    connect(wait, &QTimer::timeout, this, [this, wait, ticks = 0]() mutable {
+        if (FrameFit() || OuterPending.isEmpty() || ++ticks >= 80) {
+            OuterPending = QSize();
+            wait->stop();
+            wait->deleteLater();
+        }
     });
+    wait->start();
     if (CfgWinFadit != 0) {
         FadeState = 1;
         WinFadeInStep(this, 90);
@@ -375,10 +386,27 @@ void UI_Main::changeEvent(QEvent* event) {
 
 void UI_Main::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    FrameFit();
     if (isMinimized() || isMaximized() || isFullScreen()) return;
     const int minW = static_cast<int>(kMainMinWidthTw / TwipsPerPixelX);
     const int minH = static_cast<int>(kMainMinHeightTw / TwipsPerPixelY);
     if (width() < minW || height() < minH) resize(std::max(width(), minW), std::max(height(), minH));
+}
+
+bool UI_Main::FrameFit() {
+    if (OuterPending.isEmpty()) return false;
+    if (isMaximized() || isMinimized() || isFullScreen()) return false;
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.width() <= 0 && frame.height() <= 0) return false;
+    const QSize want = OuterPending - frame;
+    OuterPending = QSize();
+    if (size() != want) resize(want);
+    return true;
+}
+
+void UI_Main::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    FrameFit();
 }
 
 void UI_Main::GeometryStore() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QSize>
 #include <QTimer>
 
 #include "core/b_FormDressing.h"
@@ -81,11 +82,18 @@ public:
     struct MainPanels* PanelSet = nullptr;
     // The window's place into the settings (before they are written).
     void GeometryStore();
+    // The outer size the window was given at start-up while the frame the
+    // window system puts around it is not known yet; empty once it is.
+    QSize OuterPending;
+    // Takes the frame off the outer size given at start-up once the window
+    // system has told it; true when it did.
+    bool FrameFit();
 
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

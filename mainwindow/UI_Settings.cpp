@@ -214,7 +214,8 @@ void UI_Settings::Build() {
         QGroupBox* owner = Frm[size_t(i == 0 ? 0 : i == 3 ? 2 : 1)];
         Sti[size_t(i)] = new QLabel(owner);
         Sti[size_t(i)]->setObjectName(QStringLiteral("Sti%1").arg(i));
-        Sti[size_t(i)]->setGeometry(i == 2 ? 270 : 290, 2, 20, 20);
+        // At the right end of the frame's title row, inside the frame.
+        Sti[size_t(i)]->setGeometry(i == 2 ? 254 : 276, 2, 20, 20);
     }
     const int w = 4800 / 15 - 40;
     const auto heading = [&](int section, int16_t id) {

@@ -14,6 +14,9 @@
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
+#include <QShowEvent>
+#include <QTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/b_ProgramState.h"
 #include "core/b_Text.h"
@@ -37,12 +41,16 @@
 #include "pattern/b_OpenFiles.h"
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
+#include "platform/Errors.h"
+#include "render/FreeImageWrap.h"
 
 namespace tme {
 
 namespace {
 
 constexpr int kVoruTpp = 15;  // twips per pixel of the layout
+// The largest sample picture read (a sample is 100 by 100 or 200 by 200).
+constexpr int64_t kVoruSampleMaxPixels = 2000 * 2000;
 int VoruPx(int twips) { return twips / kVoruTpp; }
 
 std::string VoruUpper(std::string s) {
@@ -51,9 +59,9 @@ std::string VoruUpper(std::string s) {
 }
 
 std::string VoruPad(int32_t v, int digits) {
-    std::string s = std::to_string(v < 0 ? 0 : v);
-    while (static_cast<int>(s.size()) < digits) s.insert(0, "0");
-    return s;
+    const std::string s = std::to_string(v < 0 ? 0 : v);
+    const size_t width = digits > 0 ? static_cast<size_t>(digits) : 0;
+    return s.size() >= width ? s : std::string(width - s.size(), '0') + s;
 }
 
 std::string VoruSortKey(const LibRecord& r, int32_t i, int16_t sort) {
@@ -99,6 +107,15 @@ std::string LibRowText(const LibRecord& r, int32_t number, bool withCategory, bo
     return t;
 }
 
+QImage LibSamplePicture(const std::string& name, const std::string& address) {
+    if (!LibCacheFetch(name, address)) return {};
+    const std::string path = LibCachePath(name);
+    const QImage picture = PictureLoadChecked(path, kVoruSampleMaxPixels);
+    // What is no picture, or too large a one, is not kept.
+    if (picture.isNull()) QFile::remove(AnsiPath(path));
+    return picture;
+}
+
 UI_Vorudedudazove::UI_Vorudedudazove(QWidget* parent) : QDialog(parent) {
     setObjectName("UI_Vorudedudazove");
     setFixedSize(VoruPx(10785), VoruPx(6780));
@@ -132,8 +149,10 @@ UI_Vorudedudazove::UI_Vorudedudazove(QWidget* parent) : QDialog(parent) {
     const QString tip = " " + AnsiToQString(LibSiteBase()) + " ";
     Image1->setToolTip(tip);
     Label1->setToolTip(tip);
-    Image1->setCursor(Qt::PointingHandCursor);
-    Label1->setCursor(Qt::PointingHandCursor);
+    IgnoreErrors([&] {
+        CtlCursorSet(Image1, 7000, 0);
+        CtlCursorSet(Label1, 7000, 0);
+    });
     Image1->installEventFilter(this);
     Image1->setMouseTracking(true);
     Label1->installEventFilter(this);
@@ -258,35 +277,47 @@ void UI_Vorudedudazove::SelectionStep() {
     QTreeWidgetItem* item = Toc->currentItem();
     if (!item) return;
     Toc->scrollToItem(item);
-    setCursor(Qt::WaitCursor);
     const int32_t i = item->data(0, Qt::UserRole).toInt();
     if (i < 1 || static_cast<size_t>(i) >= LibRecords.size()) return;
     const LibRecord& r = LibRecords[static_cast<size_t>(i)];
     DialogFile = LibCachePath(r.FileName);
+    // Only a pattern file of this program is kept in the cache.
     if (CheckRunning) {
         // The check fetches the pattern only.
-        LibCacheFetch(r.FileName, LibPatternUrl(r.FileName));
-        unsetCursor();
+        LibCacheFetch(r.FileName, LibPatternUrl(r.FileName), LibPatternCheck, &CheckRefused);
         return;
     }
-    bool available = LibCacheFetch(r.FileName, LibPatternUrl(r.FileName));
-    const bool picture = LibCacheFetch(r.SampleImage, LibImageUrl(r.SampleImage));
+    setCursor(Qt::WaitCursor);
+    bool refused = false;
+    const bool there = FileExists(DialogFile);
+    bool available = LibCacheFetch(r.FileName, LibPatternUrl(r.FileName), LibPatternCheck, &refused);
+    // Why the pattern could not be had: said once a reason while the window
+    // is open (a cancelled fetch was the user's own choice), and every time
+    // for an answer that is no pattern file.
+    std::string why;
+    if (!available && !there && !DialogFile.empty() && DownloadLastError != kDownloadCancelled &&
+        !DownloadLastError.empty() && (refused || told_.insert(DownloadLastError).second))
+        why = DownloadLastError;
+    const QImage picture = LibSamplePicture(r.SampleImage, LibImageUrl(r.SampleImage));
     if (available && FileIsOpen(DialogFile) != 0) available = false;
     BtnOpen->setEnabled(available);
     Opt->setEnabled(available);
-    // Pictures are outside input too: only a picture that decodes is shown.
-    QImage image;
-    if (picture && image.load(AnsiToQString(LibCachePath(r.SampleImage))) && image.width() <= 4000 &&
-        image.height() <= 4000) {
-        const QPixmap pm = QPixmap::fromImage(image.scaled(VoruPx(1500), VoruPx(1500), Qt::KeepAspectRatio));
+    if (!picture.isNull()) {
+        // Shown at its own size; only a picture larger than its box is
+        // made smaller.
+        const QSize box(VoruPx(1500), VoruPx(1500));
+        QPixmap pm = QPixmap::fromImage(picture);
+        if (pm.width() > box.width() || pm.height() > box.height())
+            pm = pm.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         Prv->setPixmap(pm);
-        Prv->setGeometry(VoruPx(6540) + (VoruPx(1500) - pm.width()) / 2, VoruPx(4905) + (VoruPx(1500) - pm.height()) / 2,
+        Prv->setGeometry(VoruPx(6540) + (box.width() - pm.width()) / 2, VoruPx(4905) + (box.height() - pm.height()) / 2,
                          pm.width(), pm.height());
         Prv->show();
     } else {
         Prv->hide();
     }
     unsetCursor();
+    if (!why.empty()) TellMe(-100, LangText(TextId(0x7407), why + " (" + FilePart(1, DialogFile) + ")"));
 }
 
 void UI_Vorudedudazove::ReloadClick() {
@@ -298,7 +329,7 @@ void UI_Vorudedudazove::ReloadClick() {
     } else {
         ReloadFailed = true;
         if (!CheckRunning)
-            TellMe(-100, LangText(TextId(0x4206), DownloadLastError.empty() ? std::string("?") : DownloadLastError));
+            TellMe(-100, LangText(TextId(0x4206), LibLastError.empty() ? std::string("?") : LibLastError));
     }
 }
 
@@ -352,10 +383,21 @@ void UI_Vorudedudazove::CloseWindow() {
     done(0);
 }
 
+void UI_Vorudedudazove::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    // Once the window is up: the kept row's picture and buttons, and the
+    // pointer onto Cancel.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return;
+        if (KeptRow != 0 && Toc->currentItem()) IgnoreErrors([&] { SelectionStep(); });
+        IgnoreErrors([&] { CursorToControl(BtnCancel); });
+    });
+}
+
 int16_t UI_Vorudedudazove::ShowModal() {
     kind_ = 0;
     BusyCounterAdd(true);
-    if (KeptRow != 0 && Toc->currentItem()) SelectionStep();
     exec();
     BusyCounterAdd(false);
     DialogKind = kind_;
@@ -409,6 +451,7 @@ void UI_Vorudedudazove::LibCacheCheck() {
     QElapsedTimer started;
     started.start();
     for (int row = 0; row < Toc->topLevelItemCount(); ++row) {
+        CheckRefused = false;
         Toc->setCurrentItem(Toc->topLevelItem(row));
         SelectionStep();
         const std::string name = FilePart(1, DialogFile);
@@ -417,6 +460,8 @@ void UI_Vorudedudazove::LibCacheCheck() {
         std::string line;
         if (ext != "kxpat") {
             line = "No .kxpat - " + name;
+        } else if (CheckRefused) {
+            line = "Invalid ! - " + name;
         } else if (!FileExists(DialogFile)) {
             line = "Not found - " + name;
         } else {
@@ -455,9 +500,8 @@ bool UI_Vorudedudazove::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::MouseMove && watched == Image1) {
         const auto* m = static_cast<QMouseEvent*>(event);
         const QPoint p = m->position().toPoint();
-        Image1->setCursor(m->modifiers() == Qt::ControlModifier && CheckSpot(p.x() * kVoruTpp, p.y() * kVoruTpp)
-                              ? Qt::ArrowCursor
-                              : Qt::PointingHandCursor);
+        const bool spot = m->modifiers() == Qt::ControlModifier && CheckSpot(p.x() * kVoruTpp, p.y() * kVoruTpp);
+        IgnoreErrors([&] { CtlCursorSet(Image1, spot ? 2001 : 7000, 0); });
     } else if (event->type() == QEvent::Enter && watched == Prv && !PrvBig->isVisible() && Prv->isVisible()) {
         // The enlarged picture: the "200x200" file when the site has one,
         // else the small one stretched to twice its size.
@@ -467,12 +511,9 @@ bool UI_Vorudedudazove::eventFilter(QObject* watched, QEvent* event) {
             if (i >= 1 && static_cast<size_t>(i) < LibRecords.size()) {
                 const std::string big = StrReplace("100x100", "200x200", LibRecords[static_cast<size_t>(i)].SampleImage);
                 const std::string name = LibCachePath(big);
-                QImage image;
-                if (!name.empty() && LibCacheFetch(big, LibImageUrl(FilePart(1, name))) &&
-                    image.load(AnsiToQString(name)) && image.width() <= 4000 && image.height() <= 4000)
-                    PrvBig->setPixmap(QPixmap::fromImage(image));
-                else
-                    PrvBig->setPixmap(Prv->pixmap());
+                const QImage image = name.empty() ? QImage() : LibSamplePicture(big, LibImageUrl(FilePart(1, name)));
+                if (!image.isNull()) PrvBig->setPixmap(QPixmap::fromImage(image));
+                else PrvBig->setPixmap(Prv->pixmap());
                 const int w = Prv->width() * 2, h = Prv->height() * 2;
                 PrvBig->setGeometry(std::min(VoruPx(8580) - w, Prv->x() - Prv->width() / 2),
                                     std::min(VoruPx(6600) - h, Prv->y() - Prv->height() / 2), w, h);
@@ -493,7 +534,9 @@ int16_t OnlineLibraryShow() {
     static QPointer<UI_Vorudedudazove> window;
     if (!window) window = new UI_Vorudedudazove();
     const int16_t kind = window->ShowModal();
-    if (kind == 0) {
+    // The window is kept only to come back to ("And return"); otherwise it
+    // goes, and the next opening starts afresh.
+    if (kind == 0 || CfgCyberRtn == 0) {
         window->deleteLater();
         window = nullptr;
     }

@@ -4,10 +4,12 @@
 // with a sample picture; "Open pattern" fetches the chosen pattern into the
 // cache and hands its path to the caller.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <QDialog>
+#include <QImage>
 
 class QCheckBox;
 class QComboBox;
@@ -28,6 +30,10 @@ std::vector<std::string> LibDistinct(const std::vector<LibRecord>& records, bool
 // The text of a row: " 0012 - Name", date, size, and the category and
 // designer unless filtered, tab-separated.
 std::string LibRowText(const LibRecord& r, int32_t number, bool withCategory, bool withDesigner);
+// The sample picture of a site name through the cache, read by the checked
+// picture loader; null (and nothing kept) when it is no picture or too
+// large a one.
+QImage LibSamplePicture(const std::string& name, const std::string& address);
 
 class UI_Vorudedudazove : public QDialog {
     Q_OBJECT
@@ -67,6 +73,7 @@ public:
     static bool CheckSpot(int xTwips, int yTwips);
     bool CheckRunning = false;
     bool CheckCancel = false;
+    bool CheckRefused = false;   // the check's last fetch was no pattern file
     std::string CheckReport;   // the report of the last check
     int32_t CheckErrors = 0;
 
@@ -76,6 +83,7 @@ public:
 
 protected:
     void reject() override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -83,6 +91,7 @@ private:
     void CloseWindow();
     int16_t kind_ = 0;
     bool filling_ = false;
+    std::set<std::string> told_;  // the reasons of failed fetches said already
 };
 
 // The File menu's online library: shows the window (made once and kept while

@@ -112,7 +112,7 @@ bool CharmMenuClick(int16_t index) {
     }
     case 4: {
         const bool made = FreehandCharmDialogShow();
-        if (made) CharmPlacingEnd(true);
+        CharmPlacingEnd(made);
         return true;
     }
     default: return false;

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+#include "core/b_HandlerFonts.h"
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/b_FormDressing.h"
@@ -278,7 +279,7 @@ void SymbolSwatchClick(int16_t index) {
     if (!CpShown(m.SmPanel)) {
         const QSignalBlocker quiet(m.SmFnt);
         m.SmFnt->clear();
-        QStringList fonts = QFontDatabase::families();
+        QStringList fonts = ScreenFontFamilies();
         fonts.sort(Qt::CaseInsensitive);
         m.SmFnt->addItems(fonts);
     }

@@ -1,20 +1,25 @@
 // The program's one HTTP client, the update list and the lesson lists.
 #include "mainwindow/b_Download.h"
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "core/b_ProgramState.h"
 #include "core/b_Text.h"
@@ -97,13 +102,29 @@ std::string DlTrim(const std::string& s) {
     return s.substr(a, e - a);
 }
 
-bool DlCopy(const std::string& from, const std::string& to) {
-    std::string bytes;
-    if (!FileReadWhole(from, bytes)) return false;
-    QSaveFile f(AnsiPath(to));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) return false;
-    return f.commit();
+// The end of the download that runs, while one runs.
+std::function<void()> DlCancelRunning;
+constexpr int kDlWaitAfterMs = 400;
+
+// The wait window of a download: the site, the bytes received and Cancel.
+QDialog* DlWaitWindow(const QUrl& url, QPointer<QLabel>& text) {
+    QWidget* over = QApplication::activeWindow();
+    auto* d = new QDialog(over);
+    d->setObjectName(kDownloadWaitName);
+    d->setWindowTitle(url.host());
+    d->setWindowModality(Qt::ApplicationModal);
+    d->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(d);
+    text = new QLabel(AnsiToQString(LangText(TextId(0x38FA), std::string(), "0")), d);
+    text->setObjectName("Msg");
+    text->setMinimumWidth(280);
+    layout->addWidget(text);
+    auto* cancel = new QPushButton(AnsiToQString(LangText(TextId(0x360E))), d);
+    cancel->setObjectName("BtnCancel");
+    cancel->setAutoDefault(false);
+    layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+    return d;
 }
 
 } // namespace
@@ -134,9 +155,14 @@ void SiteBaseSet() {
     SiteBase = host + "/";
 }
 
+void DownloadCancel() {
+    if (DlCancelRunning) DlCancelRunning();
+}
+
 bool InternetDownloadFile(const std::string& address, const std::string& localPath, bool progress,
-                          int64_t maxBytes) {
+                          int64_t maxBytes, const DownloadCheck& check) {
     DownloadLastError.clear();
+    DownloadRefused = false;
     if (maxBytes <= 0) maxBytes = DownloadMaxBytes;
     const QUrl url(AnsiToQString(address));
     if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https")) {
@@ -148,6 +174,10 @@ bool InternetDownloadFile(const std::string& address, const std::string& localPa
     if (!qEnvironmentVariableIsEmpty("THREADMOOR_OFFLINE") && host != "127.0.0.1" && host != "localhost" &&
         host != "::1") {
         DownloadLastError = "no network (offline)";
+        return false;
+    }
+    if (DlCancelRunning) {
+        DownloadLastError = "another download is running";
         return false;
     }
     QSaveFile out(AnsiPath(localPath));
@@ -162,21 +192,31 @@ bool InternetDownloadFile(const std::string& address, const std::string& localPa
     QNetworkReply* reply = DlManager().get(request);
     QEventLoop loop;
     int64_t total = 0;
-    bool tooLarge = false, writeFailed = false;
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        const QByteArray block = reply->readAll();
+    bool tooLarge = false, writeFailed = false, cancelled = false, late = false;
+    std::string body;  // kept for the check
+    QPointer<QDialog> wait;
+    QPointer<QLabel> waitText;
+    const auto received = [&](const QByteArray& block) {
         total += block.size();
         if (total > maxBytes) {
             tooLarge = true;
-            reply->abort();
-            return;
+            return false;
         }
         if (out.write(block) != block.size()) {
             writeFailed = true;
+            return false;
+        }
+        if (check) body.append(block.constData(), static_cast<size_t>(block.size()));
+        return true;
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        if (!received(reply->readAll())) {
             reply->abort();
             return;
         }
         if (progress) DlProgressShow(total);
+        if (waitText) waitText->setText(AnsiToQString(LangText(TextId(0x38FA), std::string(),
+                                                               NumberGroups(static_cast<int32_t>(total)))));
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -185,32 +225,75 @@ bool InternetDownloadFile(const std::string& address, const std::string& localPa
             reply->abort();
         }
     });
+    DlCancelRunning = [&] {
+        cancelled = true;
+        reply->abort();
+    };
     // A whole download that takes far longer than its limit ends too.
     QTimer overall;
     overall.setSingleShot(true);
-    QObject::connect(&overall, &QTimer::timeout, reply, [&] { reply->abort(); });
+    QObject::connect(&overall, &QTimer::timeout, reply, [&] {
+        late = true;
+        reply->abort();
+    });
     overall.start(DownloadTimeoutMs * 4);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // Without progress the user's input waits; when the answer takes longer
+    // than a moment the wait window comes, modal, so that the user sees it
+    // and can end it.
+    bool waitNow = false;
+    QTimer waitTimer;
+    waitTimer.setSingleShot(true);
+    QObject::connect(&waitTimer, &QTimer::timeout, &loop, [&] {
+        waitNow = true;
+        loop.quit();
+    });
+    if (!progress && !DownloadQuiet) waitTimer.start(kDlWaitAfterMs);
     if (!reply->isFinished())
         loop.exec(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > 0) {
-        const QByteArray rest = reply->readAll();
-        total += rest.size();
-        if (total > maxBytes) tooLarge = true;
-        else if (out.write(rest) != rest.size()) writeFailed = true;
+    if (waitNow && !reply->isFinished()) {
+        wait = DlWaitWindow(url, waitText);
+        QObject::connect(wait, &QDialog::rejected, &loop, [&] {
+            cancelled = true;
+            reply->abort();
+        });
+        wait->show();
+        if (!reply->isFinished()) loop.exec(QEventLoop::AllEvents);
     }
+    waitTimer.stop();
+    DlCancelRunning = nullptr;
+    if (wait) {
+        QObject::disconnect(wait, nullptr, &loop, nullptr);
+        wait->hide();
+        wait->deleteLater();
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!tooLarge && !writeFailed && reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > 0)
+        received(reply->readAll());
     bool ok = false;
     if (tooLarge)
         DownloadLastError = "the answer is larger than " + NumberGroups(static_cast<int32_t>(maxBytes)) + " bytes";
     else if (writeFailed)
         DownloadLastError = "cannot write " + localPath;
+    else if (cancelled)
+        DownloadLastError = kDownloadCancelled;
+    else if (late || reply->error() == QNetworkReply::OperationCanceledError ||
+             reply->error() == QNetworkReply::TimeoutError)
+        DownloadLastError = "the site did not answer in time";
     else if (reply->error() != QNetworkReply::NoError)
         DownloadLastError = QStringToAnsi(reply->errorString());
     else if (status < 200 || status > 299 || status == 204 || status == 205)  // no content is no file
         DownloadLastError = "the server answered " + std::to_string(status);
-    else
-        ok = out.commit();
+    else {
+        // Not what it must be: the file there stays.
+        const std::string wrong = check ? check(body) : std::string();
+        if (!wrong.empty()) {
+            DownloadLastError = wrong;
+            DownloadRefused = true;
+        } else {
+            ok = out.commit();
+        }
+    }
     if (!ok) {
         out.cancelWriting();
         if (DownloadLastError.empty()) DownloadLastError = "cannot write " + localPath;
@@ -219,14 +302,18 @@ bool InternetDownloadFile(const std::string& address, const std::string& localPa
     return ok;
 }
 
-bool UpdateListParse(const std::string& bytes) {
+bool UpdateListParse(const std::string& bytes, bool* damaged) {
+    if (damaged) *damaged = false;
     UpdateInstaller.clear();
     DownloadSize = 0;
     UpdateDigest.clear();
     UpdateVersion = 0;
     DlReader r{bytes};
     const int64_t count = r.Int(2);
-    if (!r.ok || count < 0) return false;
+    if (!r.ok || count < 0) {
+        if (damaged) *damaged = true;
+        return false;
+    }
     for (int64_t i = 0; i < count; ++i) {
         const int64_t product = r.Int(2);
         const int64_t version = r.Int(4);
@@ -248,6 +335,7 @@ bool UpdateListParse(const std::string& bytes) {
         r.Text(r.Int(2));
         if (!r.ok) {
             UpdateInstaller.clear();
+            if (damaged) *damaged = true;
             return false;
         }
         if (product == kDlProductEditor && version > kDlRunningVersion) {
@@ -263,15 +351,33 @@ bool UpdateListParse(const std::string& bytes) {
     return !UpdateInstaller.empty();
 }
 
-bool UpdateReadList() {
+bool UpdateReadList(bool quiet) {
     UpdateInstaller.clear();
     DownloadSize = 0;
     UpdateDigest.clear();
     SiteBaseSet();
+    if (FolderTemp.empty()) {
+        DownloadLastError = "there is no temporary folder";
+        return false;
+    }
     const std::string local = AddBackslash(FolderTemp) + "_updates.dat";
-    if (!InternetDownloadFile(SiteBase + "_updates.dat", local, true, 1024 * 1024)) return false;
+    const DownloadCheck isList = [](const std::string& bytes) {
+        bool damaged = false;
+        UpdateListParse(bytes, &damaged);
+        return damaged ? std::string("the answer is not an update list") : std::string();
+    };
+    const bool kept = DownloadQuiet;
+    DownloadQuiet = quiet;
+    // The quiet check lets the program's windows work meanwhile; the asked
+    // one shows the wait window when the answer is slow.
+    const bool fetched = InternetDownloadFile(SiteBase + "_updates.dat", local, quiet, 1024 * 1024, isList);
+    DownloadQuiet = kept;
+    if (!fetched) return false;
     std::string bytes;
-    if (!FileReadWhole(local, bytes)) return false;
+    if (!FileReadWhole(local, bytes)) {
+        DownloadLastError = "cannot read " + local;
+        return false;
+    }
     return UpdateListParse(bytes);
 }
 
@@ -308,32 +414,85 @@ bool LessonListParse(const std::string& text) {
     return LessonTable.size() > 1;
 }
 
+std::string LessonListCheck(const std::string& text) {
+    static const char* const kNoList = "the answer is not a list of lessons or bonus items";
+    size_t start = 0;
+    bool any = false;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        const size_t bar = line.find('|');
+        if (bar == std::string::npos) return kNoList;
+        const std::string name = line.substr(0, bar);
+        const size_t bar2 = line.find('|', bar + 1);
+        const std::string description = line.substr(bar + 1, bar2 == std::string::npos ? std::string::npos : bar2 - bar - 1);
+        size_t fields = 1;
+        for (char c : line) fields += c == '|' ? 1 : 0;
+        if (fields > 4 || name.empty() || description.find(':') == std::string::npos)
+            return kNoList;
+        for (unsigned char c : line)
+            if (c < 32 && c != '\t') return kNoList;
+        any = true;
+    }
+    return any ? std::string() : std::string(kNoList);
+}
+
 bool LessonsDownload(const std::string& stem, int16_t kind) {
     SiteBaseSet();
+    LessonListProblem.clear();
+    LessonListFromKept = false;
     std::string found;
+    bool fetched = false;
+    FolderCreate(FolderLessons);
+    std::string tried;
     for (const int16_t id : {TextId(0x0FFF), TextId(0x0FFC)}) {
         const std::string name = LessonListName(stem, kind, LangText(id));
-        const std::string temp = AddBackslash(FolderTemp) + name;
+        if (name == tried) continue;  // the fallback language is the first one
+        tried = name;
         const std::string kept = AddBackslash(FolderLessons) + name;
-        if (InternetDownloadFile(SiteBase + name, temp, false, 1024 * 1024)) {
-            FolderCreate(FolderLessons);
-            if (DlCopy(temp, kept)) {
-                found = kept;
-                break;
-            }
-            found = temp;
+        // The answer replaces the kept copy only when it is a list.
+        if (InternetDownloadFile(SiteBase + name, kept, false, 1024 * 1024, LessonListCheck)) {
+            found = kept;
+            fetched = true;
             break;
         }
+        if (LessonListProblem.empty()) LessonListProblem = DownloadLastError;
         if (FileExists(kept)) {
+            // The copy kept from before serves.
             found = kept;
             break;
         }
+        if (DownloadLastError == kDownloadCancelled) break;
     }
+    if (fetched) LessonListProblem.clear();
     LessonListFile = found;
     if (found.empty()) return false;
+    LessonListFromKept = !fetched;
     std::string text;
-    if (!FileReadWhole(found, text)) return false;
-    return LessonListParse(text);
+    if (!FileReadWhole(found, text)) {
+        LessonListProblem = "cannot read " + found;
+        return false;
+    }
+    if (!LessonListParse(text)) {
+        LessonListProblem = LessonListCheck(std::string());
+        return false;
+    }
+    return true;
+}
+
+std::string PdfCheck(const std::string& bytes) {
+    return bytes.compare(0, 4, "%PDF") == 0 ? std::string() : std::string("the file is not a PDF document");
+}
+
+bool PdfName(const std::string& name) {
+    if (name.size() < 5) return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".pdf";
 }
 
 std::string LessonFileName(int16_t i) {

@@ -155,6 +155,15 @@ std::string FcCompressReason() {
     }
 }
 
+// A new window shows the pens' symbols over the coloured cells when the
+// behaviour option of its kind is on: bit 4 "Display open patterns with
+// symbols" for an opened file, bit 2 "Display new patterns with symbols" for
+// a new or converted pattern.
+void FcSymbolsByBehavior(WindowSlot& w, int16_t bit) {
+    w.Behavior = BitsSet(CfgBehavior, bit) ? 1 : 0;
+    w.ShowSymbols = w.Behavior;
+}
+
 // Shows the window of a prepared slot; false when there is no window to show.
 bool FcWindowShow(int16_t slot) {
     if (!PatternWindowOpen) return false;
@@ -231,7 +240,7 @@ bool FcOwnTakeOver(const std::string& path) {
             }
             w.FolderKind = DesignFolderKind(w.FileName);
             if (!w.FileName.empty()) w.FileName = saveName;
-            w.Behavior = BitsSet(CfgBehavior, 4) ? 1 : 0;
+            FcSymbolsByBehavior(w, 4);
             if (obj->ClassIsTyp(2)) w.Tool = 1;
             w.FontEdit = OpenFontEdit;
             Stopwatch(false);
@@ -346,7 +355,7 @@ bool FcForeignTakeOver(const std::string& path, int32_t readMs) {
         if (PatFromPicture == 0) FcProtectedFolder(w, *obj, path);
         if (OpenNoRecent == 0) RecentAdd(1, path, false);
         w.CraftKind = PatIsKnitting != 0 ? 1 : 0;
-        w.Behavior = BitsSet(CfgBehavior, 4) ? 1 : 0;
+        FcSymbolsByBehavior(w, 4);
         w.FromPicture = PatFromPicture;
         FcEmbeddedPicture(w);
         FcEmbeddedLogo(w);
@@ -501,11 +510,16 @@ OpenOutcome FileOpenCommand() {
     } else {
         OpenDialogRequest req;
         const bool recovery = CfgFilterIN == -3;
+        const bool everyFile = CfgFilterIN == kOpenFilterEveryFile;
         req.Folder = CfgFolderIN;
         if (recovery) {
             req.Filter = FileFilter(-3, true, 0);
             req.FilterIndex = 1;
             req.Title = LangText(0x20FF);
+        } else if (everyFile) {
+            req.Filter = FileFilter(-1, true, 0);
+            req.FilterIndex = 1;
+            req.Title = LangText(0x2100);
         } else {
             req.Filter = FileFilter(InsideArchive != 0 ? -1 : 0, true, 0);
             req.FilterIndex = CfgFilterIN;
@@ -531,8 +545,10 @@ OpenOutcome FileOpenCommand() {
         path = chosen;
         dialogFolder = chosen.find('/') != std::string::npos ? FilePart(2, chosen) : std::string();
         if (!recovery) {
-            CfgFilterIN = static_cast<int16_t>(FilterIndexChosen);
-            RecentAdd(0, PadNumber(CfgFilterIN, 2, int16_t('0')) + dialogFolder, false);
+            // A folder opened with every file listed is remembered with the
+            // first filter of the open list.
+            if (!everyFile) CfgFilterIN = static_cast<int16_t>(FilterIndexChosen);
+            RecentAdd(0, PadNumber(everyFile ? int16_t(1) : CfgFilterIN, 2, int16_t('0')) + dialogFolder, false);
         }
     }
     ImportFileName = path;
@@ -681,7 +697,7 @@ void FcNew(bool fromCopy) {
             w.CraftKind = 0;
             QltEditorCreate(slot);
         } else w.CraftKind = static_cast<uint8_t>(std::clamp<int16_t>(kind, 0, 2));
-        w.Behavior = BitsSet(CfgBehavior, 2) ? 1 : 0;
+        FcSymbolsByBehavior(w, 2);
         w.InfoOption = FileExists(AddBackslash(FolderTemp) + "MyLogo1.bmp") ? 1 : 0;
         w.WinNumber = ++WindowCounter;
         if (!FcWindowShow(slot)) {
@@ -920,7 +936,7 @@ bool PatternWindowForLive(int16_t gridKind, int16_t tool, const std::function<vo
         w.FileName.clear();
         w.UpdateFlags = 128;   // a converted pattern is not saved yet
         w.CraftKind = static_cast<uint8_t>(std::clamp<int16_t>(gridKind, 0, 2));
-        w.Behavior = BitsSet(CfgBehavior, 2) ? 1 : 0;
+        FcSymbolsByBehavior(w, 2);
         w.InfoOption = FileExists(AddBackslash(FolderTemp) + "MyLogo1.bmp") ? 1 : 0;
         w.WinNumber = ++WindowCounter;
         if (prepare) prepare(w);

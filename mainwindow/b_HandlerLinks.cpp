@@ -104,7 +104,10 @@ std::string LibFieldValue(const std::string& text) {
     return text;
 }
 
-bool LibTocParse(const std::string& text) {
+namespace {
+
+// Reads a table of contents text into records (1..n); false on any fault.
+bool HlinkParse(const std::string& text, std::vector<LibRecord>& records) {
     std::string rest;
     const size_t start = text.find("[ {");
     rest = start == std::string::npos ? (text.size() > 3 ? text.substr(3) : std::string())
@@ -123,25 +126,63 @@ bool LibTocParse(const std::string& text) {
         if (items.size() > kHlinkMaxItems) return false;
     }
     if (items.empty()) return false;
-    LibRecords.assign(items.size() + 1, LibRecord{});
+    records.assign(items.size() + 1, LibRecord{});
     try {
-        for (size_t i = 0; i < items.size(); ++i) HlinkReadItem(items[i], LibRecords[i + 1]);
+        for (size_t i = 0; i < items.size(); ++i) HlinkReadItem(items[i], records[i + 1]);
     } catch (const RuntimeError&) {
         return false;
     }
     return true;
 }
 
+} // namespace
+
+bool LibTocParse(const std::string& text) {
+    // The table is replaced only by one read whole: the library window's
+    // rows keep pointing at the records they were made from.
+    std::vector<LibRecord> records;
+    if (!HlinkParse(text, records)) return false;
+    LibRecords = std::move(records);
+    return true;
+}
+
+std::string LibTocCheck(const std::string& bytes) {
+    std::vector<LibRecord> records;
+    if (bytes.find("[ {") == std::string::npos || !HlinkParse(bytes, records))
+        return "the answer is not the table of contents of the library";
+    return {};
+}
+
+std::string LibPatternCheck(const std::string& bytes) {
+    return bytes.compare(0, 17, "Threadmoor editor") == 0 ? std::string()
+                                                            : std::string("the answer is not a pattern file of this program");
+}
+
 bool LibLoadToc(bool fetch) {
+    LibLastError.clear();
     const std::string path = AddBackslash(FolderLinks) + kLibTocFile;
     if (fetch) {
         FolderCreate(FolderLinks);
-        if (!InternetDownloadFile(LibTocUrl(), path, false, kLibTocMaxBytes)) return false;
+        // Only a table of contents replaces the kept one.
+        if (!InternetDownloadFile(LibTocUrl(), path, false, kLibTocMaxBytes, LibTocCheck)) {
+            LibLastError = DownloadLastError;
+            return false;
+        }
     }
-    if (!FileExists(path)) return false;
+    if (!FileExists(path)) {
+        LibLastError = "there is no table of contents";
+        return false;
+    }
     std::string text;
-    if (!FileReadWhole(path, text) || static_cast<int64_t>(text.size()) > kLibTocMaxBytes) return false;
-    return LibTocParse(text);
+    if (!FileReadWhole(path, text) || static_cast<int64_t>(text.size()) > kLibTocMaxBytes) {
+        LibLastError = "cannot read " + path;
+        return false;
+    }
+    if (!LibTocParse(text)) {
+        LibLastError = "the kept table of contents is damaged";
+        return false;
+    }
+    return true;
 }
 
 std::string LibCachePath(const std::string& name) {
@@ -153,12 +194,16 @@ std::string LibCachePath(const std::string& name) {
     return AddBackslash(FolderCyber) + last;
 }
 
-bool LibCacheFetch(const std::string& name, const std::string& address) {
+bool LibCacheFetch(const std::string& name, const std::string& address, const DownloadCheck& check,
+                   bool* refused) {
+    if (refused) *refused = false;
     const std::string path = LibCachePath(name);
     if (path.empty()) return false;
     if (FileExists(path)) return true;
     FolderCreate(FolderCyber);
-    return InternetDownloadFile(address, path, false, kLibFileMaxBytes) && FileExists(path);
+    const bool fetched = InternetDownloadFile(address, path, false, kLibFileMaxBytes, check);
+    if (refused) *refused = !fetched && DownloadRefused;
+    return fetched && FileExists(path);
 }
 
 } // namespace tme

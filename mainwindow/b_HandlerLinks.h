@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/b_Download.h"
+
 namespace tme {
 
 struct LibRecord {
@@ -40,18 +42,29 @@ std::string LibImageUrl(const std::string& pictureName);
 // The value at the start of a key's text: between the first two double
 // quotes, else between the first two single quotes, else the text itself.
 std::string LibFieldValue(const std::string& text);
-// Reads a table of contents text into LibRecords; false (records as they
-// were when no item was found) on any fault.
+// Reads a table of contents text into LibRecords; false, with the records
+// as they were, on any fault.
 bool LibTocParse(const std::string& text);
-// Fetches the table of contents first when fetch is set (a failed fetch
-// keeps the copy there was and answers false), then reads the local copy.
+// Why a downloaded text is not a table of contents ("" when it is one: it
+// holds "[ {" and reads whole).
+std::string LibTocCheck(const std::string& bytes);
+// Why downloaded bytes are not a pattern file of this program ("" when
+// they start with its signature).
+std::string LibPatternCheck(const std::string& bytes);
+// Fetches the table of contents first when fetch is set (a failed fetch, or
+// an answer that is no table of contents, keeps the copy there was and
+// answers false), then reads the local copy. LibLastError says why it
+// answered false.
 bool LibLoadToc(bool fetch);
+inline std::string LibLastError;
 
 // The cache path of a site name (its last component inside FolderCyber);
 // "" when the name has none that can be a file name.
 std::string LibCachePath(const std::string& name);
-// The cache file of a site name, fetched from address when missing; true
-// when it is there afterwards.
-bool LibCacheFetch(const std::string& name, const std::string& address);
+// The cache file of a site name, fetched from address when missing (kept
+// only when check finds it right); true when it is there afterwards.
+// *refused: the answer came whole but was not what it must be.
+bool LibCacheFetch(const std::string& name, const std::string& address, const DownloadCheck& check = {},
+                   bool* refused = nullptr);
 
 } // namespace tme

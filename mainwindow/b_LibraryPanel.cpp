@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include "core/UI_Input.h"
+#include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/b_MenuItems.h"
 #include "core/b_ProgramState.h"
@@ -37,6 +38,7 @@
 #include "pattern/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
+#include "platform/Errors.h"
 #include "platform/PictureBox.h"
 #include "render/b_PatternPicture.h"
 
@@ -51,6 +53,13 @@ int16_t LpanKind() {
     if (!obj) return 0;
     const int16_t k = obj->ClassIsTyp(-1);
     return k >= 0 && k <= 3 ? k : int16_t(0);
+}
+
+// The end of a list drawing the user asked for: the floating message goes,
+// and the pointer and the focus go to the chooser of libraries.
+void LpanDrawnTell() {
+    FloatMsgShow(0, std::string());
+    IgnoreErrors([] { CursorToControl(Panels->LbFil); });
 }
 
 bool LpanEndsWith(const std::string& n, const std::string& end) {
@@ -126,6 +135,28 @@ void LpanShowStrip(int16_t picked, int32_t count) {
 QColor LpanBackground(Color preview) {
     if (CfgDispStyl == 3) return QColor(Qt::white);
     return QColor(preview.Red(), preview.Green(), preview.Blue());
+}
+
+// The strip with a message in place of items, word-wrapped on the list's
+// background in black or white, whichever stands out; three rows high, so
+// that it reads whole in the panel.
+void LpanMessageShow(const std::string& text, int width, QColor back) {
+    LibraryPanelMessage = text;
+    const int rowH = LpanRowPixels();
+    LpanStrip = QImage(std::max(1, width), 3 * rowH, QImage::Format_RGB32);
+    LpanStrip.fill(back);
+    {
+        QPainter g(&LpanStrip);
+        g.setPen(qGray(back.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black));
+        QFont f = g.font();
+        f.setPointSizeF(8.0);
+        g.setFont(f);
+        g.drawText(QRect(4, 4, width - 8, 3 * rowH - 8), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                   AnsiToQString(text));
+    }
+    Panels->LbLst->SetPixelSize(LpanStrip.width(), LpanStrip.height());
+    Panels->LbLst->SetPicture(LpanStrip);
+    Panels->LbLst->setToolTip(QString());
 }
 
 // A preview centred in its row, leaving 2 pixels at the top and left.
@@ -461,6 +492,9 @@ bool LibraryPanelOpen(int16_t tool, bool toggle) {
                             std::max(1, Panels->LbPanel->height()));
     PanelSlideOpen(Panels->LbPanel, true);
     LibraryPanelLayout();
+    // The pointer goes to the chooser of libraries, unless the panel is
+    // rebuilt by the program.
+    if (!PanelRebuildFlag) IgnoreErrors([] { CursorToControl(Panels->LbFil); });
     return true;
 }
 
@@ -482,6 +516,9 @@ void LibraryClose() {
 void LibraryMotifsDraw() {
     if (!Panels) return;
     LibDrawing = true;
+    // A drawing the program asks for (a re-selection) shows no message.
+    const bool quiet = PressByCode != 0;
+    if (!quiet) FloatMsgShow(1, LangText(TextId(0x3A02)));
     const auto [name, d] = LpanChosen();
     if (name != LibMotifName) {
         LibMotifName = name;
@@ -491,14 +528,10 @@ void LibraryMotifsDraw() {
     LibMotifFolderKind = d;
     LibraryCount = 0;
     LibraryEntries.assign(1, LibraryEntry{});
+    LibraryPanelMessage.clear();
     const std::string path = LpanCurrentPath();
-    if (!path.empty()) LibraryListRead(path);
-    // A file that is no library shows nothing; it is said once.
-    static std::string toldNotLibrary;
-    if (!path.empty() && FileExists(path) && !LibraryIndexValid) {
-        if (toldNotLibrary != path) MainStatusNotice(LangText(0x385D, Quoted(FilePart(1, path), true)));
-        toldNotLibrary = path;
-    }
+    const bool readable = !path.empty() && LibraryFileReadable(path);
+    if (readable) LibraryListRead(path);
     const int16_t k = LpanKind();
     auto win = ObjectOfWindowIfAny(CurrentWindow);
     const WindowSlot* slot = WindowIfUsed(CurrentWindow);
@@ -515,6 +548,24 @@ void LibraryMotifsDraw() {
     const int w = static_cast<int>(kLibMotifWidth / TwipsPerPixelX);
     const int rowH = LpanRowPixels();
     const int cellW = w - 4, cellH = rowH - 4;
+    // No list to show: the strip says why and what to do.
+    std::string why;
+    const auto kk = static_cast<size_t>(k);
+    if (FolderLibraries[kk].empty() && FolderUserLibraries[kk].empty()) why = LangText(TextId(0x14C5));
+    else if (name.empty())
+        why = LangText(TextId(0x14C0), FolderLibraries[kk], FolderUserLibraries[kk], LangText(TextId(0x140D)));
+    else if (!readable) why = LangText(TextId(0x14C1), name, path);
+    else if (LibraryCount <= 0) why = LangText(TextId(0x14C2), name, LangText(TextId(0x140D)));
+    if (!why.empty()) {
+        LibraryCount = 0;
+        LpanMotifSizes.assign(1, {int16_t(0), int16_t(0)});
+        LpanMessageShow(why, w, LpanBackground(fabric));
+        if (win) win->ClassSetData(0, 0);
+        if (!quiet) LpanDrawnTell();
+        LibraryPanelLayout();
+        LibDrawing = false;
+        return;
+    }
     LpanStrip = QImage(w, std::max<int>(1, LibraryCount) * rowH, QImage::Format_RGB32);
     LpanStrip.fill(LpanBackground(fabric));
     LibSingleColour = false;
@@ -528,6 +579,8 @@ void LibraryMotifsDraw() {
                                    ? QImage()
                                    : LibraryContentPicture(content, cellW * 4, cellH * 4, [&](c_Object& m) {
                                          LpanMotifSizes[static_cast<size_t>(i)] = {m.Width, m.Height};
+                                         // The preview shows the motif on the pattern's fabric.
+                                         if (!m.Pens.empty()) m.Pens[0].Colors[1] = fabric;
                                          single = LibraryMotifRecolour(m, current, match ? choice : int16_t(0));
                                      });
             if (pic.isNull()) {
@@ -545,8 +598,9 @@ void LibraryMotifsDraw() {
     }
     Panels->LbLst->SetPixelSize(LpanStrip.width(), LpanStrip.height());
     LpanShowStrip(LibMotifSel, LibraryCount);
-    Panels->LbLst->setCursor(d == 2 ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (win) win->ClassSetData(0, 0);
+    if (!quiet) LpanDrawnTell();
+    IgnoreErrors([&] { CtlCursorSet(Panels->LbLst, d == 2 ? 2002 : 2001, 0); });
     LibraryListMouseDown(1, static_cast<float>(std::max<int>(LibMotifSel - 1, 0) * kLibRowTwips + 570));
     LibraryPanelLayout();
     LibDrawing = false;
@@ -562,8 +616,14 @@ void LibraryCharmsDraw() {
         Panels->LbLst->SetTop(0);
     }
     LibCharmFolderKind = d;
+    LibraryPanelMessage.clear();
+    CharmLibCount = 0;
+    CharmLib.assign(1, CharmLibEntry{});
+    CharmLibSite.clear();
+    const bool quiet = PressByCode != 0;
+    if (!quiet) FloatMsgShow(1, LangText(TextId(0x3A05)));
     try {
-        ShapeTextParse(CharmLibraryPathOf(name, d));
+        if (!name.empty()) ShapeTextParse(CharmLibraryPathOf(name, d));
     } catch (const std::exception& e) {
         // The charms read until the fault stay in the list.
         MainStatusNotice(std::string("The charm library could not be read completely: ") + e.what());
@@ -575,10 +635,21 @@ void LibraryCharmsDraw() {
     const int rowH = LpanRowPixels();
     const int cellW = w - 4, cellH = rowH - 4;
     const Color back = SkinColors[1];
+    if (CharmLibCount <= 0) {
+        // No charm to show: the strip says why and what to do.
+        const std::string why = name.empty()
+                                    ? LangText(TextId(0x14C3), FolderCharms, FolderUserCharms)
+                                    : LangText(TextId(0x14C4), name, CharmLibraryPathOf(name, d));
+        CharmLibCount = 0;
+        LpanMessageShow(why, w, LpanBackground(back));
+        if (!quiet) LpanDrawnTell();
+        LibraryPanelLayout();
+        LibDrawing = false;
+        return;
+    }
     LpanStrip = QImage(w, std::max<int>(1, CharmLibCount) * rowH, QImage::Format_RGB32);
     LpanStrip.fill(LpanBackground(back));
     const int16_t window = CurrentWindow;
-    const bool quiet = PressByCode != 0;
     auto last = std::chrono::steady_clock::now();
     {
         QPainter g(&LpanStrip);
@@ -598,6 +669,8 @@ void LibraryCharmsDraw() {
                 c_Object& obj = *ObjectTable[made].Obj;
                 e.TileX = obj.Width;
                 e.TileY = obj.Height;
+                // The charm is drawn on the panel's colour, not on a fabric.
+                if (!obj.Pens.empty()) obj.Pens[0].Colors[1] = back;
                 obj.ClassSetData(0, 0);
                 pic = LpanObjectPicture(obj, 450.0f);
             } catch (const std::exception&) {
@@ -618,8 +691,10 @@ void LibraryCharmsDraw() {
             }
             const auto now = std::chrono::steady_clock::now();
             if (!quiet && now - last >= std::chrono::seconds(1)) {
-                MainStatusNotice(LangText(TextId(0x3A05)) + std::to_string(i * 100 / std::max<int>(1, CharmLibCount)) +
-                                 "%");
+                FloatMsgShow(2, LangText(TextId(0x3A05)) +
+                                    std::to_string((i * 100 + std::max<int>(1, CharmLibCount) / 2) /
+                                                   std::max<int>(1, CharmLibCount)) +
+                                    "%");
                 last = now;
             }
         }
@@ -628,7 +703,8 @@ void LibraryCharmsDraw() {
     if (auto win = ObjectOfWindowIfAny(window)) win->ClassSetData(0, 0);
     Panels->LbLst->SetPixelSize(LpanStrip.width(), LpanStrip.height());
     LpanShowStrip(LibCharmSel, CharmLibCount);
-    Panels->LbLst->setCursor(Qt::ArrowCursor);
+    if (!quiet) LpanDrawnTell();
+    IgnoreErrors([&] { CtlCursorSet(Panels->LbLst, 2001, 0); });
     LibraryListMouseDown(1, static_cast<float>(std::max<int>(LibCharmSel - 1, 0) * kLibRowTwips + 570));
     LibraryPanelLayout();
     LibDrawing = false;

@@ -40,6 +40,10 @@ inline std::array<int16_t, 4> LibPaletteChoice{};
 inline std::array<std::string, 4> LibPaletteFile{};
 // True while a list is drawn.
 inline bool LibDrawing = false;
+// What the strip says in place of items: that no library was found, or that
+// the chosen one cannot be read or holds nothing, and what to do; empty
+// while the strip shows items.
+inline std::string LibraryPanelMessage;
 // The tool the panel was last built for (10 or 11).
 inline int16_t LibPanelTool = 0;
 // The window's motif object ("LibItem") and charm object by window slot; 0

@@ -391,9 +391,9 @@ void MenusSecondState() {
     }
     // Clipboard
     bool clipObject = false;
-    if (ClipboardObject > 0) {
-        if (ObjectTable.Allocated() && ClipboardObject <= ObjectTableCount) {
-            const ObjectSlot& slot = ObjectTable[ClipboardObject];
+    if (ClipboardSlot > 0) {
+        if (ObjectTable.Allocated() && ClipboardSlot <= ObjectTableCount) {
+            const ObjectSlot& slot = ObjectTable[ClipboardSlot];
             clipObject = slot.InUse != 0 && slot.FloatKind == 0;
         }
     }

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <string_view>
+
 #include "core/c_Lang.h"
 #include "mainwindow/b_MenusBuild.h"
 #include "platform/Ansi.h"
@@ -36,6 +38,10 @@ QString MenusText(const char* caption, int16_t textId) {
         }
     }
     if (forms) text = LangText(textId, args[0], args[1], args[2], args[3]);
+    // An item that opens a dialog ends in "..." whatever words its language
+    // text has for it (one text may serve a plain item too: "Texture").
+    const auto dotted = [](std::string_view s) { return s.size() >= 3 && s.substr(s.size() - 3) == "..."; };
+    if (caption && dotted(caption) && !text.empty() && !dotted(text)) text += "...";
     return AnsiToQString(text);
 }
 

@@ -1,9 +1,10 @@
 // The Help menu, and the File menu's open-more, recent-folder and
 // clipboard-copy submenus.
 //
-// The update check reads no update list here: it says that it is not
-// available and goes on with the offers of lessons and bonus items, which
-// only show when their lists can be read. Nothing downloaded is ever run.
+// The update check reads the update list of the maker's site and only
+// announces a newer version (its web page opens on yes), then goes on with
+// the offers of lessons and bonus items, which only show when their lists
+// can be read. Nothing downloaded is ever run.
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -26,9 +27,11 @@
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_Download.h"
+#include "mainwindow/b_HandlerLinks.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
+#include "mainwindow/b_Pages.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -73,14 +76,14 @@ void HlpUpdateCheck() {
     // The update list of the maker's site. A newer version is only
     // announced: its web page opens on yes, nothing downloaded is run. The
     // check that start-up runs stays silent unless something is newer.
-    if (UpdateReadList()) {
+    if (UpdateReadList(AutoCheckRunning)) {
         std::string code = LangText(TextId(0x0FFF));
         if (code != "en" && code != "fr") code = LangText(TextId(0x0FFC));
         std::string notes = code == "fr" ? UpdateNotesFr : code == "en" ? UpdateNotesEn
                                                                          : UpdateNotesEn + LineBreak + UpdateNotesFr;
         if (AskMe(-100, 0, LangText(TextId(0x38FC), UpdateVersionText, notes)) == kAnswerConfirm) {
             SiteBaseSet();
-            HlpDocumentOpen(WebAddress(SiteBase));
+            WebPageOpen(WebAddress(SiteBase));
         }
     } else if (!AutoCheckRunning) {
         if (DownloadLastError.empty()) TellMe(-4);
@@ -120,12 +123,7 @@ void HelpClick(int16_t index) {
     case 0: HlpPage(2); break;
     case 4: HlpPage(4); break;
     case 99: HlpPage(3); break;
-    case 1: {
-        const std::string path = HelpFileName();
-        if (path.empty() || !HlpDocumentOpen(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString()))
-            MenuNotAvailable();
-        break;
-    }
+    case 1: HelpFileShow(); break;
     case 2:
         CfgPopHelp = CfgPopHelp != 0 ? 0 : -1;
         if (MenuLinks.HintShow) MenuLinks.HintShow(CfgPopHelp != 0 ? -1 : 0);
@@ -135,7 +133,11 @@ void HelpClick(int16_t index) {
         if (MenuLinks.SitesPanelShow) MenuLinks.SitesPanelShow(CfgDownPanl != 0);
         break;
     case 11: HlpUpdateCheck(); break;
-    case 12: WebPageOpen("http://" + MakerSiteHost + "/"); break;
+    case 12:
+        // The maker's site of the settings, with the scheme it names.
+        SiteBaseSet();
+        WebPageOpen(WebAddress(SiteBase));
+        break;
     case 13: {
         if (AskMe(24, 0) != kAnswerConfirm) return;
         CfgTinyGUI = -1;
@@ -153,10 +155,17 @@ void HelpClick(int16_t index) {
     case 50:
     case 51: {
         const int16_t kind = index == 50 ? 1 : 2;
-        if (!MenuLinks.LessonsDownload || !MenuLinks.LessonsDownload(kind)) {
+        if (!MenuLinks.LessonsDownload) {
             MenuNotAvailable();
             return;
         }
+        if (!MenuLinks.LessonsDownload(kind)) {
+            // Neither the site nor a copy kept from before gave a list.
+            const std::string why = LessonListProblem.empty() ? LangText(TextId(0x14C9)) : LessonListProblem;
+            TellMe(-100, LangText(TextId(kind == 1 ? 0x14C6 : 0x14C7), why));
+            return;
+        }
+        if (LessonListFromKept) TellMe(-100, LangText(TextId(0x740A), LessonListProblem));
         DialogKind = kind;
         if (!MenuLinks.DownloadList) {
             MenuNotAvailable();
@@ -199,7 +208,9 @@ void FileFolderClick(int16_t index) {
 
 void FileMoreClick(int16_t index) {
     switch (index) {
-    case 0: HlpOpenIn(FolderDesigns, 1); break;
+    // The samples are of every kind (cross stitch, knitting, machine
+    // embroidery): the dialog lists every file of their folder.
+    case 0: HlpOpenIn(FolderDesigns, kOpenFilterEveryFile); break;
     case 1: {
         if (!MenuLinks.LibLoadToc || !MenuLinks.OnlineLibraryShow) {
             MenuNotAvailable();
@@ -211,7 +222,11 @@ void FileMoreClick(int16_t index) {
             FloatMsgShow(1, LangText(TextId(0x3A0C)));
             ok = MenuLinks.LibLoadToc(true);
             FloatMsgShow(0, std::string());
-            if (!ok) return;
+            if (!ok) {
+                // Say why, as the window's reload does.
+                TellMe(-100, LangText(TextId(0x4206), LibLastError.empty() ? std::string("?") : LibLastError));
+                return;
+            }
         }
         while (MenuLinks.OnlineLibraryShow() != 0) {
             HintsHeld = true;

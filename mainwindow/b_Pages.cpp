@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPalette>
+#include <QPointer>
 #include <QStatusBar>
 
 #include "core/UI_RichText.h"
@@ -203,6 +204,41 @@ bool HelpPageBuild(int16_t kind) {
         viewer->move(x, main.top() + top);
     }
     viewer->show();
+    return true;
+}
+
+bool HelpFileShow() {
+    static QPointer<UI_RichText> shown;
+    const std::string path = HelpFileName();
+    if (path.empty() || !FileExists(path)) {
+        TellMe(-100, LangText(TextId(0x14C8), path.empty() ? AddBackslash(FolderHelp) : path));
+        return false;
+    }
+    if (shown) {
+        shown->show();
+        shown->raise();
+        shown->activateWindow();
+        return true;
+    }
+    // A viewer of its own kind, in no page slot: the pages stay as they are.
+    DialogKind = kHelpFileViewKind;
+    DialogValues[0] = -1;
+    DialogValues[1] = 0;
+    auto* viewer = new UI_RichText(MainForm);
+    viewer->setWindowTitle(AnsiToQString(StrReplace("&", "", LangText(TextId(0x1301)))));
+    if (!viewer->SetFileName(path)) {
+        viewer->close();
+        TellMe(-100, LangText(TextId(0x14C8), path));
+        return false;
+    }
+    if (auto* form = qobject_cast<QMainWindow*>(MainForm)) {
+        const QRect main = form->geometry();
+        const int top = (form->menuBar() ? form->menuBar()->sizeHint().height() : 0) + kPageClearanceTopPx;
+        const int x = std::max(main.left(), main.right() - viewer->width() - kPageClearancePx);
+        viewer->move(x, main.top() + top);
+    }
+    viewer->show();
+    shown = viewer;
     return true;
 }
 

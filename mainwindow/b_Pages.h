@@ -24,6 +24,9 @@ struct HelpPageKind {
 // The kind's row; null for a kind outside 1..4.
 const HelpPageKind* HelpPageKindOf(int16_t kind);
 
+// The viewer kind of the help file (no page kind uses it).
+constexpr int16_t kHelpFileViewKind = 8;
+
 // The copyright notice of the about page.
 extern const char kCopyrightNotice[];
 constexpr int32_t kProgramVersion = 14700;
@@ -62,6 +65,12 @@ bool HelpPageBuild(int16_t kind);
 // Builds again, in the current language and skin, every page that is open
 // (its old viewer is closed).
 void HelpPagesRebuild();
+
+// Help > Full help: the help file of the current language (of the fallback
+// language when there is none) in a viewer of its own, brought to the front
+// when it is open already. A missing file is said in a message. False when
+// nothing was shown.
+bool HelpFileShow();
 
 // ---------------------------------------------------------------------------
 // Web sites

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -39,6 +40,7 @@
 #include "core/c_Paths.h"
 #include "core/c_ToolTip.h"
 #include "core/b_ProgramState.h"
+#include "editor/UI_Editor.h"
 #include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_ColourProps.h"
 #include "mainwindow/b_MainTick.h"
@@ -348,7 +350,8 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
     } options[] = {{1, "Cross stitches", TextId(0x150F), 240}, {2, "Petite stitches", TextId(0x1505), 495},
                    {3, "Backstitches", TextId(0x1510), 735},   {4, "French knots", TextId(0x1507), 975},
                    {6, "Specialty stitches", TextId(0x1509), 1230}};
-    auto* frame4 = new QGroupBox(QStringLiteral("Frame1"), p->CpPanel);
+    // The frame of the stitch kinds has no caption of its own: its boxes name them.
+    auto* frame4 = new QGroupBox(p->CpPanel);
     frame4->setObjectName(QStringLiteral("CpFrm"));
     MoveTw(frame4, 150, 5520, 2100, 1515);
     p->CpFrm[4] = frame4;
@@ -703,11 +706,21 @@ void PanelsPlace() {
         panel->setGeometry(x, top, panel->width(), std::max(0, h - top - down));
         x += panel->width();
     }
-    // The pattern windows take the room that is left.
+    // The pattern windows take the room that is left. A window that moves
+    // with the area keeps its cells where they stood on the screen as far as
+    // its view can scroll.
     if (p.Area) {
         const int areaTop = PanelShown(p.UpPanel) ? top : 0;
-        p.Area->setGeometry(x, areaTop, std::max(0, w - x), std::max(0, h - areaTop - down));
+        const QRect area(x, areaTop, std::max(0, w - x), std::max(0, h - areaTop - down));
+        std::vector<std::pair<QPointer<UI_Editor>, QPoint>> canvases;
+        if (p.Area->geometry().topLeft() != area.topLeft())
+            for (QMdiSubWindow* sub : p.Area->subWindowList())
+                if (auto* editor = qobject_cast<UI_Editor*>(sub->widget()); editor && sub->isVisible())
+                    canvases.emplace_back(editor, editor->CanvasScreenOrigin());
+        p.Area->setGeometry(area);
         p.Area->lower();
+        for (auto& [editor, before] : canvases)
+            if (editor) editor->CellsKeepOnScreen(before);
     }
     p.Clock->raise();
 }

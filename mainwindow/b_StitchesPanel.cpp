@@ -156,7 +156,7 @@ QImage SpecialtyPreviewPicture(const std::string& path, int width, int height) {
         if (SpanLoadInto(*obj, path)) {
             obj->ClassSetData(0, 0);
             float h = static_cast<float>(height) * TwipsPerPixelY;
-            const Color back = obj->Pens.empty() ? Color(0xFFFFFF) : obj->Pens[0].Colors[0];
+            const Color back = obj->ClassGetFabCol();
             if (PatternToPictureOf(*obj, 0, std::string(), static_cast<float>(width) * TwipsPerPixelX, h,
                                    CfgDispStyl == 3 ? Color(0xFFFFFF) : back, 0, 0, 0, 0, 0, 0)) {
                 const QImage& all = AnyObjDsp(0).Image();
@@ -182,8 +182,7 @@ QImage SpecialtyListPicture() {
     PalEnt pen;
     const bool havePen = SpanCurrentPen(pen);
     Color back(0xFFFFFF);
-    if (auto win = ObjectOfWindowIfAny(CurrentWindow); win && !win->Pens.empty() && CfgDispStyl != 3)
-        back = win->Pens[0].Colors[0];
+    if (auto win = ObjectOfWindowIfAny(CurrentWindow); win && CfgDispStyl != 3) back = win->ClassGetFabCol();
     list.fill(QColor(ColorToQRgb(back)));
     QPainter g(&list);
     QFont font("Arial", 8);

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include "core/b_HandlerFonts.h"
 #include "core/b_Controls.h"
 #include "core/b_ProgramState.h"
 #include "core/b_Text.h"
@@ -450,7 +451,7 @@ bool TextPanelOpen(bool toggle) {
     TextEventsSuspended = true;
     {
         const QSignalBlocker quiet(p.TxFnt);
-        QStringList families = QFontDatabase::families();
+        QStringList families = ScreenFontFamilies();
         families.sort(Qt::CaseInsensitive);
         p.TxFnt->clear();
         p.TxFnt->addItems(families);

@@ -127,7 +127,8 @@ void ToolMenusClosed() {
 }
 
 void ToolTitleClick(int16_t flag) {
-    if (WindowCount() == 0) return;
+    // The tool's own pop-up opens the same list: the palette chose the tool.
+    if (WindowCount() == 0 || ToolPopupShowing) return;
     ToolPopupFlags[static_cast<size_t>(flag)] = -1;
     ToolPaletteMouseDown(2, 0, TmTitleX(flag), 150.0f);
     // A tool the pen does not allow takes no flag off: drop it.
@@ -330,6 +331,7 @@ void SelItemsOpVPClick(int16_t index) {
 void ToolMenusHandlersInstall() {
     MenuHandlerSet("m_Tools", [](int16_t) { ToolsMenuClick(); });
     MenuHandlerSet("m_Edition", [](int16_t) { EditMenuClick(); });
+    MenuHandlerSet("m_SelItems", [](int16_t) { ToolTitleClick(0); });
     MenuHandlerSet("m_CSshapes", [](int16_t) { ToolTitleClick(2); });
     MenuHandlerSet("m_AutoBS", [](int16_t) { ToolTitleClick(3); });
     MenuHandlerSet("m_ChBt", [](int16_t) { ToolTitleClick(4); });

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <type_traits>
 
+#include <QComboBox>
 #include <QImage>
 #include <QPainter>
 #include <QListWidget>
@@ -68,6 +69,7 @@
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
+#include "platform/SafeFile.h"
 #include "quilting/b_Quilting.h"
 #include "quilting/UI_QltPanel.h"
 #include "render/b_BaseLayer.h"
@@ -193,7 +195,7 @@ void MainWindowLinksInstall() {
     MenuLinks.ToolPaletteMouseDown = ToolPaletteMouseDown;
     MenuLinks.ColourPaletteDraw = ColourPaletteDraw;
     MenuNotAvailableLink = [] {
-        if (MainWindowOf()) MainStatusNotice("This command is not available here.");
+        if (MainWindowOf()) WiringNotice("This command is not available here.");
         else TellMe(-100, "This command is not available here.");
     };
     MenuLinks.Exit = [] {
@@ -218,7 +220,11 @@ void MainWindowLinksInstall() {
         f.AvailShown = shown(Panels->AvPanel);
         f.PropsShown = shown(Panels->CpPanel);
         f.SpecialtyShown = shown(Panels->CsPanel);
+        if (SpecialtySel >= 1 && static_cast<size_t>(SpecialtySel) < SpecialtyFiles.size())
+            f.SpecialtyOwnFile = SpecialtyIsUserFile(SpecialtyFiles[static_cast<size_t>(SpecialtySel)]);
         f.LibraryShown = shown(Panels->LbPanel);
+        if (Panels->LbFil && Panels->LbFil->currentIndex() >= 0)
+            f.LibraryOwnItem = Panels->LbFil->currentData().toInt() == 2;
         f.TextShown = shown(Panels->TxPanel);
         if (Panels->TxStf && Panels->TxStf->isEnabled() && Panels->TxStf->currentItem())
             f.OwnFontSelected = Panels->TxStf->currentItem()->data(Qt::UserRole).toInt() == 2;
@@ -533,9 +539,10 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(AttachFileChooser, LinkKind::Seam, "the system's open dialog"),
             TM_LINK_ROW(AttachmentLauncher, LinkKind::Seam, "a detached start of the program"),
             TM_LINK_ROW(ClipboardHasPictureLink, LinkKind::Seam, "the system clipboard"),
+            TM_LINK_ROW(FileSetCommitLink, LinkKind::Seam, "the members' own renames"),
             TM_LINK_ROW(MenuLinks.DocumentOpen, LinkKind::Seam, "the desktop's handler"),
             TM_LINK_ROW(PdfOpenDocument, LinkKind::Seam, "the desktop's PDF program"),
-            TM_LINK_ROW(PdfSheet.PatternToPicture, LinkKind::Seam, "the pattern picture for the cover, the sheet's own renderer for the charts"),
+            TM_LINK_ROW(PdfSheet.PatternToPicture, LinkKind::Seam, "the pattern picture for the cover, the view renderer at the page resolution for the charts"),
             TM_LINK_ROW(PdfSheet.Progress, LinkKind::Seam, "the floating message"),
             TM_LINK_ROW(PrintPdfTargetLink, LinkKind::Seam, "the system's save dialog"),
             TM_LINK_ROW(ReminderAskLink, LinkKind::Seam, "the question dialog"),

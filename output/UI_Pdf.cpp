@@ -123,9 +123,15 @@ UI_Pdf::UI_Pdf(bool plainPattern) : ModalForm(true) {
     auto* sizGroup = new QButtonGroup(this);
     const char* papers[4] = {"A4", "A3", "Letter", "Legal"};
     const int lefts[4] = {0, 720, 1500, 2370}, widths[4] = {600, 600, 810, 840};
+    // Each paper at its design place, or further right where the words of
+    // the one before need more room in the screen's font.
+    int nextFree = 0;
     for (int16_t i = 0; i < 4; ++i) {
         Siz[size_t(i)] = new QRadioButton(papers[i], this);
-        Siz[size_t(i)]->setGeometry(PdfDlgPx(120 + lefts[i], 4440, widths[i] + 200, 255));
+        const QRect design = PdfDlgPx(120 + lefts[i], 4440, widths[i] + 200, 255);
+        const int left = std::max(design.x(), nextFree);
+        Siz[size_t(i)]->setGeometry(left, design.y(), design.width(), design.height());
+        nextFree = left + Siz[size_t(i)]->sizeHint().width() + 6;
         sizGroup->addButton(Siz[size_t(i)]);
         connect(Siz[size_t(i)], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on) Choices.Paper = i;

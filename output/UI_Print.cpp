@@ -442,7 +442,7 @@ void UI_Print::Thumb() {
     const std::shared_ptr<c_Object> obj = ObjectOfWindowIfAny(window_);
     if (!obj) return;
     float h = 3000;
-    if (!PatternToPictureOf(*obj, window_, "", 3000, h, obj->Pens.empty() ? Color(0xFFFFFF) : obj->Pens[0].Colors[0],
+    if (!PatternToPictureOf(*obj, window_, "", 3000, h, obj->ClassGetFabCol(),
                             kPicKeepAspect, 0, 0, 0, 0, 0))
         return;
     const QImage all = AnyObjDsp(0).Image();

@@ -860,6 +860,8 @@ int16_t ChartPagesRenderOf(PrinterObject& printer, c_Object& object, int16_t win
         });
         IgnoreErrors([&] { printer.SetDuplex(PrintDuplex != 0 ? 2 : 1); });
         IgnoreErrors([&] { printer.SetColorMode(true); });
+        // The document carries the pattern's title (the queue's name, the PDF's title).
+        printer.SetDocumentTitle(object.ClassGetTitle(0));
         // Measures.
         job.Dpi = static_cast<int32_t>(1440.0f / printer.TwipsPerPixelX() + 0.5f);
         printer.SetScaleMode(1);
@@ -896,7 +898,7 @@ int16_t ChartPagesRenderOf(PrinterObject& printer, c_Object& object, int16_t win
         Render.ForPrint = 1;
         Render.Dpi = static_cast<int16_t>(std::min(job.Dpi, 32767));
         Render.PictureSymbols = job.Symbols ? int16_t(-1) : int16_t(0);
-        Render.BackColor = object.Pens.empty() ? Color(0xFFFFFF) : object.Pens[0].Colors[0];
+        Render.BackColor = object.ClassGetFabCol();
         Render.FabricColor = Render.BackColor;
         job.BlockW = PrintPartLargest(object.Width, pagesAcross);
         job.BlockH = PrintPartLargest(object.Height, pagesDown);
@@ -1038,6 +1040,7 @@ int16_t InfoCardRender(PrinterObject& p, c_Object& object, int16_t window, bool 
     if (!appended) IgnoreErrors([&] { object.ClassSetData(0, 0); });
     IgnoreErrors([&] { p.SetOrientation(static_cast<int16_t>(CardMeasure(p, 8))); });
     IgnoreErrors([&] { p.SetColorMode(true); });
+    if (!appended) p.SetDocumentTitle(object.ClassGetTitle(0));
     try {
         const float margin = PrintMarginSize();
         const float pageW = static_cast<float>(static_cast<int32_t>(p.Width()));

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include <QDesktopServices>
-#include <QPainter>
 #include <QUrl>
 
 #include "core/b_Controls.h"
@@ -25,10 +25,8 @@
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
-#include "render/b_CellStitches.h"
 #include "render/b_CellSymbols.h"
 #include "render/b_ObjectDrawing.h"
-#include "render/b_Overlay.h"
 #include "render/b_PatternPicture.h"
 #include "render/b_ViewContext.h"
 #include "render/b_WorkPictures.h"
@@ -65,27 +63,81 @@ private:
 
 // The samples of a picture as the writer takes them: rows bottom-up, RGB.
 std::string PdfSheetSamples(const QImage& image) {
-    const QImage rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
-                           ? image
-                           : image.convertToFormat(QImage::Format_RGB32);
-    const size_t w = size_t(rgb.width());
-    std::string out(w * 3 * size_t(rgb.height()), '\0');
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const size_t row = size_t(rgb.width()) * 3;
+    std::string out(row * size_t(rgb.height()), '\0');
     char* to = out.data();
-    for (int y = rgb.height() - 1; y >= 0; --y) {
+    for (int y = rgb.height() - 1; y >= 0; --y, to += row) std::memcpy(to, rgb.constScanLine(y), row);
+    return out;
+}
+
+// A picture of no more than 256 colours as palette indexes (4 bits a pixel
+// for up to 16 colours, else 8), rows bottom-up, and its palette padded to
+// the depth: the same picture in a third or less of the samples. False for
+// a picture of more colours.
+bool PdfSheetIndexed(const QImage& image, std::string& pixels, std::string& palette, uint8_t& bits) {
+    const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    const int w = rgb.width(), h = rgb.height();
+    // A small open table of the colours met; a pixel like the one before it
+    // takes its index without a look-up.
+    std::array<uint32_t, 1024> keys{};
+    std::array<int16_t, 1024> places;
+    places.fill(-1);
+    std::vector<uint32_t> colours;
+    std::vector<uint8_t> index(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
         const QRgb* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (size_t x = 0; x < w; ++x) {
-            *to++ = char(qRed(from[x]));
-            *to++ = char(qGreen(from[x]));
-            *to++ = char(qBlue(from[x]));
+        uint8_t* to = index.data() + size_t(h - 1 - y) * size_t(w);
+        uint32_t last = 0xFFFFFFFFu;
+        uint8_t lastIndex = 0;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = from[x] & 0xFFFFFFu;
+            if (c != last) {
+                size_t k = (c * 2654435761u) >> 22;
+                while (places[k] >= 0 && keys[k] != c) k = (k + 1) & 1023;
+                if (places[k] < 0) {
+                    if (colours.size() == 256) return false;
+                    keys[k] = c;
+                    places[k] = int16_t(colours.size());
+                    colours.push_back(c);
+                }
+                last = c;
+                lastIndex = uint8_t(places[k]);
+            }
+            to[x] = lastIndex;
         }
     }
-    return out;
+    bits = colours.size() <= 16 ? 4 : 8;
+    palette.assign(size_t(3) << bits, '\0');
+    for (size_t i = 0; i < colours.size(); ++i) {
+        palette[3 * i] = char(colours[i] >> 16);
+        palette[3 * i + 1] = char(colours[i] >> 8);
+        palette[3 * i + 2] = char(colours[i]);
+    }
+    if (bits == 8) {
+        pixels.assign(reinterpret_cast<const char*>(index.data()), index.size());
+        return true;
+    }
+    const size_t row = (size_t(w) + 1) / 2;
+    pixels.assign(row * size_t(h), '\0');
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* from = index.data() + size_t(y) * size_t(w);
+        char* to = pixels.data() + size_t(y) * row;
+        for (int x = 0; x < w; ++x) to[x / 2] = char(uint8_t(to[x / 2]) | (x % 2 ? from[x] : from[x] << 4));
+    }
+    return true;
 }
 
 void PdfSheetLoadPicture(c_PDF& pdf, const std::string& name, const PdfPicture& pic) {
     if (pic.Image.isNull() || pic.Image.width() < 1 || pic.Image.height() < 1) {
         // Nothing rendered: a one-pixel picture in its place keeps the page valid.
         pdf.LoadImgFromArray(name, std::string(3, '\xFF'), {}, 1, 1, 24, 0);
+        return;
+    }
+    std::string pixels, palette;
+    uint8_t bits = 24;
+    if (PdfSheetIndexed(pic.Image, pixels, palette, bits)) {
+        pdf.LoadImgFromArray(name, pixels, palette, pic.Image.width(), pic.Image.height(), bits, 0);
         return;
     }
     pdf.LoadImgFromArray(name, PdfSheetSamples(pic.Image), {}, pic.Image.width(), pic.Image.height(), 24, 0);
@@ -112,6 +164,7 @@ struct PdfSheetState {
     std::string LegendLine;
     std::vector<PdfKeyItem> KeyItems;
     int16_t CharmCount = 0;
+    std::string ProgressNow;   // the chart pages' progress text shown last
     PdfSheetResult* Result = nullptr;
 
     float WidthCm() const { return Paper.WidthCm; }
@@ -138,16 +191,33 @@ PdfPicture PdfCoverPicture(c_Object& doc, float maxW, float maxH, Color back, ui
     return pic;
 }
 
+// A chart page's piece through the view renderer at the chart pages'
+// resolution: the largest whole number of page dots a cell that fits
+// maxW x maxH twips, every stitch kind and placed object drawn, the symbols
+// over the cells and the grid over the picture.
+PdfPicture PdfChartPicture(c_Object& doc, float maxW, float maxH, Color back, int32_t c0, int32_t r0, int32_t cols,
+                           int32_t rows, const std::string& progress) {
+    PdfPicture pic;
+    if (cols < 1 || rows < 1 || doc.FabricX < 1 || doc.FabricY < 1) return pic;
+    const float dot = 1440.0f / float(kPdfChartDpi);
+    const float down = float(rows) * float(doc.FabricX) / float(doc.FabricY);
+    const int32_t cell = std::max(1, int32_t(std::floor(std::min(maxW / float(cols), maxH / down) / dot)));
+    const int16_t window = doc.OwnerWindow > 0 && WindowIfUsed(doc.OwnerWindow) ? doc.OwnerWindow : int16_t(0);
+    pic.Image = PatternToPagePicture(doc, window, cell, kPdfChartDpi, back, kPicSymbols, c0, r0, cols, rows, progress);
+    pic.WidthTw = float(pic.Image.width()) * dot;
+    pic.HeightTw = float(pic.Image.height()) * dot;
+    return pic;
+}
+
 PdfPicture PdfSheetRender(PdfSheetState& s, float maxW, float maxH, uint8_t flags, int32_t c0, int32_t r0,
                           int32_t cols, int32_t rows) {
     const Color back(uint32_t(s.Colours[0]) & 0xFFFFFF);
     if (PdfSheet.PatternToPicture) return PdfSheet.PatternToPicture(*s.Doc, maxW, maxH, back, flags, c0, r0, cols, rows);
-    // The cover shows the whole pattern as every other picture of it is
-    // made; the chart pages keep the sheet's own renderer, whose whole pixels
-    // per cell give every grid line, the tenth ones above all, their place.
+    // Every picture of the pattern comes from the view renderer: the cover
+    // as the program's pattern picture, the chart pages at their resolution.
     if ((flags & 4) == 0 && c0 == 0 && r0 == 0 && cols == 0 && rows == 0)
         return PdfCoverPicture(*s.Doc, maxW, maxH, back, flags);
-    return PdfRenderCells(*s.Doc, maxW, maxH, back, flags, c0, r0, cols, rows);
+    return PdfChartPicture(*s.Doc, maxW, maxH, back, c0, r0, cols, rows, s.ProgressNow);
 }
 
 // ---- Page furniture --------------------------------------------------------
@@ -417,7 +487,11 @@ void PdfChartPages(PdfSheetState& s) {
             const int32_t c0 = (c - 1) * wx, r0 = (r - 1) * wy;
             const int32_t cols = c < across ? wx : d.Width - c0;
             const int32_t rows = r < down ? wy : d.Height - r0;
+            s.ProgressNow = progress;
             const PdfPicture pic = PdfSheetRender(s, limitW, limitH, 4, c0, r0, cols, rows);
+            // The renderer told what it drew below the sheet's text: the
+            // sheet's own text again.
+            if (!PdfSheet.Progress) FloatMsgShow(2, progress, -1, 0);
             const std::string name = "Img" + std::to_string(picNo);
             PdfSheetLoadPicture(pdf, name, pic);
             PdfNewPage(s);
@@ -447,80 +521,6 @@ std::array<int32_t, 4> PdfStyleColours(int16_t style) {
     if (style >= 0 && style <= 8)
         for (int i = 0; i < 3; ++i) c[size_t(i)] = table[style][i];
     return c;
-}
-
-PdfPicture PdfRenderCells(c_Object& doc, float maxW, float maxH, Color back, uint8_t flags, int32_t firstCol,
-                          int32_t firstRow, int32_t cols, int32_t rows) {
-    if (cols <= 0) cols = doc.Width - firstCol;
-    if (rows <= 0) rows = doc.Height - firstRow;
-    PdfPicture pic;
-    if (cols <= 0 || rows <= 0 || firstCol < 0 || firstRow < 0 || firstCol + cols > doc.Width ||
-        firstRow + rows > doc.Height)
-        return pic;
-    // Whole pixels per cell (15 twips a pixel), as large as fits.
-    const int cell = std::max(1, int(std::floor(std::min(maxW / float(cols), maxH / float(rows)) / 15.0f)));
-    const int64_t pw = int64_t(cell) * cols, ph = int64_t(cell) * rows;
-    if (pw > 20000 || ph > 20000) RaiseError(ErrOverflow, "The picture of the pattern is too large");
-    DrawSurface box;
-    box.SetPixelSize(int(pw), int(ph));
-    box.SetBackColor(back);
-    box.Cls();
-    CellLayerView view;
-    view.PatternObject = doc.ObjectId;
-    view.WindowObject = &doc;
-    view.OriginX = int16_t(firstCol);
-    view.OriginY = int16_t(firstRow);
-    view.VisibleCols = int16_t(cols);
-    view.VisibleRows = int16_t(rows);
-    view.ShowSymbols = (flags & 4) ? 1 : 0;
-    RenderFlags render;
-    render.Active = -1;
-    render.Export = -1;
-    render.OriginX = firstCol;
-    render.OriginY = firstRow;
-    render.CellsX = cols;
-    render.CellsY = rows;
-    render.CellSize = {float(cell) * 15.0f, float(cell) * 15.0f};
-    render.BackColor = back;
-    render.PictureSymbols = (flags & 4) ? -1 : 0;
-    DrawSurface* work = nullptr;
-    const float zoom = float(cell) * 15.0f;
-    DrawUnderItems(doc, box, work, zoom, zoom, 0, 0, 0, view, render);
-    {
-        // Then what lies over the cells: back stitches, knots, beads, and the
-        // needle path of a machine design, drawn at once (never slowly).
-        RenderScope scope;
-        Render = render;
-        struct SlowDrawOff {
-            c_Object& d;
-            int16_t kept;
-            ~SlowDrawOff() { d.SlowDraw[0] = kept; }
-        } slowOff{doc, doc.SlowDraw[0]};
-        doc.SlowDraw[0] = 0;
-        DrawSurface* beads = nullptr;
-        DrawOverItems(doc, -1, box, beads, 0, zoom, zoom, 0, 0, back, back);
-    }
-    QImage image = box.Image().convertToFormat(QImage::Format_RGB32);
-    // The box lets go of its picture, so that drawing the grid does not copy it.
-    box.SetPixelSize(0, 0);
-    if (flags & 4) {
-        QPainter painter(&image);
-        const QColor light(160, 160, 160), dark(0, 0, 0);
-        for (int32_t i = 0; i <= cols; ++i) {
-            const int x = std::min<int>(int(i) * cell, int(pw) - 1);
-            painter.setPen(((firstCol + i) % 10 == 0 || i == cols) ? dark : light);
-            painter.drawLine(x, 0, x, int(ph) - 1);
-        }
-        for (int32_t j = 0; j <= rows; ++j) {
-            const int y = std::min<int>(int(j) * cell, int(ph) - 1);
-            painter.setPen(((firstRow + j) % 10 == 0 || j == rows) ? dark : light);
-            painter.drawLine(0, y, int(pw) - 1, y);
-        }
-    }
-    pic.Image = image;
-    pic.WidthTw = float(pw) * 15.0f;
-    pic.HeightTw = float(ph) * 15.0f;
-    return pic;
 }
 
 PdfSheetResult PdfSheetWrite(c_Object& doc, const std::string& windowFile, int16_t paperIndex, int16_t style,

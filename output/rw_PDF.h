@@ -41,6 +41,9 @@ constexpr int16_t kPdfOptOpen = 1;      // open the finished document
 constexpr int16_t kPdfOptColoured = 2;  // coloured chart pages
 constexpr int16_t kPdfOptAllCharms = 4; // list every button and charm
 
+// The resolution of the chart pages' pictures, dots per inch of the page.
+constexpr int16_t kPdfChartDpi = 300;
+
 // Twips per centimetre, as the sheet computes with it.
 constexpr float kPdfTwipsPerCm = 566.9291f;
 
@@ -57,7 +60,7 @@ struct PdfSheetLinks {
     // draws the symbols over the coloured cells and the grid over the
     // picture. Unset: the whole pattern for the cover comes from the
     // program's pattern picture (PatternToPictureOf), the chart pages from
-    // the sheet's own cell renderer (PdfRenderCells).
+    // the view renderer at kPdfChartDpi (PatternToPagePicture).
     std::function<PdfPicture(c_Object& doc, float maxW, float maxH, Color back, uint8_t flags, int32_t firstCol,
                              int32_t firstRow, int32_t cols, int32_t rows)>
         PatternToPicture;
@@ -66,14 +69,6 @@ struct PdfSheetLinks {
     std::function<void(const std::string& text)> Progress;
 };
 inline PdfSheetLinks PdfSheet;
-
-// The sheet's own renderer of a pattern picture: every cell at a whole number
-// of pixels, the cell layer's drawing, then the items over the cells (back
-// stitches, knots, beads, and a machine design's needle path), and with
-// flags 4 the symbols and a grid line every cell, a darker one every 10
-// cells counted from the pattern's first cell.
-PdfPicture PdfRenderCells(c_Object& doc, float maxW, float maxH, Color back, uint8_t flags, int32_t firstCol,
-                          int32_t firstRow, int32_t cols, int32_t rows);
 
 // What a sheet did.
 struct PdfSheetResult {

@@ -18,6 +18,10 @@ namespace tme {
 // refresh the pens it reads from the palette lists (PensKreinikNormalize).
 inline int16_t LoadKreinikFix = 0;
 
+// The open dialog's filter that lists every file of its folder ("All files"),
+// whatever kind of pattern it holds: the samples' folder opens with it.
+constexpr int16_t kOpenFilterEveryFile = -1;
+
 // The open dialog's folder and filter saved by OpenFolderSet(true, ...).
 inline std::string SavedFolderIN;
 inline int16_t SavedFilterIN = 0;

@@ -76,6 +76,7 @@ void PatternReset(bool keepHeader) {
     Pens.assign(kPensMax + 1, PalEnt{});
     PenCount = 0;
     PenDefaultsFill(Pens[0], true);
+    FabricPenColorsSet(Pens[0]);
     PenOrder.assign(1, 0);
     if (keepHeader && PatWidth >= 1 && PatHeight >= 1) {
         CellGrid.Redim(PatWidth, PatHeight);

@@ -652,6 +652,16 @@ inline CharmCommandLinks CharmCommands;
 
 // The display colour of a pen: its threads mixed by their strands.
 Color PenColor(const PalEnt& pen);
+// The fabric colour of a pen table: pen 0's own colour in 24 bits (white
+// when there is no pen 0). Everything that draws the fabric takes it from
+// here.
+Color FabricColorOf(const std::vector<PalEnt>& pens);
+// The live pattern's fabric colour.
+Color FabricColor();
+// The fabric pen's derived colours: its display colour is its own colour
+// (the fabric is no blend), its symbol colour black or white against it.
+// Run wherever a pattern is made, read, converted or its fabric changes.
+void FabricPenColorsSet(PalEnt& fabric);
 // The comparison key of a pen at a depth: 0 maker and number of thread 1;
 // -1 everything that makes pens look and behave alike ... -5 only the first
 // maker. Other modes give "".

@@ -151,6 +151,7 @@ void PatternNewSetup(int16_t width, int16_t height, int16_t fabricX, int16_t fab
     fabric.FlossNo[1] = fabricPen.FlossNo[1];
     fabric.FlossName[1] = fabricPen.FlossName[1];
     fabric.Colors[1] = fabricPen.Colors[1];
+    FabricPenColorsSet(fabric);
 
     if (!isNew) {
         FitGrid(width, height);

@@ -38,6 +38,18 @@ Color PenColor(const PalEnt& pen) {
     return RGB(channel(red), channel(green), channel(blue));
 }
 
+Color FabricColorOf(const std::vector<PalEnt>& pens) {
+    if (pens.empty()) return Color(0xFFFFFF);
+    return Color(pens[0].Colors[1].value & 0xFFFFFF);
+}
+
+Color FabricColor() { return FabricColorOf(Pens); }
+
+void FabricPenColorsSet(PalEnt& fabric) {
+    fabric.Colors[0] = Color(fabric.Colors[1].value & 0xFFFFFF);
+    fabric.Colors[-1] = ContrastColor(fabric.Colors[0]);
+}
+
 std::string PenKey(const PalEnt& pen, int16_t mode) {
     if (mode == 0) return pen.MakerCode[1] + pen.FlossNo[1];
     if (mode < -5 || mode > 0) return {};

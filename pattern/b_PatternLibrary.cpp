@@ -187,6 +187,12 @@ void LibraryReadIndex(const std::string& path, bool withEntries, const std::stri
     }
 }
 
+bool LibraryFileReadable(const std::string& path) {
+    if (!FileExists(path)) return false;
+    std::string head;
+    return PlibReadAt(path, 0, 23, head) && PlibHeaderValid(head);
+}
+
 const std::string& LibraryFolder(int16_t category) {
     if (category < 0 || category > 3) RaiseError(ErrSubscript, "library category");
     return FolderUserLibraries[static_cast<size_t>(category)];

@@ -50,6 +50,10 @@ inline bool LibraryIndexValid = false;
 // recorded in LibraryFoundPos. A missing file leaves the index as it was.
 void LibraryReadIndex(const std::string& path, bool withEntries, const std::string& titleToFind);
 
+// True when the file begins with the header of a pattern library (and so
+// can be read as one); false for a missing, short or foreign file.
+bool LibraryFileReadable(const std::string& path);
+
 // The user's library folder of a pattern category (0, 2, 3; 1 has none and
 // gives ""); another category is ErrSubscript.
 const std::string& LibraryFolder(int16_t category);

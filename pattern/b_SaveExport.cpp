@@ -5,6 +5,7 @@
 #include <exception>
 #include <thread>
 
+#include <QDir>
 #include <QFile>
 
 #include "core/UI_TellMe.h"
@@ -191,6 +192,19 @@ void SeTellFailure(const std::string& reason) {
 
 } // namespace
 
+std::string SaveStartFolder() {
+    const auto usable = [](const std::string& folder) {
+        if (folder.empty() || !FolderExists(folder)) return false;
+        if (FolderProgram.empty()) return true;
+        const std::string program = AddBackslash(SeLower(FolderProgram));
+        return AddBackslash(SeLower(folder)).compare(0, program.size(), program) != 0;
+    };
+    if (usable(CfgFolderIN)) return CfgFolderIN;
+    const std::string documents = SystemFolder(5);
+    if (usable(documents)) return documents;
+    return PathToAnsi(QDir::homePath());
+}
+
 int16_t SaveListFor(uint8_t craftKind) {
     if (craftKind == 2) return kSaveListLatch;
     if (craftKind == 1) return kSaveListKnitting;
@@ -312,7 +326,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
         for (size_t i = 0; i < offered.size(); ++i)
             if (offered[i] == remembered) start = static_cast<int16_t>(i + 1);
         SaveDialogRequest req;
-        req.Folder = CfgFolderIN;
+        req.Folder = SaveStartFolder();
         req.Filter = filter;
         req.FilterIndex = start;
         req.FileName = win.FileName.empty() ? std::string() : FilePart(5, win.FileName);
@@ -599,7 +613,7 @@ bool PdfSave(int16_t paperSize, int16_t style, int16_t options, bool askName) {
             name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
         }
         SaveDialogRequest req;
-        req.Folder = CfgFolderIN;
+        req.Folder = SaveStartFolder();
         req.Filter = FileFilter(9, true, 0);
         req.FilterIndex = 1;
         req.FileName = name;

@@ -60,6 +60,11 @@ struct SaveDialogRequest {
     std::string FileName;        // default name, without extension
     std::string Title;
 };
+// The folder the save dialogs open in: the folder of the last open or save
+// (CfgFolderIN) while it exists and lies outside the program's own folder,
+// else the user's documents folder, else the home folder; never the folder
+// the program was started from.
+std::string SaveStartFolder();
 // Answers the chosen path (empty: cancelled) and sets FilterIndexChosen.
 // Unset: the system's save dialog (FileSaveDialogList).
 inline std::function<std::string(const SaveDialogRequest&)> SaveDialogLink;

@@ -1,6 +1,7 @@
 #include "pattern/b_Skins.h"
 #include "core/b_PictureLimit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QBitmap>
@@ -168,9 +169,27 @@ void ShapeFrame::paintEvent(QPaintEvent*) {
     p.setPen(pen);
     // The border lies inside the control, as a shape's inside-solid border.
     const int inset = borderWidth_ / 2;
-    const QRect inner(inset, inset, width() - borderWidth_, height() - borderWidth_);
-    if (oval_) p.drawEllipse(inner);
-    else p.drawRect(inner);
+    QRect inner(inset, inset, width() - borderWidth_, height() - borderWidth_);
+    // The shape code of a shape control ("Shape"): 0 rectangle, 1 square,
+    // 2 oval, 3 circle, 4 rounded rectangle, 5 rounded square; the square
+    // kinds take the shorter side, centred.
+    const QVariant code = property("Shape");
+    const int shape = code.isValid() ? code.toInt() : oval_ ? 2 : 0;
+    if (shape == 1 || shape == 3 || shape == 5) {
+        const int side = std::min(inner.width(), inner.height());
+        inner = QRect(inner.left() + (inner.width() - side) / 2, inner.top() + (inner.height() - side) / 2, side, side);
+    }
+    switch (shape) {
+    case 2:
+    case 3: p.drawEllipse(inner); break;
+    case 4:
+    case 5: {
+        const qreal r = std::min(inner.width(), inner.height()) / 4.0;
+        p.drawRoundedRect(inner, r, r);
+        break;
+    }
+    default: p.drawRect(inner); break;
+    }
 }
 
 void ShapeFrame::SetOval(bool on) {

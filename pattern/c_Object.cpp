@@ -50,7 +50,7 @@ c_Object::~c_Object() = default;
 // ---------------------------------------------------------------------------
 // Small getters
 
-Color c_Object::ClassGetFabCol() const { return Pens.empty() ? Color() : Pens[0].Colors[1]; }
+Color c_Object::ClassGetFabCol() const { return FabricColorOf(Pens); }
 
 bool c_Object::ClassGetInfo(int16_t item, std::string& text) const {
     switch (item) {

@@ -948,18 +948,29 @@ public:
     void UndoCellsForget();
     bool UndoCellsRecording() const { return UndoCellsState == 1; }
 
-    // Redo of changed-cells steps: an undo of such a step keeps what it
-    // took back, and UndoRedo lays it again as a new undo step. Any other
-    // entry recorded, or an undo of another kind, empties the list.
-    bool UndoRedoAvailable() const { return !RedoSteps.empty(); }
+    // Redo: every undo keeps what it took back, last on top, and UndoRedo
+    // gives the top step back as a new undo step: the cells a step of
+    // changed cells took back, the window's pen and tool a pen choice took
+    // back, the zoom and view position a view step took back. A step of any
+    // other kind cannot be given back: it stays on top as a stop, where
+    // UndoRedo gives nothing. Any other entry recorded empties the list (the
+    // view's entries excepted).
+    bool UndoRedoAvailable() const { return UndoRedoTop() > 0; }
+    // 1 a step to give back, -1 a step that cannot be given back, 0 none.
+    int16_t UndoRedoTop() const;
     bool UndoRedo();
     struct RedoCell {
         int16_t X = 0, Y = 0;
         int16_t Index = 0;      // the record index the cell held
         CellRecord Record;      // and that record
     };
+    enum class RedoKind : uint8_t { Cells, PenAndTool, View, Stop };
     struct RedoStep {
+        RedoKind Kind = RedoKind::Cells;
         std::vector<RedoCell> Cells;   // in the order they were taken back
+        int16_t Pen = 0, Tool = 0;     // the pen choice taken back
+        float ViewZoom = 0.0f;         // the view taken back: zoom and centre
+        int16_t ViewCentreX = 0, ViewCentreY = 0;
     };
     std::vector<RedoStep> RedoSteps;
 
@@ -1012,6 +1023,8 @@ private:
     // were before each entry gave them back (for the redo).
     RedoStep* RedoCollect = nullptr;
     bool RedoRunning = false;
+    // Gives back a pen choice or a view taken back (UndoRedo).
+    void RedoSettingLay(const RedoStep& step);
 public:
     // --- end of Undo ---
 
@@ -1266,6 +1279,8 @@ public:
     // entry when the new cells could not be laid (the cell record table is
     // full; the cells are then unchanged).
     bool AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int16_t style);
+    // The number of cells the last AreaFill changed.
+    int32_t AreaFillChanged = 0;
     // Whether the quarter at half-cell (x, y) is on for a pattern style,
     // (x0, y0) being the start of the fill.
     static bool AreaFillPatternOn(int16_t style, int32_t x, int32_t y, int32_t x0, int32_t y0);
@@ -1771,6 +1786,11 @@ public:
     // The gesture in progress has an undo step of changed cells that its
     // next press continues.
     bool GestureUndoOpen = false;
+    // The cell the last step of a freehand drag of the cross-stitch tools
+    // was on (FreehandGoing: there is one in this gesture): the next step
+    // continues from it.
+    std::array<int16_t, 2> FreehandLast{};
+    bool FreehandGoing = false;
     // The selection tool's rubber band as shown: its corners (grid lines
     // from 1, [0] = 0 none shown) and the view it was drawn in; the band a
     // redraw took off, put back after it.
@@ -1906,12 +1926,20 @@ private:
     // outside the cut regions and changes it; true when it changed.
     bool CrossStitchCell(int32_t x, int32_t y, int16_t kind, int16_t pen, int16_t quarter, int16_t mirror,
                          int16_t button);
-    // The pointer's cell and its window values.
+public:
+    // The point under the pointer: the columns and rows with fractions, the
+    // cell (kept within one cell around the pattern), and where in that cell
+    // it lies: the half across and down (0 or 1) and the third (0, 1, 2).
+    // Cell, halves and thirds come from one position, so that they always
+    // name the same cell.
     struct PointerCells {
         float Fx = 0.0f, Fy = 0.0f;
         int32_t Column = 0, Row = 0;
+        int16_t HalfX = 0, HalfY = 0;
+        int16_t ThirdX = 0, ThirdY = 0;
     };
     PointerCells PointerCellsOf(float x, float y) const;
+private:
     // The symmetry centre snapped under the pointer (before the half-cell
     // step the release adds).
     std::array<float, 2> SymCentreUnder(float x, float y) const;

@@ -13,6 +13,7 @@
 
 #include "core/c_FileDialogs.h"
 #include "core/c_Files.h"
+#include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "core/b_ProgramState.h"
 #include "platform/Ansi.h"
@@ -94,6 +95,10 @@ void c_Object::AttachmentsWrite(int16_t fn) {
     int16_t written = 0;
     for (int32_t i = 1; i <= AttachmentCount && static_cast<size_t>(i) < Attachments.size(); ++i) {
         const std::string& file = Attachments[static_cast<size_t>(i)];
+        // A working copy in the temporary folder that is gone would leave
+        // the attachment out of the file: the save stops instead.
+        if (InFolder(file, AttachmentFolder()) && !FileExists(file))
+            RaiseError(ErrFileNotFound, LangText(0x3853, FilePart(1, file)));
         if (FileLength(file) <= 0) continue;
         const std::string bytes = FileReadAll(file);
         if (bytes.empty()) continue;

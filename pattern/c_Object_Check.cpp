@@ -81,6 +81,7 @@ void c_Object::CharmElementBounds(int16_t index) {
 // ---------------------------------------------------------------------------
 
 void c_Object::ClassContentCleanup(int16_t full) {
+    if (!Pens.empty()) FabricPenColorsSet(Pens[0]);
     for (int32_t i = 1; i <= PenCount && static_cast<size_t>(i) < Pens.size(); ++i) {
         PalEnt& p = Pens[static_cast<size_t>(i)];
         p.Colors[0] = PenColor(p);
@@ -182,6 +183,9 @@ void c_Object::ClassRequestHidePrev() {
     }
     if (ObjectView.MainPointerLineHide) ObjectView.MainPointerLineHide();
     if (QWidget* line = PointerLines[0]) line->hide();
+    // The tool's cursor marker marks the point under the pointer: with the
+    // pointer elsewhere it goes.
+    if (QWidget* marker = HandleShapes[3].data()) marker->hide();
     DrawSymmetryAxis(0, 0.0f, 0.0f);
     clear(ObjectView.SymmetryAxisHide);
     tme::DrawObjectNear(*this, 0);

@@ -335,7 +335,8 @@ void c_Object::ColorChange(const std::string& makerCode, const std::string& make
     p.FlossNo[1] = number;
     p.FlossName[1] = name;
     p.Colors[1] = colour;
-    DeriveColors(p);
+    if (pen == 0) FabricPenColorsSet(p);
+    else DeriveColors(p);
     if (makerCode == "ROS") {
         p.SymbolFont = "Arial";
         p.Symbol = FlossSymbolGet(number);
@@ -661,6 +662,7 @@ void c_Object::ColorMapDup(int16_t interactive) {
 
 void c_Object::ColorNormalize() {
     Pens[0].Colors[1] = Color(Pens[0].Colors[1].value & 0xFFFFFF);
+    FabricPenColorsSet(Pens[0]);
     for (int16_t i = 1; i <= PenCount && static_cast<size_t>(i) < Pens.size(); ++i) {
         PalEnt& p = Pens[static_cast<size_t>(i)];
         for (int q = 1; q <= 4; ++q) p.Colors[q] = Color(p.Colors[q].value & 0xFFFFFF);
@@ -685,7 +687,7 @@ void c_Object::ColorHighlight(int16_t pen, int16_t redraw, int32_t colour, int16
     if (colour & 0x1000000) {
         hc = Color(static_cast<uint32_t>(colour) & 0xFFFFFF);
     } else {
-        hc = Color(Pens[0].Colors[1].value & 0xFFFFFF);
+        hc = ClassGetFabCol();
         style = HighPen;
     }
     std::string key;
@@ -859,7 +861,7 @@ bool c_Object::ColorReduce(int16_t wanted) {
 }
 
 Color c_Object::ColorBestBack() {
-    const Color fabric = Pens[0].Colors[1];
+    const Color fabric = ClassGetFabCol();
     if (PenCount == 0) return fabric;
     ClassGetUsage(0, 0);
     int64_t w = 0, r = 0, g = 0, b = 0;

@@ -23,6 +23,7 @@
 #include "core/b_HandlerFonts.h"
 #include "core/c_Config.h"
 #include "core/c_Files.h"
+#include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "core/b_ProgramState.h"
 #include "platform/Ansi.h"
@@ -272,10 +273,17 @@ void c_Object::ClassContentSave(const std::string& fileName, int16_t noHeader, i
                 w.U8(view.OutlineStyle);
                 w.U8(view.MatNumber);
                 w.S2(view.FrameShape);
-                if (view.LogoNumber != 0)
-                    w.S4(FileReadAll(AddBackslash(FolderTemp) + "MyLogo" + std::to_string(view.LogoNumber) + ".bmp"));
-                else
+                if (view.LogoNumber != 0) {
+                    // The logo's working copy: a save without it would lose
+                    // the logo, so a copy that is gone (an outside cleaner of
+                    // temporary folders) stops the save.
+                    const std::string logo = AddBackslash(FolderTemp) + "MyLogo" + std::to_string(view.LogoNumber) + ".bmp";
+                    std::string bytes;
+                    if (!FileReadWhole(logo, bytes)) RaiseError(ErrFileNotFound, LangText(0x3853, FilePart(1, logo)));
+                    w.S4(bytes);
+                } else {
                     w.I32(0);
+                }
                 int markers = 0;
                 for (const Marker& m : Markers)
                     if (m.Kind != 0) ++markers;

@@ -841,6 +841,7 @@ void c_Object::ContentLoadFrom(const std::string& data, size_t first, const std:
         FabricY = s.fabricY;
         Repeat = s.repeat;
         Pens = std::move(s.pens);
+        FabricPenColorsSet(Pens[0]);
         PenCount = s.penCount;
         PenPositions = std::move(s.penPositions);
         CellRecords = std::move(s.cellRecords);

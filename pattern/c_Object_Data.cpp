@@ -333,6 +333,7 @@ void c_Object::ClassGetData(const AreaRectValue& area) {
     // 2. Pens.
     PenCount = tme::PenCount;
     Pens.assign(tme::Pens.begin(), tme::Pens.begin() + tme::PenCount + 1);
+    FabricPenColorsSet(Pens[0]);
     PenPositions = PenOrder;
     if (PenPositions.empty()) PenPositions.assign(1, 0);
 

@@ -460,6 +460,7 @@ bool c_Object::AreaFillPatternOn(int16_t style, int32_t x, int32_t y, int32_t x0
 }
 
 bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int16_t style) {
+    AreaFillChanged = 0;
     if (x < 2 || y < 2 || x > 2 * int32_t(Width) + 1 || y > 2 * int32_t(Height) + 1) return false;
     if (penOn < 0 || penOn > PenCount || penOff < 0 || penOff > PenCount) return false;
     if (style < 0 || style > 48) return false;
@@ -561,11 +562,16 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
             }
             // The undo step: the cells the fill changes, as they are.
             // A failure here lays nothing.
+            int32_t changed = 0;
             for (int32_t cx = box.MinX / 2; cx <= box.MaxX / 2; ++cx)
                 for (int32_t cy = box.MinY / 2; cy <= box.MaxY / 2; ++cy)
-                    if (grid(cx, cy) != CellGrid(cx, cy)) UndoCellSave(cx, cy);
+                    if (grid(cx, cy) != CellGrid(cx, cy)) {
+                        UndoCellSave(cx, cy);
+                        ++changed;
+                    }
             CellGrid = std::move(grid);
             CellRecords = std::move(records);
+            AreaFillChanged = changed;
         } catch (const std::exception&) {
             // A full record table or no memory for the copies.
             laid = false;

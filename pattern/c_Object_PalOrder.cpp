@@ -180,7 +180,7 @@ std::string c_Object::ClassFindPenInfo(float x, float y, int16_t offset) {
     const PalEnt& fabric = Pens[0];
     std::string fabricText = TrimChar(fabric.MakerName[1] + " " + fabric.FlossNo[1] + " " + fabric.FlossName[1], false);
     if (fabricText.empty()) fabricText = LangText(0x400B);
-    const Color fabricColour = ClassIsTyp(0) ? EmbBackColor(1000, 1000) : fabric.Colors[1];
+    const Color fabricColour = ClassIsTyp(0) ? EmbBackColor(1000, 1000) : ClassGetFabCol();
     std::string col, row;
     if (!embroidery) {
         col = std::to_string(cx);

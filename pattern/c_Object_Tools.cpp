@@ -132,7 +132,7 @@ void c_Object::ClassLoadObjectCells(int16_t slot) {
     if (int64_t(needW) * needH > kContentCellsMax) {
         // Beyond the grid limits: the pattern cannot grow that far.
         GrowDeclined = -1;
-    } else if (AskMe(10, 0) == kAnswerConfirm) {
+    } else if (AskMe(10, 0, placed.Name) == kAnswerConfirm) {
         ClassSetData(0, 0);
         UndoSave(20);
         const int32_t oldW = std::min<int32_t>(PatWidth, tme::CellGrid.Width());

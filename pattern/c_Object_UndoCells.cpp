@@ -71,8 +71,15 @@ void c_Object::UndoCellsForget() {
     UndoCellsState = 0;
 }
 
+int16_t c_Object::UndoRedoTop() const {
+    if (RedoSteps.empty()) return 0;
+    return RedoSteps.back().Kind == RedoKind::Stop ? int16_t(-1) : int16_t(1);
+}
+
 bool c_Object::UndoRedo() {
-    if (RedoSteps.empty()) return false;
+    // A step that cannot be given back stays where it is: the redo stops
+    // there.
+    if (UndoRedoTop() <= 0) return false;
     RedoStep step = std::move(RedoSteps.back());
     RedoSteps.pop_back();
     std::vector<RedoStep> rest = std::move(RedoSteps);
@@ -83,6 +90,11 @@ bool c_Object::UndoRedo() {
         ~Running() { flag = false; }
     } running{RedoRunning};
     RedoRunning = true;
+    if (step.Kind != RedoKind::Cells) {
+        RedoSettingLay(step);
+        RedoSteps = std::move(rest);
+        return true;
+    }
     UndoCellsOpen(false);
     try {
         // Taken back last to first: laid again first to last.

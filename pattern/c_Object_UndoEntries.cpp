@@ -157,6 +157,35 @@ void c_Object::UndoSave(int16_t code, int16_t a1, int16_t a2, int16_t a3, int16_
     if (code != 3998 && code != 3999 && code != 4000) WindowFlagsSet(OwnerWindow, 128, false);
 }
 
+void c_Object::RedoSettingLay(const RedoStep& step) {
+    WindowSlot* win = WindowIfUsed(OwnerWindow);
+    if (step.Kind == RedoKind::PenAndTool) {
+        // The pen choice again, with its own entry.
+        UndoSave(10);
+        if (win) {
+            win->CurPen = step.Pen;
+            win->Tool = step.Tool;
+            if (win->HighPen != 0) {
+                ColorHighlight(0, 0, 0, 0);
+                win->HighPen = 0;
+                ColorHighlight(step.Pen, -1, 0, 0);
+            }
+        }
+        WindowFlagsSet(OwnerWindow, 3, false);
+        return;
+    }
+    if (step.Kind != RedoKind::View) return;
+    // The zoom and the view's centre again, as one entry of the view.
+    RequestedCentreX = win ? win->ViewScroll[0] : int16_t(0);
+    RequestedCentreY = win ? win->ViewScroll[1] : int16_t(0);
+    UndoSave(3999);
+    Zoom = step.ViewZoom;
+    RequestedCentreX = step.ViewCentreX;
+    RequestedCentreY = step.ViewCentreY;
+    ChangeGrid(*this, -1);
+    tme::Redraw(*this, 0, 0);
+}
+
 UndoMark UndoMarkTake(const c_Object& o) {
     UndoMark m;
     m.Counters = o.UndoCounters;
@@ -344,6 +373,18 @@ void c_Object::UndoLoad(int16_t /*index*/) {
     // of any other kind empties the redo list.
     RedoStep redo;
     bool cellsOnly = true, cellsStart = false;
+    // What else the step is made of: pen choices alone, view entries alone.
+    bool penOnly = true, viewOnly = true, anyEntry = false;
+    {
+        // The window as the step leaves it, for a pen choice or a view
+        // given back.
+        const WindowSlot* win = WindowIfUsed(OwnerWindow);
+        redo.Pen = win ? win->CurPen : int16_t(0);
+        redo.Tool = win ? win->Tool : int16_t(0);
+        redo.ViewZoom = Zoom;
+        redo.ViewCentreX = win ? win->ViewScroll[0] : int16_t(0);
+        redo.ViewCentreY = win ? win->ViewScroll[1] : int16_t(0);
+    }
     RedoCollect = &redo;
     struct CollectEnd {
         RedoStep*& collect;
@@ -390,8 +431,11 @@ void c_Object::UndoLoad(int16_t /*index*/) {
             } else {
                 st.TakeBelow = false;
                 if (code != 3998 && code != 3999 && code != 4000) contentUndone = true;
+                anyEntry = true;
                 if (code == 101) cellsStart = true;
                 else if (code != 100) cellsOnly = false;
+                if (code != 10) penOnly = false;
+                if (code != 3998 && code != 3999 && code != 4000) viewOnly = false;
                 UndoRestore(code, st);
                 --UndoEntryCount;
                 if (st.TakeBelow && UndoEntryCount > 0) continue;
@@ -458,8 +502,19 @@ void c_Object::UndoLoad(int16_t /*index*/) {
         RedoSteps.clear();
         throw;   // the original error
     }
-    if (cellsOnly && cellsStart && st.LastCode == 101) RedoSteps.push_back(std::move(redo));
-    else RedoSteps.clear();
+    if (cellsOnly && cellsStart && st.LastCode == 101) {
+        redo.Kind = RedoKind::Cells;
+    } else if (anyEntry && penOnly) {
+        redo.Kind = RedoKind::PenAndTool;
+        redo.Cells.clear();
+    } else if (anyEntry && viewOnly) {
+        redo.Kind = RedoKind::View;
+        redo.Cells.clear();
+    } else {
+        redo.Kind = RedoKind::Stop;
+        redo.Cells.clear();
+    }
+    if (anyEntry) RedoSteps.push_back(std::move(redo));
     if (st.LastCode == 20 || st.LastCode == 21) WindowFlagsSet(OwnerWindow, 3, false);
     if ((st.Rule == 7 || st.Embroidery) && ClassIsTyp(0) != 0) WindowFlagsSet(OwnerWindow, 67108864, false);
     if (contentUndone) WindowFlagsSet(OwnerWindow, 128, false);

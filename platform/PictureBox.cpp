@@ -494,7 +494,12 @@ void DrawSurface::ClearPicture() {
     RepaintBackground();
 }
 
-void DrawSurface::PictureFromImage() { picture_ = image_; }
+void DrawSurface::PictureFromImage() {
+    picture_ = image_;
+    // The widget shows the kept picture: it is drawn again, whatever wrote
+    // the image (a refresh of its form alone may leave it as it was).
+    Changed();
+}
 
 // ---------------------------------------------------------------------------
 // PictureBox

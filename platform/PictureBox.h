@@ -165,7 +165,8 @@ public:
     QImage& ImageRef() { return image_; }
     // The kept picture (null when none). Setting it repaints the image: the
     // back colour with the picture at the top left (AutoSize sizes the box to
-    // it first). PictureFromImage keeps the image as the picture.
+    // it first). PictureFromImage keeps the image as the picture and has the
+    // widget show it.
     const QImage& Picture() const { return picture_; }
     bool HasPicture() const { return !picture_.isNull(); }
     void SetPicture(const QImage& picture);

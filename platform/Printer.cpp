@@ -237,6 +237,7 @@ void PrinterObject::Begin() {
             printer_ = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(AnsiToQString(name_)),
                                                   QPrinter::HighResolution);
         }
+        printer_->setDocName(AnsiToQString(title_));
         printer_->setFullPage(true);
         printer_->setPageSize(size);
         printer_->setPageOrientation(turn);

@@ -73,6 +73,10 @@ public:
     const std::vector<QImage>& PageImages() const { return images_; }
     // The paper size codes the current printer accepts, in code order.
     std::vector<int16_t> PaperCodesAccepted() const;
+    // The document's title (Windows-1252): the name a system printer's queue
+    // shows and the title of the PDF file; taken when the next job starts.
+    void SetDocumentTitle(const std::string& title) { title_ = title; }
+    const std::string& DocumentTitle() const { return title_; }
 
     // --- Set-up -------------------------------------------------------------
     int16_t PaperSize() const { return paper_; }
@@ -170,6 +174,7 @@ private:
     std::string name_ = kPdfPrinterName;
     std::string outputFile_;
     std::string workFile_;
+    std::string title_;
     int imageDpi_ = 150;
     int pdfDpi_ = 300;
     int16_t paper_ = 9;

@@ -4,6 +4,10 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include "platform/Ansi.h"
 
 namespace tme {
@@ -28,6 +32,9 @@ ProcessResult ProcessRun(const std::string& program, const std::vector<std::stri
     if (!output) p.setStandardOutputFile(QProcess::nullDevice());
     if (!input) p.setStandardInputFile(QProcess::nullDevice());
     if (!workDir.empty()) p.setWorkingDirectory(AnsiPath(workDir));
+    // The program leads a process group of its own, so that the time limit
+    // stops whatever it started too.
+    if (timeoutMs >= 0) p.setChildProcessModifier([] { ::setpgid(0, 0); });
     p.start(AnsiPath(exe), qargs);
     if (!p.waitForStarted(-1)) return r;
     r.started = true;
@@ -37,6 +44,8 @@ ProcessResult ProcessRun(const std::string& program, const std::vector<std::stri
     }
     if (!p.waitForFinished(timeoutMs)) {
         r.timedOut = p.state() != QProcess::NotRunning;
+        const auto group = static_cast<pid_t>(p.processId());
+        if (r.timedOut && group > 0) ::kill(-group, SIGKILL);
         p.kill();
         p.waitForFinished(-1);
         return r;

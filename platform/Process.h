@@ -19,8 +19,9 @@ std::string FindProgram(const std::string& name);
 
 // Runs program (a name found on the search path, or a path) with args in
 // workDir (empty: the current folder). timeoutMs < 0 waits without limit;
-// a program still running at the limit is killed (timedOut). Safe to call from
-// any thread. The program's output goes
+// with a limit the program leads a process group of its own, and a program
+// still running at the limit is killed with every process of its group
+// (timedOut). Safe to call from any thread. The program's output goes
 // to *output when given; its input is *input when given (then closed), else
 // empty. Passing a secret on the input keeps it off the command line, which
 // other users can read.

@@ -106,7 +106,7 @@ int32_t ReplaceFileSet(const std::vector<std::pair<std::string, std::string>>& f
         old.push_back(std::move(content));
     }
     for (size_t i = 0; i < writers.size(); ++i) {
-        if (writers[i]->Commit()) continue;
+        if (FileSetCommitLink ? FileSetCommitLink(*writers[i], i) : writers[i]->Commit()) continue;
         if (error) *error = writers[i]->ErrorText();
         for (size_t k = 0; k < i; ++k) {
             if (old[k]) ReplaceFileContents(files[k].first, *old[k]);

@@ -6,6 +6,7 @@
 // leaves the old file as it was.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -49,6 +50,10 @@ int32_t ReplaceFileContents(const std::string& path, const std::string& bytes);
 // (their old content, or no file where there was none). 0 on success, else
 // an error code; error, when given, receives the system's words.
 int32_t ReplaceFileSet(const std::vector<std::pair<std::string, std::string>>& files, std::string* error = nullptr);
+// The rename of member index of a set over its target; unset, the member's
+// writer commits it. A stand-in here lets a later rename of a set fail, to
+// see the members already renamed put back.
+inline std::function<bool(SafeFileWriter& member, size_t index)> FileSetCommitLink;
 
 // What FileReplaceKeeping may do with the file it replaces.
 struct FileReplaceOptions {

@@ -56,6 +56,17 @@ constexpr std::array<QpBox, 13> kQpCo{{{10, 49, 31}, {11, 49, 54}, {12, 49, 77},
 
 c_Qeditor* QpEditor(int16_t slot) { return QltEditorOf(slot); }
 
+// The tooltip texts of the panel's controls and of their places on the
+// panel picture: the check boxes by index, the option buttons (the editor's
+// tools) by index, the three lists and the two menu buttons.
+constexpr int16_t kQpTipBox[18] = {0x40C0, 0x40C2, 0x40C4, 0x40C6, 0, 0, 0, 0, 0x40CA, 0x40CC,
+                                   0,      0x40C1, 0x40C3, 0x40C5, 0x40C7, 0x40C9, 0x40CB, 0x40CD};
+constexpr int16_t kQpTipMode = 0x40D0;   // + option index 0..10
+constexpr int16_t kQpTipGrid = 0x40CF, kQpTipPick = 0x40C8, kQpTipLength = 0x40CE;
+constexpr int16_t kQpTipInsert = 0x40DB, kQpTipMore = 0x40DC;
+
+QString QpTip(int16_t id) { return id != 0 ? AnsiToQString(LangText(id, {}, {}, {}, {}, false, true)) : QString(); }
+
 // The stitch-length list entry of a length (its position; -1 none).
 int QpLengthIndex(float length) {
     for (int32_t i = 0; i <= 29; ++i)
@@ -211,6 +222,20 @@ UI_QltPanel::UI_QltPanel(UI_Editor* form, int16_t slot) : PictureBox(form), WinS
     connect(QedOK, &QPushButton::clicked, this, [this] { QedOKClick(); });
     connect(this, &PictureBox::MouseMove, this, &UI_QltPanel::PanelMove);
     connect(this, &PictureBox::Click, this, &UI_QltPanel::PanelClick);
+    // Every control says what it does, as its place on the picture does.
+    for (int i = 0; i <= 10; ++i) Qcm[static_cast<size_t>(i)]->setToolTip(QpTip(QltTargetTip(static_cast<int16_t>(-1 - i))));
+    for (auto& [index, box] : Qco) box->setToolTip(QpTip(QltTargetTip(static_cast<int16_t>(index))));
+    Qcg->setToolTip(QpTip(kQpTipGrid));
+    Qcs->setToolTip(QpTip(kQpTipPick));
+    Qcl->setToolTip(QpTip(kQpTipLength));
+    QedImode->setToolTip(QpTip(kQpTipInsert));
+    Qedmore->setToolTip(QpTip(kQpTipMore));
+}
+
+int16_t QltTargetTip(int16_t target) {
+    if (target >= 10 && target <= 27) return kQpTipBox[target - 10];
+    if (target <= -1 && target >= -11) return static_cast<int16_t>(kQpTipMode + (-1 - target));
+    return 0;
 }
 
 int16_t UI_QltPanel::HoverAt(int x, int y) const {
@@ -246,6 +271,8 @@ void UI_QltPanel::PanelMove(int16_t, int16_t, float x, float y) {
     const int tx = std::max(1, static_cast<int>(std::lround(TwipsPerPixelX)));
     const int ty = std::max(1, static_cast<int>(std::lround(TwipsPerPixelY)));
     QeditHover = HoverAt(static_cast<int>(std::lround(x)) / tx, static_cast<int>(std::lround(y)) / ty);
+    const QString tip = QpTip(QltTargetTip(QeditHover));
+    if (toolTip() != tip) setToolTip(tip);
     // Over a box or an option the panel's own pointer (the pointing hand the
     // pattern window gives it), elsewhere the default one.
     QpStep([&] { CtlCursorSet(this, QeditHover != 0 ? int16_t(2001) : int16_t(0), 0); });

@@ -51,6 +51,10 @@ public:
     void QedOKClick();
 };
 
+// The text id of the tooltip of a click-map target (QeditHover: 10..27 a
+// check box, -1..-11 an option button); 0 none.
+int16_t QltTargetTip(int16_t target);
+
 // The pictures of the panel's two menu buttons, 16 x 16 pixels: kind 0 the
 // insert modes, 1 the further commands; a disabled button is drawn grey.
 QImage QltButtonPicture(int kind, bool enabled);

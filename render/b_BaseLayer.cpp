@@ -193,7 +193,7 @@ void DrawUnderlay(c_Object& object, PictureBox& view, int16_t viewFlags) {
         StretchBlt(work.hDC(), 0, 0, BasePixels(dstW, tpx), BasePixels(dstH, tpy), under->hDC(),
                    BasePixels(srcX, tpx), BasePixels(srcY, tpy), BasePixels(srcW, tpx), BasePixels(srcH, tpy), SRCCOPY);
         work.PictureFromImage();
-        ThreadPictureBuild(work, BasePenColor(object, 0), fade);
+        ThreadPictureBuild(work, object.ClassGetFabCol(), fade);
         BitBlt(view.hDC(), BaseWholeDiv(dstX, tpx), BaseWholeDiv(dstY, tpy), BaseWholeDiv(dstW, tpx),
                BaseWholeDiv(dstH, tpy), work.hDC(), 0, 0, SRCCOPY);
         PictureClear(work);
@@ -343,7 +343,7 @@ void DrawBaseItems(c_Object& object, PictureBox& view, PictureBox* objectBar, fl
     else if (Render.Active != 0) back = Render.BackColor;
     else if (emb && CfgDspEmbTx != 0) back = EmbBackColor(1000, 1000);
     else if (emb && WholeViewActive != 0) back = Color(0);
-    else if (!emb && CfgDispBack != 0) back = BasePenColor(object, 0);
+    else if (!emb && CfgDispBack != 0) back = object.ClassGetFabCol();
     else if (!emb && WholeViewActive != 0) back = Color(0);
     else back = SkinColors[0];
     if (view.BackColor() != back) view.SetBackColor(back);
@@ -378,7 +378,7 @@ void DrawBaseItems(c_Object& object, PictureBox& view, PictureBox* objectBar, fl
     }
 
     // 9. Black or white against the fabric; the grid lines take it.
-    if (!emb) object.FabricContrast = CfgDispStyl == 3 ? Color(0) : ContrastColor(BasePenColor(object, 0));
+    if (!emb) object.FabricContrast = CfgDispStyl == 3 ? Color(0) : ContrastColor(object.ClassGetFabCol());
     object.GridColor = object.FabricContrast;
 
     // 10. Underlay and grid: a grid of fabric-like bitmaps lies under the

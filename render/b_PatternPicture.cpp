@@ -112,7 +112,7 @@ PictureBox* UnderlayLoadPatPic(const WindowSlot* w) {
 }
 
 // The fabric is the first thread colour of pen 0, as the view takes it.
-Color FabricOfPatPic(const c_Object& o) { return o.Pens.empty() ? Color(0xFFFFFF) : o.ClassGetFabCol(); }
+Color FabricOfPatPic(const c_Object& o) { return o.ClassGetFabCol(); }
 
 } // namespace
 
@@ -266,6 +266,65 @@ bool PatternToPictureOf(c_Object& obj, int16_t window, const std::string& fileNa
     PictureClear(canvas);
     PictureClear(second);
     return written;
+}
+
+QImage PatternToPagePicture(c_Object& obj, int16_t window, int32_t cellPixels, int16_t dpi, Color backColor,
+                            int16_t flags, int32_t originX, int32_t originY, int32_t columns, int32_t rows,
+                            const std::string& progress) {
+    if (obj.Width < 1 || obj.Height < 1) return QImage();
+    if (columns == 0) columns = obj.Width - originX;
+    if (rows == 0) rows = obj.Height - originY;
+    if (originX < 0 || originY < 0 || columns < 1 || rows < 1 || originX + columns > obj.Width ||
+        originY + rows > obj.Height)
+        RaiseError(ErrInvalidArgument, "the area lies outside the pattern");
+    if (cellPixels < 1 || obj.FabricX < 1 || obj.FabricY < 1) RaiseError(ErrInvalidArgument, "no cell size");
+    // The size, checked before anything is drawn or allocated.
+    const double cellDown = double(cellPixels) * obj.FabricX / obj.FabricY;
+    const int64_t pw = int64_t(columns) * cellPixels;
+    const int64_t ph = std::llround(double(rows) * cellDown);
+    if (ph < 1 || pw * ph > kPictureMaxPixelsPatPic) RaiseError(ErrOverflow, "picture too large");
+
+    PictureBox& canvas = AnyObjDsp(2);
+    PictureBox& second = AnyObjDsp(3);
+    WindowSlot* ws = window > 0 ? WindowIfUsed(window) : nullptr;
+    PictureRestorePatPic restore(obj, ws);
+    if (ws) ws->SeqLayer = 0;
+    QImage out;
+    {
+        RenderScope scope;
+        // A page at its own resolution: the chart pages' rendering, the cell
+        // size given in screen twips of one page dot each.
+        Render.Active = -1;
+        Render.ForPrint = 1;
+        Render.Dpi = dpi;
+        Render.ProgressText = progress;
+        Render.CellSize[0] = float(cellPixels) * TwipsPerPixelX;
+        Render.BackColor = backColor;
+        Render.FabricColor = FabricOfPatPic(obj);
+        Render.ObjectColor = int32_t(0x1000000u | (backColor.value & 0xFFFFFFu));
+        // With the symbols the grid is drawn once, over the finished picture.
+        if ((flags & kPicSymbols) != 0) {
+            Render.PictureSymbols = -1;
+            Render.NoGrid = 1;
+        }
+        restore.Push();
+        Render.OriginX = originX;
+        Render.OriginY = originY;
+        Render.CellsX = columns;
+        Render.CellsY = rows;
+        canvas.SetBackColor(backColor);
+        DrawGrid(obj, &canvas, nullptr, nullptr, nullptr, &second, nullptr, 1);
+        // The grid over the finished picture, still counted from the area's
+        // first column and row.
+        if ((flags & kPicSymbols) != 0) ForceGrid(obj);
+        restore.Pop();
+        const QImage& drawn = canvas.Image();
+        out = drawn.copy(0, 0, int(std::min<int64_t>(pw, drawn.width())), int(std::min<int64_t>(ph, drawn.height())))
+                  .convertToFormat(QImage::Format_RGB32);
+    }
+    PictureClear(canvas);
+    PictureClear(second);
+    return out;
 }
 
 QImage PatternToPreviewPicture(c_Object& obj, float cellTwips, Color backColor) {

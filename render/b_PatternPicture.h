@@ -2,9 +2,10 @@
 // The pattern of a pattern window drawn into a picture instead of the
 // window: the one routine behind the file browser's thumbnails, the printed
 // charts, the PDF sheet, the picture export, the thumbnails that other
-// programs' files embed, and the work picture of the 3-D views.
+// programs' files embed, the work picture of the 3-D views, and the PDF
+// sheet's chart pages at the resolution of the page.
 //
-// Both operations point the view renderer at hidden work pictures, switch it
+// Every operation points the view renderer at hidden work pictures, switch it
 // to drawing into a picture (Render), let the pattern object repaint itself
 // through DrawGrid, and give the window back its own bindings, layer filter
 // and settings on every way out, an error included.
@@ -66,6 +67,24 @@ inline PatternPictureArea PatternPictureDrawn;
 bool PatternToPictureOf(c_Object& object, int16_t window, const std::string& fileName, float width, float& height,
                         Color backColor, int16_t flags, int16_t pen, int16_t originX, int16_t originY,
                         int16_t columns, int16_t rows);
+
+// The area originX, originY (cells from the top-left corner), columns x rows
+// (0: to the pattern's right or bottom edge) of a pattern object held by
+// window slot `window` (0: an object of no window), drawn by the view
+// renderer for a page of dpi dots per inch: cellPixels pixels a cell across,
+// down as the fabric counts give it, every stitch kind and every placed
+// object as the view shows them, lines as wide as the page's resolution asks,
+// on backColor (the view's background and the placed objects'). With
+// kPicSymbols the symbols are drawn over the cells and the grid over the
+// finished picture, its emphasised lines counted from the pattern's first
+// column and row. The picture holds the cells alone, one pixel a dot of the
+// page; empty for an object of no cells. The renderer's progress messages
+// while it draws begin with `progress`. An area outside the pattern is
+// ErrInvalidArgument, a picture over 64 Mi pixels ErrOverflow before
+// anything is drawn.
+QImage PatternToPagePicture(c_Object& object, int16_t window, int32_t cellPixels, int16_t dpi, Color backColor,
+                            int16_t flags, int32_t originX, int32_t originY, int32_t columns, int32_t rows,
+                            const std::string& progress = {});
 
 // A pattern object of no window drawn whole by the view renderer at a fixed
 // cell size (twips per stitch across; down as the fabric counts give it,

@@ -23,7 +23,7 @@ Color BackgroundOfView(const c_Object& object, int16_t useWindowFabric, const Ce
             return owner->ClassGetFabCol();
         }
         if (emb) return EmbBackColor(1000, 1000);
-        return object.Pens.empty() ? Color(0) : object.Pens[0].Colors[1];
+        return object.ClassGetFabCol();
     }
     return SkinColors[0];
 }

@@ -19,7 +19,9 @@ resources folder of this source tree):
   Skins/<scheme>/img-inf.png  the picture of the information dialog, 64 x 64
   Skins/qlt-edr.png           the quilting panel, 200 x 381: the mask on the
                               left half (white where the panel's background
-                              shows), the picture on black on the right half
+                              shows), the picture on black on the right half:
+                              the glyph of each check box and tool where the
+                              panel's click map picks it
   GUI/Document<k>.ico         the pattern window's icon by pattern kind k
                               (0 cross stitch, 1 machine embroidery, 2
                               knitting, 3 other, 4 quilting), 32 x 32
@@ -341,9 +343,163 @@ TARGET_FACE = (246, 248, 252)
 TARGET_INK = (30, 96, 170)
 
 
+# The quilting panel's glyphs, each in the coordinates of its place on the
+# panel (0, 0 its top left pixel; w x h pixels). Inks: 1 dark, 2 accent,
+# 3 the path, 4 light.
+QUILT_INKS = {1: (40, 52, 72), 2: (200, 40, 40), 3: (30, 96, 170), 4: (150, 160, 175)}
+
+
+def q_pointer(x, y, s=1.0):
+    """A mouse pointer with its tip at (x, y)."""
+    pts = [(0, 0), (0, 9.5), (2.3, 7.4), (3.9, 10.5), (5.3, 9.8), (3.8, 6.8), (6.8, 6.6)]
+    return polygon([(x + s * a, y + s * b) for a, b in pts])
+
+
+def q_arrow(x0, y0, x1, y1, w=1.1, head=3.2):
+    """A line from (x0, y0) with an arrow head at (x1, y1)."""
+    d = math.hypot(x1 - x0, y1 - y0)
+    ux, uy = (x1 - x0) / d, (y1 - y0) / d
+    bx, by = x1 - head * ux, y1 - head * uy
+    return union(capsule(x0, y0, bx, by, w / 2),
+                 polygon([(x1, y1), (bx - 0.6 * head * uy, by + 0.6 * head * ux),
+                          (bx + 0.6 * head * uy, by - 0.6 * head * ux)]))
+
+
+def q_plus(cx, cy, r=2.6, w=1.2):
+    return union(capsule(cx - r, cy, cx + r, cy, w / 2), capsule(cx, cy - r, cx, cy + r, w / 2))
+
+
+def q_arc_point(cx, cy, r, deg):
+    return cx + r * math.cos(math.radians(deg)), cy - r * math.sin(math.radians(deg))
+
+
+def q_grid(x0, y0, step, nx, ny, r=0.8):
+    return union(*[disk(x0 + i * step, y0 + j * step, r) for i in range(nx) for j in range(ny)])
+
+
+def quilt_glyph(name):
+    """The layers of a glyph of the quilting panel."""
+    if name == "snap-grid":        # points snap to the grid
+        return [(q_grid(3.5, 3.5, 7, 3, 2), 4), (q_arrow(17.5, 1.5, 11.8, 9.2, 1.0, 3.0), 3),
+                (ring(10.5, 10.5, 1.6, 2.8), 2)]
+    if name == "point-marks":      # the marks of the points
+        return [(capsule(2, 12, 8.5, 3, 0.6), 3), (frame(0.5, 10.5, 3.5, 13.5, 1), 1), (frame(7, 1.5, 10, 4.5, 1), 1)]
+    if name == "pick-points":      # points can be picked
+        return [(disk(3.5, 4.5, 1.9), 3), (q_pointer(4.2, 5.3, 0.85), 1)]
+    if name == "mid-dots":         # dots in the middle of the segments
+        return [(capsule(1.5, 12.5, 9.5, 2.5, 0.6), 3), (disk(5.5, 7.5, 1.6), 2)]
+    if name == "pick-mids":        # segment middles can be picked
+        return [(capsule(0.5, 8, 10, 1, 0.5), 4), (disk(5.2, 4.5, 1.5), 3), (q_pointer(5.6, 5.4, 0.85), 1)]
+    if name == "arc-lines":        # construction lines of the arcs
+        return [(arc(2, 12.5, 7.5, 1.2, 0, 90), 3), (dashed(2, 12.5, 9.5, 12.5, 0.8, 1.3), 4),
+                (dashed(2, 12.5, 2, 5, 0.8, 1.3), 4)]
+    if name == "pick-centres":     # arc centres can be picked
+        return [(arc(2, 6, 6, 0.9, -60, 40), 4), (q_plus(3, 5, 2.2, 1.0), 2), (q_pointer(3.6, 6.2, 0.85), 1)]
+    if name == "feedback-text":    # the text beside the pointer
+        return [(frame(1.5, 1.5, 19.5, 9.5, 1), 1), (polygon([(5, 9.5), (9, 9.5), (4.5, 13.8)]), 1),
+                (capsule(4.5, 4.3, 13, 4.3, 0.6), 4), (capsule(4.5, 6.8, 16.5, 6.8, 0.6), 4)]
+    if name == "point-numbers":    # numbers of the points
+        one = line([(3.5, 4), (5.5, 2.5), (5.5, 12)], 1.2)
+        two = line([(9.5, 4), (11, 2.5), (13.5, 2.5), (14.8, 3.8), (14.8, 5.4), (9.5, 12), (15.3, 12)], 1.2)
+        return [(one, 1), (two, 1), (disk(18.5, 11.5, 1.4), 3)]
+    if name == "direction":        # direction of the path
+        return [(capsule(2, 12, 19, 3, 0.6), 3), (q_arrow(8, 8.8, 14, 5.6, 1.0, 4.2), 3)]
+    if name == "crosshair":        # crosshair while a tool is chosen
+        return [(capsule(1.5, 7, 7.5, 7, 0.5), 1), (capsule(13.5, 7, 19.5, 7, 0.5), 1),
+                (capsule(10.5, 0.5, 10.5, 4.5, 0.5), 1), (capsule(10.5, 9.5, 10.5, 13.5, 0.5), 1),
+                (disk(10.5, 7, 0.9), 2)]
+    if name == "angle-snap":       # angles snap while drawing
+        return [(capsule(1.5, 12, 10.5, 12, 0.6), 1), (capsule(1.5, 12, 9, 4.5, 0.6), 1),
+                (arc(1.5, 12, 5.5, 1.0, 0, 45), 2)]
+    if name == "marker-snap":      # points snap to the guide markers
+        return [(dashed(7.5, 0.5, 7.5, 13.5, 1.0, 1.5), 2), (capsule(0.5, 12, 7, 6.5, 0.6), 3),
+                (ring(7.5, 6.3, 1.2, 2.3), 3)]
+    if name == "mode-none":        # no tool
+        return [(q_pointer(7.5, 1.5, 1.15), 1)]
+    if name == "draw-straight":    # straight segments
+        pts = [(2, 12), (7, 3.5), (12.5, 10), (18.5, 3)]
+        return [(line(pts, 1.2), 3)] + [(disk(x, y, 1.4), 1) for x, y in pts]
+    if name == "draw-arcs":        # arcs through three points
+        pts = [q_arc_point(7, 13.5, 6.5, a) for a in (20, 90, 160)]
+        return [(arc(7, 13.5, 6.5, 1.2, 20, 160), 3)] + [(disk(x, y, 1.4), 1) for x, y in pts]
+    if name == "move-point":       # move a point
+        return [(ring(4, 10.5, 1.3, 2.4), 4), (q_arrow(6, 9.4, 14.5, 5, 1.0, 3.4), 1), (disk(16.8, 4, 2.0), 3)]
+    if name == "delete-point":     # delete a point
+        return [(line([(0.5, 12), (7.5, 7), (14.5, 12)], 0.9), 4), (disk(7.5, 7, 1.5), 3),
+                (capsule(4.5, 3.5, 10.5, 10, 0.75), 2), (capsule(4.5, 10, 10.5, 3.5, 0.75), 2)]
+    if name == "insert-before":    # insert points before a point
+        return [(capsule(8, 10, 19.5, 10, 0.6), 3), (disk(14, 10, 1.6), 1), (disk(8, 10, 1.3), 2),
+                (q_plus(4, 5, 2.6, 1.2), 2)]
+    if name == "insert-after":     # insert points after a point
+        return [(capsule(0.5, 10, 8, 10, 0.6), 3), (disk(4, 10, 1.6), 1), (disk(8, 10, 1.3), 2),
+                (q_plus(11.5, 5, 2.6, 1.2), 2)]
+    if name == "arc-middle":       # a point becomes the middle of an arc
+        return [(arc(10.5, 15.5, 9.5, 1.2, 25, 155), 3), (ring(10.5, 6, 1.5, 2.7), 2)]
+    if name == "corner-point":     # a point becomes a corner point
+        return [(line([(1, 12.5), (7.5, 3), (14, 12.5)], 1.2), 3), (frame(5.5, 1, 9.5, 5, 1), 2)]
+    if name == "grid-origin":      # the grid's origin from a point (a low row)
+        return [(q_grid(3.5, 1.5, 6, 3, 2), 4), (q_plus(13.5, 4.5, 3.0, 1.1), 2), (disk(13.5, 4.5, 1.3), 3)]
+    if name == "markers":          # guide markers through a point (a low row)
+        return [(dashed(7, 0.3, 7, 8.7, 1.0, 1.4), 2), (dashed(0.5, 4.5, 13.5, 4.5, 1.0, 1.5), 2),
+                (disk(7, 4.5, 1.7), 3)]
+    if name == "pick-distance":    # the pick distance (the list beside it)
+        return [(ring(8.5, 7.5, 5.0, 6.1), 4), (capsule(8.5, 7.5, 14, 7.5, 0.6), 2), (disk(8.5, 7.5, 1.3), 1)]
+    if name == "stitch-length":    # the machine stitch length (the list beside it)
+        return [(dashed(3, 8.5, 21, 8.5, 1.4, 2.4), 3), (capsule(1.5, 4.5, 1.5, 12.5, 0.6), 1),
+                (capsule(22.5, 4.5, 22.5, 12.5, 0.6), 1)]
+    raise KeyError(name)
+
+
+# The click targets of the panel (x0, y0, x1, y1 inclusive, as the panel's
+# click map picks them) with their glyphs, and two labels of lists.
+QUILT_TARGETS = [
+    ((22, 32, 43, 46), "snap-grid"),
+    ((22, 55, 32, 69), "point-marks"), ((33, 55, 43, 69), "pick-points"),
+    ((22, 78, 32, 92), "mid-dots"), ((33, 78, 43, 92), "pick-mids"),
+    ((22, 101, 32, 115), "arc-lines"), ((33, 101, 43, 115), "pick-centres"),
+    ((22, 124, 43, 138), "feedback-text"),
+    ((22, 147, 43, 161), "point-numbers"), ((84, 147, 99, 161), "angle-snap"),
+    ((22, 170, 43, 184), "direction"), ((84, 170, 99, 184), "marker-snap"),
+    ((22, 193, 43, 207), "crosshair"),
+    ((22, 251, 42, 265), "mode-none"),
+    ((22, 274, 42, 288), "draw-straight"), ((80, 274, 95, 288), "draw-arcs"),
+    ((22, 297, 42, 311), "move-point"), ((80, 297, 95, 311), "delete-point"),
+    ((22, 320, 42, 334), "insert-before"), ((70, 320, 85, 334), "insert-after"),
+    ((22, 343, 42, 357), "arc-middle"), ((80, 343, 95, 357), "corner-point"),
+    ((22, 366, 42, 380), "grid-origin"), ((80, 366, 95, 380), "markers"),
+]
+QUILT_LABELS = [((46, 124, 64, 138), "pick-distance"), ((5, 222, 27, 238), "stitch-length")]
+
+
+def quilt_paint(canvas, x0, y0, w, h, name, background):
+    """Paints a glyph onto the canvas's picture half at its place."""
+    layers = quilt_glyph(name)
+    n = SAMPLES * SAMPLES
+    for py in range(h):
+        for px in range(w):
+            counts = {}
+            for sy in range(SAMPLES):
+                for sx in range(SAMPLES):
+                    x, y = px + (sx + 0.5) / SAMPLES, py + (sy + 0.5) / SAMPLES
+                    ink = None
+                    for shape, k in layers:
+                        if shape(x, y):
+                            ink = k
+                    if ink:
+                        counts[ink] = counts.get(ink, 0) + 1
+            back = background if background else canvas.px[y0 + py][100 + x0 + px]
+            acc = [back[i] * (n - sum(counts.values())) for i in range(3)]
+            for k, c in counts.items():
+                for i in range(3):
+                    acc[i] += QUILT_INKS[k][i] * c
+            canvas.px[y0 + py][100 + x0 + px] = tuple(int(round(a / n)) for a in acc)
+
+
 def quilting_panel():
     """200 x 381: the mask (white outside a rounded panel, black under it) and
-    the panel's picture on black."""
+    the panel's picture on black: a raised button with its glyph wherever the
+    panel's click map picks a check box or a tool, and the glyphs of two
+    lists."""
     w, h = 100, 381
     canvas = Canvas(200, 381, (0, 0, 0))
     body = (226, 232, 240)
@@ -361,29 +517,15 @@ def quilting_panel():
                 border = x < 4 or x > w - 5 or y < 4 or y > h - 5
                 shade = mix(body, (200, 210, 225), y / h)
                 canvas.px[y][100 + x] = edge if border else shade
-    # The panel's targets: one small raised button wherever the panel's click
-    # map picks a check box or an option button (x0, y0, x1, y1 inclusive).
-    targets = [(22, 32, 43, 46)]
-    for y0 in (55, 78, 101):
-        targets += [(22, y0, 32, y0 + 14), (33, y0, 43, y0 + 14)]
-    for y0 in (124, 147, 170, 193):
-        targets.append((22, y0, 43, y0 + 14))
-    targets += [(84, 147, 99, 161), (84, 170, 99, 184)]
-    for r, y0 in enumerate((251, 274, 297, 320, 343, 366)):
-        targets.append((22, y0, 42, min(y0 + 14, h - 5)))
-        if r > 0:
-            x0 = 70 if r == 3 else 80
-            targets.append((x0, y0, x0 + 15, min(y0 + 14, h - 5)))
-    for x0, y0, x1, y1 in targets:
-        x1 = min(x1, w - 5)
+    for (x0, y0, x1, y1), name in QUILT_TARGETS:
+        x1, y1 = min(x1, w - 5), min(y1, h - 5)
         for y in range(y0, y1 + 1):
             for x in range(x0, x1 + 1):
                 rim = x in (x0, x1) or y in (y0, y1)
                 canvas.px[y][100 + x] = TARGET_RIM if rim else TARGET_FACE
-        # The glyph: a short stitch line across the button's middle.
-        ym = (y0 + y1) // 2
-        for x in range(x0 + 3, x1 - 2):
-            canvas.px[ym][100 + x] = TARGET_INK
+        quilt_paint(canvas, x0 + 1, y0 + 1, x1 - x0 - 1, y1 - y0 - 1, name, TARGET_FACE)
+    for (x0, y0, x1, y1), name in QUILT_LABELS:
+        quilt_paint(canvas, x0, y0, x1 - x0 + 1, y1 - y0 + 1, name, None)
     return canvas.png()
 
 

@@ -530,6 +530,40 @@ TEST_F(Forms, CursorFramePixels) {
     EXPECT_EQ(shot.pixel(40, 40), qRgb(0, 0, 0));
 }
 
+
+// A shape control drawn by its shape code: the square kinds take the shorter
+// side, centred; the rounded kinds leave their corners out; the circle and
+// the oval touch their box only in the middle of its sides.
+TEST_F(Forms, ShapeCodesDrawTheirShapes) {
+    struct Case {
+        int shape;
+        QPoint on;                     // a pixel of the border
+        std::vector<QPoint> off;       // pixels that stay the background
+    };
+    // The control is 30 x 20 at (5, 5): the square kinds draw 20 x 20 from
+    // x 10; the corners of that square are (10, 5) and (29, 24).
+    const Case cases[] = {
+        {0, {5, 5}, {}},
+        {1, {10, 5}, {{6, 15}}},
+        {2, {5, 15}, {{5, 5}, {34, 24}}},
+        {3, {10, 15}, {{10, 5}, {6, 15}}},
+        {4, {20, 5}, {{5, 5}, {34, 5}, {5, 24}, {34, 24}}},
+        {5, {20, 5}, {{10, 5}, {29, 24}, {6, 15}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        QWidget host;
+        host.resize(60, 40);
+        SetBackColor(&host, Color(0x000000));
+        ShapeFrame f(&host);
+        f.SetBorderColor(Color(0xFFFFFF));
+        f.setGeometry(5, 5, 30, 20);
+        f.setProperty("Shape", c.shape);
+        const QImage shot = host.grab().toImage();
+        EXPECT_EQ(shot.pixel(c.on), qRgb(255, 255, 255)) << c.on.x() << "," << c.on.y();
+        for (const QPoint& p : c.off) EXPECT_EQ(shot.pixel(p), qRgb(0, 0, 0)) << p.x() << "," << p.y();
+    }
+}
 TEST_F(Forms, CursorFilesAndTheBackStitchTool) {
     FolderProgram = "/p";
     EXPECT_EQ(CursorFileName(601, 0), "/p/GUI/0601A.cur");

@@ -395,15 +395,15 @@ TEST_F(Lang, CacheWriteFailureLeavesTheTableComplete) {
 
 TEST_F(Lang, FileNamesOfTheLanguage) {
     LoadTexts({{"0FFF", "de"}, {"0FFC", "en"}});
-    tmtest::WriteFile(FolderHelp + "/ThreadmoorEdt-en.chm", "help");
+    tmtest::WriteFile(FolderHelp + "/ThreadmoorEdt-en.rtf", "help");
     // No German help: the fallback code is taken (its file is not checked).
-    EXPECT_EQ(LangFileName(FolderHelp + "/ThreadmoorEdt-?.chm"), FolderHelp + "/ThreadmoorEdt-en.chm");
+    EXPECT_EQ(LangFileName(FolderHelp + "/ThreadmoorEdt-?.rtf"), FolderHelp + "/ThreadmoorEdt-en.rtf");
     EXPECT_EQ(LangFileName(FolderHelp + "/x?-?.txt"), FolderHelp + "/xen-en.txt");
-    EXPECT_EQ(HelpFileName(), FolderHelp + "/ThreadmoorEdt-en.chm");
-    tmtest::WriteFile(FolderHelp + "/ThreadmoorEdt-de.chm", "Hilfe");
-    EXPECT_EQ(HelpFileName(), FolderHelp + "/ThreadmoorEdt-de.chm");
-    QFile::remove(QString::fromStdString(FolderHelp + "/ThreadmoorEdt-de.chm"));
-    QFile::remove(QString::fromStdString(FolderHelp + "/ThreadmoorEdt-en.chm"));
+    EXPECT_EQ(HelpFileName(), FolderHelp + "/ThreadmoorEdt-en.rtf");
+    tmtest::WriteFile(FolderHelp + "/ThreadmoorEdt-de.rtf", "Hilfe");
+    EXPECT_EQ(HelpFileName(), FolderHelp + "/ThreadmoorEdt-de.rtf");
+    QFile::remove(QString::fromStdString(FolderHelp + "/ThreadmoorEdt-de.rtf"));
+    QFile::remove(QString::fromStdString(FolderHelp + "/ThreadmoorEdt-en.rtf"));
     EXPECT_EQ(HelpFileName(), "");
 }
 

@@ -19,9 +19,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QTextBlock>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -448,6 +451,34 @@ protected:
 };
 
 } // namespace
+
+// A long page or file is shown from its beginning, not scrolled to its end.
+TEST_F(ViewerForm, ALongPageOpensAtItsTop) {
+    std::string rtf = "{\\rtf1\\ansi ";
+    std::string text;
+    for (int i = 1; i <= 200; ++i) {
+        rtf += "Line " + std::to_string(i) + "\\par ";
+        text += "Line " + std::to_string(i) + "\n";
+    }
+    rtf += "}";
+    WriteFile(dir_.file("long.rtf"), rtf);
+    WriteFile(dir_.file("long.txt"), text);
+    for (const char* name : {"long.rtf", "long.txt"}) {
+        DialogKind = 0;
+        DialogTexts[0] = dir_.file(name);
+        DialogValues[1] = 0;
+        auto* v = new UI_RichText();
+        v->resize(400, 300);
+        ASSERT_TRUE(v->SetFileName(dir_.file(name)));
+        v->show();
+        Flush();
+        EXPECT_EQ(v->RTF->textCursor().position(), 0) << name;
+        EXPECT_EQ(v->RTF->verticalScrollBar()->value(), 0) << name;
+        EXPECT_GT(v->RTF->verticalScrollBar()->maximum(), 0) << name;
+        v->close();
+        Flush();
+    }
+}
 
 TEST_F(ViewerForm, UneditedFileClosesWithoutAQuestion) {
     const std::string path = dir_.file("notes.txt");

@@ -362,3 +362,28 @@ TEST_F(SymbolFonts, EmbeddedFontRecordsWithBothLengthForms) {
         EXPECT_EQ(tmtest::Hex(ReadFile(out)), tmtest::Hex(expected)) << "flag " << flag;
     }
 }
+
+namespace {
+
+// The fonts a user chooses from are listed by their family names: a family
+// that several foundries make is there once, without the foundry in
+// brackets, and every installed family is offered.
+TEST(ScreenFonts, FamiliesAreListedOnceWithoutTheirFoundry) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {{"C059 [UKWN]", "C059"}, {"Nimbus Sans [URW ]", "Nimbus Sans"}, {"Arial", "Arial"},
+                          {"[Odd]", "[Odd]"}, {"Font [a] b", "Font [a] b"}};
+    for (const Case& c : cases) EXPECT_EQ(tme::FontFamilyPlain(QString::fromLatin1(c.in)).toStdString(), c.out) << c.in;
+    const QStringList listed = tme::ScreenFontFamilies();
+    ASSERT_FALSE(listed.isEmpty());
+    QStringList once = listed;
+    EXPECT_EQ(once.removeDuplicates(), 0);
+    for (const QString& f : QFontDatabase::families()) {
+        EXPECT_TRUE(listed.contains(tme::FontFamilyPlain(f))) << f.toStdString();
+        if (f.endsWith(u']')) EXPECT_FALSE(listed.contains(f)) << f.toStdString();
+    }
+}
+
+} // namespace

@@ -199,6 +199,40 @@ TEST(ToolTip, HoverShowsAndHidesTheTip) {
     EXPECT_FALSE(tip->isVisible());
 }
 
+// A shown tip whose text changes while the pointer moves over its control
+// (the cells of a colour strip) comes up below the pointer again; the same
+// text leaves it where it stands.
+TEST(ToolTip, ANewTextComesUpBelowThePointer) {
+    QWidget form;
+    form.resize(400, 100);
+    QPushButton strip(QStringLiteral("strip"), &form);
+    strip.setGeometry(0, 0, 400, 40);
+    form.move(200, 200);
+    QCursor::setPos(1, 1);
+    form.show();
+    c_ToolTip tips;
+    tips.Create(&form);
+    tips.AddTool(&strip, "Colour 1");
+    tips.SetDelayTime(kTipDelayInitial, 0);
+    tips.SetDelayTime(kTipDelayAutoPop, 60000);
+    QWidget* tip = tips.hWnd();
+    const QPoint first = strip.mapToGlobal(QPoint(20, 20));
+    QCursor::setPos(first);
+    Hover(&strip);
+    ASSERT_TRUE(QTest::qWaitFor([tip] { return tip->isVisible(); }, 5000));
+    const QPoint at = tip->pos();
+    EXPECT_LE(std::abs(at.x() - first.x()), 2);
+    const QPoint later = strip.mapToGlobal(QPoint(320, 20));
+    QCursor::setPos(later);
+    tips.SetToolText(&strip, "Colour 1");
+    EXPECT_EQ(tip->pos(), at);
+    tips.SetToolText(&strip, "Colour 7");
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_LE(std::abs(tip->x() - later.x()), 2) << tip->x() << " " << later.x();
+    EXPECT_GT(tip->y(), later.y());
+    Leave(&strip);
+}
+
 TEST(ToolTip, TheEndOfTheHelperEndsTheTipWindow) {
     QWidget form;
     QPointer<QWidget> tip;

@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include "CursorSupport.h"
 #include "ShapeTestSupport.h"
 #include "core/UI_TellMe.h"
 #include "core/b_Dialogs.h"
@@ -624,6 +625,11 @@ TEST_F(CharmTest, TheGradientDialogEditsAndHandsBack) {
     DialogValues = {0x0000FF, 0x00FF00, 0xFF0000, 0x000000, 3, 0};
     {
         auto w = tmtest::WhenShown<UI_MyCharmGr>([&](UI_MyCharmGr& f) {
+            // The corner swatches, the samples and the level strip show the
+            // program's pointer 2001.
+            for (QWidget* c : {static_cast<QWidget*>(f.Prv[0]), static_cast<QWidget*>(f.Prv[3]),
+                               static_cast<QWidget*>(f.Smp), static_cast<QWidget*>(f.Lvp)})
+                EXPECT_TRUE(tmtest::ShowsCursorFile(c, 2001)) << c->objectName().toStdString();
             EXPECT_EQ(f.ApplyPending, 1);
             EXPECT_EQ(f.cTxt[5]->text(), QStringLiteral("255"));
             EXPECT_EQ(f.Lvl->value(), 3);
@@ -923,6 +929,16 @@ TEST_F(CharmTest, TheFreehandDialogDrawsKeepsAndBuilds) {
     EXPECT_EQ(ObjectTable[slot].Name.substr(0, 20), "My freehand charm 1 ");
     EXPECT_TRUE(QFile::exists(QString::fromStdString(FolderTemp + "/TmpChaF1.bmp")));
     EXPECT_GT(DrawCharm("charm-freehand.png"), 2);
+    // Opened again from the charm menu and cancelled: the window leaves
+    // placing (the selection tool), as after the other designers.
+    {
+        auto w = tmtest::WhenShown<UI_MyCharmF>([&](UI_MyCharmF& f) {
+            EXPECT_TRUE(tmtest::ShowsCursorFile(f.Prv1, 5001));   // the canvas
+            f.Btn[5]->click();
+        });
+        CharmMenuClick(4);
+    }
+    EXPECT_EQ(WindowTable[window_].Tool, 0);
 }
 
 TEST_F(CharmTest, TheFreehandDialogsPicturesLayoutAndGrid) {

@@ -443,7 +443,8 @@ TEST_F(ChooserTest, CharmOutlineShapesMasksAndCanvasesArePickedInTheChooser) {
     EXPECT_EQ(doc->UndoEntryCount, undo0 + 1);
     EXPECT_EQ(doc->UndoLastCode, 4008);
 
-    // Masks with "close after selection": one showing, the mask's own number.
+    // Masks with "close after selection": one showing, the mask's place in
+    // the list (the dispatcher reads its number from there).
     calls.clear();
     CfgShpAutoC = -1;
     ShapeListFill(4);
@@ -457,7 +458,7 @@ TEST_F(ChooserTest, CharmOutlineShapesMasksAndCanvasesArePickedInTheChooser) {
     }
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].command, 165);
-    EXPECT_EQ(calls[0].value, maskNumber);
+    EXPECT_EQ(calls[0].value, maskTile);
     EXPECT_EQ(doc->UndoEntryCount, undo0 + 1);   // a single pick records no group
 
     // Cancelled at once: nothing.

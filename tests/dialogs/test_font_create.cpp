@@ -236,8 +236,14 @@ TEST(FontDialogs, FontCreationListKeepsTheSystemsOrder) {
         EXPECT_EQ(list.Selected, c.selected) << c.families.join(QStringLiteral(",")).toStdString();
     }
 
-    // The dialog lists the system's fonts as the system gives them.
-    const QStringList system = QFontDatabase::families();
+    // The dialog lists the system's fonts in the order the system gives
+    // them, each family once by its name (a family that several foundries
+    // make comes as "Name [foundry]" from the font database).
+    QStringList system;
+    for (const QString& f : QFontDatabase::families()) {
+        const QString name = f.endsWith(u']') && f.contains(QStringLiteral(" [")) ? f.left(f.lastIndexOf(QStringLiteral(" ["))) : f;
+        if (!system.contains(name)) system << name;
+    }
     ASSERT_GT(system.size(), 1);
     QStringList shownRows;
     int shownRow = -1;

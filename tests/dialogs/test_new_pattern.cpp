@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +24,7 @@
 #include "TestSupport.h"
 #include "core/LangSupport.h"
 #include "core/b_Dialogs.h"
+#include "core/UI_AskMe.h"
 #include "core/b_ListTabs.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
@@ -33,6 +35,7 @@
 #include "dialogs/b_ShapeLibrary.h"
 #include "dialogs/b_NewPattern.h"
 #include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_LibraryPanel.h"
 #include "mainwindow/b_MenuState.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -299,6 +302,55 @@ TEST_F(NewPatternTest, TheStripPreviewsAndTheDeleteButtonFollowsTheEntry) {
     form.BtnClick(3);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(dir_.file("user/Autumn.kxpal"))));
     form.CloseWith(UI_New::kCancel);
+}
+
+// Deleting the palette into which the library panel recolours this type's
+// motifs sets the panel back to the motifs' own colours; the other types'
+// choices stay.
+TEST_F(NewPatternTest, DeletingThePanelsPaletteClearsThePanelsChoice) {
+    struct Case {
+        int16_t type;
+        const char* name;
+        const char* file;
+        size_t kind;
+    };
+    const Case cases[] = {{0, "Autumn", "user/Autumn.kxpal", 0},
+                          {1, "Warm", "user/Warm.knt.kxpal", 2},
+                          {2, "Rug", "user/Rug.lhk.kxpal", 3}};
+    for (const Case& c : cases) {
+        WriteFile(dir_.file(c.file), PaletteBytes(3, "DMC"));
+        const std::string kept = dir_.file("user/Other.kxpal");
+        LibPaletteChoice = {5, 6, 7, 8};
+        LibPaletteFile = {kept, kept, kept, kept};
+        LibPaletteFile[c.kind] = dir_.file(c.file);
+        DialogKind = 0;
+        UI_New form;
+        form.cTyp[static_cast<size_t>(c.type)]->setChecked(true);
+        int row = -1;
+        for (int i = 0; i < form.AvPl2->count(); ++i)
+            if (form.AvPl2->itemText(i).trimmed() == QLatin1String(c.name))
+                row = i;
+        ASSERT_GE(row, 0) << c.file;
+        form.AvPl2->setCurrentIndex(row);
+        ASSERT_TRUE(form.Btn[3]->isEnabled()) << c.file;
+        {
+            auto yes = WhenShown<UI_AskMe>([](UI_AskMe& d) { d.Btn[1]->click(); });
+            form.BtnClick(3);
+        }
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(dir_.file(c.file)))) << c.file;
+        for (size_t k = 0; k < 4; ++k) {
+            if (k == c.kind) {
+                EXPECT_EQ(LibPaletteChoice[k], 0) << c.file;
+                EXPECT_TRUE(LibPaletteFile[k].empty()) << c.file;
+            } else {
+                EXPECT_EQ(LibPaletteChoice[k], static_cast<int16_t>(5 + k)) << c.file << " " << k;
+                EXPECT_EQ(LibPaletteFile[k], kept) << c.file << " " << k;
+            }
+        }
+        form.CloseWith(UI_New::kCancel);
+    }
+    LibPaletteChoice = {};
+    LibPaletteFile = {};
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "CursorSupport.h"
 #include "TestSupport.h"
 #include "core/LangSupport.h"
 #include "core/UI_AskMe.h"
@@ -215,7 +216,13 @@ TEST_F(PaletteDialogsTest, ShowPalettesWritesAndDeletesTheHideMarkers) {
     EXPECT_TRUE(ShownListPassesName(2, "KRE+.plx"));
     EXPECT_FALSE(ShownListPassesName(1, "KRE+.plx"));
     EXPECT_TRUE(ShownListPassesName(1, "DMC.plx"));
+    const std::string gui = FolderGUI;
+    FolderGUI = std::string(TM_SOURCE_DIR) + "/resources/GUI";
     UI_ShwPal f;
+    // The two filter lists show the program's pointer 2001.
+    EXPECT_TRUE(tmtest::ShowsCursorFile(f.Typ, 2001));
+    EXPECT_TRUE(tmtest::ShowsCursorFile(f.Sty, 2001));
+    FolderGUI = gui;
     ASSERT_EQ(f.Pal->count(), 3);
     EXPECT_EQ(f.Pal->item(0)->text(), QStringLiteral(" Delica"));
     EXPECT_EQ(f.Pal->item(0)->checkState(), Qt::Unchecked);

@@ -88,8 +88,26 @@ TEST(EditorPictures, SizesAndLooks) {
             EXPECT_NE(q.pixelColor(100 + p.x(), p.y()), q.pixelColor(bx, p.y()))
                 << "button at " << t.x0 << "," << t.y0 << " point " << p.x() << "," << p.y();
     }
+    // Each button shows its own glyph: drawn in more than the button's two
+    // colours, and no two alike.
+    std::vector<QImage> glyphs;
+    for (const Target& t : targets) {
+        const QImage g = q.copy(100 + t.x0 + 1, t.y0 + 1, t.x1 - t.x0 - 1, t.y1 - t.y0 - 1);
+        int inked = 0;
+        for (int y = 0; y < g.height(); ++y)
+            for (int x = 0; x < g.width(); ++x) inked += g.pixelColor(x, y) != g.pixelColor(0, 0);
+        EXPECT_GT(inked, 12) << "button at " << t.x0 << "," << t.y0;
+        for (const QImage& other : glyphs) EXPECT_NE(g, other) << "button at " << t.x0 << "," << t.y0;
+        glyphs.push_back(g);
+    }
+    // Between the two tables the panel is bare where the stitch-length list
+    // stands; the glyph of that list stands left of it.
     for (int y = 212; y <= 246; ++y)
-        for (int x = 105; x <= 195; ++x) ASSERT_EQ(q.pixelColor(x, y), q.pixelColor(150, y)) << x << "," << y;
+        for (int x = 128; x <= 195; ++x) ASSERT_EQ(q.pixelColor(x, y), q.pixelColor(150, y)) << x << "," << y;
+    int label = 0;
+    for (int y = 222; y <= 238; ++y)
+        for (int x = 105; x <= 127; ++x) label += q.pixelColor(x, y) != q.pixelColor(150, y);
+    EXPECT_GT(label, 20);
     // The window icons by pattern kind: read by the toolkit's icon reader,
     // transparent around the page, each kind in its own colour.
     std::vector<QRgb> marks;

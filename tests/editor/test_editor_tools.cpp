@@ -6,6 +6,7 @@
 // (tests/tools/tool_gesture_check.py); each gesture is one undo step.
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,6 +131,89 @@ protected:
     std::vector<std::string> popups_;
     int16_t savedMode_ = 0, savedSel_ = 0, savedFill_ = 0;
 };
+
+// Back stitches, knots and beads laid with the pointer on grid-line pixels,
+// beside them, on the pattern's border lines and beyond the canvas, and a
+// floating area dragged with large jumps of the pointer: the saved content
+// is what the model of the tools makes of the pointer fractions that reached
+// the editor.
+TEST_F(EditorToolsTest, PointsOnGridLinesAndTheBorderAreWhereThePointerIs) {
+    // The fractions of each gesture as the canvas hands them on.
+    std::vector<std::pair<float, float>> points;
+    CanvasMouseDownLink = [&](int16_t s, int16_t b, float fx, float fy, int16_t k) {
+        points.emplace_back(fx, fy);
+        CanvasMouseDown(s, b, k, fx, fy);
+    };
+    CanvasMouseUpLink = [&](int16_t s, int16_t b, float fx, float fy, int16_t k) {
+        points.emplace_back(fx, fy);
+        CanvasMouseUp(s, b, k, fx, fy);
+    };
+    struct Unlink {
+        ~Unlink() {
+            CanvasMouseDownLink = nullptr;
+            CanvasMouseUpLink = nullptr;
+        }
+    } unlink;
+    const WindowSlot& w = WindowTable[slot_];
+    const int cpx = static_cast<int>(doc_->ZoomX[0] / TwipsPerPixelX + 0.5f);
+    ASSERT_GE(cpx, 6);
+    const auto corner = [&](int c, int r) {
+        return QPoint((c - 1 - w.ViewFirst[0]) * cpx, (r - 1 - w.ViewFirst[1]) * cpx);
+    };
+    const int right = form_->Prv->width() - 1, bottom = form_->Prv->height() - 1;
+    const auto pixels = [&](const std::vector<QPoint>& pts, Qt::MouseButton b = Qt::LeftButton) {
+        points.clear();
+        QWidget* canvas = form_->Prv;
+        const auto send = [&](QEvent::Type t, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent e(t, QPointF(p), QPointF(canvas->mapToGlobal(p)), button, held, Qt::NoModifier);
+            QApplication::sendEvent(canvas, &e);
+        };
+        send(QEvent::MouseMove, pts.front(), Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, pts.front(), b, b);
+        for (size_t i = 1; i < pts.size(); ++i) send(QEvent::MouseMove, pts[i], Qt::NoButton, b);
+        send(QEvent::MouseButtonRelease, pts.back(), b, Qt::NoButton);
+        std::ostringstream o;
+        o << "[" << w.ViewFirst[0] << "," << w.ViewFirst[1] << "," << w.ViewCount[0] << "," << w.ViewCount[1] << "],[";
+        for (size_t i = 0; i < points.size(); ++i)
+            o << (i ? "," : "") << "[" << std::setprecision(9) << points[i].first << "," << points[i].second << "]";
+        o << "]";
+        return o.str();
+    };
+    // Only the beyond-the-canvas case needs the whole pattern in view.
+    ASSERT_EQ(w.ViewFirst[0], 0);
+    ASSERT_EQ(w.ViewCount[0], kW);
+    ASSERT_EQ(w.ViewCount[1], kH);
+    const std::string before = Save("points-before.bin");
+    std::string ops;
+    const auto op = [&](const std::string& o) { ops += (ops.empty() ? "" : ",") + o; };
+    Tool(6, 2);
+    const QPoint one(1, 1);
+    op("[\"at\",\"stitch\"," + pixels({corner(2, 5), corner(10, 5), corner(18, 5)}) + ",2]");
+    op("[\"at\",\"stitch\"," + pixels({corner(22, 18), corner(28, 18)}) + ",2]");
+    op("[\"at\",\"stitch\"," + pixels({corner(4, 8) - one, corner(12, 8) + one}) + ",2]");
+    op("[\"at\",\"stitch\"," + pixels({corner(25, 10), QPoint(right, corner(25, 10).y())}) + ",2]");
+    op("[\"at\",\"stitch\"," + pixels({corner(6, 15) + one, QPoint(corner(6, 15).x(), bottom)}) + ",2]");
+    op("[\"at\",\"stitch\"," + pixels({corner(20, 12), QPoint(right + 40, bottom + 40)}) + ",2]");
+    Tool(7, 3);
+    for (const QPoint& p : {corner(10, 15), corner(11, 15) - one, QPoint(right, corner(3, 3).y() + 1)})
+        op("[\"at\",\"knot\"," + pixels({p}) + ",3]");
+    Tool(8, 4);
+    op("[\"at\",\"bead\"," + pixels({corner(14, 2)}) + ",4]");
+    op("[\"at\",\"bead\"," + pixels({QPoint(corner(15, 2).x(), bottom)}) + ",4]");
+    // A floating area dragged in large jumps, then put down.
+    Tool(0);
+    Drag({{3.2, 3.2}, {7.7, 6.7}});
+    ASSERT_EQ(doc_->SelRect[0], -1);
+    op("[\"lift\",3,3,7,6]");
+    const QPoint inside = corner(5, 4) + QPoint(cpx / 2, cpx / 2);
+    op("[\"drag\"," + pixels({inside, inside + QPoint(9 * cpx, 0), inside + QPoint(17 * cpx, 7 * cpx),
+                                inside + QPoint(40 * cpx, 30 * cpx), inside + QPoint(12 * cpx, 2 * cpx)}) +
+       "]");
+    Click({1.5, 19.5});
+    op("[\"drop\"]");
+    Save("points-after.bin");
+    Check(Case("points on grid lines and the border", "points-before.bin", "points-after.bin", "[" + ops + "]"));
+}
 
 TEST_F(EditorToolsTest, SelectDragAndDropAnAreaEachGestureOneUndoStep) {
     Tool(0);
@@ -813,7 +897,7 @@ TEST_F(ToolsUnderXTest, ASelectionSavedAsMotifIsFoundInTheLibraryPanel) {
         {}, 240000, &out);
     ASSERT_TRUE(r.started);
     ASSERT_TRUE(r.finished) << out;
-    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd or xwininfo is not installed";
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo or openbox is not installed";
     EXPECT_EQ(r.exitCode, 0) << out;
 }
 

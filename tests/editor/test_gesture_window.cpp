@@ -238,6 +238,13 @@ TEST_F(GestureWindowTest, EveryToolKindAndShapeLaysWhatTheRulesGiveAndOneUndoTak
         {"a filled rectangle over the cut region", 1, 5, L, kNone, 0, 0, 0, {{14, 13, 0}, {22, 18, 3}}},
         {"a drag into the cut region with its mirror image", 3, 0, L, kNone, 1, 12.5f, 0,
          {{7, 17, 1}, {8, 17, 1}, {9, 17, 2}, {10, 17, 2}}},
+        // A fast drag: the pointer several cells on between two events; the
+        // cells between are stitched as the line tool lays them.
+        {"a fast drag stitches every cell between its events", 1, 0, L, kNone, 0, 0, 0,
+         {{3, 12, 0}, {12, 12, 0}, {14, 18, 1}, {4, 16, 3}}},
+        {"a fast drag of quarters with both axes", 4, 0, L, kNone, 3, 15.5f, 10.5f, {{2, 3, 1}, {9, 6, 1}}},
+        {"a fast drag with Ctrl lays quarters all the way", 1, 0, L, kCtrl, 0, 0, 0, {{3, 19, 2}, {13, 19, 2}}},
+        {"a fast right-button drag erases the cells between", 1, 0, R, kNone, 0, 0, 0, {{2, 2, 0}, {12, 9, 0}}},
         // A line or shape released on its start cell lays nothing.
         {"a shape back on its start cell", 1, 4, L, kNone, 0, 0, 0, {{5, 5, 0}, {8, 8, 0}, {5, 5, 1}}, false},
     };

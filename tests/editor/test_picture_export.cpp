@@ -30,6 +30,7 @@
 #include "core/UI_TellMe.h"
 #include "core/UI_AskMe.h"
 #include <set>
+#include <sstream>
 #include "platform/Process.h"
 #include "render/FreeImageWrap.h"
 #include "render/b_PictureToPattern.h"
@@ -38,6 +39,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include "core/c_Lang.h"
+#include "dialogs/b_TextObjects.h"
 #include <QLabel>
 #include <QScrollBar>
 
@@ -199,6 +201,47 @@ TEST_F(PictureExportTest, TheViewSnapshotIsWrittenInTheFormatOfItsName) {
     EXPECT_FALSE(PictureExportFailure.empty());
 }
 
+// With the text tool chosen, the text waiting to be put down follows the
+// pointer over the view; the picture of the view shows the pattern alone,
+// and the waiting text is shown again afterwards.
+TEST_F(PictureExportTest, TheViewPictureLeavesOutTheTextToolsWaitingText) {
+    Design(4, false);
+    UI_Editor* f = OpenWindow();
+    ASSERT_NE(f, nullptr);
+    const int16_t slot = CurrentWindow;
+    TextObjectBuild("DejaVu Sans", 8, "I", 0, 0, false, 1);
+    ASSERT_NE(WindowTextObject[static_cast<size_t>(slot)], 0);
+    const tmtest::ModalCloser closer;   // no question may stop the test
+    WindowTable[slot].Tool = 12;   // the text tool
+    const QPoint q(f->Prv->width() / 2, f->Prv->height() / 2);
+    QMouseEvent move(QEvent::MouseMove, QPointF(q), QPointF(f->Prv->mapToGlobal(q)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(f->Prv, &move);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(f->Prs->isVisible()) << "the waiting text follows the pointer";
+    const QRect box = f->Prs->geometry().intersected(f->Prv->rect());
+    ASSERT_FALSE(box.isEmpty());
+    const QImage pattern = f->Prv->Image().convertToFormat(QImage::Format_RGB32);
+    // What the window shows there: the waiting text over the pattern.
+    const QImage shown = f->Prv->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const std::string path = dir_.file("view.bmp");
+    ASSERT_TRUE(ViewSnapshotSave(path)) << PictureExportFailure;
+    const QImage shot = PictureLoadAny(path).convertToFormat(QImage::Format_RGB32);
+    const int dx = (shot.width() - f->Prv->width()) / 2, dy = (shot.height() - f->Prv->height()) / 2;
+    int differsShown = 0, differsPicture = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (shown.pixel(x, y) != pattern.pixel(x, y)) ++differsShown;
+            if (shot.pixel(x + dx, y + dy) != pattern.pixel(x, y)) ++differsPicture;
+        }
+    EXPECT_GT(differsShown, 20) << "the window shows the waiting text";
+    EXPECT_EQ(differsPicture, 0) << "the picture shows the pattern alone";
+    EXPECT_TRUE(f->Prs->isVisible()) << "the waiting text is shown again";
+    etest::EditorTest::Shot(*f, "picture-export-text-tool-window.png");
+    shot.save(QString(tmtest::ShotsDir()) + "/picture-export-text-tool-picture.png", "PNG");
+    EXPECT_FALSE(closer.any()) << closer.text().toStdString();
+}
+
 // Colour steps of a three-colour embroidery design with fading: seven frames
 // (no pen, then each pen with a half-way frame before it), delays by the
 // speed, the last frame held for a second; the layer filter comes back.
@@ -226,6 +269,57 @@ TEST_F(PictureExportTest, AnimatedColourStepsMakeAGifThatGifsicleAndPythonRead) 
     // Nothing is left beside the target but the GIF itself.
     const QStringList beside = QDir(QString::fromStdString(dir_.file("export"))).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(beside, QStringList{"steps.gif"});
+}
+
+// The animated picture of an embroidery design keeps the view's colours as
+// far as the web palette that the export asks gifsicle for lets it: in the
+// last frame (every pen shown) each point where the view shows a pen, and
+// the fabric beside them, has in every channel one of the two web levels
+// (multiples of 51) around the view's (the independent GIF reader composes
+// the frames).
+TEST_F(PictureExportTest, TheAnimationsFramesShowTheViewsColoursInTheWebPalette) {
+    if (FindProgram("gifsicle").empty()) GTEST_SKIP() << "gifsicle is not installed";
+    Design(3, true);
+    ASSERT_NE(OpenWindow(), nullptr);
+    const std::string viewPath = dir_.file("view.bmp");
+    ASSERT_TRUE(ViewSnapshotSave(viewPath)) << PictureExportFailure;
+    const QImage view = PictureLoadAny(viewPath).convertToFormat(QImage::Format_RGB32);
+    std::vector<QPoint> points{QPoint(view.width() - 3, view.height() - 3)};   // the fabric
+    for (int16_t k = 1; k <= 3; ++k) {
+        const QRgb pen = ColorToQRgb(Pens[static_cast<size_t>(k)].Colors[0]) & 0xFFFFFF;
+        bool found = false;
+        for (int y = 0; y < view.height() && !found; ++y)
+            for (int x = 0; x < view.width() && !found; ++x)
+                if ((view.pixel(x, y) & 0xFFFFFF) == pen) {
+                    points.emplace_back(x, y);
+                    found = true;
+                }
+        ASSERT_TRUE(found) << "the view shows pen " << k;
+    }
+    const std::string path = dir_.file("export/steps.gif");
+    EditLock = -2;
+    ASSERT_TRUE(GifAnimate(path, 1, 2, false)) << PictureExportFailure;
+    EditLock = 0;
+    std::vector<std::string> args{"framepixels", path, "3"};
+    for (const QPoint& p : points) args.push_back(std::to_string(p.x()) + "," + std::to_string(p.y()));
+    const std::string out = Python(args);
+    std::istringstream lines(out);
+    std::string line;
+    size_t n = 0;
+    for (; std::getline(lines, line) && n < points.size(); ++n) {
+        const QRgb want = view.pixel(points[n]);
+        const uint32_t got = static_cast<uint32_t>(std::stoul(line.substr(line.find(' ') + 1), nullptr, 16));
+        const int channels[3][2] = {{int(got >> 16) & 255, qRed(want)},
+                                    {int(got >> 8) & 255, qGreen(want)},
+                                    {int(got) & 255, qBlue(want)}};
+        for (const auto& c : channels) {
+            // One of the two web levels around the view's value (gifsicle
+            // measures the nearness in linear light).
+            const int below = c[1] / 51 * 51, above = std::min(255, below + 51);
+            EXPECT_TRUE(c[0] == below || c[0] == above) << line << " for " << std::hex << (want & 0xFFFFFF);
+        }
+    }
+    EXPECT_EQ(n, points.size()) << out;
 }
 
 // gifsicle failing (a target folder that does not exist) is reported and

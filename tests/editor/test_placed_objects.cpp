@@ -6,6 +6,7 @@
 // placed_object_check.py); each gesture is one undo step.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@
 #include "mainwindow/b_FileCommands.h"
 #include "pattern/b_PatternLibrary.h"
 #include "dialogs/UI_SelShp.h"
+#include "dialogs/b_ShapeLibrary.h"
+#include "mainwindow/b_MenuCommands.h"
 #include "pattern/b_SaveExport.h"
 #include "platform/Process.h"
 #include "platform/PictureBox.h"
@@ -221,14 +224,18 @@ TEST_F(PlacedObjectsTest, AnItemThePatternCannotHoldIsNotPlaced) {
     const int16_t item = Item(10, kW + 5, 2, {{1, 1, 1}}, "wide.bin");
     Tool(10);
     int asked = 0;
+    std::string question;
     {
         auto watch = tmtest::WhenShown<UI_AskMe>([&](UI_AskMe& f) {
             ++asked;
+            question = f.Txt->text().toStdString();
             f.Btn[0]->click();
         });
         Hover({10.5, 10.5});
     }
     EXPECT_EQ(asked, 1);
+    // The question names the item it is about.
+    EXPECT_EQ(question, "Load the cells of " + ObjectTable[item].Name + " into the pattern?");
     EXPECT_EQ(doc_->GrowDeclined, -1);
     EXPECT_EQ(ObjectTable[item].PosX, 0);   // not moved
     const int32_t entries = doc_->UndoEntryCount;
@@ -327,14 +334,18 @@ TEST_F(PlacedObjectsTest, DragStopsAtTheBorderAndShiftCtrlMovesFive) {
     Hover({3.5, 3.5});
     Drag({{3.5, 3.5}, {2.5, 3.5}}, Qt::LeftButton, shiftCtrl);
     EXPECT_EQ(Placed(2).X, 1);
-    // A move of less than 0.15 cell moves nothing, one of 0.2 cell moves one
-    // cell, and so do 2.4 cells in one move.
-    Drag({{3.5, 3.5}, {3.6, 3.55}});
+    // The object follows the pointer by whole cells: a move within the cell
+    // it is held by moves nothing, one into the next cell one cell, and
+    // 2.4 cells in one move (from the middle of a cell) two cells; each move
+    // goes on from where the last one ended.
+    Drag({{3.5, 3.5}, {3.6, 3.55}, {3.95, 3.5}});
     EXPECT_EQ(Placed(2).X, 1);
-    Drag({{3.5, 3.5}, {3.7, 3.5}});
+    Drag({{3.5, 3.5}, {4.1, 3.5}});
     EXPECT_EQ(Placed(2).X, 2);
     Drag({{3.5, 3.5}, {5.9, 3.5}});
-    EXPECT_EQ(Placed(2).X, 3);
+    EXPECT_EQ(Placed(2).X, 4);
+    Drag({{5.5, 3.5}, {9.5, 3.5}, {17.5, 3.5}, {12.5, 3.5}});
+    EXPECT_EQ(Placed(2).X, 11);
 }
 
 TEST_F(PlacedObjectsTest, LockedObjectsStayAndUnlockAndEditLiftsAgain) {
@@ -837,6 +848,49 @@ TEST_F(ObjectBarTest, TheShapeAndMaskCellsOpenTheChooser) {
     }
 }
 
+// Every mask picked in the shape chooser, from the toolbar's "Mask..." and
+// from the placed charm's menu (Outline > Mask...), is the mask the charm
+// keeps, the soft edges numbered past the gap included: through the
+// program's own command dispatcher.
+TEST_F(ObjectBarTest, EveryMaskPickedInTheChooserIsTheCharmsMask) {
+    ShapeMenusHandlersInstall();
+    const std::string savedMasks = FolderMasks;
+    FolderMasks = std::string(TM_SOURCE_DIR) + "/resources/Shapes/Masks";
+    struct Back {
+        const std::string& was;
+        ~Back() { FolderMasks = was; }
+    } back{savedMasks};
+    CharmLifted();
+    CfgShpAutoC = -1;   // close after selection
+    ShapeListFill(4);
+    const int32_t count = ShapeListCount();
+    std::vector<std::pair<int32_t, int16_t>> masks;   // tile, mask number
+    for (int32_t k = 1; k <= count; ++k)
+        masks.emplace_back(k, static_cast<int16_t>(std::atoi(ShapeList[static_cast<size_t>(k)].Name.c_str())));
+    ASSERT_GE(masks.size(), 2u);
+    ASSERT_EQ(masks.back().second, 802);   // the soft edges come last, past the gap
+    ASSERT_EQ(masks[masks.size() - 2].second, 801);
+    for (const bool fromMenu : {false, true}) {
+        for (const auto& [tile, number] : masks) {
+            SCOPED_TRACE(std::string(fromMenu ? "menu" : "toolbar") + " tile " + std::to_string(tile));
+            {
+                auto w = tmtest::WhenShown<UI_SelShp>([tile = tile](UI_SelShp& f) {
+                    f.PrvMouseUp(1, (float((tile - 1) % f.Columns) + 0.5f) * f.CellWidth,
+                                 (float((tile - 1) / f.Columns) + 0.5f) * f.CellHeight);
+                });
+                if (fromMenu) {
+                    MenuClick("m_CharmOpOl", 6);
+                } else {
+                    BarClick(3 * 300 + 150, 150);
+                    BarClick(3 * 300 + 150, 7 * 300 + 150);
+                }
+            }
+            EXPECT_EQ(Floating().CharmMask, number);
+            EXPECT_EQ(Floating().ClassGetCharmFlags(2), 48);   // the outline is a mask
+        }
+    }
+}
+
 TEST_F(ObjectBarTest, APanDragIsOneUndoStep) {
     CharmLifted();
     // Zoomed in twice through the zoom cell of the opened list, the picture
@@ -950,7 +1004,7 @@ TEST_F(PlacedUnderXTest, PlaceLiftAndTurnAMotifWithTheRealPointer) {
         {}, 240000, &out);
     ASSERT_TRUE(r.started);
     ASSERT_TRUE(r.finished) << out;
-    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo or 7zz is not installed";
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is not installed";
     EXPECT_EQ(r.exitCode, 0) << out;
 }
 

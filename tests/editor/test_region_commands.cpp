@@ -4,6 +4,8 @@
 // window, and the turns and flips of the item waiting to be placed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -169,6 +171,52 @@ TEST_F(RegionTest, DeletingADetailWindowTakesBothHalvesAndOneUndoGivesThemBack) 
     EXPECT_EQ(doc_->UndoEntryCount - entries, 1);
     doc_->UndoLoad(0);
     EXPECT_EQ(Kinds(), (std::vector<int>{1, 5}));
+}
+
+// A damaged file: a half of a detail window whose neighbour is another kind
+// of region (or no partner at all). Delete takes and records that half
+// alone, undo gives back exactly what was there, and the shape and outline
+// commands leave the neighbour's word alone.
+TEST_F(RegionTest, AHalfWithoutItsPartnerNeverTouchesItsNeighbour) {
+    struct Case {
+        const char* what;
+        std::vector<BSRecord> records;
+        int32_t selected;
+    };
+    const std::vector<Case> cases = {
+        {"first half before a drawn rectangle", {Rec(3, 3, 6, 6, 0x11, 50), Rec(8, 3, 10, 5, 0x01, 4)}, 1},
+        {"second half after a cut region", {Rec(3, 3, 6, 6, 0x03, 1), Rec(8, 3, 10, 5, 0x11, 51)}, 2},
+        {"two first halves", {Rec(3, 3, 6, 6, 0x05, 50), Rec(8, 3, 10, 5, 0x11, 50)}, 1},
+        {"second half first in the list", {Rec(3, 3, 6, 6, 0x11, 51), Rec(8, 3, 10, 5, 0x02, 2)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Records(c.records);
+        const std::vector<int> kinds = Kinds();
+        const std::vector<int16_t> words = Words();
+        const int32_t other = c.selected == 1 ? 2 : 1;
+        doc_->SelRegion = c.selected;
+        int32_t entries = doc_->UndoEntryCount;
+        doc_->MenuClick(245, std::string(), 0, 0.0f, 0.0f);   // outline thin
+        EXPECT_EQ(doc_->LineRecords[static_cast<size_t>(other)].Pen, words[static_cast<size_t>(other - 1)]);
+        EXPECT_EQ(doc_->UndoEntryCount - entries, 1);
+        doc_->UndoLoad(0);
+        EXPECT_EQ(Words(), words);
+        doc_->SelRegion = c.selected;
+        entries = doc_->UndoEntryCount;
+        doc_->MenuClick(160, std::string(), 0, 0.0f, 0.0f);
+        ASSERT_EQ(doc_->LineRecordCount, 1);
+        EXPECT_EQ(doc_->LineRecords[1].Style, kinds[static_cast<size_t>(other - 1)]);
+        EXPECT_EQ(doc_->UndoEntryCount - entries, 1);
+        doc_->UndoLoad(0);
+        // The deleted half comes back; nothing else is added.
+        ASSERT_EQ(doc_->LineRecordCount, 2);
+        std::vector<int> back = Kinds();
+        std::vector<int> want = kinds;
+        std::sort(back.begin(), back.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(back, want);
+    }
 }
 
 // The search finds the first record of the filtered kind under the cell.

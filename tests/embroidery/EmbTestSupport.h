@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -187,6 +188,48 @@ inline bool InOrder(std::vector<std::pair<int, int>> want, const std::vector<std
     for (const auto& g : got)
         if (k < want.size() && g == want[k]) ++k;
     return k == want.size() && !want.empty();
+}
+
+// Records as the independent decoder's "records" form prints them: x, y from
+// the first record (y down), the pen as the number of its colour run, the
+// flag.
+using Row4 = std::array<int, 4>;
+inline std::vector<Row4> RunRows() {
+    std::vector<Row4> v;
+    const auto r = LiveRecords();
+    int run = 0;
+    for (size_t i = 0; i < r.size(); ++i) {
+        if (i == 0 || r[i].Pen != r[i - 1].Pen) ++run;
+        v.push_back({r[i].X - r[0].X, r[i].Y - r[0].Y, run, r[i].Flag});
+    }
+    return v;
+}
+
+// The records of a file as the independent decoder reads it.
+inline std::vector<Row4> DecodedRows(const std::string& format, const std::string& path) {
+    std::string out;
+    EXPECT_TRUE(RunPython("emb_decode.py", {"records", format, path}, &out)) << out;
+    std::vector<int> nums;
+    std::string cur;
+    for (char c : out) {
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            cur += c;
+        } else if (!cur.empty()) {
+            nums.push_back(std::stoi(cur));
+            cur.clear();
+        }
+    }
+    std::vector<Row4> v;
+    for (size_t k = 0; k + 3 < nums.size(); k += 4) v.push_back({nums[k], nums[k + 1], nums[k + 2], nums[k + 3]});
+    return v;
+}
+
+inline std::string ShowRows(const std::vector<Row4>& v) {
+    std::string s;
+    for (const Row4& r : v)
+        s += "(" + std::to_string(r[0]) + "," + std::to_string(r[1]) + " p" + std::to_string(r[2]) + " f" +
+             std::to_string(r[3]) + ") ";
+    return s;
 }
 
 inline std::string Pairs(const std::vector<std::pair<int, int>>& v) {

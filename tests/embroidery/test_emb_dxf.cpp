@@ -92,6 +92,56 @@ TEST_F(EmbDxf, WrittenDrawingCheckedWithEzdxf) {
     EXPECT_EQ(bytes.substr(bytes.size() - 21), " 0\r\nENDSEC\r\n 0\r\nEOF\r\n");
 }
 
+// The shipped table of drawing colour numbers (made by
+// tools/make_acad_colours.py): three threads written as a drawing come back,
+// in the program and in ezdxf, as three layers of three colours.
+TEST_F(EmbDxf, TheShippedColourTableCarriesLayerColoursBothWays) {
+    const std::string table = std::string(TM_SOURCE_DIR) + "/resources/Tables/AcadFls1.tbl";
+    std::string out;
+    ASSERT_TRUE(ProcessRun("python3", {std::string(TM_SOURCE_DIR) + "/tools/make_acad_colours.py", "--check", "--out", table},
+                           {}, 60000, &out)
+                    .ok())
+        << out;
+    const std::string bytes = ReadFile(table);
+    ASSERT_EQ(bytes.size(), 255u * 4u);
+    AcadColors.fill(0);
+    for (size_t i = 1; i <= 255; ++i) {
+        uint32_t v = 0;
+        for (size_t k = 0; k < 4; ++k) v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[(i - 1) * 4 + k])) << (8 * k);
+        AcadColors[i] = static_cast<int32_t>(v);
+    }
+    EXPECT_EQ(Color::FromLong(AcadColors[1]), RGB(255, 0, 0));
+    EXPECT_EQ(Color::FromLong(AcadColors[3]), RGB(0, 255, 0));
+    EXPECT_EQ(Color::FromLong(AcadColors[5]), RGB(0, 0, 255));
+    EXPECT_EQ(Color::FromLong(AcadColors[7]), RGB(255, 255, 255));
+    EXPECT_EQ(Color::FromLong(AcadColors[30]), RGB(255, 127, 0));
+    EXPECT_EQ(Color::FromLong(AcadColors[250]), RGB(51, 51, 51));
+
+    Design({Rec(20, 20, 1), Rec(60, 20, 1), Rec(60, 60, 2), Rec(20, 60, 2), Rec(25, 25, 3, 1), Rec(40, 40, 3)}, 3);
+    Pens[1].Colors[1] = RGB(250, 10, 10);
+    Pens[2].Colors[1] = RGB(10, 240, 20);
+    Pens[3].Colors[1] = RGB(5, 10, 245);
+    PatWidth = 10;
+    PatHeight = 10;
+    ASSERT_FALSE(Export(kEmbExportDxf, "three.dxf").empty()) << EmbWriteMessage;
+    for (const char* layer : {" 2\r\nDMC-301\r\n 70\r\n0\r\n 62\r\n1\r\n", " 2\r\nDMC-302\r\n 70\r\n0\r\n 62\r\n3\r\n",
+                              " 2\r\nDMC-303\r\n 70\r\n0\r\n 62\r\n5\r\n"})
+        EXPECT_NE(ReadFile(ExportFileName).find(layer), std::string::npos) << layer;
+    if (EzdxfPresent()) {
+        std::string expect = ExpectJson(0, 0);
+        expect.pop_back();
+        expect += R"(, "layers": ["DMC-301", "DMC-302", "DMC-303"], "aci": [1, 3, 5]})";
+        WriteFile(dir_.file("expect.json"), expect);
+        ASSERT_TRUE(RunPython("dxf_tool.py", {"check", ExportFileName, dir_.file("expect.json")}, &out)) << out;
+        EXPECT_EQ(out, "ok\n");
+    }
+    ASSERT_EQ(Import(ExportFileName, EmbReadDxf), kReaderTrue) << EmbReadMessage;
+    ASSERT_EQ(PenCount, 3);
+    EXPECT_EQ(Pens[1].Colors[1], RGB(255, 0, 0));
+    EXPECT_EQ(Pens[2].Colors[1], RGB(0, 255, 0));
+    EXPECT_EQ(Pens[3].Colors[1], RGB(0, 0, 255));
+}
+
 // Written and read back: every record at its own place and with its own
 // thread, the pens named by their layers.
 TEST_F(EmbDxf, WrittenDesignReadsBackAtItsSizeAndPlace) {
@@ -201,15 +251,16 @@ TEST_F(EmbDxf, ReadsDrawingsMadeByEzdxf) {
         ASSERT_TRUE(RunPython("dxf_tool.py", {"make", path, dir_.file("layout.json")}, &out)) << out;
         ASSERT_EQ(Import(path, EmbReadDxf), kReaderTrue) << version << ": " << EmbReadMessage;
         // Millimetres: 10 units each (R12 knows no $MEASUREMENT: millimetres
-        // too); y turned downward. The first line starts where the needle
-        // stands; ezdxf writes R12 lightweight polylines as POLYLINE.
+        // too); y turned downward. The first line starts with its first
+        // point, at the origin too; ezdxf writes R12 lightweight polylines as
+        // POLYLINE.
         const int f = 10;
         Rows want = {
-            {0, 0, 1, 0},    {0, -2, 1, 0},                                          // DMC-310
-            {2, 0, 2, 1},    {3, 0, 2, 0},                                           // Outline
-            {9, 0, 3, 1},    {11, 0, 3, 0},     {11, -3, 3, 0},   {9, 0, 3, 0},      // closed
-            {19, 0, 4, 1},   {21, 0, 4, 0},     {21, -3, 4, 0},   {19, 0, 4, 0},     // closed
-            {29, 0, 4, 1},   {30, 0, 4, 0}};                                         // open
+            {0, 0, 1, 1},    {1, 0, 1, 0},      {1, -2, 1, 0},                       // DMC-310
+            {3, 0, 2, 1},    {4, 0, 2, 0},                                           // Outline
+            {10, 0, 3, 1},   {12, 0, 3, 0},     {12, -3, 3, 0},   {10, 0, 3, 0},     // closed
+            {20, 0, 4, 1},   {22, 0, 4, 0},     {22, -3, 4, 0},   {20, 0, 4, 0},     // closed
+            {30, 0, 4, 1},   {31, 0, 4, 0}};                                         // open
         for (auto& row : want) {
             row[0] *= f;
             row[1] *= f;
@@ -232,33 +283,33 @@ TEST_F(EmbDxf, ReadsDrawingsMadeByEzdxf) {
     std::string out;
     ASSERT_TRUE(RunPython("dxf_tool.py", {"make", dir_.file("in.dxf"), dir_.file("layout.json")}, &out)) << out;
     ASSERT_EQ(Import(dir_.file("in.dxf"), EmbReadDxf), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 0}, {-254, 0, 1, 1}, {-254, -254, 1, 0}}));
+    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 1}, {254, 0, 1, 0}, {0, 0, 1, 1}, {0, -254, 1, 0}}));
 }
 
 TEST_F(EmbDxf, ReaderRules) {
-    // A millimetre line from (0, 0): a stitch, no jump; a line from
-    // elsewhere begins with a jump.
+    // A millimetre line from (0, 0): its first point (the needle comes from
+    // elsewhere), then its stitch; a line from elsewhere begins with a jump.
     const auto mm = Join({{{0, "SECTION"}, {2, "HEADER"}, {9, "$MEASUREMENT"}, {70, "1"}, {0, "ENDSEC"}},
                           {{0, "SECTION"}, {2, "ENTITIES"}}, Line("0", 0, 0, 1, 0), Line("0", 0, 0, 0, 1),
                           {{0, "ENDSEC"}, {0, "EOF"}}});
     ASSERT_EQ(Import(Put("mm.dxf", Drawing(mm)), EmbReadDxf), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 0}, {-10, 0, 1, 1}, {-10, -10, 1, 0}}));
+    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 1}, {10, 0, 1, 0}, {0, 0, 1, 1}, {0, -10, 1, 0}}));
     EXPECT_EQ(Pens[1].FlossNo[1], "0");       // the black pen of layer 0
     EXPECT_EQ(Pens[1].Colors[1], Color(0));
     EXPECT_EQ(PatFormatVersion, 10.0f);        // a header without a version
     // A drawing that does not say its units is in millimetres.
     const auto plain = Join({{{0, "SECTION"}, {2, "ENTITIES"}}, Line("0", 0, 0, 1, 0), Line("0", 1, 0, 1, 1)});
     ASSERT_EQ(Import(Put("plain.dxf", Drawing(plain, "\n")), EmbReadDxf), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 0}, {0, -10, 1, 0}}));
+    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 1}, {10, 0, 1, 0}, {10, -10, 1, 0}}));
     // $MEASUREMENT 0 says inches; $INSUNITS says it when $MEASUREMENT is not there.
     const auto inch = Join({{{0, "SECTION"}, {2, "HEADER"}, {9, "$MEASUREMENT"}, {70, "0"}, {0, "ENDSEC"}},
                             {{0, "SECTION"}, {2, "ENTITIES"}}, Line("0", 0, 0, 1, 0), Line("0", 1, 0, 1, 1)});
     ASSERT_EQ(Import(Put("in.dxf", Drawing(inch, "\n")), EmbReadDxf), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 0}, {0, -254, 1, 0}}));
+    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 1}, {254, 0, 1, 0}, {254, -254, 1, 0}}));
     const auto cm = Join({{{0, "SECTION"}, {2, "HEADER"}, {9, "$INSUNITS"}, {70, "5"}, {0, "ENDSEC"}},
                           {{0, "SECTION"}, {2, "ENTITIES"}}, Line("0", 0, 0, 1, 0), Line("0", 1, 0, 1, 1)});
     ASSERT_EQ(Import(Put("cm.dxf", Drawing(cm, "\n")), EmbReadDxf), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 0}, {0, -100, 1, 0}}));
+    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 1}, {100, 0, 1, 0}, {100, -100, 1, 0}}));
 
     // A to B, B to C, D to E: jump A, B, C, jump D, E.
     const auto chain = Join({{{999, "DXF created by QBOT Designer"}, {0, "SECTION"}, {2, "ENTITIES"}},
@@ -274,7 +325,7 @@ TEST_F(EmbDxf, ReaderRules) {
                              {10, "0"}, {20, "0"}, {9, "$EXTMAX"}, {10, "200"}, {20, "1"}, {0, "ENDSEC"}},
                             {{0, "SECTION"}, {2, "ENTITIES"}}, Line("0", 0, 0, 200, 0), Line("0", 0, 0, 0, 1)});
     ASSERT_EQ(Import(Put("wide.dxf", Drawing(wide)), EmbReadDxf), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 0}, {-29997, 0, 1, 1}, {-29997, -150, 1, 0}}));
+    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 1}, {29997, 0, 1, 0}, {0, 0, 1, 1}, {0, -150, 1, 0}}));
     EXPECT_FLOAT_EQ(PatFormatVersion, 2000.0f);
 
     // Without the shrinking header such a line is too long for a record.
@@ -287,7 +338,7 @@ TEST_F(EmbDxf, ReaderRules) {
                             {{999, "DXF created by QBOT Designer"}, {0, "SECTION"}, {2, "ENTITIES"}},
                             Line("0", 0, 0, 1, 0), Line("0", 0, 0, 0, 1)});
     ASSERT_EQ(Import(Put("qbot.dxf", Drawing(qbot)), EmbReadDxf), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 0}, {-254, 0, 1, 1}, {-254, -254, 1, 0}}));
+    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 1}, {254, 0, 1, 0}, {0, 0, 1, 1}, {0, -254, 1, 0}}));
 
     // A POLYLINE without the closed flag appends nothing at its SEQEND; bulges
     // are ignored; an unknown version text is "?".
@@ -306,7 +357,7 @@ TEST_F(EmbDxf, ReaderRules) {
     ASSERT_EQ(Import(Put("ghost.dxf", Drawing(unknown)), EmbReadDxf), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(PenCount, 1);
     EXPECT_EQ(Pens[1].FlossNo[1], "Ghost");
-    EXPECT_EQ(EmbStitchCount, 3);
+    EXPECT_EQ(EmbStitchCount, 4);
 }
 
 TEST_F(EmbDxf, DamagedDrawingsAreRefused) {
@@ -318,7 +369,7 @@ TEST_F(EmbDxf, DamagedDrawingsAreRefused) {
                              {10, "25"}, {20, "0"}, {10, "25"}, {20, "5"}, {0, "ENDSEC"}, {0, "EOF"}}});
     const std::string bytes = Drawing(good);
     ASSERT_EQ(Import(Put("good.dxf", bytes), EmbReadDxf), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(EmbStitchCount, 6);
+    EXPECT_EQ(EmbStitchCount, 7);
     std::vector<size_t> fields;
     for (size_t at = 0; at < bytes.size(); at += 7) fields.push_back(at);
     ExpectDamageHandled(*this, bytes, EmbReadDxf, ".dxf", fields);
@@ -342,5 +393,25 @@ TEST_F(EmbDxf, DamagedDrawingsAreRefused) {
         EXPECT_EQ(PatTitle, "kept") << k;
         EXPECT_EQ(EmbStitchCount, 0) << k;
         EXPECT_EQ(PenCount, 0) << k;
+    }
+}
+
+// Saved and reopened, a drawing is the same file after the first save: the
+// design neither moves nor changes its layers or its size.
+TEST_F(EmbDxf, ASavedDrawingReopensAsTheSameFile) {
+    Design(RichDesign(), 3);
+    PatWidth = 61;
+    PatHeight = 50;
+    std::string previous;
+    std::vector<PointRecord> read;
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        const std::string f = Export(kEmbExportDxf, "cycle" + std::to_string(cycle) + ".dxf");
+        ASSERT_FALSE(f.empty()) << EmbWriteMessage;
+        if (cycle > 2) EXPECT_EQ(f, previous);
+        previous = f;
+        ASSERT_EQ(Import(ExportFileName, EmbReadDxf), kReaderTrue) << EmbReadMessage;
+        if (cycle > 1) EXPECT_EQ(LiveRecords(), read);
+        read = LiveRecords();
     }
 }

@@ -98,13 +98,14 @@ TEST_F(EmbFixtures, APesWhoseFirstBlockStitchesKeepsItsFirstPoint) {
     ASSERT_EQ(EmbStitchCount, 3);
     EXPECT_EQ(Flags(), (std::vector<int>{0, 0, 0}));
     // A first block of kind 1 is a jump block: its first point is where the
-    // needle stands, its second the jump's end.
+    // needle stands, its second the jump's end, where the stitch block's
+    // first stitch is made.
     const std::string jumpFirst = Encode("pes", "jump.pes",
                                          R"({"version": 1, "blocks": [{"t": 1, "colour": 20,)"
                                          R"( "points": [[0, 0], [10, 0]]}, {"t": 0, "colour": 20,)"
                                          R"( "points": [[10, 0], [20, 5]]}]})");
     ASSERT_EQ(Import(jumpFirst, EmbReadPes), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(Flags(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(Flags(), (std::vector<int>{1, 0, 0}));
 }
 
 // ---------------------------------------------------------------------------
@@ -215,10 +216,36 @@ TEST_F(EmbFixtures, StxWithoutAMoveCountReadsItsMoves) {
     ASSERT_EQ(Import(path, EmbReadStx), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(EmbStitchCount, 3);
     EXPECT_EQ(PenCount, 2);
-    EXPECT_NE(EmbReadNotice.find("0"), std::string::npos);
-    EXPECT_FALSE(EmbReadNotice.empty());
+    // Nothing the header announced is missing.
+    EXPECT_TRUE(EmbReadNotice.empty()) << EmbReadNotice;
     // The colour table is not read as moves.
     EXPECT_EQ(Pens[2].FlossName[1], "B");
+}
+
+// The header counts the units of the stitch data, colour changes and jump
+// marks among them, as real files do: such a file is read without a notice,
+// to its last unit; one whose data is shorter than its count is told.
+TEST_F(EmbFixtures, StxCountsItsUnitsWithTheirCommands) {
+    const char* events = R"("events": [["stitch", 10, 0], ["stitch", 10, 0], ["color"], ["jump", 30, 5],)"
+                         R"( ["stitch", 0, 10], ["color"], ["stitch", 5, 5]])";
+    const std::string path = Encode("stx", "units.stx", std::string("{") + events + "}");
+    ASSERT_EQ(Import(path, EmbReadStx), kReaderTrue) << EmbReadMessage;
+    EXPECT_TRUE(EmbReadNotice.empty()) << EmbReadNotice;
+    const std::vector<Row4> want = {{0, 0, 1, 1},   {10, 0, 1, 0},  {40, -5, 2, 1},
+                                    {40, -15, 2, 0}, {45, -20, 3, 0}};
+    EXPECT_EQ(RunRows(), want) << ShowRows(RunRows());
+    EXPECT_EQ(DecodedRows("stx", path), want) << ShowRows(DecodedRows("stx", path));
+    // Eight units in the file; a count of 12 is short of data by four.
+    const std::string shortData = Encode("stx", "short.stx", std::string("{\"count\": 12, ") + events + "}");
+    ASSERT_EQ(Import(shortData, EmbReadStx), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(EmbStitchCount, 5);
+    EXPECT_NE(EmbReadNotice.find("12"), std::string::npos) << EmbReadNotice;
+    EXPECT_NE(EmbReadNotice.find(" 8"), std::string::npos) << EmbReadNotice;
+    // A count of 7 ends the data before its last move.
+    const std::string longData = Encode("stx", "long.stx", std::string("{\"count\": 7, ") + events + "}");
+    ASSERT_EQ(Import(longData, EmbReadStx), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(EmbStitchCount, 4);
+    EXPECT_TRUE(EmbReadNotice.empty()) << EmbReadNotice;
 }
 
 TEST_F(EmbFixtures, PesWithItsStitchesOnlyInThePecSection) {
@@ -301,6 +328,10 @@ TEST_F(EmbFixtures, WrittenHeadersAsOtherProgramsReadThem) {
     EXPECT_EQ(at(40), 15);
     EXPECT_EQ(at(52), 550 - 148);    // to the edges of the 110 mm hoop
     EXPECT_EQ(at(68), 250 - 148);
+    EXPECT_EQ(at(84), 700 - 148);    // of the 140 x 200 mm hoop
+    EXPECT_EQ(at(88), 1000 - 15);
+    EXPECT_EQ(at(100), 700 - 148);   // and of the custom hoop, the same one
+    EXPECT_EQ(at(104), 1000 - 15);
     // PCS ends with its last record.
     const std::string pcs = Export(kEmbExportPcs, "h.pcs");
     EXPECT_EQ(pcs.size(), 70u + 9u * 6u);
@@ -311,14 +342,15 @@ TEST_F(EmbFixtures, DxfWithoutMeasurementIsInMillimetres) {
     WriteFile(dir_.file("mm.dxf"), "0\nSECTION\n2\nENTITIES\n" + lines + "0\nENDSEC\n0\nEOF\n");
     ASSERT_EQ(Import(dir_.file("mm.dxf"), EmbReadDxf), kReaderTrue) << EmbReadMessage;
     auto r = LiveRecords();
-    ASSERT_EQ(r.size(), 2u);
+    // The first line's start (the origin) is a record too.
+    ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[1].X - r[0].X, 10);
     // $INSUNITS 1 says inches.
     WriteFile(dir_.file("in.dxf"), "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n1\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
                                        lines + "0\nENDSEC\n0\nEOF\n");
     ASSERT_EQ(Import(dir_.file("in.dxf"), EmbReadDxf), kReaderTrue) << EmbReadMessage;
     r = LiveRecords();
-    ASSERT_EQ(r.size(), 2u);
+    ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[1].X - r[0].X, 254);
 }
 
@@ -383,6 +415,42 @@ TEST_F(EmbFixtures, CountsThatDisagreeWithTheDataAreToldAndEmptyFilesRefused) {
     }
 }
 
+// A file of no bytes holds no design: refused as empty, not as an error
+// number.
+TEST_F(EmbFixtures, AFileOfNoBytesIsRefusedAsEmpty) {
+    struct Row {
+        const char* ext;
+        int16_t (*reader)();
+    } rows[] = {{"exp", EmbReadExp}, {"dst", EmbReadDst}, {"pes", EmbReadPes}, {"jef", EmbReadJef},
+                {"ksm", EmbReadKsm}, {"10o", EmbRead10o}, {"xxx", EmbReadXxx}, {"stx", EmbReadStx},
+                {"pcs", [] { return EmbReadPcs(1); }}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.ext);
+        const std::string path = dir_.file(std::string("nothing.") + r.ext);
+        WriteFile(path, "");
+        EXPECT_EQ(Import(path, r.reader), kReaderFalse);
+        EXPECT_EQ(EmbReadMessage, "nothing." + std::string(r.ext) + " holds no stitches.");
+    }
+}
+
+// Jumps and trims move the needle without sewing: a file of nothing else
+// holds no stitches, in every format that has trims.
+TEST_F(EmbFixtures, JumpsAndTrimsAloneAreRefusedAsEmpty) {
+    struct Row {
+        const char* ext;
+        const char* layout;
+        int16_t (*reader)();
+    } rows[] = {{"jef", R"({"events": [["jump", 20, 0], ["trim"], ["jump", 5, 5]], "colours": [2]})", EmbReadJef},
+                {"xxx", R"({"events": [["long", 300, 0], ["trim", 10, 0], ["trim"]], "colours": [255]})", EmbReadXxx},
+                {"ksm", R"({"events": [["jump", 20, 0], ["trim"], ["jump", 5, 5]]})", EmbReadKsm}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.ext);
+        const std::string path = Encode(r.ext, std::string("moves.") + r.ext, r.layout);
+        EXPECT_EQ(Import(path, r.reader), kReaderFalse);
+        EXPECT_EQ(EmbReadMessage, "moves." + std::string(r.ext) + " holds no stitches.");
+    }
+}
+
 // Writers differ on whether ST: takes in the end record: the count of the
 // records and that count plus the end record both agree with the file; one
 // more is a disagreement.
@@ -403,7 +471,7 @@ TEST_F(EmbFixtures, DstCountsWithOrWithoutTheEndRecordAgree) {
 }
 
 TEST_F(EmbFixtures, TheOpenCommandGetsTheNoticeOfAnAcceptedFile) {
-    const std::string path = Encode("stx", "told.stx", R"({"count": 0, "events": [["stitch", 10, 0], ["stitch", 10, 0]]})");
+    const std::string path = Encode("stx", "told.stx", R"({"count": 5, "events": [["stitch", 10, 0], ["stitch", 10, 0]]})");
     PatternReset(false);
     ImportFileName = path;
     const ReaderOutcome out = ReaderChoose(path, false);

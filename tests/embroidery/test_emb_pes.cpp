@@ -24,20 +24,27 @@ TEST_F(EmbPes, VersionOneBlocksAndTheChart) {
     EXPECT_EQ(PatFormatVersion, 1.0f);
     EXPECT_EQ(PatFormatVariant, 3);
     const auto r = LiveRecords();
-    // The first point is where the needle starts, the second a jump; two
-    // blocks of colour 20 share pen 1; 74 reads as 53 and opens pen 2; a jump
-    // block that starts on the last jump record moves that record; 99 - 66 =
-    // 33 opens pen 3.
-    ASSERT_EQ(r.size(), 10u);
+    // The first point is where the needle starts, every later point of the
+    // jump block a jump (one that does not move is none); two blocks of
+    // colour 20 share pen 1; 74 reads as 53 and opens pen 2, its first
+    // stitch on the last one of pen 1; a jump block that starts on the last
+    // jump record moves that record; 99 - 66 = 33 opens pen 3.
+    ASSERT_EQ(r.size(), 11u);
     EXPECT_EQ(r[0].Flag, 1);
+    EXPECT_EQ(r[1].Flag, 1);
+    EXPECT_EQ(r[2].Flag, 1);
+    EXPECT_EQ(r[2].X - r[0].X, 10);
+    EXPECT_EQ(r[3].Flag, 0);
     EXPECT_EQ(r[4].Pen, 1);
     EXPECT_EQ(r[5].Flag, 0);
     EXPECT_EQ(r[5].Pen, 2);
-    EXPECT_EQ(r[7].Flag, 1);
-    EXPECT_EQ(r[7].X - r[0].X, 80);
-    EXPECT_EQ(r[8].Flag, 0);
-    EXPECT_EQ(r[9].Pen, 3);
-    EXPECT_EQ(EmbJumpCount, 2);
+    EXPECT_EQ(r[5].X, r[4].X);
+    EXPECT_EQ(r[8].Flag, 1);
+    EXPECT_EQ(r[8].X - r[0].X, 80);
+    EXPECT_EQ(r[9].Flag, 1);
+    EXPECT_EQ(r[10].Flag, 0);
+    EXPECT_EQ(r[10].Pen, 3);
+    EXPECT_EQ(EmbJumpCount, 5);
     EXPECT_EQ(PenCount, 3);
     EXPECT_EQ(Pens[1].FlossNo[1], "900");
     EXPECT_EQ(Pens[1].FlossName[1], "Black");
@@ -46,12 +53,12 @@ TEST_F(EmbPes, VersionOneBlocksAndTheChart) {
     EXPECT_EQ(Pens[2].FlossNo[1], "17");
     EXPECT_EQ(Pens[3].FlossNo[1], "126");
     // y keeps the file's direction.
-    EXPECT_EQ(r[0].Y - r[7].Y, 30);
+    EXPECT_EQ(r[0].Y - r[8].Y, 30);
 }
 
 TEST_F(EmbPes, ColourIndexOutsideTheChartGivesACustomPen) {
     const std::string path = Encode("pes", "cus.pes",
-                                    R"({"version": 1, "blocks": [{"t": 1, "colour": 0, "points": [[0, 0], [5, 5], [9, 9]]}]})");
+                                    R"({"version": 1, "blocks": [{"t": 0, "colour": 0, "points": [[0, 0], [5, 5], [9, 9]]}]})");
     ASSERT_EQ(Import(path, EmbReadPes), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(Pens[1].MakerCode[1], "CUS");
     EXPECT_EQ(Pens[1].FlossNo[1], "#1");
@@ -78,6 +85,132 @@ TEST_F(EmbPes, VersionSixtyThreadListByColourIndex) {
     EXPECT_EQ(Pens[2].FlossNo[1], "900");
     EXPECT_EQ(Pens[2].Colors[1], RGB(1, 2, 3));
     EXPECT_EQ(Pens[3].FlossNo[1], "1001");
+}
+
+// A jump block holds the needle's place and then the jumps: a long jump in
+// pieces of at most 12.7 mm, as other programs write it, is no stitch.
+TEST_F(EmbPes, ALeadingJumpBlockStaysJumps) {
+    const std::string path = Encode(
+        "pes", "lead.pes",
+        R"({"version": 1, "blocks": [{"t": 1, "colour": 20, "points": [[0, 0], [127, 0], [254, 10], [300, 60]]},)"
+        R"({"t": 0, "colour": 20, "points": [[300, 60], [310, 60], [320, 65]]}]})");
+    ASSERT_EQ(Import(path, EmbReadPes), kReaderTrue) << EmbReadMessage;
+    const std::vector<Row4> want = {{0, 0, 1, 1},    {127, 10, 1, 1}, {173, 60, 1, 1},
+                                    {173, 60, 1, 0}, {183, 60, 1, 0}, {193, 65, 1, 0}};
+    EXPECT_EQ(RunRows(), want) << ShowRows(RunRows());
+    EXPECT_EQ(DecodedRows("pes", path), want) << ShowRows(DecodedRows("pes", path));
+    EXPECT_EQ(EmbJumpCount, 3);
+}
+
+// Every point of a stitch block is a stitch: the first one where a jump
+// ended, and stitches repeated at one point (a tie-in, a one-stitch design).
+TEST_F(EmbPes, EveryPointOfAStitchBlockIsAStitch) {
+    const std::string path = Encode(
+        "pes", "ties.pes",
+        R"({"version": 1, "blocks": [{"t": 1, "colour": 20, "points": [[0, 0], [50, 0]]},)"
+        R"({"t": 0, "colour": 20, "points": [[50, 0], [60, 0], [60, 0], [60, 0], [70, 5]]},)"
+        R"({"t": 1, "colour": 20, "points": [[70, 5], [150, 5]]},)"
+        R"({"t": 0, "colour": 5, "points": [[150, 5], [160, 5]]}]})");
+    ASSERT_EQ(Import(path, EmbReadPes), kReaderTrue) << EmbReadMessage;
+    const std::vector<Row4> want = {{0, 0, 1, 1},  {0, 0, 1, 0},  {10, 0, 1, 0},   {10, 0, 1, 0},  {10, 0, 1, 0},
+                                    {20, 5, 1, 0}, {100, 5, 1, 1}, {100, 5, 2, 0}, {110, 5, 2, 0}};
+    EXPECT_EQ(RunRows(), want) << ShowRows(RunRows());
+    EXPECT_EQ(DecodedRows("pes", path), want) << ShowRows(DecodedRows("pes", path));
+    EXPECT_EQ(PenCount, 2);
+    // One stitch where the jump lands: a jump and its stitch.
+    const std::string one = Encode("pes", "one.pes",
+                                   R"({"version": 1, "blocks": [{"t": 1, "colour": 20, "points": [[0, 0], [40, 40]]},)"
+                                   R"({"t": 0, "colour": 20, "points": [[40, 40]]}]})");
+    ASSERT_EQ(Import(one, EmbReadPes), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(RunRows(), (std::vector<Row4>{{0, 0, 1, 1}, {0, 0, 1, 0}}));
+    // Jumps alone sew nothing: refused as empty.
+    const std::string jumps = Encode("pes", "jumps.pes",
+                                     R"({"version": 1, "blocks": [{"t": 1, "colour": 20, "points": [[0, 0], [40, 40]]}]})");
+    EXPECT_EQ(Import(jumps, EmbReadPes), kReaderFalse);
+    EXPECT_NE(EmbReadMessage.find("holds no stitches"), std::string::npos) << EmbReadMessage;
+}
+
+// An embedded object in a stitch block: the point after it is a jump, the
+// points after that stitches again.
+TEST_F(EmbPes, ThePointAfterAnEmbeddedObjectIsAJump) {
+    const std::string path = Encode(
+        "pes", "object.pes",
+        R"({"version": 1, "blocks": [{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]},)"
+        R"({"t": 0, "colour": 20, "points": [[10, 0], [20, 0], ["object"], [50, 0], [60, 0], [70, 5]]}]})");
+    ASSERT_EQ(Import(path, EmbReadPes), kReaderTrue) << EmbReadMessage;
+    const std::vector<Row4> want = {{0, 0, 1, 1},  {0, 0, 1, 0},  {10, 0, 1, 0},
+                                    {40, 0, 1, 1}, {50, 0, 1, 0}, {60, 5, 1, 0}};
+    EXPECT_EQ(RunRows(), want) << ShowRows(RunRows());
+}
+
+// Other programs write an empty design without an object section and with
+// an empty PEC stitch list, the section's picture right after it; the header
+// still names one thread. Whatever the counts say, it holds no stitches.
+TEST_F(EmbPes, AnEmptyDesignOfAnotherProgramIsRefused) {
+    for (const char* layout :
+         {R"({"version": 1, "pec_only": true, "colour_count": 1, "pec": {"colours": [20], "events": [], "end": false}})",
+          R"({"version": 60, "pec_only": true, "threads": [["1", [1, 2, 3], "A", "B"]], "colour_count": 1,)"
+          R"( "pec": {"colours": [20], "events": [], "end": false}})",
+          R"({"version": 60, "pec_only": true, "threads": [["1", [1, 2, 3], "A", "B"]], "colour_count": 1,)"
+          R"( "pec": {"colours": [20], "events": []}})"}) {
+        SCOPED_TRACE(layout);
+        const std::string path = Encode("pes", "empty.pes", layout);
+        EXPECT_TRUE(DecodedRows("pes", path).empty());
+        PatTitle = "kept";
+        EXPECT_EQ(Import(path, EmbReadPes), kReaderFalse);
+        EXPECT_NE(EmbReadMessage.find("holds no stitches"), std::string::npos) << EmbReadMessage;
+        EXPECT_TRUE(EmbReadNotice.empty()) << EmbReadNotice;
+        EXPECT_EQ(EmbStitchCount, 0);
+    }
+    // A PEC stitch list without its end mark ends at the picture.
+    const std::string cut = Encode("pes", "cut.pes",
+                                   R"({"version": 1, "pec_only": true, "pec": {"colours": [20],)"
+                                   R"( "events": [["stitch", 10, 0], ["stitch", 10, 5]], "end": false}})");
+    ASSERT_EQ(Import(cut, EmbReadPes), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(RunRows(), DecodedRows("pes", cut));
+    EXPECT_EQ(EmbStitchCount, 2);
+    // A last move whose second byte would be the picture's first: no move.
+    const std::string half = Encode("pes", "half.pes",
+                                    R"({"version": 1, "pec_only": true, "pec": {"colours": [20],)"
+                                    R"( "events": [["stitch", 10, 0], ["stitch", 10, 5], ["raw", [10, 145]]], "end": false}})");
+    ASSERT_EQ(Import(half, EmbReadPes), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(RunRows(), DecodedRows("pes", half)) << ShowRows(RunRows());
+    EXPECT_EQ(EmbStitchCount, 2);
+}
+
+// Version 6 with its stitches only in the PEC section: the pens are the
+// threads of the header's list, one per colour block, not the chart colours
+// of the PEC section.
+TEST_F(EmbPes, PecOnlyVersionSixTakesTheHeadersThreads) {
+    const std::string events = R"("events": [["stitch", 0, 0], ["stitch", 10, 0], ["color"], ["jump", 100, 0],)"
+                               R"( ["stitch", 0, 10]])";
+    const std::string path =
+        Encode("pes", "v6pec.pes",
+               R"({"version": 60, "pec_only": true, "threads": [["", [18, 171, 52], "Leaf", "Other"],)"
+               R"( ["1001", [200, 0, 0], "Rose", "MA Rayon"]], "pec": {"colours": [37, 5], )" +
+                   events + "}}");
+    ASSERT_EQ(Import(path, EmbReadPes), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(RunRows(), DecodedRows("pes", path)) << ShowRows(RunRows());
+    ASSERT_EQ(PenCount, 2);
+    EXPECT_EQ(Pens[1].FlossName[1], "Leaf");
+    EXPECT_EQ(Pens[1].Colors[1], RGB(18, 171, 52));
+    EXPECT_EQ(Pens[2].FlossName[1], "Rose");
+    EXPECT_EQ(Pens[2].FlossNo[1], "1001");
+    EXPECT_EQ(Pens[2].MakerCode[1], "MAR");
+    EXPECT_EQ(Pens[2].Colors[1], RGB(200, 0, 0));
+    // A list that does not hold one thread per block (one too few, one too
+    // many) says nothing about the blocks: the chart names them.
+    for (const char* threads : {R"([["", [18, 171, 52], "Leaf", "Other"]])",
+                                R"([["", [18, 171, 52], "Leaf", "Other"], ["2", [1, 2, 3], "Fern", "Other"],)"
+                                R"( ["3", [4, 5, 6], "Moss", "Other"]])"}) {
+        SCOPED_TRACE(threads);
+        const std::string other = Encode("pes", "v6other.pes",
+                                         std::string(R"({"version": 60, "pec_only": true, "threads": )") + threads +
+                                             R"(, "pec": {"colours": [20, 5], )" + events + "}}");
+        ASSERT_EQ(Import(other, EmbReadPes), kReaderTrue) << EmbReadMessage;
+        EXPECT_EQ(Pens[1].FlossName[1], "Black");
+        EXPECT_EQ(Pens[2].FlossName[1], "Red");
+    }
 }
 
 TEST_F(EmbPes, DamagedCopiesAreHandled) {

@@ -74,6 +74,22 @@ TEST_F(EmbKsm, WrittenDesignReadsBack) {
     EXPECT_TRUE(InOrder(want, StitchesFrom(read, read[0]))) << Pairs(want) << "\n" << Pairs(StitchesFrom(read, read[0]));
 }
 
+// A jump that does not move, right after a colour change or after a
+// stitch: a move of nothing while the jump mode is on, with the controls
+// real files hold (no 0x83).
+TEST_F(EmbKsm, AJumpThatDoesNotMoveIsAMoveOfNothingInJumpMode) {
+    Design({Rec(0, 0, 1), Rec(10, 0, 1), Rec(10, 0, 2, 1), Rec(20, 0, 2), Rec(20, 0, 2, 1), Rec(30, 0, 2)}, 2);
+    const std::string f = Export(kEmbExportKsm, "zero.ksm");
+    ASSERT_FALSE(f.empty()) << EmbWriteMessage;
+    EXPECT_EQ(Hex(f.substr(512)), "00 00 87 00 00 99 00 00 80 00 0A 80 00 00 8C 00 00 80 00 00 99 00 0A 80 "
+                                  "00 00 97 00 00 80 00 00 99 00 0A 80 00 00 88 00 00 00");
+    EXPECT_EQ(Decode("ksm", ExportFileName, 120, 121).substr(0, 2), "OK") << Decode("ksm", ExportFileName, 120, 121);
+    const std::vector<Row4> want = RunRows();
+    ASSERT_EQ(Import(ExportFileName, EmbReadKsm), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(RunRows(), want) << ShowRows(RunRows());
+    EXPECT_EQ(DecodedRows("ksm", ExportFileName), want) << ShowRows(DecodedRows("ksm", ExportFileName));
+}
+
 TEST_F(EmbKsm, FixturesAndHeaders) {
     // A zero move inside a jump run is a jump and keeps the mode; a last
     // colour change without stitches leaves no pen.
@@ -125,7 +141,11 @@ protected:
     std::string PcsDecode() {
         std::string j = ExpectJson(0, 0);
         j.pop_back();
-        j += ", \"height\": " + std::to_string(PatHeight) + ", \"colours\": [";
+        // The file's y points up from 20 units below the design's lowest
+        // record.
+        int32_t bottom = 0;
+        for (const PointRecord& r : LiveRecords()) bottom = std::max<int32_t>(bottom, r.Y);
+        j += ", \"height\": " + std::to_string(bottom + 20) + ", \"colours\": [";
         for (int16_t p = 1; p <= PenCount; ++p)
             j += (p > 1 ? ", " : "") + std::to_string(Pens[static_cast<size_t>(p)].Colors[1].value);
         j += "]}";
@@ -142,8 +162,10 @@ TEST_F(EmbPcs, WrittenFileAgreesWithTheDecoder) {
     const std::string f = Export(kEmbExportPcs, "rich.pcs");
     ASSERT_FALSE(f.empty()) << EmbWriteMessage;
     EXPECT_EQ(PcsDecode().substr(0, 2), "OK") << PcsDecode();
-    // Record 1: a colour change to slot 0, then (100 x 0.6, (60 - 100) x 0.6).
-    EXPECT_EQ(Hex3(f, 70, 18), "00 00 00 00 00 00 00 00 03 00 3C 00 00 00 E8 FF FF 00");
+    // Record 1: a colour change to slot 0, then (100 x 0.6, (300 + 20 - 100)
+    // x 0.6): y up from 20 units below the lowest record, whatever the
+    // pattern's height.
+    EXPECT_EQ(Hex3(f, 70, 18), "00 00 00 00 00 00 00 00 03 00 3C 00 00 00 84 00 00 00");
     // No companion files.
     EXPECT_FALSE(FileExists(dir_.file("rich.txt")));
 }
@@ -193,10 +215,49 @@ TEST_F(EmbPcs, WrittenDesignReadsBackScaled) {
     EXPECT_EQ(r[1].Flag, 0);
     EXPECT_EQ(r[2].Flag, 1);
     EXPECT_EQ(r[2].Pen, 2);
-    // x 10000 -> 6000 -> 9996; steps of 10 come back as 10 or so.
+    // x 10000 -> 6000 -> 10000; steps of 10 come back as 10 or so.
     EXPECT_NEAR(r[1].X - r[0].X, 10, 1);
     EXPECT_NEAR(r[3].X - r[0].X, 30, 1);
-    EXPECT_NEAR(r[1].Y - r[0].Y, 10, 1);   // y measured from the height, turned back by the fit
+    EXPECT_NEAR(r[1].Y - r[0].Y, 10, 1);   // y measured upward, turned back by the fit
+}
+
+// Saved and reopened, a PCS file is the same file after the first save, at
+// the size of the largest hoops too: the design neither moves nor grows nor
+// shrinks.
+TEST_F(EmbPcs, ASavedDesignReopensAsTheSameFile) {
+    Design({Rec(20, 20, 1), Rec(3020, 25, 1), Rec(3017, 2020, 1, 1), Rec(1500, 1000, 2), Rec(25, 2000, 2)}, 2);
+    std::string previous;
+    int16_t height = 0;
+    for (int cycle = 1; cycle <= 4; ++cycle) {
+        SCOPED_TRACE(cycle);
+        const std::string f = Export(kEmbExportPcs, "same" + std::to_string(cycle) + ".pcs");
+        ASSERT_FALSE(f.empty()) << EmbWriteMessage;
+        if (cycle > 1) EXPECT_EQ(Hex(f), Hex(previous));
+        ASSERT_EQ(Import(ExportFileName, [] { return EmbReadPcs(1); }), kReaderTrue) << EmbReadMessage;
+        if (cycle > 1) EXPECT_EQ(PatHeight, height);
+        previous = f;
+        height = PatHeight;
+    }
+    const auto r = LiveRecords();
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[1].X - r[0].X, 3000);
+    EXPECT_EQ(r[4].Y - r[0].Y, 1980);
+}
+
+// One pen per colour run when read back: more runs than pens are refused
+// before anything is written, as by the other writers.
+TEST_F(EmbPcs, MoreColourRunsThanPensAreRefusedBeforeWriting) {
+    std::vector<PointRecord> recs;
+    for (int i = 0; i < 1000; ++i) recs.push_back(Rec(i % 100, i / 100, 1 + i % 2));
+    Design(recs, 2);
+    EXPECT_EQ(Export(kEmbExportPcs, "runs.pcs"), "");
+    EXPECT_FALSE(FileExists(ExportFileName));
+    EXPECT_NE(EmbWriteMessage.find("998"), std::string::npos) << EmbWriteMessage;
+    recs.pop_back();
+    Design(recs, 2);
+    ASSERT_NE(Export(kEmbExportPcs, "most.pcs"), "") << EmbWriteMessage;
+    ASSERT_EQ(Import(ExportFileName, [] { return EmbReadPcs(1); }), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(PenCount, 999);
 }
 
 TEST_F(EmbPcs, FixturesOfEveryVariant) {

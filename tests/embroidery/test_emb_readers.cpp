@@ -42,12 +42,12 @@ TEST_F(EmbReaders, Stx) {
     EXPECT_EQ(Pens[1].Colors[1], Color(255));
     EXPECT_EQ(Pens[2].FlossNo[1], "1800");
     EXPECT_EQ(Pens[2].FlossName[1], "Sky");
-    // No colour table: the companion colours and custom pens; a move count
-    // of 0 reads the moves that are there, and says so.
-    const std::string bare = Encode("stx", "bare.stx", R"({"events": [["stitch", 4, 4]], "count": 0})");
+    // No colour table: the companion colours and custom pens; a unit count
+    // of 0 reads the units that are there (nothing is short: no notice).
+    const std::string bare = Encode("stx", "bare.stx", R"({"events": [["stitch", 4, 4], ["stitch", 1, 0]], "count": 0})");
     EXPECT_EQ(Import(bare, EmbReadStx), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(EmbStitchCount, 1);
-    EXPECT_FALSE(EmbReadNotice.empty());
+    EXPECT_EQ(EmbStitchCount, 2);
+    EXPECT_TRUE(EmbReadNotice.empty()) << EmbReadNotice;
     const std::string good = ReadFile(path);
     ExpectDamageHandled(*this, good, EmbReadStx, ".stx", {0, 20, 28, 29, 32, 33, 35});
     WriteFile(dir_.file("no.stx"), "STY1.0");
@@ -89,9 +89,9 @@ TEST_F(EmbReaders, Vp3) {
 }
 
 TEST_F(EmbReaders, Xxx) {
-    // A long move and the move after it are jumps (a move that stays in
-    // place too); 7F 01 makes only the next move a jump; 0x80 moves x by
-    // -128.
+    // A long move is a jump, and the move after it what it is (here a
+    // stitch where the long move landed); 7F 01 makes only the next move a
+    // jump; 0x80 moves x by -128.
     const std::string path =
         Encode("xxx", "fix.xxx",
                R"({"events": [["stitch", 5, 5], ["long", 1000, -40], ["stitch", 0, 0], ["stitch", 1, 0],)"
@@ -99,7 +99,7 @@ TEST_F(EmbReaders, Xxx) {
                R"( "colours": [255, 65280]})");
     ASSERT_EQ(Import(path, EmbReadXxx), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(PatFormatVariant, 12);
-    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {1000, 40, 1, 1}, {1000, 40, 1, 1}, {1001, 40, 1, 0},
+    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {1000, 40, 1, 1}, {1000, 40, 1, 0}, {1001, 40, 1, 0},
                                 {1003, 40, 1, 1}, {1006, 40, 1, 0}, {878, 40, 2, 0}, {878, 31, 2, 0}}));
     EXPECT_EQ(Pens[1].Colors[1], Color(255));
     EXPECT_EQ(Pens[2].Colors[1], Color(65280));
@@ -111,6 +111,37 @@ TEST_F(EmbReaders, Xxx) {
     EXPECT_EQ(EmbStitchCount, 2);
     EXPECT_FALSE(EmbReadNotice.empty());
     ExpectDamageHandled(*this, ReadFile(path), EmbReadXxx, ".xxx", {256, 257, 258, 259, 260});
+}
+
+// 7F 03 is a trim (with the move after it made without sewing), and the
+// move after a long move (7D, 7E) is what it is: a stitch where the long
+// move landed, as the files of other programs hold them.
+TEST_F(EmbReaders, XxxTrimsAndTheStitchAfterALongMove) {
+    const std::string path = Encode(
+        "xxx", "trims.xxx",
+        R"({"events": [["stitch", 10, 0], ["stitch", 10, 0], ["trim"], ["jumpnext"], ["stitch", 40, 0],)"
+        R"( ["stitch", 5, 0], ["trim", 20, 10], ["stitch", 5, 5], ["long", 600, -50], ["stitch", 0, 0],)"
+        R"( ["stitch", 3, 0]], "colours": [255]})");
+    ASSERT_EQ(Import(path, EmbReadXxx), kReaderTrue) << EmbReadMessage;
+    std::vector<int> flags;
+    for (const auto& r : LiveRecords()) flags.push_back(r.Flag);
+    EXPECT_EQ(flags, (std::vector<int>{0, 0, 2, 3, 1, 0, 2, 3, 1, 0, 1, 0, 0}));
+    EXPECT_EQ(EmbJumpCount, 3);
+    const auto rows = RunRows();
+    EXPECT_EQ(rows[2], (Row4{10, 0, 1, 2}));    // the trim where the needle stood
+    EXPECT_EQ(rows[8], (Row4{75, -10, 1, 1}));  // the trim's move
+    EXPECT_EQ(rows[10][3], 1);                   // the long move
+    EXPECT_EQ(rows[11], (Row4{rows[10][0], rows[10][1], 1, 0}));   // the stitch where it landed
+    EXPECT_EQ(DecodedRows("xxx", path), rows) << ShowRows(DecodedRows("xxx", path));
+    // 7F 01 right before a trim: the trim's move is the move made without
+    // sewing, and the move after it a stitch again.
+    const std::string before = Encode("xxx", "jumptrim.xxx",
+                                      R"({"events": [["stitch", 10, 0], ["jumpnext"], ["trim", 20, 10],)"
+                                      R"( ["stitch", 5, 5]], "colours": [255]})");
+    ASSERT_EQ(Import(before, EmbReadXxx), kReaderTrue) << EmbReadMessage;
+    flags.clear();
+    for (const auto& r : LiveRecords()) flags.push_back(r.Flag);
+    EXPECT_EQ(flags, (std::vector<int>{0, 2, 3, 1, 0}));
 }
 
 TEST_F(EmbReaders, Thr) {

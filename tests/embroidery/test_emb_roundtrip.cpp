@@ -119,11 +119,16 @@ TEST_F(EmbRoundTrip, EveryWriterThroughThreeCycles) {
         const std::vector<Kept> want = Normal(LiveRecords());
         const int tolerance = std::string(w.ext) == "pcs" ? 2 : 0;
         std::vector<Kept> previous;
+        std::string previousFile;
+        int16_t previousHeight = 0;
         for (int cycle = 1; cycle <= 3; ++cycle) {
             SCOPED_TRACE(cycle);
             // Each format its own names: the companion files of one are not
-            // read for another.
-            const std::string name = std::string(w.ext) + "cycle" + std::to_string(cycle) + "." + w.ext;
+            // read for another. Each cycle its own folder: the files of two
+            // cycles have the same name (which DST's label holds).
+            const std::string folder = "cycle" + std::to_string(cycle);
+            QDir().mkpath(QString::fromStdString(dir_.file(folder)));
+            const std::string name = folder + "/" + w.ext + "." + w.ext;
             const std::string expect = ExpectJson(EmbMaxStitchLen(), w.jumpLimit);
             const int16_t height = PatHeight;
             ASSERT_NE(Export(w.code, name), "") << EmbWriteMessage;
@@ -151,6 +156,14 @@ TEST_F(EmbRoundTrip, EveryWriterThroughThreeCycles) {
             EXPECT_EQ(PenCount, want.back().run);
             if (cycle > 1) EXPECT_EQ(read, previous);
             previous = read;
+            // After the first cycle a file saved and reopened is the same
+            // file, and the pattern keeps its size (PCS, whose positions are
+            // absolute, too).
+            const std::string bytes = ReadFile(path);
+            if (cycle > 2) EXPECT_EQ(Hex(bytes), Hex(previousFile));
+            if (cycle > 2) EXPECT_EQ(PatHeight, previousHeight);
+            previousFile = bytes;
+            previousHeight = PatHeight;
         }
     }
 }

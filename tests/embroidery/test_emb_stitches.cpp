@@ -75,6 +75,34 @@ TEST_F(EmbStitchList, MoveByIsOverflowChecked) {
     EXPECT_EQ(ErrorOf([] { EmbStitchAppend(40000, 0, 1, 0); }), ErrOverflow);
 }
 
+// A read that needs one byte more than the file has left stops with
+// ErrImportPastEnd and moves nothing; one that fits takes its bytes.
+TEST_F(EmbStitchList, TheByteReaderStopsAtTheEnd) {
+    struct Read {
+        const char* name;
+        size_t width;
+        void (*read)(EmbByteReader&);
+    } reads[] = {{"U8", 1, [](EmbByteReader& r) { r.U8(); }},
+                 {"I16", 2, [](EmbByteReader& r) { r.I16(); }},
+                 {"I32", 4, [](EmbByteReader& r) { r.I32(); }},
+                 {"F32", 4, [](EmbByteReader& r) { r.F32(); }},
+                 {"Text 3", 3, [](EmbByteReader& r) { r.Text(3); }}};
+    for (const Read& rd : reads) {
+        SCOPED_TRACE(rd.name);
+        const std::string bytes = std::string(1, 'x') + std::string(rd.width, '\x7F');
+        EmbByteReader fits(bytes);
+        fits.Skip(1);
+        rd.read(fits);
+        EXPECT_TRUE(fits.AtEnd());
+        EmbByteReader shortOne(bytes);
+        shortOne.Skip(2);
+        EXPECT_EQ(ErrorOf([&] { rd.read(shortOne); }), ErrImportPastEnd);
+        EXPECT_EQ(shortOne.Pos(), 2u);
+    }
+    EmbByteReader two(std::string("\x34\x12", 2));
+    EXPECT_EQ(two.U16(), 0x1234);
+}
+
 TEST_F(EmbStitchList, PensByUseFollowsTheRuns) {
     // Pens used in the order 2, 1.
     Design({Rec(0, 0, 2), Rec(1, 0, 2), Rec(2, 0, 1)}, 2);

@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QThread>
+#include <QTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -781,6 +784,66 @@ TEST_F(FileCommandsTest, BackupCopyAndTheProgramFolderRefusal) {
     EXPECT_EQ(WindowTable[slot].FileName, path);
 }
 
+// Save as opens in the folder of the last open or save while it is there and
+// is not the program's own; else in the documents folder, else the home
+// folder: never in the folder the program was started from.
+TEST_F(FileCommandsTest, SaveAsOpensInTheLastFolderOrTheUsersNeverTheProgramsOrTheCurrentOne) {
+    LivePattern(4, 4, 2);
+    const int16_t slot = WindowOfLive();
+    const QByteArray home = qgetenv("HOME");
+    const std::string user = dir_.file("home");
+    QDir().mkpath(QString::fromStdString(user));
+    qputenv("HOME", QByteArray::fromStdString(user));
+    QDir().mkpath(QString::fromStdString(FolderProgram + "/Designs"));
+    const QString started = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(FolderProgram));
+    struct Case {
+        std::string folderIN;
+        bool documents;   // the home tree has its documents folder
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {dir_.file("work"), false, dir_.file("work")},
+        {"", false, user},
+        {FolderProgram + "/Designs", false, user},
+        {FolderProgram, true, user + "/Documents"},
+        {dir_.file("gone"), true, user + "/Documents"},
+        {"", true, user + "/Documents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folderIN);
+        if (c.documents) QDir().mkpath(QString::fromStdString(user + "/Documents"));
+        CfgFolderIN = c.folderIN;
+        Answer("");
+        EXPECT_FALSE(PatternSaveAs(slot, true, false));
+        EXPECT_EQ(lastSaveRequest_.Folder, c.want);
+    }
+    // The system's dialog opens in the home folder when the folder it is
+    // given is not there.
+    {
+        SaveDialogLink = nullptr;
+        CfgFolderIN = dir_.file("gone");
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            for (int i = 0; i < 200 && !qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); ++i) {
+                QCoreApplication::processEvents();
+                QThread::msleep(10);
+            }
+            if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                opened = d->directory().absolutePath();
+                d->reject();
+            }
+        });
+        int32_t factor = 4;
+        EXPECT_EQ(FileSaveDialogList(nullptr, dir_.file("gone"), std::string("Patterns\0*.kxpat\0", 17), 1, factor,
+                                     "P", "Save"),
+                  dir_.file("gone"));
+        EXPECT_EQ(opened.toStdString(), user);
+    }
+    QDir::setCurrent(started);
+    qputenv("HOME", home);
+}
+
 TEST_F(FileCommandsTest, SaveAsOffersOnlyBuiltWritersAndARefusedExportStaysOutOfTheRecentList) {
     LivePattern(10, 10, 3);
     const int16_t slot = WindowOfLive();
@@ -854,7 +917,7 @@ TEST_F(FileCommandsTest, FormatCapacityLimitsAreInclusiveAsWritten) {
 // that reason and opens no window.
 TEST_F(FileCommandsTest, AMachineFileThatDisagreesWithItsHeaderOpensWithANotice) {
     const std::string layout = dir_.file("stx.json");
-    WriteFile(layout, R"({"count": 0, "events": [["stitch", 10, 10], ["stitch", 20, 0]]})");
+    WriteFile(layout, R"({"count": 5, "events": [["stitch", 10, 10], ["stitch", 20, 0]]})");
     const std::string stx = dir_.file("work/Counted.stx");
     std::string out;
     ASSERT_TRUE(tmtest::RunPython("emb_encode.py", {"stx", stx, layout}, &out)) << out;
@@ -971,6 +1034,34 @@ TEST_F(FileCommandsTest, TheOpenDialogSetsTheFolderAndItsCancelChangesNothing) {
     EXPECT_EQ(LastOpenOutcome, OpenOutcome::Failed);
     EXPECT_EQ(CfgFilterIN, 2);
     EXPECT_EQ(RecentList[0], "02" + dir_.file("work"));
+}
+
+// Open more... > Open sample...: the dialog in the samples' folder lists the
+// samples of every kind, the machine design too; the open dialog's own
+// filter is put back afterwards.
+TEST_F(FileCommandsTest, TheSampleDialogListsASampleOfEveryKind) {
+    const std::string saved = FolderDesigns;
+    FolderDesigns = std::string(TM_SOURCE_DIR) + "/resources/Designs";
+    OpenDialogRequest seen;
+    OpenDialogLink = [&](const OpenDialogRequest& r) {
+        seen = r;
+        return std::string();
+    };
+    CfgFilterIN = 3;
+    FileMoreClick(0);
+    FolderDesigns = saved;
+    EXPECT_EQ(seen.Folder, std::string(TM_SOURCE_DIR) + "/resources/Designs");
+    ASSERT_EQ(seen.FilterIndex, 1);
+    // The first entry of the list: its description, a NUL, its patterns.
+    const size_t nul = seen.Filter.find('\0');
+    ASSERT_NE(nul, std::string::npos);
+    const std::string patterns = seen.Filter.substr(nul + 1, seen.Filter.find('\0', nul + 1) - nul - 1);
+    const QStringList listed = QDir(QString::fromStdString(seen.Folder))
+                                   .entryList(QString::fromStdString(patterns).split(u';'), QDir::Files);
+    for (const char* sample : {"Strawberry.kxpat", "Knitted heart.kxpat", "Machine star.dst"})
+        EXPECT_TRUE(listed.contains(QString::fromLatin1(sample))) << sample << " is not listed by " << seen.Filter;
+    EXPECT_EQ(CfgFilterIN, 3);
+    EXPECT_EQ(CfgFolderIN, dir_.file("work"));
 }
 
 TEST_F(FileCommandsTest, ExitWithAModifiedPatternAsksAndStopsWhenTheSaveIsCancelled) {

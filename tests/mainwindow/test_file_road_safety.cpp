@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -24,7 +25,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QMainWindow>
@@ -41,6 +44,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "core/c_Recent.h"
+#include "editor/UI_Info.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_FileCommands.h"
@@ -509,6 +513,104 @@ TEST_F(FileRoadSafety, AnArchiverThatHangsIsStoppedAndTheOldFileStays) {
     EXPECT_EQ(Open(file), OpenOutcome::Failed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
     EXPECT_NE(LastOpenReason.find(LangText(0x3851)), std::string::npos) << LastOpenReason;
+}
+
+// An archiver that hangs in something it started: the time limit stops
+// that too, not only the archiver.
+TEST_F(FileRoadSafety, AnArchiverThatHangsInItsChildIsStoppedWithIt) {
+    if (!RsHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    CfgEncrypt = -1;
+    CfgArchivePassword = "secret";
+    const std::string file = root_ + "/work/child.kxpat";
+    const int16_t slot = Window("good");
+    ASSERT_TRUE(SaveAs(slot, file)) << SaveFailReason;
+    const std::string good = RsRead(file);
+    Retitle(slot, "changed");
+    const std::string pidFile = root_ + "/child.pid";
+    RsStandIn standIn(root_ + "/bin", "7zz", "sleep 30 &\necho $! > '" + pidFile + "'\nwait");
+    ArchiverTimeLimitMs = 400;
+    ModalCloser closer;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(PatternSaveAs(slot, false, false));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_NE(SaveFailReason.find(LangText(0x3851)), std::string::npos) << SaveFailReason;
+    EXPECT_EQ(RsRead(file), good);
+    const pid_t child = static_cast<pid_t>(std::stol("0" + RsRead(pidFile)));
+    ASSERT_GT(child, 0);
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        const std::string stat = RsRead("/proc/" + std::to_string(child) + "/stat");
+        const size_t close = stat.rfind(')');
+        gone = ::kill(child, 0) != 0 || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(gone) << "the archiver's sleep " << child << " still runs";
+    if (!gone) ::kill(child, SIGKILL);
+}
+
+// An outside cleaner of temporary folders empties the program's while a
+// pattern with a logo is open: the save cannot find the logo's working copy,
+// says so and keeps the file as it was; with the copy back it saves.
+TEST_F(FileRoadSafety, ASaveWhoseWorkingFileIsGoneSaysSoAndKeepsTheOldFile) {
+    if (!RsHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    const std::string file = root_ + "/work/logo.kxpat";
+    const int16_t slot = Window("good");
+    RsWrite(FolderTemp + "/MyLogo1.bmp", "the pattern's logo");
+    WindowTable[slot].InfoOption = 1;
+    ASSERT_TRUE(SaveAs(slot, file)) << SaveFailReason;
+    const std::string good = RsRead(file);
+    QDir temp(QString::fromStdString(FolderTemp));
+    for (const QFileInfo& e : temp.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (e.isDir()) QDir(e.absoluteFilePath()).removeRecursively();
+        else QFile::remove(e.absoluteFilePath());
+    }
+    Retitle(slot, "changed");
+    {
+        ModalCloser closer;
+        EXPECT_FALSE(PatternSaveAs(slot, false, false));
+        EXPECT_TRUE(closer.any());
+    }
+    EXPECT_NE(SaveFailReason.find(LangText(0x3853, "MyLogo1.bmp")), std::string::npos) << SaveFailReason;
+    EXPECT_EQ(RsRead(file), good);
+    EXPECT_NE(WindowTable[slot].UpdateFlags & 0x80, 0);
+    RsWrite(FolderTemp + "/MyLogo1.bmp", "the pattern's logo");
+    ModalCloser closer;
+    ASSERT_TRUE(PatternSaveAs(slot, false, false)) << SaveFailReason;
+    EXPECT_EQ(RsTitleOf(file), "changed");
+    // The logo is in the file: opened, the pattern has its own copy of it.
+    PatternCloseRelease(slot);
+    QFile::remove(QString::fromStdString(FolderTemp + "/MyLogo1.bmp"));
+    ASSERT_EQ(Open(file), OpenOutcome::Opened) << LastOpenReason;
+    bool found = false;
+    for (const std::string& name : RsList(FolderTemp))
+        if (name.rfind("MyLogo", 0) == 0) found = found || RsRead(FolderTemp + "/" + name) == "the pattern's logo";
+    EXPECT_TRUE(found);
+}
+
+// The user takes the default logo away (the information dialog of the
+// defaults deletes its working copy): a pattern that showed it has no logo
+// now and saves, rather than stopping at a working file the program itself
+// removed.
+TEST_F(FileRoadSafety, APatternWhoseDefaultLogoTheUserRemovedStillSaves) {
+    if (!RsHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    const std::string file = root_ + "/work/nologo.kxpat";
+    QImage logo(8, 4, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(AnsiPath(FolderTemp + "/MyLogo1.bmp"), "BMP"));
+    const int16_t slot = Window("good");
+    WindowTable[slot].InfoOption = 1;
+    ASSERT_TRUE(SaveAs(slot, file)) << SaveFailReason;
+    auto watch = WhenShown<UI_Info>([](UI_Info& f) {
+        if (f.Opt[0]->isChecked()) f.Opt[0]->click();
+        f.Btn[1]->click();
+    });
+    EXPECT_EQ(InfoDialogShow(0), -1);
+    EXPECT_FALSE(RsExists(FolderTemp + "/MyLogo1.bmp"));
+    EXPECT_EQ(WindowTable[slot].InfoOption, 0);
+    Retitle(slot, "changed");
+    ModalCloser closer;
+    ASSERT_TRUE(PatternSaveAs(slot, false, false)) << SaveFailReason;
+    EXPECT_EQ(RsTitleOf(file), "changed");
 }
 
 TEST_F(FileRoadSafety, AnArchiverThatWritesJunkIsCaughtBeforeTheRename) {

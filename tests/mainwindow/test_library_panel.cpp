@@ -11,10 +11,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "CursorSupport.h"
 #include "FileRoadSupport.h"
 #include "ToolStripsSupport.h"
 
 #include "core/UI_AskMe.h"
+#include "core/UI_FloatMsg.h"
+#include "core/b_Controls.h"
 #include "core/b_ProgramState.h"
 #include "core/b_MenuItems.h"
 #include "core/c_Config.h"
@@ -26,6 +29,7 @@
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_PaletteMatch.h"
 #include "pattern/b_PatternLibrary.h"
+#include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
 #include "pattern/c_Object.h"
 
@@ -258,6 +262,70 @@ TEST_F(CharmPanelTest, TheCharmToolListsItsLibrariesDrawsThemAndPicksACharm) {
     panels_->LbLst->Picture().save(QString(tmtest::ShotsDir()) + "/library_panel_charm_strip.png");
     Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(kToolCharm), 150);
     EXPECT_TRUE(panels_->LbPanel->isHidden());
+}
+
+// The text the floating message showed when it went (after it had been on
+// the screen).
+class FloatMsgWatch : public QObject {
+public:
+    FloatMsgWatch() { qApp->installEventFilter(this); }
+    ~FloatMsgWatch() override { qApp->removeEventFilter(this); }
+    QStringList Texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide)
+            if (auto* form = qobject_cast<UI_FloatMsg*>(watched); form && form->Msg) Texts << form->Msg->text();
+        return false;
+    }
+};
+
+// Opening a library from the palette: the floating message says what is
+// read while the list is drawn and goes at the end; the pointer stands on
+// the chooser of libraries; the strip shows the program's pointer of the
+// library's folder (2001 the program's, 2002 the user's). A drawing that
+// the program asks for shows no message.
+TEST_F(CharmPanelTest, DrawingAListTellsWhatItReadsAndPointsAtTheChooser) {
+    tmtest::WriteFile(FolderCharms + "/en.Hearts.kxclb", kCharmLibrary);
+    tmtest::WriteFile(FolderUserCharms + "/Mine.kxclb", "NA,Lone\r\nCO,00FF00\r\n$SHAPE$\r\nUN,GR\r\nFC,0,0,1,1,1\r\n");
+    Open(Threads(2));
+    Win().Tool = 1;
+    QCursor::setPos(QPoint(3, 3));
+    {
+        FloatMsgWatch watch;
+        Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(kToolCharm), 150);
+        ASSERT_FALSE(panels_->LbPanel->isHidden());
+        ASSERT_FALSE(watch.Texts.isEmpty());
+        EXPECT_EQ(watch.Texts.first().toStdString(), LangText(TextId(0x3A05)));
+    }
+    EXPECT_EQ(FloatMsgForm(), nullptr);
+    EXPECT_EQ(QCursor::pos(), CursorPointFor(panels_->LbFil, -1.0f, -1.0f));
+    EXPECT_TRUE(tmtest::ShowsCursorFile(panels_->LbLst, 2001));
+    // The motif tool on a user's library.
+    ftest::FileRoadLive(6, 4, 2, "Motif");
+    const int16_t src = ObjectCreate(0, "Area", -1, 0, 0, 0, 0, 0, 0);
+    ASSERT_FALSE(LibraryMotifSave(*ObjectTable[static_cast<size_t>(src)].Obj, 0, "Rose").empty());
+    ObjectFree(src, true);
+    PatternReset(false);
+    Open(Threads(2));
+    QCursor::setPos(QPoint(3, 3));
+    {
+        FloatMsgWatch watch;
+        Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(kToolMotif), 150);
+        ASSERT_FALSE(watch.Texts.isEmpty());
+        EXPECT_EQ(watch.Texts.first().toStdString(), LangText(TextId(0x3A02)));
+    }
+    EXPECT_EQ(FloatMsgForm(), nullptr);
+    EXPECT_EQ(QCursor::pos(), CursorPointFor(panels_->LbFil, -1.0f, -1.0f));
+    EXPECT_TRUE(tmtest::ShowsCursorFile(panels_->LbLst, 2002));
+    // Drawn again by the program: no message, the pointer stays.
+    QCursor::setPos(QPoint(3, 3));
+    {
+        FloatMsgWatch watch;
+        ToolReselect(kToolMotif);
+        EXPECT_TRUE(watch.Texts.isEmpty()) << watch.Texts.join(u'|').toStdString();
+    }
+    EXPECT_EQ(QCursor::pos(), QPoint(3, 3));
 }
 
 TEST_F(CharmPanelTest, ARememberedLibraryIsChosenAgainAndTheCloseLabelChoosesTheSelection) {

@@ -24,6 +24,7 @@
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
+#include "core/c_NetHosts.h"
 #include "core/c_Paths.h"
 #include "core/c_Recent.h"
 #include "dialogs/UI_SelShp.h"
@@ -35,6 +36,7 @@
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Wiring.h"
 #include "mainwindow/b_Startup.h"
+#include "pattern/b_OpenFiles.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -262,6 +264,19 @@ TEST_F(MenusTest, ListsHoldTheirIndexesWithCaptionsAndShortcuts) {
     // A submenu item's list and its key are the same menu.
     EXPECT_EQ(MenuItem("m_ObjectsOp", 1)->menu(), MenuList("m_ObjectsHigOp"));
     EXPECT_EQ(MenuItem("m_Zoom")->menu(), MenuList("m_ZoomOp"));
+}
+
+// The charm's shadow items read as sizes of the shadow (their texts are not
+// the transparency steps), and an item that opens a chooser keeps its dots
+// where its language text has none.
+TEST_F(MenusTest, CharmShadowAndTextureItemsReadAsTheyDo) {
+    const char* shadow[] = {"Disabled", "8 pixels", "16 pixels A", "16 pixels B"};
+    for (int16_t i = 0; i < 4; ++i) EXPECT_EQ(MenuCaptionOf("m_CharmOpSh", i), shadow[i]) << i;
+    EXPECT_EQ(MenuCaptionOf("m_CharmOpCt", 51), "Texture...");
+    EXPECT_EQ(MenuCaptionOf("m_CharmOpCt", 0), "Disabled");
+    // The same text on a plain item stays without them.
+    EXPECT_EQ(MenuCaptionOf("m_GridCSOp", 4), "Texture");
+    EXPECT_EQ(MenuCaptionOf("m_CharmOpTr", 0), "None");
 }
 
 TEST_F(MenusTest, PopupShowsItsEndingAndTheBarHidesIt) {
@@ -994,6 +1009,7 @@ TEST_F(MenusTest, OpenMoreAndRecentFolderHandOverToOpen) {
     FolderDesigns = "/prog/Designs";
     Click("m_FileMoreOp", 0);
     EXPECT_EQ(opened.back().folder, "/prog/Designs");
+    EXPECT_EQ(opened.back().filter, kOpenFilterEveryFile);
     Click("m_FileMoreOp", 11);
     EXPECT_EQ(opened.back().pending, "Clipboard.clipboard");
     PendingOpenPath.clear();
@@ -1067,13 +1083,21 @@ TEST_F(MenusTest, HelpItems) {
         opened = a;
         return true;
     };
+    // The web site is the maker's host of the settings, with its scheme.
     Click("n_HelpOp", 12);
-    EXPECT_EQ(opened, "http://" + MakerSiteHost + "/");
+    EXPECT_EQ(opened, "https://www.threadmoor.example/");
+    CfgSiteHost = "https://127.0.0.1:8443/";
+    Click("n_HelpOp", 12);
+    EXPECT_EQ(opened, "https://127.0.0.1:8443/");
+    CfgSiteHost = "https://www.threadmoor.example";
 }
 
 TEST_F(MenusTest, UpdateCheckSaysWhyItFoundNothingAndTheOffersFollow) {
     // Offline the update list cannot be fetched: the user is told why and
     // nothing is downloaded or run.
+    tmtest::TempDir temp;
+    const std::string keptTemp = FolderTemp;
+    FolderTemp = temp.path();
     {
         tmtest::ModalCloser closer;
         Click("m_HelpOp", 11);
@@ -1089,6 +1113,7 @@ TEST_F(MenusTest, UpdateCheckSaysWhyItFoundNothingAndTheOffersFollow) {
     Click("n_HelpOp", 11);
     EXPECT_EQ(closer.seen().size(), 1u);
     EXPECT_EQ(asked, 2);  // bonus items, then lessons
+    FolderTemp = keptTemp;
 }
 
 TEST_F(MenusTest, LessonOfferListQuotesTitles) {

@@ -7,10 +7,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
@@ -38,6 +40,8 @@
 #include "mainwindow/b_MenuCommands.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
+#include "output/rw_PDF.h"
+#include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/RegistryStore.h"
 
@@ -108,7 +112,11 @@ protected:
         LibRecords.clear();
         LessonTable.clear();
     }
-    void Site(const std::string& name, const std::string& bytes) { tmtest::WriteFile(dir_.file("site/" + name), bytes); }
+    void Site(const std::string& name, const std::string& bytes) {
+        const std::string path = dir_.file("site/" + name);
+        QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
+        tmtest::WriteFile(path, bytes);
+    }
     tmtest::TempDir dir_;
     std::vector<std::string> saved_;
 };
@@ -275,6 +283,10 @@ TEST(OnlineCatalogue, ItemsAreReadKeyByKey) {
     ASSERT_TRUE(LibTocParse("[ {Name:\"X\",Width:\"1\",Height:\"1\"}"));
     EXPECT_EQ(LibRecords[1].Name, "");
     EXPECT_FALSE(LibTocParse("[ { Name:\"X\",Height:\"1\"}"));
+    // A table that fails on its way leaves the one read before whole.
+    EXPECT_FALSE(LibTocParse("[ { Name:\"Y\",Width:\"1\",Height:\"1\"},{ Name:\"Z\",Height:\"1\"}"));
+    ASSERT_EQ(LibRecords.size(), 2u);
+    EXPECT_EQ(LibRecords[1].Name, "");
     EXPECT_FALSE(LibTocParse("[ {   "));
     // Addresses and cache names.
     EXPECT_EQ(LibPatternUrl("/a.kxpat").substr(LibSiteBase().size()), "/formdata/patternlibrary/patterns//a.kxpat");
@@ -365,18 +377,21 @@ TEST_F(OnlineTest, WindowListsFiltersFetchesAndHandsOverAPattern) {
     EXPECT_FALSE(w.Prv->isHidden());
     QDir().mkpath(tmtest::ShotsDir());
     w.grab().save(QString(tmtest::ShotsDir()) + "/online_library_offscreen.png");
-    // A missing pattern cannot be opened; a fetched file that is no pattern
-    // of this program is refused with a notice, and the window stays.
-    for (int i = 0; i < 3; ++i) {
-        QTreeWidgetItem* item = w.Toc->topLevelItem(i);
-        const int rec = item->data(0, Qt::UserRole).toInt();
-        w.Toc->setCurrentItem(item);
-        if (rec == 3) EXPECT_FALSE(w.BtnOpen->isEnabled());
-        if (rec == 2) {
-            tmtest::ModalCloser closer;
-            w.OpenClick();
-            EXPECT_TRUE(closer.any());
+    // A missing pattern cannot be opened (the user is told why); a fetched
+    // file that is no pattern of this program is refused with a notice, and
+    // the window stays.
+    {
+        tmtest::ModalCloser told;
+        for (int i = 0; i < 3; ++i) {
+            QTreeWidgetItem* item = w.Toc->topLevelItem(i);
+            const int rec = item->data(0, Qt::UserRole).toInt();
+            w.Toc->setCurrentItem(item);
+            if (rec != 1) EXPECT_FALSE(w.BtnOpen->isEnabled());
+            if (rec == 2) w.OpenClick();
         }
+        EXPECT_TRUE(told.text().contains("(gone.kxpat)")) << told.text().toStdString();
+        EXPECT_TRUE(told.text().contains("not a pattern file of this program (fake.kxpat)")) << told.text().toStdString();
+        EXPECT_TRUE(told.text().contains(AnsiToQString(LangText(TextId(0x3838)))));
     }
     // Through the File menu: the chosen pattern opens in a window.
     std::vector<int16_t> shown;
@@ -493,6 +508,442 @@ TEST_F(OnlineTest, HiddenCheckReloadsClearsAndReportsBadPatterns) {
     EXPECT_TRUE(w.Srt->isEnabled());
     EXPECT_EQ(w.Toc->currentItem(), nullptr);
     w.hide();
+}
+
+} // namespace
+
+namespace {
+
+// Answers the program's windows as a user would and notes what they said:
+// questions get answer (a button index of the question), notices and the
+// lessons window are closed, the wait window of a download is cancelled,
+// the library window is handed to onLibrary (else cancelled).
+class Responder {
+public:
+    explicit Responder(int answer = 1) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m || !m->isVisible()) return;
+            const auto texts = [m] {
+                QString all;
+                for (QLabel* l : m->findChildren<QLabel*>())
+                    if (!l->text().isEmpty()) all += l->text() + "\n";
+                return QStringToAnsi(all);
+            };
+            if (auto* q = qobject_cast<UI_AskMe*>(m)) {
+                said.push_back("ask: " + texts());
+                q->Btn[static_cast<size_t>(answer)]->click();
+            } else if (auto* t = qobject_cast<UI_TellMe*>(m)) {
+                said.push_back("tell: " + texts());
+                t->Btn[0]->click();
+            } else if (m->objectName() == kDownloadWaitName) {
+                said.push_back("wait: " + texts());
+                m->findChild<QPushButton*>("BtnCancel")->click();
+            } else if (auto* v = qobject_cast<UI_Vorudedudazove*>(m)) {
+                said.push_back("[library window]");
+                QCoreApplication::processEvents();
+                if (onLibrary) onLibrary(*v);
+                else v->CancelClick();
+            } else if (auto* d = qobject_cast<UI_DwnLoad*>(m)) {
+                said.push_back("[lessons window " + std::to_string(d->Lst->topLevelItemCount()) + "]");
+                d->BtnCancel->click();
+            }
+        });
+        timer_.start();
+    }
+    // Everything said, one entry a window.
+    std::string all() const {
+        std::string s;
+        for (const auto& x : said) s += x + "|";
+        return s;
+    }
+    bool heard(const std::string& part) const { return all().find(part) != std::string::npos; }
+    std::vector<std::string> said;
+    std::function<void(UI_Vorudedudazove&)> onLibrary;
+
+private:
+    QTimer timer_;
+};
+
+const char* const kGoodToc = "[ { Name:\"Rose\",DatePosted:\"03/25/2024\",FileName:\"rose.kxpat\",Width:\"6\","
+                             "Height:\"5\",SampleImage:\"rose100x100.png\",Category:\"Flowers\",Designer:\"Ann\"},"
+                             "{ Name:\"Fake\",DatePosted:\"01/01/2020\",FileName:\"fake.kxpat\",Width:\"9\","
+                             "Height:\"9\",SampleImage:\"fake100x100.png\",Category:\"Stars\",Designer:\"Bob\"}]";
+const char* const kJunk = "<html><body>Service temporarily unavailable</body></html>";
+
+// The site's answers by the host the settings name: the plain host answers
+// well, "/junk" with an error page sent as 200, "/huge" without end, "/slow"
+// after seconds, a byte a second.
+struct Answer {
+    const char* name;
+    const char* path;     // put after the host
+    const char* message;  // a part of what the user is told
+};
+const Answer kBadAnswers[] = {
+    {"junk", "/junk", "is not"},
+    {"huge", "/huge", "larger than"},
+    {"slow", "/slow", kDownloadCancelled},
+};
+
+TEST_F(OnlineTest, EveryAnswerForTheLibraryTableEndsWithAMessageAndKeepsTheKeptTable) {
+    Site("scripts/QuilaPatterns.asp", kGoodToc);
+    Site("junk/scripts/QuilaPatterns.asp", kJunk);
+    Site("QuilaPatterns.asp", kGoodToc);  // what the slow answer would send
+    FixtureServer server(dir_.path() + "/site");
+    ASSERT_NE(server.port(), 0);
+    const std::string kept = FolderLinks + "/" + kLibTocFile;
+    // No table yet: File > Open more > Free pattern asks, fetches and shows.
+    CfgCyberHost = server.base();
+    {
+        Responder user;
+        FileMoreClick(1);
+        EXPECT_EQ(user.all().substr(0, 5), "ask: ");
+        EXPECT_TRUE(user.heard("[library window]")) << user.all();
+    }
+    const std::string good = tmtest::ReadFile(kept);
+    ASSERT_EQ(good, kGoodToc);
+    UI_Vorudedudazove w;
+    ASSERT_EQ(w.Toc->topLevelItemCount(), 2);
+    for (const Answer& a : kBadAnswers) {
+        SCOPED_TRACE(a.name);
+        CfgCyberHost = server.base() + a.path;
+        // Check for addition: told why, the kept table and the rows stay.
+        {
+            Responder user;
+            QElapsedTimer clock;
+            clock.start();
+            w.ReloadClick();
+            EXPECT_LT(clock.elapsed(), 10000);
+            EXPECT_TRUE(user.heard("cannot be reached")) << user.all();
+            EXPECT_TRUE(user.heard(a.message)) << user.all();
+            EXPECT_EQ(std::string(a.name) == "slow", user.heard("wait: ")) << user.all();
+        }
+        EXPECT_EQ(tmtest::ReadFile(kept), good);
+        EXPECT_EQ(LibRecords.size(), 3u);
+        EXPECT_EQ(w.Toc->topLevelItemCount(), 2);
+        EXPECT_EQ(QDir(QString::fromStdString(FolderLinks)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        // Without a kept table the menu command says why after the question,
+        // and shows no window.
+        QFile::rename(QString::fromStdString(kept), QString::fromStdString(kept + ".away"));
+        {
+            Responder user;
+            FileMoreClick(1);
+            EXPECT_TRUE(user.heard("cannot be reached")) << user.all();
+            EXPECT_TRUE(user.heard(a.message)) << user.all();
+            EXPECT_FALSE(user.heard("[library window]")) << user.all();
+        }
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(kept)));
+        QFile::rename(QString::fromStdString(kept + ".away"), QString::fromStdString(kept));
+    }
+    // No network at all: the same, with its reason.
+    CfgCyberHost = "https://www.example.org";
+    QFile::remove(QString::fromStdString(kept));
+    Responder user;
+    FileMoreClick(1);
+    EXPECT_TRUE(user.heard("cannot be reached: no network")) << user.all();
+}
+
+TEST_F(OnlineTest, OnlyPatternsAndPicturesAreKeptInTheCacheAndPicturesAreNotEnlarged) {
+    const std::string pattern = OnlinePatternBytes(dir_.path());
+    Site("formdata/patternlibrary/patterns/rose.kxpat", pattern);
+    Site("formdata/patternlibrary/patterns/fake.kxpat", kJunk);
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(QColor(200, 30, 60));
+    QDir().mkpath(QString::fromStdString(dir_.file("site/formdata/patternlibrary/img")));
+    ASSERT_TRUE(small.save(QString::fromStdString(dir_.file("site/formdata/patternlibrary/img/rose100x100.png"))));
+    Site("formdata/patternlibrary/img/fake100x100.png", kJunk);
+    // A picture beyond what a sample can be is refused before it is read.
+    QImage vast(2100, 2100, QImage::Format_RGB32);
+    vast.fill(Qt::blue);
+    ASSERT_TRUE(vast.save(QString::fromStdString(dir_.file("site/formdata/patternlibrary/img/vast100x100.png"))));
+    FixtureServer server(dir_.path() + "/site");
+    ASSERT_NE(server.port(), 0);
+    CfgCyberHost = server.base();
+    ASSERT_TRUE(LibTocParse(kGoodToc));
+    UI_Vorudedudazove w;
+    const auto pick = [&](int record) {
+        for (int i = 0; i < w.Toc->topLevelItemCount(); ++i)
+            if (w.Toc->topLevelItem(i)->data(0, Qt::UserRole).toInt() == record) w.Toc->setCurrentItem(w.Toc->topLevelItem(i));
+    };
+    // A pattern and its picture: kept, the picture at its own size.
+    {
+        Responder user;
+        pick(1);
+        EXPECT_TRUE(user.said.empty()) << user.all();
+    }
+    EXPECT_TRUE(w.BtnOpen->isEnabled());
+    EXPECT_EQ(tmtest::ReadFile(FolderCyber + "/rose.kxpat"), pattern);
+    EXPECT_FALSE(w.Prv->isHidden());
+    EXPECT_EQ(w.Prv->size(), QSize(40, 30));
+    // An error page for a pattern and a picture: neither is kept, the user
+    // is told, nothing can be opened.
+    {
+        Responder user;
+        pick(2);
+        EXPECT_TRUE(user.heard("not a pattern file")) << user.all();
+    }
+    EXPECT_FALSE(w.BtnOpen->isEnabled());
+    EXPECT_TRUE(w.Prv->isHidden());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderCyber + "/fake.kxpat")));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderCyber + "/fake100x100.png")));
+    EXPECT_TRUE(LibSamplePicture("vast100x100.png", LibImageUrl("vast100x100.png")).isNull());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderCyber + "/vast100x100.png")));
+    // A pattern that is huge, or slow and cancelled: nothing kept; the
+    // user is told (a cancelled fetch was his choice).
+    for (const Answer& a : {kBadAnswers[1], kBadAnswers[2]}) {
+        SCOPED_TRACE(a.name);
+        QFile::remove(QString::fromStdString(FolderCyber + "/rose.kxpat"));
+        Site("rose.kxpat", pattern);
+        CfgCyberHost = server.base() + a.path;
+        Responder user;
+        pick(2);
+        pick(1);
+        EXPECT_EQ(std::string(a.name) == "slow", user.heard("wait: ")) << user.all();
+        EXPECT_EQ(std::string(a.name) == "huge", user.heard("larger than")) << user.all();
+        EXPECT_FALSE(w.BtnOpen->isEnabled());
+        EXPECT_TRUE(
+            QDir(QString::fromStdString(FolderCyber)).entryList({"rose.kxpat*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+TEST_F(OnlineTest, TheLibraryWindowStartsAfreshUnlessTheUserReturns) {
+    const std::string pattern = OnlinePatternBytes(dir_.path());
+    Site("formdata/patternlibrary/patterns/rose.kxpat", pattern);
+    Site("formdata/patternlibrary/patterns/fake.kxpat", pattern);
+    QImage picture(20, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QDir().mkpath(QString::fromStdString(dir_.file("site/formdata/patternlibrary/img")));
+    ASSERT_TRUE(picture.save(QString::fromStdString(dir_.file("site/formdata/patternlibrary/img/fake100x100.png"))));
+    Site("scripts/QuilaPatterns.asp", kGoodToc);
+    FixtureServer server(dir_.path() + "/site");
+    ASSERT_NE(server.port(), 0);
+    CfgCyberHost = server.base();
+    ASSERT_TRUE(LibLoadToc(true));
+    std::vector<int16_t> opened;
+    PatternWindowOpen = [&](int16_t slot) {
+        opened.push_back(slot);
+        return true;
+    };
+    // The banner and its label carry the shipped pointer 7000; Ctrl over
+    // the hidden spot gives 2001.
+    const std::string keptGui = FolderGUI;
+    FolderGUI = std::string(TM_SOURCE_DIR) + "/resources/GUI";
+    {
+        UI_Vorudedudazove w;
+        w.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.Image1->cursor().shape(), Qt::BitmapCursor);
+        EXPECT_EQ(w.Label1->cursor().shape(), Qt::BitmapCursor);
+        const auto move = [&](Qt::KeyboardModifiers keys) {
+            const QPointF at(100 / 15, 500 / 15);
+            QMouseEvent e(QEvent::MouseMove, at, w.Image1->mapToGlobal(at), Qt::NoButton, Qt::NoButton, keys);
+            QApplication::sendEvent(w.Image1, &e);
+            return LastCursor.Control == w.Image1 ? LastCursor.Number : 0;
+        };
+        EXPECT_EQ(move(Qt::ControlModifier), 2001);
+        EXPECT_EQ(move(Qt::NoModifier), 7000);
+        w.hide();
+    }
+    FolderGUI = keptGui;
+    // Shown from the menu: the pointer on Cancel; the window that opened a
+    // pattern without "And return" is not the one shown the next time.
+    std::vector<int16_t> keptRows;
+    std::vector<bool> onCancel;
+    const auto note = [&](UI_Vorudedudazove& v) {
+        keptRows.push_back(v.KeptRow);
+        onCancel.push_back(v.BtnCancel->rect().contains(v.BtnCancel->mapFromGlobal(QCursor::pos())));
+    };
+    const auto closeAll = [] {
+        WindowTableReset();
+        ObjectTableReset();
+        PatternReset(false);
+    };
+    for (int round = 0; round < 2; ++round) {
+        Responder user;
+        user.onLibrary = [&](UI_Vorudedudazove& v) {
+            note(v);
+            v.Toc->setCurrentItem(v.Toc->topLevelItem(1));
+            v.OpenClick();
+        };
+        FileMoreClick(1);
+        closeAll();
+    }
+    EXPECT_EQ(keptRows, (std::vector<int16_t>{0, 0}));
+    EXPECT_EQ(opened.size(), 2u);
+    // With "And return" the window comes back with the row chosen before
+    // and its picture, until it is cancelled.
+    keptRows.clear();
+    CfgCyberRtn = -1;
+    {
+        Responder user;
+        user.onLibrary = [&](UI_Vorudedudazove& v) {
+            note(v);
+            if (v.KeptRow == 0) {
+                v.Toc->setCurrentItem(v.Toc->topLevelItem(0));
+                v.OpenClick();
+                return;
+            }
+            EXPECT_EQ(v.Toc->currentItem(), v.Toc->topLevelItem(0));
+            EXPECT_FALSE(v.Prv->isHidden());
+            v.CancelClick();
+        };
+        FileMoreClick(1);
+    }
+    EXPECT_EQ(keptRows, (std::vector<int16_t>{0, 1}));
+    EXPECT_EQ(onCancel, std::vector<bool>(4, true));
+    EXPECT_EQ(opened.size(), 3u);
+    PatternWindowOpen = nullptr;
+    closeAll();
+}
+
+TEST_F(OnlineTest, EveryAnswerForTheUpdateListEndsWithAMessageAndNothingIsRun) {
+    tmtest::Out list;
+    list.i16(1).raw(UpdRecord(11, 14900, "", "Better"));
+    Site("_updates.dat", list.b);
+    Site("junk/_updates.dat", kJunk);
+    FixtureServer server(dir_.path() + "/site");
+    ASSERT_NE(server.port(), 0);
+    std::vector<std::string> pages;
+    WebPageOpener = [&](const std::string& a) {
+        pages.push_back(a);
+        return true;
+    };
+    // A newer version is announced; on yes its web page opens.
+    CfgSiteHost = server.base();
+    {
+        Responder user;
+        HelpClick(11);
+        EXPECT_TRUE(user.heard("ask: A newer version (1.49.00)")) << user.all();
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{server.base() + "/"}));
+    for (const Answer& a : kBadAnswers) {
+        SCOPED_TRACE(a.name);
+        CfgSiteHost = server.base() + a.path;
+        Responder user;
+        HelpClick(11);
+        EXPECT_TRUE(user.heard("The download failed: ")) << user.all();
+        EXPECT_TRUE(user.heard(a.message)) << user.all();
+        EXPECT_FALSE(user.heard("ask: ")) << user.all();
+    }
+    EXPECT_EQ(pages.size(), 1u);
+    WebPageOpener = nullptr;
+}
+
+TEST_F(OnlineTest, EveryAnswerForTheLessonListEndsWithAMessageAndKeepsTheKeptList) {
+    const std::string name = LessonListName("editor", 1, LangText(TextId(0x0FFF)));
+    const std::string good = "one.pdf|Start:First steps|L1|3\r\ntwo.pdf|More:Second|L2|1\r\n";
+    Site(name, good);
+    Site("junk/" + name, kJunk);
+    FixtureServer server(dir_.path() + "/site");
+    ASSERT_NE(server.port(), 0);
+    const std::string kept = FolderLessons + "/" + name;
+    // Help > Lessons: the list of the site in the window, kept.
+    CfgSiteHost = server.base();
+    {
+        Responder user;
+        HelpClick(50);
+        EXPECT_EQ(user.all(), "[lessons window 2]|");
+    }
+    EXPECT_EQ(tmtest::ReadFile(kept), good);
+    for (const Answer& a : kBadAnswers) {
+        SCOPED_TRACE(a.name);
+        CfgSiteHost = server.base() + a.path;
+        // With the kept list: said, and the kept list is shown.
+        {
+            Responder user;
+            HelpClick(50);
+            EXPECT_TRUE(user.heard("The list kept from before is shown.")) << user.all();
+            EXPECT_TRUE(user.heard(a.message)) << user.all();
+            EXPECT_TRUE(user.heard("[lessons window 2]")) << user.all();
+        }
+        EXPECT_EQ(tmtest::ReadFile(kept), good);
+        EXPECT_EQ(QDir(QString::fromStdString(FolderLessons)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        // Without it: said, and no window.
+        QFile::rename(QString::fromStdString(kept), QString::fromStdString(kept + ".away"));
+        {
+            Responder user;
+            HelpClick(50);
+            EXPECT_TRUE(user.heard("The list of lessons could not be fetched")) << user.all();
+            EXPECT_TRUE(user.heard(a.message)) << user.all();
+            EXPECT_FALSE(user.heard("[lessons window")) << user.all();
+        }
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(kept)));
+        QFile::rename(QString::fromStdString(kept + ".away"), QString::fromStdString(kept));
+    }
+    // No network and no list: Bonus says the list could not be fetched.
+    CfgSiteHost = "https://www.example.org";
+    Responder user;
+    HelpClick(51);
+    EXPECT_TRUE(user.heard("The list of bonus items could not be fetched: no network")) << user.all();
+}
+
+TEST_F(OnlineTest, LessonsAreKeptAndOpenedOnlyAsPdfDocuments) {
+    Site("one.pdf", "%PDF-1.3 one");
+    Site("junk/two.pdf", kJunk);
+    Site("two.pdf", "%PDF-1.3 two");  // what the slow answer would send
+    Site("run.sh", "#!/bin/sh\n");
+    tmtest::WriteFile(FolderLessons + "/two.pdf", "%PDF-1.3 kept");
+    tmtest::WriteFile(FolderLessons + "/bad.pdf", kJunk);
+    FixtureServer server(dir_.path() + "/site");
+    ASSERT_NE(server.port(), 0);
+    ASSERT_TRUE(LessonListParse("one.pdf|A:One|L1|1\r\ntwo.pdf|B:Two|L2|1\r\nrun.sh|C:Run me|L3|1\r\n"
+                                "bad.pdf|D:Bad|L4|1\r\n"));
+    std::vector<std::string> viewed;
+    PdfOpenDocument = [&](const std::string& path) {
+        viewed.push_back(path);
+        return true;
+    };
+    UI_DwnLoad window(1);
+    // Shown, the pointer goes onto Cancel.
+    window.show();
+    QTest::qWait(20);
+    EXPECT_TRUE(window.BtnCancel->rect().contains(window.BtnCancel->mapFromGlobal(QCursor::pos())));
+    window.hide();
+    const auto pick = [&](int row) { window.Lst->setCurrentItem(window.Lst->topLevelItem(row)); };
+    // A lesson that is no PDF document by its name is neither fetched nor
+    // opened.
+    pick(2);
+    EXPECT_FALSE(window.BtnDownload->isEnabled());
+    EXPECT_FALSE(window.BtnOpen->isEnabled());
+    // A PDF document is kept and opened.
+    CfgSiteHost = server.base();
+    pick(0);
+    window.DownloadClick();
+    EXPECT_EQ(tmtest::ReadFile(FolderLessons + "/one.pdf"), "%PDF-1.3 one");
+    window.OpenClick();
+    EXPECT_EQ(viewed, (std::vector<std::string>{FolderLessons + "/one.pdf"}));
+    // An error page, a huge answer or a slow one cancelled with the
+    // window's Cancel: said, and the kept copy stays.
+    pick(1);
+    for (const Answer& a : kBadAnswers) {
+        SCOPED_TRACE(a.name);
+        CfgSiteHost = server.base() + a.path;
+        DownloadMaxBytes = 2 * 1024 * 1024;
+        QTimer cancel;
+        cancel.setSingleShot(true);
+        QObject::connect(&cancel, &QTimer::timeout, [&] { window.BtnCancel->click(); });
+        if (std::string(a.name) == "slow") cancel.start(800);
+        Responder user;
+        QElapsedTimer clock;
+        clock.start();
+        window.DownloadClick();
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_TRUE(user.heard(a.message)) << user.all();
+        EXPECT_TRUE(user.heard("kept from before stays")) << user.all();
+        EXPECT_EQ(tmtest::ReadFile(FolderLessons + "/two.pdf"), "%PDF-1.3 kept");
+        EXPECT_EQ(window.result(), 0);  // Cancel ended the download, not the window
+    }
+    EXPECT_EQ(QDir(QString::fromStdString(FolderLessons)).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    // A kept file that is no PDF document is not handed to the viewer.
+    pick(3);
+    {
+        Responder user;
+        window.OpenClick();
+        EXPECT_TRUE(user.heard("not a PDF document")) << user.all();
+    }
+    EXPECT_EQ(viewed.size(), 1u);
+    PdfOpenDocument = nullptr;
 }
 
 } // namespace

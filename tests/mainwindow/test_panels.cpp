@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBrowser>
 
@@ -303,6 +306,25 @@ protected:
         delete p_;
     }
 };
+
+// No caption, label or button of the panels shows a form designer's name
+// ("Frame1", "Label3", "Command2" ...).
+TEST_F(PanelWindowTest, NoControlShowsADesignersName) {
+    static const QRegularExpression designer(
+        QStringLiteral("^(Frame|Label|Command|Check|Option|Text|Combo|List|Picture|Image)\\d+$"));
+    QStringList found;
+    for (QWidget* w : form_.findChildren<QWidget*>()) {
+        QString text;
+        if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
+        else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+        if (designer.match(text.trimmed()).hasMatch()) found << w->objectName() + QStringLiteral(": ") + text;
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+    // The stitch kinds' frame of the colour properties.
+    ASSERT_NE(p_->CpFrm[4], nullptr);
+    EXPECT_EQ(p_->CpFrm[4]->title(), QString());
+}
 
 TEST_F(PanelWindowTest, SlidesAnimateOnlyWithTheOptionAndRestoreTheSize) {
     const int16_t sounds = CfgPlaySnds;

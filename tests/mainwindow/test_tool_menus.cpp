@@ -90,6 +90,30 @@ TEST_F(ToolMenusTest, ToolsMenuEnablesTheSymmetryByPatternAndOpensSubmenusWithou
     EXPECT_FALSE(MenuIsEnabled("m_Symmetry", kMenuTitle));
 }
 
+// Edit > Selection mode opened under the menu bar chooses the selection tool
+// without a pop-up; the palette's own pop-up of the same list is one press
+// (one undo entry), not a second one from the list's opening.
+TEST_F(ToolMenusTest, TheSelectionModeTitleChoosesTheSelectionTool) {
+    auto o = Open(Threads(2));
+    Win().Tool = 1;
+    Opens("m_Edition");
+    Opens("m_SelItemsOp");
+    EXPECT_EQ(Win().Tool, 0);
+    EXPECT_TRUE(popups_.empty());
+    EXPECT_EQ(ToolPopupFlags[0], 0);
+    emit MenuList("m_Edition")->aboutToHide();
+    Win().Tool = 1;
+    ToolPopupShowLink = [this](const std::string& list) {
+        popups_.push_back(list);
+        emit MenuList(list)->aboutToShow();
+    };
+    const int32_t entries = o->UndoEntryCount;
+    Press(panels_->pPal, Qt::RightButton, ToolButtonCentre(0), 150);
+    EXPECT_EQ(popups_, std::vector<std::string>{"m_SelItemsOp"});
+    EXPECT_EQ(Win().Tool, 0);
+    EXPECT_EQ(o->UndoEntryCount - entries, 1);
+}
+
 // Opening Tools > Options closes the instant-help hint.
 TEST_F(ToolMenusTest, TheOptionsSubmenuClosesTheHint) {
     std::vector<int16_t> hints;

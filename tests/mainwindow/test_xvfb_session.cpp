@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -43,6 +45,27 @@ TEST(EditorUnderX, FileBrowserOpensAPatternFromItsThumbnail) {
     ASSERT_TRUE(r.finished) << out;
     if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool or xwd is not installed";
     EXPECT_EQ(r.exitCode, 0) << out;
+}
+
+// File > Open more... > Free pattern... with the library's host of the
+// settings on the loopback server: the list is fetched after the question,
+// a pattern opens from its row, and an error page for a pattern is refused
+// with a message (screenshots build/shots/xvfb-online-*.png).
+TEST(EditorUnderX, OnlineLibraryFetchesFromTheHostOfTheSettings) {
+    const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const QString program = build + QStringLiteral("/ThreadmoorEdt");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
+    std::string out;
+    const tme::ProcessResult r = tme::ProcessRun(
+        "python3",
+        {std::string(TM_TEST_TOOLS) + "/xvfb_online_library.py", program.toStdString(),
+         (build + QStringLiteral("/shots")).toStdString(), std::string(TM_SOURCE_DIR) + "/resources/Designs"},
+        {}, 300000, &out);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << out;
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo or openbox is not installed";
+    EXPECT_EQ(r.exitCode, 0) << out;
+    std::printf("%s", out.c_str());
 }
 
 } // namespace

@@ -22,6 +22,8 @@
 #include "output/rw_PDF.h"
 #include "output/b_PrintText.h"
 #include "output/UI_Pdf.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
 #include "pattern/b_Skins.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
@@ -56,19 +58,23 @@ SheetTool SheetRun(const std::string& program, const QStringList& args) {
 
 bool SheetHave(const char* tool) { return !FindProgram(tool).empty(); }
 
-// A pattern object of w x h cells and n one-thread pens; pen p fills the
-// cells chosen by penAt.
+// The pattern of a new window: w x h cells and n one-thread pens; pen p
+// fills the cells chosen by penAt. The fixture empties the window and object
+// tables again.
 struct SheetPattern {
-    c_Object o;
-    SheetPattern(int w, int h, int n, const std::function<int(int, int)>& penAt) {
-        o.Width = int16_t(w);
-        o.Height = int16_t(h);
-        o.CellGrid.Redim(w, h);
-        o.Pens.resize(size_t(n) + 1);
-        o.PenCount = int16_t(n);
-        o.Pens[0].Colors[1] = Color(0xF0F8FA);
+    c_Object& o;
+    SheetPattern(int w, int h, int n, const std::function<int(int, int)>& penAt) : o(Make(w, h, n, penAt)) {}
+    static c_Object& Make(int w, int h, int n, const std::function<int(int, int)>& penAt) {
+        c_Object b;
+        b.Width = int16_t(w);
+        b.Height = int16_t(h);
+        b.FabricX = b.FabricY = 14;
+        b.CellGrid.Redim(w, h);
+        b.Pens.resize(size_t(n) + 1);
+        b.PenCount = int16_t(n);
+        b.Pens[0].Colors[1] = Color(0xF0F8FA);
         for (int p = 1; p <= n; ++p) {
-            PalEnt& pen = o.Pens[size_t(p)];
+            PalEnt& pen = b.Pens[size_t(p)];
             const uint32_t rgb = uint32_t((p * 67) % 256) | uint32_t((p * 151) % 256) << 8 | uint32_t((p * 29 + 80) % 256) << 16;
             for (int i = -1; i <= 4; ++i) pen.Colors[i] = Color(rgb);
             pen.Colors[-1] = Color(0xFFFFFF);
@@ -80,14 +86,29 @@ struct SheetPattern {
             pen.FlossName[1] = "Colour " + std::to_string(p);
             pen.Strands[1] = 2;
         }
-        o.SortIds.assign(size_t(n) + 1, std::array<int16_t, 11>{});
-        for (int p = 1; p <= n; ++p) o.SortIds[size_t(p)].fill(int16_t(p));
+        b.SortIds.assign(size_t(n) + 1, std::array<int16_t, 11>{});
+        for (int p = 1; p <= n; ++p) b.SortIds[size_t(p)].fill(int16_t(p));
         std::vector<int16_t> rec(size_t(n) + 1);
-        for (int p = 1; p <= n; ++p) rec[size_t(p)] = CellRecordIntern(o.CellRecords, CellRecord{int16_t(p), int16_t(p), int16_t(p), int16_t(p)});
+        for (int p = 1; p <= n; ++p) rec[size_t(p)] = CellRecordIntern(b.CellRecords, CellRecord{int16_t(p), int16_t(p), int16_t(p), int16_t(p)});
         for (int y = 1; y <= h; ++y)
             for (int x = 1; x <= w; ++x)
-                if (const int p = penAt(x - 1, y - 1)) o.CellGrid(x, y) = rec[size_t(p)];
-        o.ObjectId = 1;
+                if (const int p = penAt(x - 1, y - 1)) b.CellGrid(x, y) = rec[size_t(p)];
+        // The sheet is made of a window's pattern: the live pattern (with the
+        // fixture's texts) becomes the document of a new window.
+        b.Title = PatTitle;
+        b.Author = PatAuthor;
+        b.Copyright = PatCopyright;
+        b.Website = PatWebsite;
+        b.EMail = PatEmail;
+        b.Keywords = PatKeywords;
+        b.ClassSetData(0, 0);
+        const int16_t slot = WindowSlotNew(1);
+        CurrentWindow = slot;
+        const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+        WindowTable[slot].ObjIndex = doc;
+        ObjectTable[doc].SizeW = PatWidth;
+        ObjectTable[doc].SizeH = PatHeight;
+        return *ObjectTable[doc].Obj;
     }
 };
 
@@ -126,6 +147,10 @@ uint32_t SheetRgb(Color c) { return (c.value & 0xFF) << 16 | (c.value & 0xFF00) 
 class PdfSheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ObjectTableReset();
+        WindowTableReset();
+        ObjectHostLink();
+        PatternReset(false);
         saved_ = {PatTitle, PatAuthor, PatCopyright, PatWebsite, PatEmail, PatKeywords};
         savedLang_ = {FolderLanguages, CfgLanguage};
         FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
@@ -141,6 +166,9 @@ protected:
         EmbRunCount = 0;
     }
     void TearDown() override {
+        ObjectTableReset();
+        WindowTableReset();
+        PatternReset(false);
         PatTitle = saved_[0];
         PatAuthor = saved_[1];
         PatCopyright = saved_[2];
@@ -306,10 +334,12 @@ TEST_F(PdfSheetTest, SmallPatternSheetIsSoundAndShowsCellsSymbolsAndGrid) {
         for (int dx = -2; dx <= 2; ++dx) frame |= (p1.at(fx + dx, fy) & 0xFF) < 200;
         EXPECT_TRUE(frame);
     }
-    // Page 2: the chart. 32 pixels a cell on screen: 20 x 32 x 15 twips wide.
+    // Page 2: the chart at the page's resolution: the whole dots a cell that
+    // fit 20 cells into 9745.5 twips (12 into 14110.9), 101 at 300 dots to
+    // the inch, a dot 4.8 twips.
     const Ppm p2 = Render(path, 2, dpi, "small-page2");
     if (p2.width) {
-        const float cell = 32 * 15 / 566.9291f;
+        const float cell = 101 * 4.8f / 566.9291f;
         const float left = (21.0f - 20 * cell) / 2, top = 29.7f - 2.77f;
         auto cellPx = [&](int cx, int cy, float fx, float fy) {
             return SheetPx(left + (float(cx) + fx) * cell, top - (float(cy) + fy) * cell, 29.7f, dpi);

@@ -417,6 +417,8 @@ TEST_F(PrintTest, ThePdfPrinterWritesPagesThatOtherReadersAccept) {
     ASSERT_EQ(PrnRun("pdfinfo", {QString::fromStdString(target)}, &out), 0) << out;
     // Cover, two chart pages, key and information page.
     EXPECT_NE(out.find("Pages:           5"), std::string::npos) << out;
+    // The document carries the pattern's title.
+    EXPECT_NE(out.find("Title:           Rose garden\n"), std::string::npos) << out;
     ASSERT_EQ(PrnRun("pdftotext", {"-layout", QString::fromStdString(target), "-"}, &out), 0);
     for (const char* t : {"Page 1", "Page 2", "Page 3", "Page 4", "Rose", "Smith", "DMC 321", "820", "not used",
                           "30 x 20 stitches", "www.example.com"})

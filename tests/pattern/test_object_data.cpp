@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include "core/b_Colors.h"
 #include "core/c_Lang.h"
 #include "pattern/b_StitchedFonts.h"
 
@@ -156,7 +157,11 @@ TEST_F(ObjectDataTest, SetDataAndGetDataRoundTrip) {
     EXPECT_EQ(PatCharm.CharmName, "Rose");
     c_Object back;
     back.ClassGetData();
-    EXPECT_EQ(back.Pens, o.Pens);
+    // Taking the live pattern gives the fabric its display and symbol colours.
+    std::vector<PalEnt> pens = o.Pens;
+    pens[0].Colors[0] = pens[0].Colors[1];
+    pens[0].Colors[-1] = ContrastColor(pens[0].Colors[1]);
+    EXPECT_EQ(back.Pens, pens);
     EXPECT_EQ(back.CellRecords, o.CellRecords);
     EXPECT_EQ(back.CellGrid, o.CellGrid);
     EXPECT_EQ(back.BackStitches, o.BackStitches);

@@ -604,6 +604,29 @@ TEST_F(ObjectLoadTest, ReadingAttachmentsAgainEmptiesTheFolderFirst) {
     EXPECT_EQ(o.AttachmentCount, 1);
 }
 
+// An attachment's working copy that an outside cleaner removed from the
+// temporary folder stops the save with its name; the file stays as it was.
+TEST_F(ObjectLoadTest, ASaveWithoutAnAttachmentsWorkingCopyStops) {
+    Mini m;
+    m.attachments = {{"a.txt", "1"}, {"b.txt", "2"}};
+    c_Object o;
+    Prepare(o);
+    ASSERT_TRUE(Load(o, m.Build()));
+    ASSERT_EQ(o.AttachmentCount, 2);
+    const std::string path = work_.file("kept.kxpat");
+    o.ClassContentSave(path, 0, 0);
+    const std::string before = ReadFile(path);
+    ASSERT_FALSE(before.empty());
+    QFile::remove(QString::fromStdString(o.Attachments[2]));
+    try {
+        o.ClassContentSave(path, 0, 0);
+        ADD_FAILURE() << "the save went on without the attachment";
+    } catch (const RuntimeError& e) {
+        EXPECT_NE(std::string(e.what()).find(LangText(0x3853, "b.txt")), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFile(path), before);
+}
+
 TEST_F(ObjectLoadTest, TruncatedAtEveryByteFailsCleanly) {
     const std::string good = Mini{}.Build();
     for (size_t n = 0; n < good.size(); ++n) {

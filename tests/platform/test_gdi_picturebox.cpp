@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QPixmap>
 
 #include "TestSupport.h"
@@ -296,4 +297,34 @@ TEST_F(PictureBoxTest, TheWidgetShowsTheImage) {
     EXPECT_EQ(box.y(), 20);
     EXPECT_EQ(box.Left(), 150.0f);
     EXPECT_EQ(box.PixelWidth(), 40);
+}
+
+namespace {
+
+// Counts the paint events of a widget.
+struct PaintCount : QObject {
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++n;
+        return false;
+    }
+};
+
+} // namespace
+
+// Pixels written straight into the image and kept as the picture are shown:
+// the widget is drawn again at the next turn of the event loop (nothing else
+// need ask it to).
+TEST_F(PictureBoxTest, APictureKeptFromTheImageIsShown) {
+    box.show();
+    QCoreApplication::processEvents();
+    PaintCount paints;
+    box.installEventFilter(&paints);
+    box.ImageRef().setPixel(5, 5, qRgb(1, 2, 3));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.n, 0);   // written behind the widget's back: not yet asked
+    box.PictureFromImage();
+    QCoreApplication::processEvents();
+    EXPECT_GE(paints.n, 1);
+    EXPECT_EQ(box.Picture().pixel(5, 5) & 0xFFFFFF, qRgb(1, 2, 3) & 0xFFFFFF);
 }

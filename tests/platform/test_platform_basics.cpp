@@ -4,6 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <csignal>
+#include <unistd.h>
+
 #include <QThread>
 
 #include "TestSupport.h"
@@ -174,6 +178,34 @@ TEST(Process, RunsWithArgumentsAndReportsExitStatus) {
     r = ProcessRun("sleep", {"5"}, {}, 100);
     EXPECT_TRUE(r.started);
     EXPECT_FALSE(r.finished);
+}
+
+// True when the process is gone (or only waits to be reaped).
+bool ProcessGone(pid_t pid) {
+    if (::kill(pid, 0) != 0) return true;
+    const std::string stat = tmtest::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+// The time limit stops what the program started as well: a shell's
+// background sleep goes with it.
+TEST(Process, TheTimeLimitStopsTheProgramsChildrenToo) {
+    tmtest::TempDir dir;
+    const std::string pidFile = dir.file("child.pid");
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult r = ProcessRun("sh", {"-c", "sleep 30 & echo $! > \"$1\"; wait", "sh", pidFile}, {}, 400);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    const pid_t child = static_cast<pid_t>(std::stol("0" + tmtest::ReadFile(pidFile)));
+    ASSERT_GT(child, 0);
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        gone = ProcessGone(child);
+        if (!gone) QThread::msleep(20);
+    }
+    EXPECT_TRUE(gone) << "pid " << child;
+    if (!gone) ::kill(child, SIGKILL);
 }
 
 TEST(RegistryStore, ValuesRoundTripAndCaseIsIgnored) {

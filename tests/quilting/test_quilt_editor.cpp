@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -846,6 +847,50 @@ TEST_F(QuiltEd, ThePanelShowsTheHandOverItsTargetsOnly) {
     LastCursor = CursorMemory{};
     FolderProgram = savedProgram;
     CfgCursrSet = savedSet;
+}
+
+// Every control of the panel says what it does, and so does its place on the
+// panel's picture: the tooltip under the pointer is the control's own, each
+// tool and each option with its own words.
+TEST_F(QuiltEd, EveryControlAndItsPlaceOnThePictureHasItsTooltip) {
+    const std::string languages = FolderLanguages;
+    FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+    CfgLanguage = "English";
+    LangLoad();
+    FolderLanguages = languages;
+    UI_QltPanel panel(nullptr, 5);
+    QStringList seen;
+    const auto check = [&](QWidget* w, const char* what) {
+        const QString tip = w->toolTip();
+        EXPECT_FALSE(tip.trimmed().isEmpty()) << what;
+        EXPECT_FALSE(tip.contains(u'?')) << what << ": " << tip.toStdString();   // an unknown text id
+        EXPECT_FALSE(seen.contains(tip)) << what << ": " << tip.toStdString();
+        seen << tip;
+    };
+    for (size_t i = 0; i < panel.Qcm.size(); ++i) check(panel.Qcm[i], "tool");
+    for (auto& [index, box] : panel.Qco) check(box, "box");
+    for (QWidget* w : {static_cast<QWidget*>(panel.Qcg), static_cast<QWidget*>(panel.Qcs),
+                       static_cast<QWidget*>(panel.Qcl), static_cast<QWidget*>(panel.QedImode),
+                       static_cast<QWidget*>(panel.Qedmore)})
+        check(w, w->objectName().toLatin1().constData());
+    const float tx = std::max(1.0f, std::round(TwipsPerPixelX)), ty = std::max(1.0f, std::round(TwipsPerPixelY));
+    std::set<int16_t> targets;
+    for (int y = 0; y < 381; ++y)
+        for (int x = 0; x < 100; ++x) {
+            panel.PanelMove(0, 0, x * tx, y * ty);
+            const int16_t t = panel.QeditHover;
+            if (t == 0) {
+                EXPECT_TRUE(panel.toolTip().isEmpty()) << x << "," << y;
+                continue;
+            }
+            targets.insert(t);
+            QWidget* control = t > 0 ? static_cast<QWidget*>(panel.Qco[t]) : panel.Qcm[static_cast<size_t>(-1 - t)];
+            ASSERT_EQ(panel.toolTip(), control->toolTip()) << x << "," << y;
+        }
+    EXPECT_EQ(targets.size(), 24u);
+    // The tools are told apart by their words: moving and deleting a point.
+    EXPECT_TRUE(panel.Qcm[3]->toolTip().trimmed().startsWith(QStringLiteral("Move a point")));
+    EXPECT_TRUE(panel.Qcm[4]->toolTip().trimmed().startsWith(QStringLiteral("Delete a point")));
 }
 
 TEST_F(QuiltEd, ThePanelsClickMapAndControlsDriveTheEditor) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Independent decoder and checker of machine-embroidery files (DST, EXP, JEF,
-KSM, 10O, PCS).
+KSM, 10O, PCS; PES, XXX and STX are decoded only, by the second form).
 
 Usage: emb_decode.py FORMAT FILE EXPECT.json
        emb_decode.py records FORMAT FILE
@@ -28,13 +28,15 @@ The file is decoded from the format descriptions alone:
        count, hoop, the distances from the design's centre to its edges,
        colour list); 2-byte units: dx dy, 80 01 a colour change with the move
        unit after it, 80 02 the next move is a jump (a jump that does not move
-       is a trim), 80 10 end.
+       is a trim), 80 10 end. The header's four hoop slots hold the
+       distances from the design's edges to those of the 110 x 110, 50 x 50
+       and 140 x 200 mm hoops and of the custom hoop.
   KSM  512 zero bytes; 3-byte records |dy| |dx| control: control 0x20 dy
        negative, 0x40 dx negative; low five bits: 00 a move (a jump while the
-       jump mode is on), 07 the first record (mode on), 19 sewing (mode off),
-       13 a jump move (mode on; with no move a trim), 03 a jump that does not
-       move, 0C a colour change (mode on), 08 the end; 00 00 88 then 00 00 00
-       end the file.
+       jump mode is on), 07 the first record (mode on), 17 jumps follow (mode
+       on), 19 sewing (mode off), 13 a jump move (mode on; with no move a
+       trim), 0C a colour change (mode on), 08 the end; 00 00 88 then
+       00 00 00 end the file.
   10O  3-byte records control |dy| |dx|: 8A 00 00 first, 87 00 00 last;
        control low four bits 5 a colour change, 7 the end, 10 ignored;
        control & 0x11 a jump; 0x20 dx negative, 0x40 dy negative. Once a
@@ -43,9 +45,10 @@ The file is decoded from the format descriptions alone:
   PCS  0x32, 3, 16-bit colour count, the palette (32-bit colours), the 16-bit
        count of records that are not colour changes, 9-byte records (colour
        slot, 24-bit x, 0, 24-bit y, kind 0 stitch, 3 colour change, 4 jump)
-       in absolute file units (0.6 of a design unit, y measured from the
-       pattern height); nothing after the last record. Two jumps that stay
-       where the needle stood are a trim. EXPECT adds "height" and "colours"
+       in absolute file units of 1/6 mm (0.6 of a design unit; y up from a
+       line of the design, EXPECT's "height"); nothing after the last
+       record. Two jumps that stay where the needle stood are a trim. EXPECT
+       adds "height" (the line's y, in design units, y down) and "colours"
        (the colour of each pen, pen 1 first).
 The file's y axis points up.
 
@@ -221,7 +224,7 @@ def ksm_events(data):
     if len(recs) < 2 or recs[-2:] != [(0, 0, 0x88), (0, 0, 0)]:
         raise Bad("KSM does not end with 00 00 88 00 00 00")
     events = []
-    mode = False
+    mode = True             # the first record, 07, turns it on
     for dy, dx, c in recs[1:-2]:
         code = c & 0x1F
         mx = -dx if c & 0x40 else dx
@@ -237,9 +240,8 @@ def ksm_events(data):
         elif code == 0x13:
             mode = True
             events.append(("jump", mx, my) if (mx or my) else ("trim", 0, 0))
-        elif code == 0x03 and not (mx or my):
+        elif code == 0x17 and not (mx or my):
             mode = True
-            events.append(("jump", 0, 0))
         elif code == 0x0C and not (mx or my):
             mode = True
             events.append(("color", 0, 0))
@@ -448,15 +450,200 @@ def check(fmt, events, fields, expect):
             raise Bad("JEF extents %r, expected the half sizes %r" % (fields["ext"], (hw, hh, hw, hh)))
         if fields["hoop"] < 0:
             raise Bad("JEF hoop code %d" % fields["hoop"])
-        if hw <= 550 and hh <= 550 and fields["edges"][:4] != (550 - hw, 550 - hh, 550 - hw, 550 - hh):
-            raise Bad("JEF edges of the 110 mm hoop %r" % (fields["edges"][:4],))
+        # The edges of the hoops of the four slots: 110 x 110, 50 x 50,
+        # 140 x 200 mm and the custom hoop (the 140 x 200 mm one when the
+        # design names none); -1 each for a hoop the design does not fit.
+        for slot, (hx, hy) in enumerate(((550, 550), (250, 250), (700, 1000), (700, 1000))):
+            want = (hx - hw, hy - hh, hx - hw, hy - hh) if hw <= hx and hh <= hy else (-1, -1, -1, -1)
+            got = fields["edges"][4 * slot:4 * slot + 4]
+            if got != want:
+                raise Bad("JEF edges of hoop slot %d %r, expected %r" % (slot + 1, got, want))
     return changes
+
+
+def pes_records(data):
+    """PES: the blocks of the object section (CSewSeg), else the PEC
+    section's stitch list. Records as records_of gives them, y down."""
+    if data[:4] != b"#PES" or len(data) < 12:
+        raise Bad("PES does not start with #PES")
+    pec, = struct.unpack_from("<i", data, 8)
+    head = data[:4096]
+    sew = head.find(b"CSewSeg")
+    if sew < 0 or head.find(b"CEmbOne") < 0:
+        return pec_records(data, pec)
+    # After the object's name: the blocks, each its kind (0 stitches, 1
+    # jumps), colour and point count, then its points (absolute x, y);
+    # 0x8003 announces the next block.
+    pos = sew + 7
+    kind, colour, n = struct.unpack_from("<hhh", data, pos)
+    pos += 6
+    out = []
+    run = 1
+    current = colour
+    while True:
+        pts = [struct.unpack_from("<hh", data, pos + 4 * k) for k in range(n)]
+        pos += 4 * n
+        if kind:
+            # The first point is where the needle stands, the others are
+            # jumps (in the colour sewn so far).
+            for x, y in pts[1:]:
+                out.append([x, y, run, 1])
+        else:
+            if colour != current:
+                run += 1
+                current = colour
+            for x, y in pts:
+                out.append([x, y, run, 0])
+        mark, = struct.unpack_from("<h", data, pos)
+        if mark != -32765:
+            break
+        kind, colour, n = struct.unpack_from("<hhh", data, pos + 2)
+        pos += 8
+    return out
+
+
+def pec_records(data, pec):
+    """The PEC section's stitch list: from byte 532 of the section up to its
+    end mark FF 00 or its picture (whose offset from byte 512 of the section
+    stands in the 3 bytes at 514). Per axis one byte of 7 bits, or two bytes
+    with the high bit set: flags 0x10 a jump, 0x20 a trim, 12 bits of move.
+    FE B0 xx a colour change. y points down."""
+    if data[pec:pec + 3] != b"LA:":
+        raise Bad("PES without its PEC section")
+    graphic = data[pec + 514] | (data[pec + 515] << 8) | (data[pec + 516] << 16)
+    end = pec + 512 + graphic
+    pos = pec + 532
+    out = []
+    cx = cy = 0
+    pen = 1
+
+    def value(p):
+        b = data[p]
+        if b & 0x80:
+            v = ((b & 0x0F) << 8) | data[p + 1]
+            if v & 0x800:
+                v -= 0x1000
+            return v, p + 2, b & 0x30
+        return (b - 0x80 if b & 0x40 else b), p + 1, 0
+
+    while pos + 2 <= end:
+        if data[pos] == 0xFF and data[pos + 1] == 0x00:
+            break
+        if data[pos] == 0xFE and data[pos + 1] == 0xB0:
+            pen += 1
+            pos += 3
+            continue
+        dx, p, f1 = value(pos)
+        dy, p, f2 = value(p)
+        if p > end:
+            break
+        pos = p
+        flags = f1 | f2
+        cx += dx
+        cy += dy
+        if flags & 0x20 and not (dx or dy):
+            out += [[cx, cy, pen, 2], [cx, cy, pen, 3]]
+        else:
+            out.append([cx, cy, pen, 1 if flags else 0])
+    return out
+
+
+def xxx_records(data):
+    """XXX: 256 header bytes, then 2-byte moves (signed dx, dy, y up) with
+    escapes: 7D or 7E and 16-bit dx, dy a long move made without sewing;
+    7F 01 dx dy a jump; 7F 03 dx dy a trim and the move without sewing that
+    goes with it; 7F with 0x08 (or another colour bit 0x0C) and 2 bytes a
+    colour change; 7F 7F the end."""
+    pos = 256
+    out = []
+    cx = cy = 0
+    pen = 1
+    while pos + 2 <= len(data):
+        b1, b2 = data[pos], data[pos + 1]
+        if b1 in (0x7D, 0x7E):
+            dx, dy = struct.unpack_from("<hh", data, pos + 1)
+            pos += 5
+            cx += dx
+            cy += dy
+            out.append([cx, -cy, pen, 1])
+            continue
+        if b1 == 0x7F:
+            if b2 == 0x7F:
+                break
+            if b2 & 0x0C:
+                pen += 1
+                pos += 4
+                continue
+            dx, dy = struct.unpack_from("<bb", data, pos + 2)
+            pos += 4
+            if b2 == 0x03:
+                out += [[cx, -cy, pen, 2], [cx, -cy, pen, 3]]
+                if not (dx or dy):
+                    continue
+            cx += dx
+            cy += dy
+            out.append([cx, -cy, pen, 1])
+            continue
+        dx, dy = struct.unpack_from("<bb", data, pos)
+        pos += 2
+        cx += dx
+        cy += dy
+        out.append([cx, -cy, pen, 0])
+    return out
+
+
+def stx_records(data):
+    """STX: "STX", the offsets of the stitch data (20) and of the colour table
+    (28, 0 without one), the count of 2-byte units of the stitch data (32,
+    colour changes and jump marks included); units dx dy (y up), 80 01 a
+    colour change, 80 02 or 80 04 the next move a jump; the first move made
+    without sewing."""
+    if data[:3] != b"STX":
+        raise Bad("STX does not start with STX")
+    start, = struct.unpack_from("<i", data, 20)
+    table, count = struct.unpack_from("<ii", data, 28)
+    end = table if table > start else len(data)
+    out = []
+    cx = cy = 0
+    pen = 1
+    jump = True
+    pos = start
+    units = 0
+    while (count <= 0 or units < count) and pos + 2 <= end:
+        b1, b2 = data[pos], data[pos + 1]
+        pos += 2
+        units += 1
+        if b1 == 0x80:
+            if b2 == 0x01:
+                pen += 1
+            elif b2 in (0x02, 0x04):
+                jump = True
+            continue
+        dx, dy = struct.unpack("<bb", bytes([b1, b2]))
+        cx += dx
+        cy += dy
+        out.append([cx, -cy, pen, 1 if jump else 0])
+        jump = False
+    return out
+
+
+def by_runs(out):
+    run = 0
+    last = None
+    for r in out:
+        if r[2] != last:
+            run += 1
+            last = r[2]
+        r[2] = run
+    return out
 
 
 def records_of(fmt, data):
     """The design a file holds, as records relative to the first one."""
     if fmt == "pcs":
         return pcs_records(data)
+    if fmt in ("pes", "xxx", "stx"):
+        return by_runs({"pes": pes_records, "xxx": xxx_records, "stx": stx_records}[fmt](data))
     events, _ = {"dst": dst_events, "exp": exp_events, "jef": jef_events, "ksm": ksm_events,
                  "10o": teno_events}[fmt](data)
     out = []
@@ -498,8 +685,8 @@ def pcs_records(data):
             continue
         k += 1
         x, y = s24(r[1:4]), s24(r[5:8])
-        # y of the file points up from the pattern's top edge.
-        out.append([math.floor(x * 1.666 + 0.5), -math.floor(y * 1.666 + 0.5), slot + 1, 1 if r[8] == 4 else 0])
+        # y of the file points up; 1/6 mm to 0.1 mm.
+        out.append([math.floor(x * 5 / 3 + 0.5), -math.floor(y * 5 / 3 + 0.5), slot + 1, 1 if r[8] == 4 else 0])
     for i in range(1, len(out) - 1):
         a, b, before = out[i], out[i + 1], out[i - 1]
         if a[3] == 1 and b[3] == 1 and a[:3] == b[:3] and a[:2] == before[:2]:

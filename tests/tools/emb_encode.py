@@ -31,15 +31,19 @@ PCS (pcs, pcd, pcq little-endian; pcm big-endian): LAYOUT is
 with x and y raw file units (pcm writes them times 256 as 32-bit numbers).
 
 STX: {"version": 4 characters, "events": [...], "table": [[number, name,
-colour], ...] or absent}: "STX", the version, offsets of the stitch data
-(20), of the colour table (28, 0 without one) and the move count (32);
-stitches dx dy, jumps 80 02 then dx dy, colour changes 80 01.
+colour], ...] or absent, "count": n}: "STX", the version, offsets of the
+stitch data (20), of the colour table (28, 0 without one) and the count of
+2-byte units in the stitch data (32; command units included, as real files
+count them); stitches dx dy, jumps 80 02 then dx dy, colour changes 80 01.
 VP3: {"blocks": [{"rgb": [r, g, b], "number", "name", "brand", "entries": n,
 "events": [...]}]}: big-endian, texts with a 2-byte length; a long move
 ["long", dx, dy] is 80 01 dx dy (16 bits each) and 2 more bytes.
 XXX: {"events": [...], "colours": [...]}: 256 header bytes; ["long", dx, dy]
-is 7D dx dy (16 bits little-endian), ["jumpnext"] 7F 01, ["color"] 7F 08 plus
-2 bytes, ["end"] 7F 7F (added when absent), 5 bytes, the colour Longs.
+is 7D dx dy (16 bits little-endian, a move without sewing), ["jumpnext"]
+7F 01 (the move after it is a jump), ["trim", dx, dy] 7F 03 dx dy (a trim and
+the move without sewing that goes with it, 0 0 when not given), ["color"]
+7F 08 plus 2 bytes, ["end"] 7F 7F (added when absent), 5 bytes, the colour
+Longs.
 THR: {"version": v, "author": text, "records": [[x, y, attr], ...],
 "table": [[r, g, b], ...]} (the first table entry is the background).
 EMD: {"m": count, "pairs": [[b1, b2], ...]}.
@@ -57,13 +61,15 @@ The first block's kind is its "t" (default 1: a jump block, whose first point
 is where the needle starts and its second the jump target). Every later block
 is announced by the mark 0x8003 and a flag t (non-zero: a jump block), then
 its colour index and its point count. The block list ends with the mark 1,
-two bytes and a zero.
+two bytes and a zero. A point ["object"] is an embedded object (it counts
+as one point): 0, 0x3F80, then 40 bytes; the point after it is a jump.
 "pec": {"colours": [index, ...], "events": [...]} writes the PEC section's
 stitch list (from offset 532 of the section: per axis one byte of 7 bits, or
 two bytes 0x8000 | flags | 12 bits with 0x1000 a jump and 0x2000 a trim; FE B0
-slot a colour change; FF 00 the end) after the "LA:" label, the colour count
-less one at 48 and the colour indexes from 49; "pec_only" leaves out the
-object section.
+slot a colour change; FF 00 the end, left out with "end": false) after the
+"LA:" label, the colour count less one at 48 and the colour indexes from 49,
+and after it the section's picture, whose offset from byte 512 of the section
+stands in the 3 bytes at 514; "pec_only" leaves out the object section.
 """
 import json
 import struct
@@ -211,8 +217,13 @@ def enc_pes(layout):
             if k > 0:
                 out += struct.pack("<hh", -32765, blk["t"])
             out += struct.pack("<hh", blk["colour"], len(blk["points"]))
-            for x, y in blk["points"]:
-                out += struct.pack("<hh", x, y)
+            for pt in blk["points"]:
+                if pt == ["object"]:
+                    # An embedded object: 0 and the 16-bit pattern 0x3F80 in
+                    # the place of a point, then 40 bytes of its own.
+                    out += struct.pack("<hh", 0, 0x3F80) + b"\x00" * 40
+                else:
+                    out += struct.pack("<hh", pt[0], pt[1])
         out += struct.pack("<hhh", 1, 0, 0)
         out += b"\x00" * 16
     pec = len(out)
@@ -223,9 +234,15 @@ def enc_pes(layout):
     count = layout.get("colour_count", len(layout.get("blocks", [])) or len(colours))
     head += bytes([(count - 1) & 0xFF]) + bytes(colours)
     head = head.ljust(512, b" ")
-    head += b"\x00\x00" + b"\x00\x00\x00" + b"\x31\xff\xf0" + b"\x00" * 12
+    stitches = pec_stitches(pl.get("events", []), pl.get("end", True))
+    # From byte 512: two zero bytes, the offset of the picture from byte 512
+    # (3 bytes), 31 FF F0, sizes and offsets (12 bytes), the stitch list, then
+    # the picture: 6 x 38 bytes of one bit per pixel for the design and for
+    # each colour.
+    head += b"\x00\x00" + struct.pack("<I", 20 + len(stitches))[:3] + b"\x31\xff\xf0" + b"\x00" * 12
     assert len(head) == 532
-    out += head + pec_stitches(pl.get("events", []))
+    picture = bytes([0x20, 0x04, 0x40, 0x02, 0x10, 0x08, 0x7e, 0x01]) * 29
+    out += head + stitches + picture[:228] * (1 + len(colours))
     struct.pack_into("<i", out, 8, pec)
     return bytes(out)
 
@@ -236,7 +253,7 @@ def pec_value(v, flags):
     return struct.pack(">H", 0x8000 | flags | (v & 0x0FFF))
 
 
-def pec_stitches(events):
+def pec_stitches(events, end=True):
     out = b""
     slot = 0
     for e in events:
@@ -249,7 +266,7 @@ def pec_stitches(events):
             out += pec_value(dx, flags) + pec_value(dy, flags)
         elif e[0] == "raw":
             out += bytes(e[1])
-    return out + b"\xff\x00"
+    return out + (b"\xff\x00" if end else b"")
 
 
 def enc_ksm(layout):
@@ -335,19 +352,17 @@ def enc_pcm(layout):
 
 def enc_stx(layout):
     data = b""
-    moves = 0
     for e in layout["events"]:
         if e[0] == "stitch":
             data += struct.pack("<bb", e[1], e[2])
-            moves += 1
         elif e[0] == "jump":
             data += b"\x80\x02" + struct.pack("<bb", e[1], e[2])
-            moves += 1
         elif e[0] == "color":
             data += b"\x80\x01"
         elif e[0] == "raw":
             data += bytes(e[1])
-    moves = layout.get("count", moves)
+    # The count of the 2-byte units, colour changes and jump marks included.
+    moves = layout.get("count", len(data) // 2)
     table = layout.get("table")
     t = 36 + len(data) if table else 0
     head = b"STX" + layout.get("version", "1.0 ").encode("latin-1")[:4].ljust(4, b" ") + b"\x00" * 13
@@ -396,6 +411,8 @@ def enc_xxx(layout):
             out += b"\x7d" + struct.pack("<hh", e[1], e[2])
         elif e[0] == "jumpnext":
             out += b"\x7f\x01"
+        elif e[0] == "trim":
+            out += b"\x7f\x03" + struct.pack("<bb", *(e[1:3] if len(e) > 2 else (0, 0)))
         elif e[0] == "color":
             out += b"\x7f\x08\x00\x00"
         elif e[0] == "end":

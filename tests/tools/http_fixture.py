@@ -6,6 +6,7 @@ Usage: http_fixture.py FOLDER. Serves the files of FOLDER and prints
   /slow/NAME      waits 3 seconds, then sends NAME slowly (one byte a second)
   /stream/NAME    sends NAME without a length, in blocks
   /status/CODE    answers CODE with a small body
+  /huge/...       answers 200 with an endless body (no length) of "x"
 Stops by itself after 120 seconds."""
 import http.server
 import os
@@ -48,6 +49,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 self.end_headers()
                 for i in range(0, len(data), 4096):
                     self.wfile.write(data[i:i + 4096])
+                return
+            if self.path.startswith("/huge/"):
+                self.send_response(200)
+                self.send_header("Connection", "close")
+                self.end_headers()
+                block = b"x" * 65536
+                for _ in range(4096):  # 256 MB at most
+                    self.wfile.write(block)
                 return
             if self.path.startswith("/status/"):
                 code = int(self.path[8:])

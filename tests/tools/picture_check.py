@@ -10,6 +10,8 @@ Usage:
   picture_check.py size FILE                  -> "W H"
   picture_check.py pixels FILE X,Y ...        -> "X,Y RRGGBB" per point (first frame)
   picture_check.py gifinfo FILE               -> "frames N" then "delay D" per frame
+  picture_check.py framepixels FILE N X,Y ... -> "X,Y RRGGBB" per point of frame N
+                                                  (0 the first) as it is shown
   picture_check.py p2p FILE LEVELS DESPECKLE  -> "W H PENS", then one line of
                                                   pen numbers per row
 """
@@ -180,6 +182,10 @@ def read_gif(data):
     frames = []
     delays = []
     delay = 0
+    # Graphic control of the next image: its transparent index (None when it
+    # has none) and how its area is disposed of before the image after it.
+    transparent = None
+    disposal = 0
     while pos < len(data):
         b = data[pos]
         pos += 1
@@ -189,7 +195,10 @@ def read_gif(data):
             label = data[pos]
             pos += 1
             if label == 0xF9:
+                packed = data[pos + 1]
                 delay = struct.unpack_from("<H", data, pos + 2)[0]
+                transparent = data[pos + 4] if packed & 1 else None
+                disposal = (packed >> 2) & 7
             while data[pos]:
                 pos += data[pos] + 1
             pos += 1
@@ -215,12 +224,24 @@ def read_gif(data):
             for y in range(fh):
                 for x in range(fw):
                     k = y * fw + x
-                    if k < len(idx) and 0 <= fy + y < h and 0 <= fx + x < w:
+                    # A transparent pixel shows what the canvas holds.
+                    if k < len(idx) and idx[k] != transparent and 0 <= fy + y < h and 0 <= fx + x < w:
                         frame[fy + y][fx + x] = pal[idx[k]]
-            canvas = frame
             frames.append(frame)
             delays.append(delay)
+            # Disposal 2 clears the image's area to the background colour,
+            # 3 restores what was there before; 0 and 1 leave the image.
+            if disposal == 2:
+                back = gpal[data[11]] if gpal and data[11] < len(gpal) else (0, 0, 0)
+                canvas = [row[:] for row in frame]
+                for y in range(max(0, fy), min(h, fy + fh)):
+                    for x in range(max(0, fx), min(w, fx + fw)):
+                        canvas[y][x] = back
+            elif disposal != 3:
+                canvas = frame
             delay = 0
+            transparent = None
+            disposal = 0
         else:
             raise ValueError("bad GIF block")
     return w, h, frames, delays
@@ -318,6 +339,13 @@ def main():
         for point in sys.argv[3:]:
             x, y = (int(v) for v in point.split(","))
             r, g, b = frames[0][y][x]
+            print("%d,%d %02X%02X%02X" % (x, y, r, g, b))
+    elif cmd == "framepixels":
+        w, h, frames, _ = read_gif(open(sys.argv[2], "rb").read())
+        frame = frames[int(sys.argv[3])]
+        for point in sys.argv[4:]:
+            x, y = (int(v) for v in point.split(","))
+            r, g, b = frame[y][x]
             print("%d,%d %02X%02X%02X" % (x, y, r, g, b))
     elif cmd == "gifinfo":
         w, h, frames, delays = read_gif(open(sys.argv[2], "rb").read())

@@ -24,6 +24,14 @@ CASES_JSON: a list of cases (or one case), each
   (kept within 0..1: a pointer beyond the canvas acts at its edge).
   Shift: 1 Shift, 2 Ctrl, 4 Alt, summed.
 
+The point X (and likewise Y) names a place in the view, X * ViewCellsX cells
+from its first column: the cell under it is the whole part, and the half and
+third of that cell it lies in come from the rest of that same number, so
+that cell, quarter and snap point always agree. A freehand drag step whose
+cell is not the cell of the step before it also stitches the cells of the
+line between the two (as the line tool lays them, the earlier cell not
+again), with the stitch kind and quarter of the new step.
+
 Prints "ok", or the cells that differ, and exits with status 1.
   stitch_gesture_check.py --print CASES_JSON   prints the expected grids as JSON
 """
@@ -194,23 +202,27 @@ class Editor:
         self.ox, self.oy, self.vx, self.vy = view
         self.family = family
         self.anchor = None          # (column, row, pen) of a line or shape begun
+        self.last = None            # the cell of the last freehand step of the gesture
+
+    def axis(self, fraction, cells, origin, limit):
+        """The cell (within one cell around the pattern) and the half of it
+        that a fraction of the canvas names, from one number."""
+        at = single(min(max(fraction, 0.0), 1.0)) * cells
+        whole = floor_int(at)
+        half = min(1, floor_int(2 * (at - whole)))
+        return min(max(whole + origin + 1, 0), limit + 1), half
 
     def point(self, X, Y):
         # The pointer is kept on the canvas (0..1) and its cell within one
         # cell around the pattern: a pointer dragged beyond the canvas acts
         # at the canvas's edge, and a cell off the pattern stays off it.
-        X = single(min(max(X, 0.0), 1.0))
-        Y = single(min(max(Y, 0.0), 1.0))
-        fx = single(single(X * self.vx) + self.ox + 1)
-        fy = single(single(Y * self.vy) + self.oy + 1)
-        c = min(max(floor_int(fx), 0), self.p.w + 1)
-        r = min(max(floor_int(fy), 0), self.p.h + 1)
-        return X, Y, c, r
+        c, hx = self.axis(X, self.vx, self.ox, self.p.w)
+        r, hy = self.axis(Y, self.vy, self.oy, self.p.h)
+        return c, r, hx + 2 * hy
 
     def press(self, g, button, X, Y, shift):
-        X, Y, c, r = self.point(X, Y)
+        c, r, q = self.point(X, Y)
         tool, shape = g["tool"], g.get("shape", 0)
-        q = (floor_int(single(2 * X * self.vx)) % 2) + 2 * (floor_int(single(2 * Y * self.vy)) % 2)
         pen = g["pen"] if button == 1 else 0
         if tool == 1 and shape > 0:
             if self.anchor is None:
@@ -226,9 +238,15 @@ class Editor:
                 r = square_end(ac, ar, c, r, self.p.h)
             cells = shape_cells(shape, ac, ar, c, r)
             pen = apen
+            kind = kind_by_keys(tool, shift, self.family) if len(cells) == 1 else tool
         else:
-            cells = [(c, r)]
-        kind = kind_by_keys(tool, shift, self.family) if len(cells) == 1 else tool
+            cells = []
+            if button != 0 and self.last is not None and self.last != (c, r):
+                cells = [k for k in shape_cells(1, self.last[0], self.last[1], c, r) if k not in (self.last, (c, r))]
+            cells.append((c, r))
+            if button != 0:
+                self.last = (c, r)
+            kind = kind_by_keys(tool, shift, self.family)
         sym = g.get("sym", 0)
         cx, cy = g.get("centre", [0, 0])
         for (x, y) in cells:
@@ -258,11 +276,13 @@ class Editor:
         for kind, button, X, Y, shift in g["events"]:
             if kind == "down":
                 held = button
+                self.last = None
                 self.press(g, button, X, Y, shift)
             elif kind == "drag":
                 self.press(g, button or held, X, Y, shift)
             elif kind == "up":
                 held = 0
+                self.last = None
                 if g["tool"] == 1 and g.get("shape", 0) > 0:
                     # the release lays the line or shape as a press with no button
                     self.press(g, 0, X, Y, shift)

@@ -40,13 +40,35 @@ with OP one of
   ["fill", column, row, quarter, pen]      the empty quarters joined to the
                                 given one along rows and columns take the pen
                                 as full quarters (quarter 0 TL, 1 TR, 2 BL, 3 BR)
+  ["at", what, view, points, pen]          a straight back stitch ("stitch",
+                                from the first point to the last), a knot or a
+                                bead (at the first point) laid with the pointer:
+                                view = [OriginX, OriginY, ViewCellsX,
+                                ViewCellsY], points = [[X, Y], ...] the pointer
+                                as fractions of the canvas (see below); a point
+                                beside the pattern lays nothing, one on its
+                                border lines is a point of the pattern; a back
+                                stitch whose two ends are one point lays nothing
+  ["drag", view, points]        the floating piece dragged with the pointer: at
+                                each point it moves by the cells the pointer
+                                moved since the point before, and stops at the
+                                pattern's border
+
+A pointer fraction X (Y likewise) names the place X * ViewCellsX cells from
+the view's first column (X kept within 0..1). The cell under it is the whole
+part of that number (plus the origin, counted from 1); the snap point is the
+cell's left edge, middle or right edge by the third of the cell that the rest
+of the same number falls in. So a point on a grid line is that grid line's
+corner, from either side.
 
 Back stitches, knots and beads are compared as multisets. Prints "ok" or the
 differences and exits with status 1.
 """
 import copy
 import json
+import math
 import os
+import struct
 import sys
 from collections import Counter
 
@@ -84,6 +106,32 @@ def read(path):
     p.knots = [[k["X"], k["Y"], k["Pen"]] for k in b["Knots"]]
     p.beads = [[k["X"], k["Y"], k["Pen"]] for k in b["Beads"]]
     return p
+
+
+def f32(v):
+    """v as the editor's 32-bit pointer fraction holds it."""
+    return struct.unpack("<f", struct.pack("<f", v))[0]
+
+
+def pointer_axis(fraction, origin, cells, size):
+    """The cell (kept within one cell around the pattern) and the third of
+    it that a pointer fraction names."""
+    at = f32(min(max(fraction, 0.0), 1.0)) * cells
+    whole = math.floor(at)
+    third = min(2, math.floor(3 * (at - whole)))
+    return min(max(whole + origin + 1, 0), size + 1), third
+
+
+def snap_point(p, view, point):
+    """The half-cell point (from 0) that the pointer names, None beside the
+    pattern (its border lines belong to it)."""
+    ox, oy, vx, vy = view
+    c, tx = pointer_axis(point[0], ox, vx, p.w)
+    r, ty = pointer_axis(point[1], oy, vy, p.h)
+    hx, hy = 2 * (c - 1) + tx, 2 * (r - 1) + ty
+    if c < 1 or r < 1 or not (0 <= hx <= 2 * p.w and 0 <= hy <= 2 * p.h):
+        return None
+    return hx, hy
 
 
 def expected(case):
@@ -238,6 +286,35 @@ def expected(case):
                 c = dict(c)
                 c[QNAMES[qx % 2 + 2 * (qy % 2)]] = (pen, False)
                 p.cells[key] = c
+        elif kind == "at":
+            what, view, points, pen = op[1:5]
+            first = snap_point(p, view, points[0])
+            if what == "stitch":
+                last = snap_point(p, view, points[-1])
+                if first is not None and last is not None and first != last:
+                    p.stitches.append([first[0], first[1], last[0], last[1], pen, op[5] if len(op) > 5 else 0])
+            elif first is not None:
+                lst = p.knots if what == "knot" else p.beads
+                for k in lst:
+                    if (k[0], k[1]) == first:
+                        lst.remove(k)
+                        break
+                lst.append([first[0], first[1], pen])
+        elif kind == "drag":
+            view, points = op[1:3]
+            ox, oy, vx, vy = view
+
+            def cell(point):
+                return (pointer_axis(point[0], ox, vx, p.w)[0], pointer_axis(point[1], oy, vy, p.h)[0])
+
+            held = cell(points[0])
+            x, y = at
+            for point in points[1:]:
+                now = cell(point)
+                x = min(max(x + now[0] - held[0], 1), max(1, p.w - piece["width"] + 1))
+                y = min(max(y + now[1] - held[1], 1), max(1, p.h - piece["height"] + 1))
+                held = now
+            at = (x, y)
         else:
             raise SystemExit("unknown operation %r" % (kind,))
     return p

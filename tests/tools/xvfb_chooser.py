@@ -100,7 +100,11 @@ def run(program, pattern, shots, title, skins):
                 drag(bx, by, bx + 120, by + 120)
                 after = ts.screen()
                 ts.save(after, os.path.join(shots, "xvfb-chooser-%s.png" % shot))
-                changed = lambda px_, py_: ts.pixel(before, px_, py_) != ts.pixel(after, px_, py_)  # noqa: E731
+                # A laid cell changes a pixel near the point: the window shows
+                # the pens' symbols, whose strokes may have the fabric's colour.
+                def changed(px_, py_):
+                    return any(ts.pixel(before, px_ + i, py_ + j) != ts.pixel(after, px_ + i, py_ + j)
+                               for i in range(-3, 4) for j in range(-3, 4))
                 corner = changed(bx + 8, by + 8) or changed(bx + 112, by + 112)
                 middle = changed(bx + 60, by + 60)
                 results.append((shot, corner, middle))

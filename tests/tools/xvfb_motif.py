@@ -14,13 +14,14 @@ types the name
 "Heart" into the name prompt and presses Return. The user's library folder
 then holds a library with one motif titled "Heart" (read here from the
 library format: header, count, 128-byte entries). The motif tool on the tool
-palette opens the library panel, which shows the motif drawn in the current
-pen (the magenta pen 1: a motif of one thread takes the pen the user draws
-with) outside the pattern window. The charm tool then shows the user's charm
-library (a red disc and a blue box) in the panel. Screenshots go to SHOTS_DIR
-(motif_*.png).
+palette opens the library panel; in its chooser the user's library comes
+after the program's own, and chosen there it shows the motif drawn in the
+current pen (the magenta pen 1: a motif of one thread takes the pen the user
+draws with) outside the pattern window. The charm tool then shows the user's
+charm library (a red disc and a blue box), chosen the same way, in the panel.
+Screenshots go to SHOTS_DIR (motif_*.png).
 
-Exits 77 when xvfb-run, xdotool, xwd or xwininfo is missing (the
+Exits 77 when xvfb-run, xdotool, xwd, xwininfo or openbox is missing (the
 caller skips). Runs itself again inside xvfb-run; the inner run has --inner
 first.
 """
@@ -37,6 +38,7 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
+import xvfb_shipped_libraries as sl  # noqa: E402
 
 SKIP = 77
 
@@ -69,6 +71,9 @@ def libraries(folder):
 
 def session(program, pattern, shots):
     root = tempfile.mkdtemp(prefix="tm-xvfb-motif-")
+    # A window manager: the library chooser's list opens on a click in an
+    # active window.
+    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         env, user = xs.user_tree(root)
         # A charm library of the user: a red disc and a blue box.
@@ -143,9 +148,13 @@ def session(program, pattern, shots):
             if titles != ["Heart"]:
                 raise SystemExit("the library %s holds %s" % (found[0], titles))
             time.sleep(0.5)
-            # The motif tool opens the library panel with the motif.
+            # The motif tool opens the library panel; the program's own
+            # libraries come first in its chooser, the user's last: End and
+            # Return choose it, and the panel shows the motif.
             tool(10)
             time.sleep(2.0)
+            frame = xs.wait_for("the picked row of the library panel", lambda: sl.red_frame(main, window), 30)
+            sl.choose_library(frame, ("End", "Return"), os.path.join(shots, "motif_library_chooser.png"), main)
             xs.screenshot(os.path.join(shots, "motif_library_panel.png"))
             mx, my, _, _ = st.geometry(main)
             gx, gy, gw, gh = st.geometry(window)
@@ -157,15 +166,24 @@ def session(program, pattern, shots):
             shown = xs.wait_for("the motif in the library panel", motif_shown, 30)
             if len(shown) < 30:
                 raise SystemExit("only %d pixels of the motif in the panel" % len(shown))
-            # The charm tool shows the user's charm library in the panel.
+            # The charm tool: the user's charm library, last in the chooser,
+            # shows the red disc in the panel (a filled red area, not the
+            # one-pixel frame of the picked row).
             tool(11)
             time.sleep(2.0)
+            frame = xs.wait_for("the picked row of the charm panel", lambda: sl.red_frame(main, window), 30)
+            sl.choose_library(frame, ("End", "Return"), os.path.join(shots, "motif_charm_chooser.png"), main)
             xs.screenshot(os.path.join(shots, "motif_charm_panel.png"))
 
             def red_shown():
-                pic = st.picture(main)
-                return [p for p in st.pixels(pic, lambda r, g, b: r > 200 and g < 60 and b < 60)
-                        if p[1] + my > gy and p[0] + mx < gx]
+                w, h, rows = st.picture(main)
+
+                def red(x, y):
+                    r, g, b = rows[y][3 * x:3 * x + 3]
+                    return r > 200 and g < 60 and b < 60
+                return [(x, y) for y in range(1, h - 1) for x in range(1, min(w - 1, gx - mx))
+                        if y + my > gy and red(x, y) and red(x - 1, y) and red(x + 1, y) and red(x, y - 1)
+                        and red(x, y + 1)]
             reds = xs.wait_for("the red disc in the charm panel", red_shown, 30)
             if len(reds) < 30:
                 raise SystemExit("only %d pixels of the disc in the panel" % len(reds))
@@ -181,6 +199,8 @@ def session(program, pattern, shots):
             editor.kill()
             editor.wait()
     finally:
+        wm.kill()
+        wm.wait()
         shutil.rmtree(root, ignore_errors=True)
 
 
@@ -188,7 +208,7 @@ def main():
     if sys.argv[1] == "--inner":
         session(*sys.argv[2:5])
         return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo")):
+    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox")):
         sys.exit(SKIP)
     cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
     sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)

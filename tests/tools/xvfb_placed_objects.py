@@ -10,8 +10,9 @@ motif library holding one motif of 3 x 2 cells; MOTIF is that motif's
 content. The library goes into the user's library folder before the editor
 starts.
 
-The script picks the motif tool on the tool palette (its panel opens on the
-user's library and picks the motif), moves the pointer over the canvas and
+The script picks the motif tool on the tool palette (its panel opens; the
+user's library, the last of the chooser after the program's own libraries,
+is chosen with End and Return and its motif picked), moves the pointer over the canvas and
 clicks on cell (10, 10): the motif goes with its top-left cell on (9, 9).
 With the selection tool a click on the motif's cell (10, 9) lifts it
 (screenshot of the object with its toolbar), a click on its top-right
@@ -20,8 +21,8 @@ down; Ctrl+S saves. The independent decoder then reads the saved file: the
 pattern's own cells as before, one placed object at (9, 9) of 2 x 3 cells
 holding the motif's cells turned a quarter clockwise.
 
-Exits 77 when xvfb-run, xdotool, xwd, xwininfo or 7zz is missing (the caller
-skips). Runs itself again inside xvfb-run; the inner run has --inner first.
+Exits 77 when xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is missing (the
+caller skips). Runs itself again inside xvfb-run; the inner run has --inner first.
 """
 import os
 import shutil
@@ -33,6 +34,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import placed_object_check as pc  # noqa: E402
+import xvfb_shipped_libraries as sl  # noqa: E402
 import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 
@@ -59,6 +61,9 @@ def check(content, motif):
 
 def session(program, pattern, library, motif, shots):
     root = tempfile.mkdtemp(prefix="tm-xvfb-placed-")
+    # A window manager: the library chooser's list opens on a click only in
+    # an active window, which a window manager makes of the clicked one.
+    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         env, user = xs.user_tree(root)
         libs = os.path.join(user, "Libraries")
@@ -81,9 +86,14 @@ def session(program, pattern, library, motif, shots):
             def tool(k):
                 st.click(mx0 + 15 + 20 * k, my0 + 34)
 
-            # The motif tool: its panel opens and picks the library's motif.
+            # The motif tool: its panel opens on the first library of its
+            # chooser, a library of the program; the user's library comes
+            # after the program's, so End and Return choose it, and its
+            # motif is picked.
             tool(10)
             time.sleep(1.5)
+            frame = xs.wait_for("the picked row of the library panel", lambda: sl.red_frame(main, window), 30)
+            sl.choose_library(frame, ("End", "Return"), os.path.join(shots, "placed_library_chooser.png"), main)
             grid = []
 
             def measure():
@@ -145,6 +155,8 @@ def session(program, pattern, library, motif, shots):
             editor.kill()
             editor.wait()
     finally:
+        wm.kill()
+        wm.wait()
         shutil.rmtree(root, ignore_errors=True)
 
 
@@ -152,7 +164,7 @@ def main():
     if sys.argv[1] == "--inner":
         session(*sys.argv[2:7])
         return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "7zz")):
+    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox", "7zz")):
         sys.exit(SKIP)
     cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
     sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)

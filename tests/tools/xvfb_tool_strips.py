@@ -174,14 +174,14 @@ def run(program, pattern, shots, title, skins, colours):
         px, py, skin = palette_place(picture, skins)
         # The colour strip: cell i of 20 pixels, the swatch of pen i from 2
         # to 17 inside it (a plain square, or the thread texture tinted with
-        # the pen's colour): its mean colour is nearest to pen i's.
+        # the pen's colour, with the pen's symbol over it when the window
+        # shows symbols): its median colour is nearest to pen i's.
         strip_x = px + 315
         wanted = [tuple(bytes.fromhex(c)) for c in colours.split(",")]
         got = []
         for i in range(len(wanted)):
             cell = region(picture, strip_x + 20 * i + 4, py + 4, 12, 12)
-            n = 12 * 12
-            got.append(tuple(sum(row[3 * k + ch] for row in cell for k in range(12)) // n for ch in range(3)))
+            got.append(tuple(sorted(row[3 * k + ch] for row in cell for k in range(12))[72] for ch in range(3)))
 
         def nearest(c):
             return min(range(len(wanted)), key=lambda j: sum((c[ch] - wanted[j][ch]) ** 2 for ch in range(3)))

@@ -274,15 +274,17 @@ def session(program, samples, shots):
 
 
         # A stitch on the fabric at the top left of the strawberry (the
-        # first white of the window's picture), then Ctrl+S.
+        # first white square of six pixels in the window's picture: the
+        # strokes of the pens' symbols the window shows are thinner), then
+        # Ctrl+S.
         before = os.path.getmtime(berry)
         x, y, w, h = geometry(win1)
         rows = picture(win1)
         spot = None
         white = b"\xff" * 18   # six white pixels in a row
-        for j, row in enumerate(rows):
+        for j, row in enumerate(rows[:-6]):
             i = row.find(white)
-            while i != -1 and i % 3 != 0:
+            while i != -1 and (i % 3 != 0 or any(rows[j + k][i:i + 18] != white for k in range(1, 6))):
                 i = row.find(white, i + 1)
             if i != -1:
                 spot = (i // 3 + 3, j + 3)

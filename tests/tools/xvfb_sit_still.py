@@ -1,0 +1,368 @@
+#!/usr/bin/env python3
+"""The windows sit still: the built editor under a real X server (1920 x
+1080) with a window manager (openbox), from an empty home.
+
+  xvfb_sit_still.py session PROGRAM PATTERN SHOTS_DIR
+
+1. Three starts, each ended with the main window's close box: the main
+   window comes up at the same size every time (the frame the window manager
+   puts around it is not added to it again), and the settings file keeps the
+   same place and size.
+2. PATTERN (80 x 60 cells, three pens: pen 1 magenta in the marker cells
+   (36, 28) and (44, 32), pen 2 green, pen 3 blue, nothing else stitched) is
+   handed over by a second start. The pointer rests on the green slot of the
+   palette strip until its tooltip shows, then moves to the blue slot: the
+   tooltip comes up again below the pointer, not where it first stood
+   (sit-still-tooltip.png).
+3. Zoomed in with F3 (View > Zoom in) until the pattern is wider than its
+   view. The text tool opens its panel, docked at the left: the pattern
+   window moves right, and its cells (the marker cells, found by their
+   colour) stay where they stood on the screen, within half a cell
+   (sit-still-panel.png). The palette strip's pop-up opens the available
+   colours instead, the full-cross tool closes them: the cells stay again.
+   The green pen and a click on the screen point P where cell (48, 30) stood
+   before any panel opened; Ctrl+S saves, and the independent decoder finds
+   exactly that cell stitched besides the markers.
+
+Exits 77 when xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is missing.
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import xvfb_session as xs  # noqa: E402
+import xvfb_windows as xw  # noqa: E402
+
+SKIP = 77
+SCREEN = (1920, 1080)
+MARKERS = ((36, 28), (44, 32))
+
+
+class PatternWindow:
+    """The pattern window, found again by its name whenever it is asked for
+    (the window system's window of a pattern window may be made anew)."""
+
+    def __init__(self, name, main):
+        self.name, self.main = name, main
+
+    def __str__(self):
+        found = xw.named(self.name, self.main)
+        if not found:
+            raise SystemExit("the pattern window %r is gone" % self.name)
+        return str(found[0])
+
+
+def wait_gone(editor, what, timeout=60):
+    end = time.monotonic() + timeout
+    while editor.poll() is None and time.monotonic() < end:
+        time.sleep(0.2)
+    if editor.poll() is None:
+        raise SystemExit("the editor did not end after " + what)
+
+
+def dialogs(main, welcome):
+    ids = xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt")
+    return [w for w in ids if w not in (main, welcome) and xw.geometry(w)[2] > 100]
+
+
+def start_plain(program, env, root):
+    """Starts the editor without a file, closes the start-up dialog and the
+    welcome page; returns the process and the main window."""
+    editor, shown = xs.start_editor([program], env, os.path.join(root, "editor.log"))
+    main = shown[0]
+    welcome = xs.wait_for("the welcome page", lambda: xs.visible("Welcome"), 30)[0]
+    dialog = xs.wait_for("the start-up dialog", lambda: dialogs(main, welcome), 30)[0]
+    time.sleep(1.0)
+    xs.xdotool("windowfocus", "--sync", dialog)
+    xs.xdotool("key", "Escape")
+    xs.wait_for("the start-up dialog to close", lambda: not dialogs(main, welcome), 30)
+    subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), welcome], env=os.environ)
+    time.sleep(1.5)
+    return editor, main
+
+
+def stored_place(user):
+    text = open(os.path.join(user, "ThreadmoorEdt.cfg"), encoding="cp1252", errors="replace").read()
+    m = re.search(r'WindowSz="([^"]*)"', text)
+    return m.group(1) if m else None
+
+
+def starts(program, env, root, user):
+    sizes, places = [], []
+    for run in range(3):
+        editor, main = start_plain(program, env, root)
+        x, y, w, h = xw.geometry(main)
+        sizes.append((w, h))
+        subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main], check=True, env=os.environ)
+        wait_gone(editor, "its close box")
+        places.append(stored_place(user))
+    print("main window over three starts: %s, stored %s" % (sizes, places))
+    if len(set(sizes)) != 1:
+        raise SystemExit("the main window changed its size from start to start: %s" % sizes)
+    if len(set(places)) != 1 or places[0] is None:
+        raise SystemExit("the stored place changed from start to start: %s" % places)
+
+
+def is_colour(want):
+    return lambda r, g, b: abs(r - want[0]) < 40 and abs(g - want[1]) < 40 and abs(b - want[2]) < 40
+
+
+def pixels(pic, test, top=None, bottom=None):
+    width, height, rows = pic
+    found = []
+    for y in range(top or 0, min(height, bottom or height)):
+        row = rows[y]
+        for x in range(width):
+            if test(row[3 * x], row[3 * x + 1], row[3 * x + 2]):
+                found.append((x, y))
+    return found
+
+
+def centre(points):
+    return ((min(p[0] for p in points) + max(p[0] for p in points)) // 2,
+            (min(p[1] for p in points) + max(p[1] for p in points)) // 2)
+
+
+def read_picture(wid):
+    return xw.read_xwd(xw.raw_picture(wid))
+
+
+def strip_slot(main, window, colour, row=None):
+    """The screen centre of the palette strip's slot of a colour (above the
+    pattern window; in the row of pixels `row` +- 8 when given)."""
+    mx, my, _, _ = xw.geometry(main)
+    limit = xw.geometry(window)[1] - my - 30
+    top, bottom = (row - my - 8, row - my + 9) if row is not None else (0, limit)
+    pts = pixels(read_picture(main), is_colour(colour), top, bottom)
+    # The strip lies at the left, the clock (with colours of its own) at the
+    # right of the row.
+    pts = [p for p in pts if p[0] < 900]
+    if len(pts) < 20:
+        return None
+    cx, cy = centre(pts)
+    return mx + cx, my + cy
+
+
+def tip_windows(main, pointer):
+    """The small windows of the editor that show a tooltip below the pointer:
+    (x, y, w, h)."""
+    found = []
+    for wid in xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt"):
+        if wid == main:
+            continue
+        g = xw.geometry(wid)
+        if 10 < g[3] < 120 and 20 < g[2] < 500 and pointer[1] <= g[1] <= pointer[1] + 60:
+            found.append(g)
+    return found
+
+
+def tooltip_follows(main, window, shots):
+    green = xs.wait_for("the green slot of the palette strip", lambda: strip_slot(main, window, (0, 170, 0)), 30)
+    blue = strip_slot(main, window, (0, 0, 230), green[1])
+    if not blue:
+        raise SystemExit("no blue slot on the palette strip")
+    xs.xdotool("mousemove", "--sync", str(green[0]), str(green[1]))
+    time.sleep(0.2)
+    xs.xdotool("mousemove", "--sync", str(green[0] + 1), str(green[1]))
+    first = xs.wait_for("the tooltip of the green slot", lambda: tip_windows(main, green), 10)[0]
+    if abs(first[0] - green[0]) > 12:
+        raise SystemExit("the first tooltip stands at x %d, the pointer at %d" % (first[0], green[0]))
+    xs.xdotool("mousemove", "--sync", str(blue[0]), str(blue[1]))
+    time.sleep(0.8)
+    tips = tip_windows(main, blue)
+    xw.screenshot(os.path.join(shots, "sit-still-tooltip.png"), main)
+    if not tips:
+        seen = [xw.geometry(w) for w in xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt")]
+        raise SystemExit("no tooltip over the blue slot at %s (first at %s; windows %s)" % (blue, first, seen))
+    tip = tips[0]
+    print("tooltip at x %d for the pointer at x %d (first at %d for %d)" % (tip[0], blue[0], first[0], green[0]))
+    if abs(tip[0] - blue[0]) > 12 or tip[1] < blue[1]:
+        raise SystemExit("the tooltip stands at %s, far from the pointer at %s" % (tip[:2], blue))
+
+
+def marker_cells(window):
+    """Centre of cell (1, 1) and the cell size on the screen, from the two
+    magenta marker cells of the pattern window."""
+    wx, wy, _, _ = xw.geometry(window)
+    pts = pixels(read_picture(window), is_colour((255, 0, 255)))
+    if not pts:
+        return None
+    mid = (min(p[0] for p in pts) + max(p[0] for p in pts)) / 2.0
+    left = [p for p in pts if p[0] < mid]
+    right = [p for p in pts if p[0] >= mid]
+    if not left or not right:
+        return None
+    a, b = centre(left), centre(right)
+    (c1, r1), (c2, r2) = MARKERS
+    sx, sy = (b[0] - a[0]) / (c2 - c1), (b[1] - a[1]) / (r2 - r1)
+    return wx + a[0] - (c1 - 1) * sx, wy + a[1] - (r1 - 1) * sy, sx, sy
+
+
+def click(x, y, button="1"):
+    xs.xdotool("mousemove", "--sync", str(int(x)), str(int(y)))
+    time.sleep(0.15)
+    xs.xdotool("click", button)
+    time.sleep(0.6)
+
+
+def stitched_cells(path, work):
+    data = open(path, "rb").read()
+    if data[:17] != b"Threadmoor editor":
+        raise SystemExit("the saved file is no pattern file")
+    content = path
+    if data[21:31] == b"COMPRESSED":
+        with open(os.path.join(work, "saved.7z"), "wb") as f:
+            f.write(data[31:])
+        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "saved.7z")], check=True,
+                       stdout=subprocess.DEVNULL)
+        content = os.path.join(work, "Content.tmp")
+    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
+                         stdout=subprocess.PIPE, text=True)
+    if out.returncode != 0:
+        raise SystemExit("the decoder refused the saved file")
+    body = json.loads(out.stdout)["Body"]
+    w = body["Width"]
+    recs = [[0, 0, 0, 0, 0]] + body["CellRecords"]
+    return {(i % w + 1, i // w + 1): recs[idx] for i, idx in enumerate(body["Grid"]) if recs[idx] != [0] * 5}
+
+
+def panels_keep_the_cells(main, window, pattern, root, shots):
+    mx, my, _, _ = xw.geometry(main)
+    green = strip_slot(main, window, (0, 170, 0))
+    if not green:
+        raise SystemExit("no green slot on the palette strip")
+
+    def tool(k):
+        # The tool palette: fifteen buttons of 20 pixels from 5 pixels right
+        # of the client's left, in the row of the palette strip.
+        return mx + 5 + 20 * k + 10, green[1]
+
+    first = xs.wait_for("the marker cells", lambda: marker_cells(window), 20)
+    g = first
+    width = xw.geometry(window)[2]
+    for _ in range(8):
+        # Zoomed until the pattern is well wider than its window.
+        if g[2] * 80 >= 1.3 * width:
+            break
+        xs.xdotool("windowactivate", "--sync", main)
+        xs.xdotool("key", "F3")
+        time.sleep(1.2)
+        g = xs.wait_for("the marker cells of the zoomed pattern", lambda: marker_cells(window), 20)
+    ox, oy, sx, sy = g
+    print("cells of %.1f x %.1f pixels (%.1f before the zoom); cell (1, 1) at %.0f, %.0f"
+          % (sx, sy, first[2], ox, oy))
+    if sx * 80 < 1.3 * width:
+        raise SystemExit("F3 left cells of %.1f pixels" % sx)
+    target = (48, 30)
+    p = (int(round(ox + (target[0] - 1) * sx)), int(round(oy + (target[1] - 1) * sy)))
+    work = os.path.join(root, "check")
+    saves = [0]
+
+    def stitched(what, pen):
+        """Saves with Ctrl+S and checks that the one cell stitched besides
+        the markers is the target, in the pen."""
+        stamp = os.stat(pattern).st_mtime_ns
+        xs.xdotool("key", "ctrl+s")
+        xs.wait_for("the save " + what, lambda: os.stat(pattern).st_mtime_ns != stamp, 30)
+        time.sleep(0.8)
+        saves[0] += 1
+        folder = os.path.join(work, str(saves[0]))
+        os.makedirs(folder)
+        cells = {k: v for k, v in stitched_cells(pattern, folder).items() if k not in MARKERS}
+        print("%s: stitched besides the markers %s" % (what, cells))
+        if cells != {target: [pen] * 4 + [0]}:
+            raise SystemExit("%s: the click on the screen point of cell %s stitched %s" % (what, target, cells))
+
+    def still(what):
+        """The marker cells stand where they stood before any panel (within
+        half a cell: the view scrolls by whole cells)."""
+        g2 = xs.wait_for("the marker cells " + what, lambda: marker_cells(window), 20)
+        dx, dy = g2[0] - ox, g2[1] - oy
+        print("%s: the pattern window at %s, its cells moved by %.0f, %.0f" % (what, xw.geometry(window), dx, dy))
+        if abs(dx) > sx / 2 + 1 or abs(dy) > sy / 2 + 1:
+            raise SystemExit("%s: the cells moved by %.0f, %.0f pixels on the screen" % (what, dx, dy))
+        return xw.geometry(window)
+
+    before = xw.geometry(window)
+    # The text tool opens its panel beside the window.
+    click(*tool(12))
+    time.sleep(1.5)
+    xw.screenshot(os.path.join(shots, "sit-still-panel.png"), main)
+    if still("with the text panel")[0] == before[0]:
+        raise SystemExit("the text panel did not dock beside the pattern window")
+    # The palette strip's pop-up: "Show available colours" (the text panel
+    # closes, the available colours open).
+    click(*green, button="3")
+    time.sleep(0.5)
+    xs.xdotool("key", "Down", "Return")
+    time.sleep(2.0)
+    still("with the available colours")
+    # The full-cross tool closes the panels; the green pen; a click on P.
+    click(*tool(1))
+    time.sleep(1.5)
+    still("after the panels closed")
+    click(*green)
+    click(*p)
+    stitched("after the panels closed", 2)
+
+
+def session(program, pattern, shots):
+    root = tempfile.mkdtemp(prefix="tm-xvfb-still-")
+    os.makedirs(shots, exist_ok=True)
+    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    editor = None
+    main = None
+    try:
+        time.sleep(1.0)
+        env, user = xs.user_tree(root)
+        starts(program, env, root, user)
+        work = os.path.join(root, "work")
+        os.makedirs(work)
+        copy = os.path.join(work, os.path.basename(pattern))
+        shutil.copy(pattern, copy)
+        editor, main = start_plain(program, env, root)
+        subprocess.run([program, copy], env=env, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        name = os.path.splitext(os.path.basename(pattern))[0]
+        xs.wait_for("the pattern window", lambda: xw.named(name, main), 60)
+        window = PatternWindow(name, main)
+        time.sleep(2.0)
+        xs.xdotool("key", "Escape")   # a hint balloon, if any
+        time.sleep(0.5)
+        tooltip_follows(main, window, shots)
+        panels_keep_the_cells(main, window, copy, root, shots)
+    except BaseException:
+        try:
+            xw.screenshot(os.path.join(shots, "sit-still-failed.png"), main)
+        except Exception:  # noqa: BLE001
+            pass
+        raise
+    finally:
+        if editor is not None and editor.poll() is None:
+            editor.kill()
+            editor.wait()
+        wm.kill()
+        wm.wait()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    if sys.argv[1] == "--inner":
+        session(*sys.argv[3:6])
+        return
+    for tool in ("xvfb-run", "xdotool", "xwd", "openbox", "xprop", "xwininfo", "7zz"):
+        if not shutil.which(tool):
+            sys.exit(SKIP)
+    cmd = ["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24" % SCREEN, sys.executable, os.path.abspath(__file__),
+           "--inner"]
+    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+
+
+if __name__ == "__main__":
+    main()
