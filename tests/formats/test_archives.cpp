@@ -251,5 +251,12 @@ TEST_F(ArchivesTest, TheEntriesTogetherAreHeldToThePatternLimit) {
     ImportFileName = dir_.file("many.zip");
     ASSERT_TRUE(ArchiveOpen(kArchiveZip)) << ArchiveMessage;
     EXPECT_EQ(ArchiveFileCount, 2);
+    // What comes out is counted again: a listing that told less than the
+    // entries unpack to (here the limit falls after the listing) takes
+    // nothing.
+    ArchiveTotalMaxBytes = 1000;
+    ArchiveRun(3, kArchiveZip, 0, true);
+    EXPECT_NE(ArchiveMessage.find("more than any pattern"), std::string::npos) << ArchiveMessage;
+    EXPECT_EQ(Entries(FolderArchive), std::vector<std::string>{});
     ArchiveTotalMaxBytes = keep;
 }
