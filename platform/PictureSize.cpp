@@ -441,8 +441,12 @@ PictureExtent MeasureIco(Source& s, int depth) {
         Take(e, bw ? bw : 256, bh ? bh : 256);
         if (depth >= kNestingMax) continue;
         PartSource part(s, offset, length);
-        if (In{part}.Bytes(0, "\x89PNG", 4)) TakeNested(e, MeasurePng(part));
-        else TakeNested(e, MeasureBmpHeader(part, 0, true));
+        const PictureExtent inner =
+            In{part}.Bytes(0, "\x89PNG", 4) ? MeasurePng(part) : MeasureBmpHeader(part, 0, true);
+        // An entry whose own header cannot be read would be decoded blind,
+        // with whatever size its bytes happen to give.
+        if (!inner.Measured) return e;
+        TakeNested(e, inner);
     }
     e.Measured = true;
     return e;

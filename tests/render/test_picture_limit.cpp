@@ -147,6 +147,17 @@ TEST_F(PictureLimit, WhatCannotBeMeasuredIsNotDecoded) {
     WriteFile(dir.file("screen.gif"), std::string("GIF89a\0\0\0\0\0\0\0", 13));
     EXPECT_TRUE(PictureLoadAny(dir.file("screen.gif")).isNull());
     EXPECT_FALSE(HasPlaceholder(PictureRefusalText(dir.file("screen.gif"))));
+    // An icon whose picture has a damaged header of its own: a decoder would
+    // take the size from whatever bytes stand there.
+    std::string ico = ReadFile(Made(dir, "small", Sample{"ico", "ico"}, {"6", "4"}));
+    ASSERT_GT(ico.size(), 24u);
+    const size_t at = static_cast<uint8_t>(ico[18]) | static_cast<size_t>(static_cast<uint8_t>(ico[19])) << 8;
+    ASSERT_LT(at + 1, ico.size());
+    ico[at + 1] = static_cast<char>(ico[at + 1] ^ 0x40);
+    WriteFile(dir.file("head.ico"), ico);
+    EXPECT_FALSE(PictureMeasureFile(dir.file("head.ico")).Measured);
+    EXPECT_TRUE(PictureLoadAny(dir.file("head.ico")).isNull());
+    EXPECT_EQ(PictureLastRefusal(), PictureRefusal::Unreadable);
     // A file that is no picture at all, and one that is not there.
     WriteFile(dir.file("text.png"), "not a picture");
     EXPECT_TRUE(PictureLoadAny(dir.file("text.png")).isNull());
