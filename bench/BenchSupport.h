@@ -147,4 +147,10 @@ private:
 // the exit code is 0 when both opens succeeded.
 int FirstOpenChild(const char* path);
 
+// The child process of the start-up benchmark: kind "plain" shows a plain
+// main window of the toolkit, "program" starts the editor as its main does;
+// either prints the milliseconds from its start to the first drawn window
+// and its peak memory (KiB), then ends at once.
+int StartChild(const char* kind, int argc, char** argv);
+
 } // namespace tmbench

@@ -158,6 +158,27 @@ BENCHMARK(BM_UndoCellsTakeBack)
     ->Args({1000, 50})
     ->Unit(benchmark::kMicrosecond);
 
+// A thousand clicks taken back one after the other (Ctrl+Z held down); the
+// clicks themselves are not timed.
+void BM_UndoCellsThousandStepsBack(benchmark::State& state) {
+    UndoBenchPattern b(static_cast<int>(state.range(0)));
+    constexpr int kSteps = 1000;
+    int step = 0;
+    try {
+        for (auto _ : state) {
+            state.PauseTiming();
+            for (int k = 0; k < kSteps; ++k) b.Gesture(step++, 1);
+            state.ResumeTiming();
+            for (int k = 0; k < kSteps; ++k) b.o.UndoLoad(0);
+            benchmark::ClobberMemory();
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    state.counters["stepsLeft"] = static_cast<double>(b.o.UndoEntryCount);
+}
+BENCHMARK(BM_UndoCellsThousandStepsBack)->ArgNames({"side"})->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // For comparison: the same click recorded as a whole-content snapshot
 // (entry 20), as the tools did before.
 void BM_UndoWholeContentStep(benchmark::State& state) {

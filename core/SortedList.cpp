@@ -19,12 +19,19 @@ unsigned char Lower(unsigned char c) {
 int CompareNoCase(const std::string& a, const std::string& b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i]) continue;
         const unsigned char x = Lower(static_cast<unsigned char>(a[i]));
         const unsigned char y = Lower(static_cast<unsigned char>(b[i]));
         if (x != y) return x < y ? -1 : 1;
     }
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+std::string TextLowerNoCase(const std::string& text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(Lower(static_cast<unsigned char>(c)));
+    return out;
 }
 
 void SortedList::AddItem(const std::string& text, int32_t itemData) {

@@ -11,6 +11,10 @@ namespace tme {
 
 // Compares two Windows-1252 texts without regard to case (<0, 0, >0).
 int CompareNoCase(const std::string& a, const std::string& b);
+// The text in the lower case CompareNoCase compares by: two texts compare
+// as CompareNoCase compares them when their lower forms are compared byte
+// by byte (as unsigned bytes, the shorter first on a common start).
+std::string TextLowerNoCase(const std::string& text);
 
 class SortedList {
 public:

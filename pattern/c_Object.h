@@ -1956,6 +1956,31 @@ private:
     void InitFromInfo(const ObjectCreateInfo& info);
     // c_Object_Props.cpp
     bool LineKind50Exists() const;
+
+    // What the last usage count and palette sort found, so that the next
+    // ones redo only what has changed since (c_Object_Usage.cpp,
+    // c_Object_PalOrder.cpp): the cells as counted with their count by
+    // record index, and the pens' sort keys with the orders of the pens
+    // alone (1 to 7) they gave.
+    struct SortKept {
+        std::vector<int16_t> Cells;
+        int32_t Width = -1, Height = -1;
+        std::vector<int32_t> Counts;
+        // By pen: the colour number, name and colour the orders 1 to 7 were
+        // sorted by, and those orders (by position).
+        std::vector<std::string> Numbers, Names;
+        std::vector<uint32_t> Colours;
+        std::vector<std::array<int16_t, 8>> PenOrders;
+        // The usage orders 8 and 9: the lengths sorted by, each pen's key
+        // (in the lower case it is compared in) and the pens in order.
+        bool UsageValid = false;
+        std::vector<float> Lengths;
+        std::array<std::vector<std::string>, 2> UsageKeys;
+        std::array<std::vector<int16_t>, 2> UsageOrders;
+    };
+    SortKept SortMemo;
+    // The number of cells of each record index (the histogram of the grid).
+    const std::vector<int32_t>& CellCounts();
 };
 
 // The display name of a name "{C}"/"{P}"-tidied as the writer stores it.

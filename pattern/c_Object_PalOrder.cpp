@@ -2,7 +2,9 @@
 // point of the view, and taking the live pattern's pens into the object.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "core/SortedList.h"
 #include "core/b_PaletteKeys.h"
 #include "core/b_Text.h"
 #include "core/c_Config.h"
@@ -38,6 +40,29 @@ float TotalLength(const UsageRec& u) {
 
 } // namespace
 
+namespace {
+
+// Pens in the order of their keys, compared as the sorted list compares
+// them: without regard to case (the keys are held in the lower case
+// TextLowerNoCase gives, compared byte by byte); equal keys keep the pens'
+// order, as the list keeps the order in which equal texts were added.
+struct PenKeyLess {
+    const std::vector<std::string>& keys;
+    bool operator()(int16_t a, int16_t b) const {
+        const int c = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
+        return c != 0 ? c < 0 : a < b;
+    }
+};
+
+std::vector<int16_t> PensByKeys(const std::vector<std::string>& keys, int16_t count) {
+    std::vector<int16_t> pens(static_cast<size_t>(count));
+    for (int16_t i = 0; i < count; ++i) pens[static_cast<size_t>(i)] = static_cast<int16_t>(i + 1);
+    std::sort(pens.begin(), pens.end(), PenKeyLess{keys});
+    return pens;
+}
+
+} // namespace
+
 void c_Object::ColorSort() {
     if (PenCount <= 0) return;
     const size_t rows = static_cast<size_t>(PenCount) + 1;
@@ -48,23 +73,84 @@ void c_Object::ColorSort() {
         int16_t saved;
         ~Restore() {
             CfgPalOrder = saved;
+            PalOrderCounter = 0;
             SortList->Clear();
         }
     } restore{savedOrder};
     for (int16_t p = 1; p <= PenCount; ++p) SortIds[static_cast<size_t>(p)][0] = p;
-    for (int16_t o = 1; o <= 9; ++o) {
+    SortKept& kept = SortMemo;
+    // The key of pen i in order o, in the lower case it is compared in.
+    const auto keyOf = [&](int16_t o, int16_t i, float length) {
         CfgPalOrder = o;
-        SortList->Clear();
-        PalOrderCounter = 0;
+        const PalEnt& pen = Pens[static_cast<size_t>(i)];
+        return TextLowerNoCase(PalOrderKey(pen.FlossNo[1], pen.FlossName[1], pen.Colors[1], length));
+    };
+    // Each order sorts the keys of all pens at once. The orders 1 to 7 come
+    // from the pens alone: kept from the last sort while the pens are the
+    // same.
+    bool samePens = kept.Numbers.size() == rows && kept.PenOrders.size() == rows;
+    for (int16_t i = 1; i <= PenCount && samePens; ++i) {
+        const PalEnt& pen = Pens[static_cast<size_t>(i)];
+        const size_t k = static_cast<size_t>(i);
+        samePens = kept.Numbers[k] == pen.FlossNo[1] && kept.Names[k] == pen.FlossName[1] &&
+                   kept.Colours[k] == pen.Colors[1].value;
+    }
+    if (!samePens) {
+        kept.UsageValid = false;
+        kept.Numbers.assign(rows, std::string());
+        kept.Names.assign(rows, std::string());
+        kept.Colours.assign(rows, 0);
+        kept.PenOrders.assign(rows, std::array<int16_t, 8>{});
+        std::vector<std::string> keys(rows);
+        for (int16_t o = 1; o <= 7; ++o) {
+            PalOrderCounter = 0;
+            for (int16_t i = 1; i <= PenCount; ++i) keys[static_cast<size_t>(i)] = keyOf(o, i, 0.0f);
+            const std::vector<int16_t> pens = PensByKeys(keys, PenCount);
+            for (int16_t p = 1; p <= PenCount; ++p)
+                kept.PenOrders[static_cast<size_t>(p)][static_cast<size_t>(o)] = pens[static_cast<size_t>(p - 1)];
+        }
         for (int16_t i = 1; i <= PenCount; ++i) {
             const PalEnt& pen = Pens[static_cast<size_t>(i)];
-            const float length =
-                (o >= 8 && static_cast<size_t>(i) < UsageTable.size()) ? TotalLength(UsageTable[static_cast<size_t>(i)]) : 0.0f;
-            SortList->AddItem(PalOrderKey(pen.FlossNo[1], pen.FlossName[1], pen.Colors[1], length), i);
+            kept.Numbers[static_cast<size_t>(i)] = pen.FlossNo[1];
+            kept.Names[static_cast<size_t>(i)] = pen.FlossName[1];
+            kept.Colours[static_cast<size_t>(i)] = pen.Colors[1].value;
+        }
+    }
+    for (int16_t p = 1; p <= PenCount; ++p)
+        for (int16_t o = 1; o <= 7; ++o)
+            SortIds[static_cast<size_t>(p)][static_cast<size_t>(o)] = kept.PenOrders[static_cast<size_t>(p)][static_cast<size_t>(o)];
+    // The usage orders by the pens' thread lengths: a pen whose length
+    // changed since the last sort takes its new place; the others keep
+    // theirs.
+    std::vector<float> lengths(rows, 0.0f);
+    for (int16_t i = 1; i <= PenCount; ++i)
+        if (static_cast<size_t>(i) < UsageTable.size()) lengths[static_cast<size_t>(i)] = TotalLength(UsageTable[static_cast<size_t>(i)]);
+    std::vector<int16_t> moved;
+    if (kept.UsageValid && kept.Lengths.size() == rows)
+        for (int16_t i = 1; i <= PenCount; ++i)
+            if (std::memcmp(&lengths[static_cast<size_t>(i)], &kept.Lengths[static_cast<size_t>(i)], sizeof(float)) != 0)
+                moved.push_back(i);
+    const bool whole = !kept.UsageValid || kept.Lengths.size() != rows || moved.size() * 8 > rows;
+    for (int k = 0; k < 2; ++k) {
+        const int16_t o = static_cast<int16_t>(8 + k);
+        std::vector<std::string>& keys = kept.UsageKeys[static_cast<size_t>(k)];
+        std::vector<int16_t>& order = kept.UsageOrders[static_cast<size_t>(k)];
+        if (whole) {
+            keys.assign(rows, std::string());
+            for (int16_t i = 1; i <= PenCount; ++i) keys[static_cast<size_t>(i)] = keyOf(o, i, lengths[static_cast<size_t>(i)]);
+            order = PensByKeys(keys, PenCount);
+        } else {
+            for (const int16_t i : moved) {
+                order.erase(std::find(order.begin(), order.end(), i));
+                keys[static_cast<size_t>(i)] = keyOf(o, i, lengths[static_cast<size_t>(i)]);
+                order.insert(std::lower_bound(order.begin(), order.end(), i, PenKeyLess{keys}), i);
+            }
         }
         for (int16_t p = 1; p <= PenCount; ++p)
-            SortIds[static_cast<size_t>(p)][static_cast<size_t>(o)] = static_cast<int16_t>(SortList->ItemData(p - 1));
+            SortIds[static_cast<size_t>(p)][static_cast<size_t>(o)] = order[static_cast<size_t>(p - 1)];
     }
+    kept.Lengths = std::move(lengths);
+    kept.UsageValid = true;
     if (IsPenPermutation(PenPositions, PenCount)) {
         for (int16_t p = 1; p <= PenCount; ++p)
             SortIds[static_cast<size_t>(p)][kUserOrder] = PenPositions[static_cast<size_t>(p)];

@@ -1,7 +1,9 @@
 // Pattern object: what a pattern uses of each pen (counts and thread
 // lengths into UsageTable), which stitch kinds use a pen, and the content
 // report.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/b_Text.h"
 #include "core/c_Lang.h"
@@ -21,15 +23,59 @@ bool StitchDivisible(const BSRecord& b) { return BackStitchDivisible(b.X1, b.Y1,
 
 } // namespace
 
+const std::vector<int32_t>& c_Object::CellCounts() {
+    SortKept& k = SortMemo;
+    const std::vector<int16_t>& cells = CellGrid.Cells();
+    const bool single = CellGrid.IsSingle();
+    const auto count = [&k](int16_t v, int32_t by) {
+        if (v < 0) return;
+        if (static_cast<size_t>(v) >= k.Counts.size()) k.Counts.resize(static_cast<size_t>(v) + 1, 0);
+        k.Counts[static_cast<size_t>(v)] += by;
+    };
+    if (single) {
+        k.Cells.clear();
+        k.Counts.clear();
+        k.Width = k.Height = 0;
+        return k.Counts;
+    }
+    if (k.Width != CellGrid.Width() || k.Height != CellGrid.Height() || k.Cells.size() != cells.size()) {
+        // Counted whole; the cells are kept to find what changes.
+        k.Counts.clear();
+        for (int16_t v : cells) count(v, 1);
+        k.Cells = cells;
+        k.Width = CellGrid.Width();
+        k.Height = CellGrid.Height();
+        return k.Counts;
+    }
+    // Only the cells that differ from the last count change the counts:
+    // runs of equal cells are passed over a block at a time.
+    constexpr size_t kBlock = 64;
+    const size_t n = cells.size();
+    for (size_t at = 0; at < n; at += kBlock) {
+        const size_t len = std::min(kBlock, n - at);
+        if (std::memcmp(cells.data() + at, k.Cells.data() + at, len * sizeof(int16_t)) == 0) continue;
+        for (size_t i = at; i < at + len; ++i) {
+            const int16_t now = cells[i], was = k.Cells[i];
+            if (now == was) continue;
+            count(was, -1);
+            count(now, 1);
+            k.Cells[i] = now;
+        }
+    }
+    return k.Counts;
+}
+
 void c_Object::ClassGetUsage(int16_t ownPen, int16_t patternPen) {
     const int16_t j = ownPen;
     // Rows are added into row patternPen of a table counted before; a row
     // that table lacks has nothing to add to.
     if (j > 0 && (patternPen < 0 || static_cast<size_t>(patternPen) >= UsageTable.size())) return;
     PenUsage.assign(CellRecords.size(), 0);
-    if (!CellGrid.IsSingle())
-        for (int16_t v : CellGrid.Cells())
-            if (v >= 0 && static_cast<size_t>(v) < PenUsage.size()) ++PenUsage[static_cast<size_t>(v)];
+    {
+        const std::vector<int32_t>& counts = CellCounts();
+        const size_t shared = std::min(counts.size(), PenUsage.size());
+        std::copy_n(counts.begin(), shared, PenUsage.begin());
+    }
     if (j == 0) UsageTable.assign(static_cast<size_t>(std::max<int16_t>(PenCount, 0)) + 1, UsageRec{});
 
     bool added = false;

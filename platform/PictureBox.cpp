@@ -307,6 +307,18 @@ void DrawSurface::Changed() {
     if (dc_.widget) dc_.widget->update();
 }
 
+void DrawSurface::SetQuiet(bool quiet) {
+    if (quiet == quiet_) return;
+    quiet_ = quiet;
+    if (quiet) {
+        quietWidget_ = dc_.widget;
+        dc_.widget = nullptr;
+    } else {
+        dc_.widget = quietWidget_;
+        quietWidget_ = nullptr;
+    }
+}
+
 void DrawSurface::RepaintBackground() {
     if (image_.isNull()) return;
     // An opaque picture that covers the image leaves no background to show.
@@ -533,7 +545,7 @@ void PictureBox::Move(float left, float top, float width, float height) {
 }
 
 void PictureBox::Refresh() {
-    if (isVisible()) repaint();
+    if (isVisible() && !Quiet()) repaint();
 }
 
 QSize PictureBox::sizeHint() const { return QSize(PixelWidth(), PixelHeight()); }

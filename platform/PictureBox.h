@@ -178,12 +178,16 @@ public:
     // Shows the image at the next turn of the event loop: many pieces laid
     // in one drawing give one repaint.
     void RefreshLater() { Changed(); }
+    // While quiet, neither drawing nor Refresh shows the image: for an image
+    // drawn out of sight that the caller shows itself.
+    void SetQuiet(bool quiet);
+    bool Quiet() const { return quiet_; }
 
 protected:
     // Called after the image changed size.
     virtual void SurfaceResized() {}
     // The widget that shows the image (repainted after each GDI operation).
-    void SetShownBy(QWidget* widget) { dc_.widget = widget; }
+    void SetShownBy(QWidget* widget) { (quiet_ ? quietWidget_ : dc_.widget) = widget; }
 
 private:
     double UnitTwipsX(int16_t mode) const;
@@ -197,6 +201,8 @@ private:
     QImage image_;
     QImage picture_;
     Dc dc_;
+    QWidget* quietWidget_ = nullptr;
+    bool quiet_ = false;
     int16_t scaleMode_ = vbTwips;
     Color backColor_{0x8000000F};
     Color foreColor_{0x80000012};

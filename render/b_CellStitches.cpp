@@ -409,7 +409,8 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
 
 bool DrawUnderItemsCells(c_Object& object, QImage& vimg, const QImage& base, float zoomX, float zoomY,
                          int16_t gridGap, const CellLayerView& view, const RenderFlags& render,
-                         const std::vector<std::pair<int32_t, int32_t>>& cells) {
+                         const std::vector<std::pair<int32_t, int32_t>>& cells, QRegion* drawn) {
+    if (drawn) *drawn = QRegion();
     if (!CellSheetKeepOn || object.ObjectId != view.PatternObject || render.Active != 0 || render.ForPrint != 0)
         return false;
     if (object.ClassIsTyp(0) != 0 || !(zoomX > 0.0f) || !(zoomY > 0.0f)) return false;
@@ -467,6 +468,7 @@ bool DrawUnderItemsCells(c_Object& object, QImage& vimg, const QImage& base, flo
         // The cell's block as the base layer left it, then the cell on it.
         const int x0 = std::max(0, x), x1 = std::min(vw, x + bw), y0 = std::max(0, y), y1 = std::min(vh, y + bh);
         if (x0 >= x1 || y0 >= y1) continue;
+        if (drawn) *drawn += QRect(x0, y0, x1 - x0, y1 - y0);
         for (int r = y0; r < y1; ++r)
             std::copy_n(reinterpret_cast<const uint32_t*>(base.constScanLine(r)) + x0, x1 - x0,
                         reinterpret_cast<uint32_t*>(vbase + vstride * r) + x0);

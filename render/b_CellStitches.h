@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QRegion>
 
 #include "render/b_ViewContext.h"
 
@@ -92,9 +93,10 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
 // from the kept tile sheet. Only when that gives the pixels of a whole
 // drawing: on screen, whole pixels per cell, and the kept sheet holding
 // exactly the tiles a whole drawing of the view would use now; otherwise
-// nothing is drawn and the answer is false.
+// nothing is drawn and the answer is false. drawn (when given) receives the
+// pixels written: the cells' blocks.
 bool DrawUnderItemsCells(c_Object& object, QImage& picture, const QImage& base, float zoomX, float zoomY,
                          int16_t gridGap, const CellLayerView& view, const RenderFlags& render,
-                         const std::vector<std::pair<int32_t, int32_t>>& cells);
+                         const std::vector<std::pair<int32_t, int32_t>>& cells, QRegion* drawn = nullptr);
 
 } // namespace tme

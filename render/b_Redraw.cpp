@@ -2,6 +2,7 @@
 #include "render/b_Redraw.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <memory>
 #include <tuple>
@@ -73,8 +74,9 @@ void RedrawSparklingPensAdd(c_Sparkle& sparkle, const c_Object& pens, int32_t en
     }
 }
 
-// The rulers of the view from the settings' origin.
-void RedrawRulers(c_Object& o, const CellLayerView& view) {
+// The rulers of the view from the settings' origin; true when they were
+// drawn anew.
+bool RedrawRulers(c_Object& o, const CellLayerView& view) {
     const float unit = o.ClassIsTyp(0) != 0 ? 0.1f : 1.0f;
     float col = 0.0f, row = 0.0f;
     switch (CfgOriRuler) {
@@ -89,11 +91,11 @@ void RedrawRulers(c_Object& o, const CellLayerView& view) {
         col = o.Width;
         row = o.Height;
         break;
-    default: return;
+    default: return false;
     }
     const float x0 = (col - static_cast<float>(view.OriginX)) * o.ZoomX[0];
     const float y0 = (row - static_cast<float>(view.OriginY)) * o.ZoomY[0];
-    if (CfgStcRuler != 0 && CfgOriRuler == 1) return;   // stitches are not counted from the centre
+    if (CfgStcRuler != 0 && CfgOriRuler == 1) return false;   // stitches are not counted from the centre
     PictureBox* horizontal = BoxOf(o.Ruler1[0]);
     PictureBox* vertical = BoxOf(o.Ruler2[0]);
     const bool stitches = CfgStcRuler != 0;
@@ -101,7 +103,7 @@ void RedrawRulers(c_Object& o, const CellLayerView& view) {
     if (ViewLayerTrace)
         RedrawStep("Rulers", std::to_string(xBase) + " " + std::to_string(yBase) + " " + std::to_string(x0) + " " +
                              std::to_string(y0) + " " + std::to_string(stitches ? 1.0f : unit));
-    RulerDraw(horizontal, vertical, xBase, yBase, x0, y0, stitches ? 1.0f : unit);
+    return RulerDraw(horizontal, vertical, xBase, yBase, x0, y0, stitches ? 1.0f : unit);
 }
 
 // Whether placement i is drawn by an object pass: its object exists, is
@@ -131,6 +133,12 @@ struct KeptLayers {
     // The placed objects whose cells lie over the window's (object, column, row).
     std::vector<std::tuple<const c_Object*, int16_t, int16_t>> Placed;
     QImage Base, Under;
+    // A step drawn by its changed rectangle: the view's frame shown now
+    // (shared with the view), the frame before it (differing from the shown
+    // one inside SpareStale, drawn on as the next frame) and the picture the
+    // over-items of the rectangle are drawn on.
+    QImage Frame, Spare, Over;
+    QRegion SpareStale;
 };
 
 KeptLayers& Kept() {
@@ -146,6 +154,35 @@ void KeptLayersRelease() {
     k.Placed.clear();
     k.Base = QImage();
     k.Under = QImage();
+    k.Frame = QImage();
+    k.Spare = QImage();
+    k.Over = QImage();
+    k.SpareStale = QRegion();
+}
+
+// Whether a step may be drawn by its changed rectangle alone: everything
+// drawn over the cells then sets each pixel from what lies under it there.
+// The guide markers' lines (windows onto the finished view) and a mount
+// shape need the whole view.
+bool RectStepFits(const c_Object& o, const WindowSlot& w) {
+    if (!w.MountShape.empty()) return false;
+    if (CfgDspRuler > 0)
+        for (const Marker& m : o.Markers)
+            if (m.Kind == 1 || m.Kind == 2) return false;
+    return true;
+}
+
+// Copies a part of one RGB32 picture onto the same place of another of the
+// same size.
+void CopyPart(QImage& to, const QImage& from, const QRegion& part) {
+    for (const QRect& r : part) {
+        const QRect c = r & to.rect() & from.rect();
+        if (c.isEmpty()) continue;
+        const size_t bytes = static_cast<size_t>(c.width()) * 4u;
+        for (int y = c.top(); y <= c.bottom(); ++y)
+            std::memcpy(to.scanLine(y) + static_cast<size_t>(c.left()) * 4u,
+                        from.constScanLine(y) + static_cast<size_t>(c.left()) * 4u, bytes);
+    }
 }
 
 // The placed objects drawn over the window's cells now.
@@ -206,6 +243,7 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
     const std::vector<std::pair<int32_t, int32_t>>* changed = std::exchange(ChangedCellsRequest, nullptr);
     if (!changed && Kept().Valid) KeptLayersRelease();
     RedrawLastPartial = 0;
+    RedrawLastRect = 0;
     // 1. An object of no window, or of a window without its view, draws
     // nothing.
     const WindowSlot* window = WindowIfUsed(o.OwnerWindow);
@@ -257,6 +295,11 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
         int16_t gridFlag = o.Zoom >= 0.5f && render.NoGrid == 0 ? -1 : 0;
         if (o.ClassIsTyp(0) == 0 && !(CfgDispGrdC > 0 && CfgDispGrdC < 4)) gridFlag = 0;
         RedrawStep(gridFlag != 0 ? "GridGap" : "NoGridGap");
+        // A stitching step: drawn on the kept layers when they are this
+        // view's, by its changed rectangle when that gives the same frame.
+        const bool stepping = changed && viewFlags == 0 && onScreen && !nested;
+        bool rectStep = false, rulersDrawn = false;
+        QRegion changedRect;
 
         if (overOnly == -1) {
             // 8. Over-only: the view as it was, from the saved background.
@@ -268,7 +311,6 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
             // A stitching step: the kept layers with the changed cells drawn
             // on them, when they are this view's.
             KeptLayers& kept = Kept();
-            const bool stepping = changed && viewFlags == 0 && onScreen && !nested;
             bool partial = false;
             if (stepping && kept.Valid && kept.Object == &o && kept.View == viewBox && kept.Cw == cw &&
                 kept.Ch == ch && kept.GridFlag == gridFlag && kept.Style == CfgDispStyl &&
@@ -276,14 +318,19 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
                 RedrawStep("DrawUnderItemsCells", 0);
                 const auto placedNow = PlacedUnder(o);
                 if (placedNow == kept.Placed && !PlacedOverCells(placedNow, *changed))
-                    partial = DrawUnderItemsCells(o, kept.Under, kept.Base, cw, ch, gridFlag, view, render, *changed);
+                    partial = DrawUnderItemsCells(o, kept.Under, kept.Base, cw, ch, gridFlag, view, render, *changed,
+                                                  &changedRect);
                 // The placed objects' view colours last, as a whole drawing leaves them.
                 if (partial && CfgDispStyl > 0)
                     for (const auto& entry : placedNow)
                         DrawGetViewColors(*std::get<0>(entry), CfgDispStyl, 0, view, render);
                 if (partial) {
-                    viewBox->ImageRef() = kept.Under;
                     RedrawLastPartial = 1;
+                    // The frame shown is that of the kept cells: only the
+                    // changed rectangle is drawn (below).
+                    rectStep = RectStepFits(o, *window) && kept.Frame.size() == kept.Under.size() &&
+                               kept.Frame.format() == QImage::Format_RGB32;
+                    if (!rectStep) viewBox->ImageRef() = kept.Under;
                 }
             }
             if (!partial) {
@@ -328,48 +375,112 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
                 }
             }
             // 11.
-            if (render.Active == 0) RedrawRulers(o, view);
+            if (render.Active == 0) rulersDrawn = RedrawRulers(o, view);
         }
 
         // 12. Over-items of the object and of its placed objects.
-        DrawSurface* work = workBox;
-        RedrawStep("DrawOverItems", 0);
-        DrawOverItems(o, 0, *viewBox, work, -1, cw, ch, 0, 0, o.ViewBackColor, o.ObjectBackColor);
-        for (int32_t i = 1; i <= placements; ++i) {
-            c_Object* placed = RedrawPlaced(o, i, render.Active != 0, true);
-            if (!placed) continue;
-            const CharmPlace& at = o.CharmPlacements[static_cast<size_t>(i)];
-            RedrawStep("DrawOverItems", i);
-            work = workBox;
-            DrawOverItems(*placed, i, *viewBox, work, -1, cw, ch, at.X, at.Y, o.ViewBackColor, o.ObjectBackColor);
-        }
-
-        // 13. Cut-out windows and frames among the line records.
-        if (!nested) {
-            const int16_t ox = render.Active != 0 ? Narrow16(render.OriginX) : view.OriginX;
-            const int16_t oy = render.Active != 0 ? Narrow16(render.OriginY) : view.OriginY;
-            for (int32_t i = 1; i <= o.LineRecordCount && static_cast<size_t>(i) < o.LineRecords.size(); ++i) {
-                const uint8_t kind = o.LineRecords[static_cast<size_t>(i)].Style;
-                if (kind != 50 && kind != 51) continue;
-                RedrawStep("LineRecordDraw", i);
-                LineRecordDraw(*viewBox, ox, oy, o.LineRecords, i, cw, ch, o.ViewBackColor);
+        const auto overItems = [&] {
+            DrawSurface* work = workBox;
+            RedrawStep("DrawOverItems", 0);
+            DrawOverItems(o, 0, *viewBox, work, -1, cw, ch, 0, 0, o.ViewBackColor, o.ObjectBackColor);
+            for (int32_t i = 1; i <= placements; ++i) {
+                c_Object* placed = RedrawPlaced(o, i, render.Active != 0, true);
+                if (!placed) continue;
+                const CharmPlace& at = o.CharmPlacements[static_cast<size_t>(i)];
+                RedrawStep("DrawOverItems", i);
+                work = workBox;
+                DrawOverItems(*placed, i, *viewBox, work, -1, cw, ch, at.X, at.Y, o.ViewBackColor, o.ObjectBackColor);
+            }
+            // 13. Cut-out windows and frames among the line records.
+            if (!nested) {
+                const int16_t ox = render.Active != 0 ? Narrow16(render.OriginX) : view.OriginX;
+                const int16_t oy = render.Active != 0 ? Narrow16(render.OriginY) : view.OriginY;
+                for (int32_t i = 1; i <= o.LineRecordCount && static_cast<size_t>(i) < o.LineRecords.size(); ++i) {
+                    const uint8_t kind = o.LineRecords[static_cast<size_t>(i)].Style;
+                    if (kind != 50 && kind != 51) continue;
+                    RedrawStep("LineRecordDraw", i);
+                    LineRecordDraw(*viewBox, ox, oy, o.LineRecords, i, cw, ch, o.ViewBackColor);
+                }
+            }
+        };
+        const auto markers = [&] {
+            // 14.
+            if (render.Active == 0) {
+                RedrawStep("DrawMarkers");
+                DrawMarkers(o, -1);
+            }
+        };
+        const auto overGrid = [&] {
+            // 15.
+            if (o.GridMode == 2) {
+                RedrawStep("DrawGridPicture");
+                DrawGridPicture(o, *viewBox, cw, ch);
+            }
+            // 16. The finished picture.
+            RedrawStep("DrawCenterMark");
+            DrawCenterMark(o, *viewBox, cw, ch);
+        };
+        KeptLayers& kept = Kept();
+        if (rectStep) {
+            // What lies over the cells changes each pixel by the pixel under
+            // it alone: drawn over the kept cells on a picture of its own,
+            // its changed rectangle goes onto the frame before the shown one
+            // (brought up to the shown one first), which becomes the view.
+            const QSize size = kept.Under.size();
+            QImage frame = std::move(kept.Spare);
+            QRegion stale = kept.SpareStale;
+            if (frame.size() != size || frame.format() != QImage::Format_RGB32) {
+                frame = QImage(size, QImage::Format_RGB32);
+                stale = QRegion(frame.rect());
+            }
+            CopyPart(frame, kept.Frame, stale);
+            QImage over = std::move(kept.Over);
+            if (over.size() != size || over.format() != QImage::Format_RGB32) over = QImage(size, QImage::Format_RGB32);
+            CopyPart(over, kept.Under, changedRect);
+            viewBox->SetQuiet(true);
+            viewBox->ImageRef().swap(over);
+            try {
+                overItems();
+                overGrid();
+            } catch (...) {
+                viewBox->ImageRef().swap(over);
+                viewBox->SetQuiet(false);
+                throw;
+            }
+            viewBox->ImageRef().swap(over);
+            viewBox->SetQuiet(false);
+            CopyPart(frame, over, changedRect);
+            RedrawLastRect = 1;
+            kept.Over = std::move(over);
+            kept.Spare = std::move(kept.Frame);
+            kept.SpareStale = changedRect;
+            viewBox->ImageRef() = frame;
+            kept.Frame = std::move(frame);
+            // No marker line is shown (RectStepFits): the markers take
+            // nothing from the view's pixels.
+            markers();
+        } else {
+            overItems();
+            markers();
+            overGrid();
+            if (stepping && kept.Valid) {
+                kept.Frame = viewBox->Image();
+                kept.SpareStale = QRegion(QRect(QPoint(0, 0), kept.Frame.size()));
             }
         }
-        // 14.
-        if (render.Active == 0) {
-            RedrawStep("DrawMarkers");
-            DrawMarkers(o, -1);
-        }
-        // 15.
-        if (o.GridMode == 2) {
-            RedrawStep("DrawGridPicture");
-            DrawGridPicture(o, *viewBox, cw, ch);
-        }
-        // 16. The finished picture.
-        RedrawStep("DrawCenterMark");
-        DrawCenterMark(o, *viewBox, cw, ch);
+        // A step shows its changed rectangle; the rulers drawn anew show
+        // themselves and their shadows on the form. Keeping the picture of
+        // such a step asks no whole repaint of the widget: the rectangle is
+        // all that changed.
+        const bool rectShown = rectStep && !rulersDrawn;
+        if (rectShown) viewBox->SetQuiet(true);
         viewBox->PictureFromImage();
-        FormRefresh(FormOf(viewBox));
+        if (rectShown) viewBox->SetQuiet(false);
+        if (rectShown) {
+            if (!changedRect.isEmpty() && viewBox->isVisible()) viewBox->repaint(changedRect);
+        } else {
+            FormRefresh(FormOf(viewBox));
+        }
         if (sparkle) {
             RedrawStep("SparkleBackground");
             sparkle->ClassUpdBack(*viewBox);

@@ -31,11 +31,17 @@ void Redraw(c_Object& object, int16_t viewFlags, int16_t overOnly);
 // and everything from the over-items on, which gives the pixels of a whole
 // drawing. Where that cannot hold (a placed object's cells, the grid over the
 // cells, a record without its tile, part cells) the view is drawn whole.
+// Unless a guide marker's line or a mount shape needs the whole view, only
+// the rectangle of the changed cells is drawn over and shown: the view's
+// picture is then one the window does not share with the kept layers.
 void RedrawChangedCells(c_Object& object, const std::vector<std::pair<int32_t, int32_t>>& cells);
 
 // What the last redraw did with its cells: 0 drew the whole view, 1 only the
 // changed cells (for tests and measurements).
 inline int16_t RedrawLastPartial = 0;
+// Whether the last redraw drew and showed only the rectangle of its changed
+// cells (for tests and measurements).
+inline int16_t RedrawLastRect = 0;
 
 // Registers every pen of kind 1 of the object with the window's sparkle
 // animator under entry (0 the window's object, i placement i).

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <string>
 
+#include <QPointer>
+
 #include "core/c_Config.h"
 #include "core/b_ProgramState.h"
 #include "pattern/b_Skins.h"
+#include "platform/Color.h"
 #include "platform/Gdi.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"
@@ -173,6 +176,62 @@ void RulerShadow(PictureBox& strip) {
     }
 }
 
+// What the strips were last drawn from and their pictures then: the same
+// call finding them as it left them draws nothing.
+struct RulerDrawn {
+    bool Valid = false;
+    QPointer<PictureBox> Strips[2];
+    std::array<float, 5> Args{};
+    std::array<int16_t, 4> Settings{};
+    float Tpp[2]{};
+    QRect Geometry[2];
+    qint64 Pictures[2]{};
+    qint64 Skins[2]{};
+    std::array<Color, 8> Shades{};
+    const DrawSurface* Forms[2]{};
+    qint64 FormPictures[2]{};
+};
+
+RulerDrawn& LastRulers() {
+    static RulerDrawn last;
+    return last;
+}
+
+// The strips' state as the drawing depends on it (the form pictures only
+// where the flat styles cast their shadow on them).
+RulerDrawn RulerStateOf(PictureBox& h, PictureBox& v, int16_t style, const std::array<float, 5>& args) {
+    RulerDrawn d;
+    d.Valid = true;
+    d.Strips[0] = &h;
+    d.Strips[1] = &v;
+    d.Args = args;
+    d.Settings = {style, CfgStcRuler, CfgOriRuler, CfgDspUnits};
+    d.Tpp[0] = TwipsPerPixelX;
+    d.Tpp[1] = TwipsPerPixelY;
+    PictureBox* strips[2] = {&h, &v};
+    for (int i = 0; i < 2; ++i) {
+        d.Geometry[i] = strips[i]->geometry();
+        d.Pictures[i] = strips[i]->Image().cacheKey();
+        d.Skins[i] = style == 3 ? WorkPicture(WorkPictureKind::AnyRulBck, i).Image().cacheKey() : 0;
+        if (style != 3) {
+            d.Forms[i] = FormSurfaceOf(strips[i]);
+            d.FormPictures[i] = d.Forms[i] ? d.Forms[i]->Image().cacheKey() : 0;
+        }
+    }
+    if (style != 3) d.Shades = SkinShades;
+    return d;
+}
+
+bool SameRulers(const RulerDrawn& a, const RulerDrawn& b) {
+    if (!a.Valid || !b.Valid) return false;
+    for (int i = 0; i < 2; ++i)
+        if (a.Strips[i] != b.Strips[i] || a.Geometry[i] != b.Geometry[i] || a.Pictures[i] != b.Pictures[i] ||
+            a.Skins[i] != b.Skins[i] || a.Forms[i] != b.Forms[i] || a.FormPictures[i] != b.FormPictures[i] ||
+            a.Tpp[i] != b.Tpp[i])
+            return false;
+    return a.Args == b.Args && a.Settings == b.Settings && a.Shades == b.Shades;
+}
+
 void RulerStripDraw(PictureBox& strip, bool horizontal, int16_t style, const RulerScale& s, float origin) {
     const float length = horizontal ? strip.Width() : strip.Height();
     const int lengthPx = RulerLengthPx(length, horizontal ? TwipsPerPixelX : TwipsPerPixelY);
@@ -186,17 +245,26 @@ void RulerStripDraw(PictureBox& strip, bool horizontal, int16_t style, const Rul
 
 } // namespace
 
-void RulerDraw(PictureBox* horizontal, PictureBox* vertical, float xBase, float yBase, float xOrigin, float yOrigin,
+bool RulerDraw(PictureBox* horizontal, PictureBox* vertical, float xBase, float yBase, float xOrigin, float yOrigin,
                float unitFactor) {
     ViewLayerEnter("RulerDraw");
-    if (!horizontal || !vertical) return;
+    if (!horizontal || !vertical) return false;
+    const int16_t style = std::min<int16_t>(CfgDspRuler, 3);
+    RulerDrawn& last = LastRulers();
+    const std::array<float, 5> args{xBase, yBase, xOrigin, yOrigin, unitFactor};
+    // Strips shown as this call would draw them stay as they are.
+    if (style > 0 && !horizontal->isHidden() && !vertical->isHidden() &&
+        SameRulers(last, RulerStateOf(*horizontal, *vertical, style, args)))
+        return false;
+    last.Valid = false;
     horizontal->setVisible(false);
     vertical->setVisible(false);
-    const int16_t style = std::min<int16_t>(CfgDspRuler, 3);
-    if (style <= 0) return;
+    if (style <= 0) return true;
     const RulerScale s = RulerScaleOf(xBase, yBase, unitFactor);
     RulerStripDraw(*horizontal, true, style, s, xOrigin);
     RulerStripDraw(*vertical, false, style, s, yOrigin);
+    last = RulerStateOf(*horizontal, *vertical, style, args);
+    return true;
 }
 
 } // namespace tme

@@ -15,8 +15,10 @@ class PictureBox;
 // size), the origins (twips from each strip's start where zero lies) and the
 // unit factor (0.1 for an embroidery design measured in units, else 1).
 // Nothing happens when either strip is missing; with the rulers off both
-// stay hidden.
-void RulerDraw(PictureBox* horizontal, PictureBox* vertical, float xBase, float yBase, float xOrigin, float yOrigin,
+// stay hidden. Strips that show what the call would draw (drawn by the last
+// call from the same values and settings, untouched since) are left as they
+// are. True when the strips were drawn or hidden.
+bool RulerDraw(PictureBox* horizontal, PictureBox* vertical, float xBase, float yBase, float xOrigin, float yOrigin,
                float unitFactor);
 
 } // namespace tme

@@ -1,11 +1,15 @@
 // Pens of the pattern object: removal keeps every reference valid, palette
 // orders, thread usage against hand counts, duplicate colours, the colour
 // highlight and what a save writes while it is shown.
+#include <array>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "ObjectTestSupport.h"
+#include "core/SortedList.h"
 #include "core/b_Colors.h"
+#include "core/b_PaletteKeys.h"
 #include "core/c_Config.h"
 #include "pattern/c_Object.h"
 
@@ -689,6 +693,140 @@ TEST_F(PensTest, PenUnderAPointAndPenMerge) {
     EXPECT_EQ(o.PenCount, 4);
     EXPECT_TRUE(o.SortIds.empty());   // nothing appended, nothing sorted
     EXPECT_EQ(o.PenMap, (std::vector<int16_t>{0, 0, 2, 0, 4}));
+}
+
+// The orders 1 to 9 as the sorted list gives them, pen by pen, for the pens
+// and the thread lengths of UsageTable as they are now.
+std::vector<std::array<int16_t, 10>> PlainOrders(const c_Object& o) {
+    const int16_t saved = CfgPalOrder;
+    std::vector<std::array<int16_t, 10>> out(static_cast<size_t>(o.PenCount) + 1);
+    SortedList list;
+    for (int16_t ord = 1; ord <= 9; ++ord) {
+        CfgPalOrder = ord;
+        PalOrderCounter = 0;
+        list.Clear();
+        for (int16_t i = 1; i <= o.PenCount; ++i) {
+            const PalEnt& pen = o.Pens[static_cast<size_t>(i)];
+            float length = 0.0f;
+            if (ord >= 8 && static_cast<size_t>(i) < UsageTable.size()) {
+                const UsageRec& u = UsageTable[static_cast<size_t>(i)];
+                length = u.CrossLength + u.BackLength + u.KnotLength + u.BeadLength + u.EmbLength;
+            }
+            list.AddItem(PalOrderKey(pen.FlossNo[1], pen.FlossName[1], pen.Colors[1], length), i);
+        }
+        for (int16_t p = 1; p <= o.PenCount; ++p)
+            out[static_cast<size_t>(p)][static_cast<size_t>(ord)] = static_cast<int16_t>(list.ItemData(p - 1));
+    }
+    CfgPalOrder = saved;
+    return out;
+}
+
+TEST_F(PensTest, SortAfterEditsEqualsAPlainSort) {
+    // Numbers, names and colours that tie, differ only in case (also in the
+    // upper half of Windows-1252), or are missing; lengths that tie.
+    const std::vector<std::string> numbers = {"310", "b5200", "B5200", "\xC9" "cru", "\xE9" "cru", "3865",
+                                              "", "\x8A" "a", "\x9A" "A", "blanc", "BLANC", "0-1/2"};
+    const std::vector<std::string> names = {"", "White", "white", "\xC0" "ir", "\xE0" "IR", "Snow"};
+    const std::vector<uint32_t> colours = {0x000000, 0xFFFFFF, 0x3060A0, 0xA06030, 0x3060A0, 0x10F010};
+    uint32_t seed = 7;
+    const auto next = [&seed](size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<size_t>((seed >> 16) % n);
+    };
+    const auto newPen = [&]() {
+        PalEnt p = Thread(numbers[next(numbers.size())], colours[next(colours.size())]);
+        p.FlossName[1] = names[next(names.size())];
+        return p;
+    };
+    const auto setLength = [&](int16_t pen) {
+        UsageTable[static_cast<size_t>(pen)].CrossLength = static_cast<float>(next(4)) * 1.5f;
+        UsageTable[static_cast<size_t>(pen)].BackLength = static_cast<float>(next(3)) * 0.1f;
+    };
+    c_Object o;
+    o.Pens.assign(1, Thread("", 0));
+    for (int k = 0; k < 60; ++k) o.Pens.push_back(newPen());
+    o.PenCount = 60;
+    UsageTable.assign(61, UsageRec{});
+    for (int16_t i = 1; i <= 60; ++i) setLength(i);
+
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const std::vector<Step> steps = {
+        {"first sort", [] {}},
+        {"nothing changed", [] {}},
+        {"two lengths", [&] { setLength(5), setLength(41); }},
+        {"a length to a tie", [&] { UsageTable[9] = UsageTable[10]; }},
+        {"every length", [&] { for (int16_t i = 1; i <= o.PenCount; ++i) setLength(i); }},
+        {"a number's case", [&] { o.Pens[12].FlossNo[1] = "B5200"; o.Pens[13].FlossNo[1] = "b5200"; }},
+        {"a name", [&] { o.Pens[20].FlossName[1] = ""; }},
+        {"a colour", [&] { o.Pens[33].Colors[1] = Color(0x3060A0); }},
+        {"a pen added", [&] {
+             o.Pens.push_back(newPen());
+             o.PenCount = 61;
+             UsageTable.push_back(UsageRec{});
+             setLength(61);
+         }},
+        {"a pen removed", [&] {
+             o.Pens.pop_back();
+             o.PenCount = 60;
+             UsageTable.pop_back();
+         }},
+        {"pens and lengths", [&] {
+             o.Pens[2] = newPen();
+             setLength(2);
+             setLength(3);
+         }},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        o.PenPositions.clear();
+        o.ColorSort();
+        const auto plain = PlainOrders(o);
+        ASSERT_EQ(o.SortIds.size(), plain.size()) << step.what;
+        for (int16_t ord = 1; ord <= 9; ++ord)
+            for (int16_t p = 1; p <= o.PenCount; ++p)
+                ASSERT_EQ(o.SortIds[static_cast<size_t>(p)][static_cast<size_t>(ord)],
+                          plain[static_cast<size_t>(p)][static_cast<size_t>(ord)])
+                    << step.what << ": order " << ord << ", place " << p;
+    }
+    EXPECT_EQ(CfgPalOrder, savedOrder_);
+}
+
+TEST_F(PensTest, CellCountsFollowEditsOfTheGrid) {
+    c_Object o;
+    Attach(o, 1, 1);
+    o.Width = 70;
+    o.Height = 9;
+    o.Pens = {Thread("", 0xFFFFFF), Thread("310", 0), Thread("321", 0x0000FF)};
+    o.PenCount = 2;
+    o.CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}, CellRecord{2, 2, 2, 2, 0}, CellRecord{1, 2, 2, 1, 0}};
+    o.CellGrid.Redim(70, 9);
+    const auto expectHandCount = [&o](const char* what) {
+        std::vector<int32_t> hand(o.CellRecords.size(), 0);
+        for (int16_t v : o.CellGrid.Cells())
+            if (v >= 0 && static_cast<size_t>(v) < hand.size()) ++hand[static_cast<size_t>(v)];
+        o.ClassGetUsage(0, 0);
+        EXPECT_EQ(o.PenUsage, hand) << what;
+    };
+    expectHandCount("empty grid");
+    o.CellGrid(1, 1) = 1;
+    o.CellGrid(70, 9) = 2;
+    o.CellGrid(64, 1) = 3;   // the first cell of a second run of 64
+    expectHandCount("three cells");
+    o.CellGrid(1, 1) = 2;
+    o.CellGrid(70, 9) = 0;
+    expectHandCount("one cell changed, one cleared");
+    expectHandCount("nothing changed");
+    for (int16_t y = 1; y <= 9; ++y)
+        for (int16_t x = 1; x <= 70; ++x) o.CellGrid(x, y) = static_cast<int16_t>((x * 3 + y) % 4);
+    expectHandCount("every cell");
+    o.CellGrid.Redim(30, 4);
+    o.Width = 30;
+    o.Height = 4;
+    o.CellGrid(30, 4) = 1;
+    expectHandCount("another size");
 }
 
 } // namespace

@@ -234,6 +234,35 @@ TEST_F(RulerTest, FlatStripsCastAShadowOnTheirForm) {
     SkinShades = saved;
 }
 
+// Strips that show what a call would draw are left alone (a drag step does
+// not graduate them again); a moved origin, a changed setting or a strip
+// drawn over in between draws them anew, with the pixels of a fresh drawing.
+TEST_F(RulerTest, UnchangedStripsAreNotDrawnAgain) {
+    CfgDspRuler = 1;
+    CfgStcRuler = -1;
+    CfgOriRuler = 0;
+    EXPECT_TRUE(RulerDraw(&h_, &v_, 150.0f, 150.0f, 0.0f, 0.0f, 1.0f));
+    const QImage first = h_.Image();
+    EXPECT_FALSE(RulerDraw(&h_, &v_, 150.0f, 150.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(h_.Image().cacheKey(), first.cacheKey()) << "not drawn again";
+    // The origin moves by a cell: drawn anew.
+    EXPECT_TRUE(RulerDraw(&h_, &v_, 150.0f, 150.0f, 150.0f, 0.0f, 1.0f));
+    EXPECT_NE(h_.Image(), first);
+    EXPECT_TRUE(RulerDraw(&h_, &v_, 150.0f, 150.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(h_.Image(), first);
+    // Drawn over by something else: the ticks come back.
+    h_.Box(0.0f, 0.0f, 150.0f * 15.0f, 300.0f, Color(0x00FF00), true);
+    EXPECT_TRUE(RulerDraw(&h_, &v_, 150.0f, 150.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(h_.Image(), first);
+    // Another style, and a strip hidden meanwhile.
+    CfgDspRuler = 2;
+    EXPECT_TRUE(RulerDraw(&h_, &v_, 150.0f, 150.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(Hex6(At(h_, 45, 15)), "80FFFF");
+    v_.setVisible(false);
+    EXPECT_TRUE(RulerDraw(&h_, &v_, 150.0f, 150.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_FALSE(v_.isHidden());
+}
+
 // ---------------------------------------------------------------------------
 // Guide markers
 

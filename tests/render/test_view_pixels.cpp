@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
 
 #include "PipelineTestSupport.h"
 #include "RenderTestSupport.h"
@@ -462,9 +463,28 @@ TEST_F(ViewPixels, AShownViewIsPaintedOnceForAllItsCharms) {
     form_.hide();
 }
 
+// The regions the view widget was asked to paint.
+struct PaintRegions : QObject {
+    std::vector<QRegion> regions;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(e)->region());
+        return false;
+    }
+};
+
+int Area(const QRegion& r) {
+    int a = 0;
+    for (const QRect& q : r) a += q.width() * q.height();
+    return a;
+}
+
 // A drag of the cross-stitch tool over cells under charms, back stitches,
 // knots and beads: every step draws only its changed cells, and the view is
-// after each step what a whole drawing of the same pattern gives.
+// after each step what a whole drawing of the same pattern gives; so are the
+// view's kept picture and the sparkles' background. Drawn by the rectangle of
+// its changed cells, a step shows only that rectangle. With a guide marker's
+// line over the view the steps draw over the whole view, with the same
+// pixels; the symmetry axes over the cells do not stop the rectangle.
 TEST_F(ViewPixels, ADragStepDrawsTheViewAWholeDrawingGives) {
     REQUIRE_LAYERS();
     WindowTable[1].Tool = 1;
@@ -500,26 +520,67 @@ TEST_F(ViewPixels, ADragStepDrawsTheViewAWholeDrawingGives) {
         doc_.MouseDown(s.button, (static_cast<float>(s.x) - 0.5f) / kPixCols,
                        (static_cast<float>(s.y) - 0.5f) / kPixRows, s.shift);
     };
-    // The drag as the program draws it.
-    DrawView();
-    std::vector<QImage> dragged;
-    int partial = 0;
-    for (const Step& s : steps) {
-        press(s);
-        partial += RedrawLastPartial;
-        dragged.push_back(view_->Image().convertToFormat(QImage::Format_RGB32));
+    const auto restart = [&] {
+        doc_.CellGrid = cellsBefore;
+        doc_.CellRecords = recordsBefore;
+        doc_.ClassUndoReset();
+    };
+    form_.show();
+    PaintRegions painted;
+    view_->installEventFilter(&painted);
+    enum { kPlain, kMarker, kSymmetry };
+    for (int variant : {kPlain, kMarker, kSymmetry}) {
+        SCOPED_TRACE(variant);
+        restart();
+        CfgDspRuler = 1;
+        doc_.Markers[0] = variant == kMarker ? Marker{2, 12.0f, 3, 2, {}} : Marker{};
+        WindowTable[1].Symmetry = variant == kSymmetry ? 19 : 0;
+        WindowTable[1].SymAxisX = 10.5f;
+        WindowTable[1].SymAxisY = 8.0f;
+        // The drag as the program draws it.
+        DrawView();
+        std::vector<QImage> dragged;
+        int partial = 0, rect = 0;
+        for (const Step& s : steps) {
+            QCoreApplication::processEvents();
+            painted.regions.clear();
+            const CellGridArray gridBefore = doc_.CellGrid;
+            press(s);
+            // The cells the step laid: the one under the pointer, those a
+            // drag lays between two pointer events, their mirror images.
+            int laid = 0;
+            for (size_t c = 0; c < gridBefore.Cells().size(); ++c)
+                laid += gridBefore.Cells()[c] != doc_.CellGrid.Cells()[c] ? 1 : 0;
+            partial += RedrawLastPartial;
+            rect += RedrawLastRect;
+            dragged.push_back(view_->Image().convertToFormat(QImage::Format_RGB32));
+            EXPECT_EQ(PixDiff(view_->Picture(), dragged.back()), "0 pixels differ;") << "the kept picture";
+            EXPECT_EQ(PixDiff(sparkleBack_.Image(), dragged.back()), "0 pixels differ;") << "the sparkles' background";
+            // A step shows its cells alone (with the symmetry their mirror
+            // images too), at most a cell's square each; one that laid what
+            // was there shows nothing.
+            if (RedrawLastRect != 0) {
+                ASSERT_LE(painted.regions.size(), 1u) << "step " << dragged.size();
+                for (const QRegion& r : painted.regions)
+                    EXPECT_LE(Area(r), std::max(laid, 1) * 100) << "step " << dragged.size();
+            }
+        }
+        doc_.MouseUp(1, 0.5f, 0.5f, 0);
+        EXPECT_GE(partial, static_cast<int>(steps.size()) - 6) << "steps drawn by their cells only";
+        if (variant == kMarker) EXPECT_EQ(rect, 0) << "a marker's line takes the whole view";
+        else EXPECT_GE(rect, static_cast<int>(steps.size()) - 7) << "steps drawn by their rectangle";
+        // The same steps from the same pattern, each followed by a whole drawing.
+        restart();
+        DrawView();
+        for (size_t k = 0; k < steps.size(); ++k) {
+            press(steps[k]);
+            const QImage whole = DrawView();
+            EXPECT_EQ(PixDiff(dragged[k], whole), "0 pixels differ;") << "step " << k;
+        }
+        doc_.MouseUp(1, 0.5f, 0.5f, 0);
     }
-    doc_.MouseUp(1, 0.5f, 0.5f, 0);
-    EXPECT_GE(partial, static_cast<int>(steps.size()) - 6) << "steps drawn by their cells only";
-    // The same steps from the same pattern, each followed by a whole drawing.
-    doc_.CellGrid = cellsBefore;
-    doc_.CellRecords = recordsBefore;
-    doc_.ClassUndoReset();
-    DrawView();
-    for (size_t k = 0; k < steps.size(); ++k) {
-        press(steps[k]);
-        const QImage whole = DrawView();
-        EXPECT_EQ(PixDiff(dragged[k], whole), "0 pixels differ;") << "step " << k;
-    }
-    doc_.MouseUp(1, 0.5f, 0.5f, 0);
+    view_->removeEventFilter(&painted);
+    doc_.Markers[0] = Marker{};
+    WindowTable[1].Symmetry = 0;
+    form_.hide();
 }
