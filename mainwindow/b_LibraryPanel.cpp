@@ -20,6 +20,7 @@
 #include "core/b_Dialogs.h"
 #include "core/b_MenuItems.h"
 #include "core/b_ProgramState.h"
+#include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"

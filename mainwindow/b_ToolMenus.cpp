@@ -33,6 +33,7 @@
 #include "pattern/c_Object.h"
 #include "render/b_Redraw.h"
 #include "platform/Ansi.h"
+#include "platform/PictureBox.h"
 
 namespace tme {
 

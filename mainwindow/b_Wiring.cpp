@@ -78,6 +78,7 @@
 #include "mainwindow/b_CharmCommands.h"
 #include "render/b_PictureToPattern.h"
 #include "render/b_ViewContext.h"
+#include "render/b_ViewListener.h"
 #include "render/b_WorkPictures.h"
 #include "render/b_Zoom.h"
 #include "render/c_Sparkle.h"
@@ -572,6 +573,8 @@ const std::vector<LinkRow>& ProgramLinks() {
 }
 
 void ProgramWire() {
+    // The views hear what their pattern objects tell.
+    PatternListen("view", ViewHearPattern);
     // The pattern object's calls into the tables, the editor and the view.
     ObjectLinksInstall();
     // The File menu: Open, Save, Save as, the conversions, the recent files

@@ -8,10 +8,10 @@
 #include <QPoint>
 
 #include "pattern/b_HandlerObjects.h"
+#include "pattern/b_PatternNotice.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
-#include "render/b_Zoom.h"
 
 namespace tme {
 
@@ -232,7 +232,7 @@ void WindowsFlagIf(int16_t mode, int32_t flagsA, int32_t flagsB) {
         } else {
             flags = embroidery ? flagsB : flagsA;
         }
-        ChangeGrid(*object, -1);
+        PatternTell(*object, kChangedZoom, -1);
         WindowFlagsSet(s, flags | kWinFlagCanvasCopy, false);
         if ((WindowTable[s].UpdateFlags & kWinFlagViewLayout) == 0) WindowFlagsSet(s, kWinFlagWholeView, false);
     }

@@ -37,12 +37,13 @@
 
 #include "core/b_PaletteKeys.h"
 #include "pattern/b_PatternDefinition.h"
+#include "pattern/b_PixelMask.h"
 #include "platform/Color.h"
-#include "render/b_CellStitches.h"
 
 namespace tme {
 
 class c_Object;
+class DrawSurface;
 class ListLike;
 
 // ===========================================================================
