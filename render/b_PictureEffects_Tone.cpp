@@ -2,6 +2,7 @@
 // adjustments, colour counts and four-corner gradients.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include <QImage>
@@ -105,9 +106,7 @@ void PictureBrighten(DrawSurface& box, const PixelMaskGrid& mask, bool brighten,
                 for (int32_t x = X1 + 1; x <= X2; ++x) {
                     RGBQUAD& p = row[x - 1];
                     if (keep) {
-                        uint32_t v;
-                        std::memcpy(&v, &p, 4);
-                        BrightenBackup.At(x, y) = v;
+                        BrightenBackup.At(x, y) = std::bit_cast<uint32_t>(p);
                     }
                     if (mask.At(colOff + (x - X1 - 1), my) == 0) {
                         p.rgbRed = BrightenTable[p.rgbRed];
@@ -123,8 +122,7 @@ void PictureBrighten(DrawSurface& box, const PixelMaskGrid& mask, bool brighten,
             for (int32_t y = Y1 + 1; y <= Y2; ++y) {
                 RGBQUAD* row = q.Row(y);
                 for (int32_t x = X1 + 1; x <= X2; ++x) {
-                    const uint32_t v = BrightenBackup.At(x, y);
-                    std::memcpy(&row[x - 1], &v, 4);
+                    row[x - 1] = std::bit_cast<RGBQUAD>(BrightenBackup.At(x, y));
                 }
             }
         }
