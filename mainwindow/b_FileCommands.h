@@ -109,11 +109,11 @@ struct PrintChoice {
     bool InfoCard = false;       // answer 3: the information card instead of the chart
     std::string ChartPageList;   // the dialog's list of chart pages (its text)
 };
-// The printing services, installed by the printing subsystem. Print says
-// that printing is not available while the dialog or a service it needs is
-// unset; nothing is printed then.
+// Stand-ins for the printing of the output layer, for tests: File > Print
+// calls the print dialog, the page count, the chart print job and the
+// information card itself where a service is unset.
 struct PrintServices {
-    // True when at least one printer is installed. Unset: the system's list.
+    // True when at least one printer is installed.
     std::function<bool()> PrintersFind;
     // The print dialog, shown modal: true when the user chose Print.
     std::function<bool(PrintChoice& choice)> Dialog;

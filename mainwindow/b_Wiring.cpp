@@ -430,11 +430,6 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(FileSaveAsLink, LinkKind::Wired, ""),
             TM_LINK_ROW(SaveJobDoneLink, LinkKind::Wired, ""),
             TM_LINK_ROW(PdfSaveLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(PrintLinks.PrintersFind, LinkKind::Wired, ""),
-            TM_LINK_ROW(PrintLinks.Dialog, LinkKind::Wired, ""),
-            TM_LINK_ROW(PrintLinks.PagesText, LinkKind::Wired, ""),
-            TM_LINK_ROW(PrintLinks.ChartPages, LinkKind::Wired, ""),
-            TM_LINK_ROW(PrintLinks.InfoCard, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuCommandLink, LinkKind::Wired, ""),
             // The pattern windows.
             TM_LINK_ROW(PatternWindowOpen, LinkKind::Wired, ""),
@@ -511,6 +506,11 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(CharmCommands.GradientDialog, LinkKind::Wired, ""),
             TM_LINK_ROW(ForwardDialogs.CharmStyle, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmFolderShowLink, LinkKind::Seam, "the desktop's file manager"),
+            TM_LINK_ROW(PrintLinks.PrintersFind, LinkKind::Seam, "the output layer's printer list"),
+            TM_LINK_ROW(PrintLinks.Dialog, LinkKind::Seam, "the output layer's print dialog"),
+            TM_LINK_ROW(PrintLinks.PagesText, LinkKind::Seam, "the output layer's page count"),
+            TM_LINK_ROW(PrintLinks.ChartPages, LinkKind::Seam, "the output layer's chart print job"),
+            TM_LINK_ROW(PrintLinks.InfoCard, LinkKind::Seam, "the output layer's information card"),
             TM_LINK_ROW(ConversionHost.OpenWindow, LinkKind::Wired, ""),
             TM_LINK_ROW(SparkleGrab.ViewCapture, LinkKind::Wired, ""),
             // Set to their functions where they are declared.
