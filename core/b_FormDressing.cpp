@@ -11,11 +11,13 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -28,6 +30,10 @@
 #include "platform/Ansi.h"
 
 namespace tme {
+
+void MainStatusNotice(const std::string& text) {
+    if (auto* w = qobject_cast<QMainWindow*>(MainForm)) w->statusBar()->showMessage(AnsiToQString(text), StatusNoticeMs);
+}
 
 namespace {
 

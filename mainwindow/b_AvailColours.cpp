@@ -1,6 +1,7 @@
 // The available-colours panel: loading a palette list, the swatch strips,
 // the selected floss and the pointer, find box and sort strip handlers.
 #include "mainwindow/b_AvailColours.h"
+#include "editor/b_PatternWindow.h"
 
 #include <algorithm>
 #include <array>
@@ -508,7 +509,7 @@ void AvailPanelResize(float x, float y) {
     MainPanels& p = *Panels;
     double w = 0;
     if (y != 0.0f) {
-        PanelResizing = CurrentWindowMaximizedLink && CurrentWindowMaximizedLink();
+        PanelResizing = PatternWindowMaximized(CurrentWindow);
         w = std::clamp<double>(x, 2670, 4500);
     } else {
         w = std::clamp<double>(x, 2685, 4515);

@@ -835,7 +835,8 @@ bool ExitRun() {
     ShuttingDown = -1;
     // The file browser goes (its thumbnails with the temporary folder).
     FileBrowserEnd();
-    if (ExitPrepareLink) ExitPrepareLink();
+    // The main window stores its place before the settings are written.
+    if (UI_Main* w = MainWindowOf()) w->GeometryStore();
     try {
         UsageTimeGet(true);
     } catch (...) {
@@ -898,7 +899,13 @@ void FileMenuClick(int16_t index) {
         OpenFolderSet(false, std::string(), 1);
     } else if (index == kFileExit) {
         if (ShuttingDown != 0) return;
-        if (ExitRun() && MainWindowEndLink) MainWindowEndLink();
+        if (ExitRun()) {
+            if (UI_Main* w = MainWindowOf()) {
+                w->ExitFadeOut();
+                w->cTim.stop();
+                w->close();
+            }
+        }
     } else if (index >= kFileRecentFirst && index <= kFileRecentLast) {
         FcRecentOpen(index);
     } else if (index == kFileRecentClear) {

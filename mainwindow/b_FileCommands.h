@@ -93,12 +93,6 @@ struct OpenDialogRequest {
 };
 inline std::function<std::string(const OpenDialogRequest&)> OpenDialogLink;
 
-// Called by Exit once every window is closed, before the settings are
-// written (the main window stores its place). Skipped while unset.
-inline std::function<void()> ExitPrepareLink;
-// The end of Exit that belongs to the main window: fade, stop the timer,
-// unload the window and end the process. Unset: nothing (the caller ends).
-inline std::function<void()> MainWindowEndLink;
 
 // --- Print ---------------------------------------------------------------
 // What the print dialog answered when the user chose Print.
@@ -157,8 +151,8 @@ inline bool BrowserThumbPending = false;
 
 // Exit up to the settings file: closes every window (stopping while one
 // stays open), cleans the temporary folders and writes the settings. True
-// when the program may end; the main window's part follows through
-// MainWindowEndLink.
+// when the program may end; File > Exit then fades the main window, stops
+// its timer and closes it.
 bool ExitRun();
 
 // Installs the File menu into the main window's links (MenuCommandLink,

@@ -453,7 +453,7 @@ void SkinSwitch(int16_t scheme) {
     WindowFlagsSet(CurrentWindow, 16, false);
     if (!PanelActionLink) PageNotice("The panels of the pattern windows are not available here.");
     if (PanelActionLink) {
-        const int16_t tool = CurrentViewKindLink ? CurrentViewKindLink() : 0;
+        const int16_t tool = CurrentViewKind();
         if (Panels && !Panels->LbPanel->isHidden() && tool == 11) PanelActionLink("ToolReselect", 11);
         if (Panels && !Panels->TxPanel->isHidden() && tool == 12) PanelActionLink("ToolReselect", 12);
     }

@@ -169,10 +169,6 @@ void MainPanelsForget(MainPanels* panels);
 // opened.
 bool MainFilesDropped(const std::vector<std::string>& files);
 
-// A notice in the main window's status bar (nothing without a main window):
-// it goes at the user's next key or mouse press, or after StatusNoticeMs.
-inline int StatusNoticeMs = 6000;
-void MainStatusNotice(const std::string& text);
 // Lets the status line of the main window follow the user's input: a notice
 // clears at the next key or mouse press anywhere in the program.
 void MainStatusFollowInput(QMainWindow* form);
@@ -285,14 +281,8 @@ inline int16_t SpecialtyCount = 0;
 inline bool SymbolsLayoutSkip = false;
 inline bool PanelMaximizedFlag = false;
 
-// The number of entries of the loaded motif and charm libraries (the
-// library module links them; 0 while unset).
-inline std::function<int32_t()> MotifCountLink;
-inline std::function<int16_t()> CharmCountLink;
-// The view kind of the current pattern window (0 while unset).
-inline std::function<int16_t()> CurrentViewKindLink;
-// True when the current pattern window's form is maximised.
-inline std::function<bool()> CurrentWindowMaximizedLink;
+// The view kind of the current pattern window: its tool (0 without one).
+int16_t CurrentViewKind();
 
 void AvailPanelArrange();
 void SpecialtyPanelLayout();

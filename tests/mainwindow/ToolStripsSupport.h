@@ -97,7 +97,6 @@ protected:
         QApplication::processEvents();
         tme::ToolPopupShowLink = nullptr;
         tme::ToolPanelOpenLink = nullptr;
-        tme::QuiltEditorEventLink = nullptr;
         tme::MenuNotAvailableLink = nullptr;
         tme::MenuLinks = {};
         tme::MenusForget();
