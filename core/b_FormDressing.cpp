@@ -25,8 +25,7 @@
 #include "core/b_Controls.h"
 #include "core/c_Lang.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 
 namespace tme {

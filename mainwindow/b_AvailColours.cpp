@@ -154,11 +154,6 @@ void AvPopup(const std::string& list) {
 // ---------------------------------------------------------------------------
 // Swatch strips
 
-std::array<ListStripOwner, 10>& StripOwners() {
-    static std::array<ListStripOwner, 10> owners;
-    return owners;
-}
-
 void StripMark(PictureBox& p, float y, int16_t mark) {
     if (mark == 0) return;
     p.Box(60, y + 30, 120, y + 90, Color(0xFFFFFF), true);
@@ -858,26 +853,10 @@ void ListStripSync(int n, QListWidget* list, PictureBox* picture, const std::fun
     remembered = top;
 }
 
-void ListStripRegister(int n, const ListStripOwner& owner) {
-    if (n < 1 || n > 9) return;
-    StripOwners()[static_cast<size_t>(n)] = owner;
-    StripTop[static_cast<size_t>(n)] = owner.List ? -1 : 0;
-}
-
-std::function<uint8_t(int row)> StripKindsOf(const std::vector<uint8_t>& kinds) {
-    const std::vector<uint8_t>* v = &kinds;
-    return [v](int row) { return row >= 0 && static_cast<size_t>(row) < v->size() ? (*v)[static_cast<size_t>(row)] : uint8_t{0}; };
-}
-
-std::function<int16_t(int row)> StripMarksOf(const std::vector<int16_t>& marks) {
-    const std::vector<int16_t>* v = &marks;
-    return [v](int row) { return row >= 0 && static_cast<size_t>(row) < v->size() ? (*v)[static_cast<size_t>(row)] : int16_t{0}; };
-}
-
 void ListStripsTick() {
     // A dialog's strip is served while its list is on the screen.
     for (int n = 1; n <= 9; ++n) {
-        const ListStripOwner& o = StripOwners()[static_cast<size_t>(n)];
+        const ListStripOwner& o = ListStripOwnerOf(n);
         if (o.List && o.Picture && o.List->isVisible()) ListStripSync(n, o.List, o.Picture, o.Kind, o.Mark);
     }
     if (!Panels || !AvShown(Panels->AvPanel)) return;

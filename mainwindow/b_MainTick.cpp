@@ -19,7 +19,7 @@
 #include "mainwindow/b_TickRequests.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 
 namespace tme {

@@ -29,6 +29,7 @@
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_StitchesPanel.h"
 #include "mainwindow/b_ToolPalette.h"
+#include "platform/PictureBox.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"

@@ -16,19 +16,6 @@
 
 namespace tme {
 
-// ---------------------------------------------------------------------------
-// Open-window flags, kept by the dialogs and help-text windows themselves.
-
-// Twelve flags 0..11; 1, 2, 3 and 7 are help-text windows (2 the help
-// contents, 3 the About page, 7 the "I want more !" page).
-inline std::array<int16_t, 12> DialogOpen{};
-// Number of open help-text windows of any kind.
-inline int16_t HelpWindowCount = 0;
-// True while a help-text window is the active child window.
-inline bool HelpWindowActive = false;
-// True while the help-text window of the change history is open.
-inline bool HistoryWindowOpen = false;
-
 // The number of language items 0..count-1 in m_OptionsLang.
 inline int16_t LanguageItemCount = 0;
 

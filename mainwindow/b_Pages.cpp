@@ -39,7 +39,7 @@
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/PictureBox.h"
 #include "render/FreeImageWrap.h"

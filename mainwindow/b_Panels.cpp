@@ -54,7 +54,7 @@
 #include "pattern/b_FileKinds.h"
 #include "pattern/b_PatternLibrary.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/PictureBox.h"
 #include "wheelcontrol/ThreadmoorMW.h"

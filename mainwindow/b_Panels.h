@@ -19,6 +19,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include "core/b_FormDressing.h"
+#include "core/b_ListStrips.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -257,11 +260,6 @@ TextLayoutResult TextLayout(double clientHeight, double upHeight, double listTop
 
 // ---------------------------------------------------------------------------
 // The procedures on the controls
-
-// The top rows of the colour swatch strips beside the lists (strip 0 the
-// available-colours panel, 1..9 the lists of the palette dialogs); -1 makes
-// the main timer draw the strip again in full.
-inline std::array<int32_t, 10> StripTop{};
 
 // The panel work of the main window's panel module that these procedures
 // ask for, by name: "ToolPaletteDraw", "ColourPaletteDraw" (mode),

@@ -230,7 +230,6 @@ void EditClick(int16_t index) {
         if (!win || !obj) return;
         if (win->QuiltMode != 0) {
             QltEditorEvent(CurrentWindow, -1);
-            else MenuNotAvailable();
         } else {
             obj->UndoLoad(0);
         }

@@ -21,7 +21,7 @@
 #include "quilting/UI_QltPanel.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/PictureBox.h"
 #include "quilting/c_Qeditor.h"
@@ -213,7 +213,6 @@ void ToolPaletteMouseDown(int16_t button, int16_t shift, float x, float y) {
                 std::shared_ptr<c_Qeditor> ed = WindowQeditor(CurrentWindow);
                 if (AskMe(29, 0, ed ? ed->StitchLenStr() : std::string()) == kAnswerConfirm) {
                     QltEditorEvent(CurrentWindow, -2);
-                    else MenuNotAvailable();
                 } else {
                     win->Tool = 2;
                     ToolPaletteDraw();

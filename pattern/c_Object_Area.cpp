@@ -9,7 +9,7 @@
 #include "core/c_Config.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
 #include "render/b_FloatingObjects.h"

@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 
-#include "core/b_ProgramState.h"
 #include "platform/Ansi.h"
 #include "platform/Gdi.h"
 #include "platform/Gdi_Internal.h"

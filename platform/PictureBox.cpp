@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "core/b_ProgramState.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/Gdi_Internal.h"

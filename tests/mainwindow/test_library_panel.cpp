@@ -29,7 +29,7 @@
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_PaletteMatch.h"
 #include "pattern/b_PatternLibrary.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "pattern/c_Object.h"
 
