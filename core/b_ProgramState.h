@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/SortedList.h"
-#include "platform/Gdi.h"
+#include "platform/Screen.h"
 
 namespace tme {
 

@@ -46,11 +46,6 @@ class QWidget;
 
 namespace tme {
 
-// Twips per screen pixel (15 at 96 dpi): the start-up sets them from the
-// screen; the drawing surfaces measure their twips with them.
-inline float TwipsPerPixelX = 15.0f;
-inline float TwipsPerPixelY = 15.0f;
-
 // ---------------------------------------------------------------------------
 // Constants (values as GDI defines them)
 

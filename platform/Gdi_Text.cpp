@@ -9,6 +9,7 @@
 #include "platform/Ansi.h"
 #include "platform/Gdi.h"
 #include "platform/Gdi_Internal.h"
+#include "platform/Screen.h"
 
 namespace tme {
 

@@ -1,5 +1,6 @@
 // Picture boxes: the drawing surface and its widget.
 #include "platform/PictureBox.h"
+#include "platform/Screen.h"
 
 #include <algorithm>
 #include <cstring>
