@@ -2,7 +2,6 @@
 // adjustments, colour counts and four-corner gradients.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 
 #include <QImage>
@@ -106,7 +105,9 @@ void PictureBrighten(DrawSurface& box, const PixelMaskGrid& mask, bool brighten,
                 for (int32_t x = X1 + 1; x <= X2; ++x) {
                     RGBQUAD& p = row[x - 1];
                     if (keep) {
-                        BrightenBackup.At(x, y) = std::bit_cast<uint32_t>(p);
+                        uint32_t v;
+                        std::memcpy(&v, &p, 4);
+                        BrightenBackup.At(x, y) = v;
                     }
                     if (mask.At(colOff + (x - X1 - 1), my) == 0) {
                         p.rgbRed = BrightenTable[p.rgbRed];
@@ -122,7 +123,8 @@ void PictureBrighten(DrawSurface& box, const PixelMaskGrid& mask, bool brighten,
             for (int32_t y = Y1 + 1; y <= Y2; ++y) {
                 RGBQUAD* row = q.Row(y);
                 for (int32_t x = X1 + 1; x <= X2; ++x) {
-                    row[x - 1] = std::bit_cast<RGBQUAD>(BrightenBackup.At(x, y));
+                    const uint32_t v = BrightenBackup.At(x, y);
+                    std::memcpy(static_cast<void*>(&row[x - 1]), &v, 4);
                 }
             }
         }
