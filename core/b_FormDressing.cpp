@@ -11,11 +11,13 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -23,12 +25,15 @@
 #include "core/b_Controls.h"
 #include "core/c_Lang.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/PictureSize.h"
 
 namespace tme {
+
+void MainStatusNotice(const std::string& text) {
+    if (auto* w = qobject_cast<QMainWindow*>(MainForm)) w->statusBar()->showMessage(AnsiToQString(text), StatusNoticeMs);
+}
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "core/b_Text.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_Startup.h"
 #include "platform/Ansi.h"
 #include "render/b_ShapeFiles.h"
 

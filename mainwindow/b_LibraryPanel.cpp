@@ -36,7 +36,7 @@
 #include "pattern/b_PaletteMatch.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_PatternLibrary.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"

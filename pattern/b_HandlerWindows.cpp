@@ -15,10 +15,6 @@
 
 namespace tme {
 
-void BusyCounterAdd(bool up) {
-    BusyCounter = up ? CheckedAdd<int16_t>(BusyCounter, 1) : CheckedSub<int16_t>(BusyCounter, 1);
-}
-
 // ---------------------------------------------------------------------------
 // The table
 

@@ -13,6 +13,7 @@
 // against the file, titles become plain file names before they touch the disk,
 // and a change writes the new library beside the old one and renames it over
 // it, so that a failed change leaves the library as it was.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ struct LibraryEntry {
 // The index of the last library read (entries 1..LibraryCount; element 0 is
 // unused).
 inline int16_t LibraryCount = 0;
+// How motifs are recoloured, by pattern kind: 0 their own colours, 1 the
+// pens of the pattern, 2..97 the palette file of pop-up item n (its path in
+// LibPaletteFile). Kept for the run, not in the settings.
+inline std::array<int16_t, 4> LibPaletteChoice{};
+inline std::array<std::string, 4> LibPaletteFile{};
 inline std::vector<LibraryEntry> LibraryEntries;
 // File position (counted from 1) of the title field of the entry found by
 // title during the last read; 0 when none.

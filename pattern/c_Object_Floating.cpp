@@ -16,7 +16,7 @@
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternNotice.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"

@@ -31,7 +31,7 @@
 #include "core/c_Paths.h"
 #include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"

@@ -23,7 +23,7 @@
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/RegistryStore.h"
 
 namespace fs = std::filesystem;

@@ -275,8 +275,7 @@ TEST_F(WiredLinks, AConvertedPatternOpensInANewWindowOfItsCraft) {
 
 // The printers: the list always ends with the PDF printer.
 TEST_F(WiredLinks, ThePrinterListOffersThePdfPrinter) {
-    ASSERT_TRUE(PrintLinks.PrintersFind);
-    EXPECT_TRUE(PrintLinks.PrintersFind());
+    EXPECT_TRUE(PrintPrintersFind());
     bool pdf = false;
     for (const PrinterEntry& e : PrinterList) pdf = pdf || e.Name == kPdfPrinterName;
     EXPECT_TRUE(pdf);

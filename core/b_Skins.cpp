@@ -1,4 +1,4 @@
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "core/b_PictureLimit.h"
 
 #include <algorithm>
