@@ -7,11 +7,9 @@
 // can be read. Nothing downloaded is ever run.
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
-#include <QUrl>
 
 #include "core/b_Dialogs.h"
 #include "core/b_FormDressing.h"
@@ -50,11 +48,6 @@ void HlpPage(int16_t page) {
         return;
     }
     MenuLinks.HelpPageBuild(page);
-}
-
-bool HlpDocumentOpen(const std::string& url) {
-    if (MenuLinks.DocumentOpen) return MenuLinks.DocumentOpen(url);
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
 // The offer of lessons (kind 1) or bonus items (kind 2): asked when the list

@@ -122,6 +122,7 @@ def run(program, pattern, shots, skins):
             xp.dismiss_hint()
             xs.wait_for("the tool palette", lambda: ts.palette_place(ts.screen(), skins), 30)
             time.sleep(0.5)
+            ss.symbols_hidden(main, window, shots)
             chart = ss.Chart(window)
             xs.xdotool("mousemove", "--sync", *map(str, chart.at(15, 10)))
             for _ in range(4):

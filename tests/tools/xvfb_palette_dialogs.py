@@ -78,21 +78,32 @@ def popup_from(action):
     """Runs action and returns the pop-up menu it opened."""
     before = ids()
     action()
-    return xs.wait_for("the pop-up menu",
-                       lambda: [w for w in ids() - before if st.geometry(w)[3] > 40], 30)[0]
+    new = lambda: [w for w in ids() - before if st.geometry(w)[3] > 40]  # noqa: E731
+    found = xs.wait_for("the pop-up menu", new, 30)
+    # A hint balloon that comes up at the same moment is a new window too:
+    # the menu is the tallest of them once they stay the same.
+    deadline = time.time() + 5
+    while time.time() < deadline:
+        time.sleep(0.4)
+        now = new()
+        if now == found:
+            break
+        found = now or found
+    return max(found, key=lambda w: st.geometry(w)[3])
 
 
 def line_at(popup, line, shots, name):
     """The screen point of the popup's line (0 the first; separators are no
     lines), its picture kept."""
-    # A loaded machine may still be painting the menu: read its lines until
-    # two pictures in a row agree.
+    # A loaded machine may still be laying out and painting the menu: read
+    # its lines until two pictures in a row agree and show the line asked
+    # for (a menu caught half painted agrees with itself too).
     time.sleep(0.5)
-    lines, deadline = None, time.time() + 20
+    lines, deadline = None, time.time() + 30
     while True:
         w, h, rows = xpw.window_picture(popup)
         now = [b for b in xpw.ink_bands(w, h, rows) if b[1] - b[0] >= 5]
-        if now == lines or time.time() > deadline:
+        if (now == lines and len(now) > line) or time.time() > deadline:
             break
         lines = now
         time.sleep(0.4)

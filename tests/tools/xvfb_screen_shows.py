@@ -140,6 +140,23 @@ def pen(main, window, colour):
     time.sleep(0.4)
 
 
+def symbols_hidden(main, window, shots):
+    """Windows open showing the pens' symbols over their cells; the colours
+    are checked with them hidden, as a user does from the palette strip's
+    pop-up ("Hide the symbols", its ninth line: the items 0, 1, 4..8 and
+    51, 52 ...)."""
+    import xvfb_palette_dialogs as pd
+    mx, my, _, _ = st.geometry(main)
+
+    def slot():
+        above = st.geometry(window)[1] - my
+        return pixels_in(st.picture(main), lambda r, g, b: near((r, g, b), (255, 0, 255), 30), 0, above)
+    gx, gy = st.centre(xs.wait_for("the palette strip's slot of pen 1", slot, 30))
+    menu = pd.popup_from(lambda: pd.right_click(int(mx + gx), int(my + gy)))
+    pd.pick(menu, 8, shots, "symbols")
+    time.sleep(1.0)
+
+
 def expect_cells(screen, chart, cells, colour, what):
     bad = [(cell, c) for cell in cells for c in chart.colours(screen, cell) if not near(c, colour)]
     if bad:
@@ -250,6 +267,7 @@ def run(program, pattern, shots, skins):
             xp.dismiss_hint()
             xs.wait_for("the tool palette", lambda: ts.palette_place(ts.screen(), skins), 30)
             time.sleep(0.5)
+            symbols_hidden(main, window, shots)
             # Zoomed in with the wheel over the chart's middle.
             x, y, w, h = st.geometry(window)
             chart = Chart(window)
