@@ -124,7 +124,7 @@ void PictureBrighten(DrawSurface& box, const PixelMaskGrid& mask, bool brighten,
                 RGBQUAD* row = q.Row(y);
                 for (int32_t x = X1 + 1; x <= X2; ++x) {
                     const uint32_t v = BrightenBackup.At(x, y);
-                    std::memcpy(&row[x - 1], &v, 4);
+                    std::memcpy(static_cast<void*>(&row[x - 1]), &v, 4);
                 }
             }
         }

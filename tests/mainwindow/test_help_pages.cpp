@@ -10,6 +10,7 @@
 #include <set>
 
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,6 +30,7 @@
 #include "mainwindow/b_Pages.h"
 #include "pattern/b_Skins.h"
 #include "platform/Ansi.h"
+#include "platform/Process.h"
 
 using namespace tme;
 
@@ -307,6 +309,31 @@ TEST_F(HelpPagesTest, FullHelpShowsTheHelpFileAndTheLessonsSayWhyTheyAreNotThere
             << closer.text().toStdString();
     }
     MenuNotAvailableLink = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The help files the program ships are what tools/make_help.py makes of
+// tools/help/: a page edited by hand or a source changed without running
+// the maker shows here.
+TEST(ShippedHelp, TheHelpFilesAreWhatTheirMakerWritesFromItsSources) {
+    tmtest::TempDir out;
+    QDir().mkpath(QString::fromStdString(out.path() + "/Languages"));
+    std::string log;
+    ASSERT_TRUE(ProcessRun("python3", {std::string(TM_SOURCE_DIR) + "/tools/make_help.py", out.path()}, {}, 60000, &log)
+                    .ok())
+        << log;
+    const std::string shipped = std::string(TM_SOURCE_DIR) + "/resources/";
+    std::vector<std::string> files = {"Help/ThreadmoorEdt-en.rtf", "Languages/Help-fp.rt$", "Languages/Help-cp.rt$"};
+    for (const char* n : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F"})
+        files.push_back(std::string("Languages/Help-p") + n + ".rt$");
+    for (const std::string& f : files) {
+        const std::string made = ReadAll(out.path() + "/" + f);
+        EXPECT_FALSE(made.empty()) << f;
+        EXPECT_TRUE(made == ReadAll(shipped + f)) << f << " differs from what tools/make_help.py writes";
+    }
 }
 
 } // namespace
