@@ -228,6 +228,10 @@ TEST_F(WiredLinks, TheToolPaletteChoosesToolsAndTheirPanelsOpen) {
     EXPECT_FALSE(Panels->LbPanel->isHidden());
     EXPECT_TRUE(ToolPanelOpenLink(kToolSpecialty, false));
     EXPECT_FALSE(Panels->CsPanel->isHidden());
+    // The charms come from the library panel too.
+    Panels->LbPanel->hide();
+    EXPECT_TRUE(ToolPanelOpenLink(kToolCharm, false));
+    EXPECT_FALSE(Panels->LbPanel->isHidden());
     EXPECT_FALSE(ToolPanelOpenLink(kToolFill, false));
 }
 
