@@ -350,8 +350,8 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
     } options[] = {{1, "Cross stitches", TextId(0x150F), 240}, {2, "Petite stitches", TextId(0x1505), 495},
                    {3, "Backstitches", TextId(0x1510), 735},   {4, "French knots", TextId(0x1507), 975},
                    {6, "Specialty stitches", TextId(0x1509), 1230}};
-    // The frame of the stitch kinds has no caption of its own: its boxes name them.
-    auto* frame4 = new QGroupBox(p->CpPanel);
+    // The frame of the stitch kinds keeps the caption of the panel's design.
+    auto* frame4 = new QGroupBox(QStringLiteral("Frame1"), p->CpPanel);
     frame4->setObjectName(QStringLiteral("CpFrm"));
     MoveTw(frame4, 150, 5520, 2100, 1515);
     p->CpFrm[4] = frame4;

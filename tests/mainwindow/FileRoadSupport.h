@@ -1,12 +1,32 @@
 #pragma once
-// Shared pieces of the File-menu tests: a live pattern with every pen used
-// and a window (no form) that holds it.
+// Shared pieces of the File-menu tests: a live pattern with every pen used,
+// a window (no form) that holds it, and the fixture the File-menu tests
+// start from.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include <QDir>
+
+#include "TestSupport.h"
+#include "core/LangSupport.h"
+#include "core/b_ProgramState.h"
+#include "core/c_Config.h"
+#include "core/c_FileDialogs.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
+#include "core/c_Recent.h"
+#include "mainwindow/b_FileCommands.h"
+#include "mainwindow/b_MainTick.h"
+#include "mainwindow/b_ReaderChoice.h"
+#include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
+#include "pattern/b_SaveExport.h"
+#include "platform/FileLayer.h"
+#include "platform/Process.h"
 
 namespace ftest {
 
@@ -46,5 +66,91 @@ inline int16_t FileRoadWindow(bool changed) {
     if (changed) WindowFlagsSet(slot, 0x80, false);
     return slot;
 }
+
+inline bool HaveArchiver() { return !FindProgram("7zz").empty(); }
+
+// The program as a File-menu test meets it: its folders in a private
+// temporary tree (temp, program, recover and the work folder the open
+// dialog starts in), the English texts, empty tables and no live pattern,
+// no recent files, and saves without a backup, encryption or a minimum
+// time. A pattern window opens without a form. TearDown closes every file,
+// unsets the links a test filled and gives the folders back.
+class FileRoadFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedFolders_ = {FolderTemp, FolderProgram, FolderRecover, CfgFolderIN};
+        FolderTemp = dir_.file("temp");
+        FolderProgram = dir_.file("program");
+        FolderRecover = dir_.file("recover");
+        for (const auto& f : {FolderTemp, FolderProgram, FolderRecover, dir_.file("work")})
+            QDir().mkpath(QString::fromStdString(f));
+        CfgFolderIN = dir_.file("work");
+        // The English texts, so that messages can be checked by their words.
+        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+        FolderAppData = dir_.path();
+        CfgLanguage = "English";
+        CfgLngCmpl = 0;
+        CfgShwHKeys = 0;
+        LangLoad();
+        ObjectTableReset();
+        WindowTableReset();
+        ObjectHostLink();
+        PatternReset(false);
+        RecentList.fill({});
+        CfgMkBackup = 0;
+        CfgEncrypt = 0;
+        CfgTinyGUI = 0;
+        CfgFromZip = 0;
+        CfgStandPal = 0;
+        CfgFiltrOUT = {1, 1, 1, 1, 1};
+        CfgFilterIN = 1;
+        SaveMinimumMs = 0;
+        PendingOpenPath.clear();
+        InsideArchive = OpenNoRecent = 0;
+        PatternWindowOpen = [](int16_t) { return true; };
+    }
+    void TearDown() override {
+        FileCloseAll();
+        PatternWindowOpen = nullptr;
+        PatternWindowClose = nullptr;
+        SaveDialogLink = nullptr;
+        OpenDialogLink = nullptr;
+        PictureImportLink = nullptr;
+        ObjectTableReset();
+        WindowTableReset();
+        PatternReset(false);
+        RecentList.fill({});
+        FolderTemp = savedFolders_[0];
+        FolderProgram = savedFolders_[1];
+        FolderRecover = savedFolders_[2];
+        CfgFolderIN = savedFolders_[3];
+        CfgMkBackup = -1;
+        CfgFiltrOUT = {1, 1, 1, 1, 0};
+        SaveMinimumMs = 200;
+    }
+
+    // The save dialog answers path with the offered entry `entry` (1-based);
+    // the request it was given is kept in lastSaveRequest_.
+    void Answer(const std::string& path, int32_t entry = 1) {
+        SaveDialogLink = [this, path, entry](const SaveDialogRequest& r) {
+            lastSaveRequest_ = r;
+            FilterIndexChosen = entry;
+            return path;
+        };
+    }
+    // File > Open of path, as the open dialog hands it over.
+    static OpenOutcome Open(const std::string& path) {
+        PendingOpenPath = path;
+        FileMenuClick(kFileOpen);
+        return LastOpenOutcome;
+    }
+
+    tmtest::TempDir dir_;
+    tmtest::LangStateGuard langGuard_;
+    SaveDialogRequest lastSaveRequest_;
+
+private:
+    std::vector<std::string> savedFolders_;
+};
 
 } // namespace ftest

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "FileRoadSupport.h"
 #include "TestSupport.h"
 #include "core/LangSupport.h"
 #include "core/UI_AskMe.h"
@@ -65,7 +66,7 @@ using tmtest::WriteFile;
 
 namespace {
 
-bool HaveArchiver() { return !FindProgram("7zz").empty(); }
+using ftest::HaveArchiver;
 
 // A live pattern of w x h cells with `pens` pens, every pen used.
 void LivePattern(int16_t w, int16_t h, int16_t pens) {
@@ -91,40 +92,12 @@ void LivePattern(int16_t w, int16_t h, int16_t pens) {
         for (int32_t x = 1; x <= w; ++x) CellGrid(x, y) = static_cast<int16_t>(1 + (x * 7 + y * 3) % pens);
 }
 
-class FileCommandsTest : public ::testing::Test {
+class FileCommandsTest : public ftest::FileRoadFixture {
 protected:
     void SetUp() override {
-        saved_ = {FolderTemp, FolderProgram, FolderRecover, CfgFolderIN};
-        FolderTemp = dir_.file("temp");
-        FolderProgram = dir_.file("program");
-        FolderRecover = dir_.file("recover");
-        for (const auto& f : {FolderTemp, FolderProgram, FolderRecover, dir_.file("work")})
-            QDir().mkpath(QString::fromStdString(f));
-        CfgFolderIN = dir_.file("work");
-        // The English texts, so that messages can be checked by their words.
-        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
-        FolderAppData = dir_.path();
-        CfgLanguage = "English";
-        CfgLngCmpl = 0;
-        CfgShwHKeys = 0;
-        LangLoad();
-        ObjectTableReset();
-        WindowTableReset();
-        ObjectHostLink();
-        PatternReset(false);
-        RecentList.fill({});
-        CfgMkBackup = 0;
-        CfgEncrypt = 0;
-        CfgTinyGUI = 0;
-        CfgFromZip = 0;
-        CfgStandPal = 0;
-        CfgFiltrOUT = {1, 1, 1, 1, 1};
-        CfgFilterIN = 1;
-        SaveMinimumMs = 0;
+        FileRoadFixture::SetUp();
         ShuttingDown = 0;
         ConfigFile.clear();
-        PendingOpenPath.clear();
-        InsideArchive = OpenNoRecent = 0;
         shown_.clear();
         PatternWindowOpen = [this](int16_t slot) {
             shown_.push_back(slot);
@@ -132,53 +105,15 @@ protected:
         };
     }
     void TearDown() override {
-        FileCloseAll();
-        PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
-        SaveDialogLink = nullptr;
-        OpenDialogLink = nullptr;
-        PictureImportLink = nullptr;
-        ObjectTableReset();
-        WindowTableReset();
-        PatternReset(false);
-        RecentList.fill({});
-        FolderTemp = saved_[0];
-        FolderProgram = saved_[1];
-        FolderRecover = saved_[2];
-        CfgFolderIN = saved_[3];
-        CfgMkBackup = -1;
-        CfgFiltrOUT = {1, 1, 1, 1, 0};
-        SaveMinimumMs = 200;
+        FileRoadFixture::TearDown();
         ShuttingDown = 0;
     }
 
     // A window that holds the live pattern, as New makes it; marked changed.
-    int16_t WindowOfLive() {
-        const int16_t slot = WindowSlotNew(1);
-        CurrentWindow = slot;
-        const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
-        WindowTable[slot].ObjIndex = doc;
-        ObjectTable[doc].SizeW = PatWidth;
-        ObjectTable[doc].SizeH = PatHeight;
-        WindowFlagsSet(slot, 0x80, false);
-        return slot;
-    }
-    // The save dialog answers path with the offered entry `entry` (1-based).
-    void Answer(const std::string& path, int32_t entry = 1) {
-        SaveDialogLink = [this, path, entry](const SaveDialogRequest& r) {
-            lastSaveRequest_ = r;
-            FilterIndexChosen = entry;
-            return path;
-        };
-    }
+    static int16_t WindowOfLive() { return ftest::FileRoadWindow(true); }
     int16_t SaveAsOwn(int16_t slot, const std::string& path) {
         Answer(path);
         return PatternSaveAs(slot, true, false) ? 1 : 0;
-    }
-    OpenOutcome Open(const std::string& path) {
-        PendingOpenPath = path;
-        FileMenuClick(kFileOpen);
-        return LastOpenOutcome;
     }
     // The content of a saved own-format file, unpacked by 7zz and decoded by
     // the independent decoder.
@@ -204,11 +139,7 @@ protected:
         return n;
     }
 
-    tmtest::TempDir dir_;
-    tmtest::LangStateGuard langGuard_;
-    std::vector<std::string> saved_;
     std::vector<int16_t> shown_;
-    SaveDialogRequest lastSaveRequest_;
 };
 
 // ---------------------------------------------------------------------------

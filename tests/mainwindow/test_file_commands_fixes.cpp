@@ -49,7 +49,7 @@ using tmtest::WhenShown;
 
 namespace {
 
-bool FixHaveArchiver() { return !FindProgram("7zz").empty(); }
+using ftest::HaveArchiver;
 
 // ---------------------------------------------------------------------------
 // Exit fades the main window out
@@ -151,66 +151,25 @@ TEST_F(ExitFade, WithoutTheTimerTheFadeStillEnds) {
 // ---------------------------------------------------------------------------
 // New, Open and the window that shows them
 
-class FileFixes : public ::testing::Test {
+class FileFixes : public ftest::FileRoadFixture {
 protected:
     void SetUp() override {
-        saved_ = {FolderTemp, FolderProgram, FolderRecover, CfgFolderIN, FolderUserFonts, FolderFonts};
-        FolderTemp = dir_.file("temp");
-        FolderProgram = dir_.file("program");
-        FolderRecover = dir_.file("recover");
-        for (const auto& f : {FolderTemp, FolderProgram, FolderRecover, dir_.file("work")})
-            QDir().mkpath(QString::fromStdString(f));
-        CfgFolderIN = dir_.file("work");
+        FileRoadFixture::SetUp();
+        savedFonts_ = {FolderUserFonts, FolderFonts};
         FolderUserFonts.clear();
         FolderFonts.clear();
-        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
-        FolderAppData = dir_.path();
-        CfgLanguage = "English";
-        CfgLngCmpl = 0;
-        CfgShwHKeys = 0;
-        LangLoad();
-        ObjectTableReset();
-        WindowTableReset();
-        ObjectHostLink();
         QltInstallLinks();
-        PatternReset(false);
-        RecentList.fill({});
         RecentChanged = {false, false};
-        CfgMkBackup = 0;
-        CfgEncrypt = 0;
-        CfgTinyGUI = 0;
-        CfgFromZip = 0;
-        CfgStandPal = 0;
-        CfgFiltrOUT = {1, 1, 1, 1, 1};
-        CfgFilterIN = 1;
-        SaveMinimumMs = 0;
         ShuttingDown = 0;
-        PendingOpenPath.clear();
         PendingNewKind = 0;
-        InsideArchive = OpenNoRecent = 0;
         SoundSkipOnce = 0;
-        PatternWindowOpen = [](int16_t) { return true; };
     }
     void TearDown() override {
-        FileCloseAll();
-        PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
-        SaveDialogLink = nullptr;
+        FileRoadFixture::TearDown();
         SoundPlayer = nullptr;
         QuiltEventLink = nullptr;
-        ObjectTableReset();
-        WindowTableReset();
-        PatternReset(false);
-        RecentList.fill({});
-        FolderTemp = saved_[0];
-        FolderProgram = saved_[1];
-        FolderRecover = saved_[2];
-        CfgFolderIN = saved_[3];
-        FolderUserFonts = saved_[4];
-        FolderFonts = saved_[5];
-        CfgMkBackup = -1;
-        CfgFiltrOUT = {1, 1, 1, 1, 0};
-        SaveMinimumMs = 200;
+        FolderUserFonts = savedFonts_[0];
+        FolderFonts = savedFonts_[1];
         PendingNewKind = 0;
         SoundSkipOnce = 0;
     }
@@ -222,18 +181,10 @@ protected:
     static int16_t Window() { return ftest::FileRoadWindow(false); }
     // Saves the window under path in the own format and closes it.
     void SaveAndClose(int16_t slot, const std::string& path) {
-        SaveDialogLink = [path](const SaveDialogRequest&) {
-            FilterIndexChosen = 1;
-            return path;
-        };
+        Answer(path);
         ASSERT_TRUE(PatternSaveAs(slot, true, false));
         PatternCloseRelease(slot);
         SaveDialogLink = nullptr;
-    }
-    static OpenOutcome Open(const std::string& path) {
-        PendingOpenPath = path;
-        FileMenuClick(kFileOpen);
-        return LastOpenOutcome;
     }
     // Runs f, answering every question with Refuse; the number asked.
     static int Refused(const std::function<void()>& f) {
@@ -247,9 +198,7 @@ protected:
         return asked;
     }
 
-    tmtest::TempDir dir_;
-    tmtest::LangStateGuard langGuard_;
-    std::vector<std::string> saved_;
+    std::vector<std::string> savedFonts_;
 };
 
 TEST_F(FileFixes, NewWithAPendingKindGivesAQuiltingPatternItsPathEditor) {
@@ -276,7 +225,7 @@ TEST_F(FileFixes, NewWithAPendingKindGivesAQuiltingPatternItsPathEditor) {
 }
 
 TEST_F(FileFixes, AnOwnFileWhoseWindowCannotShowLeavesTheRecentListAndTheCounterAsTheyWere) {
-    if (!FixHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
     struct Case {
         const char* name;
         std::string path;
@@ -340,7 +289,7 @@ TEST_F(FileFixes, AForeignFileWhoseWindowCannotShowKeepsItsPlaceInTheRecentList)
 }
 
 TEST_F(FileFixes, TheStitchedFontQuestionOnOpenComesWithoutItsSound) {
-    if (!FixHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
     std::vector<std::string> played;
     SoundPlayer = [&](const std::string& wav, int16_t) { played.push_back(wav); };
     const int16_t sounds = CfgPlaySnds;

@@ -54,7 +54,7 @@ using tmtest::WriteFile;
 
 namespace {
 
-bool FcmHaveArchiver() { return !FindProgram("7zz").empty(); }
+using ftest::HaveArchiver;
 
 std::string FcmPicture(const char* format, int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
@@ -66,62 +66,22 @@ std::string FcmPicture(const char* format, int w, int h) {
     return bytes.toStdString();
 }
 
-class FileCommandsMore : public ::testing::Test {
+class FileCommandsMore : public ftest::FileRoadFixture {
 protected:
     void SetUp() override {
-        saved_ = {FolderTemp, FolderProgram, FolderRecover, CfgFolderIN, FolderDesigns, FolderUserFonts, SavedFolderIN};
-        FolderTemp = dir_.file("temp");
-        FolderProgram = dir_.file("program");
-        FolderRecover = dir_.file("recover");
+        FileRoadFixture::SetUp();
+        savedMore_ = {FolderDesigns, FolderUserFonts, SavedFolderIN};
         FolderDesigns = dir_.file("designs");
-        for (const auto& f : {FolderTemp, FolderProgram, FolderRecover, FolderDesigns, dir_.file("work")})
-            QDir().mkpath(QString::fromStdString(f));
-        CfgFolderIN = dir_.file("work");
+        QDir().mkpath(QString::fromStdString(FolderDesigns));
         FolderUserFonts.clear();
-        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
-        FolderAppData = dir_.path();
-        CfgLanguage = "English";
-        CfgLngCmpl = 0;
-        CfgShwHKeys = 0;
-        LangLoad();
-        ObjectTableReset();
-        WindowTableReset();
-        ObjectHostLink();
-        PatternReset(false);
-        RecentList.fill({});
-        CfgMkBackup = 0;
-        CfgEncrypt = 0;
-        CfgTinyGUI = 0;
-        CfgFromZip = 0;
-        CfgStandPal = 0;
-        CfgFiltrOUT = {1, 1, 1, 1, 1};
-        CfgFilterIN = 1;
-        SaveMinimumMs = 0;
         LogoCounter = 0;
-        PendingOpenPath.clear();
-        InsideArchive = OpenNoRecent = 0;
-        PatternWindowOpen = [](int16_t) { return true; };
     }
     void TearDown() override {
-        FileCloseAll();
-        PatternWindowOpen = nullptr;
-        SaveDialogLink = nullptr;
-        PictureImportLink = nullptr;
+        FileRoadFixture::TearDown();
         PrintLinks = PrintServices{};
-        ObjectTableReset();
-        WindowTableReset();
-        PatternReset(false);
-        RecentList.fill({});
-        FolderTemp = saved_[0];
-        FolderProgram = saved_[1];
-        FolderRecover = saved_[2];
-        CfgFolderIN = saved_[3];
-        FolderDesigns = saved_[4];
-        FolderUserFonts = saved_[5];
-        SavedFolderIN = saved_[6];
-        CfgMkBackup = -1;
-        CfgFiltrOUT = {1, 1, 1, 1, 0};
-        SaveMinimumMs = 200;
+        FolderDesigns = savedMore_[0];
+        FolderUserFonts = savedMore_[1];
+        SavedFolderIN = savedMore_[2];
         LogoCounter = 0;
     }
 
@@ -129,12 +89,6 @@ protected:
     static void Live(int16_t w, int16_t h, int16_t pens) { ftest::FileRoadLive(w, h, pens); }
     // A window of the live pattern, marked changed.
     static int16_t Window() { return ftest::FileRoadWindow(true); }
-    void Answer(const std::string& path, int32_t entry = 1) {
-        SaveDialogLink = [path, entry](const SaveDialogRequest&) {
-            FilterIndexChosen = entry;
-            return path;
-        };
-    }
     // Runs f, answering every question with Confirm (true) or Refuse;
     // returns how many questions were asked.
     static int Asked(bool confirm, const std::function<void()>& f) {
@@ -149,16 +103,14 @@ protected:
     }
     static bool IsOwnFormat(const std::string& path) { return ReadFile(path).substr(0, 17) == "Threadmoor editor"; }
 
-    tmtest::TempDir dir_;
-    tmtest::LangStateGuard langGuard_;
-    std::vector<std::string> saved_;
+    std::vector<std::string> savedMore_;
 };
 
 // ---------------------------------------------------------------------------
 // Saving never replaces a file the user did not choose without asking.
 
 TEST_F(FileCommandsMore, APatternOfTheDesignsFolderAsksBeforeItsSaveReplacesAnUnrelatedFile) {
-    if (!FcmHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
     Live(6, 5, 3);
     const int16_t maker = Window();
     const std::string design = FolderDesigns + "/Harebell.kxpat";
@@ -191,7 +143,7 @@ TEST_F(FileCommandsMore, APatternOfTheDesignsFolderAsksBeforeItsSaveReplacesAnUn
 }
 
 TEST_F(FileCommandsMore, PlainSaveAsksOnlyAboutAnExistingFileThatIsNotItsOwn) {
-    if (!FcmHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
     struct Case {
         const char* name;
         const char* fileName;   // the window's file, under work/
@@ -229,7 +181,7 @@ TEST_F(FileCommandsMore, PlainSaveAsksOnlyAboutAnExistingFileThatIsNotItsOwn) {
 }
 
 TEST_F(FileCommandsMore, SaveAsAsksWhenTheFormatsExtensionLandsOnAnotherExistingFile) {
-    if (!FcmHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
     Live(4, 4, 2);
     const int16_t slot = Window();
     const std::string typed = dir_.file("work/Field.txt");
@@ -541,7 +493,7 @@ TEST_F(FileCommandsMore, AFileSetIsReplacedWholeOrNotAtAll) {
 }
 
 TEST_F(FileCommandsMore, AStitchedFontSavedElsewhereIsCopiedWholeIntoTheFontsFolderOrSaysWhy) {
-    if (!FcmHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
     Live(5, 7, 2);
     const int16_t slot = Window();
     WindowTable[slot].FontHeight = 7;

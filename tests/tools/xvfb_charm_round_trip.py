@@ -29,13 +29,11 @@ Screenshots go to SHOTS_DIR.
 Exits 77 when xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is missing
 (the caller skips). Runs itself again inside xvfb-run; the inner run has
 --inner first."""
-import json
 import os
 import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 from collections import Counter
 
@@ -46,7 +44,6 @@ import xvfb_pattern_window as xpw  # noqa: E402
 import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 
-SKIP = 77
 TWIPS = 15
 BLUE = (30, 90, 220)
 # The style "Gold": brightness, contrast, gamma x 100, red, green, blue,
@@ -61,15 +58,6 @@ POPUP_LINES = 21   # the last "Close this menu"
 COLOURS_LINE = 12
 SETTINGS_LINE = 15
 GRADIENT_LINE = 8
-
-
-def close_start_dialogs(main):
-    for w in [w for w in xc.ids_of_class() if w != main and xc.geometry(w)[3] > 80]:
-        xs.xdotool("windowactivate", "--sync", w)
-        xs.xdotool("key", "Escape")
-        time.sleep(0.5)
-    xs.xdotool("windowactivate", "--sync", main)
-    time.sleep(0.5)
 
 
 def clear_notes(shot):
@@ -164,8 +152,8 @@ def popup_lines(known, shot, count=None):
     """The newest menu window of the editor (not among `known`) and its
     text lines; its picture is kept."""
     popup = xs.wait_for("the pop-up menu",
-                        lambda: sorted((i for i in xc.ids_of_class() - known if xc.geometry(i)[3] > 60),
-                                       key=lambda i: xc.geometry(i)[0]), 30)[-1]
+                        lambda: sorted((i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 60),
+                                       key=lambda i: xs.geometry(i)[0]), 30)[-1]
     time.sleep(0.6)
     xs.screenshot_window(popup, shot)
     mw, mh, rows = xpw.window_picture(popup)
@@ -176,13 +164,13 @@ def popup_lines(known, shot, count=None):
 
 
 def line_point(popup, lines, k):
-    x, y, w, _ = xc.geometry(popup)
+    x, y, w, _ = xs.geometry(popup)
     return x + w // 3, y + (lines[k][0] + lines[k][1]) // 2
 
 
 def charm_menu(px, py, shot):
     """The pop-up menu of the lifted charm under (px, py)."""
-    known = xc.ids_of_class()
+    known = xs.ids_of_class()
     right_click(px, py)
     return known, popup_lines(known, shot, POPUP_LINES)
 
@@ -199,7 +187,7 @@ def disc_centre(window):
                 ys_.append(y)
     if len(xs_) < 50:
         raise SystemExit("the placed picture charm is not on the screen (%d blue pixels)" % len(xs_))
-    wx, wy, _, _ = xc.geometry(window)
+    wx, wy, _, _ = xs.geometry(window)
     xs_.sort()
     ys_.sort()
     box = (wx + xs_[0], wy + ys_[0], wx + xs_[-1] + 1, wy + ys_[-1] + 1)
@@ -211,7 +199,7 @@ def restyle_and_tint(main, window, shot):
     "Gold" and the gradient of sample 3 at level 7 through its pop-up menu,
     and puts it down again."""
     (px, py), box = disc_centre(window)
-    mx, my, _, _ = xc.geometry(main)
+    mx, my, _, _ = xs.geometry(main)
     xc.click(mx + 15, my + 34)   # the selection tool
     time.sleep(1.0)
     xc.click(px, py)             # lifts the charm
@@ -223,7 +211,7 @@ def restyle_and_tint(main, window, shot):
     xc.click(*line_point(popup, lines, SETTINGS_LINE))
     style = xs.wait_for("the charm style dialog", lambda: xs.visible("Charm style"), 30)[0]
     time.sleep(1.0)
-    sx, sy, sw, sh = xc.geometry(style)
+    sx, sy, sw, sh = xs.geometry(style)
     xs.screenshot_window(style, shot("style-original.png"))
     xc.click(sx + 4950 // TWIPS + 20, sy + (210 + GOLD_OPTION * 285) // TWIPS + 9)   # "Gold"
     time.sleep(1.0)
@@ -246,7 +234,7 @@ def restyle_and_tint(main, window, shot):
     xc.click(*sub_at)
     grad = xs.wait_for("the gradient dialog", lambda: xs.visible("4 colours"), 30)[0]
     time.sleep(1.0)
-    gx, gy, gw, gh = xc.geometry(grad)
+    gx, gy, gw, gh = xs.geometry(grad)
     xs.screenshot_window(grad, shot("gradient-opened.png"))
     col, row = SAMPLE // 12, SAMPLE % 12
     xc.click(gx + 4650 // TWIPS + 1 + 22 * col + 10, gy + 480 // TWIPS + 1 + 22 * row + 10)   # the sample
@@ -259,7 +247,7 @@ def restyle_and_tint(main, window, shot):
     xs.screenshot(shot("picture-tinted.png"))
 
     # Put down beside it.
-    x, y, w, h = xc.geometry(window)
+    x, y, w, h = xs.geometry(window)
     xc.click(x + int(w * 0.6), y + int(h * 0.75))
     time.sleep(1.0)
     xs.screenshot(shot("picture-put-down.png"))
@@ -267,7 +255,7 @@ def restyle_and_tint(main, window, shot):
 
 
 def place(window, fx, fy, shot):
-    x, y, w, h = xc.geometry(window)
+    x, y, w, h = xs.geometry(window)
     px, py = x + int(w * fx), y + int(h * fy)
     for d in (40, 20, 0):
         xs.xdotool("mousemove", "--sync", str(px - d), str(py))
@@ -286,17 +274,12 @@ def make_and_save(program, root, shots, saved):
     env, _ = xs.user_tree(root)
     env["TMPDIR"] = os.path.join(root, "tmp")
     os.makedirs(env["TMPDIR"], exist_ok=True)
-    editor, shown = xs.start_editor([program], env, os.path.join(root, "editor.log"))
-    try:
+    with xs.started_editor([program], env, os.path.join(root, "editor.log"), failed_shot=shot("failed.png"),
+                           said=None) as (_, shown):
         main = shown[0]
-        time.sleep(2)
-        close_start_dialogs(main)
-        known = xc.ids_of_class()
-        dialog = xs.new_pattern_dialog(main, "the new-pattern dialog")[0]
-        time.sleep(1.0)
-        dx, dy, dw, dh = xc.geometry(dialog)
-        xc.click(dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10)
-        xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
+        xs.close_start_dialogs(main, 2)
+        known = xs.ids_of_class()
+        xs.new_pattern(main, xc.click)
         xpw.new_window(known, "the pattern window", 30, 300)
         time.sleep(1.5)
         clear_notes(shot("notice.png"))
@@ -306,7 +289,7 @@ def make_and_save(program, root, shots, saved):
         xc.charm_item(main, 1, shots, "trip-picture")
         designer = xs.wait_for("the charm designer", lambda: xs.visible("My charm"), 30)[0]
         time.sleep(1.0)
-        gx, gy, gw, gh = xc.geometry(designer)
+        gx, gy, gw, gh = xs.geometry(designer)
         xc.click(gx + 180 // TWIPS + 75, gy + 4830 // TWIPS + 10)   # Select picture...
         chooser = xs.wait_for("the file dialog", lambda: xs.visible("Choose your logo picture"), 30)[0]
         time.sleep(0.8)
@@ -327,7 +310,7 @@ def make_and_save(program, root, shots, saved):
         xc.charm_item(main, 4, shots, "trip-freehand")
         free = xs.wait_for("the freehand dialog", lambda: xs.visible("My freehand charm"), 30)[0]
         time.sleep(1.0)
-        fx, fy, fw, fh = xc.geometry(free)
+        fx, fy, fw, fh = xs.geometry(free)
         xs.xdotool("mousemove", "--sync", str(fx + 150), str(fy + 200))
         xs.xdotool("mousedown", "1")
         for k in range(1, 31):
@@ -357,24 +340,10 @@ def make_and_save(program, root, shots, saved):
             raise SystemExit("the designer wrote no TmpCha0.bmp")
         shutil.copy(source, os.path.join(root, "designer.bmp"))
         return empty, spot, disc
-    except BaseException:
-        try:
-            xs.screenshot(shot("failed.png"))
-        except Exception:  # noqa: BLE001
-            pass
-        raise
-    finally:
-        editor.kill()
-        editor.wait()
 
 
 def check_saved(saved, work):
-    content = st.content_of(saved, work)
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file: " + out.stderr)
-    d = json.loads(out.stdout)
+    d = xs.read_pattern(saved, work)
     charms = [b["Charm"] for b in d["Blocks"] if "Charm" in b]
     if len(d["Blocks"]) != 2 or len(charms) != 2:
         raise SystemExit("%d placed objects, %d charms saved, expected 2 charms" % (len(d["Blocks"]), len(charms)))
@@ -429,8 +398,8 @@ def check_saved(saved, work):
 
 def check_reopened(program, root, shots, saved, empty, spot, disc):
     env, _ = xs.user_tree(os.path.join(root, "again"))
-    editor, _ = xs.start_editor([program, saved], env, os.path.join(root, "editor2.log"))
-    try:
+    with xs.started_editor([program, saved], env, os.path.join(root, "editor2.log"),
+                           failed_shot=os.path.join(shots, "xvfb-charm-trip-reopen-failed.png"), said=None):
         name = os.path.splitext(os.path.basename(saved))[0]
         window = xs.wait_for("the pattern window",
                              lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
@@ -454,22 +423,11 @@ def check_reopened(program, root, shots, saved, empty, spot, disc):
         print("reopened: the picture charm tinted (luma %.0f above, %.0f below; red share %.2f above, %.2f "
               "below; %d of the disc's blue left), %d inked pixels right"
               % (top[0], bottom[0], top[1], bottom[1], blue, ink))
-    except BaseException:
-        try:
-            xs.screenshot(os.path.join(shots, "xvfb-charm-trip-reopen-failed.png"))
-        except Exception:  # noqa: BLE001
-            pass
-        raise
-    finally:
-        editor.kill()
-        editor.wait()
 
 
 def session(program, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-charm-trip-")
     os.makedirs(shots, exist_ok=True)
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with xs.desktop("tm-xvfb-charm-trip-") as root:
         saved = os.path.join(root, "Charmed.kxpat")
         empty, spot, disc = make_and_save(program, root, shots, saved)
         work = os.path.join(root, "check")
@@ -477,19 +435,10 @@ def session(program, shots):
         check_saved(saved, work)
         check_reopened(program, root, shots, saved, empty, spot, disc)
         print("charms placed, saved and drawn again")
-    finally:
-        wm.terminate()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:4])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox", "7zz")):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox", "7zz"), lambda a: session(*a[:2]))
 
 
 if __name__ == "__main__":

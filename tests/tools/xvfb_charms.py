@@ -23,11 +23,9 @@ caller skips). Runs itself again inside xvfb-run; the inner run has --inner
 first."""
 import json
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import zlib
 
@@ -36,24 +34,12 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xpw  # noqa: E402
 
-SKIP = 77
 TWIPS = 15
 TOOLS_DX = 136
 
 
-def geometry(wid):
-    return xpw.geometry(wid)
-
-
-def ids_of_class():
-    return set(xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt"))
-
-
 def click(x, y):
-    xs.xdotool("mousemove", "--sync", str(x), str(y))
-    time.sleep(0.15)
-    xs.xdotool("click", "1")
-    time.sleep(0.4)
+    xs.click(x, y, 0.15, 0.4)
 
 
 def write_png(path, w, h, pixel):
@@ -81,19 +67,19 @@ def read_bmp(path):
 
 def charm_item(main, line, shots, name):
     """Tools > Charms and buttons > the line of the charm menu."""
-    known = ids_of_class()
+    known = xs.ids_of_class()
     xpw.menu_pick(main, TOOLS_DX, 2, os.path.join(shots, "xvfb-charms-tools-" + name + ".png"))
     time.sleep(0.8)
-    popups = [i for i in ids_of_class() - known if geometry(i)[3] > 60]
+    popups = [i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 60]
     # The submenu is the newest popup right of the Tools menu.
-    popups.sort(key=lambda i: geometry(i)[0])
+    popups.sort(key=lambda i: xs.geometry(i)[0])
     sub = popups[-1]
     xs.screenshot_window(sub, os.path.join(shots, "xvfb-charms-menu-" + name + ".png"))
     mw, mh, rows = xpw.window_picture(sub)
     lines = [b for b in xpw.ink_bands(mw, mh, rows) if b[1] - b[0] >= 5]
     if len(lines) <= line:
         raise SystemExit("the charm menu shows %d lines" % len(lines))
-    x, y, w, _ = geometry(sub)
+    x, y, w, _ = xs.geometry(sub)
     click(x + w // 3, y + (lines[line][0] + lines[line][1]) // 2)
 
 
@@ -105,33 +91,20 @@ def find(root, name):
 
 
 def session(program, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-charms-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-charms-" + name)  # noqa: E731
-    picture = os.path.join(root, "disc.png")
-    write_png(picture, 160, 120, lambda x, y: (30, 90, 220) if (x - 80) ** 2 + (y - 60) ** 2 < 50 ** 2
-              else (255, 0, 255))
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with xs.desktop("tm-xvfb-charms-") as root:
+        picture = os.path.join(root, "disc.png")
+        write_png(picture, 160, 120, lambda x, y: (30, 90, 220) if (x - 80) ** 2 + (y - 60) ** 2 < 50 ** 2
+                  else (255, 0, 255))
         env, _ = xs.user_tree(root)
         env["TMPDIR"] = os.path.join(root, "tmp")
         os.makedirs(env["TMPDIR"], exist_ok=True)
-        editor, shown = xs.start_editor([program], env, os.path.join(root, "editor.log"))
-        try:
+        with xs.started_editor([program], env, os.path.join(root, "editor.log"), grace=10) as (_, shown):
             main = shown[0]
-            time.sleep(2)
-            for w in [w for w in ids_of_class() if w != main and geometry(w)[3] > 80]:
-                xs.xdotool("windowactivate", "--sync", w)
-                xs.xdotool("key", "Escape")
-                time.sleep(0.5)
-            xs.xdotool("windowactivate", "--sync", main)
-            time.sleep(0.5)
+            xs.close_start_dialogs(main, 2)
             xs.screenshot(shot("started.png"))
-            dialog = xs.new_pattern_dialog(main, "the new-pattern dialog")[0]
-            time.sleep(1.0)
-            dx, dy, dw, dh = geometry(dialog)
-            click(dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10)
-            xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
+            xs.new_pattern(main, click)
             time.sleep(1.5)
 
             # The picture charm designer.
@@ -139,7 +112,7 @@ def session(program, shots):
             designer = xs.wait_for("the charm designer", lambda: xs.visible("My charm"), 30)[0]
             time.sleep(1.0)
             xs.screenshot_window(designer, shot("designer-default.png"))
-            gx, gy, gw, gh = geometry(designer)
+            gx, gy, gw, gh = xs.geometry(designer)
             click(gx + 180 // TWIPS + 75, gy + 4830 // TWIPS + 10)   # Select picture...
             chooser = xs.wait_for("the file dialog", lambda: xs.visible("Choose your logo picture"), 30)[0]
             time.sleep(0.8)
@@ -159,7 +132,7 @@ def session(program, shots):
             charm_item(main, 4, shots, "freehand")
             free = xs.wait_for("the freehand dialog", lambda: xs.visible("My freehand charm"), 30)[0]
             time.sleep(1.0)
-            fx, fy, fw, fh = geometry(free)
+            fx, fy, fw, fh = xs.geometry(free)
             xs.xdotool("mousemove", "--sync", str(fx + 150), str(fy + 200))
             xs.xdotool("mousedown", "1")
             for k in range(1, 31):
@@ -209,25 +182,10 @@ def session(program, shots):
             if problems:
                 raise SystemExit("; ".join(problems))
             print("picture and freehand charms made under X")
-        finally:
-            editor.terminate()
-            try:
-                editor.wait(10)
-            except subprocess.TimeoutExpired:
-                editor.kill()
-    finally:
-        wm.terminate()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:4])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox")):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox",), lambda a: session(*a[:2]))
 
 
 if __name__ == "__main__":

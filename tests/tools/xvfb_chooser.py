@@ -22,10 +22,7 @@ Exits 77 when xvfb-run, xdotool, xwd, xwininfo or openbox is missing. Runs
 itself again inside xvfb-run; the inner run has --inner first.
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -33,7 +30,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_tool_strips as ts  # noqa: E402
 
-SKIP = 77
 TILE = 50          # a tile of the drawing shapes, 750 twips
 
 
@@ -53,7 +49,7 @@ def pick_filled_shape(px, py, tile, shots, name):
     chooser = xs.wait_for("the chooser", lambda: xs.visible("Select shape"), 30)[0]
     time.sleep(0.8)
     xs.screenshot_window(chooser, os.path.join(shots, name))
-    x, y, w, _ = ts.geometry(chooser)
+    x, y, w, _ = xs.geometry(chooser)
     # The catalogue lies 150 twips (10 pixels) into the window, which is 300
     # twips wider than its columns (a strip across the main window when the
     # behaviour option asks for it, else 8 columns).
@@ -78,19 +74,16 @@ def drag(x0, y0, x1, y1):
 
 
 def run(program, pattern, shots, title, skins):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-chooser-")
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with xs.desktop("tm-xvfb-chooser-") as root:
         env, _ = xs.user_tree(root)
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        try:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log"), grace=30):
+            main = xs.main_window()
             window = xs.wait_for("the pattern window", lambda: ts.pattern_window(title, main), 120)
             os.makedirs(shots, exist_ok=True)
             xs.wait_for("the tool palette's buttons", lambda: ts.palette_place(ts.screen(), skins), 30)
             time.sleep(0.5)
             px, py, _ = ts.palette_place(ts.screen(), skins)
-            x, y, w, h = ts.geometry(window)
+            x, y, w, h = xs.geometry(window)
             cx, cy = x + w // 2, y + h // 2
             results = []
             for (tile, shot, box) in ((13, "square", (cx - 150, cy - 70)), (2, "circle", (cx + 30, cy - 70))):
@@ -116,27 +109,10 @@ def run(program, pattern, shots, title, skins):
                 raise SystemExit("the circle picked in the chooser was not laid as a circle (corner %s, middle %s)"
                                  % (ci_corner, ci_middle))
             print("the chooser gave the square (its corners laid) and then the circle (its corners left empty)")
-        finally:
-            editor.terminate()
-            try:
-                editor.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                editor.kill()
-                editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        run(*sys.argv[3:8])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox")):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox",), lambda a: run(*a[1:6]))
 
 
 if __name__ == "__main__":

@@ -22,10 +22,7 @@ Exits 77 when xvfb-run, xdotool, xwd, xwininfo or 7zz is missing.
 """
 import json
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -34,7 +31,6 @@ import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 import xvfb_pictures as xpic  # noqa: E402
 
-SKIP = 77
 LINE = [(c, 6) for c in range(4, 10)]
 TW = 15.0  # twips per pixel at 96 dpi
 
@@ -58,8 +54,8 @@ def right_click(x, y):
 
 
 def strip_slot(main, window, test):
-    mx, my = st.geometry(main)[:2]
-    pts = [p for p in st.pixels(st.picture(main), test) if p[1] + my < st.geometry(window)[1]]
+    mx, my = xs.geometry(main)[:2]
+    pts = [p for p in st.pixels(st.picture(main), test) if p[1] + my < xs.geometry(window)[1]]
     return pts
 
 
@@ -67,7 +63,7 @@ def tool_cross(main):
     """The centre of the full-cross tool on the screen: the red cross of the
     tool palette's second button, near the left end of the row of panels
     under the main window's menu bar."""
-    mx, my = st.geometry(main)[:2]
+    mx, my = xs.geometry(main)[:2]
     red = [p for p in st.pixels(st.picture(main), lambda r, g, b: r > 170 and g < 90 and b < 90)
            if 15 <= p[0] <= 60 and p[1] < 150]
     if not red:
@@ -84,11 +80,7 @@ def panel_row(main):
 
 
 def check(content):
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
-                         stdout=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file")
-    data = json.loads(out.stdout)
+    data = xs.decoded(content)
     body = data["Body"]
     pens = body.get("Pens") or data.get("Pens")
     if pens is None:
@@ -117,18 +109,11 @@ def check(content):
 
 
 def session(program, pattern, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-cp-")
-    wm = None
-    try:
-        if shutil.which("openbox"):
-            wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(1.0)
+    with xs.desktop("tm-xvfb-cp-", wm="if-present", settle=1.0) as root:
         env, _ = xs.user_tree(root)
-        log_path = os.path.join(root, "editor.log")
-        log = open(log_path, "wb")
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log"),
+                       failed_shot=os.path.join(shots, "colour-failed.png")) as editor:
+            main = xs.main_window()
             name = os.path.splitext(os.path.basename(pattern))[0]
             window = xs.wait_for("the pattern window",
                                  lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
@@ -136,15 +121,15 @@ def session(program, pattern, shots):
             os.makedirs(shots, exist_ok=True)
             xs.xdotool("windowsize", "--sync", main, "1200", "900")
             time.sleep(1.5)
-            holders = [w for w in st.children(main) if w != window and window in st.children(w)]
-            wx, wy = st.geometry(window)[:2]
-            cx, cy = st.geometry(holders[-1])[:2] if holders else panel_row(main)
+            holders = [w for w in xs.children(main) if w != window and window in xs.children(w)]
+            wx, wy = xs.geometry(window)[:2]
+            cx, cy = xs.geometry(holders[-1])[:2] if holders else panel_row(main)
             up = int(600 / TW)  # the strip of tools and pens across the top
 
             # The palette strip's pop-up on the magenta pen: "Show available
             # colours" is its first item.
             slot = xs.wait_for("the palette strip's pen", lambda: strip_slot(main, window, st.is_magenta), 30)
-            mx, my = st.geometry(main)[:2]
+            mx, my = xs.geometry(main)[:2]
             px, py = st.centre(slot)
             px, py = int(mx + px), int(my + py)
             right_click(px, py)
@@ -174,7 +159,7 @@ def session(program, pattern, shots):
             # full-cross tool, found by its red cross. The panels stay open
             # beside the pattern window.
             st.click(*tool_cross(main))
-            wx, wy = st.geometry(window)[:2]
+            wx, wy = xs.geometry(window)[:2]
             ox, oy, sx, sy = st.grid_of(st.picture(window))
 
             def at(cell_):
@@ -191,7 +176,7 @@ def session(program, pattern, shots):
             time.sleep(1.0)
             # The wheel over the symbols table moves it 270 twips (18 pixels)
             # a notch: down for a notch toward the user, back for one away.
-            mx, my = st.geometry(main)[:2]
+            mx, my = xs.geometry(main)[:2]
             gx, gy = cx + props_w + int(90 / TW), cy + up + int(450 / TW)
             xs.xdotool("mousemove", "--sync", str(gx + 4 * cell), str(gy + 8 * cell))
             time.sleep(1.5)
@@ -211,32 +196,12 @@ def session(program, pattern, shots):
             editor.terminate()
             work = os.path.join(root, "check")
             os.makedirs(work)
-            pen = check(st.content_of(pattern, work))
+            pen = check(xs.pattern_content(pattern, work))
             print("DMC 321 added as pen %d, stitched, symbol 49, saved" % pen)
-        except SystemExit as e:
-            xs.screenshot(os.path.join(shots, "colour-failed.png"))
-            editor.kill()
-            editor.wait()
-            log.close()
-            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        if wm:
-            wm.kill()
-            wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:5])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "7zz")):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS + ("7zz",), lambda a: session(*a[:3]))
 
 
 if __name__ == "__main__":

@@ -19,10 +19,8 @@ Exits 77 when xvfb-run, xdotool, xwd, xwininfo or openbox is missing.
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -30,7 +28,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
 
-SKIP = 77
 TW = 15.0  # twips per pixel
 # The line of "Convert to embroidery..." and of "Save as..." in the File menu
 # (0 the first; separators are no lines).
@@ -42,10 +39,7 @@ DST_ENTRY = 2
 
 
 def click(x, y):
-    xs.xdotool("mousemove", "--sync", str(int(x)), str(int(y)))
-    time.sleep(0.2)
-    xs.xdotool("click", "1")
-    time.sleep(0.3)
+    xs.click(x, y, 0.2, 0.3)
 
 
 def alive(editor, what):
@@ -54,7 +48,7 @@ def alive(editor, what):
 
 
 def wide_windows(known):
-    return [i for i in xp.ids_of_class() - known if xp.geometry(i)[2] > 300]
+    return [i for i in xs.ids_of_class() - known if xs.geometry(i)[2] > 300]
 
 
 def decode(path):
@@ -66,20 +60,13 @@ def decode(path):
 
 
 def session(program, pattern, title, threads, out_dst, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-convert-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-convert-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    editor = None
-    log = None
-    log_path = os.path.join(root, "editor.log")
-    try:
-        time.sleep(1.0)
+    with xs.desktop("tm-xvfb-convert-", settle=1.0) as root:
         env, _ = xs.user_tree(root)
-        log = open(log_path, "wb")
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            main_id = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log"),
+                       failed_shot=shot("failed.png")) as editor:
+            main_id = xs.main_window()
             source = xs.wait_for("the pattern window",
                                  lambda: [i for i in xp.visible_like(title) if i != main_id], 120)[0]
             xp.dismiss_hint()
@@ -88,13 +75,13 @@ def session(program, pattern, title, threads, out_dst, shots):
             xs.screenshot(shot("source.png"))
 
             # File > Convert to embroidery...: the settings dialog.
-            known = xp.ids_of_class()
+            known = xs.ids_of_class()
             xp.menu_pick(main_id, 19, CONVERT_LINE, shot("file-menu.png"))
             dlg = xs.wait_for("the embroidery settings", lambda: xs.visible("Convert to embroidery"), 60)[0]
             time.sleep(1.0)
             xs.screenshot_window(dlg, shot("settings.png"))
             # Accept: the right one of the two buttons at the bottom right.
-            dx, dy, dw, dh = xp.geometry(dlg)
+            dx, dy, dw, dh = xs.geometry(dlg)
             known |= {dlg}
             click(dx + (4920 + 1440 + 600) / TW, dy + dh - (480 - 165) / TW)
             xs.wait_for("the settings to close", lambda: not xs.visible("Convert to embroidery"), 60)
@@ -116,7 +103,7 @@ def session(program, pattern, title, threads, out_dst, shots):
             xp.menu_pick(main_id, 19, SAVE_AS_LINE, shot("file-menu-2.png"))
             save = xs.wait_for("the save dialog", lambda: xs.visible("Save the pattern as"), 60)[0]
             time.sleep(1.0)
-            sx, sy, sw, sh = xp.geometry(save)
+            sx, sy, sw, sh = xs.geometry(save)
             # The type list lies in the dialog's bottom row, between its label
             # and the Cancel button: open it and go down to the DST entry.
             click(sx + sw // 2, sy + sh - 22)
@@ -136,24 +123,6 @@ def session(program, pattern, title, threads, out_dst, shots):
             time.sleep(1.5)
             alive(editor, "after the save")
             xs.screenshot(shot("saved.png"))
-        except SystemExit as e:
-            try:
-                xs.screenshot(shot("failed.png"))
-            except Exception:  # noqa: BLE001 (the picture is only a help)
-                pass
-            editor.kill()
-            editor.wait()
-            log.close()
-            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
-    finally:
-        if editor is not None:
-            editor.kill()
-            editor.wait()
-        if log is not None:
-            log.close()
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
     records = decode(out_dst)
     blocks = len({r[2] for r in records})
@@ -167,13 +136,10 @@ def session(program, pattern, title, threads, out_dst, shots):
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        program, pattern, title, threads, out_dst, shots = sys.argv[2:8]
+    def inner(a):
+        program, pattern, title, threads, out_dst, shots = a[0:6]
         session(program, pattern, title, int(threads), out_dst, shots)
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox")):
-        sys.exit(SKIP)
-    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
+    xs.drive(__file__, xs.TOOLS + ("openbox",), inner, screen_memory=True)
 
 
 if __name__ == "__main__":

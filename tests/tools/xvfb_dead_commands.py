@@ -25,11 +25,9 @@ again inside xvfb-run; the inner run has --inner as its first argument.
 """
 import json
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,7 +35,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
 
-SKIP = 77
 TOOLS = ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox", "xclip", "7zz")
 
 
@@ -60,17 +57,16 @@ def open_submenu_line(known, line, picture):
     """Clicks line `line` of the menu that opened last (a submenu opened by
     the previous click)."""
     popup = xs.wait_for("the submenu",
-                        lambda: [i for i in xp.ids_of_class() - known if xp.geometry(i)[3] > 30], 30)
-    popup = max(popup, key=lambda i: xp.geometry(i)[0])   # the rightmost: the submenu
+                        lambda: [i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 30], 30)
+    popup = max(popup, key=lambda i: xs.geometry(i)[0])   # the rightmost: the submenu
     time.sleep(0.5)
+    lines = xp.menu_lines(popup, line + 1 if line >= 0 else -line)
     xs.screenshot_window(popup, picture)
-    mw, mh, mrows = xp.window_picture(popup)
-    lines = [b for b in xp.ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
     if line < 0:
         line = len(lines) + line
     if not 0 <= line < len(lines):
         raise SystemExit("the submenu shows %d lines, not line %d" % (len(lines), line))
-    x, y, w, _ = xp.geometry(popup)
+    x, y, w, _ = xs.geometry(popup)
     xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + (lines[line][0] + lines[line][1]) // 2))
     xs.xdotool("click", "1")
 
@@ -96,7 +92,7 @@ def click_first_button(wid):
     runs = [r for r in runs if r[1] - r[0] >= 30]
     if not runs:
         raise SystemExit("no button in the question's picture")
-    x, y, _, _ = xp.geometry(wid)
+    x, y, _, _ = xs.geometry(wid)
     xs.xdotool("mousemove", "--sync", str(x + (runs[0][0] + runs[0][1]) // 2),
                str(y + (bottom[0] + bottom[1]) // 2))
     xs.xdotool("click", "1")
@@ -115,17 +111,14 @@ def clipboard():
 
 
 def run(program, pattern, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-dead-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-dead-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    keeper = None
-    try:
-        time.sleep(1.0)
+    helpers = []
+    with xs.desktop("tm-xvfb-dead-", settle=1.0, helpers=helpers) as root:
         env, user = xs.user_tree(root)
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        try:
-            main_id = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        log_path = os.path.join(root, "editor.log")
+        with xs.editor([program, pattern], env, log_path, failed_shot=shot("failed.png"), said=None) as editor:
+            main_id = xs.main_window()
             title = xp.title_of(pattern)
 
             def pw():
@@ -135,17 +128,17 @@ def run(program, pattern, shots):
             xs.xdotool("windowsize", "--sync", main_id, "1000", "800")
             time.sleep(1.5)
             xs.screenshot(shot("opened.png"))
-            _, _, _, wh = xp.geometry(win)
+            _, _, _, wh = xs.geometry(win)
             first = magenta_rows(win)
 
             # 1. View > Zoom > Whole pattern.
-            known = xp.ids_of_class()
+            known = xs.ids_of_class()
             xp.menu_pick(main_id, 96, 3, shot("view-menu.png"))
             open_submenu_line(known, -1, shot("zoom-menu.png"))
             time.sleep(1.5)
             xs.screenshot_window(win, shot("whole-pattern.png"))
             top, bottom, rows = magenta_rows(win)
-            _, _, _, wh = xp.geometry(win)
+            _, _, _, wh = xs.geometry(win)
             print("magenta rows before %d, after %d of a window %d high" % (first[2], rows, wh))
             if rows < 0.6 * wh or rows <= first[2]:
                 raise SystemExit("Whole pattern left the pattern %d rows high in a window of %d (before %d)"
@@ -155,10 +148,11 @@ def run(program, pattern, shots):
             # user had put on the clipboard: the view goes there as a picture.
             keeper = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "1"], stdin=subprocess.PIPE,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            helpers.append(keeper)
             keeper.stdin.write(b"the user's own text")
             keeper.stdin.close()
             xs.wait_for("the clipboard text", lambda: clipboard() == "the user's own text", 10)
-            known = xp.ids_of_class()
+            known = xs.ids_of_class()
             xp.menu_pick(main_id, 19, 8, shot("file-menu.png"))
             open_submenu_line(known, 0, shot("clipboard-menu.png"))
             xp.message_shown("the copy", shots, "xvfb-dead-copy-message.png")
@@ -170,7 +164,7 @@ def run(program, pattern, shots):
             if picture[:8] != b"\x89PNG\r\n\x1a\n":
                 raise SystemExit("the clipboard holds no picture after the copy: %r" % picture[:40])
             pw_, ph_ = struct.unpack(">II", picture[16:24])
-            _, _, ww, wh = xp.geometry(win)
+            _, _, ww, wh = xs.geometry(win)
             print("clipboard picture %d x %d of a window %d x %d" % (pw_, ph_, ww, wh))
             if not (0.5 * ww < pw_ <= ww and 0.5 * wh < ph_ <= wh):
                 raise SystemExit("the clipboard picture is %d x %d, not the view of a %d x %d window"
@@ -178,13 +172,13 @@ def run(program, pattern, shots):
 
             # View > 3D view > View as cylinder: the 3-D view of the pattern
             # opens in a window of its own and shows the magenta crosses.
-            known = xp.ids_of_class()
+            known = xs.ids_of_class()
             xp.menu_pick(main_id, 96, 4, shot("view-menu-3d.png"))
             open_submenu_line(known, 2, shot("3d-menu.png"))
             view3d = xs.wait_for(
                 "the 3-D view",
-                lambda: [i for i in xp.ids_of_class() - known if i not in (main_id, win) and xp.geometry(i)[2] > 200
-                         and xp.geometry(i)[3] > 200], 120)[0]
+                lambda: [i for i in xs.ids_of_class() - known if i not in (main_id, win) and xs.geometry(i)[2] > 200
+                         and xs.geometry(i)[3] > 200], 120)[0]
             time.sleep(2.0)
             xs.screenshot_window(view3d, shot("3d-view.png"))
             _, _, rows3d = magenta_rows(view3d)
@@ -192,41 +186,41 @@ def run(program, pattern, shots):
             if rows3d < 20:
                 raise SystemExit("the 3-D view shows no pattern (%d magenta rows)" % rows3d)
             subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), view3d], check=True, env=os.environ)
-            xs.wait_for("the 3-D view to close", lambda: view3d not in xp.ids_of_class(), 30)
+            xs.wait_for("the 3-D view to close", lambda: view3d not in xs.ids_of_class(), 30)
             time.sleep(1.0)
 
             # Tools > Charms and buttons > My button...: the button designer
             # opens with its preview; Escape closes it without a change.
-            known = xp.ids_of_class()
+            known = xs.ids_of_class()
             xp.menu_pick(main_id, 140, 2, shot("tools-menu.png"))
             open_submenu_line(known, 0, shot("charms-buttons-menu.png"))
             designer = xs.wait_for(
                 "the button designer",
-                lambda: [i for i in xp.ids_of_class() - known if i not in (main_id, win) and xp.geometry(i)[2] > 200
-                         and xp.geometry(i)[3] > 150], 60)[0]
+                lambda: [i for i in xs.ids_of_class() - known if i not in (main_id, win) and xs.geometry(i)[2] > 200
+                         and xs.geometry(i)[3] > 150], 60)[0]
             time.sleep(1.5)
             xs.screenshot_window(designer, shot("button-designer.png"))
             xs.xdotool("windowfocus", "--sync", designer)
             xs.xdotool("key", "Escape")
-            xs.wait_for("the button designer to close", lambda: designer not in xp.ids_of_class(), 30)
+            xs.wait_for("the button designer to close", lambda: designer not in xs.ids_of_class(), 30)
             time.sleep(1.0)
 
             # 3. File > Convert to knitting: the palette choice comes, Accept
             # takes its highlighted list and the knitted pattern opens in a
             # window of its own; it closes again without being saved.
-            known = xp.ids_of_class()
+            known = xs.ids_of_class()
             xp.menu_pick(main_id, 19, 12, shot("file-menu-knitting.png"))
             choice = xs.wait_for("the palette choice", lambda: xs.visible("Select a palette"), 30)[0]
             time.sleep(1.5)
             xs.screenshot_window(choice, shot("palette-choice.png"))
             # Accept: the right one of the two buttons at the bottom middle.
-            x, y, w, h = xp.geometry(choice)
+            x, y, w, h = xs.geometry(choice)
             xs.xdotool("mousemove", "--sync", str(x + w // 2 + 50), str(y + h - 19))
             xs.xdotool("click", "1")
             xs.wait_for("the palette choice to close", lambda: not xs.visible("Select a palette"), 30)
             knitted = xs.wait_for(
                 "the knitted pattern's window",
-                lambda: [i for i in xp.ids_of_class() - known if i not in (main_id, win) and xp.geometry(i)[2] > 300],
+                lambda: [i for i in xs.ids_of_class() - known if i not in (main_id, win) and xs.geometry(i)[2] > 300],
                 120)[0]
             xp.dismiss_hint()
             time.sleep(1.5)
@@ -235,31 +229,31 @@ def run(program, pattern, shots):
                 raise SystemExit("the editor ended after Convert to knitting")
             subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), knitted], check=True, env=os.environ)
             end = time.monotonic() + 30
-            while knitted in xp.ids_of_class() and time.monotonic() < end:
+            while knitted in xs.ids_of_class() and time.monotonic() < end:
                 time.sleep(0.5)
                 for q in xs.visible("Confirm action"):
                     # Not saved: the first button (Escape would keep it open).
                     time.sleep(0.8)
                     xs.screenshot_window(q, shot("knitted-close-question.png"))
                     click_first_button(q)
-            if knitted in xp.ids_of_class():
+            if knitted in xs.ids_of_class():
                 raise SystemExit("the knitted pattern's window did not close")
             time.sleep(1.0)
 
             # 4. File > Convert to embroidery: settings, Accept, a new window.
-            known = xp.ids_of_class()
+            known = xs.ids_of_class()
             xp.menu_pick(main_id, 19, 11, shot("file-menu-embroidery.png"))
             dialog = xs.wait_for("the conversion settings", lambda: xs.visible("Convert to embroidery"), 30)[0]
             time.sleep(0.8)
             xs.screenshot_window(dialog, shot("conversion-settings.png"))
-            x, y, w, h = xp.geometry(dialog)
+            x, y, w, h = xs.geometry(dialog)
             # Accept: the right one of the two buttons at the bottom right.
             xs.xdotool("mousemove", "--sync", str(x + 464), str(y + h - 21))
             xs.xdotool("click", "1")
             xs.wait_for("the settings to close", lambda: not xs.visible("Convert to embroidery"), 30)
             converted = xs.wait_for(
                 "the converted pattern's window",
-                lambda: [i for i in xp.ids_of_class() - known if i not in (main_id, win) and xp.geometry(i)[2] > 300],
+                lambda: [i for i in xs.ids_of_class() - known if i not in (main_id, win) and xs.geometry(i)[2] > 300],
                 120)[0]
             xp.dismiss_hint()
             time.sleep(1.5)
@@ -282,37 +276,17 @@ def run(program, pattern, shots):
             # question away (nothing changed in it).
             for wid in (converted, win):
                 subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), wid], check=True, env=os.environ)
-                xs.wait_for("a window to close", lambda w=wid: w not in xp.ids_of_class(), 30)
+                xs.wait_for("a window to close", lambda w=wid: w not in xs.ids_of_class(), 30)
             subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main_id], check=True, env=os.environ)
             rc = editor.wait(timeout=60)
-        except BaseException:
-            if editor.poll() is None:
-                try:
-                    xs.screenshot(shot("failed.png"))
-                except Exception:  # noqa: BLE001
-                    pass
-                editor.kill()
-                editor.wait()
-            raise
-        log = editor.stderr.read().decode("utf-8", "replace")
+        log = open(log_path, "rb").read().decode("utf-8", "replace")
         if rc != 0:
             raise SystemExit("the editor ended with %d:\n%s" % (rc, log))
 
         # The saved design, read by the independent decoder.
-        data = open(saved, "rb").read()
-        if data[:17] != b"Threadmoor editor" or data[21:31] != b"COMPRESSED":
-            raise SystemExit("the saved file is no pattern file: %r" % data[:40])
         work = os.path.join(root, "check")
         os.makedirs(work)
-        with open(os.path.join(work, "saved.7z"), "wb") as f:
-            f.write(data[31:])
-        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "saved.7z")], check=True,
-                       stdout=subprocess.DEVNULL)
-        out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode",
-                              os.path.join(work, "Content.tmp")], stdout=subprocess.PIPE, text=True)
-        if out.returncode != 0:
-            raise SystemExit("the decoder refused the saved design:\n" + out.stdout)
-        content = json.loads(out.stdout)
+        content = xs.read_pattern(saved, work, compressed=True, what="the saved design")
         body = content.get("Body", content)
         stitches = body.get("EmbStitchCount", body.get("EmbStitches"))
         if isinstance(stitches, list):
@@ -320,22 +294,10 @@ def run(program, pattern, shots):
         print("saved design: %s" % json.dumps({k: body.get(k) for k in ("Width", "Height")}), "stitches", stitches)
         if not stitches:
             raise SystemExit("the saved design holds no machine stitches: %s" % sorted(body.keys()))
-    finally:
-        if keeper and keeper.poll() is None:
-            keeper.kill()
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        run(*sys.argv[3:6])
-        return
-    if not all(shutil.which(p) for p in TOOLS):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, TOOLS, lambda a: run(*a[1:4]))
 
 
 if __name__ == "__main__":

@@ -30,10 +30,8 @@ skips). Runs itself again inside xvfb-run; the inner run has --inner first.
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -42,7 +40,6 @@ import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
 
-SKIP = 77
 MARKERS = ((2, 2), (14, 10))
 BLOCK = [(c, r) for c in range(4, 7) for r in range(13, 16)]
 RING = [(c, r) for c in range(20, 25) for r in range(4, 9) if c in (20, 24) or r in (4, 8)]
@@ -50,11 +47,7 @@ INSIDE = [(c, r) for c in range(21, 24) for r in range(5, 8)]
 
 
 def decode(content):
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
-                         stdout=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file")
-    return json.loads(out.stdout)["Body"]
+    return xs.decoded(content)["Body"]
 
 
 def cells_of(body):
@@ -151,7 +144,7 @@ def batch_conversion(root, main, shots):
 def check_converted(path, want, work):
     w, h, cells = want
     os.makedirs(work)
-    body = decode(st.content_of(path, work))
+    body = decode(xs.pattern_content(path, work))
     if (body["Width"], body["Height"]) != (w, h):
         raise SystemExit("%s: %d x %d cells, expected %d x %d" % (path, body["Width"], body["Height"], w, h))
     got = {k for k, v in cells_of(body).items() if v[:4] != [0, 0, 0, 0]}
@@ -160,14 +153,10 @@ def check_converted(path, want, work):
 
 
 def session(program, pattern, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-tools-")
-    try:
+    with xs.desktop("tm-xvfb-tools-", wm=False) as root:
         env, _ = xs.user_tree(root)
-        log_path = os.path.join(root, "editor.log")
-        log = open(log_path, "wb")
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log")) as editor:
+            main = xs.main_window()
             name = os.path.splitext(os.path.basename(pattern))[0]
             window = xs.wait_for("the pattern window",
                                  lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
@@ -175,11 +164,11 @@ def session(program, pattern, shots):
             os.makedirs(shots, exist_ok=True)
             xs.xdotool("windowsize", "--sync", main, "1000", "760")
             time.sleep(1.0)
-            wx, wy = st.geometry(window)[:2]
-            holders = [w for w in st.children(main) if w != window and window in st.children(w)]
-            cx, cy = st.geometry(holders[-1])[:2] if holders else (wx, wy - 40)
+            wx, wy = xs.geometry(window)[:2]
+            holders = [w for w in xs.children(main) if w != window and window in xs.children(w)]
+            cx, cy = xs.geometry(holders[-1])[:2] if holders else (wx, wy - 40)
 
-            mx0, my0, _, _ = st.geometry(main)
+            mx0, my0, _, _ = xs.geometry(main)
 
             def tool(k):
                 # The tool palette's buttons, 20 pixels wide, in the row of
@@ -188,15 +177,15 @@ def session(program, pattern, shots):
 
             # The green pen on the palette strip (shown once a stitch tool is on).
             tool(1)
-            mx, my, _, _ = st.geometry(main)
+            mx, my, _, _ = xs.geometry(main)
 
             def green_slot():
-                return [p for p in st.pixels(st.picture(main), st.is_green) if p[1] + my < st.geometry(window)[1]]
+                return [p for p in st.pixels(st.picture(main), st.is_green) if p[1] + my < xs.geometry(window)[1]]
             slot = xs.wait_for("the palette strip's green slot", green_slot, 30)
             gx, gy = st.centre(slot)
             st.click(int(mx + gx), int(my + gy))
             time.sleep(0.5)
-            wx, wy = st.geometry(window)[:2]
+            wx, wy = xs.geometry(window)[:2]
             ox, oy, sx, sy = st.grid_of(st.picture(window))
 
             def at(c, r, dx=0.0, dy=0.0):
@@ -255,32 +244,17 @@ def session(program, pattern, shots):
             editor.terminate()
             work = os.path.join(root, "check")
             os.makedirs(work)
-            shift = check(st.content_of(pattern, work), 2, 3)
+            shift = check(xs.pattern_content(pattern, work), 2, 3)
             for target, cells in converted:
                 check_converted(target, cells, os.path.join(root, "check-" + os.path.basename(target)))
             print("block moved by %d columns, chain of two back stitches, ring filled, undone and laid again; "
                   "%d files converted" % (shift, len(converted)))
-        except SystemExit as e:
-            editor.kill()
-            editor.wait()
-            log.close()
-            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:5])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "7zz")):
-        sys.exit(SKIP)
     # The server keeps its screen memory in a file, so that the screenshots
     # show a freshly mapped hint balloon as drawn.
-    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
+    xs.drive(__file__, xs.TOOLS + ("7zz",), lambda a: session(*a[:3]), screen_memory=True)
 
 
 if __name__ == "__main__":

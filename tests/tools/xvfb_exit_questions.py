@@ -23,7 +23,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -31,7 +30,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_windows as xw  # noqa: E402
 
-SKIP = 77
 SCREEN = (1920, 1080)
 QUESTION = "Confirm action"
 
@@ -64,130 +62,117 @@ def window_of(stem, main):
 
 
 def session(program, samples, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-exit-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "exit-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     editor = None
     main = None
-    try:
-        time.sleep(1.0)
-        env, _ = xs.user_tree(root)
-        work = os.path.join(root, "work")
-        os.makedirs(work)
-        files = {}
-        for stem in ("Strawberry", "Knitted heart"):
-            files[stem] = os.path.join(work, stem + ".kxpat")
-            shutil.copy(os.path.join(samples, stem + ".kxpat"), files[stem])
-        stamps = {k: open(v, "rb").read() for k, v in files.items()}
-        editor, shown = xs.start_editor([program], env, os.path.join(root, "editor.log"))
-        main = shown[0]
-        welcome = xs.wait_for("the welcome page", lambda: xs.visible("Welcome"), 30)[0]
-
-        def dialogs():
-            ids = xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt")
-            return [w for w in ids if w not in (main, welcome) and xw.geometry(w)[2] > 100]
-        dialog = xs.wait_for("the start-up dialog", dialogs, 30)[0]
-        time.sleep(1.0)
-        xs.xdotool("windowfocus", "--sync", dialog)
-        xs.xdotool("key", "Escape")
-        xs.wait_for("the start-up dialog to close", lambda: not dialogs(), 30)
-        close_box(welcome)
-        time.sleep(0.5)
-        for stem in ("Strawberry", "Knitted heart"):
-            subprocess.run([program, files[stem]], env=env, timeout=60, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-            xs.wait_for(stem, lambda: window_of(stem, main), 60)
-            time.sleep(1.5)
-            xs.xdotool("key", "Escape")   # a hint balloon, if any
-        # Window > Tile vertically: the two windows side by side.
-        xw.menu_open(main, ["Left", "Left"])
-        xs.xdotool("key", "Down", "Return")
-        time.sleep(2.0)
-        # A click on the horizontal ruler of each window (over the middle of
-        # its centred view) adds a guide marker: both patterns changed.
-        for stem in ("Strawberry", "Knitted heart"):
-            x, y, w, h = xw.geometry(window_of(stem, main))
-            spot = (w // 2 + 15, 36)
-            xs.xdotool("mousemove", "--sync", str(x + spot[0]), str(y + spot[1]))
-            time.sleep(0.3)
-            xs.xdotool("click", "1")
-            time.sleep(0.8)
-            xs.wait_for("the changed mark of " + stem, lambda: "*" in xw.name_of(window_of(stem, main)), 10)
-
-        # 1. The close box: Escape on the first question, Refuse on the second.
-        close_box(main)
-        q = question_about("Strawberry")
-        xs.xdotool("windowfocus", "--sync", q)
-        xs.xdotool("key", "Escape")
-        xs.wait_for("the first question to go", lambda: q not in questions(), 20)
-        q2 = question_about("Knitted heart")
-        xs.xdotool("windowfocus", "--sync", q2)
-        xs.xdotool("key", "shift+Tab", "space")   # "Refuse": the first of the two buttons
-        xs.wait_for("the heart to close", lambda: window_of("Knitted heart", main) is None, 20)
-        no_question("after the second answer")
-        time.sleep(1.0)
-        apple = window_of("Strawberry", main)
-        if editor.poll() is not None:
-            raise SystemExit("the program ended although the question for the strawberry was escaped")
-        if apple is None or "*" not in xw.name_of(apple):
-            raise SystemExit("the strawberry lost its window or its changes: %r" % (apple and xw.name_of(apple)))
-        xw.screenshot(shot("escape.png"), main)
-        print("Escape kept %r; the heart closed unsaved" % xw.name_of(apple))
-
-        # 2. File > Exit: the question's own close box.
-        xw.menu_open(main, [])
-        for _ in range(4):   # from the bottom: clear list, two recent files, Exit
-            xs.xdotool("key", "Up")
-            time.sleep(0.2)
-        xs.xdotool("key", "Return")
-        q = question_about("the strawberry from File > Exit")
-        close_box(q)
-        xs.wait_for("the question to go", lambda: q not in questions(), 20)
-        no_question("after the close box")
-        apple = window_of("Strawberry", main)
-        if editor.poll() is not None or apple is None or "*" not in xw.name_of(apple):
-            raise SystemExit("the question's close box lost the strawberry or ended the program")
-        xw.screenshot(shot("closebox.png"), main)
-        print("the close box kept %r" % xw.name_of(apple))
-
-        # 3. The close box, "Refuse": the program ends.
-        close_box(main)
-        q = question_about("the strawberry at the last exit")
-        xs.xdotool("windowfocus", "--sync", q)
-        xs.xdotool("key", "shift+Tab", "space")
-        rc = editor.wait(timeout=60)
-        if rc != 0:
-            raise SystemExit("the editor ended with %d" % rc)
-        for stem, path in files.items():
-            if open(path, "rb").read() != stamps[stem]:
-                raise SystemExit("%s was written although no question was confirmed" % stem)
-        print("the refused exit ended the program; neither file changed")
-    except BaseException:
+    with xs.desktop("tm-xvfb-exit-", settle=1.0) as root:
         try:
-            xw.screenshot(shot("failed.png"), main)
-        except Exception:  # noqa: BLE001
-            pass
-        raise
-    finally:
-        if editor is not None and editor.poll() is None:
-            editor.kill()
-            editor.wait()
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
+            env, _ = xs.user_tree(root)
+            work = os.path.join(root, "work")
+            os.makedirs(work)
+            files = {}
+            for stem in ("Strawberry", "Knitted heart"):
+                files[stem] = os.path.join(work, stem + ".kxpat")
+                shutil.copy(os.path.join(samples, stem + ".kxpat"), files[stem])
+            stamps = {k: open(v, "rb").read() for k, v in files.items()}
+            editor, shown = xs.start_editor([program], env, os.path.join(root, "editor.log"))
+            main = shown[0]
+            welcome = xs.wait_for("the welcome page", lambda: xs.visible("Welcome"), 30)[0]
+
+            def dialogs():
+                ids = xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt")
+                return [w for w in ids if w not in (main, welcome) and xw.geometry(w)[2] > 100]
+            dialog = xs.wait_for("the start-up dialog", dialogs, 30)[0]
+            time.sleep(1.0)
+            xs.xdotool("windowfocus", "--sync", dialog)
+            xs.xdotool("key", "Escape")
+            xs.wait_for("the start-up dialog to close", lambda: not dialogs(), 30)
+            close_box(welcome)
+            time.sleep(0.5)
+            for stem in ("Strawberry", "Knitted heart"):
+                subprocess.run([program, files[stem]], env=env, timeout=60, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+                xs.wait_for(stem, lambda: window_of(stem, main), 60)
+                time.sleep(1.5)
+                xs.xdotool("key", "Escape")   # a hint balloon, if any
+            # Window > Tile vertically: the two windows side by side.
+            xw.menu_open(main, ["Left", "Left"])
+            xs.xdotool("key", "Down", "Return")
+            time.sleep(2.0)
+            # A click on the horizontal ruler of each window (over the middle of
+            # its centred view) adds a guide marker: both patterns changed.
+            for stem in ("Strawberry", "Knitted heart"):
+                x, y, w, h = xw.geometry(window_of(stem, main))
+                spot = (w // 2 + 15, 36)
+                xs.xdotool("mousemove", "--sync", str(x + spot[0]), str(y + spot[1]))
+                time.sleep(0.3)
+                xs.xdotool("click", "1")
+                time.sleep(0.8)
+                xs.wait_for("the changed mark of " + stem, lambda: "*" in xw.name_of(window_of(stem, main)), 10)
+
+            # 1. The close box: Escape on the first question, Refuse on the second.
+            close_box(main)
+            q = question_about("Strawberry")
+            xs.xdotool("windowfocus", "--sync", q)
+            xs.xdotool("key", "Escape")
+            xs.wait_for("the first question to go", lambda: q not in questions(), 20)
+            q2 = question_about("Knitted heart")
+            xs.xdotool("windowfocus", "--sync", q2)
+            xs.xdotool("key", "shift+Tab", "space")   # "Refuse": the first of the two buttons
+            xs.wait_for("the heart to close", lambda: window_of("Knitted heart", main) is None, 20)
+            no_question("after the second answer")
+            time.sleep(1.0)
+            apple = window_of("Strawberry", main)
+            if editor.poll() is not None:
+                raise SystemExit("the program ended although the question for the strawberry was escaped")
+            if apple is None or "*" not in xw.name_of(apple):
+                raise SystemExit("the strawberry lost its window or its changes: %r" % (apple and xw.name_of(apple)))
+            xw.screenshot(shot("escape.png"), main)
+            print("Escape kept %r; the heart closed unsaved" % xw.name_of(apple))
+
+            # 2. File > Exit: the question's own close box.
+            xw.menu_open(main, [])
+            for _ in range(4):   # from the bottom: clear list, two recent files, Exit
+                xs.xdotool("key", "Up")
+                time.sleep(0.2)
+            xs.xdotool("key", "Return")
+            q = question_about("the strawberry from File > Exit")
+            close_box(q)
+            xs.wait_for("the question to go", lambda: q not in questions(), 20)
+            no_question("after the close box")
+            apple = window_of("Strawberry", main)
+            if editor.poll() is not None or apple is None or "*" not in xw.name_of(apple):
+                raise SystemExit("the question's close box lost the strawberry or ended the program")
+            xw.screenshot(shot("closebox.png"), main)
+            print("the close box kept %r" % xw.name_of(apple))
+
+            # 3. The close box, "Refuse": the program ends.
+            close_box(main)
+            q = question_about("the strawberry at the last exit")
+            xs.xdotool("windowfocus", "--sync", q)
+            xs.xdotool("key", "shift+Tab", "space")
+            rc = editor.wait(timeout=60)
+            if rc != 0:
+                raise SystemExit("the editor ended with %d" % rc)
+            for stem, path in files.items():
+                if open(path, "rb").read() != stamps[stem]:
+                    raise SystemExit("%s was written although no question was confirmed" % stem)
+            print("the refused exit ended the program; neither file changed")
+        except BaseException:
+            try:
+                xw.screenshot(shot("failed.png"), main)
+            except Exception:  # noqa: BLE001
+                pass
+            raise
+        finally:
+            if editor is not None and editor.poll() is None:
+                editor.kill()
+                editor.wait()
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[3:6])
-        return
-    for tool in ("xvfb-run", "xdotool", "xwd", "openbox", "xprop", "xwininfo"):
-        if not shutil.which(tool):
-            sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24" % SCREEN, sys.executable, os.path.abspath(__file__),
-           "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox", "xprop"), lambda a: session(*a[1:4]), screen=SCREEN)
 
 
 if __name__ == "__main__":

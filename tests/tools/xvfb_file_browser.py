@@ -15,10 +15,7 @@ caller skips). Runs itself again inside xvfb-run; the inner run has --inner
 first.
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -26,39 +23,33 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
 
-SKIP = 77
 
 
 def open_submenu_line(known, line, picture):
     popup = xs.wait_for("the submenu",
-                        lambda: [i for i in xp.ids_of_class() - known if xp.geometry(i)[3] > 30], 30)
-    popup = max(popup, key=lambda i: xp.geometry(i)[0])
+                        lambda: [i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 30], 30)
+    popup = max(popup, key=lambda i: xs.geometry(i)[0])
     time.sleep(0.5)
+    lines = xp.menu_lines(popup, line + 1 if line >= 0 else -line)
     xs.screenshot_window(popup, picture)
-    mw, mh, mrows = xp.window_picture(popup)
-    lines = [b for b in xp.ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
     if not 0 <= line < len(lines):
         raise SystemExit("the submenu shows %d lines, not line %d" % (len(lines), line))
-    x, y, w, _ = xp.geometry(popup)
+    x, y, w, _ = xs.geometry(popup)
     xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + (lines[line][0] + lines[line][1]) // 2))
     xs.xdotool("click", "1")
 
 
 def run(program, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-browser-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-browser-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(1.0)
+    with xs.desktop("tm-xvfb-browser-", settle=1.0) as root:
         env, _ = xs.user_tree(root)
-        editor = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        try:
-            main_id = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program], env, os.path.join(root, "editor.log"), grace=0) as editor:
+            main_id = xs.main_window()
             welcome = xs.wait_for("the welcome page", lambda: xs.visible("Welcome"), 60)[0]
 
             def dialogs():
-                return [w for w in xp.ids_of_class() if w not in (main_id, welcome)]
+                return [w for w in xs.ids_of_class() if w not in (main_id, welcome)]
             dialog = xs.wait_for("the start-up dialog", dialogs, 60)[0]
             xs.xdotool("windowfocus", "--sync", dialog)
             xs.xdotool("key", "Escape")
@@ -67,13 +58,13 @@ def run(program, shots):
             time.sleep(1.0)
 
             # File > Open more... > File browser...
-            known = xp.ids_of_class()
+            known = xs.ids_of_class()
             xp.menu_pick(main_id, 19, 3, shot("file-menu.png"))
             open_submenu_line(known, 3, shot("more-menu.png"))
             browser = xs.wait_for("the file browser", lambda: xs.visible("File browser"), 60)[0]
             # The thumbnails are drawn one after the other; the first cell
             # fills once they are there.
-            bx, by, bw, bh = xp.geometry(browser)
+            bx, by, bw, bh = xs.geometry(browser)
             page_x, page_y = 268, 30   # the page's place in the window
 
             def first_cell_inked():
@@ -91,39 +82,23 @@ def run(program, shots):
             xs.screenshot(shot("screen.png"))
 
             # A double click on the first thumbnail opens its pattern.
-            known = xp.ids_of_class()
+            known = xs.ids_of_class()
             xs.xdotool("mousemove", "--sync", str(bx + page_x + 50), str(by + page_y + 45))
             xs.xdotool("click", "--repeat", "2", "--delay", "80", "1")
             opened = xs.wait_for(
                 "the pattern window",
-                lambda: [i for i in xp.ids_of_class() - known if i not in (main_id, browser) and
-                         xp.geometry(i)[2] > 200 and xp.geometry(i)[3] > 150], 120)[0]
+                lambda: [i for i in xs.ids_of_class() - known if i not in (main_id, browser) and
+                         xs.geometry(i)[2] > 200 and xs.geometry(i)[3] > 150], 120)[0]
             xp.dismiss_hint()
             time.sleep(1.5)
             xs.screenshot(shot("opened.png"))
             if editor.poll() is not None:
                 raise SystemExit("the editor ended after the browser's choice")
             print("the browser opened window %s" % opened)
-        finally:
-            if editor.poll() is None:
-                editor.kill()
-            editor.wait(timeout=30)
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if len(sys.argv) >= 2 and sys.argv[1] == "--inner":
-        run(sys.argv[2], sys.argv[3])
-        return
-    for tool in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox"):
-        if not shutil.which(tool):
-            sys.exit(SKIP)
-    r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable,
-                        os.path.abspath(__file__), "--inner", sys.argv[1], sys.argv[2]])
-    sys.exit(r.returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox",), lambda a: run(a[0], a[1]))
 
 
 if __name__ == "__main__":

@@ -38,10 +38,7 @@ Exits 77 when a tool it needs is missing (the caller skips). Runs itself
 again inside xvfb-run; the inner run has --inner as its first argument.
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -52,7 +49,6 @@ import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 import xvfb_tool_strips as ts  # noqa: E402
 
-SKIP = 77
 RING = [(c, r) for c in range(20, 25) for r in range(4, 9) if c in (20, 24) or r in (4, 8)]
 FAST = [(c, 3) for c in range(3, 19)] + [(18, r) for r in range(4, 9)]
 MOVE = (-17, 3)
@@ -86,7 +82,7 @@ def marker_box(window):
     """Left, top and width on the screen of the magenta marker cell nearest
     the middle of the window (found on every fourth pixel, then measured on
     every pixel around it)."""
-    wx, wy, ww, wh = st.geometry(window)
+    wx, wy, ww, wh = xs.geometry(window)
     pic = st.picture(window)
     coarse = ss.pixels_in(pic, st.is_magenta, step=4)
     if not coarse:
@@ -107,15 +103,12 @@ def marker_box(window):
 def run(program, pattern, shots, skins):
     t0 = time.monotonic()
     lap = lambda what: print("%5.1f s  %s" % (time.monotonic() - t0, what), flush=True)  # noqa: E731
-    root = tempfile.mkdtemp(prefix="tm-xvfb-gestures-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-gestures-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(1.0)
+    with xs.desktop("tm-xvfb-gestures-", settle=1.0) as root:
         env, _ = xs.user_tree(root)
-        editor, shown = xs.start_editor([program, pattern], env, os.path.join(root, "editor.log"))
-        try:
+        with xs.started_editor([program, pattern], env, os.path.join(root, "editor.log"),
+                               failed_shot=shot("failed.png"), grace=30, said=None) as (_, shown):
             main = shown[0]
             title = xp.title_of(pattern)
             window = xs.wait_for("the pattern window", lambda: ts.pattern_window(title, main), 120)
@@ -216,7 +209,7 @@ def run(program, pattern, shots, skins):
             st.click(*chart.at(10, 17))   # the pen choice came back too
             xs.xdotool("mousemove", "--sync", *map(str, chart.at(12, 18)))
             time.sleep(0.5)
-            mx, my, mw, mh = st.geometry(main)
+            mx, my, mw, mh = xs.geometry(main)
             status = (mx + 4, my + mh - 14, mw // 2, 10)
             before = ts.region(ts.screen(), *status)
             xs.xdotool("key", "ctrl+y")
@@ -233,7 +226,7 @@ def run(program, pattern, shots, skins):
 
             # Shift and the wheel: across, the cells keep their size.
             xs.xdotool("mousemove", "--sync", *map(str, chart.at(15, 10)))
-            x, y, w, h = st.geometry(window)
+            x, y, w, h = xs.geometry(window)
             for _ in range(8):
                 xs.xdotool("click", "4")
                 time.sleep(0.6)
@@ -265,32 +258,10 @@ def run(program, pattern, shots, skins):
             lap("shift and the wheel")
             print("a fast drag, a dragged selection, points on grid lines, redo past a pen choice and Shift with "
                   "the wheel all did what they showed")
-        except BaseException:
-            try:
-                xs.screenshot(shot("failed.png"))
-            except Exception:  # noqa: BLE001
-                pass
-            raise
-        finally:
-            editor.terminate()
-            try:
-                editor.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                editor.kill()
-                editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        run(*sys.argv[3:7])
-        return
-    if not all(shutil.which(p) for p in ss.TOOLS):
-        sys.exit(SKIP)
-    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
+    xs.drive(__file__, ss.TOOLS, lambda a: run(*a[1:5]), screen_memory=True)
 
 
 if __name__ == "__main__":

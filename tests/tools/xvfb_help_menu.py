@@ -26,21 +26,16 @@ caller skips). Runs itself again inside xvfb-run; the inner run has --inner
 first."""
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import xvfb_charm_round_trip as rt  # noqa: E402
-import xvfb_charms as xc  # noqa: E402
 import xvfb_pattern_window as xpw  # noqa: E402
 import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 
-SKIP = 77
 TOOLS = ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox")
 
 # The lines of the Help menu as the program builds it, and what each opens:
@@ -112,24 +107,21 @@ def page_text(path):
 
 
 def session(program, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-help-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-help-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with xs.desktop("tm-xvfb-help-") as root:
         env, _ = xs.user_tree(root)
         env["TMPDIR"] = os.path.join(root, "tmp")
         os.makedirs(env["TMPDIR"], exist_ok=True)
         log_path = os.path.join(root, "editor.log")
-        editor, shown = xs.start_editor([program], env, log_path)
 
         def said():
             return open(log_path, errors="replace").read()
 
-        try:
+        with xs.started_editor([program], env, log_path, failed_shot=shot("failed.png"),
+                               said="stderr") as (_, shown):
             main = shown[0]
-            time.sleep(2)
-            rt.close_start_dialogs(main)
+            xs.close_start_dialogs(main, 2)
             for w in xs.visible("Welcome"):
                 subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), w], env=os.environ)
             time.sleep(1.0)
@@ -141,7 +133,7 @@ def session(program, shots):
             for line, (caption, kind, window_title) in enumerate(ITEMS):
                 xs.xdotool("windowactivate", "--sync", main)
                 time.sleep(0.4)
-                known = xc.ids_of_class()
+                known = xs.ids_of_class()
                 before = st.picture(main)
                 told = len(said())
                 page = find(env["TMPDIR"], "Temp.rtf")
@@ -149,7 +141,7 @@ def session(program, shots):
                 xpw.menu_pick(main, help_dx, line, shot("menu.png"))
 
                 def fresh_windows():
-                    return [i for i in xc.ids_of_class() - known if xc.geometry(i)[3] > 60]
+                    return [i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 60]
                 if kind in ("page", "message"):
                     # What the item opens; then a moment for its drawing.
                     end = time.monotonic() + 15
@@ -186,7 +178,7 @@ def session(program, shots):
                                              (caption, len(text), text))
                         detail += ", %d characters" % len(text)
                     subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), viewer], env=os.environ)
-                    xs.wait_for("the page to close", lambda: viewer not in xc.ids_of_class(), 15)
+                    xs.wait_for("the page to close", lambda: viewer not in xs.ids_of_class(), 15)
                 elif kind.startswith("message"):
                     if not fresh and kind == "message":
                         raise SystemExit("Help > %s showed nothing" % caption)
@@ -200,7 +192,7 @@ def session(program, shots):
                         # The simple interface asks first: Escape keeps the full one.
                         xs.xdotool("key", "Escape" if caption == "Simple interface" else "Return")
                         time.sleep(1.0)
-                        if w in xc.ids_of_class():
+                        if w in xs.ids_of_class():
                             xs.xdotool("key", "Escape")
                             time.sleep(0.8)
                 else:
@@ -217,31 +209,10 @@ def session(program, shots):
             if len(title_offsets(main)) < 5:
                 raise SystemExit("the full menus are gone after the simple interface was refused")
             print("every item of the Help menu showed its page or said what it could not do")
-        except BaseException:
-            try:
-                xs.screenshot(shot("failed.png"))
-            except Exception:  # noqa: BLE001
-                pass
-            editor.kill()
-            editor.wait()
-            print("the editor said:\n" + said()[-3000:], file=sys.stderr)
-            raise
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:4])
-        return
-    if not all(shutil.which(p) for p in TOOLS):
-        sys.exit(SKIP)
-    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
+    xs.drive(__file__, TOOLS, lambda a: session(*a[:2]), screen_memory=True)
 
 
 if __name__ == "__main__":

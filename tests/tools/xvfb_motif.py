@@ -26,11 +26,8 @@ caller skips). Runs itself again inside xvfb-run; the inner run has --inner
 first.
 """
 import os
-import shutil
 import struct
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -40,7 +37,6 @@ import xvfb_stitching as st  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
 import xvfb_shipped_libraries as sl  # noqa: E402
 
-SKIP = 77
 
 
 def library_titles(path):
@@ -70,11 +66,9 @@ def libraries(folder):
 
 
 def session(program, pattern, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-motif-")
     # A window manager: the library chooser's list opens on a click in an
     # active window.
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with xs.desktop("tm-xvfb-motif-") as root:
         env, user = xs.user_tree(root)
         # A charm library of the user: a red disc and a blue box.
         os.makedirs(os.path.join(user, "Charms"), exist_ok=True)
@@ -82,11 +76,8 @@ def session(program, pattern, shots):
             f.write(b"WS,charms.example\r\nNA,Red disc\r\nRF,R1\r\nCO,0000FF\r\n"
                     b"NA,Blue box\r\nRF,B2\r\nSH,2\r\nCO,FF0000\r\n"
                     b"$SHAPE$\r\nUN,GR\r\nFC,0,0,3.5,3.5,1\r\n$SHAPE$\r\nUN,GR\r\nFR,0,0,6,3,1\r\n")
-        log_path = os.path.join(root, "editor.log")
-        log = open(log_path, "wb")
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log")) as editor:
+            main = xs.main_window()
             name = os.path.splitext(os.path.basename(pattern))[0]
             window = xs.wait_for("the pattern window",
                                  lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
@@ -95,14 +86,14 @@ def session(program, pattern, shots):
             os.makedirs(shots, exist_ok=True)
             xs.xdotool("windowsize", "--sync", main, "1000", "760")
             time.sleep(1.0)
-            mx0, my0, _, _ = st.geometry(main)
+            mx0, my0, _, _ = xs.geometry(main)
 
             def tool(k):
                 st.click(mx0 + 15 + 20 * k, my0 + 34)
 
             tool(0)
             time.sleep(0.5)
-            wx, wy = st.geometry(window)[:2]
+            wx, wy = xs.geometry(window)[:2]
             ox, oy, sx, sy = st.grid_of(st.picture(window))
 
             def at(c, r, dx=0.0, dy=0.0):
@@ -111,12 +102,12 @@ def session(program, pattern, shots):
             # The block selected, then its menu at the pointer.
             st.drag([at(4, 13, -0.3, -0.3), at(5, 14), at(6, 15, 0.3, 0.3)])
             time.sleep(0.5)
-            known = xp.ids_of_class()
+            known = xs.ids_of_class()
             xs.xdotool("mousemove", "--sync", *map(str, at(5, 14)))
             xs.xdotool("click", "3")
             popup = xs.wait_for("the selection's menu",
-                                lambda: [i for i in xp.ids_of_class() - known if xp.geometry(i)[3] > 100], 30)
-            popup = max(popup, key=lambda i: xp.geometry(i)[3])
+                                lambda: [i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 100], 30)
+            popup = max(popup, key=lambda i: xs.geometry(i)[3])
             time.sleep(0.5)
             xs.screenshot_window(popup, os.path.join(shots, "motif_selection_menu.png"))
             mw, mh, mrows = xp.window_picture(popup)
@@ -126,17 +117,17 @@ def session(program, pattern, shots):
             # stitch, Save as motif (line 16), Make charm, Close this menu.
             if len(lines) < 18:
                 raise SystemExit("the selection's menu shows %d lines" % len(lines))
-            px, py, pw, _ = xp.geometry(popup)
+            px, py, pw, _ = xs.geometry(popup)
             line = lines[16]
-            known = xp.ids_of_class()
+            known = xs.ids_of_class()
             xs.xdotool("mousemove", "--sync", str(px + pw // 3), str(py + (line[0] + line[1]) // 2))
             xs.xdotool("click", "1")
             # The name prompt.
             prompt = xs.wait_for("the name prompt",
-                                 lambda: [i for i in xp.ids_of_class() - known
-                                          if i not in (main, window) and xp.geometry(i)[2] > 150], 30)[0]
+                                 lambda: [i for i in xs.ids_of_class() - known
+                                          if i not in (main, window) and xs.geometry(i)[2] > 150], 30)[0]
             time.sleep(0.5)
-            qx, qy, qw, _ = xp.geometry(prompt)
+            qx, qy, qw, _ = xs.geometry(prompt)
             st.click(qx + qw // 2, qy + 38)   # into the name field
             time.sleep(0.3)
             xs.xdotool("type", "--delay", "60", "Heart")
@@ -156,8 +147,8 @@ def session(program, pattern, shots):
             frame = xs.wait_for("the picked row of the library panel", lambda: sl.red_frame(main, window), 30)
             sl.choose_library(frame, ("End", "Return"), os.path.join(shots, "motif_library_chooser.png"), main)
             xs.screenshot(os.path.join(shots, "motif_library_panel.png"))
-            mx, my, _, _ = st.geometry(main)
-            gx, gy, gw, gh = st.geometry(window)
+            mx, my, _, _ = xs.geometry(main)
+            gx, gy, gw, gh = xs.geometry(window)
 
             def motif_shown():
                 pic = st.picture(main)
@@ -190,28 +181,10 @@ def session(program, pattern, shots):
             print("saved the selection as motif Heart in %s; the panel shows it (%d pixels)" %
                   (os.path.basename(found[0]), len(shown)))
             editor.terminate()
-        except SystemExit as e:
-            editor.kill()
-            editor.wait()
-            log.close()
-            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:5])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox")):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox",), lambda a: session(*a[:3]))
 
 
 if __name__ == "__main__":

@@ -17,124 +17,66 @@ Exits 77 when xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is missing
 (the caller skips). Runs itself again inside xvfb-run; the inner run has
 --inner first.
 """
-import json
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
-import xwd_to_png  # noqa: E402
 import xvfb_pattern_window as xpw  # noqa: E402
 
-SKIP = 77
 TWIPS = 15  # twips per pixel at 96 dpi
 
 
-def geometry(wid):
-    out = subprocess.run(["xwininfo", "-id", str(wid)], stdout=subprocess.PIPE, text=True, check=True).stdout
-    g = {}
-    for line in out.splitlines():
-        if ":" in line:
-            key, value = line.split(":", 1)
-            g[key.strip()] = value.strip()
-    return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"]),
-            int(g["Height"]))
-
-
-def children(wid):
-    out = subprocess.run(["xwininfo", "-tree", "-id", str(wid)], stdout=subprocess.PIPE, text=True,
-                         check=True).stdout
-    return [line.split()[0] for line in out.splitlines() if line.strip().startswith("0x")]
-
-
-def ids_of_class():
-    return set(xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt"))
-
-
 def click(x, y):
-    xs.xdotool("mousemove", "--sync", str(x), str(y))
-    time.sleep(0.1)
-    xs.xdotool("click", "1")
-    time.sleep(0.2)
+    xs.click(x, y, 0.1, 0.2)
 
 
 def type_into(x, y, text):
     """Clicks a text box at (x, y), selects its text and types over it."""
-    click(x, y)
-    xs.xdotool("key", "ctrl+a")
-    xs.xdotool("type", "--delay", "30", text)
-    xs.xdotool("key", "Tab")
-    time.sleep(0.2)
+    xs.type_into(x, y, text, click)
 
 
 def decode(path, work):
-    data = open(path, "rb").read()
-    if not data.startswith(b"Threadmoor editor") or data[21:31] != b"COMPRESSED":
-        raise SystemExit("the saved file is no pattern file: %r" % data[:40])
-    with open(os.path.join(work, "saved.7z"), "wb") as f:
-        f.write(data[31:])
-    subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "saved.7z")], check=True,
-                   stdout=subprocess.DEVNULL)
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "summary",
-                          os.path.join(work, "Content.tmp")], stdout=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file:\n" + out.stdout)
-    return json.loads(out.stdout)
+    return xs.read_pattern(path, work, "summary", compressed=True)
 
 
 def session(program, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-new-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-new-pattern-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with xs.desktop("tm-xvfb-new-") as root:
         env, _ = xs.user_tree(root)
-        log_path = os.path.join(root, "editor.log")
-        log = open(log_path, "wb")
-        editor = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program], env, os.path.join(root, "editor.log")):
+            main = xs.main_window()
             # The start-up dialog of a first start: Escape closes it.
-            time.sleep(2)
-            others = lambda: [w for w in ids_of_class() if w != main and geometry(w)[3] > 80]  # noqa: E731
-            for w in others():
-                xs.xdotool("windowactivate", "--sync", w)
-                xs.xdotool("key", "Escape")
-                time.sleep(0.5)
-            xs.xdotool("windowactivate", "--sync", main)
-            time.sleep(0.5)
-            known = ids_of_class()
+            xs.close_start_dialogs(main, 2)
+            known = xs.ids_of_class()
 
             # File > New.
             dialog = xs.new_pattern_dialog(main, "the new-pattern dialog")[0]
             time.sleep(1.0)
-            dx, dy, dw, dh = geometry(dialog)
+            dx, dy, dw, dh = xs.geometry(dialog)
             xs.screenshot_window(dialog, shot("dialog.png"))
             type_into(dx + 1800 // TWIPS + 24, dy + 660 // TWIPS + 10, "100")
             type_into(dx + 1800 // TWIPS + 24, dy + 1020 // TWIPS + 10, "80")
             time.sleep(0.5)
             xs.screenshot_window(dialog, shot("dialog-100x80.png"))
-            cw, ch = dw * TWIPS, dh * TWIPS
-            click(dx + (cw // 2 + 150) // TWIPS + 40, dy + (ch - 450) // TWIPS + 10)
+            click(*xs.ok_button(dialog))
             xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
 
             # The new pattern window.
             time.sleep(2.0)
-            new = [w for w in ids_of_class() - known if geometry(w)[2] > 200 and geometry(w)[3] > 150]
+            new = [w for w in xs.ids_of_class() - known if xs.geometry(w)[2] > 200 and xs.geometry(w)[3] > 150]
             window = new[0] if new else main
-            wx, wy, ww, wh = geometry(window)
+            wx, wy, ww, wh = xs.geometry(window)
             # The full-cross tool on the tool palette: its buttons are 20
             # pixels wide from (5, 5) of the panel row above the windows.
-            holders = [w for w in children(main) if w != window and window in children(w)]
+            holders = [w for w in xs.children(main) if w != window and window in xs.children(w)]
             if holders:
-                cx, cy = geometry(holders[-1])[:2]
+                cx, cy = xs.geometry(holders[-1])[:2]
                 click(cx + 5 + 20 * 1 + 10, cy + 15)
-            wx, wy, ww, wh = geometry(window)
+            wx, wy, ww, wh = xs.geometry(window)
             # A short line of crosses in the middle of the pattern.
             y = wy + wh // 2
             xs.xdotool("mousemove", "--sync", str(wx + ww // 2 - 30), str(y))
@@ -182,28 +124,10 @@ def session(program, shots):
                 raise SystemExit("the saved pattern is not as made: " + "; ".join(problems))
             print("saved a 100 x 80 pattern on 14-count cloth with %d DMC pens and %d stitched cells"
                   % (body["PenCount"], stitched))
-        except SystemExit as e:
-            editor.kill()
-            editor.wait()
-            log.close()
-            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:4])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox", "7zz")):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox", "7zz"), lambda a: session(*a[:2]))
 
 
 if __name__ == "__main__":

@@ -23,7 +23,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -32,7 +31,6 @@ import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
 import xwd_to_png  # noqa: E402
 
-SKIP = 77
 LIBRARY = "Online pattern library"
 SAMPLE_RGB = (200, 30, 60)
 TPP = 15  # twips per pixel of the library window's layout
@@ -76,16 +74,16 @@ def write_settings(user, port):
 
 
 def open_free_pattern(main_id, shot):
-    known = xp.ids_of_class()
+    known = xs.ids_of_class()
     xp.menu_pick(main_id, 19, 3, shot("file-menu.png"))
     popup = xs.wait_for("the submenu",
-                        lambda: [i for i in xp.ids_of_class() - known if xp.geometry(i)[3] > 30], 30)
-    popup = max(popup, key=lambda i: xp.geometry(i)[0])
+                        lambda: [i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 30], 30)
+    popup = max(popup, key=lambda i: xs.geometry(i)[0])
     time.sleep(0.5)
     xs.screenshot_window(popup, shot("more-menu.png"))
     mw, mh, mrows = xp.window_picture(popup)
     lines = [b for b in xp.ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
-    x, y, w, _ = xp.geometry(popup)
+    x, y, w, _ = xs.geometry(popup)
     xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + (lines[1][0] + lines[1][1]) // 2))
     xs.xdotool("click", "1")
 
@@ -96,7 +94,7 @@ def pointer():
 
 
 def click_at(window, x_tw, y_tw):
-    wx, wy, _, _ = xp.geometry(window)
+    wx, wy, _, _ = xs.geometry(window)
     xs.xdotool("mousemove", "--sync", str(wx + x_tw // TPP), str(wy + y_tw // TPP))
     xs.xdotool("click", "1")
 
@@ -107,7 +105,7 @@ def library_window(what):
 
 def check_pointer_on_cancel(library):
     # Cancel: left 8640, top 6300, 2010 by 300 twips.
-    wx, wy, _, _ = xp.geometry(library)
+    wx, wy, _, _ = xs.geometry(library)
     px, py = xs.wait_for("the pointer on Cancel", lambda: (lambda p: p if (
         wx + 8640 // TPP <= p[0] <= wx + 10650 // TPP and wy + 6300 // TPP <= p[1] <= wy + 6600 // TPP) else None)(
         pointer()), 10)
@@ -123,109 +121,90 @@ def sample_shown(library):
 
 
 def run(program, shots, designs):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-online-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-online-" + name)  # noqa: E731
-    site = os.path.join(root, "site")
-    make_site(site, designs)
-    server, port = start_server(site)
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    editor = None
-    try:
-        time.sleep(1.0)
+    helpers = []
+    with xs.desktop("tm-xvfb-online-", settle=1.0, helpers=helpers) as root:
+        site = os.path.join(root, "site")
+        make_site(site, designs)
+        server, port = start_server(site)
+        helpers.append(server)
         env, user = xs.user_tree(os.path.join(root, "home"))
         write_settings(user, port)
-        editor, shown = xs.start_editor([program], env, os.path.join(root, "editor.log"), 120)
-        main_id = shown[0]
-        # Whatever the start shows besides the main window (welcome page,
-        # start-up dialog) is closed as a user would.
-        time.sleep(3.0)
-        for _ in range(10):
-            others = [w for w in xp.ids_of_class() if w != main_id and xp.geometry(w)[2] > 100]
-            if not others:
-                break
-            xs.xdotool("windowfocus", "--sync", others[0])
-            xs.xdotool("key", "Escape")
+        with xs.started_editor([program], env, os.path.join(root, "editor.log"), 120, said=None) as (editor, shown):
+            main_id = shown[0]
+            # Whatever the start shows besides the main window (welcome page,
+            # start-up dialog) is closed as a user would.
+            time.sleep(3.0)
+            for _ in range(10):
+                others = [w for w in xs.ids_of_class() if w != main_id and xs.geometry(w)[2] > 100]
+                if not others:
+                    break
+                xs.xdotool("windowfocus", "--sync", others[0])
+                xs.xdotool("key", "Escape")
+                time.sleep(1.0)
+            xs.xdotool("windowsize", "--sync", main_id, "1000", "760")
             time.sleep(1.0)
-        xs.xdotool("windowsize", "--sync", main_id, "1000", "760")
-        time.sleep(1.0)
 
-        # File > Open more... > Free pattern...: no list yet, the question.
-        open_free_pattern(main_id, shot)
-        ask = xs.wait_for("the question for the list", lambda: xs.visible("Confirm action"), 30)[0]
-        time.sleep(0.5)
-        xs.screenshot_window(ask, shot("question.png"))
-        xs.xdotool("windowfocus", "--sync", ask)
-        xs.xdotool("key", "Return")
-        library = library_window("the library window")
-        time.sleep(1.0)
-        on_cancel = check_pointer_on_cancel(library)
-        xs.screenshot_window(library, shot("library.png"))
-        # Newest first: Strawberry is the first row.
-        click_at(library, 3000, 630 + 120)
-        xs.wait_for("the sample picture", lambda: sample_shown(library), 30)
-        time.sleep(0.5)
-        xs.screenshot_window(library, shot("sample.png"))
-        known = xp.ids_of_class()
-        click_at(library, 8640 + 1005, 5520 + 150)  # Open pattern
-        xs.wait_for("the library to close", lambda: not xs.visible(LIBRARY), 30)
-        opened = xs.wait_for(
-            "the pattern window",
-            lambda: [i for i in xp.ids_of_class() - known if i != main_id and
-                     xp.geometry(i)[2] > 200 and xp.geometry(i)[3] > 150], 60)[0]
-        time.sleep(1.0)
-        if xs.visible("Please note this"):
-            xp.message_shown("the opened pattern", shots, "xvfb-online-opened-notice.png")
-        xp.dismiss_hint()
-        time.sleep(1.0)
-        xs.screenshot(shot("opened.png"))
-        cached = os.path.join(user, "Vorudedudazove", "strawberry.kxpat")
-        if not os.path.exists(cached):
-            raise SystemExit("the pattern is not in the cache: " + cached)
+            # File > Open more... > Free pattern...: no list yet, the question.
+            open_free_pattern(main_id, shot)
+            ask = xs.wait_for("the question for the list", lambda: xs.visible("Confirm action"), 30)[0]
+            time.sleep(0.5)
+            xs.screenshot_window(ask, shot("question.png"))
+            xs.xdotool("windowfocus", "--sync", ask)
+            xs.xdotool("key", "Return")
+            library = library_window("the library window")
+            time.sleep(1.0)
+            on_cancel = check_pointer_on_cancel(library)
+            xs.screenshot_window(library, shot("library.png"))
+            # Newest first: Strawberry is the first row.
+            click_at(library, 3000, 630 + 120)
+            xs.wait_for("the sample picture", lambda: sample_shown(library), 30)
+            time.sleep(0.5)
+            xs.screenshot_window(library, shot("sample.png"))
+            known = xs.ids_of_class()
+            click_at(library, 8640 + 1005, 5520 + 150)  # Open pattern
+            xs.wait_for("the library to close", lambda: not xs.visible(LIBRARY), 30)
+            opened = xs.wait_for(
+                "the pattern window",
+                lambda: [i for i in xs.ids_of_class() - known if i != main_id and
+                         xs.geometry(i)[2] > 200 and xs.geometry(i)[3] > 150], 60)[0]
+            time.sleep(1.0)
+            if xs.visible("Please note this"):
+                xp.message_shown("the opened pattern", shots, "xvfb-online-opened-notice.png")
+            xp.dismiss_hint()
+            time.sleep(1.0)
+            xs.screenshot(shot("opened.png"))
+            cached = os.path.join(user, "Vorudedudazove", "strawberry.kxpat")
+            if not os.path.exists(cached):
+                raise SystemExit("the pattern is not in the cache: " + cached)
 
-        # Again: the kept table serves at once; Broken, the row below,
-        # tells why it cannot be had.
-        open_free_pattern(main_id, shot)
-        library = library_window("the library window again")
-        time.sleep(1.0)
-        click_at(library, 3000, 630 + 120)
-        time.sleep(0.5)
-        xs.xdotool("key", "Down")
-        box = xs.wait_for("the message about the broken pattern", lambda: xs.visible("Please note this"), 30)[0]
-        time.sleep(0.5)
-        xs.screenshot_window(box, shot("broken.png"))
-        xs.xdotool("windowfocus", "--sync", box)
-        xs.xdotool("key", "Return")
-        xs.wait_for("the message to close", lambda: not xs.visible("Please note this"), 30)
-        if os.path.exists(os.path.join(user, "Vorudedudazove", "broken.kxpat")):
-            raise SystemExit("the error page was kept as a pattern")
-        xs.xdotool("windowfocus", "--sync", library)
-        xs.xdotool("key", "Escape")
-        xs.wait_for("the library to close", lambda: not xs.visible(LIBRARY), 30)
-        if editor.poll() is not None:
-            raise SystemExit("the editor ended")
-        print("the library opened window %s; pointer on Cancel at %s" % (opened, on_cancel))
-    finally:
-        if editor is not None and editor.poll() is None:
-            editor.kill()
-            editor.wait(timeout=30)
-        wm.kill()
-        wm.wait()
-        server.kill()
-        server.wait()
-        shutil.rmtree(root, ignore_errors=True)
+            # Again: the kept table serves at once; Broken, the row below,
+            # tells why it cannot be had.
+            open_free_pattern(main_id, shot)
+            library = library_window("the library window again")
+            time.sleep(1.0)
+            click_at(library, 3000, 630 + 120)
+            time.sleep(0.5)
+            xs.xdotool("key", "Down")
+            box = xs.wait_for("the message about the broken pattern", lambda: xs.visible("Please note this"), 30)[0]
+            time.sleep(0.5)
+            xs.screenshot_window(box, shot("broken.png"))
+            xs.xdotool("windowfocus", "--sync", box)
+            xs.xdotool("key", "Return")
+            xs.wait_for("the message to close", lambda: not xs.visible("Please note this"), 30)
+            if os.path.exists(os.path.join(user, "Vorudedudazove", "broken.kxpat")):
+                raise SystemExit("the error page was kept as a pattern")
+            xs.xdotool("windowfocus", "--sync", library)
+            xs.xdotool("key", "Escape")
+            xs.wait_for("the library to close", lambda: not xs.visible(LIBRARY), 30)
+            if editor.poll() is not None:
+                raise SystemExit("the editor ended")
+            print("the library opened window %s; pointer on Cancel at %s" % (opened, on_cancel))
 
 
 def main():
-    if len(sys.argv) >= 2 and sys.argv[1] == "--inner":
-        run(sys.argv[2], sys.argv[3], sys.argv[4])
-        return
-    for tool in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox"):
-        if not shutil.which(tool):
-            sys.exit(SKIP)
-    r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable,
-                        os.path.abspath(__file__), "--inner"] + sys.argv[1:4])
-    sys.exit(r.returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox",), lambda a: run(a[0], a[1], a[2]))
 
 
 if __name__ == "__main__":

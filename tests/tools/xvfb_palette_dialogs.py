@@ -26,7 +26,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -35,7 +34,6 @@ import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 import xvfb_pattern_window as xpw  # noqa: E402
 
-SKIP = 77
 TW = 15.0  # twips per pixel at 96 dpi
 
 
@@ -52,7 +50,7 @@ def name_of(wid):
 def tool_cross(main):
     """The full-cross tool's red cross near the left end of the row of panels
     under the menu bar: (x, y) on the screen."""
-    mx, my = st.geometry(main)[:2]
+    mx, my = xs.geometry(main)[:2]
     red = [p for p in st.pixels(st.picture(main), lambda r, g, b: r > 170 and g < 90 and b < 90)
            if 15 <= p[0] <= 60 and p[1] < 150]
     if not red:
@@ -64,7 +62,7 @@ def tool_cross(main):
 def strip_pen(main, test):
     """The centre of the palette strip's slot of the colour that passes test:
     within the row of panels, right of the tool palette."""
-    mx, my = st.geometry(main)[:2]
+    mx, my = xs.geometry(main)[:2]
     tx, ty = tool_cross(main)
     pts = [p for p in st.pixels(st.picture(main), test)
            if abs(p[1] + my - ty) <= 14 and p[0] + mx > tx + 200]
@@ -78,7 +76,7 @@ def popup_from(action):
     """Runs action and returns the pop-up menu it opened."""
     before = ids()
     action()
-    new = lambda: [w for w in ids() - before if st.geometry(w)[3] > 40]  # noqa: E731
+    new = lambda: [w for w in ids() - before if xs.geometry(w)[3] > 40]  # noqa: E731
     found = xs.wait_for("the pop-up menu", new, 30)
     # A hint balloon that comes up at the same moment is a new window too:
     # the menu is the tallest of them once they stay the same.
@@ -89,7 +87,7 @@ def popup_from(action):
         if now == found:
             break
         found = now or found
-    return max(found, key=lambda w: st.geometry(w)[3])
+    return max(found, key=lambda w: xs.geometry(w)[3])
 
 
 def line_at(popup, line, shots, name):
@@ -111,7 +109,7 @@ def line_at(popup, line, shots, name):
     xs.screenshot_window(popup, os.path.join(shots, "xvfb-palette-menu-%s.png" % name))
     if len(lines) <= line:
         raise SystemExit("the %s menu shows %d lines, not %d" % (name, len(lines), line + 1))
-    x, y, pw, _ = st.geometry(popup)
+    x, y, pw, _ = xs.geometry(popup)
     return x + pw // 3, y + (lines[line][0] + lines[line][1]) // 2
 
 
@@ -127,7 +125,7 @@ def dialog(before, what, shots, name, main_title):
     picture and returns its id."""
     def shown():
         return [w for w in ids() - before
-                if name_of(w) not in ("", "ThreadmoorEdt", main_title) and st.geometry(w)[2] > 120]
+                if name_of(w) not in ("", "ThreadmoorEdt", main_title) and xs.geometry(w)[2] > 120]
     wid = xs.wait_for(what, shown, 60)[0]
     time.sleep(1.0)
     xs.screenshot_window(wid, os.path.join(shots, "xvfb-palette-%s.png" % name))
@@ -149,20 +147,16 @@ def right_click(x, y):
 
 
 def session(program, pattern, stock, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-pd-")
     os.makedirs(shots, exist_ok=True)
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
     seen = []
-    try:
+    with xs.desktop("tm-xvfb-pd-", settle=1.0) as root:
         env, user = xs.user_tree(root)
         os.makedirs(user, exist_ok=True)
         shutil.copyfile(stock, os.path.join(user, "ThreadmoorEdt.kxstk"))
-        log_path = os.path.join(root, "editor.log")
-        log = open(log_path, "wb")
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log"),
+                       failed_shot=os.path.join(shots, "xvfb-palette-failed.png"),
+                       note=lambda: " (seen: %s)" % ", ".join(seen)):
+            main = xs.main_window()
             title = name_of(main)
             stem = os.path.splitext(os.path.basename(pattern))[0]
             xs.wait_for("the pattern window", lambda: xs.xdotool("search", "--onlyvisible", "--name", stem), 120)
@@ -248,30 +242,10 @@ def session(program, pattern, stock, shots):
             close(dialog(before, "the count of pens taken from the stock", shots, "use-stock", title), "Return")
             seen.append("use-stock")
             print("dialogs seen: " + ", ".join(seen))
-        except SystemExit as e:
-            xs.screenshot(os.path.join(shots, "xvfb-palette-failed.png"))
-            editor.kill()
-            editor.wait()
-            log.close()
-            raise SystemExit("%s (seen: %s)\nthe editor said:\n%s"
-                             % (e, ", ".join(seen), open(log_path, errors="replace").read()[-3000:]))
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:6])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox")):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox",), lambda a: session(*a[:4]))
 
 
 if __name__ == "__main__":

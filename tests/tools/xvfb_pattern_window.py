@@ -32,11 +32,10 @@
 Exits 77 when xvfb-run, xdotool, xwd or xwininfo is missing (the caller skips). Runs
 itself again inside xvfb-run; the inner run has --inner as its first argument.
 """
+import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -44,7 +43,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402  (the shared X helpers)
 import xwd_to_png  # noqa: E402
 
-SKIP = 77
 
 
 def window_picture(wid):
@@ -53,25 +51,11 @@ def window_picture(wid):
     return xwd_to_png.read_xwd(dump)
 
 
-def geometry(wid):
-    """Left and top on the screen, width and height of a window (also of a
-    window that lies inside another one)."""
-    out = subprocess.run(["xwininfo", "-id", wid], stdout=subprocess.PIPE, text=True, check=True).stdout
-    g = {}
-    for line in out.splitlines():
-        if ":" in line:
-            key, value = line.split(":", 1)
-            g[key.strip()] = value.strip()
-    return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"]),
-            int(g["Height"]))
-
-
 def session(program, pattern, shots, title):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-pw-")
-    try:
+    with xs.desktop("tm-xvfb-pw-", wm=False) as root:
         env, _ = xs.user_tree(root)
         editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        main = xs.main_window()
         window = xs.wait_for("the pattern window", lambda: xs.visible(title), 120)[0]
         dismiss_hint()
         time.sleep(1.0)  # the first ticks draw the buttons
@@ -80,7 +64,7 @@ def session(program, pattern, shots, title):
         before = window_picture(window)
 
         # Two wheel turns away from the user over the canvas zoom in.
-        x, y, w, h = geometry(window)
+        x, y, w, h = xs.geometry(window)
         xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
         for _ in range(2):
             xs.xdotool("click", "4")
@@ -105,13 +89,10 @@ def session(program, pattern, shots, title):
         if "Pattern window," in log or "could not be shown" in log:
             raise SystemExit("the pattern window reported a fault:\n" + log)
         print("pattern window shown, zoomed by the wheel and closed")
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def crash(program, pattern, title):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-crash-")
-    try:
+    with xs.desktop("tm-xvfb-crash-", wm=False) as root:
         env, _ = xs.user_tree(root)
         editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
@@ -120,7 +101,7 @@ def crash(program, pattern, title):
             dismiss_hint()  # the hint after the open lies over the ruler
             time.sleep(1.0)
             # The horizontal ruler lies 390 twips (26 pixels) below the window's top.
-            x, y, w, _ = geometry(window)
+            x, y, w, _ = xs.geometry(window)
             xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + 30))
             xs.xdotool("click", "1")
 
@@ -134,21 +115,9 @@ def crash(program, pattern, title):
         finally:
             editor.kill()
             editor.wait()
-        data = open(copy, "rb").read()
-        if data[:17] != b"Threadmoor editor" or data[21:31] != b"COMPRESSED":
-            raise SystemExit("the recovery copy is no pattern file: %r" % data[:40])
         work = os.path.join(root, "check")
         os.makedirs(work)
-        with open(os.path.join(work, "copy.7z"), "wb") as f:
-            f.write(data[31:])
-        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "copy.7z")], check=True,
-                       stdout=subprocess.DEVNULL)
-        out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode",
-                              os.path.join(work, "Content.tmp")], stdout=subprocess.PIPE, text=True)
-        if out.returncode != 0:
-            raise SystemExit("the decoder refused the recovery copy:\n" + out.stdout)
-        import json
-        content = json.loads(out.stdout)
+        content = xs.read_pattern(copy, work, compressed=True, what="the recovery copy", archive="copy.7z")
 
         def markers(node):
             if isinstance(node, dict):
@@ -162,10 +131,8 @@ def crash(program, pattern, title):
                     yield from markers(v)
         # The click on the horizontal ruler made a column marker (kind 2).
         if not any(m.get("Kind") == 2 for m in markers(content)):
-            raise SystemExit("the recovery copy holds no column marker:\n" + out.stdout[:2000])
+            raise SystemExit("the recovery copy holds no column marker:\n" + json.dumps(content)[:2000])
         print("recovery copy %s survived the kill" % os.path.basename(copy))
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def title_of(path):
@@ -178,10 +145,6 @@ def visible_like(stem):
     """Ids of the visible windows whose name holds `stem`."""
     import re
     return xs.xdotool("search", "--onlyvisible", "--name", re.escape(stem))
-
-
-def ids_of_class():
-    return set(xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt"))
 
 
 def ink_bands(width, height, rows):
@@ -240,7 +203,7 @@ def check_hint_on_screen(hint):
     freshly mapped balloon dark although the screen holds it drawn."""
     if not xs.screen_memory_kept():
         return
-    x, y, w, h = geometry(hint)
+    x, y, w, h = xs.geometry(hint)
     ww, wh, wrows = window_picture(hint)
     sw, sh, srows = xs.screen_picture()
     total = same = dark = 0
@@ -271,35 +234,49 @@ def dismiss_hint(path=None):
     if path:
         xs.screenshot_window(hint, path)
     check_hint_on_screen(hint)
-    x, y, _, _ = geometry(hint)
+    x, y, _, _ = xs.geometry(hint)
     xs.xdotool("mousemove", "--sync", str(x + 6), str(y + 6))
     xs.xdotool("click", "1")
     xs.wait_for("the hint to go", lambda: hint not in hint_windows(), 10)
+
+
+def menu_lines(popup, need):
+    """The ink bands of an open menu's lines (separators are none): a loaded
+    machine may still be laying the menu out and painting it, so its picture
+    is read until two readings agree and show at least `need` lines, or
+    30 seconds have passed."""
+    lines, deadline = None, time.time() + 30
+    while True:
+        mw, mh, mrows = window_picture(popup)
+        now = [b for b in ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
+        if (now == lines and len(now) >= need) or time.time() > deadline:
+            return now
+        lines = now
+        time.sleep(0.4)
 
 
 def menu_pick(main_id, title_dx, line, picture):
     """Opens the menu whose title lies title_dx pixels right of the main
     window's left edge in its menu bar and clicks its line `line` (0 the
     first; separators are no lines). The open menu's picture is kept."""
-    mx, my, _, _ = geometry(main_id)
-    known = ids_of_class()
+    mx, my, _, _ = xs.geometry(main_id)
+    known = xs.ids_of_class()
     xs.xdotool("mousemove", "--sync", str(mx + title_dx), str(my + 10))
     xs.xdotool("click", "1")
-    popup = xs.wait_for("the menu", lambda: [i for i in ids_of_class() - known if geometry(i)[3] > 60], 30)[0]
+    popup = xs.wait_for("the menu", lambda: [i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 60], 30)[0]
     time.sleep(0.5)
+    lines = menu_lines(popup, line + 1)
     xs.screenshot_window(popup, picture)
-    mw, mh, mrows = window_picture(popup)
-    lines = [b for b in ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
     if len(lines) <= line:
         raise SystemExit("the menu shows %d lines, not %d" % (len(lines), line + 1))
-    x, y, w, _ = geometry(popup)
+    x, y, w, _ = xs.geometry(popup)
     xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + (lines[line][0] + lines[line][1]) // 2))
     xs.xdotool("click", "1")
 
 
 def new_window(known, what, timeout=30, wide=0):
     """A window of the editor that was not among `known`."""
-    return xs.wait_for(what, lambda: [i for i in ids_of_class() - known if geometry(i)[2] >= wide], timeout)[0]
+    return xs.wait_for(what, lambda: [i for i in xs.ids_of_class() - known if xs.geometry(i)[2] >= wide], timeout)[0]
 
 
 def message_shown(what, shots, name):
@@ -316,14 +293,13 @@ def message_shown(what, shots, name):
 
 
 def journey(program, first, second, damaged, foreign, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-road-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-journey-" + name)  # noqa: E731
-    try:
+    with xs.desktop("tm-xvfb-road-", wm=False) as root:
         env, user = xs.user_tree(root)
         editor = subprocess.Popen([program, first], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         try:
-            main_id = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+            main_id = xs.main_window()
 
             def pw(stem):
                 """The pattern windows whose caption holds stem."""
@@ -342,7 +318,7 @@ def journey(program, first, second, damaged, foreign, shots):
             xs.screenshot(shot("two-windows.png"))
 
             # Two wheel turns away from the user over its canvas zoom in.
-            x, y, w, h = geometry(win2)
+            x, y, w, h = xs.geometry(win2)
             before = window_picture(win2)
             xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
             for _ in range(2):
@@ -390,21 +366,21 @@ def journey(program, first, second, damaged, foreign, shots):
             # the full view (View > View whole pattern), the whole view (View >
             # Full screen, Escape ends it), the attachments (File > Attach) and
             # the information dialog (Edit > Pattern information).
-            known = ids_of_class()
+            known = xs.ids_of_class()
             menu_pick(main_id, 96, 0, shot("view-menu.png"))
             full = xs.wait_for("the full view", lambda: visible_like("Full view - "), 30)[0]
             time.sleep(1.0)
             xs.screenshot_window(full, shot("full-view.png"))
             subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), full], check=True, env=os.environ)
             xs.wait_for("the full view to close", lambda: not visible_like("Full view - "), 30)
-            known = ids_of_class()
+            known = xs.ids_of_class()
             menu_pick(main_id, 96, 5, shot("view-menu.png"))
             whole = new_window(known, "the whole view", wide=1000)
             time.sleep(1.5)
             xs.screenshot_window(whole, shot("whole-view.png"))
             xs.xdotool("windowfocus", "--sync", whole)
             xs.xdotool("key", "Escape")
-            xs.wait_for("the whole view to close", lambda: whole not in ids_of_class(), 30)
+            xs.wait_for("the whole view to close", lambda: whole not in xs.ids_of_class(), 30)
             menu_pick(main_id, 19, 15, shot("file-menu-2.png"))
             attach = xs.wait_for("the attachments dialog", lambda: xs.visible("Attachments"), 30)[0]
             time.sleep(0.5)
@@ -445,21 +421,9 @@ def journey(program, first, second, damaged, foreign, shots):
             raise SystemExit("the pattern window reported a fault:\n" + log)
 
         # The saved bytes, read by the independent decoder.
-        data = open(saved, "rb").read()
-        if data[:17] != b"Threadmoor editor" or data[21:31] != b"COMPRESSED":
-            raise SystemExit("the saved file is no pattern file: %r" % data[:40])
         work = os.path.join(root, "check")
         os.makedirs(work)
-        with open(os.path.join(work, "saved.7z"), "wb") as f:
-            f.write(data[31:])
-        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "saved.7z")], check=True,
-                       stdout=subprocess.DEVNULL)
-        out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode",
-                              os.path.join(work, "Content.tmp")], stdout=subprocess.PIPE, text=True)
-        if out.returncode != 0:
-            raise SystemExit("the decoder refused the saved file:\n" + out.stdout)
-        import json
-        content = json.loads(out.stdout)
+        content = xs.read_pattern(saved, work, compressed=True)
         print("saved %s: %s" % (os.path.basename(saved), json.dumps(
             {k: content.get("Body", content).get(k) for k in ("Width", "Height")})))
 
@@ -471,22 +435,17 @@ def journey(program, first, second, damaged, foreign, shots):
             if path not in recent:
                 raise SystemExit("the recent list lacks %s:\n%s" % (path, "\n".join(recent)))
         print("recent list: " + "; ".join(os.path.basename(p) for p in recent))
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        if sys.argv[2] == "crash":
-            crash(*sys.argv[3:6])
-        elif sys.argv[2] == "journey":
-            journey(*sys.argv[3:9])
+    def inner(a):
+        if a[0] == "crash":
+            crash(*a[1:4])
+        elif a[0] == "journey":
+            journey(*a[1:7])
         else:
-            session(*sys.argv[3:7])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo")):
-        sys.exit(SKIP)
-    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
+            session(*a[1:5])
+    xs.drive(__file__, xs.TOOLS, inner, screen_memory=True)
 
 
 if __name__ == "__main__":

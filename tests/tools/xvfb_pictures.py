@@ -27,11 +27,8 @@ Exits 77 when a tool it needs is missing (the caller skips). Runs itself
 again inside xvfb-run; the inner run has --inner as its first argument.
 """
 import os
-import shutil
 import struct
-import subprocess
 import sys
-import tempfile
 import time
 import zlib
 
@@ -40,10 +37,8 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
 import xvfb_dead_commands as xd  # noqa: E402
-import xvfb_new_pattern as xn  # noqa: E402
 import picture_check  # noqa: E402
 
-SKIP = 77
 TOOLS = ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox", "7zz")
 
 
@@ -60,7 +55,7 @@ def write_png(path, w, h, pixel):
 
 
 def wheel(win, button, notches=1):
-    x, y, w, h = xp.geometry(win)
+    x, y, w, h = xs.geometry(win)
     xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
     time.sleep(0.3)
     for _ in range(notches):
@@ -71,17 +66,17 @@ def wheel(win, button, notches=1):
 def menu_line_from_bottom(main_id, title_dx, from_bottom, picture):
     """Opens the menu of the title at title_dx and clicks its line
     `from_bottom` counted from its last line (1 the last)."""
-    mx, my, _, _ = xp.geometry(main_id)
-    known = xp.ids_of_class()
+    mx, my, _, _ = xs.geometry(main_id)
+    known = xs.ids_of_class()
     xs.xdotool("mousemove", "--sync", str(mx + title_dx), str(my + 10))
     xs.xdotool("click", "1")
-    popup = xs.wait_for("the menu", lambda: [i for i in xp.ids_of_class() - known if xp.geometry(i)[3] > 60], 30)[0]
+    popup = xs.wait_for("the menu", lambda: [i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 60], 30)[0]
     time.sleep(0.5)
     xs.screenshot_window(popup, picture)
     mw, mh, mrows = xp.window_picture(popup)
     lines = [b for b in xp.ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
     line = lines[len(lines) - from_bottom]
-    x, y, w, _ = xp.geometry(popup)
+    x, y, w, _ = xs.geometry(popup)
     xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + (line[0] + line[1]) // 2))
     xs.xdotool("click", "1")
 
@@ -115,7 +110,7 @@ def settings_wheel(main_id, shot):
     xs.xdotool("key", "F2")
     dialog = xs.wait_for("the settings dialog", lambda: xs.visible("Settings"), 30)[0]
     time.sleep(1.5)
-    x, y, w, h = xp.geometry(dialog)
+    x, y, w, h = xs.geometry(dialog)
     xs.screenshot_window(dialog, shot("settings.png"))
     xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + h // 2))
     time.sleep(0.5)
@@ -139,14 +134,14 @@ def settings_wheel(main_id, shot):
 def whole_view_wheel(main_id, shot):
     """Opens the whole view with F7 and turns the wheel over it: the magenta
     rows before and after each of two notches toward the user and two away."""
-    known = xp.ids_of_class()
+    known = xs.ids_of_class()
     xs.xdotool("windowactivate", "--sync", main_id)
     time.sleep(0.5)
     xs.xdotool("key", "F7")
-    view = xs.wait_for("the whole view", lambda: [i for i in xp.ids_of_class() - known
-                                                  if xp.geometry(i)[2] >= 800], 30)[0]
+    view = xs.wait_for("the whole view", lambda: [i for i in xs.ids_of_class() - known
+                                                  if xs.geometry(i)[2] >= 800], 30)[0]
     time.sleep(1.5)
-    x, y, w, h = xp.geometry(view)
+    x, y, w, h = xs.geometry(view)
     xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
     time.sleep(0.5)
     counts = [xd.magenta_rows(view)[2]]
@@ -157,23 +152,19 @@ def whole_view_wheel(main_id, shot):
         counts.append(xd.magenta_rows(view)[2])
     xs.screenshot(shot("whole-view-wheel.png"))
     xs.xdotool("key", "Escape")
-    xs.wait_for("the whole view to end", lambda: view not in xp.ids_of_class(), 30)
+    xs.wait_for("the whole view to end", lambda: view not in xs.ids_of_class(), 30)
     return counts
 
 
 def run(program, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-pictures-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-pictures-" + name)  # noqa: E731
-    picture = os.path.join(root, "Meadow picture.png")
-    write_png(picture, 24, 20, lambda x, y: (255, 0, 255) if 4 <= x < 20 and 4 <= y < 16 else (255, 255, 255))
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(1.0)
+    with xs.desktop("tm-xvfb-pictures-", settle=1.0) as root:
+        picture = os.path.join(root, "Meadow picture.png")
+        write_png(picture, 24, 20, lambda x, y: (255, 0, 255) if 4 <= x < 20 and 4 <= y < 16 else (255, 255, 255))
         env, user = xs.user_tree(root)
-        editor = subprocess.Popen([program, picture], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        try:
-            main_id = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, picture], env, os.path.join(root, "editor.log")):
+            main_id = xs.main_window()
             title = xp.title_of(picture)
 
             def pw():
@@ -205,7 +196,7 @@ def run(program, shots):
             dialog = xs.wait_for("the picture dialog", lambda: xs.visible("Picture"), 30)[0]
             time.sleep(1.0)
             xs.screenshot_window(dialog, shot("dialog.png"))
-            dx, dy, dw, dh = xp.geometry(dialog)
+            dx, dy, dw, dh = xs.geometry(dialog)
             # "Create": right of the centre, 450 twips above the bottom.
             xs.xdotool("mousemove", "--sync", str(dx + dw // 2 + 10 + 40), str(dy + dh - 30 + 10))
             xs.xdotool("click", "1")
@@ -233,7 +224,7 @@ def run(program, shots):
             time.sleep(1.0)
             work = os.path.join(root, "check")
             os.makedirs(work)
-            body = xn.decode(saved, work)["Body"]
+            body = xs.read_pattern(saved, work, "summary", compressed=True)["Body"]
             cells = body["CellsByRecord"]
             if (body["Width"], body["Height"]) != (24, 20) or body["PenCount"] != 2:
                 raise SystemExit("the saved pattern is %d x %d with %d pens" % (body["Width"], body["Height"],
@@ -249,23 +240,10 @@ def run(program, shots):
             print("picture pattern %s, wheel %s -> %s -> %s, exported %dx%d with %d magenta pixels, saved %s, "
                   "whole view %s, settings scrolled %s" % (first, first[2], one[2], two[2], w, h, magenta, cells, counts,
                                                          shifts))
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        run(*sys.argv[3:5])
-        return
-    if not all(shutil.which(p) for p in TOOLS):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, TOOLS, lambda a: run(*a[1:3]))
 
 
 if __name__ == "__main__":

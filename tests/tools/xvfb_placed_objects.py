@@ -26,9 +26,7 @@ caller skips). Runs itself again inside xvfb-run; the inner run has --inner firs
 """
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -38,7 +36,6 @@ import xvfb_shipped_libraries as sl  # noqa: E402
 import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 
-SKIP = 77
 MARKERS = ((2, 2), (14, 10))
 
 
@@ -60,20 +57,16 @@ def check(content, motif):
 
 
 def session(program, pattern, library, motif, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-placed-")
     # A window manager: the library chooser's list opens on a click only in
     # an active window, which a window manager makes of the clicked one.
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with xs.desktop("tm-xvfb-placed-") as root:
         env, user = xs.user_tree(root)
         libs = os.path.join(user, "Libraries")
         os.makedirs(libs, exist_ok=True)
         shutil.copy(library, libs)
-        log_path = os.path.join(root, "editor.log")
-        log = open(log_path, "wb")
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log"),
+                       failed_shot=os.path.join(shots, "placed_failed.png")) as editor:
+            main = xs.main_window()
             name = os.path.splitext(os.path.basename(pattern))[0]
             window = xs.wait_for("the pattern window",
                                  lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
@@ -81,7 +74,7 @@ def session(program, pattern, library, motif, shots):
             os.makedirs(shots, exist_ok=True)
             xs.xdotool("windowsize", "--sync", main, "1000", "760")
             time.sleep(1.0)
-            mx0, my0, _, _ = st.geometry(main)
+            mx0, my0, _, _ = xs.geometry(main)
 
             def tool(k):
                 st.click(mx0 + 15 + 20 * k, my0 + 34)
@@ -99,7 +92,7 @@ def session(program, pattern, library, motif, shots):
             def measure():
                 """Where the pattern's cells lie on the screen now: the view
                 is laid out again when the motif panel opens or closes."""
-                wx, wy = st.geometry(window)[:2]
+                wx, wy = xs.geometry(window)[:2]
                 grid[:] = [wx, wy] + list(st.grid_of(st.picture(window)))
 
             def at(c, r, dx=0.0, dy=0.0):
@@ -139,35 +132,12 @@ def session(program, pattern, library, motif, shots):
             editor.terminate()
             work = os.path.join(root, "check")
             os.makedirs(work)
-            check(st.content_of(pattern, work), motif)
+            check(xs.pattern_content(pattern, work), motif)
             print("motif placed at 9, 9 and turned clockwise")
-        except SystemExit as e:
-            try:
-                os.makedirs(shots, exist_ok=True)
-                xs.screenshot(os.path.join(shots, "placed_failed.png"))
-            except Exception:  # noqa: BLE001
-                pass
-            editor.kill()
-            editor.wait()
-            log.close()
-            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:7])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox", "7zz")):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox", "7zz"), lambda a: session(*a[:5]))
 
 
 if __name__ == "__main__":

@@ -15,10 +15,8 @@ change go to SHOTS_DIR (xvfb-print-*.png). The caller checks the PDF.
 Exits 77 when xvfb-run, xdotool, xwd, xwininfo or openbox is missing.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -26,42 +24,33 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
 
-SKIP = 77
 TW = 15.0  # twips per pixel
 
 
 def click(x, y):
-    xs.xdotool("mousemove", "--sync", str(int(x)), str(int(y)))
-    time.sleep(0.2)
-    xs.xdotool("click", "1")
-    time.sleep(0.3)
+    xs.click(x, y, 0.2, 0.3)
 
 
 def dialog_titled(prefix, known):
     def found():
         out = []
-        for w in xp.ids_of_class() - known:
+        for w in xs.ids_of_class() - known:
             r = subprocess.run(["xdotool", "getwindowname", w], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                text=True)
-            if r.stdout.strip().startswith(prefix) and xp.geometry(w)[2] > 200:
+            if r.stdout.strip().startswith(prefix) and xs.geometry(w)[2] > 200:
                 out.append(w)
         return out
     return xs.wait_for("the window " + prefix, found, 60)[0]
 
 
 def session(program, pattern, out_pdf, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-print-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-print-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(1.0)
+    with xs.desktop("tm-xvfb-print-", settle=1.0) as root:
         env, user = xs.user_tree(root)
-        log_path = os.path.join(root, "editor.log")
-        log = open(log_path, "wb")
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            main_id = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log"),
+                       failed_shot=shot("failed.png")) as editor:
+            main_id = xs.main_window()
             title = xp.title_of(pattern)
             xs.wait_for("the pattern window",
                         lambda: [i for i in xp.visible_like(title) if i != main_id], 120)
@@ -70,12 +59,12 @@ def session(program, pattern, out_pdf, shots):
             time.sleep(1.5)
 
             # File > Print... (the eighth line of the File menu).
-            known = xp.ids_of_class()
+            known = xs.ids_of_class()
             xp.menu_pick(main_id, 19, 7, shot("file-menu.png"))
             dlg = dialog_titled("Print - ", known)
             time.sleep(1.5)
             xs.screenshot_window(dlg, shot("dialog.png"))
-            dx, dy, dw, dh = xp.geometry(dlg)
+            dx, dy, dw, dh = xs.geometry(dlg)
 
             # Pages across: open the list and take its second entry.
             click(dx + 2700 / TW + 20, dy + 1620 / TW + 10)
@@ -89,7 +78,7 @@ def session(program, pattern, out_pdf, shots):
             xs.screenshot_window(dlg, shot("two-pages.png"))
 
             # Print: the right one of the two buttons at the bottom middle.
-            known = xp.ids_of_class()
+            known = xs.ids_of_class()
             click(dx + (11415 / 2 + 150) / TW + 40, dy + (7020 - 450) / TW + 10)
             save = xp.new_window(known, "the save dialog", 60, 300)
             time.sleep(1.5)
@@ -109,29 +98,10 @@ def session(program, pattern, out_pdf, shots):
             if editor.poll() is not None:
                 raise SystemExit("the editor ended while printing")
             print("printed %s (%d bytes)" % (out_pdf, os.path.getsize(out_pdf)))
-        except SystemExit as e:
-            xs.screenshot(shot("failed.png"))
-            editor.kill()
-            editor.wait()
-            log.close()
-            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:6])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox")):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox",), lambda a: session(*a[:4]))
 
 
 if __name__ == "__main__":

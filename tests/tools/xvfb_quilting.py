@@ -22,10 +22,8 @@ Exits 77 when xvfb-run, xdotool, xwd, xwininfo or openbox is missing.
 """
 import collections
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -33,7 +31,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xwd_to_png  # noqa: E402
 
-SKIP = 77
 TWIPS = 15
 SIZE_MM = (100, 80)
 LINES_1 = [(10, 60), (40, 60), (40, 40)]
@@ -42,45 +39,17 @@ LINES_2 = [(90, 55), (15, 72)]
 WORD_END = (85, 72)
 
 
-def geometry(wid):
-    out = subprocess.run(["xwininfo", "-id", str(wid)], stdout=subprocess.PIPE, text=True, check=True).stdout
-    g = {}
-    for line in out.splitlines():
-        if ":" in line:
-            key, value = line.split(":", 1)
-            g[key.strip()] = value.strip()
-    return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"]),
-            int(g["Height"]))
-
-
-def children(wid):
-    out = subprocess.run(["xwininfo", "-tree", "-id", str(wid)], stdout=subprocess.PIPE, text=True,
-                         check=True).stdout
-    return [line.split()[0] for line in out.splitlines() if line.strip().startswith("0x")]
-
-
-def ids_of_class():
-    return set(xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt"))
-
-
 def picture(wid):
     dump = subprocess.run(["xwd", "-id", str(wid), "-silent"], stdout=subprocess.PIPE, check=True).stdout
     return xwd_to_png.read_xwd(dump)
 
 
 def click(x, y, pause=0.35):
-    xs.xdotool("mousemove", "--sync", str(x), str(y))
-    time.sleep(0.15)
-    xs.xdotool("click", "1")
-    time.sleep(pause)
+    xs.click(x, y, 0.15, pause)
 
 
 def type_into(x, y, text):
-    click(x, y)
-    xs.xdotool("key", "ctrl+a")
-    xs.xdotool("type", "--delay", "30", text)
-    xs.xdotool("key", "Tab")
-    time.sleep(0.2)
+    xs.type_into(x, y, text, click)
 
 
 def pattern_area(wid, right_limit):
@@ -110,46 +79,35 @@ def pattern_area(wid, right_limit):
 
 
 def session(program, out_pattern, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-qlt-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-quilting-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with xs.desktop("tm-xvfb-qlt-") as root:
         env, _ = xs.user_tree(root)
-        log_path = os.path.join(root, "editor.log")
-        log = open(log_path, "wb")
-        editor = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
-            time.sleep(2)
-            for w in [w for w in ids_of_class() if w != main and geometry(w)[3] > 80]:
-                xs.xdotool("windowactivate", "--sync", w)
-                xs.xdotool("key", "Escape")
-                time.sleep(0.5)
-            xs.xdotool("windowactivate", "--sync", main)
-            time.sleep(0.5)
-            known = ids_of_class()
+        with xs.editor([program], env, os.path.join(root, "editor.log"), failed_shot=shot("failed.png")):
+            main = xs.main_window()
+            xs.close_start_dialogs(main, 2)
+            known = xs.ids_of_class()
 
             # File > New: the quilting type, 100 x 80 mm.
             dialog = xs.new_pattern_dialog(main, "the new-pattern dialog")[0]
             time.sleep(1.0)
-            dx, dy, dw, dh = geometry(dialog)
+            dx, dy, dw, dh = xs.geometry(dialog)
             click(dx + (150 + 57 * 15 * 3 - 15) // TWIPS + 8, dy + 345 // TWIPS + 8, 0.8)
             type_into(dx + 1800 // TWIPS + 24, dy + 660 // TWIPS + 10, str(SIZE_MM[0]))
             type_into(dx + 1800 // TWIPS + 24, dy + 1020 // TWIPS + 10, str(SIZE_MM[1]))
             xs.screenshot_window(dialog, shot("new.png"))
-            click(dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10)
+            click(*xs.ok_button(dialog))
             xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
             time.sleep(2.0)
             window = xs.wait_for("the pattern window",
                                  lambda: xs.xdotool("search", "--onlyvisible", "--name", "^Untitled 1"), 30)[0]
-            wx, wy, ww, wh = geometry(window)
+            wx, wy, ww, wh = xs.geometry(window)
 
             # The path editor: button 3 of the tool palette.
-            holders = [w for w in children(main) if w != window and window in children(w)]
-            cx, cy = geometry(holders[-1])[:2] if holders else (wx, wy - 60)
+            holders = [w for w in xs.children(main) if w != window and window in xs.children(w)]
+            cx, cy = xs.geometry(holders[-1])[:2] if holders else (wx, wy - 60)
             click(cx + 5 + 20 * 2 + 10, cy + 15, 1.5)
-            wx, wy, ww, wh = geometry(window)
+            wx, wy, ww, wh = xs.geometry(window)
             # The editor's panel stands at the window's right edge.
             panel = (wx + ww - 114, wy + 40)
             qcm = {0: (2, 251), 1: (2, 274), 2: (59, 274)}
@@ -206,12 +164,12 @@ def session(program, out_pattern, shots):
             xs.screenshot(shot("word.png"))
 
             # Done: the question is answered yes.
-            before = ids_of_class()
+            before = xs.ids_of_class()
             click(panel[0] + 54 + 28, panel[1] + 386 + 11, 1.0)
-            question = xs.wait_for("the question", lambda: [w for w in ids_of_class() - before
-                                                            if geometry(w)[3] > 40], 30)[0]
+            question = xs.wait_for("the question", lambda: [w for w in xs.ids_of_class() - before
+                                                            if xs.geometry(w)[3] > 40], 30)[0]
             xs.screenshot_window(question, shot("question.png"))
-            qx, qy, qw, qh = geometry(question)
+            qx, qy, qw, qh = xs.geometry(question)
             click(qx + qw - 144, qy + qh - 26, 0.5)
             time.sleep(1.5)
             xs.screenshot(shot("closed.png"))
@@ -229,28 +187,10 @@ def session(program, out_pattern, shots):
             xs.wait_for("the saved file", lambda: os.path.exists(out_pattern), 60)
             time.sleep(1.0)
             print("AREA %d %d %d %d" % (ax, ay, aw, ah))
-        except SystemExit as e:
-            xs.screenshot(shot("failed.png"))
-            editor.kill()
-            editor.wait()
-            log.close()
-            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        wm.kill()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:5])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox")):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:4]).returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox",), lambda a: session(*a[:3]))
 
 
 if __name__ == "__main__":

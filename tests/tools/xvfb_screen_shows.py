@@ -40,12 +40,8 @@ Screenshots: xvfb-shows-*.png in SHOTS_DIR.
 Exits 77 when a tool it needs is missing (the caller skips). Runs itself
 again inside xvfb-run; the inner run has --inner as its first argument.
 """
-import json
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -58,7 +54,6 @@ import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 import xvfb_tool_strips as ts  # noqa: E402
 
-SKIP = 77
 TOOLS = ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox", "7zz")
 GREEN = (0, 170, 0)
 YELLOW = (221, 221, 0)
@@ -90,7 +85,7 @@ class Chart:
 
     def __init__(self, window, origin=None):
         self.window = window
-        wx, wy = st.geometry(window)[:2]
+        wx, wy = xs.geometry(window)[:2]
         if origin is None:
             ox, oy, sx, sy = st.grid_of(st.picture(window))
             origin = (wx + ox, wy + oy, sx, sy)
@@ -129,10 +124,10 @@ def pixels_in(picture, test, top=0, bottom=None, step=1):
 
 def pen(main, window, colour):
     """The pen of that colour on the palette strip, above the pattern window."""
-    mx, my, _, _ = st.geometry(main)
+    mx, my, _, _ = xs.geometry(main)
 
     def slot():
-        above = st.geometry(window)[1] - my
+        above = xs.geometry(window)[1] - my
         return pixels_in(st.picture(main), lambda r, g, b: near((r, g, b), colour, 30), 0, above)
     found = xs.wait_for("the palette strip's slot of %s" % (colour,), slot, 30)
     gx, gy = st.centre(found)
@@ -146,10 +141,10 @@ def symbols_hidden(main, window, shots):
     pop-up ("Hide the symbols", its ninth line: the items 0, 1, 4..8 and
     51, 52 ...)."""
     import xvfb_palette_dialogs as pd
-    mx, my, _, _ = st.geometry(main)
+    mx, my, _, _ = xs.geometry(main)
 
     def slot():
-        above = st.geometry(window)[1] - my
+        above = xs.geometry(window)[1] - my
         return pixels_in(st.picture(main), lambda r, g, b: near((r, g, b), (255, 0, 255), 30), 0, above)
     gx, gy = st.centre(xs.wait_for("the palette strip's slot of pen 1", slot, 30))
     menu = pd.popup_from(lambda: pd.right_click(int(mx + gx), int(my + gy)))
@@ -193,12 +188,7 @@ def drag(points, button="1"):
 
 
 def decode(path, work):
-    content = st.content_of(path, work)
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
-                         stdout=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file")
-    return json.loads(out.stdout)
+    return xs.read_pattern(path, work)
 
 
 def placed_masks(path, work):
@@ -207,7 +197,7 @@ def placed_masks(path, work):
     sys.path.insert(0, HERE)
     import kxpat_decode
     os.makedirs(work, exist_ok=True)
-    content = st.content_of(path, work)
+    content = xs.pattern_content(path, work)
     with open(content, "rb") as f:
         r = kxpat_decode.R(f.read())
     head = kxpat_decode.header(r)
@@ -225,7 +215,7 @@ def chooser_pick(tile, shot):
     chooser = xs.wait_for("the chooser of masks", lambda: xs.visible("Select mask"), 30)[0]
     time.sleep(0.8)
     xs.screenshot_window(chooser, shot)
-    x, y, w, _ = st.geometry(chooser)
+    x, y, w, _ = xs.geometry(chooser)
     size = 60   # a tile of the masks, 900 twips
     columns = max(1, (w - 20) // size)
     col, row = (tile - 1) % columns, (tile - 1) // columns
@@ -250,17 +240,14 @@ def save_and_wait(pattern):
 def run(program, pattern, shots, skins):
     t0 = time.monotonic()
     lap = lambda what: print("%5.1f s  %s" % (time.monotonic() - t0, what), flush=True)  # noqa: E731
-    root = tempfile.mkdtemp(prefix="tm-xvfb-shows-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-shows-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(1.0)
+    with xs.desktop("tm-xvfb-shows-", settle=1.0) as root:
         env, _ = xs.user_tree(root)
         env["TMPDIR"] = os.path.join(root, "tmp")
         os.makedirs(env["TMPDIR"], exist_ok=True)
-        editor, shown = xs.start_editor([program, pattern], env, os.path.join(root, "editor.log"))
-        try:
+        with xs.started_editor([program, pattern], env, os.path.join(root, "editor.log"),
+                               failed_shot=shot("failed.png"), grace=30, said=None) as (_, shown):
             main = shown[0]
             title = xp.title_of(pattern)
             window = xs.wait_for("the pattern window", lambda: ts.pattern_window(title, main), 120)
@@ -269,7 +256,7 @@ def run(program, pattern, shots, skins):
             time.sleep(0.5)
             symbols_hidden(main, window, shots)
             # Zoomed in with the wheel over the chart's middle.
-            x, y, w, h = st.geometry(window)
+            x, y, w, h = xs.geometry(window)
             chart = Chart(window)
             xs.xdotool("mousemove", "--sync", *map(str, chart.at(15, 10)))
             time.sleep(0.3)
@@ -327,12 +314,12 @@ def run(program, pattern, shots, skins):
 
             lap("filled")
             # Tools > Fill > With a motif...: the checkerboard.
-            known = xp.ids_of_class()
+            known = xs.ids_of_class()
             xp.menu_pick(main, TOOLS_DX, 3, shot("tools-menu.png"))
             dc.open_submenu_line(known, 0, shot("fill-menu.png"))
             dialog = xs.wait_for("the filling pattern dialog", lambda: xs.visible("Fill pattern"), 30)[0]
             time.sleep(1.0)
-            dx, dy, dw, dh = st.geometry(dialog)
+            dx, dy, dw, dh = xs.geometry(dialog)
             # The motif list: rows of 13 pixels from 24 pixels down; the
             # checkerboard is its seventh row.
             st.click(dx + 50, dy + 24 + 6 * 13 + 7)
@@ -361,7 +348,7 @@ def run(program, pattern, shots, skins):
             tool(skins, 12)
             time.sleep(1.5)
             chart = Chart(window)   # the panel may have moved the window
-            mx, my, _, _ = st.geometry(main)
+            mx, my, _, _ = xs.geometry(main)
             box = (mx + 101, my + 175)   # the panel's text box
             st.click(*box)
             xs.xdotool("type", "--delay", "60", "Hi")
@@ -378,7 +365,7 @@ def run(program, pattern, shots, skins):
             for c in (20, 24, 28, 26):
                 xs.xdotool("mousemove", "--sync", *map(str, chart.at(c, 3)))
                 time.sleep(0.3)
-            xs.xdotool("mousemove", "--sync", str(st.geometry(window)[0] + 20), str(chart.at(1, 20)[1] + 40))
+            xs.xdotool("mousemove", "--sync", str(xs.geometry(window)[0] + 20), str(chart.at(1, 20)[1] + 40))
             time.sleep(0.8)
             screen = ts.screen()
             ts.save(screen, shot("text-placed.png"))
@@ -408,23 +395,6 @@ def run(program, pattern, shots, skins):
             # A picture charm, its mask from its menu.
             masks_checked = charm_masks(main, window, pattern, root, shots, skins, lap)
             print("the charm's mask as picked from its menu: %s" % masks_checked)
-        except BaseException:
-            try:
-                xs.screenshot(shot("failed.png"))
-            except Exception:  # noqa: BLE001
-                pass
-            raise
-        finally:
-            editor.terminate()
-            try:
-                editor.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                editor.kill()
-                editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def check_saved_cells(body):
@@ -460,7 +430,7 @@ def charm_masks(main, window, pattern, root, shots, skins, lap):
     xc.charm_item(main, 1, shots, "shows-picture")
     designer = xs.wait_for("the charm designer", lambda: xs.visible("My charm"), 30)[0]
     time.sleep(1.0)
-    gx, gy, gw, gh = xc.geometry(designer)
+    gx, gy, gw, gh = xs.geometry(designer)
     xc.click(gx + 180 // 15 + 75, gy + 4830 // 15 + 10)   # Select picture...
     chooser = xs.wait_for("the file dialog", lambda: xs.visible("Choose your logo picture"), 30)[0]
     time.sleep(0.8)
@@ -474,7 +444,7 @@ def charm_masks(main, window, pattern, root, shots, skins, lap):
     xs.wait_for("the designer to close", lambda: not xs.visible("My charm"), 30)
     time.sleep(1.0)
     lap("charm made")
-    wx, wy, ww, wh = xc.geometry(window)
+    wx, wy, ww, wh = xs.geometry(window)
     for d in (40, 20, 0):
         xs.xdotool("mousemove", "--sync", str(wx + int(ww * 0.8) - d), str(wy + int(wh * 0.3)))
         time.sleep(0.3)
@@ -512,12 +482,7 @@ def charm_masks(main, window, pattern, root, shots, skins, lap):
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        run(*sys.argv[3:7])
-        return
-    if not all(shutil.which(p) for p in TOOLS):
-        sys.exit(SKIP)
-    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
+    xs.drive(__file__, TOOLS, lambda a: run(*a[1:5]), screen_memory=True)
 
 
 if __name__ == "__main__":

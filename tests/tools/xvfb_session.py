@@ -13,7 +13,18 @@
 
 Exits 77 when xvfb-run or xdotool is missing (the caller skips). Runs itself
 again inside xvfb-run; the inner run has --inner as its first argument.
+
+It is also the module the other drivers (xvfb_*.py) share: the entry that
+starts the server (drive), a desktop with the window manager and a private
+home (desktop, user_tree), the editor run with its log (editor, start_editor,
+main_window), the first dialogs closed (close_start_dialogs), the new-pattern
+dialog (new_pattern_dialog, ok_button), the pointer and the keys (click,
+type_into), windows (visible, ids_of_class, geometry, children), pictures
+(screenshot, screenshot_window) and a saved pattern read by the independent
+decoder (pattern_content, read_pattern).
 """
+import contextlib
+import json
 import os
 import re
 import shutil
@@ -25,6 +36,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77
 MAIN_TITLE = "Threadmoor editor"
+# The screen of the server a driver runs under (pixels).
+SCREEN = (1280, 1024)
+# The tools every driver needs; a driver names the others it needs.
+TOOLS = ("xvfb-run", "xdotool", "xwd", "xwininfo")
 # The size the session gives the main window before closing it (pixels).
 SIZE_PX = (1100, 820)
 
@@ -121,6 +136,206 @@ def new_pattern_dialog(main, what="the new-pattern dialog", tries=3, each=25):
     raise SystemExit("timed out waiting for " + what)
 
 
+def main_window(timeout=120):
+    """The id of the main window, once it shows."""
+    return wait_for("the main window", lambda: visible(MAIN_TITLE), timeout)[0]
+
+
+@contextlib.contextmanager
+def desktop(prefix, wm=True, settle=0.0, helpers=()):
+    """A fresh temporary folder (yielded; removed afterwards) and, with `wm`,
+    the window manager (openbox) running until the end; `wm` "if-present"
+    starts it only where it is installed. `settle` seconds are waited after
+    the start: a window mapped before the window manager is ready may stay
+    unmanaged. The processes a driver puts into the list `helpers` on the way
+    are ended with the desktop."""
+    root = tempfile.mkdtemp(prefix=prefix)
+    manager = None
+    try:
+        if wm and (wm != "if-present" or shutil.which("openbox")):
+            manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if settle:
+                time.sleep(settle)
+        yield root
+    finally:
+        for helper in helpers:
+            if helper.poll() is None:
+                helper.kill()
+        if manager:
+            manager.kill()
+            manager.wait()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def stop(editor, grace=0):
+    """Ends the editor: at once, or after `grace` seconds of a polite request."""
+    if grace:
+        editor.terminate()
+        try:
+            editor.wait(timeout=grace)
+            return
+        except subprocess.TimeoutExpired:
+            pass
+    editor.kill()
+    editor.wait()
+
+
+@contextlib.contextmanager
+def _ending(process, log_path, failed_shot, tail, grace, note, said):
+    """Ends the editor after the steps (stop, with `grace`). A step that
+    fails takes a screenshot to `failed_shot` where given; the last `tail`
+    characters of the editor's log go with it: `said` "message" adds them
+    (and what `note` returns, where given) to the message of a SystemExit,
+    "stderr" prints them on the standard error, None leaves them."""
+    try:
+        yield
+    except BaseException as e:
+        if failed_shot:
+            try:
+                os.makedirs(os.path.dirname(failed_shot), exist_ok=True)
+                screenshot(failed_shot)
+            except Exception:  # noqa: BLE001 (the picture is only a help)
+                pass
+        stop(process)
+        log = open(log_path, errors="replace").read()[-tail:]
+        if said == "message" and isinstance(e, SystemExit):
+            raise SystemExit("%s%s\nthe editor said:\n%s" % (e, note() if note else "", log))
+        if said == "stderr":
+            print("the editor said:\n" + log, file=sys.stderr)
+        raise
+    finally:
+        stop(process, grace)
+
+
+@contextlib.contextmanager
+def editor(args, env, log_path, failed_shot=None, tail=3000, grace=0, note=None, said="message"):
+    """Runs the editor with its standard error in `log_path` and yields the
+    process; ends it afterwards (_ending)."""
+    log = open(log_path, "wb")
+    process = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=log)
+    try:
+        with _ending(process, log_path, failed_shot, tail, grace, note, said):
+            yield process
+    finally:
+        log.close()
+
+
+@contextlib.contextmanager
+def started_editor(args, env, log_path, timeout=90, failed_shot=None, tail=3000, grace=0, note=None,
+                   said="message"):
+    """As editor, started by start_editor (once more where the first start
+    shows no main window): yields the process and the main window's ids."""
+    process, shown = start_editor(args, env, log_path, timeout)
+    with _ending(process, log_path, failed_shot, tail, grace, note, said):
+        yield process, shown
+
+
+def close_start_dialogs(main, settle=0.0):
+    """Closes with Escape the windows a first start shows over the main
+    window (the start-up dialog, a hint) and activates the main window."""
+    if settle:
+        time.sleep(settle)
+    for w in [w for w in ids_of_class() if w != main and geometry(w)[3] > 80]:
+        xdotool("windowactivate", "--sync", w)
+        xdotool("key", "Escape")
+        time.sleep(0.5)
+    xdotool("windowactivate", "--sync", main)
+    time.sleep(0.5)
+
+
+# Twips per pixel of the dialogs at the server's 96 dots per inch.
+TWIPS = 15
+
+
+def ok_button(dialog):
+    """The middle of the OK button of a dialog: the left one of the two
+    buttons at the bottom middle."""
+    dx, dy, dw, dh = geometry(dialog)
+    return dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10
+
+
+def new_pattern(main, click_at=None, what="the new-pattern dialog"):
+    """A new pattern of the new-pattern dialog's defaults: Ctrl+N, OK (with
+    `click_at`, click by default), and the dialog closes."""
+    dialog = new_pattern_dialog(main, what)[0]
+    time.sleep(1.0)
+    (click_at or click)(*ok_button(dialog))
+    wait_for("the dialog to close", lambda: not visible("New pattern"), 30)
+
+
+def click(x, y, before=0.1, after=0.3, button="1"):
+    """Moves the pointer to (x, y), waits `before`, clicks and waits `after`."""
+    xdotool("mousemove", "--sync", str(int(x)), str(int(y)))
+    time.sleep(before)
+    xdotool("click", button)
+    time.sleep(after)
+
+
+def type_into(x, y, text, click_at=click):
+    """Clicks a text box at (x, y), selects its text and types over it."""
+    click_at(x, y)
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", "30", text)
+    xdotool("key", "Tab")
+    time.sleep(0.2)
+
+
+def ids_of_class():
+    """Ids of the editor's visible windows."""
+    return set(xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt"))
+
+
+def geometry(wid):
+    """Left and top on the screen, width and height of a window (also of a
+    window that lies inside another one)."""
+    out = subprocess.run(["xwininfo", "-id", str(wid)], stdout=subprocess.PIPE, text=True, check=True).stdout
+    g = {}
+    for line in out.splitlines():
+        if ":" in line:
+            key, value = line.split(":", 1)
+            g[key.strip()] = value.strip()
+    return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"]),
+            int(g["Height"]))
+
+
+def children(wid):
+    """Ids of the X windows inside a window (its whole tree)."""
+    out = subprocess.run(["xwininfo", "-tree", "-id", str(wid)], stdout=subprocess.PIPE, text=True,
+                         check=True).stdout
+    return [line.split()[0] for line in out.splitlines() if line.strip().startswith("0x")]
+
+
+def pattern_content(path, work, compressed=False, what="the saved file", archive="saved.7z"):
+    """The path of the content of a saved pattern file: a compressed file is
+    unpacked into `work` (its Content.tmp), a plain one is its own content.
+    With `compressed` a plain file is refused."""
+    data = open(path, "rb").read()
+    if data[:17] != b"Threadmoor editor" or (compressed and data[21:31] != b"COMPRESSED"):
+        raise SystemExit("%s is no pattern file: %r" % (what, data[:40]))
+    if data[21:31] != b"COMPRESSED":
+        return path
+    with open(os.path.join(work, archive), "wb") as f:
+        f.write(data[31:])
+    subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, archive)], check=True,
+                   stdout=subprocess.DEVNULL)
+    return os.path.join(work, "Content.tmp")
+
+
+def decoded(content, mode="decode", what="the saved file"):
+    """What the independent decoder reads in a pattern's content ("decode":
+    everything, "summary": the totals), as a dict."""
+    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), mode, content],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if out.returncode != 0:
+        raise SystemExit("the decoder refused %s:\n%s%s" % (what, out.stdout, out.stderr))
+    return json.loads(out.stdout)
+
+
+def read_pattern(path, work, mode="decode", compressed=False, what="the saved file", archive="saved.7z"):
+    """A saved pattern file read by the independent decoder (decoded)."""
+    return decoded(pattern_content(path, work, compressed, what, archive), mode, what)
+
+
 def visible(name):
     """Ids of the visible windows whose name is exactly `name`."""
     return xdotool("search", "--onlyvisible", "--name", "^" + re.escape(name) + "$")
@@ -188,7 +403,7 @@ def screenshot(path):
         f.write(xwd_to_png.png(width, height, rows))
 
 
-def run_inner(script, args):
+def run_inner(script, args, screen=SCREEN):
     """Runs `script --inner args` under a fresh Xvfb whose screen memory lies
     in a file of a private folder (named to the inner run in FBDIR_ENV) and
     returns its exit code."""
@@ -196,16 +411,34 @@ def run_inner(script, args):
     try:
         env = dict(os.environ)
         env[FBDIR_ENV] = fbdir
-        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -fbdir " + fbdir, sys.executable,
+        cmd = ["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24 -fbdir %s" % (screen[0], screen[1], fbdir), sys.executable,
                os.path.abspath(script), "--inner"]
         return subprocess.run(cmd + list(args), env=env).returncode
     finally:
         shutil.rmtree(fbdir, ignore_errors=True)
 
 
+def drive(script, tools, inner, screen=SCREEN, screen_memory=False):
+    """The entry of a driver. The inner run (--inner first) calls `inner`
+    with the arguments after --inner. The outer run exits 77 (the caller
+    skips) where one of `tools` is missing, and otherwise runs the script
+    again under a fresh server of `screen` pixels on a free display
+    (xvfb-run -a); with `screen_memory` the server keeps its screen memory
+    in a file (run_inner)."""
+    if len(sys.argv) > 1 and sys.argv[1] == "--inner":
+        inner(sys.argv[2:])
+        return
+    if not all(shutil.which(t) for t in tools):
+        sys.exit(SKIP)
+    if screen_memory:
+        sys.exit(run_inner(script, sys.argv[1:], screen))
+    cmd = ["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24" % tuple(screen), sys.executable, os.path.abspath(script),
+           "--inner"]
+    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+
+
 def session(program, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-")
-    try:
+    with desktop("tm-xvfb-", wm=False) as root:
         env, user = user_tree(root)
         first = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         main = wait_for("the main window", lambda: visible(MAIN_TITLE), 60)[0]
@@ -276,14 +509,11 @@ def session(program, shots):
             raise SystemExit("window size %d x %d twips is not the %d x %d pixels the user left"
                              % (width, height, SIZE_PX[0], SIZE_PX[1]))
         print("window size %d x %d twips" % (width, height))
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def startup(program, runs):
     for _ in range(runs):
-        root = tempfile.mkdtemp(prefix="tm-xvfb-")
-        try:
+        with desktop("tm-xvfb-", wm=False) as root:
             env, _ = user_tree(root)
             t0 = time.monotonic()
             p = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -299,21 +529,15 @@ def startup(program, runs):
             if shown is None:
                 raise SystemExit("the main window did not come")
             print("%.3f" % shown)
-        finally:
-            shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        mode, args = sys.argv[2], sys.argv[3:]
-        if mode == "session":
-            session(args[0], args[1] if len(args) > 1 else "")
+    def inner(a):
+        if a[0] == "session":
+            session(a[1], a[2] if len(a) > 2 else "")
         else:
-            startup(args[0], int(args[1]) if len(args) > 1 else 5)
-        return
-    if not shutil.which("xvfb-run") or not shutil.which("xdotool") or not shutil.which("xwd"):
-        sys.exit(SKIP)
-    sys.exit(run_inner(__file__, sys.argv[1:]))
+            startup(a[1], int(a[2]) if len(a) > 2 else 5)
+    drive(__file__, ("xvfb-run", "xdotool", "xwd"), inner, screen_memory=True)
 
 
 if __name__ == "__main__":

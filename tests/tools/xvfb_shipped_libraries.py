@@ -30,13 +30,9 @@ Screenshots go to SHOTS_DIR (xvfb-shipped-*.png).
 Exits 77 when xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is missing
 (the caller skips). Runs itself again inside xvfb-run; the inner run has
 --inner first."""
-import json
 import os
-import shutil
 import struct
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -48,7 +44,6 @@ import xvfb_pattern_window as xpw  # noqa: E402
 import xvfb_session as xs  # noqa: E402
 import xvfb_stitching as st  # noqa: E402
 
-SKIP = 77
 TOOLS = ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox", "7zz")
 TWIPS = 15
 ROW = 1140 // TWIPS          # one row of the library list, pixels
@@ -75,18 +70,14 @@ def library_motif(path, title, work):
 
 
 def decode(path):
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", path],
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused %s: %s" % (path, out.stderr))
-    return json.loads(out.stdout)
+    return xs.decoded(path, what=path)
 
 
 def red_frame(main, window):
     """The box of the picked row's red frame in the panel left of the
     pattern window (screen coordinates), or None."""
-    mx, my, _, _ = st.geometry(main)
-    wx = st.geometry(window)[0]
+    mx, my, _, _ = xs.geometry(main)
+    wx = xs.geometry(window)[0]
     w, h, rows = st.picture(main)
     xs_, ys_ = [], []
     for y in range(60, h):
@@ -103,7 +94,7 @@ def red_frame(main, window):
 def drawn_rows(main, frame, rows_wanted):
     """How many list rows below the top of the frame hold a drawing (more
     than a few pixels that differ from the row's corner colour)."""
-    mx, my, _, _ = st.geometry(main)
+    mx, my, _, _ = xs.geometry(main)
     w, h, rows = st.picture(main)
     left, top, right, _ = frame
     drawn = 0
@@ -128,13 +119,13 @@ def choose_library(frame, keys, shot, main=None):
     # The instant help that the tool's panel brings may lie over the
     # chooser: it is clicked away first, as a user does.
     for hint in xpw.hint_windows():
-        x, y, _, _ = xc.geometry(hint)
+        x, y, _, _ = xs.geometry(hint)
         xc.click(x + 6, y + 6)
         xs.wait_for("the hint to go", lambda: hint not in xpw.hint_windows(), 10)
     if main is not None:
         xs.xdotool("windowactivate", "--sync", main)
         time.sleep(0.3)
-    known = xc.ids_of_class()
+    known = xs.ids_of_class()
     # Near the chooser's arrow, at its right. A click that only takes the
     # hint or the window's activation away is given again.
     popup = None
@@ -143,8 +134,8 @@ def choose_library(frame, keys, shot, main=None):
         end = time.monotonic() + 3
         while popup is None and time.monotonic() < end:
             # The list drops down from the chooser, at its left edge.
-            fresh = [i for i in xc.ids_of_class() - known
-                     if abs(xc.geometry(i)[0] - frame[0]) < 30 and abs(xc.geometry(i)[1] - frame[1]) < 60]
+            fresh = [i for i in xs.ids_of_class() - known
+                     if abs(xs.geometry(i)[0] - frame[0]) < 30 and abs(xs.geometry(i)[1] - frame[1]) < 60]
             popup = fresh[0] if fresh else None
             time.sleep(0.1)
         if popup is not None:
@@ -156,14 +147,14 @@ def choose_library(frame, keys, shot, main=None):
     for k in keys:
         xs.xdotool("key", k)
         time.sleep(0.2)
-    xs.wait_for("the chooser's list to close", lambda: popup not in xc.ids_of_class(), 20)
+    xs.wait_for("the chooser's list to close", lambda: popup not in xs.ids_of_class(), 20)
     time.sleep(1.5)
 
 
 def place(window, fx, fy):
     """A click at the fraction (fx, fy) of the pattern window, reached as a
     user moves there (the item follows the pointer before it is placed)."""
-    x, y, w, h = xc.geometry(window)
+    x, y, w, h = xs.geometry(window)
     px, py = x + int(w * fx), y + int(h * fy)
     for d in (40, 20, 0):
         xs.xdotool("mousemove", "--sync", str(px - d), str(py))
@@ -198,36 +189,29 @@ def same_motif(block, motif):
 
 
 def session(program, libraries, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-shipped-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-shipped-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    work = os.path.join(root, "work")
-    os.makedirs(work)
-    first, second = os.path.join(root, "Rose.kxpat"), os.path.join(root, "Rose and heart.kxpat")
-    try:
+    with xs.desktop("tm-xvfb-shipped-") as root:
+        work = os.path.join(root, "work")
+        os.makedirs(work)
+        first, second = os.path.join(root, "Rose.kxpat"), os.path.join(root, "Rose and heart.kxpat")
         env, user = xs.user_tree(root)
         env["TMPDIR"] = os.path.join(root, "tmp")
         os.makedirs(env["TMPDIR"], exist_ok=True)
         log_path = os.path.join(root, "editor.log")
-        editor, shown = xs.start_editor([program], env, log_path)
-        try:
+        with xs.started_editor([program], env, log_path, failed_shot=shot("failed.png"),
+                               said="stderr") as (_, shown):
             main = shown[0]
-            time.sleep(2)
-            rt.close_start_dialogs(main)
+            xs.close_start_dialogs(main, 2)
             if os.path.exists(os.path.join(user, "Libraries")) and os.listdir(os.path.join(user, "Libraries")):
                 raise SystemExit("the home is not empty: %r" % os.listdir(os.path.join(user, "Libraries")))
-            known = xc.ids_of_class()
-            dialog = xs.new_pattern_dialog(main, "the new-pattern dialog")[0]
-            time.sleep(1.0)
-            dx, dy, dw, dh = xc.geometry(dialog)
-            xc.click(dx + (dw * TWIPS // 2 + 150) // TWIPS + 40, dy + (dh * TWIPS - 450) // TWIPS + 10)
-            xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
+            known = xs.ids_of_class()
+            xs.new_pattern(main, xc.click)
             xpw.new_window(known, "the pattern window", 30, 300)
             time.sleep(1.5)
             rt.clear_notes(shot("notice.png"))
             window = xs.wait_for("the pattern window", lambda: xs.visible("Untitled 1"), 30)[0]
-            mx, my, _, _ = st.geometry(main)
+            mx, my, _, _ = xs.geometry(main)
 
             def tool(k):
                 st.click(mx + 15 + 20 * k, my + 34)
@@ -255,7 +239,7 @@ def session(program, libraries, shots):
             place(window, 0.5, 0.5)
             xs.screenshot(shot("rose-placed.png"))
             save_as(main, first, shot("file-menu.png"))
-            d = decode(st.content_of(first, work))
+            d = decode(xs.pattern_content(first, work))
             rose = library_motif(os.path.join(libraries, "Small motifs.kxplb"), "Rose", work)
             if len(d["Blocks"]) != 1:
                 raise SystemExit("%d placed objects saved, expected the rose" % len(d["Blocks"]))
@@ -284,7 +268,7 @@ def session(program, libraries, shots):
             place(window, 0.25, 0.3)
             xs.screenshot(shot("heart-placed.png"))
             save_as(main, second, shot("file-menu-2.png"))
-            d = decode(st.content_of(second, work))
+            d = decode(xs.pattern_content(second, work))
             charms = [b["Charm"] for b in d["Blocks"] if b.get("Charm")]
             if len(d["Blocks"]) != 2 or len(charms) != 1:
                 raise SystemExit("saved %d placed objects, %d charms; expected the rose and the red heart" %
@@ -299,32 +283,10 @@ def session(program, libraries, shots):
                 raise SystemExit("the saved red heart has no element")
             print("the red heart placed: a charm of the shipped picture %s" % held)
             print("shipped motifs and charms listed, placed and saved under X")
-        except BaseException:
-            try:
-                xs.screenshot(shot("failed.png"))
-            except Exception:  # noqa: BLE001
-                pass
-            editor.kill()
-            editor.wait()
-            said = open(log_path, errors="replace").read()[-3000:]
-            print("the editor said:\n" + said, file=sys.stderr)
-            raise
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:5])
-        return
-    if not all(shutil.which(p) for p in TOOLS):
-        sys.exit(SKIP)
-    sys.exit(xs.run_inner(__file__, sys.argv[1:]))
+    xs.drive(__file__, TOOLS, lambda a: session(*a[:3]), screen_memory=True)
 
 
 if __name__ == "__main__":

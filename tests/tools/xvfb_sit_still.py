@@ -26,13 +26,11 @@
 
 Exits 77 when xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is missing.
 """
-import json
 import os
 import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -40,7 +38,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_windows as xw  # noqa: E402
 
-SKIP = 77
 SCREEN = (1920, 1080)
 MARKERS = ((36, 28), (44, 32))
 
@@ -206,28 +203,11 @@ def marker_cells(window):
 
 
 def click(x, y, button="1"):
-    xs.xdotool("mousemove", "--sync", str(int(x)), str(int(y)))
-    time.sleep(0.15)
-    xs.xdotool("click", button)
-    time.sleep(0.6)
+    xs.click(x, y, 0.15, 0.6, button)
 
 
 def stitched_cells(path, work):
-    data = open(path, "rb").read()
-    if data[:17] != b"Threadmoor editor":
-        raise SystemExit("the saved file is no pattern file")
-    content = path
-    if data[21:31] == b"COMPRESSED":
-        with open(os.path.join(work, "saved.7z"), "wb") as f:
-            f.write(data[31:])
-        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "saved.7z")], check=True,
-                       stdout=subprocess.DEVNULL)
-        content = os.path.join(work, "Content.tmp")
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
-                         stdout=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file")
-    body = json.loads(out.stdout)["Body"]
+    body = xs.read_pattern(path, work)["Body"]
     w = body["Width"]
     recs = [[0, 0, 0, 0, 0]] + body["CellRecords"]
     return {(i % w + 1, i // w + 1): recs[idx] for i, idx in enumerate(body["Grid"]) if recs[idx] != [0] * 5}
@@ -314,54 +294,41 @@ def panels_keep_the_cells(main, window, pattern, root, shots):
 
 
 def session(program, pattern, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-still-")
     os.makedirs(shots, exist_ok=True)
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     editor = None
     main = None
-    try:
-        time.sleep(1.0)
-        env, user = xs.user_tree(root)
-        starts(program, env, root, user)
-        work = os.path.join(root, "work")
-        os.makedirs(work)
-        copy = os.path.join(work, os.path.basename(pattern))
-        shutil.copy(pattern, copy)
-        editor, main = start_plain(program, env, root)
-        subprocess.run([program, copy], env=env, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        name = os.path.splitext(os.path.basename(pattern))[0]
-        xs.wait_for("the pattern window", lambda: xw.named(name, main), 60)
-        window = PatternWindow(name, main)
-        time.sleep(2.0)
-        xs.xdotool("key", "Escape")   # a hint balloon, if any
-        time.sleep(0.5)
-        tooltip_follows(main, window, shots)
-        panels_keep_the_cells(main, window, copy, root, shots)
-    except BaseException:
+    with xs.desktop("tm-xvfb-still-", settle=1.0) as root:
         try:
-            xw.screenshot(os.path.join(shots, "sit-still-failed.png"), main)
-        except Exception:  # noqa: BLE001
-            pass
-        raise
-    finally:
-        if editor is not None and editor.poll() is None:
-            editor.kill()
-            editor.wait()
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
+            env, user = xs.user_tree(root)
+            starts(program, env, root, user)
+            work = os.path.join(root, "work")
+            os.makedirs(work)
+            copy = os.path.join(work, os.path.basename(pattern))
+            shutil.copy(pattern, copy)
+            editor, main = start_plain(program, env, root)
+            subprocess.run([program, copy], env=env, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            name = os.path.splitext(os.path.basename(pattern))[0]
+            xs.wait_for("the pattern window", lambda: xw.named(name, main), 60)
+            window = PatternWindow(name, main)
+            time.sleep(2.0)
+            xs.xdotool("key", "Escape")   # a hint balloon, if any
+            time.sleep(0.5)
+            tooltip_follows(main, window, shots)
+            panels_keep_the_cells(main, window, copy, root, shots)
+        except BaseException:
+            try:
+                xw.screenshot(os.path.join(shots, "sit-still-failed.png"), main)
+            except Exception:  # noqa: BLE001
+                pass
+            raise
+        finally:
+            if editor is not None and editor.poll() is None:
+                editor.kill()
+                editor.wait()
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[3:6])
-        return
-    for tool in ("xvfb-run", "xdotool", "xwd", "openbox", "xprop", "xwininfo", "7zz"):
-        if not shutil.which(tool):
-            sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 %dx%dx24" % SCREEN, sys.executable, os.path.abspath(__file__),
-           "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox", "xprop", "7zz"), lambda a: session(*a[1:4]), screen=SCREEN)
 
 
 if __name__ == "__main__":

@@ -25,9 +25,7 @@ again inside xvfb-run; the inner run has --inner as its first argument.
 """
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -35,7 +33,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_tool_strips as ts  # noqa: E402
 
-SKIP = 77
 
 
 def changed_outside(a, b, box):
@@ -55,87 +52,72 @@ def changed_outside(a, b, box):
 
 
 def run(program, pattern, stitch, shots, title, skins):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-specialty-")
-    try:
+    with xs.desktop("tm-xvfb-specialty-", wm=False) as root:
         env, user = xs.user_tree(root)
         os.makedirs(os.path.join(user, "Stitches"), exist_ok=True)
         shutil.copyfile(stitch, os.path.join(user, "Stitches", "Mine.kxpat"))
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
-        os.makedirs(shots, exist_ok=True)
-        try:
-            window = xs.wait_for("the pattern window", lambda: ts.pattern_window(title, main), 120)
-        except SystemExit:
-            ts.save(ts.screen(), os.path.join(shots, "specialty_no_window_x.png"))
-            raise
-        xs.wait_for("the tool palette's buttons", lambda: ts.palette_place(ts.screen(), skins), 30)
-        time.sleep(0.5)
-        px, py, skin = ts.palette_place(ts.screen(), skins)
-        box = ts.geometry(window)
-
-        # The specialty tool: button 9.
-        before = ts.screen()
-        xs.xdotool("mousemove", "--sync", str(px + 9 * 20 + 10), str(py + 10))
-        xs.xdotool("click", "1")
-        time.sleep(2.0)
-        # The pointer goes onto the list when the panel opens; keep it off the
-        # pictures compared.
-        xs.xdotool("mousemove", "--sync", "5", "1015")
-        time.sleep(0.5)
-        after = ts.screen()
-        ts.save(after, os.path.join(shots, "specialty_panel_x.png"))
-        box = ts.geometry(window)
-        n = changed_outside(before, after, box)
-        if n < 2000:
-            raise SystemExit("the specialty tool opened no panel (%d pixels changed outside the pattern window)" % n)
-        print("specialty panel opened: %d pixels changed beside the pattern window" % n)
-
-        # Tools > Options > Behaviours > Clock: the clock at the right end of
-        # the main window's strips goes.
-        mx, my, mw, mh = ts.geometry(main)
-        clock = (mx + mw - 70, my + 20, 70, 50)
-        shown = ts.region(ts.screen(), *clock)
-        xs.xdotool("mousemove", "--sync", str(mx + 20), str(my + 10))
-        xs.xdotool("click", "1")
-        time.sleep(0.8)
-        for _ in range(3):
-            xs.xdotool("key", "Right")
-            time.sleep(0.3)
-        for key in ("Up", "Right", "Up", "Right"):
-            xs.xdotool("key", key)
-            time.sleep(0.4)
-        time.sleep(0.5)
-        ts.save(ts.screen(), os.path.join(shots, "options_menu_x.png"))
-        xs.xdotool("key", "Up")
-        time.sleep(0.3)
-        xs.xdotool("key", "Return")
-        time.sleep(1.0)
-        after = ts.screen()
-        ts.save(after, os.path.join(shots, "options_clock_off_x.png"))
-        if ts.region(after, *clock) == shown:
-            raise SystemExit("Options > Behaviours > Clock left the clock as it was")
-        print("Options > Behaviours > Clock took the clock away")
-
         # The changed pattern is not kept: the editor is ended without a
-        # question.
-        editor.terminate()
-        try:
-            editor.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            editor.kill()
-            editor.wait()
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
+        # question once the steps are done.
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log"), grace=30):
+            main = xs.main_window()
+            os.makedirs(shots, exist_ok=True)
+            try:
+                window = xs.wait_for("the pattern window", lambda: ts.pattern_window(title, main), 120)
+            except SystemExit:
+                ts.save(ts.screen(), os.path.join(shots, "specialty_no_window_x.png"))
+                raise
+            xs.wait_for("the tool palette's buttons", lambda: ts.palette_place(ts.screen(), skins), 30)
+            time.sleep(0.5)
+            px, py, skin = ts.palette_place(ts.screen(), skins)
+            box = xs.geometry(window)
+
+            # The specialty tool: button 9.
+            before = ts.screen()
+            xs.xdotool("mousemove", "--sync", str(px + 9 * 20 + 10), str(py + 10))
+            xs.xdotool("click", "1")
+            time.sleep(2.0)
+            # The pointer goes onto the list when the panel opens; keep it off the
+            # pictures compared.
+            xs.xdotool("mousemove", "--sync", "5", "1015")
+            time.sleep(0.5)
+            after = ts.screen()
+            ts.save(after, os.path.join(shots, "specialty_panel_x.png"))
+            box = xs.geometry(window)
+            n = changed_outside(before, after, box)
+            if n < 2000:
+                raise SystemExit("the specialty tool opened no panel (%d pixels changed outside the pattern window)"
+                                 % n)
+            print("specialty panel opened: %d pixels changed beside the pattern window" % n)
+
+            # Tools > Options > Behaviours > Clock: the clock at the right end of
+            # the main window's strips goes.
+            mx, my, mw, mh = xs.geometry(main)
+            clock = (mx + mw - 70, my + 20, 70, 50)
+            shown = ts.region(ts.screen(), *clock)
+            xs.xdotool("mousemove", "--sync", str(mx + 20), str(my + 10))
+            xs.xdotool("click", "1")
+            time.sleep(0.8)
+            for _ in range(3):
+                xs.xdotool("key", "Right")
+                time.sleep(0.3)
+            for key in ("Up", "Right", "Up", "Right"):
+                xs.xdotool("key", key)
+                time.sleep(0.4)
+            time.sleep(0.5)
+            ts.save(ts.screen(), os.path.join(shots, "options_menu_x.png"))
+            xs.xdotool("key", "Up")
+            time.sleep(0.3)
+            xs.xdotool("key", "Return")
+            time.sleep(1.0)
+            after = ts.screen()
+            ts.save(after, os.path.join(shots, "options_clock_off_x.png"))
+            if ts.region(after, *clock) == shown:
+                raise SystemExit("Options > Behaviours > Clock left the clock as it was")
+            print("Options > Behaviours > Clock took the clock away")
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        run(*sys.argv[3:9])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo")):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS, lambda a: run(*a[1:7]))
 
 
 if __name__ == "__main__":

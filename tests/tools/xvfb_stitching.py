@@ -18,12 +18,9 @@ empty.
 Exits 77 when xvfb-run, xdotool, xwd, xwininfo or 7zz is missing (the caller
 skips). Runs itself again inside xvfb-run; the inner run has --inner first.
 """
-import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -31,7 +28,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xwd_to_png  # noqa: E402
 
-SKIP = 77
 MARKERS = ((2, 2), (14, 10))
 LINE = [(c, 5) for c in range(3, 13)]
 RECT = ((4, 7), (10, 12))
@@ -47,24 +43,6 @@ def rect_outline(a, b):
 def picture(wid):
     dump = subprocess.run(["xwd", "-id", str(wid), "-silent"], stdout=subprocess.PIPE, check=True).stdout
     return xwd_to_png.read_xwd(dump)
-
-
-def geometry(wid):
-    out = subprocess.run(["xwininfo", "-id", str(wid)], stdout=subprocess.PIPE, text=True, check=True).stdout
-    g = {}
-    for line in out.splitlines():
-        if ":" in line:
-            key, value = line.split(":", 1)
-            g[key.strip()] = value.strip()
-    return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"]),
-            int(g["Height"]))
-
-
-def children(wid):
-    """Ids of the X windows inside a window (its whole tree)."""
-    out = subprocess.run(["xwininfo", "-tree", "-id", str(wid)], stdout=subprocess.PIPE, text=True,
-                         check=True).stdout
-    return [line.split()[0] for line in out.splitlines() if line.strip().startswith("0x")]
 
 
 def pixels(pic, test):
@@ -128,23 +106,7 @@ def drag(points, keys=()):
 
 
 def click(x, y):
-    xs.xdotool("mousemove", "--sync", str(x), str(y))
-    time.sleep(0.1)
-    xs.xdotool("click", "1")
-    time.sleep(0.4)
-
-
-def content_of(path, work):
-    data = open(path, "rb").read()
-    if data[:17] != b"Threadmoor editor":
-        raise SystemExit("the saved file is no pattern file: %r" % data[:40])
-    if data[21:31] == b"COMPRESSED":
-        with open(os.path.join(work, "saved.7z"), "wb") as f:
-            f.write(data[31:])
-        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "saved.7z")], check=True,
-                       stdout=subprocess.DEVNULL)
-        return os.path.join(work, "Content.tmp")
-    return path
+    xs.click(x, y, 0.1, 0.4)
 
 
 def expected_cells(pen):
@@ -157,11 +119,7 @@ def expected_cells(pen):
 
 
 def check(content):
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode", content],
-                         stdout=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file")
-    body = json.loads(out.stdout)["Body"]
+    body = xs.decoded(content)["Body"]
     w = body["Width"]
     recs = [[0, 0, 0, 0, 0]] + body["CellRecords"]
     # The pen of the line is the one picked on the strip (not the markers' pen 1).
@@ -182,14 +140,10 @@ def check(content):
 
 
 def session(program, pattern, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-st-")
-    try:
+    with xs.desktop("tm-xvfb-st-", wm=False) as root:
         env, _ = xs.user_tree(root)
-        log_path = os.path.join(root, "editor.log")
-        log = open(log_path, "wb")
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log")) as editor:
+            main = xs.main_window()
             name = os.path.splitext(os.path.basename(pattern))[0]
             window = xs.wait_for("the pattern window",
                                  lambda: xs.xdotool("search", "--onlyvisible", "--name", name), 120)[0]
@@ -204,20 +158,20 @@ def session(program, pattern, shots):
             # (the colour strip shows its slots).
             xs.xdotool("windowsize", "--sync", main, "1000", "760")
             time.sleep(1.0)
-            wx, wy = geometry(window)[:2]
-            holders = [w for w in children(main) if w != window and window in children(w)]
-            cx, cy = geometry(holders[-1])[:2] if holders else (wx, wy - 40)
+            wx, wy = xs.geometry(window)[:2]
+            holders = [w for w in xs.children(main) if w != window and window in xs.children(w)]
+            cx, cy = xs.geometry(holders[-1])[:2] if holders else (wx, wy - 40)
             click(cx + 5 + 20 * 1 + 10, cy + 15)
-            mx, my, _, _ = geometry(main)
+            mx, my, _, _ = xs.geometry(main)
 
             def green_slot():
-                return [p for p in pixels(picture(main), is_green) if p[1] + my < geometry(window)[1]]
+                return [p for p in pixels(picture(main), is_green) if p[1] + my < xs.geometry(window)[1]]
             slot = xs.wait_for("the palette strip's green slot", green_slot, 30)
             gx, gy = centre(slot)
             click(int(mx + gx), int(my + gy))
             time.sleep(0.5)
             # The grid as it lies now (the panels may have moved the window).
-            wx, wy = geometry(window)[:2]
+            wx, wy = xs.geometry(window)[:2]
             ox, oy, sx, sy = grid_of(picture(window))
 
             def at(cell, quarter=0):
@@ -237,28 +191,12 @@ def session(program, pattern, shots):
             editor.terminate()
             work = os.path.join(root, "check")
             os.makedirs(work)
-            pen = check(content_of(pattern, work))
+            pen = check(xs.pattern_content(pattern, work))
             print("line of full crosses and rectangle of half stitches saved in pen %d" % pen)
-        except SystemExit as e:
-            editor.kill()
-            editor.wait()
-            log.close()
-            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:5])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "7zz")):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS + ("7zz",), lambda a: session(*a[:3]))
 
 
 if __name__ == "__main__":

@@ -34,12 +34,8 @@ Exits 77 when xvfb-run, xdotool, xwd, xwininfo, openbox or 7zz is missing
 (the caller skips). Runs itself again inside xvfb-run; the inner run has
 --inner first.
 """
-import json
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -47,61 +43,30 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xpw  # noqa: E402
 
-SKIP = 77
 TWIPS = 15  # twips per pixel at 96 dpi
 TOOLS_DX = 136  # the Tools title in the menu bar, pixels from the window's left
 
 
-def geometry(wid):
-    return xpw.geometry(wid)
-
-
-def ids_of_class():
-    return set(xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt"))
-
-
 def click(x, y):
-    xs.xdotool("mousemove", "--sync", str(x), str(y))
-    time.sleep(0.1)
-    xs.xdotool("click", "1")
-    time.sleep(0.3)
+    xs.click(x, y, 0.1, 0.3)
 
 
 def dialog_button(dialog, index):
     """Clicks Cancel (0) or Accept (1) of a dialog whose buttons stand at
     client width / 2 - 1350 and + 150 twips, 450 twips above its bottom."""
-    dx, dy, dw, dh = geometry(dialog)
+    dx, dy, dw, dh = xs.geometry(dialog)
     cw, ch = dw * TWIPS, dh * TWIPS
     left = cw // 2 - 1350 if index == 0 else cw // 2 + 150
     click(dx + left // TWIPS + 40, dy + (ch - 450) // TWIPS + 10)
 
 
 def decode(path, work):
-    data = open(path, "rb").read()
-    content = os.path.join(work, "Content.tmp")
-    if data.startswith(b"Threadmoor editor") and data[21:31] == b"COMPRESSED":
-        with open(os.path.join(work, "saved.7z"), "wb") as f:
-            f.write(data[31:])
-        subprocess.run(["7zz", "x", "-y", "-o" + work, os.path.join(work, "saved.7z")], check=True,
-                       stdout=subprocess.DEVNULL)
-    else:
-        with open(content, "wb") as f:
-            f.write(data)
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "summary", content],
-                         stdout=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file:\n" + out.stdout)
-    return json.loads(out.stdout)
+    return xs.read_pattern(path, work, "summary")
 
 
 def decode_full(path, work):
     """The decoded content of a saved pattern with its cell grid."""
-    decode(path, work)
-    out = subprocess.run([sys.executable, os.path.join(HERE, "kxpat_decode.py"), "decode",
-                          os.path.join(work, "Content.tmp")], stdout=subprocess.PIPE, text=True)
-    if out.returncode != 0:
-        raise SystemExit("the decoder refused the saved file:\n" + out.stdout)
-    return json.loads(out.stdout)
+    return xs.read_pattern(path, work)
 
 
 def find_glyph(obj):
@@ -204,14 +169,14 @@ def cell_point(box, size, column, row):
 def popup_line(known, line, picture, hover=False):
     """Clicks (or only points at) line `line` of the editor's popup menu that
     opened since `known` (a set of window ids); returns the popup's id."""
-    popup = xs.wait_for("the menu", lambda: [i for i in ids_of_class() - known if geometry(i)[3] > 40], 10)[-1]
+    popup = xs.wait_for("the menu", lambda: [i for i in xs.ids_of_class() - known if xs.geometry(i)[3] > 40], 10)[-1]
     time.sleep(0.5)
     xs.screenshot_window(popup, picture)
     mw, mh, mrows = xpw.window_picture(popup)
     lines = [b for b in xpw.ink_bands(mw, mh, mrows) if b[1] - b[0] >= 5]
     if len(lines) <= line:
         raise SystemExit("the menu shows %d lines, not %d" % (len(lines), line + 1))
-    x, y, w, _ = geometry(popup)
+    x, y, w, _ = xs.geometry(popup)
     xs.xdotool("mousemove", "--sync", str(x + w // 3), str(y + (lines[line][0] + lines[line][1]) // 2))
     time.sleep(0.6)
     if not hover:
@@ -254,7 +219,7 @@ def words_charm_and_fill(main, root, program, shot):
     dialog_button(dialog, 1)
     xs.wait_for("the dialog to close", lambda: not xs.visible("New pattern"), 30)
     time.sleep(1.5)
-    mx, my, mw, mh = geometry(main)
+    mx, my, mw, mh = xs.geometry(main)
 
     # The text tool: the panel opens on the stitched fonts (chosen before),
     # with the pointer on their list; the first font, "Mono", is chosen and
@@ -287,7 +252,7 @@ def words_charm_and_fill(main, root, program, shot):
 
     # A legend charm: the colour strip's menu, "Create legend object" >
     # "Create"; the charm tool places it.
-    known = ids_of_class()
+    known = xs.ids_of_class()
     xs.xdotool("mousemove", "--sync", str(mx + 329), str(my + 40))
     time.sleep(0.5)
     xs.xdotool("click", "3")
@@ -316,12 +281,12 @@ def words_charm_and_fill(main, root, program, shot):
     time.sleep(0.5)
     xs.xdotool("mousemove", "--sync", str(cx), str(cy))
     time.sleep(0.8)
-    known = ids_of_class()
+    known = xs.ids_of_class()
     xs.xdotool("click", "3")
     popup_line(known, 8, shot("charm-menu.png"))
     inp = xs.wait_for("the text input dialog", lambda: xs.visible("Input"), 30)[0]
     time.sleep(0.8)
-    ix, iy, _, _ = geometry(inp)
+    ix, iy, _, _ = xs.geometry(inp)
     # The text box (1020, 435 twips), then the bold and italic buttons of
     # the code panel (4770 + 60 and + 570, 90 + 2190 twips).
     click(ix + 1020 // TWIPS + 40, iy + 435 // TWIPS + 20)
@@ -349,16 +314,16 @@ def words_charm_and_fill(main, root, program, shot):
     # canvas fills the pattern's cells.
     click(mx + 5 + 20 * 13 + 10, my + 40)
     time.sleep(0.5)
-    before = ids_of_class()
+    before = xs.ids_of_class()
     xpw.menu_pick(main, TOOLS_DX, 3, shot("tools-menu-4.png"))
-    sub = xs.wait_for("the Fill submenu", lambda: [w for w in ids_of_class() - before
-                                                  if 30 < geometry(w)[3] < 120], 10)
+    sub = xs.wait_for("the Fill submenu", lambda: [w for w in xs.ids_of_class() - before
+                                                  if 30 < xs.geometry(w)[3] < 120], 10)
     time.sleep(0.5)
-    sx, sy, sw, sh = geometry(sub[-1])
+    sx, sy, sw, sh = xs.geometry(sub[-1])
     click(sx + sw // 3, sy + 12)
     fp = xs.wait_for("the fill pattern dialog", lambda: xs.visible("Fill pattern"), 30)[0]
     time.sleep(0.8)
-    fx, fy, _, _ = geometry(fp)
+    fx, fy, _, _ = xs.geometry(fp)
     click(fx + 40, fy + 360 // TWIPS + 8)
     xs.xdotool("key", "Home")
     for _ in range(6):
@@ -422,27 +387,15 @@ def words_charm_and_fill(main, root, program, shot):
 
 
 def session(program, shots):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-text-")
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-text-fonts-" + name)  # noqa: E731
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     # The window manager takes the editor's windows only once it runs: a
     # window mapped before it is ready may stay unmanaged.
-    time.sleep(1.0)
-    try:
+    with xs.desktop("tm-xvfb-text-", settle=1.0) as root:
         env, _ = xs.user_tree(root)
-        log_path = os.path.join(root, "editor.log")
-        log = open(log_path, "wb")
-        editor = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
-            time.sleep(2)
-            for w in [w for w in ids_of_class() if w != main and geometry(w)[3] > 80]:
-                xs.xdotool("windowactivate", "--sync", w)
-                xs.xdotool("key", "Escape")
-                time.sleep(0.5)
-            xs.xdotool("windowactivate", "--sync", main)
-            time.sleep(0.5)
+        with xs.editor([program], env, os.path.join(root, "editor.log")):
+            main = xs.main_window()
+            xs.close_start_dialogs(main, 2)
 
             xs.screenshot(shot("started.png"))
             # A new pattern with the dialog's defaults.
@@ -453,7 +406,7 @@ def session(program, shots):
             time.sleep(1.5)
 
             # Tools > New font...
-            known = ids_of_class()
+            known = xs.ids_of_class()
             xpw.menu_pick(main, TOOLS_DX, 10, shot("tools-menu.png"))
             nf = xs.wait_for("the new-font dialog", lambda: xs.visible("New stitched font"), 30)[0]
             time.sleep(0.8)
@@ -467,7 +420,7 @@ def session(program, shots):
             xpw.menu_pick(main, TOOLS_DX, 8, shot("tools-menu-2.png"))
             ft = xs.wait_for("the font creation tool", lambda: xs.visible("Font creation tool"), 30)[0]
             time.sleep(0.8)
-            fx, fy, _, _ = geometry(ft)
+            fx, fy, _, _ = xs.geometry(ft)
             # The style picture at (150, 2550) twips; style 15 in its lower right.
             click(fx + (150 + 4 * 900 + 450) // TWIPS, fy + (2550 + 2 * 525 + 260) // TWIPS)
             time.sleep(0.3)
@@ -484,8 +437,8 @@ def session(program, shots):
             # The question whether the font goes to the user's fonts (yes,
             # the answer under the pointer), then the notice that it went.
             for k in range(3):
-                boxes = [w for w in ids_of_class() if w != main and 60 < geometry(w)[3] < 400
-                         and geometry(w)[2] < 700]
+                boxes = [w for w in xs.ids_of_class() if w != main and 60 < xs.geometry(w)[3] < 400
+                         and xs.geometry(w)[2] < 700]
                 if not boxes:
                     break
                 xs.screenshot_window(boxes[0], shot("after-save-%d.png" % k))
@@ -516,12 +469,12 @@ def session(program, shots):
             # Tools > Fill > With a motif...
             xs.xdotool("windowactivate", "--sync", main)
             time.sleep(0.5)
-            before = ids_of_class()
+            before = xs.ids_of_class()
             xpw.menu_pick(main, TOOLS_DX, 3, shot("tools-menu-3.png"))
-            sub = xs.wait_for("the Fill submenu", lambda: [w for w in ids_of_class() - before
-                                                          if 30 < geometry(w)[3] < 120], 10)
+            sub = xs.wait_for("the Fill submenu", lambda: [w for w in xs.ids_of_class() - before
+                                                          if 30 < xs.geometry(w)[3] < 120], 10)
             time.sleep(0.5)
-            sx, sy, sw, sh = geometry(sub[-1])
+            sx, sy, sw, sh = xs.geometry(sub[-1])
             click(sx + sw // 3, sy + 12)
             fp = xs.wait_for("the fill pattern dialog", lambda: xs.visible("Fill pattern"), 30)[0]
             time.sleep(0.8)
@@ -534,7 +487,7 @@ def session(program, shots):
             # font list; a word typed into its text box.
             xs.xdotool("windowactivate", "--sync", main)
             time.sleep(0.5)
-            mx, my, _, _ = geometry(main)
+            mx, my, _, _ = xs.geometry(main)
             click(mx + 5 + 20 * 12 + 10, my + 40)
             time.sleep(1.5)
             loc = xs.xdotool("getmouselocation", "--shell")
@@ -551,28 +504,10 @@ def session(program, shots):
             print("the text panel took a word")
 
             words_charm_and_fill(main, root, program, shot)
-        except SystemExit as e:
-            editor.kill()
-            editor.wait()
-            log.close()
-            raise SystemExit("%s\nthe editor said:\n%s" % (e, open(log_path, errors="replace").read()[-3000:]))
-        finally:
-            editor.kill()
-            editor.wait()
-    finally:
-        wm.kill()
-        wm.wait()
-        shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        session(*sys.argv[2:4])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox", "7zz")):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS + ("openbox", "7zz"), lambda a: session(*a[:2]))
 
 
 if __name__ == "__main__":

@@ -27,10 +27,8 @@ again inside xvfb-run; the inner run has --inner as its first argument.
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import zlib
 
@@ -39,7 +37,6 @@ sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xwd_to_png  # noqa: E402
 
-SKIP = 77
 
 
 def read_png(path):
@@ -125,16 +122,6 @@ def region(picture, x, y, w, h):
     return [picture[2][yy][3 * x:3 * (x + w)] for yy in range(y, y + h)]
 
 
-def geometry(wid):
-    out = subprocess.run(["xwininfo", "-id", wid], stdout=subprocess.PIPE, text=True, check=True).stdout
-    g = {}
-    for line in out.splitlines():
-        if ":" in line:
-            key, value = line.split(":", 1)
-            g[key.strip()] = value.strip()
-    return (int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"]), int(g["Height"]))
-
-
 def pattern_window(title, main):
     """The visible window whose name holds the title, other than the main
     window (None when there is none)."""
@@ -158,116 +145,100 @@ def palette_place(picture, skins):
 
 
 def run(program, pattern, shots, title, skins, colours):
-    root = tempfile.mkdtemp(prefix="tm-xvfb-strips-")
-    try:
+    with xs.desktop("tm-xvfb-strips-", wm=False) as root:
         env, _ = xs.user_tree(root)
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        main = xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)[0]
-        window = xs.wait_for("the pattern window", lambda: pattern_window(title, main), 120)
-        os.makedirs(shots, exist_ok=True)
-        # The palette is drawn when the window is shown; the strips show it
-        # once the main timer has seen the window.
-        place = xs.wait_for("the tool palette's buttons", lambda: palette_place(screen(), skins), 30)
-        time.sleep(0.5)
-        picture = screen()
-        save(picture, os.path.join(shots, "tool_strips.png"))
-        px, py, skin = palette_place(picture, skins)
-        # The colour strip: cell i of 20 pixels, the swatch of pen i from 2
-        # to 17 inside it (a plain square, or the thread texture tinted with
-        # the pen's colour, with the pen's symbol over it when the window
-        # shows symbols): its median colour is nearest to pen i's.
-        strip_x = px + 315
-        wanted = [tuple(bytes.fromhex(c)) for c in colours.split(",")]
-        got = []
-        for i in range(len(wanted)):
-            cell = region(picture, strip_x + 20 * i + 4, py + 4, 12, 12)
-            got.append(tuple(sorted(row[3 * k + ch] for row in cell for k in range(12))[72] for ch in range(3)))
+        # The changed pattern is not kept: the editor is ended without a
+        # question once the steps are done.
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log"), grace=30):
+            main = xs.main_window()
+            window = xs.wait_for("the pattern window", lambda: pattern_window(title, main), 120)
+            os.makedirs(shots, exist_ok=True)
+            # The palette is drawn when the window is shown; the strips show it
+            # once the main timer has seen the window.
+            place = xs.wait_for("the tool palette's buttons", lambda: palette_place(screen(), skins), 30)
+            time.sleep(0.5)
+            picture = screen()
+            save(picture, os.path.join(shots, "tool_strips.png"))
+            px, py, skin = palette_place(picture, skins)
+            # The colour strip: cell i of 20 pixels, the swatch of pen i from 2
+            # to 17 inside it (a plain square, or the thread texture tinted with
+            # the pen's colour, with the pen's symbol over it when the window
+            # shows symbols): its median colour is nearest to pen i's.
+            strip_x = px + 315
+            wanted = [tuple(bytes.fromhex(c)) for c in colours.split(",")]
+            got = []
+            for i in range(len(wanted)):
+                cell = region(picture, strip_x + 20 * i + 4, py + 4, 12, 12)
+                got.append(tuple(sorted(row[3 * k + ch] for row in cell for k in range(12))[72] for ch in range(3)))
 
-        def nearest(c):
-            return min(range(len(wanted)), key=lambda j: sum((c[ch] - wanted[j][ch]) ** 2 for ch in range(3)))
-        if [nearest(c) for c in got] != list(range(len(wanted))):
-            raise SystemExit("the colour strip shows %s, not the pens %s (palette at %d,%d, skin %s)"
-                             % (got, wanted, px, py, skin))
-        print("tool palette at %d,%d in the %s skin, colour strip %s, pattern window %s"
-              % (px, py, skin, got, geometry(window)))
+            def nearest(c):
+                return min(range(len(wanted)), key=lambda j: sum((c[ch] - wanted[j][ch]) ** 2 for ch in range(3)))
+            if [nearest(c) for c in got] != list(range(len(wanted))):
+                raise SystemExit("the colour strip shows %s, not the pens %s (palette at %d,%d, skin %s)"
+                                 % (got, wanted, px, py, skin))
+            print("tool palette at %d,%d in the %s skin, colour strip %s, pattern window %s"
+                  % (px, py, skin, got, xs.geometry(window)))
 
-        # The shape tool's options: a right click on button 1, the fourth
-        # item ("Rectangle") by the keys.
-        xs.xdotool("mousemove", "--sync", str(px + 30), str(py + 10))
-        xs.xdotool("click", "3")
-        time.sleep(0.8)
-        for _ in range(4):
-            xs.xdotool("key", "Down")
-            time.sleep(0.1)
-        xs.xdotool("key", "Return")
-        time.sleep(0.5)
-
-        # A drag over the canvas.
-        x, y, w, h = geometry(window)
-        cx, cy = x + w // 2, y + h // 2
-        before = region(screen(), x, y, w, h)
-        xs.xdotool("mousemove", "--sync", str(cx - 80), str(cy - 60))
-        xs.xdotool("mousedown", "1")
-        for step in range(1, 9):
-            xs.xdotool("mousemove", "--sync", str(cx - 80 + 20 * step), str(cy - 60 + 15 * step))
-            time.sleep(0.1)
-        time.sleep(0.5)
-        during = screen()
-        save(during, os.path.join(shots, "shape_preview.png"))
-        if region(during, x, y, w, h) == before:
-            raise SystemExit("the drag shows no preview on the canvas")
-        xs.xdotool("mouseup", "1")
-        time.sleep(1.0)
-        after = screen()
-        save(after, os.path.join(shots, "shape_laid.png"))
-        if region(after, x, y, w, h) == before:
-            raise SystemExit("the release laid no rectangle")
-        print("shape preview shown during the drag, rectangle laid at the release")
-
-        # The symmetry axes: the window's symmetry button (171, 12 pixels
-        # into the window) opens the symmetry menu; "Both" (the fourth item),
-        # then "Select axis" (the fifth, after the separator): the axes
-        # follow the pointer over the canvas until a click places them.
-        for downs in (4, 5):
-            xs.xdotool("mousemove", "--sync", str(x + 171), str(y + 12))
-            xs.xdotool("click", "1")
+            # The shape tool's options: a right click on button 1, the fourth
+            # item ("Rectangle") by the keys.
+            xs.xdotool("mousemove", "--sync", str(px + 30), str(py + 10))
+            xs.xdotool("click", "3")
             time.sleep(0.8)
-            for _ in range(downs):
+            for _ in range(4):
                 xs.xdotool("key", "Down")
                 time.sleep(0.1)
             xs.xdotool("key", "Return")
             time.sleep(0.5)
-        xs.xdotool("mousemove", "--sync", str(cx + 30), str(cy - 100))
-        time.sleep(0.5)
-        plain = region(screen(), x, y, w, h)
-        xs.xdotool("mousemove", "--sync", str(cx + 60), str(cy + 40))
-        time.sleep(0.8)
-        axes = screen()
-        save(axes, os.path.join(shots, "symmetry_axes_window.png"))
-        if region(axes, x, y, w, h) == plain:
-            raise SystemExit("the symmetry axes do not follow the pointer")
-        print("symmetry axes shown while their centre is placed")
 
-        # The changed pattern is not kept: the editor is ended without a
-        # question.
-        editor.terminate()
-        try:
-            editor.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            editor.kill()
-            editor.wait()
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
+            # A drag over the canvas.
+            x, y, w, h = xs.geometry(window)
+            cx, cy = x + w // 2, y + h // 2
+            before = region(screen(), x, y, w, h)
+            xs.xdotool("mousemove", "--sync", str(cx - 80), str(cy - 60))
+            xs.xdotool("mousedown", "1")
+            for step in range(1, 9):
+                xs.xdotool("mousemove", "--sync", str(cx - 80 + 20 * step), str(cy - 60 + 15 * step))
+                time.sleep(0.1)
+            time.sleep(0.5)
+            during = screen()
+            save(during, os.path.join(shots, "shape_preview.png"))
+            if region(during, x, y, w, h) == before:
+                raise SystemExit("the drag shows no preview on the canvas")
+            xs.xdotool("mouseup", "1")
+            time.sleep(1.0)
+            after = screen()
+            save(after, os.path.join(shots, "shape_laid.png"))
+            if region(after, x, y, w, h) == before:
+                raise SystemExit("the release laid no rectangle")
+            print("shape preview shown during the drag, rectangle laid at the release")
+
+            # The symmetry axes: the window's symmetry button (171, 12 pixels
+            # into the window) opens the symmetry menu; "Both" (the fourth item),
+            # then "Select axis" (the fifth, after the separator): the axes
+            # follow the pointer over the canvas until a click places them.
+            for downs in (4, 5):
+                xs.xdotool("mousemove", "--sync", str(x + 171), str(y + 12))
+                xs.xdotool("click", "1")
+                time.sleep(0.8)
+                for _ in range(downs):
+                    xs.xdotool("key", "Down")
+                    time.sleep(0.1)
+                xs.xdotool("key", "Return")
+                time.sleep(0.5)
+            xs.xdotool("mousemove", "--sync", str(cx + 30), str(cy - 100))
+            time.sleep(0.5)
+            plain = region(screen(), x, y, w, h)
+            xs.xdotool("mousemove", "--sync", str(cx + 60), str(cy + 40))
+            time.sleep(0.8)
+            axes = screen()
+            save(axes, os.path.join(shots, "symmetry_axes_window.png"))
+            if region(axes, x, y, w, h) == plain:
+                raise SystemExit("the symmetry axes do not follow the pointer")
+            print("symmetry axes shown while their centre is placed")
 
 
 def main():
-    if sys.argv[1] == "--inner":
-        run(*sys.argv[3:9])
-        return
-    if not all(shutil.which(p) for p in ("xvfb-run", "xdotool", "xwd", "xwininfo")):
-        sys.exit(SKIP)
-    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, os.path.abspath(__file__), "--inner"]
-    sys.exit(subprocess.run(cmd + sys.argv[1:]).returncode)
+    xs.drive(__file__, xs.TOOLS, lambda a: run(*a[1:7]))
 
 
 if __name__ == "__main__":
