@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "core/b_Dialogs.h"
+#include "core/b_ProgramState.h"
+#include "core/c_Lang.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_Startup.h"
 #include "mainwindow/b_Wiring.h"
@@ -46,6 +49,13 @@ int main(int argc, char* argv[]) {
     // Every link of the program, in one place (mainwindow/b_Wiring.h).
     tme::ProgramWire();
     tme::StartupPrepare(args);
+    // Working files, saves and archives all need the private temporary
+    // folder: without one the program stops before anything is written.
+    if (tme::FolderTemp.empty()) {
+        tme::TellMe(-100, tme::LangText(tme::TextId(0x3857)));
+        tme::InstanceLockRelease();
+        return 1;
+    }
     tme::UI_Main window;
     window.StartupRun();
     const int rc = app.exec();

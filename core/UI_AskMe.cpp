@@ -10,7 +10,7 @@
 #include "core/c_Paths.h"
 #include "core/c_Shifts.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 

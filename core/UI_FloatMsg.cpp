@@ -12,7 +12,7 @@
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/b_FormDressing.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 
 namespace tme {

@@ -13,7 +13,7 @@
 #include "core/b_Dialogs.h"
 #include "core/b_Text.h"
 #include "core/c_Lang.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 

@@ -23,7 +23,7 @@
 #include "core/c_MD5.h"
 #include "core/c_Paths.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/SafeFile.h"
 #include "platform/Errors.h"

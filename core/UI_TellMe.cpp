@@ -9,7 +9,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "core/c_Recent.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 

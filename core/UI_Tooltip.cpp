@@ -21,7 +21,7 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 

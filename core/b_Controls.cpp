@@ -18,7 +18,7 @@
 #include "core/b_Misc.h"
 #include "core/c_Config.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"

@@ -12,7 +12,7 @@
 #include "core/UI_TellMe.h"
 #include "core/b_Controls.h"
 #include "core/b_FormDressing.h"
-#include "pattern/b_HandlerWindows.h"
+#include "core/b_ProgramState.h"
 #include "platform/Ansi.h"
 #include "platform/Numeric.h"
 

@@ -11,11 +11,13 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -23,11 +25,15 @@
 #include "core/b_Controls.h"
 #include "core/c_Lang.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
+#include "platform/PictureSize.h"
 
 namespace tme {
+
+void MainStatusNotice(const std::string& text) {
+    if (auto* w = qobject_cast<QMainWindow*>(MainForm)) w->statusBar()->showMessage(AnsiToQString(text), StatusNoticeMs);
+}
 
 namespace {
 
@@ -239,6 +245,7 @@ void FormBorderDraw(QWidget* form) {
 
 bool PictureLoad(QLabel* image, const std::string& path) {
     if (!image || path.empty()) return false;
+    if (!PictureWithin(PictureMeasureFile(path))) return false;
     QImageReader reader(AnsiPath(path));
     const QImage picture = reader.read();
     if (picture.isNull()) return false;

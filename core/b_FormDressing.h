@@ -55,6 +55,11 @@ constexpr Color kDesignText = RGB(128, 0, 0);
 
 inline QWidget* MainForm = nullptr;
 
+// A notice in the main window's status bar (nothing without a main window):
+// it goes at the user's next key or mouse press, or after StatusNoticeMs.
+inline int StatusNoticeMs = 6000;
+void MainStatusNotice(const std::string& text);
+
 // Set while a form fills its own controls: their change handlers do nothing.
 inline int16_t ControlsLoading = 0;
 

@@ -2,6 +2,7 @@
 #include "core/b_ProgramState.h"
 
 #include "core/c_Paths.h"
+#include "platform/Numeric.h"
 
 namespace tme {
 
@@ -12,6 +13,10 @@ std::string ProgramFolderOr(const std::string& set, const char* name) {
 }
 
 } // namespace
+
+void BusyCounterAdd(bool up) {
+    BusyCounter = up ? CheckedAdd<int16_t>(BusyCounter, 1) : CheckedSub<int16_t>(BusyCounter, 1);
+}
 
 std::string GuiFolder() { return ProgramFolderOr(FolderGUI, "GUI"); }
 std::string ShapesFolder() { return ProgramFolderOr(FolderShapes, "Shapes"); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/SortedList.h"
+#include "platform/Screen.h"
 
 namespace tme {
 
@@ -20,10 +21,6 @@ inline const std::string TrimMark = std::string(1, '\0');
 // -2 while the frames of an animated picture are recorded: the pattern
 // object's commands and the pattern windows' input do nothing meanwhile.
 inline int16_t EditLock = 0;
-
-// Twips per screen pixel (15 at 96 dpi).
-inline float TwipsPerPixelX = 15.0f;
-inline float TwipsPerPixelY = 15.0f;
 
 // Folders built at start-up (no trailing "/").
 inline std::string FolderProgram;       // the folder of the executable
@@ -104,5 +101,35 @@ inline int16_t PanelSliding = 0;
 // The main window's hidden sorted list, used by several modules as a sorter.
 inline SortedList XFerLS;
 inline SortedList* SortList = &XFerLS;
+
+// Open-window flags, kept by the dialogs and help-text windows themselves.
+
+// Twelve flags 0..11; 1, 2, 3 and 7 are help-text windows (2 the help
+// contents, 3 the About page, 7 the "I want more !" page).
+inline std::array<int16_t, 12> DialogOpen{};
+// Number of open help-text windows of any kind.
+inline int16_t HelpWindowCount = 0;
+// True while a help-text window is the active child window.
+inline bool HelpWindowActive = false;
+// True while the help-text window of the change history is open.
+inline bool HistoryWindowOpen = false;
+
+// Program-wide update requests (the same bit values as a window's own
+// requests); the main timer serves 0x800 and 0x8000.
+inline int32_t UpdateFlagsAll = 0;
+
+// Nesting count of long operations and open modal dialogs. While it is not 0
+// the main timer neither shows the save reminder nor reads the request file of
+// a second start.
+inline int16_t BusyCounter = 0;
+
+// 0 normally, -1 while a File-menu command runs, -2 while frames are
+// captured; hover texts of the pattern windows are not built meanwhile.
+inline int16_t BusyMode = 0;
+
+// up: BusyCounter + 1, else - 1. Leaving the 16-bit range is an overflow error
+// (RuntimeError ErrOverflow) and leaves the counter unchanged; going below 0
+// is allowed.
+void BusyCounterAdd(bool up);
 
 } // namespace tme

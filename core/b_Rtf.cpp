@@ -1,4 +1,5 @@
 #include "core/b_Rtf.h"
+#include "core/b_PictureLimit.h"
 
 #include <algorithm>
 #include <array>
@@ -843,7 +844,7 @@ void RtfToDocument(const RtfDocument& rtf, QTextDocument& doc) {
     for (size_t i = 0; i < rtf.Pictures.size(); ++i) {
         const RtfPicture& p = rtf.Pictures[i];
         QImage image;
-        if (image.loadFromData(reinterpret_cast<const uchar*>(p.Data.data()), static_cast<int>(p.Data.size()),
+        if (PictureBytesDecodable(p.Data) && image.loadFromData(reinterpret_cast<const uchar*>(p.Data.data()), static_cast<int>(p.Data.size()),
                                p.Kind == "png" ? "PNG" : "JPEG"))
             doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("rtfpict:%1").arg(i)), image);
     }

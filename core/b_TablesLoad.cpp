@@ -14,23 +14,23 @@ namespace tme {
 
 namespace {
 
-void NeedBytes(int16_t fn, int64_t n) {
+void TlNeedBytes(int16_t fn, int64_t n) {
     const int64_t left = FileLOF(fn) - (FileSeekPos(fn) - 1);
     if (n < 0 || n > left) RaiseError(ErrInputPastEnd, "table file ends early");
 }
 
-int16_t GetInt16(int16_t fn) {
-    NeedBytes(fn, 2);
+int16_t TlGetInt16(int16_t fn) {
+    TlNeedBytes(fn, 2);
     return FileGetInt16(fn);
 }
 
-int16_t OpenForReading(const std::string& path) {
+int16_t TlOpenForReading(const std::string& path) {
     const int16_t fn = FreeFile();
     FileOpen(fn, path, FileMode::Binary, FileAccess::Read);
     return fn;
 }
 
-void CheckCount(int32_t count) {
+void TlCheckCount(int32_t count) {
     if (count < 0) RaiseError(ErrInvalidArgument, "negative count in table file");
 }
 
@@ -43,28 +43,28 @@ struct DmcTable {
 
 DmcTable DmcTableRead(const std::string& path) {
     DmcTable t;
-    const int16_t fn = OpenForReading(path);
+    const int16_t fn = TlOpenForReading(path);
     FileGuard guard(fn);
-    const int16_t n = GetInt16(fn);
-    CheckCount(n);
-    t.matchCount = GetInt16(fn);
-    const int16_t a = GetInt16(fn);
-    const int16_t b = GetInt16(fn);
-    CheckCount(a);
-    CheckCount(b);
-    NeedBytes(fn, static_cast<int64_t>(b) * 2);
+    const int16_t n = TlGetInt16(fn);
+    TlCheckCount(n);
+    t.matchCount = TlGetInt16(fn);
+    const int16_t a = TlGetInt16(fn);
+    const int16_t b = TlGetInt16(fn);
+    TlCheckCount(a);
+    TlCheckCount(b);
+    TlNeedBytes(fn, static_cast<int64_t>(b) * 2);
     for (int16_t i = 0; i < b; ++i) FileSkip(-1, fn);
-    NeedBytes(fn, static_cast<int64_t>(a) * 2);
+    TlNeedBytes(fn, static_cast<int64_t>(a) * 2);
     FileSkip(static_cast<int32_t>(a) * 2, fn);
     // five values, an empty string and three characters: 25 bytes at least
-    NeedBytes(fn, static_cast<int64_t>(n) * 25);
+    TlNeedBytes(fn, static_cast<int64_t>(n) * 25);
     t.records.resize(static_cast<size_t>(n) + 1);
     for (int16_t i = 1; i <= n; ++i) {
         DmcRecord& r = t.records[static_cast<size_t>(i)];
-        NeedBytes(fn, 20);
+        TlNeedBytes(fn, 20);
         for (int32_t& v : r.Values) v = FileGetInt32(fn);
         r.Number = FileGetString(-1, fn);
-        NeedBytes(fn, 3);
+        TlNeedBytes(fn, 3);
         for (std::string& c : r.Chars) c = FileGetString(1, fn);
     }
     t.count = n;
@@ -74,16 +74,16 @@ DmcTable DmcTableRead(const std::string& path) {
 // The second texts of DMC colours, by record number.
 std::vector<std::string> DmcTextsRead(const std::string& path) {
     std::vector<std::string> texts(static_cast<size_t>(FlossDmcCount) + 1);
-    const int16_t fn = OpenForReading(path);
+    const int16_t fn = TlOpenForReading(path);
     FileGuard guard(fn);
-    const int16_t m = GetInt16(fn);
-    CheckCount(m);
-    NeedBytes(fn, static_cast<int64_t>(m) * 3);
+    const int16_t m = TlGetInt16(fn);
+    TlCheckCount(m);
+    TlNeedBytes(fn, static_cast<int64_t>(m) * 3);
     for (int16_t i = 0; i < m; ++i) {
-        const int16_t code = GetInt16(fn);
-        NeedBytes(fn, 1);
+        const int16_t code = TlGetInt16(fn);
+        TlNeedBytes(fn, 1);
         const uint8_t len = FileGetByte(fn);
-        NeedBytes(fn, len);
+        TlNeedBytes(fn, len);
         const int16_t found = FlossFind(kFindDmcNumber, DmcCodeKey(code), 1, FlossDmcCount);
         if (found > 0) texts[static_cast<size_t>(found)] = FileGetString(len, fn);
         else FileSkip(len, fn);
@@ -185,9 +185,9 @@ std::vector<std::string> ThreadTablesLoad() {
 
     if (FileExists(folder + "AcadFls1.tbl")) {
         try {
-            const int16_t fn = OpenForReading(folder + "AcadFls1.tbl");
+            const int16_t fn = TlOpenForReading(folder + "AcadFls1.tbl");
             FileGuard guard(fn);
-            NeedBytes(fn, 255 * 4);
+            TlNeedBytes(fn, 255 * 4);
             std::array<int32_t, 256> colours{};
             for (size_t i = 1; i <= 255; ++i) colours[i] = FileGetInt32(fn);
             AcadColors = colours;
@@ -198,9 +198,9 @@ std::vector<std::string> ThreadTablesLoad() {
 
     if (FileExists(folder + "DmcFls3.tbl")) {
         try {
-            const int16_t fn = OpenForReading(folder + "DmcFls3.tbl");
+            const int16_t fn = TlOpenForReading(folder + "DmcFls3.tbl");
             FileGuard guard(fn);
-            DmcTable3Count = GetInt16(fn);
+            DmcTable3Count = TlGetInt16(fn);
         } catch (const RuntimeError&) {
             damaged.push_back("DmcFls3.tbl");
         }

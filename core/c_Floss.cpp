@@ -17,7 +17,7 @@ namespace tme {
 namespace {
 
 // Fails as a read past the end when fewer than n bytes are left.
-void NeedBytes(int16_t fn, int64_t n) {
+void FlossNeedBytes(int16_t fn, int64_t n) {
     const int64_t left = FileLOF(fn) - (FileSeekPos(fn) - 1);
     if (n < 0 || n > left) RaiseError(ErrInputPastEnd, "table file ends early");
 }
@@ -26,21 +26,21 @@ void NeedBytes(int16_t fn, int64_t n) {
 // least minBytes each) must fit in the bytes left.
 void CheckCount(int16_t fn, int32_t count, int64_t minBytes) {
     if (count < 0) RaiseError(ErrInvalidArgument, "negative count in table file");
-    NeedBytes(fn, static_cast<int64_t>(count) * minBytes);
+    FlossNeedBytes(fn, static_cast<int64_t>(count) * minBytes);
 }
 
-int16_t GetInt16(int16_t fn) {
-    NeedBytes(fn, 2);
+int16_t FlossGetInt16(int16_t fn) {
+    FlossNeedBytes(fn, 2);
     return FileGetInt16(fn);
 }
 
 uint8_t GetByte(int16_t fn) {
-    NeedBytes(fn, 1);
+    FlossNeedBytes(fn, 1);
     return FileGetByte(fn);
 }
 
 // Opens a table file for reading on a free number.
-int16_t OpenForReading(const std::string& path) {
+int16_t FlossOpenForReading(const std::string& path) {
     const int16_t fn = FreeFile();
     FileOpen(fn, path, FileMode::Binary, FileAccess::Read);
     return fn;
@@ -179,9 +179,9 @@ TableStatus FlossKeysLoad() {
     std::vector<FlossKey> keys{FlossKey{}};
     int16_t n = 0;
     try {
-        const int16_t fn = OpenForReading(path);
+        const int16_t fn = FlossOpenForReading(path);
         FileGuard guard(fn);
-        n = GetInt16(fn);
+        n = FlossGetInt16(fn);
         // code, three bytes, name and exchange name: at least 9 bytes a key
         CheckCount(fn, n, 9);
         keys.resize(static_cast<size_t>(n) + 1);
@@ -212,9 +212,9 @@ TableStatus FlossTableLoad(const std::string& path, std::vector<FlossEntry>& tab
     std::vector<FlossEntry> work;
     int16_t n = 0;
     try {
-        const int16_t fn = OpenForReading(path);
+        const int16_t fn = FlossOpenForReading(path);
         FileGuard guard(fn);
-        n = GetInt16(fn);
+        n = FlossGetInt16(fn);
         // the smallest entry of each format: 2 + 1, 2 + 2, 1 + 2 bytes
         const int64_t minBytes = format == 0 ? 3 : format == -1 ? 4 : format == -2 ? 3 : 0;
         CheckCount(fn, n, minBytes);
@@ -222,7 +222,7 @@ TableStatus FlossTableLoad(const std::string& path, std::vector<FlossEntry>& tab
         for (int16_t i = 1; i <= n; ++i) {
             FlossEntry& e = work[static_cast<size_t>(i)];
             if (format == 0) {
-                e.Number = std::to_string(GetInt16(fn));
+                e.Number = std::to_string(FlossGetInt16(fn));
                 e.Name = FileGetString(-3, fn);
             } else if (format == -1) {
                 std::string first = FileGetString(-1, fn);
@@ -231,7 +231,7 @@ TableStatus FlossTableLoad(const std::string& path, std::vector<FlossEntry>& tab
                 e.Name = nameFirst ? std::move(first) : std::move(second);
             } else if (format == -2) {
                 e.Number = FileGetString(-3, fn);
-                NeedBytes(fn, 2);
+                FlossNeedBytes(fn, 2);
                 e.Name = FileGetString(2, fn);
             }
         }

@@ -24,7 +24,7 @@
 #include "dialogs/b_CharmBuild.h"
 #include "dialogs/b_ShapeLibrary.h"
 #include "pattern/b_PatternDefinition.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"

@@ -17,7 +17,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "dialogs/b_CharmBuild.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"

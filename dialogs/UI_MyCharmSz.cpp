@@ -19,7 +19,7 @@
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 
 namespace tme {
 

@@ -38,14 +38,12 @@
 #include "dialogs/b_ShapeLibrary.h"
 #include "pattern/b_ListFiles.h"
 #include "editor/UI_Info.h"
-#include "mainwindow/b_AvailColours.h"
-#include "mainwindow/b_LibraryPanel.h"
-#include "mainwindow/b_MenuState.h"
-#include "mainwindow/b_Panels.h"
-#include "mainwindow/b_SkinPictures.h"
+#include "core/b_ListStrips.h"
+#include "editor/b_PatternWindow.h"
+#include "pattern/b_PatternLibrary.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_PatternDefinition.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
@@ -812,7 +810,9 @@ void UI_New::AvLstClick() {
         CfgDspEmbBB = bright;
         ClothPen.Colors[1] = EmbBackColor(1000, 1000);
         // The embroidery background changes for the whole program at once.
-        IgnoreErrors([] { BackgroundPictureRefresh(); });
+        IgnoreErrors([] {
+            if (EditorParts.EmbBackgroundRefresh) EditorParts.EmbBackgroundRefresh();
+        });
         IgnoreErrors([] { WindowsFlagIf(2, 0, 0x4000000); });
         return;
     }

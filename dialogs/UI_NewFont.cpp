@@ -18,7 +18,7 @@
 #include "core/c_Lang.h"
 #include "dialogs/b_FontCreate.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 

@@ -13,7 +13,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "pattern/b_ListFiles.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 

@@ -1,5 +1,6 @@
 // The picture libraries as lists.
 #include "dialogs/b_ShapeLibrary.h"
+#include "platform/PictureSize.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,7 +15,6 @@
 #include "core/b_Text.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
-#include "mainwindow/b_Startup.h"
 #include "platform/Ansi.h"
 #include "render/b_ShapeFiles.h"
 
@@ -235,6 +235,7 @@ bool ShapeFileUsable(const std::string& path, std::string* labels) {
 bool LibraryPictureUsable(const std::string& path) {
     const qint64 length = LibFileLength(path);
     if (length <= 0 || length > kPictureFileMaxShpLib) return false;
+    if (!PictureWithin(PictureMeasureFile(path))) return false;
     QImageReader reader(AnsiPath(path));
     if (!reader.canRead()) return false;
     const QSize s = reader.size();

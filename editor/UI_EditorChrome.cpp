@@ -11,7 +11,7 @@
 #include "core/c_Paths.h"
 #include "editor/UI_EditorSequence.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"

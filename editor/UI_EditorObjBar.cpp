@@ -7,7 +7,7 @@
 #include "core/b_Controls.h"
 #include "dialogs/b_ChooserCommands.h"
 #include "pattern/b_PatternDefinition.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/PictureBox.h"

@@ -21,7 +21,7 @@
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/b_UndoMark.h"
 #include "pattern/c_Object.h"
 #include "platform/Numeric.h"

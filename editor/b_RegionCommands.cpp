@@ -14,7 +14,7 @@
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"

@@ -4,7 +4,7 @@
 #include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "render/b_BackStitches.h"

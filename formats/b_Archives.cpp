@@ -12,6 +12,7 @@
 #include <QProcess>
 
 #include "core/b_Misc.h"
+#include "pattern/b_Compress.h"
 #include "core/b_Text.h"
 #include "core/c_Files.h"
 #include "core/c_Lang.h"
@@ -69,14 +70,34 @@ void ArchiveRemoveTree(const std::string& folder) {
 // The archiver's input: the password and a line break, for any prompt.
 std::string ArchiveInput() { return ArchivePassword + "\n"; }
 
+// The import file's name for a message, between guillemets.
+std::string ArchiveNameQuoted() { return Quoted(FilePart(1, ImportFileName), true); }
+
+// Why the archiver's run failed, in words that name the archive: it did not
+// answer in time, the password did not open it, or it is damaged.
+std::string ArchiveFailureText(const ProcessResult& r, const std::string& output) {
+    if (r.timedOut) return LangText(0x6021, ArchiveNameQuoted()) + " " + LangText(0x3851);
+    if (output.find("Wrong password") != std::string::npos) return LangText(0x6021, ArchiveNameQuoted());
+    return LangText(0x6023, ArchiveNameQuoted());
+}
+
+std::string ArchiveTooLargeText() {
+    return LangText(0x6024, ArchiveNameQuoted(), std::to_string(ArchiveTotalMaxBytes >> 20));
+}
+
 void ArchiveList(int16_t type) {
     ArchiveNames.clear();
     ArchiveFileCount = 0;
     if (type == kArchiveBz2) {
+        // The one stream is named after the file; only a name that some
+        // reader takes is worth unpacking.
         const std::string base = FilePart(1, ImportFileName);
         if (base.size() > 4) {
-            ArchiveNames.push_back(base.substr(0, base.size() - 4));
-            ArchiveFileCount = 1;
+            const std::string inner = base.substr(0, base.size() - 4);
+            if (ArchivePlainName(inner) && FileKindByExt(inner, kFileKindOwnOrForeign) != 0) {
+                ArchiveNames.push_back(inner);
+                ArchiveFileCount = 1;
+            }
         }
         return;
     }
@@ -88,6 +109,12 @@ void ArchiveList(int16_t type) {
         ArchiveMessage = LangText(0x6020, ArchiverProgram);
         return;
     }
+    // A listing that fails is a damaged archive (or one that the password
+    // does not open): nothing is offered from it.
+    if (!r.ok()) {
+        ArchiveMessage = ArchiveFailureText(r, out);
+        return;
+    }
     // The entries follow the line of dashes; the block before it describes
     // the archive itself.
     size_t at = out.find("\n----------");
@@ -95,11 +122,14 @@ void ArchiveList(int16_t type) {
     std::string name;
     bool taken = false;
     bool tooLarge = false;
+    int64_t size = -1;    // of the entry being read, once its line came
+    int64_t total = 0;    // of the entries taken
     auto take = [&]() {
         if (name.empty() || taken || tooLarge || ArchiveFileCount >= 32767) return;
         taken = true;
         ArchiveNames.push_back(name);
         ++ArchiveFileCount;
+        if (size > 0) total += size;
     };
     size_t pos = out.find('\n', at + 1);
     while (pos != std::string::npos && pos < out.size()) {
@@ -111,6 +141,7 @@ void ArchiveList(int16_t type) {
             name = line.substr(7);
             taken = false;
             tooLarge = false;
+            size = -1;
             if (ArchiveIsCompanion(name) && ArchivePlainName(ArchiveBaseName(name))) ArchiveNames.push_back(name);
             if (!ArchivePlainName(ArchiveBaseName(name)) || FileKindByExt(name, kFileKindOwnOrForeign) == 0) {
                 name.clear();
@@ -119,7 +150,9 @@ void ArchiveList(int16_t type) {
             }
         } else if (line.rfind("Size = ", 0) == 0) {
             try {
-                if (std::stoll(line.substr(7)) > ArchiveEntryMaxBytes) tooLarge = true;
+                size = std::stoll(line.substr(7));
+                if (size > ArchiveEntryMaxBytes) tooLarge = true;
+                if (taken && size > 0) total += size;
             } catch (const std::exception&) {
             }
         } else if (line.rfind("Folder = +", 0) == 0 || line.rfind("Symbolic Link = ", 0) == 0 ||
@@ -132,11 +165,19 @@ void ArchiveList(int16_t type) {
     }
     std::sort(ArchiveNames.begin(), ArchiveNames.end());
     ArchiveNames.erase(std::unique(ArchiveNames.begin(), ArchiveNames.end()), ArchiveNames.end());
+    // The whole is held to what any pattern can be, as each entry is to its
+    // own limit: many entries together cannot fill the disk either.
+    if (total > ArchiveTotalMaxBytes) {
+        ArchiveMessage = ArchiveTooLargeText();
+        ArchiveNames.clear();
+        ArchiveFileCount = 0;
+    }
 }
 
 // Unpacks the one stream of a bz2 file through the archiver's output into
-// target, stopping at the entry limit; false (and no file) when it was cut
-// off, failed or took too long.
+// target, stopping at the entry limit (and the limit of the whole); false (and
+// no file, the reason in ArchiveMessage) when it was cut off, failed or took
+// too long.
 bool ArchiveUnpackBz2(const std::string& target) {
     QProcess p;
     p.start(QString::fromStdString(ArchiverProgram), {"e", "-so", "--", QString::fromStdString(ImportFileName)});
@@ -148,24 +189,39 @@ bool ArchiveUnpackBz2(const std::string& target) {
     QFile out(QString::fromStdString(target));
     bool good = out.open(QIODevice::WriteOnly);
     int64_t total = 0;
+    const int64_t limit = std::min(ArchiveEntryMaxBytes, ArchiveTotalMaxBytes);
+    bool tooLarge = false, late = false;
     QElapsedTimer clock;
     clock.start();
     while (good && (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0)) {
         p.waitForReadyRead(200);
         const QByteArray chunk = p.readAllStandardOutput();
         total += chunk.size();
-        if (total > ArchiveEntryMaxBytes || clock.elapsed() > kArchiveTimeoutMs ||
-            out.write(chunk) != chunk.size())
-            good = false;
+        tooLarge = total > limit;
+        late = clock.elapsed() > kArchiveTimeoutMs;
+        if (tooLarge || late || out.write(chunk) != chunk.size()) good = false;
     }
     if (p.state() != QProcess::NotRunning) {
         p.kill();
         p.waitForFinished();
     }
-    good = good && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool ended = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     out.close();
-    if (!good) out.remove();
-    return good;
+    if (good && ended) return true;
+    out.remove();
+    if (tooLarge) ArchiveMessage = ArchiveTooLargeText();
+    else if (late) ArchiveMessage = LangText(0x6021, ArchiveNameQuoted()) + " " + LangText(0x3851);
+    else if (!good) ArchiveMessage = LangText(0x6021, ArchiveNameQuoted());
+    else ArchiveMessage = LangText(0x6023, ArchiveNameQuoted());
+    return false;
+}
+
+// The bytes of the regular files of a folder (links and folders not counted).
+int64_t ArchiveFolderBytes(const std::string& folder) {
+    int64_t bytes = 0;
+    for (const QFileInfo& f : QDir(QString::fromStdString(folder)).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!f.isSymLink()) bytes += f.size();
+    return bytes;
 }
 
 void ArchiveExtract() {
@@ -189,13 +245,24 @@ void ArchiveExtract() {
         if (ArchivePlainName(name)) ArchiveUnpackBz2(staging + "/" + name);
     } else {
         const std::string input = ArchiveInput();
-        const ProcessResult r = ProcessRun(ArchiverProgram, args, {}, kArchiveTimeoutMs, nullptr, &input);
+        std::string output;
+        const ProcessResult r = ProcessRun(ArchiverProgram, args, {}, kArchiveTimeoutMs, &output, &input);
         if (!r.started) ArchiveMessage = LangText(0x6020, ArchiverProgram);
+        // A checksum or data error: what came out of it is not the file
+        // that went in, so none of it is taken.
+        else if (!r.ok()) ArchiveMessage = ArchiveFailureText(r, output);
+    }
+    if (ArchiveMessage.empty() && ArchiveFolderBytes(staging) > ArchiveTotalMaxBytes)
+        ArchiveMessage = ArchiveTooLargeText();
+    if (!ArchiveMessage.empty()) {
+        ArchiveRemoveTree(staging);
+        return;
     }
     // Move only plain regular files the listing named.
     std::vector<std::string> wanted;
     for (const auto& n : ArchiveNames) wanted.push_back(ArchiveBaseName(n));
     const QDir dir(QString::fromStdString(staging));
+    int moved = 0;
     for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System |
                                                 QDir::NoDotAndDotDot)) {
         const std::string name = f.fileName().toStdString();
@@ -204,9 +271,11 @@ void ArchiveExtract() {
         const QString target = QString::fromStdString(FolderArchive + "/" + name);
         const QFileInfo t(target);
         if (t.exists() || t.isSymLink()) QFile::remove(target);
-        QFile::rename(f.absoluteFilePath(), target);
+        if (QFile::rename(f.absoluteFilePath(), target)) ++moved;
     }
     ArchiveRemoveTree(staging);
+    // The archiver said nothing, yet no file it named came out.
+    if (moved == 0) ArchiveMessage = LangText(0x6021, ArchiveNameQuoted());
 }
 
 } // namespace
@@ -258,6 +327,12 @@ bool ArchiveOpen(int16_t type) {
         return false;
     }
     ArchiveRun(2, type, 0, true);
+    // Damaged, or more than any pattern can be: nothing is offered, and the
+    // reason waits in ArchiveMessage.
+    if (!ArchiveMessage.empty()) {
+        ArchiveNames.clear();
+        ArchiveFileCount = 0;
+    }
     return true;
 }
 
@@ -269,6 +344,7 @@ void ArchiveRun(int16_t mode, int16_t type, int16_t /*unused*/, bool emptyFirst)
         } else if (mode == 2) {
             ArchiveList(type);
         } else if (mode == 3) {
+            ArchiveMessage.clear();
             if (FolderArchive.empty()) return;
             QDir().mkpath(QString::fromStdString(FolderArchive));
             if (emptyFirst && ArchiveExtracted) ArchiveRun(1, type, 0, false);

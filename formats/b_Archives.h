@@ -28,6 +28,10 @@ constexpr int16_t kArchiveBz2 = 4;
 // the one stream of a bz2 file, whose size no listing tells, is cut off and
 // dropped when it grows beyond it.
 inline int64_t ArchiveEntryMaxBytes = 512LL * 1024 * 1024;
+// All entries taken from one archive together (as the listing gives them,
+// and as they come out) are held to what any pattern can be; an archive
+// beyond it is refused whole.
+inline int64_t ArchiveTotalMaxBytes = kContentMemberMax;
 
 // Entries of the last listing that will be extracted (companions not counted).
 inline int16_t ArchiveFileCount = 0;
@@ -40,19 +44,25 @@ inline bool ArchiveOpening = false;
 inline std::vector<std::string> ArchiveNames;
 // The password given to the archiver (on its input).
 inline std::string ArchivePassword = "*";
-// Why the last archive step failed, for the File menu to show; empty after
+// Why the last archive step failed (damaged, beyond the limit of the whole,
+// not unpacked), naming the archive, for the File menu to show; empty after
 // success.
 inline std::string ArchiveMessage;
 
 // True when the import file begins with the type's signature ("PK", "7z",
 // "Rar", "BZ"); it then lists the archive (ArchiveRun mode 2). A rar archive
 // that the installed archiver cannot read is refused (false, with the reason
-// in ArchiveMessage).
+// in ArchiveMessage). An archive whose listing fails (damaged) or whose
+// entries together pass ArchiveTotalMaxBytes offers no entry, and the reason
+// is in ArchiveMessage.
 bool ArchiveOpen(int16_t type);
 
 // mode 1 empties FolderArchive; 2 lists the import file of the type; 3
 // extracts the listed entries into FolderArchive (emptying it first when
-// emptyFirst and an earlier extraction left files there).
+// emptyFirst and an earlier extraction left files there). An extraction that
+// the archiver reports as failed (a checksum or data error), that passes the
+// limit of the whole, or that gives no file takes nothing and leaves the
+// reason in ArchiveMessage.
 void ArchiveRun(int16_t mode, int16_t type, int16_t unused, bool emptyFirst);
 
 // True when the installed archiver lists rar among its formats.

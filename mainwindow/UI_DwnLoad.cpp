@@ -23,7 +23,7 @@
 #include "mainwindow/b_MenuCommands.h"
 #include "output/rw_PDF.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 

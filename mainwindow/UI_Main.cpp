@@ -50,7 +50,7 @@
 #include "pattern/b_OpenFiles.h"
 #include "pattern/b_PaletteLists.h"
 #include "pattern/b_PatternDefinition.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"

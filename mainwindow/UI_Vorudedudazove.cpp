@@ -39,7 +39,7 @@
 #include "mainwindow/b_MenuCommands.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_OpenFiles.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "render/FreeImageWrap.h"

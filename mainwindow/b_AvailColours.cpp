@@ -1,6 +1,7 @@
 // The available-colours panel: loading a palette list, the swatch strips,
 // the selected floss and the pointer, find box and sort strip handlers.
 #include "mainwindow/b_AvailColours.h"
+#include "editor/b_PatternWindow.h"
 
 #include <algorithm>
 #include <array>
@@ -152,11 +153,6 @@ void AvPopup(const std::string& list) {
 
 // ---------------------------------------------------------------------------
 // Swatch strips
-
-std::array<ListStripOwner, 10>& StripOwners() {
-    static std::array<ListStripOwner, 10> owners;
-    return owners;
-}
 
 void StripMark(PictureBox& p, float y, int16_t mark) {
     if (mark == 0) return;
@@ -508,7 +504,7 @@ void AvailPanelResize(float x, float y) {
     MainPanels& p = *Panels;
     double w = 0;
     if (y != 0.0f) {
-        PanelResizing = CurrentWindowMaximizedLink && CurrentWindowMaximizedLink();
+        PanelResizing = PatternWindowMaximized(CurrentWindow);
         w = std::clamp<double>(x, 2670, 4500);
     } else {
         w = std::clamp<double>(x, 2685, 4515);
@@ -857,26 +853,10 @@ void ListStripSync(int n, QListWidget* list, PictureBox* picture, const std::fun
     remembered = top;
 }
 
-void ListStripRegister(int n, const ListStripOwner& owner) {
-    if (n < 1 || n > 9) return;
-    StripOwners()[static_cast<size_t>(n)] = owner;
-    StripTop[static_cast<size_t>(n)] = owner.List ? -1 : 0;
-}
-
-std::function<uint8_t(int row)> StripKindsOf(const std::vector<uint8_t>& kinds) {
-    const std::vector<uint8_t>* v = &kinds;
-    return [v](int row) { return row >= 0 && static_cast<size_t>(row) < v->size() ? (*v)[static_cast<size_t>(row)] : uint8_t{0}; };
-}
-
-std::function<int16_t(int row)> StripMarksOf(const std::vector<int16_t>& marks) {
-    const std::vector<int16_t>* v = &marks;
-    return [v](int row) { return row >= 0 && static_cast<size_t>(row) < v->size() ? (*v)[static_cast<size_t>(row)] : int16_t{0}; };
-}
-
 void ListStripsTick() {
     // A dialog's strip is served while its list is on the screen.
     for (int n = 1; n <= 9; ++n) {
-        const ListStripOwner& o = StripOwners()[static_cast<size_t>(n)];
+        const ListStripOwner& o = ListStripOwnerOf(n);
         if (o.List && o.Picture && o.List->isVisible()) ListStripSync(n, o.List, o.Picture, o.Kind, o.Mark);
     }
     if (!Panels || !AvShown(Panels->AvPanel)) return;

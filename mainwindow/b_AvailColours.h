@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/b_ListStrips.h"
 #include "pattern/b_ThreadStock.h"
 #include "platform/Color.h"
 
@@ -151,21 +152,8 @@ void AvailPalOpClick(int16_t index);
 void ListStripSync(int n, QListWidget* list, PictureBox* picture, const std::function<uint8_t(int row)>& kind,
                    const std::function<int16_t(int row)>& mark);
 // The main timer's step: the strips of the open dialogs (registered by
-// them), then the panel's.
+// them, core/b_ListStrips.h), then the panel's.
 void ListStripsTick();
-// A dialog registers its strip n while it is open (an empty kind function
-// unregisters it).
-struct ListStripOwner {
-    QListWidget* List = nullptr;
-    PictureBox* Picture = nullptr;
-    std::function<uint8_t(int row)> Kind;
-    std::function<int16_t(int row)> Mark;
-};
-void ListStripRegister(int n, const ListStripOwner& owner);
-// Row kinds or marks read from a list's companion array (0 past its end);
-// the array must outlive the registration.
-std::function<uint8_t(int row)> StripKindsOf(const std::vector<uint8_t>& kinds);
-std::function<int16_t(int row)> StripMarksOf(const std::vector<int16_t>& marks);
 
 // Connects the panel's controls to their handlers.
 void AvailPanelConnect(MainPanels& panels);

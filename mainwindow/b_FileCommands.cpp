@@ -145,7 +145,10 @@ std::string FcCompressReason() {
     const std::string& detail = CompressDetail;
     switch (CompressStatus) {
     case kCompressArchiverFailed: return LangText(0x3846) + (detail.empty() ? std::string() : LineBreak + detail);
-    case kCompressDiskFull: return LangText(0x384F) + (detail.empty() ? std::string() : LineBreak + detail);
+    // Unpacking works in the temporary folder: its disk is the full one.
+    case kCompressDiskFull:
+        return LangText(0x384F) + (FolderTemp.empty() ? std::string() : " " + LangText(0x385A, Quoted(FolderTemp, true))) +
+               (detail.empty() ? std::string() : LineBreak + detail);
     case kCompressTooLarge: return LangText(0x3852, std::to_string(kContentMemberMax >> 20));
     case kCompressTimeOut: return LangText(0x3851) + (detail.empty() ? std::string() : LineBreak + detail);
     default: return detail;
@@ -169,6 +172,9 @@ bool FcWindowShow(int16_t slot) {
 
 // The own pattern file (kxpat, kxbpt) into a new window.
 bool FcOwnTakeOver(const std::string& path) {
+    // The file as it is before it is read: a change made while or after it
+    // is read is told at the next Save.
+    const FileStamp stamp = FileStampOf(path);
     const int16_t previous = CurrentWindow;
     const FcOpenMarks marks;
     const int16_t slot = WindowSlotNew(1);
@@ -225,6 +231,7 @@ bool FcOwnTakeOver(const std::string& path) {
             WindowSlot& w = WindowTable[slot];
             w.FileName = path;
             w.OwnFile = path;
+            w.OwnFileStamp = stamp;
             FcProtectedFolder(w, *obj, path);
             const std::string saveName = PatternSaveName(path);
             if (OpenNoRecent == 0) {
@@ -617,8 +624,18 @@ OpenOutcome FileOpenCommand() {
 namespace {
 
 void FcArchiveTakeOver(const std::string& path) {
+    // A damaged archive (or one beyond what any pattern can be) gives nothing
+    // to choose from: it is told, by name, instead of an empty choice.
+    if (!ArchiveMessage.empty()) {
+        TellMe(-100, ArchiveMessage);
+        return;
+    }
     if (ArchiveFileCount > 0) {
         ArchiveRun(3, 1, -1, true);
+        if (!ArchiveMessage.empty()) {
+            TellMe(-100, ArchiveMessage);
+            return;
+        }
         OpenFolderSet(true, FolderArchive, 1);
         InsideArchive = -1;
         try {
@@ -750,19 +767,29 @@ struct FcBusyFile {
     ~FcBusyFile() { FileBusy = 0; }
 };
 
-void FcPrintNotAvailable() { TellMe(-100, LangText(0x384B)); }
+// The printing of the output layer, called where no test has put its own.
+bool FcPrintDialog(PrintChoice& c) {
+    if (!PrintDialogShow()) return false;
+    c.PagesAcross = DialogValues[0];
+    c.PagesDown = DialogValues[1];
+    c.Options = DialogValues[2];
+    c.InfoCard = DialogValues[3] != 0;
+    c.ChartPageList = PrintPageList;
+    return true;
+}
+
+int32_t FcPrintPagesText() {
+    if (const std::shared_ptr<c_Object> o = ObjectOfWindowIfAny(CurrentWindow)) o->ClassSetData(0, 0);
+    return PrintPagesCount(Printer());
+}
 
 } // namespace
 
 void FilePrintCommand() {
     // 1. A printer first.
-    const bool printers = PrintLinks.PrintersFind ? PrintLinks.PrintersFind() : PrinterPortsList(0);
+    const bool printers = PrintLinks.PrintersFind ? PrintLinks.PrintersFind() : PrintPrintersFind();
     if (!printers) {
         TellMe(29);
-        return;
-    }
-    if (!PrintLinks.Dialog) {
-        FcPrintNotAvailable();
         return;
     }
     // 2. and 3. The dialog.
@@ -770,15 +797,11 @@ void FilePrintCommand() {
     PrintChoice choice;
     FloatMsgShow(1, LangText(0x3A09), -1, -1);
     FloatMsgShow(0, std::string());
-    if (!PrintLinks.Dialog(choice)) return;
+    if (!(PrintLinks.Dialog ? PrintLinks.Dialog(choice) : FcPrintDialog(choice))) return;
     // 4. and 5. The pages; many are asked about.
     int32_t infoPages = 0;
     if (choice.InfoCard || (choice.Options & 64) != 0) {
-        if (!PrintLinks.PagesText) {
-            FcPrintNotAvailable();
-            return;
-        }
-        infoPages = PrintLinks.PagesText(true);
+        infoPages = PrintLinks.PagesText ? PrintLinks.PagesText(true) : FcPrintPagesText();
     }
     const int32_t pages = PrintPageCount(choice, infoPages);
     if (pages >= kPrintAskPages && AskMe(6, 0, std::to_string(pages)) != kAnswerConfirm) return;
@@ -793,17 +816,19 @@ void FilePrintCommand() {
         }
     }
     // 7. and 8.
-    if (choice.InfoCard ? !PrintLinks.InfoCard : !PrintLinks.ChartPages) {
-        FcPrintNotAvailable();
-    } else {
-        int16_t result = 0;
-        try {
-            result = choice.InfoCard ? PrintLinks.InfoCard(false) : PrintLinks.ChartPages(choice, underlay);
-        } catch (const std::exception&) {
-            result = -1;
-        }
-        if (result != 0) TellMe(-8);
+    int16_t result = 0;
+    try {
+        if (choice.InfoCard)
+            result = PrintLinks.InfoCard ? PrintLinks.InfoCard(false) : InfoCardRender(false);
+        else
+            result = PrintLinks.ChartPages
+                         ? PrintLinks.ChartPages(choice, underlay)
+                         : ChartPagesRender(static_cast<int16_t>(choice.PagesAcross),
+                                            static_cast<int16_t>(choice.PagesDown), choice.Options, underlay);
+    } catch (const std::exception&) {
+        result = -1;
     }
+    if (result != 0) TellMe(-8);
     StartLogoShow();
 }
 
@@ -827,7 +852,8 @@ bool ExitRun() {
     ShuttingDown = -1;
     // The file browser goes (its thumbnails with the temporary folder).
     FileBrowserEnd();
-    if (ExitPrepareLink) ExitPrepareLink();
+    // The main window stores its place before the settings are written.
+    if (UI_Main* w = MainWindowOf()) w->GeometryStore();
     try {
         UsageTimeGet(true);
     } catch (...) {
@@ -890,7 +916,13 @@ void FileMenuClick(int16_t index) {
         OpenFolderSet(false, std::string(), 1);
     } else if (index == kFileExit) {
         if (ShuttingDown != 0) return;
-        if (ExitRun() && MainWindowEndLink) MainWindowEndLink();
+        if (ExitRun()) {
+            if (UI_Main* w = MainWindowOf()) {
+                w->ExitFadeOut();
+                w->cTim.stop();
+                w->close();
+            }
+        }
     } else if (index >= kFileRecentFirst && index <= kFileRecentLast) {
         FcRecentOpen(index);
     } else if (index == kFileRecentClear) {
@@ -955,26 +987,6 @@ void FileCommandsInstall() {
     FileOpenPendingLink = [] { FileMenuClick(kFileOpen); };
     FileSaveAsLink = [] { FileMenuClick(kFileSaveAs); };
     PdfSaveLink = [](int16_t paper, int16_t style, int16_t options, bool ask) { PdfSave(paper, style, options, ask); };
-    // Printing: the print dialog, the chart print job and the knitting cards.
-    PrintLinks.PrintersFind = [] { return PrintPrintersFind(); };
-    PrintLinks.Dialog = [](PrintChoice& c) {
-        if (!PrintDialogShow()) return false;
-        c.PagesAcross = DialogValues[0];
-        c.PagesDown = DialogValues[1];
-        c.Options = DialogValues[2];
-        c.InfoCard = DialogValues[3] != 0;
-        c.ChartPageList = PrintPageList;
-        return true;
-    };
-    PrintLinks.PagesText = [](bool) {
-        if (const std::shared_ptr<c_Object> o = ObjectOfWindowIfAny(CurrentWindow)) o->ClassSetData(0, 0);
-        return PrintPagesCount(Printer());
-    };
-    PrintLinks.ChartPages = [](const PrintChoice& c, const QImage& underlay) {
-        return ChartPagesRender(static_cast<int16_t>(c.PagesAcross), static_cast<int16_t>(c.PagesDown), c.Options,
-                                underlay);
-    };
-    PrintLinks.InfoCard = [](bool appended) { return InfoCardRender(appended); };
     MenuCommandLink = [](const std::string& menu, int16_t index) {
         if (menu != "m_FileOp") return false;
         static const int16_t kBuilt[] = {kFileNew,  kFileNewCopy, kFileOpen,    kFileSave,        kFileSaveAs,

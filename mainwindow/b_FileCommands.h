@@ -93,12 +93,6 @@ struct OpenDialogRequest {
 };
 inline std::function<std::string(const OpenDialogRequest&)> OpenDialogLink;
 
-// Called by Exit once every window is closed, before the settings are
-// written (the main window stores its place). Skipped while unset.
-inline std::function<void()> ExitPrepareLink;
-// The end of Exit that belongs to the main window: fade, stop the timer,
-// unload the window and end the process. Unset: nothing (the caller ends).
-inline std::function<void()> MainWindowEndLink;
 
 // --- Print ---------------------------------------------------------------
 // What the print dialog answered when the user chose Print.
@@ -109,11 +103,11 @@ struct PrintChoice {
     bool InfoCard = false;       // answer 3: the information card instead of the chart
     std::string ChartPageList;   // the dialog's list of chart pages (its text)
 };
-// The printing services, installed by the printing subsystem. Print says
-// that printing is not available while the dialog or a service it needs is
-// unset; nothing is printed then.
+// Stand-ins for the printing of the output layer, for tests: File > Print
+// calls the print dialog, the page count, the chart print job and the
+// information card itself where a service is unset.
 struct PrintServices {
-    // True when at least one printer is installed. Unset: the system's list.
+    // True when at least one printer is installed.
     std::function<bool()> PrintersFind;
     // The print dialog, shown modal: true when the user chose Print.
     std::function<bool(PrintChoice& choice)> Dialog;
@@ -157,8 +151,8 @@ inline bool BrowserThumbPending = false;
 
 // Exit up to the settings file: closes every window (stopping while one
 // stays open), cleans the temporary folders and writes the settings. True
-// when the program may end; the main window's part follows through
-// MainWindowEndLink.
+// when the program may end; File > Exit then fades the main window, stops
+// its timer and closes it.
 bool ExitRun();
 
 // Installs the File menu into the main window's links (MenuCommandLink,

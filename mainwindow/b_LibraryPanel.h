@@ -15,6 +15,8 @@
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_PatternDefinition.h"
 
+#include "pattern/b_PatternLibrary.h"
+
 namespace tme {
 
 class c_Object;
@@ -33,11 +35,6 @@ inline int16_t LibCharmFolderKind = 0;
 // The web address the open charm library names ("http://" in front); empty
 // when it names none.
 inline std::string LibCharmWebAddress;
-// How motifs are recoloured, by pattern kind: 0 their own colours, 1 the
-// pens of the pattern, 2..97 the palette file of pop-up item n (its path in
-// LibPaletteFile). Kept for the run, not in the settings.
-inline std::array<int16_t, 4> LibPaletteChoice{};
-inline std::array<std::string, 4> LibPaletteFile{};
 // True while a list is drawn.
 inline bool LibDrawing = false;
 // What the strip says in place of items: that no library was found, or that

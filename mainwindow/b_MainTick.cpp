@@ -1,6 +1,8 @@
 #include "mainwindow/b_MainTick.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include <QLabel>
 
@@ -17,7 +19,7 @@
 #include "mainwindow/b_TickRequests.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 
 namespace tme {
@@ -75,7 +77,11 @@ MainTickResult MainTick(double now) {
 
     if (TickPhase == 19 && BusyCounter == 0) {
         r.PickedUp = true;
-        if (RequestFilePickUp() == RequestPickUp::NoOpener && PickUpUnlinkedLink) PickUpUnlinkedLink();
+        if (RequestFilePickUp() == RequestPickUp::NoOpener) {
+            const std::string text = "A file handed over by a second start waits: opening files is not available here.";
+            std::fprintf(stderr, "ThreadmoorEdt: %s\n", text.c_str());
+            MainStatusNotice(text);
+        }
     }
     return r;
 }

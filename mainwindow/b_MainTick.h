@@ -38,8 +38,6 @@ inline QWidget* MainTickWindow = nullptr;
 // Sets the window state of a pattern window's form (0 normal, 1 minimised,
 // 2 maximised); skipped while unset.
 inline std::function<void(int16_t slot, int16_t state)> WindowStateSetLink;
-// Called when a request-file pick-up found the Open command unlinked.
-inline std::function<void()> PickUpUnlinkedLink;
 
 // One tick at the monotonic clock now (seconds).
 MainTickResult MainTick(double now);

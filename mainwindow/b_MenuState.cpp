@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include <QAction>
+#include <QComboBox>
+#include <QListWidget>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
@@ -25,6 +27,9 @@
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
 #include "mainwindow/b_Panels.h"
+#include "mainwindow/b_StitchesPanel.h"
+#include "mainwindow/b_ToolPalette.h"
+#include "platform/PictureBox.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
@@ -267,7 +272,7 @@ MenuWindowFacts MenuWindowFactsOf(int16_t slot) {
     const WindowSlot* w = WindowIfUsed(slot);
     if (!w) return f;
     f.PasteBits = w->ZpsState;
-    if (slot == CurrentWindow && CurrentViewKindLink) f.ViewKind = CurrentViewKindLink();
+    if (slot == CurrentWindow) f.ViewKind = CurrentViewKind();
     return f;
 }
 
@@ -322,7 +327,7 @@ MstTick MstTickValues() {
     return t;
 }
 
-MenuPanelFacts MstPanels() { return MenuPanelFactsLink ? MenuPanelFactsLink() : MenuPanelFacts{}; }
+MenuPanelFacts MstPanels() { return MenuPanelFactsRead(); }
 
 bool MstClipboardPicture() {
     if (ClipboardHasPictureLink) return ClipboardHasPictureLink();
@@ -332,6 +337,49 @@ bool MstClipboardPicture() {
 }
 
 } // namespace
+
+MenuPanelFacts MenuPanelFactsRead() {
+    MenuPanelFacts f;
+    if (!Panels) return f;
+    const auto shown = [](const QWidget* w) { return w && !w->isHidden(); };
+    f.ToolPaletteShown = shown(Panels->pPal);
+    f.AvailShown = shown(Panels->AvPanel);
+    f.PropsShown = shown(Panels->CpPanel);
+    f.SpecialtyShown = shown(Panels->CsPanel);
+    if (SpecialtySel >= 1 && static_cast<size_t>(SpecialtySel) < SpecialtyFiles.size())
+        f.SpecialtyOwnFile = SpecialtyIsUserFile(SpecialtyFiles[static_cast<size_t>(SpecialtySel)]);
+    f.LibraryShown = shown(Panels->LbPanel);
+    if (Panels->LbFil && Panels->LbFil->currentIndex() >= 0)
+        f.LibraryOwnItem = Panels->LbFil->currentData().toInt() == 2;
+    f.TextShown = shown(Panels->TxPanel);
+    if (Panels->TxStf && Panels->TxStf->isEnabled() && Panels->TxStf->currentItem())
+        f.OwnFontSelected = Panels->TxStf->currentItem()->data(Qt::UserRole).toInt() == 2;
+    return f;
+}
+
+void MenuTickPanelsApply(const MenuTickPanels& p) {
+    if (!Panels) return;
+    bool moved = false;
+    const auto show = [&moved](QWidget* w, bool on) {
+        if (!w || w->isHidden() != on) return;
+        w->setVisible(on);
+        moved = true;
+    };
+    show(Panels->UpPanel, p.UpPanelVisible);
+    if (Panels->UpPanel && Panels->UpPanel->isEnabled() != p.UpPanelEnabled) Panels->UpPanel->setEnabled(p.UpPanelEnabled);
+    show(Panels->pPal, p.ToolPaletteVisible);
+    show(Panels->cPal, p.ColourStripVisible);
+    if (!moved) return;
+    PanelsPlace();
+    // Strips that come into sight show the current window's tools and
+    // pens at once, not at the next layout of the window.
+    if (p.ToolPaletteVisible || p.ColourStripVisible) {
+        if (WindowCount() > 0 && CurrentWindow > 0) {
+            ToolPaletteDraw();
+            ColourPaletteDraw(0);
+        }
+    }
+}
 
 void MenusTickState() {
     const MstTick t = MstTickValues();
@@ -343,13 +391,13 @@ void MenusTickState() {
     }
     MenuEnabled("m_Edit", 0, undo);
 
-    if (MenuTickPanelsLink) {
+    {
         MenuTickPanels p;
         p.UpPanelVisible = t.HasWindow;
         p.UpPanelEnabled = !HelpWindowActive;
         p.ToolPaletteVisible = t.HasWindow && !MstOn(CfgTinyGUI);
         p.ColourStripVisible = t.HasWindow;
-        MenuTickPanelsLink(p);
+        MenuTickPanelsApply(p);
     }
     const bool tiny = MstOn(CfgTinyGUI);
     for (const char* s : {"n_File", "n_View", "n_Help"}) MenuVisible(s, kMenuTitle, tiny);

@@ -16,25 +16,12 @@
 
 namespace tme {
 
-// ---------------------------------------------------------------------------
-// Open-window flags, kept by the dialogs and help-text windows themselves.
-
-// Twelve flags 0..11; 1, 2, 3 and 7 are help-text windows (2 the help
-// contents, 3 the About page, 7 the "I want more !" page).
-inline std::array<int16_t, 12> DialogOpen{};
-// Number of open help-text windows of any kind.
-inline int16_t HelpWindowCount = 0;
-// True while a help-text window is the active child window.
-inline bool HelpWindowActive = false;
-// True while the help-text window of the change history is open.
-inline bool HistoryWindowOpen = false;
-
 // The number of language items 0..count-1 in m_OptionsLang.
 inline int16_t LanguageItemCount = 0;
 
 // ---------------------------------------------------------------------------
 // What the menu state reads of the docked panels and of a pattern window's
-// form. Unset, a panel counts as hidden.
+// form. Without the main window's panels, a panel counts as hidden.
 
 struct MenuPanelFacts {
     bool ToolPaletteShown = false;  // pPal
@@ -47,26 +34,26 @@ struct MenuPanelFacts {
     bool TextShown = false;         // TxPanel
     bool OwnFontSelected = false;   // TxStf enabled and its selected entry's item data is 2
 };
-inline std::function<MenuPanelFacts()> MenuPanelFactsLink;
+MenuPanelFacts MenuPanelFactsRead();
 
 struct MenuWindowFacts {
     uint8_t PasteBits = 0;  // bit value 1: paste as selection possible; 2: as object
     int16_t ViewKind = 0;   // what the window's view shows (10 a library item, 11 an object being placed)
 };
 // The facts of the pattern window of a slot: the paste state its form keeps
-// in the window table and the view kind (CurrentViewKindLink); nothing for a
+// in the window table and the view kind (CurrentViewKind); nothing for a
 // slot that is not in use.
 MenuWindowFacts MenuWindowFactsOf(int16_t slot);
 
 // Shows or hides the main window's panels that follow the tick (upper
-// panel, tool palette, colour strip); skipped while unset.
+// panel, tool palette, colour strip); nothing without the panels.
 struct MenuTickPanels {
     bool UpPanelVisible = false;
     bool UpPanelEnabled = true;
     bool ToolPaletteVisible = false;
     bool ColourStripVisible = false;
 };
-inline std::function<void(const MenuTickPanels&)> MenuTickPanelsLink;
+void MenuTickPanelsApply(const MenuTickPanels& p);
 // Whether the system clipboard holds a picture; unset: the Qt clipboard is
 // asked.
 inline std::function<bool()> ClipboardHasPictureLink;

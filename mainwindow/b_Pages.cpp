@@ -39,7 +39,7 @@
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/PictureBox.h"
 #include "render/FreeImageWrap.h"
@@ -453,7 +453,7 @@ void SkinSwitch(int16_t scheme) {
     WindowFlagsSet(CurrentWindow, 16, false);
     if (!PanelActionLink) PageNotice("The panels of the pattern windows are not available here.");
     if (PanelActionLink) {
-        const int16_t tool = CurrentViewKindLink ? CurrentViewKindLink() : 0;
+        const int16_t tool = CurrentViewKind();
         if (Panels && !Panels->LbPanel->isHidden() && tool == 11) PanelActionLink("ToolReselect", 11);
         if (Panels && !Panels->TxPanel->isHidden() && tool == 12) PanelActionLink("ToolReselect", 12);
     }

@@ -190,7 +190,7 @@ void PaletteOpClick(int16_t index) {
         // new setting.
         if (Panels && PcShown(Panels->CsPanel)) PcToolPress(2850.0f, true);
         if (Panels && PcShown(Panels->LbPanel))
-            PcToolPress(CurrentViewKindLink && CurrentViewKindLink() == 11 ? 3450.0f : 3150.0f, true);
+            PcToolPress(CurrentViewKind() == 11 ? 3450.0f : 3150.0f, true);
         return;
     case 1:
         if (win && obj) ColourPropsFill();

@@ -1,4 +1,5 @@
 #include "mainwindow/b_Panels.h"
+#include "editor/b_PatternWindow.h"
 #include "mainwindow/b_TextPanel.h"
 
 #include <algorithm>
@@ -43,6 +44,7 @@
 #include "editor/UI_Editor.h"
 #include "mainwindow/b_AvailColours.h"
 #include "mainwindow/b_ColourProps.h"
+#include "mainwindow/b_LibraryPanel.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_Pages.h"
 #include "mainwindow/b_SkinPictures.h"
@@ -50,8 +52,9 @@
 #include "mainwindow/b_Startup.h"
 #include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_FileKinds.h"
+#include "pattern/b_PatternLibrary.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/PictureBox.h"
 #include "wheelcontrol/ThreadmoorMW.h"
@@ -616,10 +619,6 @@ private:
 
 } // namespace
 
-void MainStatusNotice(const std::string& text) {
-    if (auto* w = qobject_cast<QMainWindow*>(MainForm)) w->statusBar()->showMessage(AnsiToQString(text), StatusNoticeMs);
-}
-
 void MainStatusFollowInput(QMainWindow* form) {
     if (!form || !qApp) return;
     qApp->installEventFilter(new StatusNoticeFollower(form));
@@ -894,13 +893,18 @@ void SymbolsPanelLayout() {
     SymbolsLayoutSkip = false;
 }
 
+int16_t CurrentViewKind() {
+    const WindowSlot* w = WindowIfUsed(CurrentWindow);
+    return w ? w->Tool : int16_t(0);
+}
+
 void LibraryPanelLayout() {
     if (!Panels || WindowCount() == 0) return;
     MainPanels& p = *Panels;
-    const int16_t kind = CurrentViewKindLink ? CurrentViewKindLink() : 0;
+    const int16_t kind = CurrentViewKind();
     int32_t count = 0;
-    if (kind == 10) count = MotifCountLink ? MotifCountLink() : 0;
-    if (kind == 11) count = CharmCountLink ? CharmCountLink() : 0;
+    if (kind == 10) count = LibraryCount;
+    if (kind == 11) count = LibraryCharmCount();
     const ListLayoutResult r =
         LibraryLayout(MainClientHeightTw(), PanelUpHeight(), p.LbFrm->Top(), kind, count, p.LbLst->Top());
     p.LbFrm->SetHeight(static_cast<float>(r.FrameHeight));
@@ -949,7 +953,7 @@ namespace {
 
 void PanelSlideBegin() {
     PanelSliding = -1;
-    if (WindowCount() > 0 && CurrentWindowMaximizedLink && CurrentWindowMaximizedLink()) PanelMaximizedFlag = true;
+    if (WindowCount() > 0 && PatternWindowMaximized(CurrentWindow)) PanelMaximizedFlag = true;
     SoundPlay(5);
 }
 

@@ -19,6 +19,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include "core/b_FormDressing.h"
+#include "core/b_ListStrips.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -169,10 +172,6 @@ void MainPanelsForget(MainPanels* panels);
 // opened.
 bool MainFilesDropped(const std::vector<std::string>& files);
 
-// A notice in the main window's status bar (nothing without a main window):
-// it goes at the user's next key or mouse press, or after StatusNoticeMs.
-inline int StatusNoticeMs = 6000;
-void MainStatusNotice(const std::string& text);
 // Lets the status line of the main window follow the user's input: a notice
 // clears at the next key or mouse press anywhere in the program.
 void MainStatusFollowInput(QMainWindow* form);
@@ -262,11 +261,6 @@ TextLayoutResult TextLayout(double clientHeight, double upHeight, double listTop
 // ---------------------------------------------------------------------------
 // The procedures on the controls
 
-// The top rows of the colour swatch strips beside the lists (strip 0 the
-// available-colours panel, 1..9 the lists of the palette dialogs); -1 makes
-// the main timer draw the strip again in full.
-inline std::array<int32_t, 10> StripTop{};
-
 // The panel work of the main window's panel module that these procedures
 // ask for, by name: "ToolPaletteDraw", "ColourPaletteDraw" (mode),
 // "PalettePenClick" (button), "ToolReselect" (tool number), "ToolPress"
@@ -285,14 +279,8 @@ inline int16_t SpecialtyCount = 0;
 inline bool SymbolsLayoutSkip = false;
 inline bool PanelMaximizedFlag = false;
 
-// The number of entries of the loaded motif and charm libraries (the
-// library module links them; 0 while unset).
-inline std::function<int32_t()> MotifCountLink;
-inline std::function<int16_t()> CharmCountLink;
-// The view kind of the current pattern window (0 while unset).
-inline std::function<int16_t()> CurrentViewKindLink;
-// True when the current pattern window's form is maximised.
-inline std::function<bool()> CurrentWindowMaximizedLink;
+// The view kind of the current pattern window: its tool (0 without one).
+int16_t CurrentViewKind();
 
 void AvailPanelArrange();
 void SpecialtyPanelLayout();

@@ -156,7 +156,7 @@ ReaderOutcome ReaderChoose(const std::string& path, bool insideArchive) {
     const ReaderRow* row = ReaderRowFor(ext);
     try {
         if (!row) {
-            out.Reason = LangText(0x3842, ext);
+            out.Reason = ext.empty() ? LangText(0x3858) : LangText(0x3842, ext);
             return out;
         }
         std::vector<std::string> missing;

@@ -12,6 +12,7 @@
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Panels.h"
 #include "platform/Errors.h"
+#include "platform/PictureBox.h"
 
 namespace tme {
 

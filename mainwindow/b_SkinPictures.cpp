@@ -14,7 +14,7 @@
 #include "core/c_Paths.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_Panels.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Gdi.h"
 #include "platform/PictureBox.h"
 #include "render/FreeImageWrap.h"

@@ -43,7 +43,9 @@ std::unique_ptr<QLockFile>& StartupInstanceLock() {
     return lock;
 }
 
+// A member of a folder; none when there is no folder (never one of the root).
 std::string StartupJoin(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return {};
     return AddBackslash(folder) + name;
 }
 

@@ -27,12 +27,14 @@
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_TickRequests.h"
 #include "mainwindow/b_ToolPalette.h"
+#include "quilting/UI_QltPanel.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "render/b_Redraw.h"
 #include "platform/Ansi.h"
+#include "platform/PictureBox.h"
 
 namespace tme {
 
@@ -228,8 +230,7 @@ void EditClick(int16_t index) {
         auto obj = ObjectOfWindowIfAny(CurrentWindow);
         if (!win || !obj) return;
         if (win->QuiltMode != 0) {
-            if (QuiltEditorEventLink) QuiltEditorEventLink(CurrentWindow, -1);
-            else MenuNotAvailable();
+            QltEditorEvent(CurrentWindow, -1);
         } else {
             obj->UndoLoad(0);
         }

@@ -18,9 +18,10 @@
 #include "mainwindow/b_PaletteStrip.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_TickRequests.h"
+#include "quilting/UI_QltPanel.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/PictureBox.h"
 #include "quilting/c_Qeditor.h"
@@ -211,8 +212,7 @@ void ToolPaletteMouseDown(int16_t button, int16_t shift, float x, float y) {
             if (win->QuiltMode != 0) {
                 std::shared_ptr<c_Qeditor> ed = WindowQeditor(CurrentWindow);
                 if (AskMe(29, 0, ed ? ed->StitchLenStr() : std::string()) == kAnswerConfirm) {
-                    if (QuiltEditorEventLink) QuiltEditorEventLink(CurrentWindow, -2);
-                    else MenuNotAvailable();
+                    QltEditorEvent(CurrentWindow, -2);
                 } else {
                     win->Tool = 2;
                     ToolPaletteDraw();

@@ -84,9 +84,6 @@ bool ToolPanelAction(const std::string& action, int16_t arg);
 // Returns true when the panel is open afterwards. Unset: the user is told
 // that the panel is not available here, and the answer is false.
 inline std::function<bool(int16_t tool, bool toggle)> ToolPanelOpenLink;
-// Sends event to the quilting editor of a window (-2: leave the editor).
-// Unset: the user is told that the editor is not available here.
-inline std::function<void(int16_t window, int16_t event)> QuiltEditorEventLink;
 
 // Connects the mouse events of the tool palette and the colour strip of the
 // main window's panels to their handlers.

@@ -76,7 +76,7 @@ void CharmsOpClick(int16_t index) {
     CfgDispChOl = v;
     QCoreApplication::processEvents();
     VoRedrawCross();
-    const MenuPanelFacts panels = MenuPanelFactsLink ? MenuPanelFactsLink() : MenuPanelFacts{};
+    const MenuPanelFacts panels = MenuPanelFactsRead();
     const MenuWindowFacts facts = MenuWindowFactsOf(CurrentWindow);
     if (panels.LibraryShown && facts.ViewKind == 11) VoToolPress(3450.0f);
 }
@@ -318,7 +318,7 @@ void View5Click(int16_t index) {
     QCoreApplication::processEvents();
     WindowsFlagIf(mode, 0, 0);
     VoPaletteDraw();
-    const MenuPanelFacts panels = MenuPanelFactsLink ? MenuPanelFactsLink() : MenuPanelFacts{};
+    const MenuPanelFacts panels = MenuPanelFactsRead();
     if (panels.SpecialtyShown) VoToolPress(2850.0f);
     if (panels.LibraryShown) {
         const WindowSlot* w = WindowIfUsed(CurrentWindow);

@@ -78,6 +78,7 @@
 #include "mainwindow/b_CharmCommands.h"
 #include "render/b_PictureToPattern.h"
 #include "render/b_ViewContext.h"
+#include "render/b_ViewListener.h"
 #include "render/b_WorkPictures.h"
 #include "render/b_Zoom.h"
 #include "render/c_Sparkle.h"
@@ -210,49 +211,6 @@ void MainWindowLinksInstall() {
     EditorParts.EmbBackgroundRefresh = [] { BackgroundPictureRefresh(); };
     // The clock's alarm sounds even with sounds off.
     AlarmSoundLink = [] { SoundPlay(1, 0, true); };
-    // What the menus read of the docked panels, and the panels that follow
-    // whether a pattern window is open.
-    MenuPanelFactsLink = [] {
-        MenuPanelFacts f;
-        if (!Panels) return f;
-        const auto shown = [](const QWidget* w) { return w && !w->isHidden(); };
-        f.ToolPaletteShown = shown(Panels->pPal);
-        f.AvailShown = shown(Panels->AvPanel);
-        f.PropsShown = shown(Panels->CpPanel);
-        f.SpecialtyShown = shown(Panels->CsPanel);
-        if (SpecialtySel >= 1 && static_cast<size_t>(SpecialtySel) < SpecialtyFiles.size())
-            f.SpecialtyOwnFile = SpecialtyIsUserFile(SpecialtyFiles[static_cast<size_t>(SpecialtySel)]);
-        f.LibraryShown = shown(Panels->LbPanel);
-        if (Panels->LbFil && Panels->LbFil->currentIndex() >= 0)
-            f.LibraryOwnItem = Panels->LbFil->currentData().toInt() == 2;
-        f.TextShown = shown(Panels->TxPanel);
-        if (Panels->TxStf && Panels->TxStf->isEnabled() && Panels->TxStf->currentItem())
-            f.OwnFontSelected = Panels->TxStf->currentItem()->data(Qt::UserRole).toInt() == 2;
-        return f;
-    };
-    MenuTickPanelsLink = [](const MenuTickPanels& p) {
-        if (!Panels) return;
-        bool moved = false;
-        const auto show = [&moved](QWidget* w, bool on) {
-            if (!w || w->isHidden() != on) return;
-            w->setVisible(on);
-            moved = true;
-        };
-        show(Panels->UpPanel, p.UpPanelVisible);
-        if (Panels->UpPanel && Panels->UpPanel->isEnabled() != p.UpPanelEnabled) Panels->UpPanel->setEnabled(p.UpPanelEnabled);
-        show(Panels->pPal, p.ToolPaletteVisible);
-        show(Panels->cPal, p.ColourStripVisible);
-        if (!moved) return;
-        PanelsPlace();
-        // Strips that come into sight show the current window's tools and
-        // pens at once, not at the next layout of the window.
-        if (p.ToolPaletteVisible || p.ColourStripVisible) {
-            if (WindowCount() > 0 && CurrentWindow > 0) {
-                ToolPaletteDraw();
-                ColourPaletteDraw(0);
-            }
-        }
-    };
     // A minimised window comes back before the save reminder asks and before
     // a handed-over file opens; the opened files are then tiled.
     MainRestoreLink = [] {
@@ -263,18 +221,6 @@ void MainWindowLinksInstall() {
     MenuLinks.FullScreenView = [] { WholeViewShow(); };
     // View > Settings...: the display settings dialog.
     MenuLinks.SettingsDialog = [] { SettingsDialogShow(); };
-    // Exit stores the window's place before it writes the settings, and ends
-    // by closing the window.
-    ExitPrepareLink = [] {
-        if (UI_Main* w = MainWindowOf()) w->GeometryStore();
-    };
-    MainWindowEndLink = [] {
-        UI_Main* w = MainWindowOf();
-        if (!w) return;
-        w->ExitFadeOut();
-        w->cTim.stop();
-        w->close();
-    };
     // A file handed over by a second start is named on the error stream and
     // opens through the File menu's Open command.
     FileOpenPendingLink = [] {
@@ -282,20 +228,9 @@ void MainWindowLinksInstall() {
         std::fprintf(stderr, "ThreadmoorEdt: handed over by a second start: %s\n", path.toLocal8Bit().constData());
         FileMenuClick(kFileOpen);
     };
-    PickUpUnlinkedLink = [] {
-        WiringNotice("A file handed over by a second start waits: opening files is not available here.");
-    };
     // Long digests show their progress in the status line.
     Md5Progress = [](const std::string& text) { MainStatusNotice(text); };
     // The online library, the lessons and the bonus items.
-    // The library panel reads the loaded motif library and the current
-    // window's tool.
-    MotifCountLink = [] { return static_cast<int32_t>(LibraryCount); };
-    CharmCountLink = [] { return LibraryCharmCount(); };
-    CurrentViewKindLink = [] {
-        const WindowSlot* w = WindowIfUsed(CurrentWindow);
-        return w ? w->Tool : int16_t(0);
-    };
     MenuLinks.OnlineLibraryShow = [] { return OnlineLibraryShow(); };
     MenuLinks.FileBrowserShow = [] { FileBrowserShow(); };
     MenuLinks.LibLoadToc = [](bool fetch) { return LibLoadToc(fetch); };
@@ -394,9 +329,6 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(PanelActionLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.ToolPaletteMouseDown, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.OnlineLibraryShow, LinkKind::Wired, ""),
-            TM_LINK_ROW(MotifCountLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(CharmCountLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(CurrentViewKindLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.FileBrowserShow, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.LibLoadToc, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.DownloadList, LinkKind::Wired, ""),
@@ -414,14 +346,9 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(MenuLinks.FullScreenView, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.SettingsDialog, LinkKind::Wired, ""),
             TM_LINK_ROW(AlarmSoundLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuPanelFactsLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuTickPanelsLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MainRestoreLink, LinkKind::Wired, ""),
             TM_LINK_ROW(RequestOpenedLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(ExitPrepareLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(MainWindowEndLink, LinkKind::Wired, ""),
             TM_LINK_ROW(FileOpenPendingLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(PickUpUnlinkedLink, LinkKind::Wired, ""),
             TM_LINK_ROW(Md5Progress, LinkKind::Wired, ""),
             // Text and fonts.
             TM_LINK_ROW(InputTextShow, LinkKind::Wired, ""),
@@ -430,16 +357,10 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(FileSaveAsLink, LinkKind::Wired, ""),
             TM_LINK_ROW(SaveJobDoneLink, LinkKind::Wired, ""),
             TM_LINK_ROW(PdfSaveLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(PrintLinks.PrintersFind, LinkKind::Wired, ""),
-            TM_LINK_ROW(PrintLinks.Dialog, LinkKind::Wired, ""),
-            TM_LINK_ROW(PrintLinks.PagesText, LinkKind::Wired, ""),
-            TM_LINK_ROW(PrintLinks.ChartPages, LinkKind::Wired, ""),
-            TM_LINK_ROW(PrintLinks.InfoCard, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuCommandLink, LinkKind::Wired, ""),
             // The pattern windows.
             TM_LINK_ROW(PatternWindowOpen, LinkKind::Wired, ""),
             TM_LINK_ROW(PatternWindowClose, LinkKind::Wired, ""),
-            TM_LINK_ROW(CurrentWindowMaximizedLink, LinkKind::Wired, ""),
             TM_LINK_ROW(WindowStateSetLink, LinkKind::Wired, ""),
             TM_LINK_ROW(ZoomHost.FocusView, LinkKind::Wired, ""),
             TM_LINK_ROW(ZoomHost.FitArea, LinkKind::Wired, ""),
@@ -457,7 +378,6 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(ObjectHost.QuiltLoad, LinkKind::Wired, ""),
             TM_LINK_ROW(ObjectHost.QuiltControls, LinkKind::Wired, ""),
             TM_LINK_ROW(QuiltEventLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(QuiltEditorEventLink, LinkKind::Wired, ""),
             TM_LINK_ROW(QeditorControlsSyncLink, LinkKind::Wired, ""),
             TM_LINK_ROW(QuiltControlsRefreshLink, LinkKind::Wired, ""),
             TM_LINK_ROW(QuiltViewInit, LinkKind::Wired, ""),
@@ -511,6 +431,11 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(CharmCommands.GradientDialog, LinkKind::Wired, ""),
             TM_LINK_ROW(ForwardDialogs.CharmStyle, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmFolderShowLink, LinkKind::Seam, "the desktop's file manager"),
+            TM_LINK_ROW(PrintLinks.PrintersFind, LinkKind::Seam, "the output layer's printer list"),
+            TM_LINK_ROW(PrintLinks.Dialog, LinkKind::Seam, "the output layer's print dialog"),
+            TM_LINK_ROW(PrintLinks.PagesText, LinkKind::Seam, "the output layer's page count"),
+            TM_LINK_ROW(PrintLinks.ChartPages, LinkKind::Seam, "the output layer's chart print job"),
+            TM_LINK_ROW(PrintLinks.InfoCard, LinkKind::Seam, "the output layer's information card"),
             TM_LINK_ROW(ConversionHost.OpenWindow, LinkKind::Wired, ""),
             TM_LINK_ROW(SparkleGrab.ViewCapture, LinkKind::Wired, ""),
             // Set to their functions where they are declared.
@@ -572,6 +497,8 @@ const std::vector<LinkRow>& ProgramLinks() {
 }
 
 void ProgramWire() {
+    // The views hear what their pattern objects tell.
+    PatternListen("view", ViewHearPattern);
     // The pattern object's calls into the tables, the editor and the view.
     ObjectLinksInstall();
     // The File menu: Open, Save, Save as, the conversions, the recent files
@@ -581,7 +508,6 @@ void ProgramWire() {
     PatternWindowInstall();
     PatternWindowOpen = PatternWindowShow;
     PatternWindowClose = PatternWindowCloseBy;
-    CurrentWindowMaximizedLink = [] { return PatternWindowMaximized(CurrentWindow); };
     WindowStateSetLink = PatternWindowStateSet;
     EditorHostInstall();
     // The main window's links.

@@ -20,7 +20,7 @@
 #include "core/c_Paths.h"
 #include "output/rw_PDF.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Errors.h"
 
 namespace tme {

@@ -31,7 +31,7 @@
 #include <QImage>
 
 #include "pattern/b_PatternDefinition.h"
-#include "render/b_CellStitches.h"
+#include "pattern/b_PixelMask.h"
 
 namespace tme {
 

@@ -8,16 +8,12 @@
 #include <QPoint>
 
 #include "pattern/b_HandlerObjects.h"
+#include "pattern/b_PatternNotice.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
-#include "render/b_Zoom.h"
 
 namespace tme {
-
-void BusyCounterAdd(bool up) {
-    BusyCounter = up ? CheckedAdd<int16_t>(BusyCounter, 1) : CheckedSub<int16_t>(BusyCounter, 1);
-}
 
 // ---------------------------------------------------------------------------
 // The table
@@ -39,6 +35,7 @@ void SetOpenValues(WindowSlot& w) {
     w.ObjIndex = 0;
     w.FileName.clear();
     w.OwnFile.clear();
+    w.OwnFileStamp = {};
     w.ReadOnly = 0;
     w.Behavior = 0;
     w.FolderKind = 0;
@@ -231,7 +228,7 @@ void WindowsFlagIf(int16_t mode, int32_t flagsA, int32_t flagsB) {
         } else {
             flags = embroidery ? flagsB : flagsA;
         }
-        ChangeGrid(*object, -1);
+        PatternTell(*object, kChangedZoom, -1);
         WindowFlagsSet(s, flags | kWinFlagCanvasCopy, false);
         if ((WindowTable[s].UpdateFlags & kWinFlagViewLayout) == 0) WindowFlagsSet(s, kWinFlagWholeView, false);
     }

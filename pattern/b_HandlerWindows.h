@@ -41,8 +41,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/b_ProgramState.h"
 #include "pattern/b_PatternDefinition.h"
 #include "platform/Color.h"
+#include "platform/SafeFile.h"
 
 class QPoint;
 
@@ -66,23 +68,8 @@ class c_Qeditor;
 class c_Sparkle;
 class c_ToolTip;
 
-// Program-wide update requests (the same bit values as a window's own
-// requests); the main timer serves 0x800 and 0x8000.
-inline int32_t UpdateFlagsAll = 0;
-
-// Nesting count of long operations and open modal dialogs. While it is not 0
-// the main timer neither shows the save reminder nor reads the request file of
-// a second start.
-inline int16_t BusyCounter = 0;
-
-// 0 normally, -1 while a File-menu command runs, -2 while frames are
-// captured; hover texts of the pattern windows are not built meanwhile.
-inline int16_t BusyMode = 0;
-
-// up: BusyCounter + 1, else - 1. Leaving the 16-bit range is an overflow error
-// (RuntimeError ErrOverflow) and leaves the counter unchanged; going below 0
-// is allowed.
-void BusyCounterAdd(bool up);
+// UpdateFlagsAll, BusyCounter and BusyCounterAdd are program-wide state
+// (core/b_ProgramState.h).
 
 // Non-zero while a file operation or a picture export runs, and while a
 // library list is drawn: the mouse handlers and the command dispatcher of
@@ -117,6 +104,7 @@ struct WindowSlot {
     int16_t ObjIndex = 0;                    // object-table slot of the window's document
     std::string FileName;                    // full path of the pattern's file; "" never saved
     std::string OwnFile;                     // the file this pattern was opened from or last written to
+    FileStamp OwnFileStamp;                  // OwnFile as it was when read or written here
     int16_t ReadOnly = 0;                    // -1: opened read-only from a protected folder
     int16_t Behavior = 0;                    // 1: the behaviour bit of the setting Behavior was set
     uint8_t FolderKind = 0;                  // DesignFolderKind of FileName

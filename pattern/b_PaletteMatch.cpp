@@ -37,8 +37,9 @@ int32_t MatchDistance(const YCbCr& a, const YCbCr& b) {
     return CLng(dy * dy + db * db + dr * dr);
 }
 
-bool PaletteMatchListRead(const std::string& path, PaletteMatchList& list, bool withTrailer) {
-    if (!FileExists(path)) return false;
+namespace {
+
+bool PmListReadOrRaise(const std::string& path, PaletteMatchList& list, bool withTrailer) {
     const int16_t fn = FreeFile();
     FileOpen(fn, path, FileMode::Binary, FileAccess::Read);
     FileGuard guard(fn);
@@ -67,6 +68,21 @@ bool PaletteMatchListRead(const std::string& path, PaletteMatchList& list, bool 
     if (withTrailer) l.Kind = PaletteListTrailerRead(fn).Kind;
     list = std::move(l);
     return true;
+}
+
+} // namespace
+
+bool PaletteMatchListRead(const std::string& path, PaletteMatchList& list, bool withTrailer) {
+    if (!FileExists(path)) return false;
+    // A damaged list is refused like a missing one: every caller reads a
+    // false as "no list".
+    try {
+        return PmListReadOrRaise(path, list, withTrailer);
+    } catch (const RuntimeError&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 int16_t PaletteMatchNearest(const PaletteMatchList& list, Color colour) {

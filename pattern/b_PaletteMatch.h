@@ -48,9 +48,8 @@ struct PaletteMatchList {
 
 // Reads the palette list at path in file order with each entry's Y, Cb, Cr
 // (and its trailer's kind when withTrailer). Returns false, changing
-// nothing, when there is no such file. A list that ends early or holds an
-// impossible count is a RuntimeError (ErrInputPastEnd or ErrInvalidArgument)
-// and changes nothing.
+// nothing, when there is no such file or it cannot be read whole (a list that
+// ends early or holds an impossible count).
 bool PaletteMatchListRead(const std::string& path, PaletteMatchList& list, bool withTrailer);
 
 // Index (1..Count) of the entry nearest to the colour, 0 when no entry has a

@@ -438,6 +438,11 @@ uint8_t StitchCodeMirror(int16_t code);
 // so that every turn is taken back by the turn the other way.
 BSRecord BackStitchStyleRotate(const BSRecord& stitch, bool clockwise);
 
+// -1 when the back stitch (ends in half cells) counts as several stitches
+// laid end to end: both ends on grid points and a common prime of the list
+// 2..31 dividing both whole-cell extents; else 0.
+int16_t BackStitchDivisible(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+
 // Resamples a pattern's content to newWidth x newHeight cells: every quarter
 // of the new grid takes the pen and petite mark of the old quarter nearest to
 // its scaled place, records are interned into records; back-stitch end

@@ -142,7 +142,8 @@ void NearFlossLoad() {
         path = AddBackslash(FolderPalettes) + "DMC.plx";
     }
     PaletteMatchList list;
-    if (!PaletteMatchListRead(path, list, false)) RaiseError(ErrFileNotFound, "file not found: " + path);
+    if (!PaletteMatchListRead(path, list, false))
+        RaiseError(ErrFileNotFound, "the palette list cannot be read: " + path);
     NearFlossTableRecord t;
     t.DisplayName = list.Title;
     t.Count = list.Count;

@@ -3,6 +3,7 @@
 // list, the hit tests of back stitches and machine stitches, and the
 // rectangle tests.
 #include <cmath>
+#include <cstdlib>
 
 #include "core/b_Text.h"
 #include "pattern/b_PatternDefinition.h"
@@ -11,6 +12,10 @@
 namespace tme {
 
 namespace {
+
+// The primes the divisibility test tries, in order.
+constexpr int32_t kBsPrimes[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31};
+
 
 // The array must hold records 1..count (element 0 spare). An empty vector
 // with count 0 becomes the empty array.
@@ -304,6 +309,17 @@ bool PointRecordInMask(const PointRecord& r, bool limitToPen) {
     if (SelMask.Get(r.X, r.Y) == 0) return false;
     if ((IslandMode & 1) != 0) return true;
     return limitToPen && r.Pen == SelPen;
+}
+
+int16_t BackStitchDivisible(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    if (x1 % 2 != 0 || y1 % 2 != 0 || x2 % 2 != 0 || y2 % 2 != 0) return 0;
+    // Whole-cell extents: the stitch passes over a grid point between its
+    // ends when they share a prime factor.
+    const int32_t dx = std::abs(static_cast<int32_t>(x2) - x1) / 2;
+    const int32_t dy = std::abs(static_cast<int32_t>(y2) - y1) / 2;
+    for (int32_t p : kBsPrimes)
+        if (dx % p == 0 && dy % p == 0) return -1;
+    return 0;
 }
 
 } // namespace tme

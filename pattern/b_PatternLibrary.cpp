@@ -71,11 +71,18 @@ int64_t PlibFileSize(const std::string& path) {
 
 // Every motif of a library (stored titles) with its content; false when the
 // library cannot be read whole.
+// The first 23 bytes are a library's: its header text and the format number
+// the reader knows. Any other file is not read as a library.
+bool PlibHeaderValid(const std::string& head) {
+    const size_t n = std::char_traits<char>::length(kLibraryHeader);
+    return head.size() >= 23 && head.compare(0, n, kLibraryHeader) == 0 && PlibGet32(head, n) == kLibraryFormat;
+}
+
 bool PlibReadAll(const std::string& library, std::vector<std::pair<std::string, std::string>>& motifs) {
     motifs.clear();
     std::string bytes;
     if (!FileReadWhole(library, bytes)) return false;
-    if (bytes.size() < 23) return false;
+    if (!PlibHeaderValid(bytes)) return false;
     const int16_t count = static_cast<int16_t>(static_cast<unsigned char>(bytes[21]) |
                                                (static_cast<unsigned char>(bytes[22]) << 8));
     if (count < 0) return false;
@@ -150,7 +157,8 @@ void LibraryReadIndex(const std::string& path, bool withEntries, const std::stri
     if (!FileExists(path)) return;
     const int64_t size = PlibFileSize(path);
     std::string head;
-    if (!PlibReadAt(path, 0, 23, head) || head.size() < 23) {
+    LibraryIndexValid = PlibReadAt(path, 0, 23, head) && PlibHeaderValid(head);
+    if (!LibraryIndexValid) {
         LibraryCount = 0;
         if (withEntries) LibraryEntries.assign(1, LibraryEntry{});
         return;
@@ -182,8 +190,7 @@ void LibraryReadIndex(const std::string& path, bool withEntries, const std::stri
 bool LibraryFileReadable(const std::string& path) {
     if (!FileExists(path)) return false;
     std::string head;
-    const std::string header(kLibraryHeader);
-    return PlibReadAt(path, 0, 23, head) && head.size() == 23 && head.compare(0, header.size(), header) == 0;
+    return PlibReadAt(path, 0, 23, head) && PlibHeaderValid(head);
 }
 
 const std::string& LibraryFolder(int16_t category) {
@@ -199,7 +206,8 @@ std::string LibraryFindFree(int16_t category) {
         const std::string path = stem + std::to_string(n) + ".kxplb";
         if (!FileExists(path)) return path;
         LibraryReadIndex(path, false, std::string());
-        if (LibraryCount < kLibraryFullCount) return path;
+        // A file of that name that is no library is passed over, never changed.
+        if (LibraryIndexValid && LibraryCount < kLibraryFullCount) return path;
     }
     return {};
 }

@@ -13,6 +13,7 @@
 // against the file, titles become plain file names before they touch the disk,
 // and a change writes the new library beside the old one and renames it over
 // it, so that a failed change leaves the library as it was.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,14 +36,23 @@ struct LibraryEntry {
 // The index of the last library read (entries 1..LibraryCount; element 0 is
 // unused).
 inline int16_t LibraryCount = 0;
+// How motifs are recoloured, by pattern kind: 0 their own colours, 1 the
+// pens of the pattern, 2..97 the palette file of pop-up item n (its path in
+// LibPaletteFile). Kept for the run, not in the settings.
+inline std::array<int16_t, 4> LibPaletteChoice{};
+inline std::array<std::string, 4> LibPaletteFile{};
 inline std::vector<LibraryEntry> LibraryEntries;
 // File position (counted from 1) of the title field of the entry found by
 // title during the last read; 0 when none.
 inline int32_t LibraryFoundPos = 0;
+// The file of the last read began as a library does (header text and format
+// number); a file that does not is read as an empty library.
+inline bool LibraryIndexValid = false;
 
 // Reads the header and, with entries, the entry table (at most 200 entries)
 // into the index; an entry whose content lies outside the file gets length
-// 0. A title equal to titleToFind (ignoring case; the last match counts) is
+// 0. A file whose header text or format number is not a library's gives an
+// empty index (LibraryIndexValid false). A title equal to titleToFind (ignoring case; the last match counts) is
 // recorded in LibraryFoundPos. A missing file leaves the index as it was.
 void LibraryReadIndex(const std::string& path, bool withEntries, const std::string& titleToFind);
 

@@ -72,10 +72,13 @@ void SeMinimumWait(std::chrono::steady_clock::time_point start) {
     if (now < until) std::this_thread::sleep_for(until - now);
 }
 
-// The reason of a failed packing or writing, in words for the user.
-std::string SeReasonText(int16_t status, const std::string& detail) {
+// The reason of a failed packing or writing, in words for the user; a full
+// disk names the folder on it (the temporary folder, or the target's).
+std::string SeReasonText(int16_t status, const std::string& detail, const std::string& fullFolder = {}) {
     switch (status) {
-    case kCompressDiskFull: return LangText(0x384F) + (detail.empty() ? std::string() : " (" + detail + ")");
+    case kCompressDiskFull:
+        return LangText(0x384F) + (fullFolder.empty() ? std::string() : " " + LangText(0x385A, Quoted(fullFolder, true))) +
+               (detail.empty() ? std::string() : " (" + detail + ")");
     case kCompressTooLarge: return LangText(0x3850, std::to_string(kContentMemberMax >> 20));
     case kCompressTimeOut: return LangText(0x3851) + (detail.empty() ? std::string() : " (" + detail + ")");
     default: return detail;
@@ -107,7 +110,7 @@ std::string SeOwnContent(c_Object& obj, const WindowSlot& win) {
             placed->ClassContentSave(file, -1, 0);
         }
     } catch (const RuntimeError& e) {
-        if (e.Number == ErrDiskFull) RaiseError(ErrDiskFull, SeReasonText(kCompressDiskFull, e.what()));
+        if (e.Number == ErrDiskFull) RaiseError(ErrDiskFull, SeReasonText(kCompressDiskFull, e.what(), FolderTemp));
         throw;
     }
     QFile f(AnsiPath(file));
@@ -160,9 +163,31 @@ bool SeReplaceAgreed(const std::string& path) {
     return AskMe(-100, 0, LangText(0x384A, Quoted(path, true))) == kAnswerConfirm;
 }
 
+// The window's file as it is on the disk now differs from what this program
+// read or last wrote there: another program changed or replaced it. A save
+// that is still being written is finished (and its outcome served) first,
+// so that the program's own last save is never taken for another's.
+bool SeChangedOnDisk(int16_t slot, const WindowSlot& win) {
+    if (SaveJobsPending(slot)) SaveJobsWait(slot);
+    SaveOutcomesServe(slot);
+    if (!win.OwnFileStamp.Known) return false;
+    const FileStamp now = FileStampOf(win.OwnFile);
+    return now.Known && !(now == win.OwnFileStamp);
+}
+
+// The notice of a save that failed: the file and why. That the file on the
+// disk was not changed is said only when there is one; a folder that is gone
+// is named as the reason.
+std::string SeFailureText(const std::string& target, std::string& reason) {
+    const std::string folder = FilePart(2, target);
+    if (!folder.empty() && !FolderExists(folder)) reason = LangText(0x385C, Quoted(folder, true));
+    const std::string name = Quoted(FilePart(1, target), true);
+    return FileExists(target) ? LangText(0x3845, name, reason) : LangText(0x385B, name, reason);
+}
+
 void SeTellFailure(const std::string& reason) {
     SaveFailReason = reason.empty() ? LangText(0x38F0) : reason;
-    TellMe(-100, LangText(0x3845, Quoted(FilePart(1, SavePath), true), SaveFailReason));
+    TellMe(-100, SeFailureText(SavePath, SaveFailReason));
 }
 
 } // namespace
@@ -335,6 +360,14 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
         // A file there that this pattern was neither read from nor written
         // to is someone else's: ask first.
         if (FileExists(SavePath) && !SeSameFile(SavePath, win.OwnFile) && !SeReplaceAgreed(SavePath)) return false;
+        // Its own file, changed by another program since: replace it, save
+        // under another name, or leave both as they are (the default, and
+        // what closing the question does).
+        if (FileExists(SavePath) && SeSameFile(SavePath, win.OwnFile) && SeChangedOnDisk(slot, win)) {
+            const int16_t answer = AskMe(-100, 2, LangText(0x3859, Quoted(SavePath, true)));
+            if (answer == kAnswerRefuse) return PatternSaveAs(slot, true, false);
+            if (answer != kAnswerConfirm) return false;
+        }
     }
 
     // Never into the program's own folder.
@@ -361,6 +394,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
     else if (!plain && F[1] >= 2 && F[1] <= 8) road = Road::Machine;
 
     bool written = false;
+    FileStamp writtenStamp;   // the own file as its save left it, once known
     bool cancelled = false;
     bool capacityRefused = false;
     std::string capacityReason;   // the limits of the format that the pattern passes
@@ -409,6 +443,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
                 formatName = code == 1 ? LangText(0x2128, ".cut") : LangText(0x2127, "2");
                 win.FileName = SavePath;
                 win.OwnFile = SavePath;
+                win.OwnFileStamp = FileStampOf(SavePath);
                 leftOut = KnitWriteMessage;
             } else {
                 failure = KnitWriteMessage;
@@ -446,7 +481,8 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
                     continue;
                 }
                 written = o.ok();
-                if (!written) failure = SeReasonText(o.Status, o.Reason);
+                if (!written) failure = SeReasonText(o.Status, o.Reason, o.FullFolder);
+                else writtenStamp = o.Written;
             }
             break;
         }
@@ -467,6 +503,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
                     formatName = name;
                     win.FileName = SavePath;
                     win.OwnFile = SavePath;
+                    win.OwnFileStamp = FileStampOf(SavePath);
                     leftOut = message;
                 } else {
                     failure = message;
@@ -511,7 +548,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
     } catch (const RuntimeError& e) {
         written = false;
         failure = e.Number == ErrDiskFull && std::string(e.what()).find(LangText(0x384F)) == std::string::npos
-                      ? SeReasonText(kCompressDiskFull, e.what())
+                      ? SeReasonText(kCompressDiskFull, e.what(), FilePart(2, SavePath))
                       : std::string(e.what());
     } catch (const std::exception& e) {
         written = false;
@@ -521,6 +558,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
     if (written && road == Road::Own && !autosave) {
         win.FileName = SavePath;
         win.OwnFile = SavePath;
+        win.OwnFileStamp = writtenStamp;   // a save still being written sets it when it ends
         WindowFlagsClear(slot, 0x80);
         if (win.FontHeight > 0 && FilePart(2, SavePath) != FolderUserFonts && !FolderUserFonts.empty()) {
             FloatMsgShow(0, std::string());
@@ -608,8 +646,14 @@ bool PdfSave(int16_t paperSize, int16_t style, int16_t options, bool askName) {
 }
 
 void SaveOutcomeServe(const SaveOutcome& outcome) {
-    if (outcome.ok()) return;
-    const std::string reason = SeReasonText(outcome.Status, outcome.Reason);
+    if (outcome.ok()) {
+        // The window's file as this save left it: a change by another
+        // program is told from it at the next Save.
+        if (WindowSlot* w = outcome.Autosave ? nullptr : WindowIfUsed(outcome.Slot))
+            if (w->OwnFile == outcome.Target) w->OwnFileStamp = outcome.Written;
+        return;
+    }
+    const std::string reason = SeReasonText(outcome.Status, outcome.Reason, outcome.FullFolder);
     if (outcome.Autosave) {
         qWarning("Recovery copy %s: %s", outcome.Target.c_str(), reason.c_str());
         return;
@@ -617,7 +661,7 @@ void SaveOutcomeServe(const SaveOutcome& outcome) {
     // The window's changes are not on the disk: it counts as changed again.
     if (WindowIfUsed(outcome.Slot)) WindowFlagsSet(outcome.Slot, 0x80, false);
     SaveFailReason = reason.empty() ? LangText(0x38F0) : reason;
-    TellMe(-100, LangText(0x3845, Quoted(FilePart(1, outcome.Target), true), SaveFailReason));
+    TellMe(-100, SeFailureText(outcome.Target, SaveFailReason));
 }
 
 void SaveOutcomesServe(int16_t slot) {

@@ -1,5 +1,7 @@
 #include "pattern/b_SaveQueue.h"
 
+#include "core/c_Paths.h"
+
 #include <sys/stat.h>
 
 #include <condition_variable>
@@ -107,7 +109,11 @@ SaveOutcome SaveJobRun(const SaveJob& job) {
     };
     std::string archiveBytes;
     const CompressResult packed = ArchivePack(job.Content, job.Password, job.Call, archiveBytes);
-    if (!packed.ok()) return fail(packed.Status, packed.Detail);
+    // The packing works in the temporary folder: a full disk is that one's.
+    if (!packed.ok()) {
+        out.FullFolder = job.Call.WorkRoot;
+        return fail(packed.Status, packed.Detail);
+    }
     const std::string wrapped = CompressWrap(archiveBytes);
     archiveBytes.clear();
     if (!job.Backup.empty()) {
@@ -120,6 +126,7 @@ SaveOutcome SaveJobRun(const SaveJob& job) {
             keep.Mode = mode;   // the copy is as private as the file
             std::string error;
             const int32_t code = FileReplaceKeeping(job.Backup, old, keep, &error);
+            out.FullFolder = FilePart(2, job.Backup);
             if (code != 0)
                 return fail(code == ErrDiskFull ? kCompressDiskFull : kCompressFileError,
                             "its backup copy " + job.Backup + " could not be written: " + error);
@@ -129,7 +136,10 @@ SaveOutcome SaveJobRun(const SaveJob& job) {
     options.AllowReadOnly = job.AllowReadOnly;
     std::string error;
     const int32_t code = FileReplaceKeeping(job.Target, wrapped, options, &error);
+    out.FullFolder = FilePart(2, job.Target);
     if (code != 0) return fail(code == ErrDiskFull ? kCompressDiskFull : kCompressFileError, error);
+    out.FullFolder.clear();
+    out.Written = FileStampOf(job.Target);
     return out;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pattern/b_Compress.h"
+#include "platform/SafeFile.h"
 
 namespace tme {
 
@@ -42,6 +43,8 @@ struct SaveOutcome {
     std::string Target;
     int16_t Status = kCompressOk;   // the packing's status, or kCompressFileError / kCompressDiskFull
     std::string Reason;             // why it failed, in the system's or the archiver's words
+    FileStamp Written;              // the target as this job left it (after success)
+    std::string FullFolder;         // with kCompressDiskFull: the folder whose disk is full
     bool ok() const { return Status == kCompressOk; }
 };
 

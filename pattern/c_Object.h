@@ -37,12 +37,13 @@
 
 #include "core/b_PaletteKeys.h"
 #include "pattern/b_PatternDefinition.h"
+#include "pattern/b_PixelMask.h"
 #include "platform/Color.h"
-#include "render/b_CellStitches.h"
 
 namespace tme {
 
 class c_Object;
+class DrawSurface;
 class ListLike;
 
 // ===========================================================================
@@ -174,6 +175,9 @@ constexpr int64_t kContentFileMax = int64_t(1) << 31;  // bytes read from one fi
 inline int32_t FileVersion = 0;        // version of the last header read
 inline int64_t ContentEndPos = 0;      // 1-based position after the content just read
 inline bool ContentLoadFailed = false;
+// What the last content read left out of the pictures it carries (a picture
+// above the picture limit), as the user was told; empty when nothing.
+inline std::string ContentPictureNotice;
 // The glyph cell (width, height, rows below the base line) of the last view
 // record read; a reader that has no window for it takes it from here.
 inline std::array<uint8_t, 3> ContentGlyphCell{};

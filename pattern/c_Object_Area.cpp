@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/b_Text.h"
 #include "core/c_Config.h"
+#include "pattern/b_CutRegions.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "pattern/b_PatternNotice.h"
+#include "core/b_Skins.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
-#include "render/b_FloatingObjects.h"
-#include "render/b_ObjectDrawing.h"
-#include "render/b_Redraw.h"
 
 namespace tme {
 
@@ -248,7 +248,7 @@ void c_Object::ClassGetArea(int16_t redraw) {
     if (n != 0) UndoSave(1001, 0, 0, 0, 0, 0, 0, 0, 0, 0, n);
     // 8. and 9.
     ColorSort();
-    if (redraw != 0) tme::Redraw(*this, 0, 0);
+    if (redraw != 0) PatternTell(*this, kChangedPattern);
 }
 
 // ---------------------------------------------------------------------------
@@ -306,7 +306,7 @@ void c_Object::AreaSelectAll() {
     const uint8_t filter = win ? win->SelExclude : uint8_t(0);
     SelObject = ObjectCreateArea(OwnerWindow, ObjectId, rect, filter, "{S}");
     AreaClear(rect, -1, -1, 1, 0);
-    tme::DrawObject(*this, SelObject, 0, false);
+    PatternTell(*this, kChangedFloating, SelObject);
     SelGrab[0] = 0.0f;
     SelRect[0] = -1;
 }
@@ -348,7 +348,7 @@ void c_Object::AreaPasteClip(int16_t mode) {
         SelRect[3] = Narrow16(int32_t(r.SizeW) + SelRect[1] - 1);
         SelRect[4] = Narrow16(int32_t(r.SizeH) + SelRect[2] - 1);
         SelGrab[0] = 0.0f;
-        tme::DrawObject(*this, SelObject, 0, false);
+        PatternTell(*this, kChangedFloating, SelObject);
         SelRect[0] = -1;
     } else {
         EditObject = ObjectDuplicate(ClipboardSlot, OwnerWindow, ObjectId, name);
@@ -369,14 +369,14 @@ void c_Object::AreaPasteClip(int16_t mode) {
         pasted.ClassSetData(0, 0);
         PensMerge(-1);
         ClassSetData(0, 0);
-        tme::ObjectDisplay(*this, 0);
+        PatternTell(*this, kChangedBox, 0);
         ObjectBoxMove(0.0f, 0.0f);
         ToolPoints[0] = 0;
         SelRect[0] = 0;
         SelGrab[0] = 0.0f;
         SelObject = 0;
-        tme::DrawObject(*this, EditObject, 0, false);
-        tme::ObjectSetBoxVisible(*this, -1);
+        PatternTell(*this, kChangedFloating, EditObject);
+        PatternTell(*this, kChangedBoxShown, -1);
         CtlCursorSet(ViewPicture[0].data(), 2005, 0);
         NearObject = Narrow16(CharmPlaceCount);
         MouseDownLink(*this, 1, static_cast<float>(place.Width) * 0.5f / static_cast<float>(view.ViewWidth),
@@ -384,6 +384,25 @@ void c_Object::AreaPasteClip(int16_t mode) {
         EditGrab[0] = 0.0f;
     }
     WindowFlagsSet(OwnerWindow, 2, false);
+}
+
+bool AreaHitTest(const c_Object& host, int16_t x, int16_t y, int16_t mode) {
+    const int32_t hx = mode == 0 ? (int32_t(x) - 1) * 2 : int32_t(x) + 1;
+    const int32_t hy = mode == 0 ? (int32_t(y) - 1) * 2 : int32_t(y) + 1;
+    const int32_t last = std::min<int32_t>(host.LineRecordCount, static_cast<int32_t>(host.LineRecords.size()) - 1);
+    for (int32_t i = 1; i <= last; ++i) {
+        const BSRecord& r = host.LineRecords[static_cast<size_t>(i)];
+        if (r.Style != 1) continue;
+        if (mode != 0) {
+            if (Between(hx, r.X1, r.X2) && Between(hy, r.Y1, r.Y2)) return true;
+            continue;
+        }
+        const int32_t xEnd = int32_t(r.X2) - 2, yEnd = int32_t(r.Y2) - 2;
+        const bool across = Between(hx, r.X1, xEnd) || Between(hx + 2, r.X1, xEnd);
+        const bool down = Between(hy, r.Y1, yEnd) || Between(hy + 2, r.Y1, yEnd);
+        if (across && down) return true;
+    }
+    return false;
 }
 
 } // namespace tme

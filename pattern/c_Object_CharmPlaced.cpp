@@ -9,8 +9,8 @@
 #include "core/UI_Input.h"
 #include "core/b_Text.h"
 #include "pattern/b_HandlerObjects.h"
+#include "pattern/b_PictureZoom.h"
 #include "platform/Errors.h"
-#include "render/b_Zoom.h"
 
 namespace tme {
 

@@ -8,12 +8,11 @@
 
 #include "core/b_Colors.h"
 #include "core/b_Controls.h"
-#include "core/c_Paths.h"
 #include "core/b_ProgramState.h"
+#include "core/c_Paths.h"
 #include "pattern/b_HandlerObjects.h"
+#include "pattern/b_PatternNotice.h"
 #include "platform/Errors.h"
-#include "render/b_FloatingObjects.h"
-#include "render/b_ObjectDrawing.h"
 
 namespace tme {
 
@@ -188,8 +187,8 @@ void c_Object::ClassRequestHidePrev() {
     if (QWidget* marker = HandleShapes[3].data()) marker->hide();
     DrawSymmetryAxis(0, 0.0f, 0.0f);
     clear(ObjectView.SymmetryAxisHide);
-    tme::DrawObjectNear(*this, 0);
-    tme::ClassSetHotLine(*this, 0);
+    PatternTell(*this, kChangedHover, 0);
+    PatternTell(*this, kChangedHotLine, 0);
     ShapeTrackEnd();
 
     const int16_t tool = PenWindowGet().CurrentTool;
@@ -201,7 +200,7 @@ void c_Object::ClassRequestHidePrev() {
         record.PosY = 0;
         ObjectHost.RecordWrite(placing, record);
     }
-    tme::ObjectDisplay(*this, 0);
+    PatternTell(*this, kChangedBox, 0);
     FormRefresh(host);
 }
 

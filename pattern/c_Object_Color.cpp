@@ -6,16 +6,16 @@
 #include <fstream>
 
 #include "core/b_Colors.h"
+#include "core/b_ProgramState.h"
 #include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_Paths.h"
-#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PaletteMatch.h"
+#include "pattern/b_PatternNotice.h"
 #include "pattern/c_Object.h"
-#include "platform/Numeric.h"
-#include "render/b_Redraw.h"
 #include "platform/Ansi.h"
+#include "platform/Numeric.h"
 
 namespace tme {
 
@@ -48,7 +48,7 @@ void Undo(c_Object& o, int16_t undo, int16_t code, int16_t a1 = 0, int16_t a2 = 
 }
 
 void RedrawView(c_Object& o) {
-    tme::Redraw(o, 0, 0);
+    PatternTell(o, kChangedPalette);
 }
 
 void FlagsSet(const c_Object& o, int32_t flags) {

@@ -8,12 +8,11 @@
 #include "core/b_Dialogs.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PaletteLists.h"
+#include "pattern/b_PatternNotice.h"
 #include "pattern/c_Object.h"
 #include "pattern/c_Object_Transform.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
-#include "render/b_Redraw.h"
-#include "render/b_Zoom.h"
 
 namespace tme {
 
@@ -66,7 +65,7 @@ void c_Object::ClassContentNormalize(bool redraw, bool withUndo) {
         if (c_Object* placed = PlacedObjectAt(i)) placed->ClassContentNormalize(false, false);
     if (redraw) {
         ClassSetData(0, 0);
-        tme::Redraw(*this, 0, 0);
+        PatternTell(*this, kChangedPattern);
         WindowFlagsSet(OwnerWindow, 1, false);
     }
 }
@@ -239,7 +238,7 @@ void c_Object::ClassContentChange(int16_t code, bool redraw, bool withUndo) {
         const int16_t doubled = EmbRunFlag;
         if (doubled != 0) {
             toggleRow();
-            ChangeGrid(*this, -1);
+            PatternTell(*this, kChangedZoom, -1);
         }
         InputSize(Width, Height, kGridCellsMax, kGridCellsMax);
         if (DialogKind != 0) {
@@ -252,7 +251,7 @@ void c_Object::ClassContentChange(int16_t code, bool redraw, bool withUndo) {
     case 12: {
         if (EmbRunFlag != 0) {
             toggleRow();
-            ChangeGrid(*this, -1);
+            PatternTell(*this, kChangedZoom, -1);
         }
         if (!(win && win->Qeditor)) {
             if (withUndo) UndoSave(1);
@@ -265,7 +264,7 @@ void c_Object::ClassContentChange(int16_t code, bool redraw, bool withUndo) {
         }
         if (win) win->QuiltMode = -1;
         WindowFlagsSet(OwnerWindow, kChangeFlagPathEditor, false);
-        tme::Redraw(*this, 0, 0);
+        PatternTell(*this, kChangedPattern);
         return;
     }
     case 14:
@@ -300,9 +299,9 @@ void c_Object::ClassContentChange(int16_t code, bool redraw, bool withUndo) {
     if (redraw) {
         ClassSetData(0, 0);
         if (code < 5) {
-            tme::Redraw(*this, 0, 0);
+            PatternTell(*this, kChangedPattern);
         } else {
-            ChangeGrid(*this, -1);
+            PatternTell(*this, kChangedZoom, -1);
             WindowFlagsSet(OwnerWindow, kChangeFlagGrid, false);
         }
     }

@@ -20,6 +20,7 @@
 
 #include "core/b_Dialogs.h"
 #include "core/b_HandlerFonts.h"
+#include "core/b_PictureLimit.h"
 #include "core/c_Files.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
@@ -162,6 +163,7 @@ struct Stage {
     std::optional<std::vector<ContentFile>> attachments;
     bool underlayData = false;            // a new underlay picture to write
     std::string underlayExt;
+    std::string underlayName;            // for the notice of a picture not taken
     std::string underlayBytes;
     std::string logoBytes;
 
@@ -250,6 +252,7 @@ void c_Object::ContentLoadFrom(const std::string& data, size_t first, const std:
                                int16_t readHeader, int64_t blockLength, int16_t headerOnly) {
     ContentLoadFailed = false;
     if (offset == 0) gPictureDropNoticeFile.clear();
+    ContentPictureNotice.clear();
     Stage s;
     const int64_t base = offset > 0 ? offset : 1;   // 1-based position of data[first]
     ContentReader r(data);
@@ -324,6 +327,7 @@ void c_Object::ContentLoadFrom(const std::string& data, size_t first, const std:
                         if (!PlainExtension(ext)) ext = "bmp";
                         s.underlayData = true;
                         s.underlayExt = ext;
+                        s.underlayName = plain.empty() ? "underlay." + ext : plain;
                         s.underlayBytes = r.S4();
                     }
                 }
@@ -740,6 +744,23 @@ void c_Object::ContentLoadFrom(const std::string& data, size_t first, const std:
     // The view record goes to the window only with applyView 1 and a window
     // to take it; only then are its pictures written.
     const bool view = s.viewRead && applyView == 1 && s.hasWindow;
+    // A picture the content carries whose headers announce more pixels than
+    // any picture may have is left out (its decoder would allocate them all);
+    // the pattern opens without it and says so.
+    std::string pictureNotice;
+    auto pictureRefused = [&](const std::string& name, const std::string& bytes) {
+        const std::string why = PictureBytesRefusal(name, bytes);
+        if (why.empty()) return false;
+        pictureNotice += (pictureNotice.empty() ? std::string() : std::string("\n")) + why;
+        return true;
+    };
+    if (view && s.underlayData && pictureRefused(s.underlayName, s.underlayBytes)) {
+        s.underlayData = false;
+        s.view.UnderlayFile.clear();
+    }
+    if (view && !s.logoBytes.empty() && pictureRefused("MyLogo.bmp", s.logoBytes)) s.logoBytes.clear();
+    if (s.charmPictureData && pictureRefused("charm." + s.charmPictureExt, s.charmPictureBytes))
+        s.charmPictureData = false;
     std::string underlayPath;
     std::string charmPicturePath;
     if (view && s.underlayData) {
@@ -874,6 +895,10 @@ void c_Object::ContentLoadFrom(const std::string& data, size_t first, const std:
         // An appended object block keeps only the pens it uses.
         if (offset > 0) ColorRemoveUnusedChild();
         PensRosSymbolsSet(Pens, PenCount);
+    }
+    if (!pictureNotice.empty()) {
+        ContentPictureNotice = pictureNotice + " " + LangText(TextId(0x3856));
+        TellMe(-100, ContentPictureNotice);
     }
     if (s.charmPictureDropped && gPictureDropNoticeFile != fileName) {
         gPictureDropNoticeFile = fileName;

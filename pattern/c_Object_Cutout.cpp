@@ -1,10 +1,10 @@
 // The pattern object: cutting around the pattern. The line records are
 // replaced by kind-1 rectangles that together cover every free cell inside
 // the one-cell border (free: no stitch of the pattern or of a placed object).
+#include "pattern/b_PatternNotice.h"
 #include "pattern/c_Object.h"
 #include "pattern/c_Object_Transform.h"
 #include "platform/Errors.h"
-#include "render/b_Redraw.h"
 
 namespace tme {
 
@@ -73,7 +73,7 @@ void c_Object::ClassContentCutout() {
     // 5.
     if (rectangles != 0) {
         if (rectangles > 1) UndoSave(1003, 0, 0, 0, 0, 0, 0, 0, 0, 0, rectangles);
-        tme::Redraw(*this, 0, 0);
+        PatternTell(*this, kChangedPattern);
     }
 }
 

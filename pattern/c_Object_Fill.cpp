@@ -16,9 +16,9 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternNotice.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
-#include "render/b_Redraw.h"
 
 namespace tme {
 
@@ -169,7 +169,7 @@ void c_Object::AreaClear(const std::array<int32_t, 4>& rect, int16_t record, int
         const int32_t grouped = entries + std::max<int16_t>(extra, 0);
         if (n > 1 && grouped >= 1) UndoSave(1002, 0, 0, 0, 0, 0, 0, 0, 0, 0, grouped);
     }
-    if (redraw != 0) tme::Redraw(*this, 0, 0);
+    if (redraw != 0) PatternTell(*this, kChangedPattern);
 }
 
 // ---------------------------------------------------------------------------
@@ -256,7 +256,7 @@ bool c_Object::AreaFillEmpty() {
     }
     ColorSort();
     ClassSetData(0, 0);
-    tme::Redraw(*this, 0, 0);
+    PatternTell(*this, kChangedPattern);
     return true;
 }
 

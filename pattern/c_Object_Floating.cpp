@@ -8,22 +8,18 @@
 #include <cmath>
 
 #include "core/b_Controls.h"
+#include "core/b_ProgramState.h"
 #include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/c_ToolTip.h"
-#include "core/b_ProgramState.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "pattern/b_PatternNotice.h"
+#include "core/b_Skins.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"
-#include "render/b_BackStitches.h"
-#include "render/b_FloatingObjects.h"
-#include "render/b_ObjectDrawing.h"
-#include "render/b_Redraw.h"
-#include "render/c_Sparkle.h"
 
 namespace tme {
 
@@ -117,7 +113,7 @@ void c_Object::ObjectClone() {
     SelRect[0] = 0;
     SelGrab[0] = 0.0f;
     SelObject = 0;
-    tme::DrawObject(*this, slot, 0, false);
+    PatternTell(*this, kChangedFloating, slot);
     NearObject = Narrow16(CharmPlaceCount);
     MouseDownLink(*this, 1, (static_cast<float>(x - view.ViewLeft) + w * 0.5f) / static_cast<float>(view.ViewWidth),
                   (static_cast<float>(y - view.ViewTop) + h * 0.5f) / static_cast<float>(view.ViewHeight), 0);
@@ -245,7 +241,7 @@ int32_t c_Object::ObjectTipText(int16_t x, int16_t y, float fx, float fy, int16_
 
 void c_Object::ObjectNearSet(int16_t index) {
     NearObject = index;
-    tme::DrawObjectNear(*this, index);
+    PatternTell(*this, kChangedHover, index);
 }
 
 void c_Object::SelectionLinesPlace(int32_t index) {
@@ -318,19 +314,19 @@ int16_t c_Object::HotRectHit(float fx, float fy) const {
 void c_Object::LeaveAnySelected(int16_t mode) {
     // The sparkles are resumed last.
     IslandMode = static_cast<int16_t>(IslandMode & ~2);
-    tme::ObjectDisplay(*this, 0);
+    PatternTell(*this, kChangedBox, 0);
     if (EditObject != 0) {
         // The floating object ends. Hiding the near-object marks resets
         // the placement handled in place; the entry records it as it was.
         const int16_t handled = NearObject;
-        tme::DrawObjectNear(*this, 0);
+        PatternTell(*this, kChangedHover, 0);
         NearObject = handled;
         if (c_Object* f = ObjectAtSlot(EditObject); f && f != this) f->ClassResetToolbar();
         UndoSave(2011);
         NearObject = 0;
         EditGrab[0] = 0.0f;
         EditObject = 0;
-        tme::Redraw(*this, 0, 0);
+        PatternTell(*this, kChangedPattern);
     } else if (SelRect[0] != 0) {
         // The floating selection drops into the pattern at its record's
         // place. A selection whose object is gone has nothing to drop.
@@ -360,7 +356,7 @@ void c_Object::LeaveAnySelected(int16_t mode) {
         ShapeTrack[0] = 0.0f;
         ShapeAnchor[0] = 0;
     }
-    if (const std::shared_ptr<c_Sparkle> sparkle = WindowSparkle(OwnerWindow)) sparkle->ClassPause(0);
+    PatternTell(*this, kChangedSparkles);
 }
 
 void c_Object::ShapeTrackEnd() {
@@ -381,7 +377,10 @@ void c_Object::LeaveChainMode(int16_t finish) {
     const float sy = static_cast<float>(ToolPoints[1]) + static_cast<float>(p / 3) * 0.5f -
                      static_cast<float>(view.ViewTop) - 1.0f;
     // Drawn again in XOR mode, the line leaves the screen.
-    tme::BackStitchPreviewOnView(*this, sx, sy, ChainAnchor[0], ChainAnchor[1]);
+    PatternNotice chain;
+    chain.What = kChangedChain;
+    chain.Ends = {sx, sy, ChainAnchor[0], ChainAnchor[1]};
+    PatternTell(*this, chain);
     if (picture) picture->SetDrawWidth(1);
     if (finish != 0) {
         ChainPreview = -1.0f;

@@ -11,7 +11,7 @@
 #include "core/c_ToolTip.h"
 #include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 
 namespace tme {
 

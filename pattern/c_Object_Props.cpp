@@ -7,12 +7,12 @@
 #include <limits>
 
 #include "core/b_Colors.h"
-#include "core/c_Config.h"
 #include "core/b_ProgramState.h"
+#include "core/c_Config.h"
+#include "pattern/b_PatternNotice.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"
-#include "render/b_Redraw.h"
 
 namespace tme {
 
@@ -448,7 +448,7 @@ void c_Object::ClassSlowRedraw(int16_t mode, int16_t step, const std::vector<std
         SlowRows = std::move(slow);
         SlowValue = value;
     }
-    if (mode != 0) tme::Redraw(*this, 0, 0);
+    if (mode != 0) PatternTell(*this, kChangedPattern);
 }
 
 void c_Object::ClassSetSymSel(int16_t value) {

@@ -11,17 +11,17 @@
 #include "core/c_Lang.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PaletteMatch.h"
+#include "pattern/b_PatternNotice.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
-#include "render/b_Redraw.h"
 
 namespace tme {
 
 namespace {
 
 void StitchOpsRedraw(c_Object& o) {
-    tme::Redraw(o, 0, 0);
+    PatternTell(o, kChangedPattern);
 }
 
 bool StitchOpsRepeated(const RepeatSet& r) { return r.CopiesX > 0 || r.CopiesY > 0; }

@@ -11,8 +11,8 @@
 
 #include "core/b_Dialogs.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternNotice.h"
 #include "platform/Errors.h"
-#include "render/b_Zoom.h"
 
 namespace tme {
 
@@ -144,7 +144,7 @@ void c_Object::ClassLoadObjectCells(int16_t slot) {
         CellGrid = std::move(grid);
         Width = static_cast<int16_t>(needW);
         Height = static_cast<int16_t>(needH);
-        ChangeGrid(*this, -1);
+        PatternTell(*this, kChangedZoom, -1);
         ClassSetData(0, 0);
         if (QWidget* view = ViewPicture[0]) view->setFocus();
         GrowDeclined = 0;

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternNotice.h"
 #include "platform/Errors.h"
-#include "render/b_Redraw.h"
 
 namespace tme {
 
@@ -114,7 +114,7 @@ bool c_Object::UndoRedo() {
     RedoSteps = std::move(rest);
     ColorSort();
     WindowFlagsSet(OwnerWindow, 128, false);
-    tme::Redraw(*this, 0, 0);
+    PatternTell(*this, kChangedPattern);
     return true;
 }
 

@@ -11,13 +11,10 @@
 #include "core/b_Colors.h"
 #include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternNotice.h"
 #include "pattern/b_UndoMark.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
-#include "render/b_FloatingObjects.h"
-#include "render/b_Redraw.h"
-#include "render/b_ViewContext.h"
-#include "render/b_Zoom.h"
 
 namespace tme {
 
@@ -182,8 +179,8 @@ void c_Object::RedoSettingLay(const RedoStep& step) {
     Zoom = step.ViewZoom;
     RequestedCentreX = step.ViewCentreX;
     RequestedCentreY = step.ViewCentreY;
-    ChangeGrid(*this, -1);
-    tme::Redraw(*this, 0, 0);
+    PatternTell(*this, kChangedZoom, -1);
+    PatternTell(*this, kChangedPattern);
 }
 
 UndoMark UndoMarkTake(const c_Object& o) {
@@ -395,7 +392,7 @@ void c_Object::UndoLoad(int16_t /*index*/) {
     bool contentUndone = false;
     auto redraw = [&] {
         ++UndoRedrawCount;
-        tme::Redraw(*this, 0, 0);
+        PatternTell(*this, kChangedPattern);
     };
     try {
         for (;;) {
@@ -526,7 +523,7 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
     WindowSlot* win = WindowIfUsed(OwnerWindow);
     auto redraw = [&] {
         ++UndoRedrawCount;
-        tme::Redraw(*this, 0, 0);
+        PatternTell(*this, kChangedPattern);
     };
     // Redraws when single: only while the final redraw is not asked for.
     auto redrawSingle = [&] {
@@ -561,7 +558,7 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
             win->Tool = tool;
             win->CurPen = cur;
         }
-        if (t >= 9 && t <= 12) tme::ObjectDisplay(*this, 0);
+        if (t >= 9 && t <= 12) PatternTell(*this, kChangedBox, 0);
         WindowFlagsSet(OwnerWindow, 3, false);
         if (win && win->HighPen != 0) {
             ColorHighlight(0, 0, 0, 0);
@@ -737,7 +734,7 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
             st.TakeBelow = true;
             return true;
         }
-        ChangeGrid(*this, 0);
+        PatternTell(*this, kChangedZoom, 0);
         if ((UndoLastCode == 1013 || UndoLastCode == 2013) && UndoEntryCount > 1) st.TakeBelow = true;
         return true;
     }
@@ -760,14 +757,14 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
         Zoom = z;
         RequestedCentreX = ax;
         RequestedCentreY = ay;
-        ChangeGrid(*this, -1);
+        PatternTell(*this, kChangedZoom, -1);
         st.FinalNeeded = false;
         redraw();
         return true;
     }
     case 4000: {
         UndoPop(Zoom);
-        ChangeGrid(*this, -1);
+        PatternTell(*this, kChangedZoom, -1);
         st.FinalNeeded = false;
         redraw();
         return true;
@@ -991,7 +988,7 @@ void c_Object::UndoSnapshotLoad(int16_t code, UndoPlayState& st) {
         st.Embroidery = true;
     }
     ColorSort();
-    ChangeGrid(*this, -1);
+    PatternTell(*this, kChangedZoom, -1);
     QFile::remove(AnsiPath(file));
     UndoFileCount = static_cast<int16_t>(UndoFileCount - 1);
     st.MakeCurrent = true;

@@ -8,10 +8,8 @@
 #include "core/b_Controls.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternNotice.h"
 #include "platform/Errors.h"
-#include "render/b_FloatingObjects.h"
-#include "render/b_ObjectDrawing.h"
-#include "render/b_Redraw.h"
 
 namespace tme {
 
@@ -131,16 +129,16 @@ bool c_Object::UndoPushFloating(int16_t code, int16_t a1, int16_t a2, int16_t a3
 bool c_Object::UndoRestoreFloating(int16_t code, UndoPlayState& st) {
     auto redraw = [&] {
         ++UndoRedrawCount;
-        tme::Redraw(*this, 0, 0);
+        PatternTell(*this, kChangedPattern);
     };
     auto drawObject = [&](int16_t slot) {
-        tme::DrawObject(*this, slot, 0, false);
+        PatternTell(*this, kChangedFloating, slot);
     };
     auto boxVisible = [&](bool visible) {
-        tme::ObjectSetBoxVisible(*this, visible ? int16_t(-1) : int16_t(0));
+        PatternTell(*this, kChangedBoxShown, visible ? int16_t(-1) : int16_t(0));
     };
     auto hide = [&] {
-        tme::ObjectDisplay(*this, 0);
+        PatternTell(*this, kChangedBox, 0);
     };
     // The last placement goes, and its object with it.
     auto dropLastPlacement = [&] {
@@ -342,7 +340,7 @@ bool c_Object::UndoRestoreFloating(int16_t code, UndoPlayState& st) {
         // handled in place stays the one just restored (hiding the marks
         // resets it).
         const int16_t handled = NearObject;
-        tme::DrawObjectNear(*this, 0);
+        PatternTell(*this, kChangedHover, 0);
         NearObject = handled;
         drawObject(EditObject);
         if (code == 2011) {
@@ -350,7 +348,7 @@ bool c_Object::UndoRestoreFloating(int16_t code, UndoPlayState& st) {
         } else {
             boxVisible(EditObject > 0);
             if (EditObject > 0) {
-                tme::ObjectDisplay(*this, -1);
+                PatternTell(*this, kChangedBox, -1);
             } else {
                 hide();
             }

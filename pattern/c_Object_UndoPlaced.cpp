@@ -7,9 +7,9 @@
 #include "pattern/c_Object_UndoPlay.h"
 
 #include "core/c_Files.h"
+#include "pattern/b_PatternNotice.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
-#include "render/b_ObjectDrawing.h"
 
 namespace tme {
 
@@ -30,7 +30,7 @@ void UndoPlacedRecordWrite(int16_t slot, const ObjectTableRecord& r) {
 
 // DrawObject(slot, 0, 0): a repaint, skipped without a view.
 void UndoPlacedDraw(c_Object& self, int16_t slot) {
-    tme::DrawObject(self, slot, 0, false);
+    PatternTell(self, kChangedFloating, slot);
 }
 
 // The entries of a placed charm's settings that keep one byte: the flag

@@ -8,7 +8,6 @@
 #include "core/b_Text.h"
 #include "core/c_Lang.h"
 #include "pattern/c_Object.h"
-#include "render/b_BackStitches.h"
 
 namespace tme {
 

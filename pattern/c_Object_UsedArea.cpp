@@ -2,11 +2,11 @@
 // work) and cropping or padding the pattern around it.
 #include <cmath>
 
+#include "pattern/b_PatternNotice.h"
 #include "pattern/c_Object.h"
 #include "pattern/c_Object_Transform.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
-#include "render/b_Markers.h"
 
 namespace tme {
 
@@ -230,7 +230,7 @@ void c_Object::ClassSetUsedArea(int16_t margin, bool withUndo) {
     }
     Markers = markers;
     for (int16_t m : markersGone)
-        MarkerLineHide(*this, m);
+        PatternTell(*this, kChangedMarker, m);
     CellGrid = std::move(grid);
     ObjectTableRecord own = TableRecordRead();
     own.SizeW = Width;

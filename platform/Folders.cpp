@@ -32,6 +32,7 @@ std::string gTempRoot;  // empty: the system's temporary folder
 // This program's own temporary folder and the descriptor of its held lock.
 std::mutex gOwnTempMutex;
 std::string gOwnTemp;
+std::string gOwnParent;  // the system's name of gOwnTemp's parent
 int gOwnTempLock = -1;
 
 std::string StripSlash(std::string p) {
@@ -86,13 +87,88 @@ std::string ProgramFolder() {
 
 namespace {
 
-// The shared parent of the programs' folders, made private; empty when it
-// cannot be made safe.
-QString FoTempParent() {
+// A folder that is this user's alone: a real folder (not a link), owned by
+// the user, with no access for anyone else.
+bool FoIsPrivate(const std::string& native) {
+    struct stat st {};
+    return ::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 07777) == 0700;
+}
+
+// The folder, made (mode 0700) when missing, when it is this user's alone. A
+// folder that exists and is not (another user's, open to others, a link, a
+// file) is left exactly as it is: never used, emptied or changed.
+bool FoPrivateFolder(const std::string& native) {
+    struct stat st {};
+    if (::lstat(native.c_str(), &st) != 0) {
+        if (errno != ENOENT) return false;
+        if (::mkdir(native.c_str(), 0700) == 0) {
+            // Made just now by this program: the user's mask may have taken
+            // bits off, never added any.
+            if (::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
+                ::chmod(native.c_str(), 0700);
+        } else if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return FoIsPrivate(native);
+}
+
+// A folder in which only this user can make or remove names: a real folder
+// owned by the user, writable by nobody else.
+bool FoIsUsersBase(const std::string& native) {
+    struct stat st {};
+    return !native.empty() && native.front() == '/' && ::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::getuid() && (st.st_mode & 0022) == 0;
+}
+
+// Makes the folders of a path that are missing (mode 0700), one level at a
+// time; nothing that exists is changed.
+void FoMakePath(const std::string& native) {
+    for (size_t at = 1; at <= native.size(); ++at) {
+        if (at != native.size() && native[at] != '/') continue;
+        const std::string part = native.substr(0, at);
+        struct stat st {};
+        if (::lstat(part.c_str(), &st) != 0) ::mkdir(part.c_str(), 0700);
+    }
+}
+
+// The user's cache folder: XDG_CACHE_HOME, else ~/.cache.
+std::string FoCacheBase() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache && cache[0] == '/') return StripSlash(cache);
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return StripSlash(std::string(home) + "/.cache");
+    return {};
+}
+
+// The shared parent of the programs' folders; empty when none can be had
+// safely. First the one in the system's temporary folder; when that name is
+// taken by something that is not this user's alone (another user may make
+// it first), a parent in the user's own run-time folder, else in the user's
+// cache folder, made fresh (mkdtemp) should its usual name there be taken too.
+std::string FoTempParentNative() {
     const QString root = gTempRoot.empty() ? QDir::tempPath() : AnsiPath(gTempRoot);
-    const QString path = root + QStringLiteral("/ThreadmoorEdt-") + QString::number(::getuid());
-    if (!EnsurePrivateFolder(path)) return {};
-    return path;
+    const std::string name = "ThreadmoorEdt-" + std::to_string(::getuid());
+    const std::string rootNative = StripSlash(QFile::encodeName(root).toStdString());
+    FoMakePath(rootNative);
+    const std::string shared = rootNative + "/" + name;
+    if (FoPrivateFolder(shared)) return shared;
+    std::vector<std::string> bases;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && run[0] == '/') bases.push_back(StripSlash(run));
+    const std::string cache = FoCacheBase();
+    if (!cache.empty()) {
+        FoMakePath(cache);
+        bases.push_back(cache);
+    }
+    for (const std::string& base : bases) {
+        if (!FoIsUsersBase(base)) continue;
+        const std::string usual = base + "/" + name;
+        if (FoPrivateFolder(usual)) return usual;
+        std::string fresh = base + "/" + name + "-XXXXXX";
+        if (::mkdtemp(fresh.data()) && FoIsPrivate(fresh)) return fresh;
+    }
+    return {};
 }
 
 // Removes a folder with everything in it, links never followed.
@@ -157,6 +233,7 @@ void SetPrivateTempRoot(const std::string& root) {
     if (gOwnTempLock >= 0) ::close(gOwnTempLock);
     gOwnTempLock = -1;
     gOwnTemp.clear();
+    gOwnParent.clear();
 }
 
 std::string PrivateTempFolder() {
@@ -170,9 +247,9 @@ std::string PrivateTempFolder() {
         gOwnTempLock = -1;
         gOwnTemp.clear();
     }
-    const QString parent = FoTempParent();
-    if (parent.isEmpty()) return {};
-    const fs::path base(QFile::encodeName(parent).toStdString());
+    if (gOwnParent.empty() || !FoIsPrivate(gOwnParent)) gOwnParent = FoTempParentNative();
+    if (gOwnParent.empty()) return {};
+    const fs::path base(gOwnParent);
     const fs::path own = base / ("p" + std::to_string(::getpid()));
     // Made under a passing name with its lock held, then given its name: a
     // sweep of another program never sees a program's folder without a lock.
@@ -199,14 +276,15 @@ std::string PrivateTempFolder() {
 }
 
 int PrivateTempSweep() {
-    std::string own;
+    std::string own, parent;
     {
         std::lock_guard<std::mutex> lock(gOwnTempMutex);
         own = gOwnTemp;
+        if (gOwnParent.empty() || !FoIsPrivate(gOwnParent)) gOwnParent = FoTempParentNative();
+        parent = gOwnParent;
     }
-    const QString parent = FoTempParent();
-    if (parent.isEmpty()) return 0;
-    const fs::path base(QFile::encodeName(parent).toStdString());
+    if (parent.empty()) return 0;
+    const fs::path base(parent);
     const fs::path ownPath = own.empty() ? fs::path() : SysFsPath(own);
     int swept = 0;
     std::error_code ec;

@@ -6,10 +6,10 @@
 #include <QGuiApplication>
 #include <QPainter>
 
-#include "core/b_ProgramState.h"
 #include "platform/Ansi.h"
 #include "platform/Gdi.h"
 #include "platform/Gdi_Internal.h"
+#include "platform/Screen.h"
 
 namespace tme {
 

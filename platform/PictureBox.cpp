@@ -1,5 +1,6 @@
 // Picture boxes: the drawing surface and its widget.
 #include "platform/PictureBox.h"
+#include "platform/Screen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "core/b_ProgramState.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/Gdi_Internal.h"

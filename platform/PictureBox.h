@@ -6,7 +6,7 @@
 // a kept picture (the Picture) that Cls paints back, and the drawing
 // properties and methods of a picture box:
 //   - size: Width/Height in twips; the image has (round(twips) \ round(twips
-//     per pixel)) pixels each way (TwipsPerPixelX/Y of core/b_ProgramState.h);
+//     per pixel)) pixels each way (TwipsPerPixelX/Y of platform/Screen.h);
 //     growing keeps what was drawn, the new part shows the back colour;
 //   - ScaleMode: 1 twips (the default), 3 pixels, also 2 points, 4 characters,
 //     5 inches, 6 millimetres, 7 centimetres; drawing coordinates and

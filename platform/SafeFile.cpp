@@ -369,6 +369,18 @@ bool FileSameOnDisk(const std::string& a, const std::string& b) {
     return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+FileStamp FileStampOf(const std::string& path) {
+    FileStamp stamp;
+    struct stat st {};
+    if (path.empty() || ::stat(SysPath(path).c_str(), &st) != 0) return stamp;
+    stamp.Known = true;
+    stamp.Device = static_cast<uint64_t>(st.st_dev);
+    stamp.Inode = static_cast<uint64_t>(st.st_ino);
+    stamp.Size = static_cast<int64_t>(st.st_size);
+    stamp.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
 int32_t FileReplaceKeeping(const std::string& path, const std::string& bytes, const FileReplaceOptions& options,
                            std::string* error) {
     const auto fail = [error](int32_t code, const std::string& text) {

@@ -5,6 +5,7 @@
 // size limit) is seen at once, never lost in a later flush; a failed write
 // leaves the old file as it was.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -102,6 +103,19 @@ bool FileWorkLeftoverRemove(const std::string& path);
 bool FileIsReadOnly(const std::string& path);
 // True when both paths lead to one file on the disk.
 bool FileSameOnDisk(const std::string& a, const std::string& b);
+
+// What a file on the disk is at one moment (through links): which file, its
+// size and when its content last changed. A file replaced or rewritten by
+// another program has another stamp.
+struct FileStamp {
+    bool Known = false;   // the file existed when the stamp was taken
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    int64_t Size = 0;
+    int64_t ModifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp FileStampOf(const std::string& path);
 
 // Copies a file as a whole: the copy is written beside the target and renamed
 // over it. 0 on success, else an error code (the source unreadable:

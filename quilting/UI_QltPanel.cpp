@@ -18,6 +18,7 @@
 
 #include "core/b_Colors.h"
 #include "core/b_Dialogs.h"
+#include "core/b_FormDressing.h"
 #include "core/b_MenuItems.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Lang.h"
@@ -25,11 +26,9 @@
 #include "dialogs/UI_SelShp.h"
 #include "editor/UI_Editor.h"
 #include "editor/b_PatternWindow.h"
-#include "mainwindow/b_Panels.h"
-#include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/Gdi.h"
@@ -450,6 +449,10 @@ void QltMenuClick(const std::string& menu, int16_t index) {
     }
 }
 
+void QltEditorEvent(int16_t window, int16_t event) {
+    if (QuiltEventLink) QuiltEventLink(window, event, 0, 0, 0, 0);
+}
+
 void QltInstallEditorLinks() {
     QuiltViewInit = [](int16_t window, PictureBox& view, const QuiltViewSetup& s) {
         c_Qeditor& e = QltEditorCreate(window);
@@ -470,9 +473,6 @@ void QltInstallEditorLinks() {
             MainStatusNotice(err.what());
         }
         if (code != 1 && code != -2) QpSyncPattern(*e);
-    };
-    QuiltEditorEventLink = [](int16_t window, int16_t event) {
-        if (QuiltEventLink) QuiltEventLink(window, event, 0, 0, 0, 0);
     };
     QeditorControlsSyncLink = QltControlsSync;
     QuiltControlsRefreshLink = QltControlsRefresh;

@@ -68,6 +68,9 @@ void QltControlsRefresh(int16_t slot);
 void QltMenuClick(const std::string& menu, int16_t index);
 // Sets the links of the editor into the pattern window.
 void QltInstallEditorLinks();
+// Sends event to the quilting editor of a window (-1: the tool changed, -2:
+// leave the editor).
+void QltEditorEvent(int16_t window, int16_t event);
 // The click handlers of the editor's pop-up menus (with the others of the
 // menu bar, whenever the menus are built).
 void QltMenusHandlersInstall();

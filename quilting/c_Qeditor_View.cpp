@@ -16,7 +16,7 @@
 #include "core/b_Text.h"
 #include "core/c_ToolTip.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"

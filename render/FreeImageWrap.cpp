@@ -11,8 +11,13 @@
 
 #include <FreeImage.h>
 
+#include "core/b_PictureLimit.h"
+#include "core/b_Text.h"
+#include "core/c_Lang.h"
+#include "core/c_Paths.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
+#include "platform/PictureSize.h"
 #include "platform/SafeFile.h"
 
 namespace tme {
@@ -164,15 +169,74 @@ void PictureBitmapFree(FIBITMAP* bitmap) {
     if (bitmap) FreeImage_Unload(bitmap);
 }
 
-QImage PictureLoadAny(const std::string& fileName, int flags, int width, int height, int /*options*/) {
-    if (fileName.empty()) return {};
+namespace {
+
+thread_local PictureRefusal gRefusal = PictureRefusal::None;
+thread_local PictureExtent gRefusedExtent;
+thread_local int64_t gRefusedLimit = kPictureMaxPixels;
+
+// The measured kind of the library's format; Unknown for formats the
+// measurer does not read (those are never decoded).
+PictureKind FiKind(FREE_IMAGE_FORMAT fif) {
+    switch (fif) {
+    case FIF_BMP: return PictureKind::Bmp;
+    case FIF_ICO: return PictureKind::Ico;
+    case FIF_GIF: return PictureKind::Gif;
+    case FIF_JPEG: return PictureKind::Jpeg;
+    case FIF_PNG: return PictureKind::Png;
+    case FIF_TIFF: return PictureKind::Tiff;
+    case FIF_TARGA: return PictureKind::Targa;
+    case FIF_PSD: return PictureKind::Psd;
+    case FIF_PCX: return PictureKind::Pcx;
+    case FIF_PBM:
+    case FIF_PBMRAW:
+    case FIF_PGM:
+    case FIF_PGMRAW:
+    case FIF_PPM:
+    case FIF_PPMRAW: return PictureKind::Pnm;
+    case FIF_PCD: return PictureKind::Pcd;
+    default: return PictureKind::Unknown;
+    }
+}
+
+// Decodes the file after measuring it; null (with the refusal noted) when it
+// is missing, of a kind not measured, not measurable or above the limit.
+QImage FiLoadMeasured(const std::string& fileName, int64_t maxPixels, int flags, int width, int height) {
+    gRefusal = PictureRefusal::None;
+    gRefusedExtent = {};
+    gRefusedLimit = std::min(maxPixels, kPictureMaxPixels);
+    if (fileName.empty()) {
+        gRefusal = PictureRefusal::Missing;
+        return {};
+    }
     const QByteArray path = EncodedPath(fileName);
-    if (!QFile::exists(QString::fromLocal8Bit(path))) return {};
+    if (!QFile::exists(QString::fromLocal8Bit(path))) {
+        gRefusal = PictureRefusal::Missing;
+        return {};
+    }
+    gRefusal = PictureRefusal::Unreadable;
     FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.constData(), 0);
     if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(path.constData());
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return {};
+    const PictureKind kind = FiKind(fif);
+    if (kind == PictureKind::Unknown) return {};
+    const PictureExtent extent = PictureMeasureFile(fileName, kind);
+    gRefusedExtent = extent;
+    if (!extent.Measured || extent.Pixels <= 0) return {};
+    if (extent.Pixels > gRefusedLimit) {
+        gRefusal = PictureRefusal::TooLarge;
+        return {};
+    }
     DibHolder dib(FreeImage_Load(fif, path.constData(), flags));
     if (!dib.dib) return {};
+    // The decoder's own count, should it differ from the headers.
+    if (static_cast<int64_t>(FreeImage_GetWidth(dib.dib)) * FreeImage_GetHeight(dib.dib) > gRefusedLimit) {
+        gRefusal = PictureRefusal::TooLarge;
+        gRefusedExtent.Width = FreeImage_GetWidth(dib.dib);
+        gRefusedExtent.Height = FreeImage_GetHeight(dib.dib);
+        return {};
+    }
+    QImage picture;
     if (width > 0 && height > 0 &&
         (static_cast<int>(FreeImage_GetWidth(dib.dib)) != width ||
          static_cast<int>(FreeImage_GetHeight(dib.dib)) != height)) {
@@ -180,35 +244,35 @@ QImage PictureLoadAny(const std::string& fileName, int flags, int width, int hei
         if (!colour.dib) return {};
         DibHolder scaled(FreeImage_Rescale(colour.dib, width, height, FILTER_BILINEAR));
         if (!scaled.dib) return {};
-        return ImageToPicture(scaled.dib);
+        picture = ImageToPicture(scaled.dib);
+    } else {
+        picture = ImageToPicture(dib.dib);
     }
-    return ImageToPicture(dib.dib);
+    if (!picture.isNull()) gRefusal = PictureRefusal::None;
+    return picture;
+}
+
+} // namespace
+
+QImage PictureLoadAny(const std::string& fileName, int flags, int width, int height, int /*options*/) {
+    return FiLoadMeasured(fileName, kPictureMaxPixels, flags, width, height);
 }
 
 QImage PictureLoadChecked(const std::string& fileName, int64_t maxPixels, bool* tooLarge) {
-    if (tooLarge) *tooLarge = false;
-    if (fileName.empty()) return {};
-    const QByteArray path = EncodedPath(fileName);
-    if (!QFile::exists(QString::fromLocal8Bit(path))) return {};
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.constData(), 0);
-    if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(path.constData());
-    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return {};
-    if (FreeImage_FIFSupportsNoPixels(fif)) {
-        DibHolder head(FreeImage_Load(fif, path.constData(), FIF_LOAD_NOPIXELS));
-        if (!head.dib) return {};
-        const int64_t pixels =
-            static_cast<int64_t>(FreeImage_GetWidth(head.dib)) * static_cast<int64_t>(FreeImage_GetHeight(head.dib));
-        if (pixels <= 0 || pixels > maxPixels) {
-            if (tooLarge) *tooLarge = pixels > maxPixels;
-            return {};
-        }
-    }
-    QImage picture = PictureLoadAny(fileName);
-    if (!picture.isNull() && static_cast<int64_t>(picture.width()) * picture.height() > maxPixels) {
-        if (tooLarge) *tooLarge = true;
-        return {};
-    }
+    QImage picture = FiLoadMeasured(fileName, maxPixels, 0, 0, 0);
+    if (tooLarge) *tooLarge = gRefusal == PictureRefusal::TooLarge;
     return picture;
+}
+
+PictureRefusal PictureLastRefusal() { return gRefusal; }
+
+std::string PictureRefusalText(const std::string& fileName) {
+    const std::string name = FilePart(1, fileName).empty() ? fileName : FilePart(1, fileName);
+    switch (gRefusal) {
+    case PictureRefusal::TooLarge: return PictureTooLargeText(name, gRefusedExtent, gRefusedLimit);
+    case PictureRefusal::Missing: return LangText(TextId(0x3855), Quoted(name, true));
+    default: return LangText(TextId(0x3854), Quoted(name, true));
+    }
 }
 
 QImage PictureAdjustColors(const QImage& picture, double brightness, double contrast) {

@@ -31,15 +31,27 @@ void PictureBitmapFree(FIBITMAP* bitmap);
 
 // The picture of a file in any format the library reads (by its contents,
 // else by its extension), scaled to width x height pixels when both are
-// above 0; a null picture when the file is missing or unreadable.
+// above 0; a null picture when the file is missing or unreadable. Every file
+// is measured from its headers before it is decoded (the largest frame,
+// layer, icon or thumbnail counts, platform/PictureSize.h): a picture of more
+// than kPictureMaxPixels pixels, or one whose size cannot be read, is not
+// decoded and gives a null picture.
 QImage PictureLoadAny(const std::string& fileName, int flags = 0, int width = 0, int height = 0,
                       int options = 0);
 
-// The picture of an untrusted file: its size is read from the header first
-// and a picture of more than maxPixels pixels (counted in 64 bits) is not
-// loaded. Null when the file is missing, unreadable or too large (*tooLarge
-// then true).
+// The same with a limit of the caller's (at most kPictureMaxPixels counts
+// either way). Null when the file is missing, unreadable or too large
+// (*tooLarge then true).
 QImage PictureLoadChecked(const std::string& fileName, int64_t maxPixels, bool* tooLarge = nullptr);
+
+// Why the last load of this thread gave a null picture.
+enum class PictureRefusal { None, Missing, Unreadable, TooLarge };
+PictureRefusal PictureLastRefusal();
+
+// The sentence that tells the user why the picture file was not loaded
+// (after a null picture of PictureLoadAny or PictureLoadChecked): it names
+// the file and, for a picture too large, its size and the limit.
+std::string PictureRefusalText(const std::string& fileName);
 
 // The picture with the library's colour adjustment (brightness and contrast
 // in percent -100..100, gamma 1, no inversion); null when it fails.

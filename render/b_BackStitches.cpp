@@ -21,9 +21,6 @@ constexpr float kBsPi = 3.14159265f;
 constexpr float kBsHalfPi = kBsPi / 2.0f;
 constexpr float kBsTwoPi = 6.2831855f;
 
-// The primes the divisibility test tries, in order.
-constexpr int32_t kBsPrimes[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31};
-
 // Below this cell width (twips) every straight stitch is a plain line.
 constexpr float kBsPatternMinCell = 45.0f;
 
@@ -74,17 +71,6 @@ float BackStitchWidthFactor(int16_t code) {
     case 4: return static_cast<float>(0.3);
     default: RaiseError(ErrInvalidArgument, "back-stitch width code out of range");
     }
-}
-
-int16_t BackStitchDivisible(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    if (x1 % 2 != 0 || y1 % 2 != 0 || x2 % 2 != 0 || y2 % 2 != 0) return 0;
-    // Whole-cell extents: the stitch passes over a grid point between its
-    // ends when they share a prime factor.
-    const int32_t dx = std::abs(static_cast<int32_t>(x2) - x1) / 2;
-    const int32_t dy = std::abs(static_cast<int32_t>(y2) - y1) / 2;
-    for (int32_t p : kBsPrimes)
-        if (dx % p == 0 && dy % p == 0) return -1;
-    return 0;
 }
 
 void BackStitchCurveDraw(DrawSurface& canvas, float x1, float y1, float x2, float y2, float cellW, Color colour,

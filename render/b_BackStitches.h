@@ -30,11 +30,6 @@ inline std::array<float, 2> BackStitchPreviewEnd{};
 // gives 0.15, 0.2, 0.25, 0.3; code 0 the width of the settings (DspBckWd + 1).
 float BackStitchWidthFactor(int16_t code);
 
-// -1 when the back stitch (ends in half cells) counts as several stitches
-// laid end to end: both ends on grid points and a common prime of the list
-// 2..31 dividing both whole-cell extents; else 0.
-int16_t BackStitchDivisible(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-
 // Draws one back stitch from (x1, y1) to (x2, y2) in its style at the
 // canvas's drawing width: straight ones with their end caps and line
 // pattern, curved ones through BackStitchArcDraw. widthPx serves the end

@@ -19,33 +19,13 @@
 #include <QImage>
 #include <QRegion>
 
+#include "pattern/b_PixelMask.h"
 #include "render/b_ViewContext.h"
 
 namespace tme {
 
 class c_Object;
 class DrawSurface;
-
-// One byte per pixel of an object's drawing (0 = the object catches the mouse
-// there), bounds (0..W, 0..H), x running fastest; W = -1: no grid.
-struct PixelMaskGrid {
-    int32_t W = -1;
-    int32_t H = -1;
-    std::vector<uint8_t> Bytes;
-    void Reset(int32_t w, int32_t h) {
-        W = w;
-        H = h;
-        Bytes.assign(static_cast<size_t>(w + 1) * static_cast<size_t>(h + 1), 0);
-    }
-    bool InBounds(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x <= W && y <= H; }
-    // The byte at (x, y), which must lie in the grid.
-    uint8_t& At(int32_t x, int32_t y) {
-        return Bytes[static_cast<size_t>(y) * static_cast<size_t>(W + 1) + static_cast<size_t>(x)];
-    }
-    uint8_t At(int32_t x, int32_t y) const {
-        return Bytes[static_cast<size_t>(y) * static_cast<size_t>(W + 1) + static_cast<size_t>(x)];
-    }
-};
 
 // The memory the tile sheet may take (bytes of its image).
 inline size_t CellSheetMaxBytes = size_t(32) * 1024 * 1024;

@@ -132,25 +132,6 @@ bool ObjectIsInView(const c_Object& host, int16_t obj) {
     return IntersectRect(meet, view, object) && !IsRectEmpty(meet);
 }
 
-bool AreaHitTest(const c_Object& host, int16_t x, int16_t y, int16_t mode) {
-    const int32_t hx = mode == 0 ? (int32_t(x) - 1) * 2 : int32_t(x) + 1;
-    const int32_t hy = mode == 0 ? (int32_t(y) - 1) * 2 : int32_t(y) + 1;
-    const int32_t last = std::min<int32_t>(host.LineRecordCount, static_cast<int32_t>(host.LineRecords.size()) - 1);
-    for (int32_t i = 1; i <= last; ++i) {
-        const BSRecord& r = host.LineRecords[static_cast<size_t>(i)];
-        if (r.Style != 1) continue;
-        if (mode != 0) {
-            if (Between(hx, r.X1, r.X2) && Between(hy, r.Y1, r.Y2)) return true;
-            continue;
-        }
-        const int32_t xEnd = int32_t(r.X2) - 2, yEnd = int32_t(r.Y2) - 2;
-        const bool across = Between(hx, r.X1, xEnd) || Between(hx + 2, r.X1, xEnd);
-        const bool down = Between(hy, r.Y1, yEnd) || Between(hy + 2, r.Y1, yEnd);
-        if (across && down) return true;
-    }
-    return false;
-}
-
 // ---------------------------------------------------------------------------
 // The floating box, its axis lines and its toolbar
 

@@ -9,6 +9,8 @@
 // row of its first cell.
 #include <cstdint>
 
+#include "pattern/b_CutRegions.h"
+
 class QWidget;
 
 namespace tme {
@@ -46,11 +48,6 @@ void ObjectDisplay(c_Object& host, int16_t mode);
 // the view (always while a picture is rendered); false for a slot without a
 // record.
 bool ObjectIsInView(const c_Object& host, int16_t obj);
-
-// True when the cell (mode 0, 1-based column and row) or the point (other
-// modes, half cells from 0) lies in one of the host's cut regions (line
-// records of kind 1); false without any.
-bool AreaHitTest(const c_Object& host, int16_t x, int16_t y, int16_t mode);
 
 // The axis lines of a view are line controls: a line from (X1, Y1) to
 // (X2, Y2) in twips of the view, BorderWidth pixels wide. A control stands

@@ -10,7 +10,7 @@
 #include "core/c_Lang.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Gdi.h"
 #include "platform/PictureBox.h"

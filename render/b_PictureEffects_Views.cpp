@@ -5,7 +5,7 @@
 
 #include "core/b_ProgramState.h"
 #include "pattern/b_PatternDefinition.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Gdi.h"
 #include "platform/PictureBox.h"
 #include "render/b_Bitmaps.h"

@@ -9,7 +9,7 @@
 #include "core/c_Config.h"
 #include "core/c_Paths.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Gdi.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"

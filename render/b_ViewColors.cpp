@@ -6,7 +6,7 @@
 #include "core/b_Colors.h"
 #include "core/c_Config.h"
 #include "core/c_GradFill.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 
 namespace tme {

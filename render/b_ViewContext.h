@@ -17,6 +17,7 @@
 
 #include <QPointer>
 
+#include "pattern/b_PatternNotice.h"
 #include "platform/Color.h"
 
 class QWidget;
@@ -100,10 +101,8 @@ private:
 // Program-wide values of the view drawing
 
 inline int16_t WholeViewActive = 0;        // the whole-pattern window is open (-1)
-// A view centre asked for by another window or a command (cells; 0 none); the
-// next layout of any view takes it and leaves RequestedCentreY at -1.
-inline int32_t RequestedCentreX = 0;
-inline int32_t RequestedCentreY = 0;
+// The view centre asked for (RequestedCentreX/Y) is the pattern object's
+// (pattern/b_PatternNotice.h).
 inline int16_t DrawingFloatingObject = 0;  // -1 while a floating object is drawn into its own box
 // The look of the lines along the floating object's box: 0 hidden, 1 one
 // pixel, 2 three pixels wide (the pattern window's A key steps it).

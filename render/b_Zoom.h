@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "pattern/b_PictureZoom.h"
 #include "render/b_ViewContext.h"
 
 namespace tme {
@@ -25,10 +26,6 @@ inline constexpr std::array<double, 29> ZoomSteps = {
     0.1, 0.15, 0.2, 0.3, 0.4, 0.5, 0.66, 0.75, 1, 1.25, 1.5, 1.75, 2, 2.5, 3,
     3.5, 4, 4.5, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 constexpr int16_t kZoomStepLast = 28;
-
-// The 20 picture-zoom factors 1 / v as float: v = 1, 1.1 ... 2, 2.2 ... 3,
-// 3.25 ... 4 (step 0 full size, step 19 a quarter).
-float PicZoomStep(int16_t k);
 
 // What the zoom steps reach outside the object.
 struct ZoomLinks {
@@ -94,10 +91,5 @@ void ChangeGrid(c_Object& object, int16_t hidePrevious);
 // render.SnapPixels is set.
 void GridSetSizes(const c_Object& object, float s, const RenderFlags& render,
                   std::array<float, 2>& cellSize);
-
-// Picture-zoom steps: -20..-1 step (-code - 1); 0 one step larger; 1 one step
-// smaller; 2 the current step as a float; 3 code 2 of the floating object
-// (EditObject), else of the floating selection; others 0. Only computes.
-float ClassGetZoomPic(const c_Object& object, int16_t code);
 
 } // namespace tme

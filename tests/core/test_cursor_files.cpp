@@ -16,7 +16,7 @@
 #include "TestSupport.h"
 #include "core/c_Config.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 
 using namespace tme;
 

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "LangSupport.h"
 #include "TestSupport.h"
 #include "core/UI_AskMe.h"
 #include "core/UI_FloatMsg.h"
@@ -30,7 +31,7 @@
 #include "core/c_Paths.h"
 #include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
@@ -681,3 +682,31 @@ TEST_F(Dialogs, Screenshots) {
 }
 
 } // namespace
+
+// Every message of the two message tables, given its texts, has each of its
+// places filled: a table entry that passes fewer texts than its English text
+// takes would show a raw "%2".
+TEST(MessageTables, EveryMessageGivenItsTextsHasEveryPlaceFilled) {
+    tmtest::LangStateGuard guard;
+    FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+    CfgLanguage = "English";
+    CfgLngCmpl = 0;
+    LangLoad();
+    auto unfilled = [](const std::string& text) {
+        for (size_t i = 0; i + 1 < text.size(); ++i)
+            if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9') return true;
+        return false;
+    };
+    UpdateNotice offer;
+    offer.VersionText = "15.00";
+    offer.SetupName = "setup-15.exe";
+    int seen = 0;
+    for (int code = -99; code <= 300; ++code) {
+        const std::string notice = TellMeMessage(static_cast<int16_t>(code), "first");
+        const std::string question = AskMeMessage(static_cast<int16_t>(code), "first", "second", offer);
+        seen += !notice.empty() + !question.empty();
+        EXPECT_FALSE(unfilled(notice)) << code << ": " << notice;
+        EXPECT_FALSE(unfilled(question)) << code << ": " << question;
+    }
+    EXPECT_GT(seen, 60);
+}

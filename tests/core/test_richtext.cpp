@@ -42,7 +42,7 @@
 #include "core/c_Lang.h"
 #include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 
 using namespace tme;

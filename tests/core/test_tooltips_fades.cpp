@@ -23,7 +23,7 @@
 #include "core/c_ToolTip.h"
 #include "core/c_WinTrans.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 
 using namespace tme;

@@ -30,7 +30,7 @@
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/PictureBox.h"
 
 namespace {

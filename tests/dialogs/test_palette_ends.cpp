@@ -132,6 +132,27 @@ TEST_F(PaletteEndsTest, WithoutAListTheFifteenMixesLieStrictlyBetweenThePens) {
     }
 }
 
+// Without a list, two pens only 7 apart on each channel: the sixteenths of
+// the step fall on the same whole level several times in a row, and each
+// level is listed once, numbered without gaps, between the pens' own rows.
+TEST_F(PaletteEndsTest, MixesOfClosePensAreListedOncePerRun) {
+    std::string title;
+    const std::vector<InBetweenRow> rows =
+        InBetweenRows(Pen("CUS", "01", "Dark", 0x000000), Pen("CUS", "02", "Darker", 0x070707), title);
+    std::vector<std::string> texts;
+    std::vector<int32_t> colours;
+    for (const InBetweenRow& r : rows) {
+        texts.push_back(r.Text);
+        colours.push_back(r.Colour);
+    }
+    // Level k of sixteen of a step of 7, the remainder dropped: 0 0 1 1 2 2
+    // 3 3 3 4 4 5 5 6 6 for the levels 1 to 15.
+    EXPECT_EQ(texts, (std::vector<std::string>{"CUS 01\tDark", "CUS 1 \t", "CUS 2 \t", "CUS 3 \t", "CUS 4 \t",
+                                               "CUS 5 \t", "CUS 6 \t", "CUS 02\tDarker"}));
+    EXPECT_EQ(colours, (std::vector<int32_t>{0x000000, 0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606,
+                                             0x070707}));
+}
+
 // ---------------------------------------------------------------------------
 // Thread numbers in the companion's stock files
 

@@ -28,7 +28,7 @@
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_ToolPalette.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/PictureBox.h"
 #include "render/b_Redraw.h"
 #include "render/b_ViewContext.h"

@@ -23,7 +23,7 @@
 #include "editor/b_PictureToolLists.h"
 #include "mainwindow/b_FileCommands.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/PictureBox.h"
 #include "quilting/c_Qeditor.h"
 #include "render/b_ViewContext.h"

@@ -10,7 +10,7 @@
 #include "core/b_Controls.h"
 #include "editor/UI_ShowAll.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/PictureBox.h"
 
 using namespace tme;

@@ -22,7 +22,7 @@
 #include "pattern/ObjectTestSupport.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/PictureBox.h"
 #include "render/b_XorFrame.h"
 

@@ -12,7 +12,7 @@
 #include "editor/UI_EditorChrome.h"
 #include "editor/UI_EditorSequence.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/PictureBox.h"
 
 using namespace tme;

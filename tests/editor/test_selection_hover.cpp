@@ -26,7 +26,7 @@
 #include "editor/b_EditorTools.h"
 #include "editor/b_PatternWindow.h"
 #include "mainwindow/b_FileCommands.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/PictureBox.h"
 #include "render/b_ViewContext.h"
 

@@ -9,7 +9,7 @@
 #include "core/c_Config.h"
 #include "editor/UI_EditorSequence.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/PictureBox.h"
 
 using namespace tme;

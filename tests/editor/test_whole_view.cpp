@@ -8,7 +8,7 @@
 #include "EditorTestSupport.h"
 #include "editor/UI_WholeView.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/PictureBox.h"
 #include "render/b_ViewContext.h"
 

@@ -152,3 +152,111 @@ TEST_F(ArchivesTest, AMissingArchiverIsReported) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Damaged archives and archives beyond the limit of the whole are refused by
+// name; nothing of them lands in the archive folder.
+
+namespace {
+
+bool ArHaveArchiver() { return !FindProgram("7zz").empty(); }
+
+// A 7z archive of stored entries, made by the archiver.
+std::string ArSevenZip(const TempDir& dir, const std::string& name) {
+    const std::string src = dir.file("src");
+    QDir().mkpath(QString::fromStdString(src));
+    WriteFile(src + "/design.pat", std::string(3000, 'p'));
+    WriteFile(src + "/other.xsp", std::string(2000, 'x'));
+    const std::string out = dir.file(name);
+    std::string log;
+    EXPECT_TRUE(ProcessRun("7zz", {"a", "-mx0", out, src + "/design.pat", src + "/other.xsp"}, {}, 60000, &log).ok())
+        << log;
+    return out;
+}
+
+void ArFlip(const std::string& path, size_t at) {
+    std::string bytes = ReadFile(path);
+    ASSERT_LT(at, bytes.size());
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+    WriteFile(path, bytes);
+}
+
+} // namespace
+
+TEST_F(ArchivesTest, A7zWithAChecksumErrorGivesNothingAndSaysWhichArchive) {
+    if (!ArHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    ImportFileName = ArSevenZip(dir_, "good.7z");
+    ASSERT_TRUE(ArchiveOpen(kArchive7z)) << ArchiveMessage;
+    ArchiveRun(3, kArchive7z, 0, true);
+    EXPECT_EQ(ArchiveMessage, "");
+    EXPECT_EQ(Entries(FolderArchive), (std::vector<std::string>{"design.pat", "other.xsp"}));
+
+    // A byte of the stored data changed: the listing still reads, the
+    // unpacking fails its checksum.
+    ImportFileName = ArSevenZip(dir_, "crc.7z");
+    ArFlip(ImportFileName, 32 + 100);
+    ASSERT_TRUE(ArchiveOpen(kArchive7z)) << ArchiveMessage;
+    EXPECT_EQ(ArchiveFileCount, 2);
+    ArchiveRun(3, kArchive7z, 0, true);
+    EXPECT_NE(ArchiveMessage.find("crc.7z"), std::string::npos) << ArchiveMessage;
+    EXPECT_NE(ArchiveMessage.find("damaged"), std::string::npos) << ArchiveMessage;
+    EXPECT_EQ(Entries(FolderArchive), std::vector<std::string>{});
+
+    // The listing at the end damaged: refused when opened.
+    ImportFileName = ArSevenZip(dir_, "head.7z");
+    const size_t size = ReadFile(ImportFileName).size();
+    ArFlip(ImportFileName, size - 20);
+    EXPECT_TRUE(ArchiveOpen(kArchive7z));
+    EXPECT_NE(ArchiveMessage.find("head.7z"), std::string::npos) << ArchiveMessage;
+    EXPECT_EQ(ArchiveFileCount, 0);
+}
+
+TEST_F(ArchivesTest, ADamagedBz2GivesNothingAndOneWithoutAPatternNameOffersNothing) {
+    if (!ArHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    ImportFileName = Make({"bz2", dir_.file("broken.pat.bz2"), std::string(4000, 'q') + "tail"});
+    ArFlip(ImportFileName, 40);
+    ASSERT_TRUE(ArchiveOpen(kArchiveBz2));
+    ArchiveRun(3, kArchiveBz2, 0, true);
+    EXPECT_NE(ArchiveMessage.find("broken.pat.bz2"), std::string::npos) << ArchiveMessage;
+    EXPECT_EQ(Entries(FolderArchive), std::vector<std::string>{});
+    // Named without a pattern's extension: no reader would take what it holds.
+    ImportFileName = Make({"bz2", dir_.file("noext.bz2"), "packed"});
+    ASSERT_TRUE(ArchiveOpen(kArchiveBz2));
+    EXPECT_EQ(ArchiveFileCount, 0);
+}
+
+TEST_F(ArchivesTest, TheEntriesTogetherAreHeldToThePatternLimit) {
+    if (!ArHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    EXPECT_EQ(ArchiveTotalMaxBytes, kContentMemberMax);
+    const int64_t keep = ArchiveTotalMaxBytes;
+    ArchiveTotalMaxBytes = 1000;
+    // Each entry well within the entry limit, the two beyond the whole.
+    ImportFileName = Make({"zip", dir_.file("many.zip"), "a.pat=" + std::string(600, 'a'), "b.xsp=" + std::string(600, 'b')});
+    EXPECT_TRUE(ArchiveOpen(kArchiveZip));
+    EXPECT_NE(ArchiveMessage.find("many.zip"), std::string::npos) << ArchiveMessage;
+    EXPECT_NE(ArchiveMessage.find("more than any pattern"), std::string::npos) << ArchiveMessage;
+    EXPECT_EQ(ArchiveFileCount, 0);
+    ImportFileName = ArSevenZip(dir_, "many.7z");
+    ASSERT_TRUE(ArchiveOpen(kArchive7z));
+    EXPECT_EQ(ArchiveFileCount, 0);
+    EXPECT_NE(ArchiveMessage.find("many.7z"), std::string::npos) << ArchiveMessage;
+    // A stream that unpacks beyond the whole.
+    ImportFileName = Make({"bz2", dir_.file("long.pat.bz2"), std::string(5000, 'x')});
+    ASSERT_TRUE(ArchiveOpen(kArchiveBz2));
+    ArchiveRun(3, kArchiveBz2, 0, true);
+    EXPECT_NE(ArchiveMessage.find("long.pat.bz2"), std::string::npos) << ArchiveMessage;
+    EXPECT_EQ(Entries(FolderArchive), std::vector<std::string>{});
+    // Within it, all is taken.
+    ArchiveTotalMaxBytes = 1200;
+    ImportFileName = dir_.file("many.zip");
+    ASSERT_TRUE(ArchiveOpen(kArchiveZip)) << ArchiveMessage;
+    EXPECT_EQ(ArchiveFileCount, 2);
+    // What comes out is counted again: a listing that told less than the
+    // entries unpack to (here the limit falls after the listing) takes
+    // nothing.
+    ArchiveTotalMaxBytes = 1000;
+    ArchiveRun(3, kArchiveZip, 0, true);
+    EXPECT_NE(ArchiveMessage.find("more than any pattern"), std::string::npos) << ArchiveMessage;
+    EXPECT_EQ(Entries(FolderArchive), std::vector<std::string>{});
+    ArchiveTotalMaxBytes = keep;
+}

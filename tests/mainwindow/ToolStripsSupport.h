@@ -28,7 +28,7 @@
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/PictureBox.h"
 
@@ -97,7 +97,6 @@ protected:
         QApplication::processEvents();
         tme::ToolPopupShowLink = nullptr;
         tme::ToolPanelOpenLink = nullptr;
-        tme::QuiltEditorEventLink = nullptr;
         tme::MenuNotAvailableLink = nullptr;
         tme::MenuLinks = {};
         tme::MenusForget();

@@ -41,6 +41,7 @@
 #include "formats/b_OwnFileTest.h"
 #include "editor/UI_Editor.h"
 #include "editor/b_PatternWindow.h"
+#include "formats/b_Archives.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_Wiring.h"
@@ -52,6 +53,7 @@
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_SaveExport.h"
+#include "pattern/b_SaveQueue.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/FileLayer.h"
@@ -365,6 +367,60 @@ TEST_F(FileCommandsTest, PlacedObjectsTravelAsBlocksAndComeBackInPlacementOrder)
     EXPECT_EQ(UsedObjects(), 0);
 }
 
+// Every message of the open road names the file and has each of its places
+// filled: damaged archives, an archive beyond what any pattern can be, names
+// without a reader or without an extension. A damaged archive offers no
+// empty choice of files.
+TEST_F(FileCommandsTest, OddAndDamagedFilesAreToldByNameWithEveryPlaceFilled) {
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    const std::string work = dir_.file("work");
+    const std::string keepArchive = FolderArchive;
+    FolderArchive = FolderTemp + "/Archive";
+    QDir().mkpath(QString::fromStdString(FolderArchive));
+    auto flip = [](const std::string& path, size_t at) {
+        std::string b = ReadFile(path);
+        b[at] = static_cast<char>(b[at] ^ 0x5A);
+        WriteFile(path, b);
+    };
+    // A 7z whose stored data fails its checksum, one whose listing is damaged.
+    WriteFile(work + "/design.pat", std::string(3000, 'p'));
+    std::string log;
+    ASSERT_TRUE(ProcessRun("7zz", {"a", "-mx0", work + "/crc.7z", work + "/design.pat"}, {}, 60000, &log).ok()) << log;
+    ASSERT_TRUE(ProcessRun("7zz", {"a", "-mx0", work + "/head.7z", work + "/design.pat"}, {}, 60000, &log).ok()) << log;
+    flip(work + "/crc.7z", 132);
+    flip(work + "/head.7z", ReadFile(work + "/head.7z").size() - 20);
+    // A damaged bz2, and one named without a pattern's extension.
+    ASSERT_TRUE(tmtest::RunPython("make_archive.py", {"bz2", work + "/broken.pat.bz2", std::string(4000, 'q')}));
+    flip(work + "/broken.pat.bz2", 40);
+    ASSERT_TRUE(tmtest::RunPython("make_archive.py", {"bz2", work + "/noext.bz2", "packed"}));
+    // Beyond the whole that an archive may unpack to.
+    ASSERT_TRUE(tmtest::RunPython("make_archive.py", {"zip", work + "/many.zip", "a.pat=" + std::string(900, 'a'),
+                                                       "b.xsp=" + std::string(900, 'b')}));
+    const int64_t keepTotal = ArchiveTotalMaxBytes;
+    ArchiveTotalMaxBytes = 1000;
+    WriteFile(work + "/README", "no extension");
+    WriteFile(work + "/notes.qqq", "no reader");
+    int choices = 0;
+    OpenDialogLink = [&](const OpenDialogRequest&) {
+        ++choices;
+        return std::string();
+    };
+    for (const char* name : {"crc.7z", "head.7z", "broken.pat.bz2", "noext.bz2", "many.zip", "README", "notes.qqq"}) {
+        SCOPED_TRACE(name);
+        ModalCloser closer;
+        Open(work + "/" + name);
+        const std::string told = closer.text().toStdString();
+        EXPECT_NE(told.find(name), std::string::npos) << told;
+        for (size_t i = 0; i + 1 < told.size(); ++i)
+            EXPECT_FALSE(told[i] == '%' && told[i + 1] >= '1' && told[i + 1] <= '9') << told;
+        EXPECT_EQ(QDir(QString::fromStdString(FolderArchive)).entryList(QDir::Files).size(), 0);
+    }
+    // Damaged: never an empty choice of files.
+    EXPECT_EQ(choices, 0);
+    ArchiveTotalMaxBytes = keepTotal;
+    FolderArchive = keepArchive;
+}
+
 TEST_F(FileCommandsTest, DamagedFilesOpenNothingSayWhichFileAndLeaveTheWindowsAlone) {
     if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
     LivePattern(10, 10, 4);
@@ -552,6 +608,87 @@ TEST_F(FileCommandsTest, PlainSaveOntoAnotherPatternsFileAsksFirst) {
     FileMenuClick(kFileSave);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(WindowTable[slot].UpdateFlags & 0x80, 0);
+}
+
+// Save over the window's own file after another program changed it there:
+// a question, whose every answer keeps both versions safe.
+TEST_F(FileCommandsTest, SaveAfterAnotherProgramChangedTheFileAsksAndKeepsBothSafe) {
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    LivePattern(6, 4, 2);
+    const int16_t slot = WindowOfLive();
+    const std::string path = dir_.file("work/Shared.kxpat");
+    ASSERT_TRUE(SaveAsOwn(slot, path));
+    // Saved again by this program alone (also from the worker): no question.
+    int asked = 0;
+    std::string question;
+    auto answer = [&](int button) {
+        return WhenShown<UI_AskMe>([&, button](UI_AskMe& f) {
+            ++asked;
+            question = f.Txt->text().toStdString();
+            if (button < 0) QTest::keyClick(&f, Qt::Key_Escape);
+            else f.Btn[static_cast<size_t>(button)]->click();
+        });
+    };
+    // The saves finish on the worker, as in the program.
+    SaveInBackground = true;
+    struct Back {
+        ~Back() {
+            SaveJobsWait(0);
+            SaveOutcomesTake(0);
+            SaveInBackground = false;
+        }
+    } back;
+    for (int i = 0; i < 3; ++i) {
+        WindowFlagsSet(slot, 0x80, false);
+        FileMenuClick(kFileSave);
+    }
+    SaveJobsWait(0);
+    SaveOutcomesServe(0);
+    EXPECT_EQ(asked, 0);
+
+    // Another program writes its own version.
+    const std::string theirs = "another program's version of the pattern";
+    WriteFile(path, theirs);
+    for (int button : {2, -1}) {   // Ignore, and closing the question: nothing is written
+        WindowFlagsSet(slot, 0x80, false);
+        auto watch = answer(button);
+        FileMenuClick(kFileSave);
+        SaveJobsWait(0);
+        EXPECT_EQ(ReadFile(path), theirs);
+        EXPECT_NE(WindowTable[slot].UpdateFlags & 0x80, 0);
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_NE(question.find("Shared.kxpat"), std::string::npos) << question;
+    EXPECT_NE(question.find("another program"), std::string::npos) << question;
+    {
+        // Refuse: saved under another name; theirs stays.
+        Answer(dir_.file("work/Mine.kxpat"));
+        auto watch = answer(0);
+        FileMenuClick(kFileSave);
+        SaveJobsWait(0);
+        EXPECT_EQ(asked, 3);
+        EXPECT_EQ(ReadFile(path), theirs);
+        EXPECT_EQ(ReadFile(dir_.file("work/Mine.kxpat")).substr(0, 17), "Threadmoor editor");
+        EXPECT_EQ(WindowTable[slot].FileName, dir_.file("work/Mine.kxpat"));
+    }
+    const std::string elsewhere = dir_.file("work/Mine.kxpat");
+    {
+        // The other program changes that one too: Confirm replaces it.
+        WriteFile(elsewhere, theirs);
+        auto watch = answer(1);
+        WindowFlagsSet(slot, 0x80, false);
+        FileMenuClick(kFileSave);
+        SaveJobsWait(0);
+        EXPECT_EQ(asked, 4);
+        EXPECT_EQ(ReadFile(elsewhere).substr(0, 17), "Threadmoor editor");
+        EXPECT_EQ(WindowTable[slot].UpdateFlags & 0x80, 0);
+    }
+    // From now on the file is as this program left it: no question.
+    FileMenuClick(kFileSave);
+    FileMenuClick(kFileSave);
+    SaveJobsWait(0);
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(ReadFile(path), theirs);
 }
 
 TEST_F(FileCommandsTest, BackupCopyAndTheProgramFolderRefusal) {

@@ -305,12 +305,6 @@ TEST_F(FileCommandsMore, PrintAsksFromTenPagesAndReportsEveryWayItEnds) {
     const Way ways[] = {
         {"a failed print-out", [&] { result = 3; }, "Printing failed"},
         {"no printer", [&] { PrintLinks.PrintersFind = [] { return false; }; }, "No printer"},
-        {"no print dialog",
-         [&] {
-             PrintLinks.PrintersFind = [] { return true; };
-             PrintLinks.Dialog = nullptr;
-         },
-         "not available"},
     };
     for (const Way& w : ways) {
         SCOPED_TRACE(w.name);

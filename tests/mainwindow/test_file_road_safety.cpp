@@ -10,6 +10,9 @@
 
 #include <sys/resource.h>
 #include <csignal>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +38,7 @@
 #include "TestSupport.h"
 #include "core/UI_AskMe.h"
 #include "core/b_FormDressing.h"
+#include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_FileDialogs.h"
 #include "core/c_Lang.h"
@@ -729,6 +733,84 @@ TEST_F(FileRoadSafety, AFullDiskIsSaidSoAndLeavesNothingBeside) {
     EXPECT_EQ(RsList(root_ + "/work"), std::vector<std::string>{"full.kxpat"});
 }
 
+// Which disk is full: the temporary folder's, where the content is made
+// first, or the target's, where the file goes last.
+TEST_F(FileRoadSafety, AFullDiskIsNamedByTheFolderOnIt) {
+    if (!RsHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    const std::string file = root_ + "/work/which.kxpat";
+    const int16_t slot = Window("good", 60);
+    ASSERT_TRUE(SaveAs(slot, file)) << SaveFailReason;
+    Retitle(slot, "changed");
+    {
+        ModalCloser closer;
+        tmtest::FileSizeLimit limit(2000);
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(PatternSaveAs(slot, false, false));
+    }
+    EXPECT_NE(SaveFailReason.find(LangText(0x385A, Quoted(FolderTemp, true))), std::string::npos) << SaveFailReason;
+
+    // The packing fits, the file does not: the target's folder is named.
+    // Content that does not pack smaller makes the file the largest write.
+    std::string noise(6000, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    SaveJob job;
+    job.Content = noise;
+    job.Call = ArchiverCallNow();
+    job.Target = root_ + "/work/probe.kxpat";
+    ASSERT_TRUE(SaveJobRun(job).ok());
+    const size_t wrapped = RsRead(job.Target).size();
+    job.Target = root_ + "/work/noise.kxpat";
+    SaveOutcome out;
+    {
+        tmtest::FileSizeLimit limit(static_cast<int64_t>(wrapped) - 8);
+        ASSERT_TRUE(limit.ok());
+        out = SaveJobRun(job);
+    }
+    ASSERT_EQ(out.Status, kCompressDiskFull) << out.Reason;
+    EXPECT_EQ(out.FullFolder, root_ + "/work");
+    const int16_t other = Window("other", 10);
+    WindowTable[other].FileName = job.Target;
+    out.Slot = other;
+    ModalCloser closer;
+    SaveOutcomeServe(out);
+    EXPECT_NE(closer.text().toStdString().find(root_ + "/work"), std::string::npos) << closer.text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(job.Target)));
+}
+
+// A folder deleted under the window: no file there, so the message does not
+// say that the file on the disk stayed as it was; it names the folder.
+TEST_F(FileRoadSafety, AVanishedFolderIsToldAsSuch) {
+    if (!RsHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    const std::string folder = root_ + "/work/gone";
+    QDir().mkpath(QString::fromStdString(folder));
+    const int16_t slot = Window("here", 20);
+    ASSERT_TRUE(SaveAs(slot, folder + "/lost.kxpat")) << SaveFailReason;
+    QDir(QString::fromStdString(folder)).removeRecursively();
+    Retitle(slot, "changed");
+    ModalCloser closer;
+    EXPECT_FALSE(PatternSaveAs(slot, false, false));
+    const std::string told = closer.text().toStdString();
+    EXPECT_NE(told.find("lost.kxpat"), std::string::npos) << told;
+    EXPECT_NE(told.find(folder + "\u00bb no longer exists"), std::string::npos) << told;
+    EXPECT_EQ(told.find("was not changed"), std::string::npos) << told;
+    // With the file there, the notice says it was not changed.
+    QDir().mkpath(QString::fromStdString(folder));
+    tmtest::WriteFile(folder + "/lost.kxpat", "kept");
+    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+    ModalCloser again;
+    const bool saved = PatternSaveAs(slot, false, false);
+    ::chmod(folder.c_str(), 0700);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(saved);
+        EXPECT_NE(again.text().toStdString().find("was not changed"), std::string::npos) << again.text().toStdString();
+        EXPECT_EQ(RsRead(folder + "/lost.kxpat"), "kept");
+    }
+}
+
 TEST_F(FileRoadSafety, TheArchiversReasonReachesTheMessage) {
     if (!RsHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
     CfgEncrypt = -1;
@@ -893,6 +975,32 @@ TEST(FileRoadChild, DISABLED_Role) {
         EXPECT_EQ(tmtest::ReadFile(file), before);
         return;
     }
+    if (role == "tempTaken") {
+        // A program of a user whose shared temporary name another user made
+        // first: it works in a folder of its own elsewhere.
+        SetPrivateTempRoot(RsEnv("TM_CHILD_TEMPROOT"));
+        FolderTreeRoots roots = FolderTreeRootsDefault();
+        roots.Program = dir + "/program-v";
+        roots.Documents = dir + "/docs-v";
+        roots.Pictures = roots.Documents;
+        for (const auto& f : {roots.Program, roots.Documents}) QDir().mkpath(QString::fromStdString(f));
+        FolderTreeBuild(roots);
+        const std::string base = RsEnv(RsEnv("TM_CHILD_EXPECT").c_str());
+        ASSERT_FALSE(base.empty());
+        ASSERT_EQ(FolderTemp.rfind(base + "/", 0), 0u) << FolderTemp;
+        struct stat st {};
+        ASSERT_EQ(::lstat(FolderTemp.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, ::getuid());
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(FolderArchive, FolderTemp + "/Archive");
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(FolderArchive)).isDir());
+        ftest::FileRoadLive(30, 20, 6, "theirs-not");
+        const int16_t slot = ftest::FileRoadWindow(true);
+        SavePath = dir + "/saved-" + RsEnv("TM_CHILD_EXPECT") + ".kxpat";
+        ASSERT_TRUE(PatternSaveAs(slot, false, true)) << SaveFailReason;
+        EXPECT_EQ(RsTitleOf(SavePath), "theirs-not");
+        return;
+    }
     // role "a" or "b": a program with its own user tree and the system's
     // temporary folder, started while the other runs.
     SetPrivateTempRoot(RsEnv("TM_CHILD_TEMPROOT"));
@@ -960,6 +1068,79 @@ TEST(FileRoadPrograms, TwoProgramsWithTheirOwnUserTreesSaveAtOnce) {
     EXPECT_TRUE(RsList(shared).empty());
     SetPrivateTempRoot(ownRoot);
     EXPECT_EQ(PrivateTempFolder().substr(0, ownRoot.size()), ownRoot);
+}
+
+// Two local users: one makes the other's predictable shared temporary name
+// first, open to everyone; the other's program neither uses nor touches it and
+// saves as usual from a folder of its own in its run-time folder, else in its
+// cache folder. The users are two user numbers without accounts (the test
+// changes to them, which needs the right to; nothing is added to the system).
+TEST(FileRoadPrograms, AnotherUserWhoTakesTheSharedTemporaryNameFirstTakesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "changing to two other users needs root: not run";
+    if (!RsHaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    constexpr uid_t kOther = 65534, kUser = 65533;
+    tmtest::TempDir dir;
+    const std::string d = dir.path();
+    ASSERT_EQ(::chmod(d.c_str(), 01777), 0);
+    const std::string root = d + "/tmp";
+    ASSERT_EQ(::mkdir(root.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(root.c_str(), 01777), 0);
+    const std::string taken = root + "/ThreadmoorEdt-" + std::to_string(kUser);
+    // The other user, first.
+    const pid_t other = ::fork();
+    if (other == 0) {
+        if (::setgid(kOther) != 0 || ::setuid(kOther) != 0) ::_exit(3);
+        ::umask(0);
+        if (::mkdir(taken.c_str(), 0777) != 0) ::_exit(4);
+        const int fd = ::open((taken + "/trap").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 || ::write(fd, "theirs", 6) != 6) ::_exit(5);
+        ::close(fd);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The user's own folders.
+    for (const char* f : {"/home-v", "/run-v", "/tmp-v"}) {
+        ASSERT_EQ(::mkdir((d + f).c_str(), 0700), 0);
+        ASSERT_EQ(::chown((d + f).c_str(), kUser, kUser), 0);
+    }
+    for (const char* expect : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
+        SCOPED_TRACE(expect);
+        auto* p = new QProcess;
+        std::unique_ptr<QProcess> owner(p);
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("TM_CHILD_ROLE"), QStringLiteral("tempTaken"));
+        e.insert(QStringLiteral("TM_CHILD_DIR"), QString::fromStdString(d));
+        e.insert(QStringLiteral("TM_CHILD_TEMPROOT"), QString::fromStdString(root));
+        e.insert(QStringLiteral("TM_CHILD_EXPECT"), QString::fromLatin1(expect));
+        e.insert(QStringLiteral("HOME"), QString::fromStdString(d + "/home-v"));
+        e.insert(QStringLiteral("TMPDIR"), QString::fromStdString(d + "/tmp-v"));
+        if (std::string(expect) == "XDG_RUNTIME_DIR")
+            e.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(d + "/run-v"));
+        else
+            e.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        p->setProcessEnvironment(e);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0) ::_exit(3);
+        });
+        p->start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=FileRoadChild.DISABLED_Role"),
+                                                    QStringLiteral("--gtest_also_run_disabled_tests")});
+        ASSERT_TRUE(p->waitForFinished(60000));
+        const std::string out = p->readAll().toStdString();
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << out;
+        EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    }
+    // The other user's folder is as that user left it.
+    struct stat st {};
+    ASSERT_EQ(::lstat(taken.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOther);
+    EXPECT_EQ(st.st_mode & 07777, 0777u);
+    EXPECT_EQ(RsList(taken), std::vector<std::string>{"trap"});
+    EXPECT_EQ(tmtest::ReadFile(taken + "/trap"), "theirs");
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(d + "/saved-XDG_CACHE_HOME.kxpat")));
 }
 
 TEST(FileRoadPrograms, AProgramUnderAFileSizeLimitFailsTheSaveCleanly) {

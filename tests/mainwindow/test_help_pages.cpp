@@ -28,7 +28,7 @@
 #include "mainwindow/b_Menus.h"
 #include "core/b_MenuItems.h"
 #include "mainwindow/b_Pages.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/Process.h"
 

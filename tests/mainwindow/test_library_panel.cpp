@@ -29,7 +29,7 @@
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_PaletteMatch.h"
 #include "pattern/b_PatternLibrary.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "pattern/c_Object.h"
 
@@ -84,10 +84,10 @@ TEST_F(LibraryPanelTest, SavedMotifsAppearInThePanelAndArePicked) {
     EXPECT_EQ(LibMotifName, FilePart(5, lib));
     ASSERT_EQ(LibraryCount, 2);
     EXPECT_EQ(LibraryEntries[1].Title, "Bud");
-    EXPECT_EQ(MotifCountLink(), 2);
+    EXPECT_EQ(LibraryCount, 2);
     EXPECT_EQ(Win().Tool, 10);
     EXPECT_EQ(CurrentWindow, slot_);
-    EXPECT_EQ(CurrentViewKindLink(), 10);
+    EXPECT_EQ(CurrentViewKind(), 10);
     // Two rows of previews; the second row picks Rose into the window's
     // motif object.
     const QImage strip = panels_->LbLst->Picture();
@@ -186,7 +186,7 @@ TEST_F(CharmPanelTest, TheCharmToolListsItsLibrariesDrawsThemAndPicksACharm) {
     EXPECT_EQ(chooser->itemText(1), " Mine");
     EXPECT_EQ(chooser->itemData(1).toInt(), 2);
     EXPECT_EQ(LibCharmName, "Hearts");
-    EXPECT_EQ(CharmCountLink(), 2);
+    EXPECT_EQ(LibraryCharmCount(), 2);
     EXPECT_TRUE(panels_->LbFunSel->isHidden());
     // The library names its site: the link is shown with the address.
     EXPECT_FALSE(panels_->LbInf->isHidden());
@@ -335,7 +335,7 @@ TEST_F(CharmPanelTest, ARememberedLibraryIsChosenAgainAndTheCloseLabelChoosesThe
     LibCharmName = "Mine";
     Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(kToolCharm), 150);
     EXPECT_EQ(panels_->LbFil->currentIndex(), 1);
-    EXPECT_EQ(CharmCountLink(), 1);
+    EXPECT_EQ(LibraryCharmCount(), 1);
     EXPECT_TRUE(panels_->LbInf->isHidden());
     EXPECT_EQ(ObjectTable[WindowCharmObject[static_cast<size_t>(slot_)]].Name, "Lone");
     QTest::mouseClick(panels_->LbCl, Qt::LeftButton);

@@ -34,7 +34,7 @@
 #include "mainwindow/b_Startup.h"
 #include "mainwindow/b_TickRequests.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/PictureBox.h"
 #include "render/b_WorkPictures.h"

@@ -21,7 +21,7 @@
 #include "mainwindow/UI_Settings.h"
 #include "pattern/b_HandlerWindows.h"
 #include "platform/PictureBox.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "render/b_StitchTextures.h"
 #include "wheelcontrol/ThreadmoorMW.h"
 

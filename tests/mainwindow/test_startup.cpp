@@ -23,7 +23,7 @@
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/RegistryStore.h"
 
 namespace fs = std::filesystem;
@@ -88,6 +88,20 @@ TEST_F(StartupTest, FolderTreeIsMadeOnAFirstStart) {
     // No companion program: its paths stay empty and nothing is made for them.
     EXPECT_TRUE(FolderCompanion.empty());
     EXPECT_TRUE(FolderCompanionUser.empty());
+}
+
+// Without a private temporary folder the temporary tree is empty: never the
+// root folder and folders made in it.
+TEST_F(StartupTest, WithoutATemporaryFolderTheTemporaryTreeIsEmpty) {
+    roots_.Temp.clear();
+    const bool rootArchive = Exists("/Archive");
+    FolderTreeBuild(roots_);
+    EXPECT_EQ(FolderTemp, "");
+    EXPECT_EQ(FolderArchive, "");
+    EXPECT_EQ(FolderAttachments, "");
+    EXPECT_EQ(FolderSparkles, "");
+    EXPECT_EQ(Exists("/Archive"), rootArchive);
+    EXPECT_TRUE(IsDir(FolderUserCharms));
 }
 
 TEST_F(StartupTest, CompanionFoldersComeFromTheStoreAndAreNotMade) {

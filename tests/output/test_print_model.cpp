@@ -23,6 +23,7 @@
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/b_ProgramState.h"
+#include "output/UI_Print.h"
 #include "output/b_PrintJob.h"
 #include "output/b_PrintText.h"
 #include "pattern/b_HandlerObjects.h"
@@ -492,5 +493,81 @@ TEST_F(PrintModel, PdfPrinterTextStandsWhereTheModelPutsIt) {
             EXPECT_EQ(lines[size_t(i)].second, std::to_string(100 + row["pen"].toInt())) << "key row " << i + 1;
             EXPECT_NEAR(lines[size_t(i)].first, (row["top"].toDouble() + 30) / 20, 2.5) << "key row " << i + 1;
         }
+    }
+}
+
+// The print dialog's page map works out the paper's turn and the room left
+// for the chart by itself, from the same settings the print job reads: for
+// charts of either turn, with and without rulers and the key column, the
+// map's sheets lie when the model's pages do, its usable area is the model's
+// chart area, and the pages across and down it picks for a fixed scale print
+// the chart at that scale's cell.
+TEST_F(PrintModel, ThePageMapAgreesWithThePrintedPages) {
+    LangLoad();
+    struct Case {
+        Job job;
+        bool fixedScale;
+    };
+    const std::vector<Case> cases = {
+        {{"3 x 2 upright, rulers, key column", 70, 50, 3, 2, 5, true, 2, 0, 12, 100}, false},
+        {{"1 x 3 lying, key pages only", 240, 131, 1, 3, 2, true, 0, 0, 6, 100}, false},
+        {{"2 x 1 upright, no rulers, key column only", 60, 90, 2, 1, 3, false, 1, 0, 6, 100}, false},
+        {{"100 % of 300 x 170", 300, 170, 1, 1, 7, true, 2, 6, 6, 100}, true},
+        {{"75 % of 130 x 260", 130, 260, 1, 1, 4, false, 0, 5, 6, 100}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job.name);
+        Job j = c.job;
+        const int16_t slot = Pattern(j);
+        printer_.UsePageImages(j.dpi);
+        printer_.SetOrientation(1);
+        PrintMrg = int16_t(j.margin);
+        PrintRul = j.rulers ? -1 : 0;
+        PrintPal = int16_t(j.keyLayout);
+        PrintScl = int16_t(j.scale);
+        // What the dialog hands the map: the key's text width when the
+        // key column has a layout, the chosen pages, the margin.
+        PageMapInput in;
+        in.Width = j.w;
+        in.Height = j.h;
+        in.PaperW = printer_.Width();
+        in.PaperH = printer_.Height();
+        if (PrintPal != 0) {
+            printer_.SetFontName("Arial");
+            printer_.SetFontSize(8);
+            printer_.SetFontBold(false);
+            in.KeyText = printer_.TextWidth("XXX XXXXX");
+        }
+        in.Rulers = j.rulers;
+        in.Scale = int16_t(j.scale);
+        in.Across = j.across;
+        in.Down = j.down;
+        in.MaxAcross = in.MaxDown = 99;
+        in.Margin = PrintMarginSize();
+        const PageMapResult map = PageMapCompute(in);
+        if (c.fixedScale) {
+            j.across = map.Across;
+            j.down = map.Down;
+            ASSERT_GT(j.across * j.down, 1) << "the scale needs more than one page";
+        } else {
+            ASSERT_EQ(map.Across, j.across);
+            ASSERT_EQ(map.Down, j.down);
+        }
+        ASSERT_EQ(Print(j, slot), 0);
+        const QJsonObject m = Model(j, printer_.TwipsPerPixelX());
+        ASSERT_FALSE(m.isEmpty());
+        EXPECT_EQ(map.Landscape, m["orientation"].toInt() == 2);
+        const float px = printer_.TwipsPerPixelX();
+        EXPECT_NEAR(map.UsableW / px, m["chart_area_px"].toArray()[0].toDouble(), 0.5);
+        EXPECT_NEAR(map.UsableH / px, m["chart_area_px"].toArray()[1].toDouble(), 0.5);
+        if (c.fixedScale) {
+            // The scale's own cell, in whole printer pixels, on every page.
+            const double scaled = std::floor(1440.0 * PrintScaleFactor(int16_t(j.scale)) / 14 / px);
+            EXPECT_EQ(m["cell_px"].toArray()[0].toDouble(), scaled);
+            EXPECT_EQ(PrintJobLast.CellTw[0] / TwipsPerPixelX, scaled);
+        }
+        CheckPictures(j, m);
+        ObjectTableReset();
+        WindowTableReset();
     }
 }

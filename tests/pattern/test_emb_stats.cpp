@@ -2,7 +2,7 @@
 // lengths with its chart, and the colour-sequence table, against counts
 // worked out by hand.
 #include "ObjectTestSupport.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/PictureBox.h"
 

@@ -1,6 +1,7 @@
 // The content writer, checked field by field by an independent decoder, and
 // read back by the content reader.
 #include "ObjectTestSupport.h"
+#include "core/LangSupport.h"
 
 #include <functional>
 
@@ -461,6 +462,58 @@ TEST_F(ObjectContentTest, AnEmbeddedCharmPictureAndAMissingOneBothReadBack) {
     EXPECT_EQ(back2.CharmMask, o.CharmMask);
     EXPECT_EQ(back2.CharmName, "Rose");
     EXPECT_EQ(back2.LineRecords, o.LineRecords);
+}
+
+// Pictures a pattern carries whose headers announce more pixels than any
+// picture may have (a few bytes of GIF and BMP here) are left out: the
+// pattern opens without them and says so; a charm picture the same.
+TEST_F(ObjectContentTest, PicturesAboveThePictureLimitAreLeftOutAndTold) {
+    LangStateGuard lang;
+    LoadEnglish();
+    c_Object o;
+    SetUpDocument(o);
+    ContentView& v = tables_.windows[2].View;
+    v.UnderlayFile = work_.file("huge.gif");
+    ASSERT_TRUE(RunPython("picture_bombs.py", {"bomb", "gif", v.UnderlayFile}));
+    ASSERT_TRUE(RunPython("picture_bombs.py", {"bomb", "bmp", temp_.file("MyLogo2.bmp")}));
+    o.CharmFile = work_.file("huge.png");
+    ASSERT_TRUE(RunPython("picture_bombs.py", {"bomb", "png", o.CharmFile}));
+    const std::string path = work_.file("bombs.kxpat");
+    o.ClassContentSave(path, 0, 0);
+    ASSERT_LT(ReadFile(path).size(), 4000u);
+
+    c_Object back;
+    Attach(back, 3, 6);
+    ModalCloser closer;
+    back.ClassContentLoad(path, 1, 0, 0, 0, 0);
+    ASSERT_FALSE(ContentLoadFailed);
+    EXPECT_EQ(back.Width, 6);
+    const ContentView& view = tables_.windows[3].View;
+    EXPECT_EQ(view.UnderlayFile, "");
+    EXPECT_EQ(view.UnderlayPlace, (std::array<int16_t, 4>{1, 2, 30, 40}));
+    EXPECT_EQ(view.LogoNumber, 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(temp_.file("MyLogo1.bmp"))));
+    EXPECT_EQ(back.CharmFile, "");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(temp_.file("TmpCha1.png"))));
+    for (const char* told : {"huge.gif", "65535 x 65535", "MyLogo.bmp", "60000 x 60000", "charm.png",
+                             "opened without it"})
+        EXPECT_NE(ContentPictureNotice.find(told), std::string::npos) << told << ": " << ContentPictureNotice;
+    ASSERT_EQ(closer.seen().size(), 1u);
+    EXPECT_NE(closer.text().toStdString().find("huge.gif"), std::string::npos);
+
+    // Pictures within the limit come back as they were.
+    ASSERT_TRUE(RunPython("picture_bombs.py", {"small", "gif", v.UnderlayFile, "6", "4"}));
+    ASSERT_TRUE(RunPython("picture_bombs.py", {"small", "bmp", temp_.file("MyLogo2.bmp"), "6", "4"}));
+    ASSERT_TRUE(RunPython("picture_bombs.py", {"small", "png", o.CharmFile, "6", "4"}));
+    const std::string small = work_.file("small.kxpat");
+    o.ClassContentSave(small, 0, 0);
+    c_Object again;
+    Attach(again, 3, 6);
+    again.ClassContentLoad(small, 1, 0, 0, 0, 0);
+    EXPECT_EQ(ReadFile(tables_.windows[3].View.UnderlayFile), ReadFile(v.UnderlayFile));
+    EXPECT_EQ(tables_.windows[3].View.LogoNumber, 1);
+    EXPECT_EQ(ReadFile(again.CharmFile), ReadFile(o.CharmFile));
+    EXPECT_EQ(ContentPictureNotice, "");
 }
 
 // Whatever state an edit leaves an object in, the file the writer makes of it

@@ -2,6 +2,7 @@
 // the nearest entry of the current maker list. Ties always go to the first
 // candidate; candidates without a colour are never taken.
 #include "LivePatternSupport.h"
+#include "pattern/b_PaletteLists.h"
 #include "platform/FileLayer.h"
 
 using namespace tme;
@@ -180,4 +181,31 @@ TEST_F(LivePatternTest, NearestEntryOfTheCurrentMakerList) {
     EXPECT_EQ(PaletteDefaultNearest(Color(0)).Wish, 47);
     CfgPalDeflt = "NONE";
     EXPECT_EQ(PaletteDefaultNearest(Color(0)), PalEnt{});
+}
+
+// A damaged list is refused like a missing one by every reader that answers
+// "no list": nothing raises, nothing changes.
+TEST_F(LivePatternTest, ADamagedListIsRefusedNeverRaised) {
+    const std::string good = PlxBytes("DMC", {{"310", "Black", 0x000000}, {"666", "Red", 0x0000FF}}, 0);
+    std::string negative = good;
+    const size_t countAt = 3 + 4 + 7 + 2;   // 3 bytes, the title "DMC", the texts "notes" and ""
+    ASSERT_EQ(good[countAt], 2);
+    negative[countAt + 1] = static_cast<char>(0x80);
+    for (const std::string& bytes : {good.substr(0, good.size() - 6), good.substr(0, countAt + 2), negative}) {
+        SCOPED_TRACE(bytes.size());
+        WriteProgramList("DMC", bytes);
+        WriteProgramList("MHB", bytes);
+        PaletteMatchList list;
+        list.Title = "kept";
+        EXPECT_FALSE(PaletteMatchListRead(PaletteFilePath("DMC"), list, true));
+        EXPECT_EQ(list.Title, "kept");
+        CfgPalDeflt = "DMC";
+        EXPECT_EQ(PaletteDefaultNearest(Color(0)), PalEnt{});
+        PalEnt pen = ThreadPen("DMC", "666", 0x0000FE);
+        EXPECT_EQ(BeadPenMatch(pen, 1), pen);
+    }
+    WriteProgramList("DMC", good);
+    PaletteMatchList list;
+    EXPECT_TRUE(PaletteMatchListRead(PaletteFilePath("DMC"), list, true));
+    EXPECT_EQ(list.Count, 2);
 }

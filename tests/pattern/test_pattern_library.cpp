@@ -167,6 +167,56 @@ TEST(PatternLibrary, DamagedLibrariesAreReadSafelyAndLeftAlone) {
     EXPECT_EQ(LibraryCount, 0);
 }
 
+// Only a file that begins as a library does (header text, format number)
+// is read as one: random files, other files of the program and a library of
+// an unknown format give an empty index and are never changed.
+TEST(PatternLibrary, AFileWithoutTheLibraryHeaderIsNoLibrary) {
+    tmtest::TempDir dir;
+    const std::string lib = dir.file("x.kxplb");
+    std::vector<std::string> files;
+    uint32_t seed = 7;
+    for (int n = 0; n < 27; ++n) {
+        std::string b(static_cast<size_t>(23 + n * 37), '\0');
+        for (char& c : b) {
+            seed = seed * 1664525u + 1013904223u;
+            c = static_cast<char>(seed >> 24);
+        }
+        files.push_back(b);
+    }
+    std::string otherFormat = LibraryBytes({{"One", "abc"}});
+    otherFormat[17] = 0x11;   // format 10001
+    files.push_back(otherFormat);
+    std::string renamed = LibraryBytes({{"One", "abc"}});
+    renamed.replace(0, 17, "Threadmoor editor");   // a pattern file's header
+    files.push_back(renamed);
+    PlibTestWrite(dir.file("p.kxpat"), "pattern");
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(i);
+        PlibTestWrite(lib, files[i]);
+        LibraryCount = 5;
+        LibraryReadIndex(lib, true, "One");
+        EXPECT_FALSE(LibraryIndexValid);
+        EXPECT_EQ(LibraryCount, 0);
+        EXPECT_EQ(LibraryFoundPos, 0);
+        EXPECT_FALSE(LibraryAddPattern(lib, dir.file("p.kxpat")));
+        EXPECT_FALSE(LibraryMotifRemove(lib, "One"));
+        EXPECT_FALSE(LibraryMotifRename(lib, "One", "Two"));
+        EXPECT_EQ(PlibTestRead(lib), files[i]);
+    }
+    LibraryReadIndex(lib, true, std::string());
+    PlibTestWrite(lib, LibraryBytes({{"One", "abc"}}));
+    LibraryReadIndex(lib, true, std::string());
+    EXPECT_TRUE(LibraryIndexValid);
+    EXPECT_EQ(LibraryCount, 1);
+    // "Save as motif" passes over such a file to the next free library.
+    const std::string saved = FolderUserLibraries[0];
+    FolderUserLibraries[0] = dir.path();
+    const std::string stem = dir.path() + "/" + LangText(TextId(0x141F)) + " ";
+    PlibTestWrite(stem + "1.kxplb", files[0]);
+    EXPECT_EQ(LibraryFindFree(0), stem + "2.kxplb");
+    FolderUserLibraries[0] = saved;
+}
+
 TEST(PatternLibrary, ExtractWritesPlainNamesInsideTheFolder) {
     tmtest::TempDir dir;
     std::filesystem::create_directory(dir.file("out"));

@@ -129,9 +129,10 @@ TEST_F(LivePatternTest, ColorNearestNameNamesTheNearestFlossOfAMaker) {
     EXPECT_EQ(ColorNearestName(-2, "", false), "");
     EXPECT_EQ(ColorNameTable.size(), 1u);
 
-    // A damaged list is a clear failure that leaves the table as it was.
+    // A damaged list is refused like a missing one and leaves the table as
+    // it was.
     WriteProgramList("CUT", PlxBytes("Cut", kDmc).substr(0, 40));
-    EXPECT_THROW(ColorNearestName(-1, "CUT", false), RuntimeError);
+    EXPECT_EQ(ColorNearestName(-1, "CUT", false), "");
     EXPECT_EQ(ColorNameTable.size(), 1u);
 }
 

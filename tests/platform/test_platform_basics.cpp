@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <sys/stat.h>
 
 #include <chrono>
@@ -143,9 +145,14 @@ TEST(Folders, PrivateTempFolderRefusesASymlink) {
     SetPrivateTempRoot(dir.path());
     const std::string link = dir.path() + "/ThreadmoorEdt-" + std::to_string(::getuid());
     ASSERT_EQ(::symlink(target.path().c_str(), link.c_str()), 0);
-    EXPECT_EQ(PrivateTempFolder(), "");
+    // The link is never followed: the folder is made elsewhere, and nothing
+    // lands where the link points.
+    const std::string own = PrivateTempFolder();
+    EXPECT_FALSE(own.empty());
+    EXPECT_NE(own.rfind(link, 0), 0u) << own;
+    EXPECT_TRUE(QDir(QString::fromStdString(target.path())).isEmpty());
     SetPrivateTempRoot(dir.path() + "/fresh");
-    EXPECT_FALSE(PrivateTempFolder().empty());
+    EXPECT_EQ(PrivateTempFolder().rfind(dir.path() + "/fresh/", 0), 0u);
 }
 
 TEST(Folders, FolderEmptyRemovesLinksWithoutFollowing) {

@@ -187,3 +187,137 @@ TEST(ProgramTemp, AFailedRewriteInPlacePutsTheOldContentBack) {
     ASSERT_EQ(FileReplaceKeeping(file, "new", {}, &error), 0) << error;
     EXPECT_EQ(tmtest::ReadFile(other), "new");
 }
+
+// ---------------------------------------------------------------------------
+// The shared parent in the system's temporary folder has a predictable name:
+// another local user may make it first. A name that is not this user's alone
+// is never used, emptied or changed; the folder is made in the user's own
+// run-time folder, else in the user's cache folder.
+
+namespace {
+
+// Sets environment variables for the span of a test.
+class PtEnv {
+public:
+    void Set(const char* name, const std::string& value) {
+        Keep(name);
+        ::setenv(name, value.c_str(), 1);
+    }
+    void Unset(const char* name) {
+        Keep(name);
+        ::unsetenv(name);
+    }
+    ~PtEnv() {
+        for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+            if (it->had) ::setenv(it->name.c_str(), it->value.c_str(), 1);
+            else ::unsetenv(it->name.c_str());
+        }
+    }
+
+private:
+    void Keep(const char* name) {
+        const char* v = std::getenv(name);
+        kept_.push_back({name, v ? v : "", v != nullptr});
+    }
+    struct Kept {
+        std::string name, value;
+        bool had;
+    };
+    std::vector<Kept> kept_;
+};
+
+struct PtStat {
+    bool exists = false;
+    uid_t uid = 0;
+    unsigned mode = 0;
+};
+
+PtStat PtLstat(const std::string& p) {
+    struct stat st {};
+    PtStat r;
+    if (::lstat(p.c_str(), &st) != 0) return r;
+    r.exists = true;
+    r.uid = st.st_uid;
+    r.mode = st.st_mode & 07777;
+    return r;
+}
+
+bool PtUnder(const std::string& path, const std::string& folder) { return path.rfind(folder + "/", 0) == 0; }
+
+} // namespace
+
+TEST(ProgramTemp, ASharedNameThatIsNotTheUsersAloneIsLeftAsItIsAndTheFolderIsMadeElsewhere) {
+    PtRootBack back;
+    PtEnv env;
+    tmtest::TempDir root, run, cache;
+    ASSERT_EQ(::chmod(run.path().c_str(), 0700), 0);
+    env.Set("XDG_RUNTIME_DIR", run.path());
+    env.Set("XDG_CACHE_HOME", cache.path());
+    const std::string shared = root.path() + "/ThreadmoorEdt-" + std::to_string(::getuid());
+
+    // The user's own folder open to everyone (as another user could have
+    // left it for the user, or the user by mistake): others may have put
+    // anything into it.
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    tmtest::WriteFile(shared + "/p999999995", "left by someone");
+    SetPrivateTempRoot(root.path());
+    std::string own = PrivateTempFolder();
+    ASSERT_FALSE(own.empty());
+    EXPECT_TRUE(PtUnder(own, run.path())) << own;
+    EXPECT_EQ(PtLstat(own).mode, 0700u);
+    EXPECT_EQ(PtLstat(shared).mode, 0777u);
+    PrivateTempSweep();
+    EXPECT_EQ(tmtest::ReadFile(shared + "/p999999995"), "left by someone");
+    ASSERT_EQ(::rmdir((shared + "/p999999995").c_str()) == 0 || ::unlink((shared + "/p999999995").c_str()) == 0,
+              true);
+    ASSERT_EQ(::rmdir(shared.c_str()), 0);
+
+    // Another user's folder (made here by changing its owner, which needs
+    // the right to).
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+        tmtest::WriteFile(shared + "/trap", "theirs");
+        ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+        SetPrivateTempRoot(root.path());
+        own = PrivateTempFolder();
+        EXPECT_TRUE(PtUnder(own, run.path())) << own;
+        // Without a run-time folder: the cache folder.
+        env.Unset("XDG_RUNTIME_DIR");
+        SetPrivateTempRoot(root.path());
+        own = PrivateTempFolder();
+        EXPECT_TRUE(PtUnder(own, cache.path())) << own;
+        EXPECT_EQ(PtLstat(own).mode, 0700u);
+        EXPECT_EQ(PtLstat(own).uid, ::getuid());
+        PrivateTempSweep();
+        const PtStat theirs = PtLstat(shared);
+        EXPECT_EQ(theirs.uid, 65534u);
+        EXPECT_EQ(theirs.mode, 0777u);
+        EXPECT_EQ(tmtest::ReadFile(shared + "/trap"), "theirs");
+    } else {
+        std::printf("[  NOTE    ] another user's folder needs the right to change owners: not run\n");
+    }
+
+    // A run-time folder open to others is not the user's: the cache folder.
+    ASSERT_EQ(::chmod(run.path().c_str(), 0777), 0);
+    env.Set("XDG_RUNTIME_DIR", run.path());
+    SetPrivateTempRoot(root.path() + "/file");
+    tmtest::WriteFile(root.path() + "/file", "");   // the system's folder is no folder at all
+    own = PrivateTempFolder();
+    EXPECT_TRUE(PtUnder(own, cache.path())) << own;
+}
+
+TEST(ProgramTemp, NoSafePlaceAtAllGivesNoFolderNeverTheRoot) {
+    PtRootBack back;
+    PtEnv env;
+    tmtest::TempDir root;
+    tmtest::WriteFile(root.path() + "/file", "");
+    env.Unset("XDG_RUNTIME_DIR");
+    env.Set("XDG_CACHE_HOME", root.path() + "/file/cache");
+    env.Set("HOME", root.path() + "/file");
+    SetPrivateTempRoot(root.path() + "/file");
+    EXPECT_EQ(PrivateTempFolder(), "");
+    EXPECT_EQ(SpecialFolderPath(SpecialFolder::Temp), "");
+    EXPECT_EQ(PrivateTempSweep(), 0);
+}

@@ -32,7 +32,7 @@
 #include "core/c_Lang.h"
 #include "editor/UI_Editor.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Folders.h"
 #include "platform/PictureBox.h"
 #include "quilting/b_QltFont.h"

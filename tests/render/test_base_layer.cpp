@@ -14,7 +14,7 @@
 
 #include "core/b_Controls.h"
 #include "pattern/AreaTestSupport.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"
 #include "render/RenderTestSupport.h"

@@ -6,7 +6,7 @@
 #include "core/b_Colors.h"
 #include "core/c_Config.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "render/b_LineRecords.h"
 #include "render/b_ViewContext.h"

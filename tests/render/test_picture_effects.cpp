@@ -14,7 +14,7 @@
 #include "RenderTestSupport.h"
 #include "TestSupport.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
 #include "render/b_BitmapColors.h"

@@ -13,7 +13,7 @@
 #include "TestSupport.h"
 #include "core/c_Config.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "render/b_Markers.h"

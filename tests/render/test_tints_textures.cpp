@@ -13,7 +13,7 @@
 #include "TestSupport.h"
 #include "core/b_Colors.h"
 #include "core/c_Config.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "platform/Errors.h"
 #include "render/FreeImageWrap.h"
 #include "render/b_StitchTextures.h"

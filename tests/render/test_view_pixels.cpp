@@ -32,7 +32,7 @@
 #include "core/c_Config.h"
 #include "core/b_ProgramState.h"
 #include "pattern/b_HandlerWindows.h"
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/PictureBox.h"
 #include "render/b_CharmKeep.h"

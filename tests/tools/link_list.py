@@ -7,6 +7,10 @@ declares an `inline` instance (`inline ZoomLinks ZoomHost;` gives
 link under its own name.
 
 Usage: link_list.py SOURCE_ROOT  -> one name a line, sorted.
+       link_list.py SOURCE_ROOT --where  -> a line per link: its name, the
+       header that declares it and the sources that assign it (the leaf name
+       followed by "=", in the source folders), separated by tabs; a link
+       that only its header fills names no source.
 """
 import os
 import re
@@ -127,8 +131,8 @@ def main():
     for text in texts.values():
         for m in re.finditer(r"\bstruct\s+([A-Za-z_]\w*)\s*\{", text):
             structs[m.group(1)] = text[m.end():matching_brace(text, m.end()) - 1]
-    links = set()
-    for text in texts.values():
+    links = {}
+    for header, text in texts.items():
         for m in re.finditer(r"\binline\s+", text):
             j = function_type_at(text, m.end(), aliases)
             if j is not None:
@@ -142,9 +146,23 @@ def main():
             static = re.search(r"\bstatic\s+$", text[max(0, m.start() - 20):m.start()])
             owner = enclosing_class(text, m.start()) if static else None
             for name in names:
-                links.add(owner + "::" + name if owner else name)
+                links[owner + "::" + name if owner else name] = header
+    if "--where" not in sys.argv[2:]:
+        for name in sorted(links):
+            print(name)
+        return
+    sources = {}
+    for folder in FOLDERS:
+        d = os.path.join(root, folder)
+        for name in sorted(os.listdir(d)) if os.path.isdir(d) else []:
+            if name.endswith(".cpp") or name.endswith(".h"):
+                with open(os.path.join(d, name), encoding="latin-1") as f:
+                    sources[folder + "/" + name] = strip_comments(f.read())
     for name in sorted(links):
-        print(name)
+        leaf = re.split(r"[.:]", name)[-1]
+        assign = re.compile(r"(?:\.|\b)" + re.escape(leaf) + r"\s*=(?!=)")
+        where = [path for path, text in sources.items() if path != links[name] and assign.search(text)]
+        print("\t".join([name, links[name]] + where))
 
 
 if __name__ == "__main__":

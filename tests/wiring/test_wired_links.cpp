@@ -228,6 +228,10 @@ TEST_F(WiredLinks, TheToolPaletteChoosesToolsAndTheirPanelsOpen) {
     EXPECT_FALSE(Panels->LbPanel->isHidden());
     EXPECT_TRUE(ToolPanelOpenLink(kToolSpecialty, false));
     EXPECT_FALSE(Panels->CsPanel->isHidden());
+    // The charms come from the library panel too.
+    Panels->LbPanel->hide();
+    EXPECT_TRUE(ToolPanelOpenLink(kToolCharm, false));
+    EXPECT_FALSE(Panels->LbPanel->isHidden());
     EXPECT_FALSE(ToolPanelOpenLink(kToolFill, false));
 }
 
@@ -275,8 +279,7 @@ TEST_F(WiredLinks, AConvertedPatternOpensInANewWindowOfItsCraft) {
 
 // The printers: the list always ends with the PDF printer.
 TEST_F(WiredLinks, ThePrinterListOffersThePdfPrinter) {
-    ASSERT_TRUE(PrintLinks.PrintersFind);
-    EXPECT_TRUE(PrintLinks.PrintersFind());
+    EXPECT_TRUE(PrintPrintersFind());
     bool pdf = false;
     for (const PrinterEntry& e : PrinterList) pdf = pdf || e.Name == kPdfPrinterName;
     EXPECT_TRUE(pdf);

@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -234,4 +236,135 @@ TEST_F(StartupTree, TheTextViewerBelongsToTheMainWindow) {
     delete window;
     EXPECT_TRUE(viewer.isNull());
     ShuttingDown = 0;
+}
+
+namespace {
+
+// The ranks of the layers as docs/ARCHITECTURE.md orders them ("platform →
+// core → ..."; the folders of one group share a rank).
+std::map<std::string, int> PageLayerRanks() {
+    std::ifstream in(std::string(TM_SOURCE_DIR) + "/docs/ARCHITECTURE.md", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::map<std::string, int> rank;
+    std::istringstream lines(text.str());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("platform →", 0) != 0) continue;
+        int r = 0;
+        std::string group;
+        for (size_t i = 0; i <= line.size(); ++i) {
+            const bool arrow = line.compare(i, 3, "→") == 0;
+            if (i == line.size() || arrow || line[i] == ',') {
+                std::istringstream word(group);
+                std::string name;
+                if (word >> name) rank[name] = r;
+                group.clear();
+                if (arrow) {
+                    ++r;
+                    i += 2;
+                }
+            } else {
+                group += line[i];
+            }
+        }
+    }
+    return rank;
+}
+
+// Wired links whose target still lies in their own or a lower layer, with
+// the reason each stays for now.
+const std::map<std::string, const char*>& SameLayerLinksLeft() {
+    static const char* kTestSeam = "the menu and start-up tests run these commands with their own stand-ins or none";
+    static const char* kObjectTable = "the object table installs the pattern object's calls into itself";
+    static const char* kQuilting = "the pattern window and the quilting editor are one layer: to become direct calls";
+    static const std::map<std::string, const char*> left = {
+        {"AlarmSoundLink", kTestSeam},
+        {"ConversionHost.OpenWindow", kTestSeam},
+        {"FileOpenPendingLink", kTestSeam},
+        {"FileSaveAsLink", kTestSeam},
+        {"ForwardDialogs.CharmStyle", kTestSeam},
+        {"MainRestoreLink", kTestSeam},
+        {"MenuLinks.BackgroundPictureRefresh", kTestSeam},
+        {"MenuLinks.ColourPaletteDraw", kTestSeam},
+        {"MenuLinks.DownloadList", kTestSeam},
+        {"MenuLinks.Exit", kTestSeam},
+        {"MenuLinks.FileBrowserShow", kTestSeam},
+        {"MenuLinks.FullScreenView", kTestSeam},
+        {"MenuLinks.HelpPageBuild", kTestSeam},
+        {"MenuLinks.HintShow", kTestSeam},
+        {"MenuLinks.LessonOffered", kTestSeam},
+        {"MenuLinks.LessonTitles", kTestSeam},
+        {"MenuLinks.LessonsDownload", kTestSeam},
+        {"MenuLinks.LibLoadToc", kTestSeam},
+        {"MenuLinks.OnlineLibraryShow", kTestSeam},
+        {"MenuLinks.PanelCursorsSet", kTestSeam},
+        {"MenuLinks.SettingsDialog", kTestSeam},
+        {"MenuLinks.SitesPanelShow", kTestSeam},
+        {"MenuLinks.ToolPaletteMouseDown", kTestSeam},
+        {"PanelActionLink", kTestSeam},
+        {"PatternWindowClose", kTestSeam},
+        {"PatternWindowOpen", kTestSeam},
+        {"PictureImportLink", kTestSeam},
+        {"RequestOpenedLink", kTestSeam},
+        {"ToolPanelOpenLink", kTestSeam},
+        {"WindowStateSetLink", kTestSeam},
+        {"ObjectHost.AreaRect", kObjectTable},
+        {"ObjectHost.ObjectAt", kObjectTable},
+        {"ObjectHost.OrderByLayer", kObjectTable},
+        {"ObjectHost.RecordRead", kObjectTable},
+        {"ObjectHost.RecordWrite", kObjectTable},
+        {"ObjectHost.TableRowRead", kObjectTable},
+        {"ObjectHost.Transfer", kObjectTable},
+        {"ObjectHost.WindowRead", kObjectTable},
+        {"ObjectHost.WindowViewWrite", kObjectTable},
+        {"PictureEffects.PictureBrighten", "a stand-in point for the view tests, filled with the render layer's own"},
+        {"PictureEffects.PictureScaleLuma", "a stand-in point for the view tests, filled with the render layer's own"},
+        {"QeditorControlsSyncLink", kQuilting},
+        {"QuiltControlsRefreshLink", kQuilting},
+        {"QuiltEventLink", kQuilting},
+    };
+    return left;
+}
+
+} // namespace
+
+// A wired link is a call up: every source that fills it lies in a higher
+// layer than the header that declares it (a link only its header fills, or
+// one declared in the top layer, is a call within the layer and no link).
+TEST(Wiring, WiredLinksCallUpToAHigherLayer) {
+    const std::map<std::string, int> rank = PageLayerRanks();
+    ASSERT_TRUE(rank.count("platform") && rank.count("mainwindow"));
+    std::string out;
+    ASSERT_TRUE(tmtest::RunPython("link_list.py", {TM_SOURCE_DIR, "--where"}, &out));
+    std::map<std::string, std::vector<std::string>> where;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> parts;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');) parts.push_back(cell);
+        if (parts.size() >= 2) where[parts[0]].assign(parts.begin() + 1, parts.end());
+    }
+    const auto rankOf = [&rank](const std::string& path) {
+        const auto it = rank.find(path.substr(0, path.find('/')));
+        return it == rank.end() ? -1 : it->second;
+    };
+    const auto& left = SameLayerLinksLeft();
+    std::set<std::string> stillLeft;
+    for (const LinkRow& row : ProgramLinks()) {
+        if (row.Kind != LinkKind::Wired) continue;
+        ASSERT_TRUE(where.count(row.Name)) << row.Name;
+        const std::vector<std::string>& w = where.at(row.Name);
+        const int declared = rankOf(w[0]);
+        bool up = w.size() > 1;
+        for (size_t i = 1; i < w.size(); ++i) up = up && rankOf(w[i]) > declared;
+        if (up) continue;
+        if (left.count(row.Name)) {
+            stillLeft.insert(row.Name);
+            continue;
+        }
+        ADD_FAILURE() << row.Name << " (" << w[0] << ") is filled in its own or a lower layer: call it";
+    }
+    for (const auto& [name, why] : left)
+        EXPECT_TRUE(stillLeft.count(name)) << "calls up now or is gone, take it off the list: " << name << " (" << why
+                                           << ")";
 }

@@ -1,4 +1,5 @@
-#include "pattern/b_Skins.h"
+#include "core/b_Skins.h"
+#include "core/b_PictureLimit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,6 +249,7 @@ bool CursorFileLoad(const std::string& path, QCursor& cursor) {
     const int hotX = Le16(bytes, 10);
     const int hotY = Le16(bytes, 12);
     QImage image;
+    if (!PictureBytesDecodable(bytes.toStdString())) return false;
     if (!image.loadFromData(bytes, "cur") && !image.loadFromData(bytes, "ico")) return false;
     if (image.isNull()) return false;
     cursor = QCursor(QPixmap::fromImage(image), std::min(hotX, image.width() - 1),

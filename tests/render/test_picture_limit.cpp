@@ -1,0 +1,167 @@
+// The picture limit: every picture is measured from its headers (the largest
+// frame, layer, icon or thumbnail counts) before a decoder sees it. The files
+// come from tests/tools/picture_bombs.py, written from the formats'
+// descriptions.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "../TestSupport.h"
+#include "../core/LangSupport.h"
+#include "core/b_ProgramState.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
+#include "core/b_PictureLimit.h"
+#include "platform/PictureSize.h"
+#include "render/FreeImageWrap.h"
+
+using namespace tme;
+using namespace tmtest;
+
+namespace {
+
+struct Sample {
+    const char* Kind;
+    const char* Extension;
+};
+
+// Every kind the decoders read, and the ways a small file announces a huge
+// picture: a frame beyond its screen, a second page, a layer beyond its
+// canvas, a thumbnail, an icon's picture.
+const Sample kBombs[] = {
+    {"gif", "gif"},   {"gif-tall", "gif"}, {"png", "png"},        {"jpeg", "jpg"}, {"jpeg-thumb", "jpg"},
+    {"bmp", "bmp"},   {"tiff", "tif"},     {"tiff-page2", "tif"}, {"tga", "tga"},  {"psd", "psd"},
+    {"psd-layer", "psd"}, {"pcx", "pcx"},  {"ico", "ico"},        {"ppm", "ppm"},
+};
+
+const Sample kSmall[] = {
+    {"gif", "gif"}, {"png", "png"}, {"bmp", "bmp"}, {"tiff", "tif"}, {"tga", "tga"},
+    {"psd", "psd"}, {"pcx", "pcx"}, {"ico", "ico"}, {"ppm", "ppm"},
+};
+
+std::string Made(const TempDir& dir, const char* what, const Sample& s, std::vector<std::string> more = {}) {
+    const std::string path = dir.file(std::string(what) + "-" + s.Kind + "." + s.Extension);
+    std::vector<std::string> args{what, s.Kind, path};
+    args.insert(args.end(), more.begin(), more.end());
+    EXPECT_TRUE(RunPython("picture_bombs.py", args)) << s.Kind;
+    return path;
+}
+
+class PictureLimit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+        CfgLanguage = "English";
+        CfgLngCmpl = 0;
+        LangLoad();
+    }
+    LangStateGuard lang_;
+};
+
+bool HasPlaceholder(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9') return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(PictureLimit, EverySmallFileThatAnnouncesAHugePictureIsRefusedBeforeDecoding) {
+    TempDir dir;
+    for (const Sample& s : kBombs) {
+        SCOPED_TRACE(s.Kind);
+        const std::string path = Made(dir, "bomb", s);
+        const std::string bytes = ReadFile(path);
+        ASSERT_LT(bytes.size(), 700u);
+        const PictureExtent e = PictureMeasureFile(path, PictureKindOfExtension(s.Extension));
+        EXPECT_TRUE(e.Measured);
+        EXPECT_GT(e.Pixels, kPictureMaxPixels);
+        EXPECT_EQ(e.Pixels, e.Width * e.Height);
+
+        EXPECT_TRUE(PictureLoadAny(path).isNull());
+        EXPECT_EQ(PictureLastRefusal(), PictureRefusal::TooLarge);
+        const std::string told = PictureRefusalText(path);
+        EXPECT_NE(told.find(std::to_string(e.Width) + " x " + std::to_string(e.Height)), std::string::npos) << told;
+        EXPECT_NE(told.find("100 million"), std::string::npos) << told;
+        EXPECT_FALSE(HasPlaceholder(told)) << told;
+
+        bool tooLarge = false;
+        EXPECT_TRUE(PictureLoadChecked(path, kPictureMaxPixels, &tooLarge).isNull());
+        EXPECT_TRUE(tooLarge);
+        // Bytes a pattern carries, and the pictures the window toolkit reads.
+        EXPECT_FALSE(PictureBytesDecodable(bytes, kPictureMaxPixels));
+        if (s.Extension != std::string("tga")) EXPECT_FALSE(PictureBytesRefusal("x", bytes).empty());
+    }
+}
+
+TEST_F(PictureLimit, SmallPicturesOfEveryKindMeasureAndLoadAtTheirSize) {
+    TempDir dir;
+    for (const Sample& s : kSmall) {
+        SCOPED_TRACE(s.Kind);
+        const std::string path = Made(dir, "small", s, {"6", "4"});
+        const PictureExtent e = PictureMeasureFile(path, PictureKindOfExtension(s.Extension));
+        EXPECT_TRUE(e.Measured);
+        EXPECT_EQ(e.Width, 6);
+        EXPECT_EQ(e.Height, 4);
+        const QImage picture = PictureLoadAny(path);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), QSize(6, 4));
+        EXPECT_EQ(PictureLastRefusal(), PictureRefusal::None);
+        EXPECT_TRUE(PictureBytesDecodable(ReadFile(path)) || s.Extension == std::string("tga"));
+    }
+    // JPEG through the library's own writer.
+    QImage colour(6, 4, QImage::Format_RGB32);
+    colour.fill(qRgb(30, 140, 200));
+    const std::string jpeg = dir.file("small.jpg");
+    PictureSaveAny(colour, jpeg);
+    const PictureExtent e = PictureMeasureFile(jpeg);
+    EXPECT_EQ(e.Kind, PictureKind::Jpeg);
+    EXPECT_EQ(e.Width, 6);
+    EXPECT_EQ(e.Height, 4);
+    EXPECT_EQ(PictureLoadAny(jpeg).size(), QSize(6, 4));
+}
+
+TEST_F(PictureLimit, TheCallersLimitCountsToThePixel) {
+    TempDir dir;
+    const std::string path = Made(dir, "small", Sample{"gif", "gif"}, {"6", "4"});
+    bool tooLarge = true;
+    EXPECT_EQ(PictureLoadChecked(path, 24, &tooLarge).size(), QSize(6, 4));
+    EXPECT_FALSE(tooLarge);
+    EXPECT_TRUE(PictureLoadChecked(path, 23, &tooLarge).isNull());
+    EXPECT_TRUE(tooLarge);
+    // A caller's limit above the program's is the program's.
+    const std::string bomb = Made(dir, "bomb", Sample{"gif-tall", "gif"});
+    EXPECT_TRUE(PictureLoadChecked(bomb, int64_t(1) << 40, &tooLarge).isNull());
+    EXPECT_TRUE(tooLarge);
+}
+
+TEST_F(PictureLimit, WhatCannotBeMeasuredIsNotDecoded) {
+    TempDir dir;
+    // A PNG cut off inside its header, and a GIF whose header stops after
+    // the screen: the first has no size, the second has nothing to show.
+    const std::string png = ReadFile(Made(dir, "small", Sample{"png", "png"}, {"6", "4"}));
+    WriteFile(dir.file("cut.png"), png.substr(0, 18));
+    EXPECT_FALSE(PictureMeasureFile(dir.file("cut.png")).Measured);
+    EXPECT_TRUE(PictureLoadAny(dir.file("cut.png")).isNull());
+    EXPECT_EQ(PictureLastRefusal(), PictureRefusal::Unreadable);
+    WriteFile(dir.file("screen.gif"), std::string("GIF89a\0\0\0\0\0\0\0", 13));
+    EXPECT_TRUE(PictureLoadAny(dir.file("screen.gif")).isNull());
+    EXPECT_FALSE(HasPlaceholder(PictureRefusalText(dir.file("screen.gif"))));
+    // An icon whose picture has a damaged header of its own: a decoder would
+    // take the size from whatever bytes stand there.
+    std::string ico = ReadFile(Made(dir, "small", Sample{"ico", "ico"}, {"6", "4"}));
+    ASSERT_GT(ico.size(), 24u);
+    const size_t at = static_cast<uint8_t>(ico[18]) | static_cast<size_t>(static_cast<uint8_t>(ico[19])) << 8;
+    ASSERT_LT(at + 1, ico.size());
+    ico[at + 1] = static_cast<char>(ico[at + 1] ^ 0x40);
+    WriteFile(dir.file("head.ico"), ico);
+    EXPECT_FALSE(PictureMeasureFile(dir.file("head.ico")).Measured);
+    EXPECT_TRUE(PictureLoadAny(dir.file("head.ico")).isNull());
+    EXPECT_EQ(PictureLastRefusal(), PictureRefusal::Unreadable);
+    // A file that is no picture at all, and one that is not there.
+    WriteFile(dir.file("text.png"), "not a picture");
+    EXPECT_TRUE(PictureLoadAny(dir.file("text.png")).isNull());
+    EXPECT_TRUE(PictureLoadAny(dir.file("absent.png")).isNull());
+    EXPECT_EQ(PictureLastRefusal(), PictureRefusal::Missing);
+    EXPECT_NE(PictureRefusalText(dir.file("absent.png")).find("absent.png"), std::string::npos);
+}
