@@ -8,7 +8,9 @@
 #include <set>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include "ToolStripsSupport.h"
 
@@ -23,6 +25,7 @@
 #include "pattern/b_PatternLibrary.h"
 #include "pattern/c_Object.h"
 #include "platform/Ansi.h"
+#include "platform/Process.h"
 
 using namespace tme;
 
@@ -277,6 +280,51 @@ TEST_F(ShippedLibrariesTest, AnEmptyOrUnreadableLibrarySaysWhatToDo) {
     EXPECT_EQ(LibraryPanelMessage, LangText(TextId(0x14C4), "Broken", FolderUserCharms + "/Broken.kxclb"));
     EXPECT_EQ(LibraryCharmCount(), 0);
     EXPECT_EQ(WindowCharmObject[static_cast<size_t>(CurrentWindow)], 0);
+}
+
+} // namespace
+
+namespace {
+
+std::string FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+// The files of a folder whose names end in one of the suffixes.
+QStringList Made(const std::string& folder, const QStringList& suffixes) {
+    QStringList out;
+    for (const QString& s : suffixes) out += QDir(QString::fromStdString(folder)).entryList({"*" + s}, QDir::Files);
+    out.sort();
+    return out;
+}
+
+// The motif and charm libraries that ship, with the charms' pictures, are
+// what tools/make_libraries.sh makes of the shipped DMC list: a library
+// edited by hand, or a change to the maker or to the writers it goes
+// through without making the libraries again, shows here.
+TEST(ShippedLibraryFiles, TheLibrariesAreWhatTheirMakerWrites) {
+    const QString maker = QCoreApplication::applicationDirPath() + "/../tm_make_libraries";
+    ASSERT_TRUE(QFile::exists(maker)) << maker.toStdString() << " is not built";
+    tmtest::TempDir out;
+    const std::string palettes = out.path() + "/Palettes";
+    QDir().mkpath(QString::fromStdString(palettes));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(kShipped + "/Palettes/DMC.plx"),
+                            QString::fromStdString(palettes + "/DMC.plx")));
+    std::string log;
+    ASSERT_TRUE(ProcessRun(maker.toStdString(), {out.path()}, {}, 60000, &log).ok()) << log;
+    for (const auto& [folder, suffixes] : std::vector<std::pair<std::string, QStringList>>{
+             {"/Libraries", {".kxplb"}}, {"/Charms", {".kxclb", ".png"}}}) {
+        const QStringList shipped = Made(kShipped + folder, suffixes);
+        EXPECT_GE(shipped.size(), 3) << folder;
+        EXPECT_EQ(Made(out.path() + folder, suffixes), shipped) << folder;
+        for (const QString& name : shipped) {
+            const std::string made = FileBytes(QString::fromStdString(out.path() + folder + "/") + name);
+            EXPECT_FALSE(made.empty()) << name.toStdString();
+            EXPECT_TRUE(made == FileBytes(QString::fromStdString(kShipped + folder + "/") + name))
+                << folder << "/" << name.toStdString() << " differs from what tools/make_libraries.sh makes";
+        }
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "TestSupport.h"
+#include "core/b_Colors.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/b_ProgramState.h"
@@ -166,4 +167,53 @@ TEST_F(PdfChartPages, EveryStitchKindOfACellIsOnThePageThatShowsItAtThePagesReso
         }
         EXPECT_EQ(stitched, std::min(c0 + 22, 41) - (c0 + 3) + 1) << "page " << page + 1;
     }
+}
+
+// The widths of what the view renderer draws in page dots, a cut-out's frame
+// here, follow the page's resolution: a frame of the widest outline is a band
+// of nine dots at 300 dots to the inch, with a line of the fabric three dots
+// wide down its middle, where the screen draws three pixels with one.
+TEST_F(PdfChartPages, ACutOutsFrameOnAChartPageIsAsWideAsThePagesResolutionMakesIt) {
+    if (FindProgram("pdfimages").empty()) GTEST_SKIP() << "poppler-utils is not installed";
+    OpenWindow(0, 0, 20, 12);
+    const int16_t slot = Make(1, "Pattern", 20, 12, {"310"}, true);
+    c_Object& doc = Obj(slot);
+    Colour(doc, 1, 0x30A030);
+    for (int x = 1; x <= 20; ++x) Cell(doc, x, 12, Full(1));
+    // A rectangular source frame of outline 3 over columns 3..9, rows 2..8.
+    BSRecordAddInt(3, 2, 9, 8, doc.LineRecords, doc.LineRecordCount, int16_t(0 | (0 << 2) | (3 << 4)), 50);
+
+    std::string path = work_.file("frame.pdf");
+    const PdfSheetResult r = PdfSheetWrite(doc, "", 0, 0, kPdfOptColoured, path);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_EQ(r.ChartPages, 1);
+    const std::string base = work_.file("frame");
+    ASSERT_EQ(ChartRun("pdfimages", {"-f", QString::number(r.Pages), "-png", QString::fromStdString(path),
+                                     QString::fromStdString(base)}), 0);
+    const QImage img = QImage(QString::fromStdString(base + "-000.png"))
+                           .convertToFormat(QImage::Format_RGB32)
+                           .mirrored(false, true);
+    ASSERT_FALSE(img.isNull());
+    QDir().mkpath(tmtest::ShotsDir());
+    img.save(QString::fromStdString(std::string(tmtest::ShotsDir()) + "/pdf-chart-frame.png"));
+    ASSERT_EQ(img.width() % 20, 0);
+    const int cell = img.width() / 20;
+    // Across the frame's left edge at the middle of row 7: the contrast, the
+    // fabric line (under the grid line of that cell edge), the contrast.
+    const int y = int(6.5 * cell), edge = 2 * cell;
+    const QRgb fabric = img.pixel(edge + cell / 2, y);
+    const QRgb contrast = Rgb(ContrastColor(doc.ViewBackColor));
+    EXPECT_FALSE(Near(fabric, contrast));
+    int first = -1, last = -1, dark = 0;
+    for (int x = edge - cell / 4; x <= edge + cell / 4; ++x) {
+        if (Near(img.pixel(x, y), fabric, 8)) continue;
+        if (first < 0) first = x;
+        last = x;
+        dark += Near(img.pixel(x, y), contrast, 8);
+    }
+    EXPECT_EQ(last - first + 1, 9) << std::hex << fabric;
+    EXPECT_EQ(dark, 6);
+    EXPECT_TRUE(Near(img.pixel(edge - 4, y), contrast, 8));
+    EXPECT_TRUE(Near(img.pixel(edge + 4, y), contrast, 8));
+    EXPECT_FALSE(Near(img.pixel(edge, y), contrast, 8));
 }
