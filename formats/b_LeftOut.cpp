@@ -59,16 +59,4 @@ std::string LeftOutJoin(const std::vector<std::string>& parts) {
     return list;
 }
 
-std::string LeftOutLimits(int32_t pens, int32_t columns, int32_t rows) {
-    std::string out;
-    const auto passed = [&out](int32_t limit, int32_t value, int16_t id) {
-        if (limit < 0 || value <= limit) return;
-        out += (out.empty() ? "" : " ") + LangText(id, std::to_string(limit), std::to_string(value));
-    };
-    passed(pens, PenCount, 0x6073);
-    passed(columns, PatWidth, 0x6074);
-    passed(rows, PatHeight, 0x6075);
-    return out;
-}
-
 } // namespace tme

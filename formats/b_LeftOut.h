@@ -31,10 +31,4 @@ int32_t LeftOutCurvedBackStitches();
 // The parts joined into one list.
 std::string LeftOutJoin(const std::vector<std::string>& parts);
 
-// Why a pattern does not fit a format of at most `pens` colours (pen 0, the
-// fabric, not counted), `columns` columns and `rows` rows (a limit below 0
-// is none): one sentence for each limit the live pattern passes; empty when
-// it fits.
-std::string LeftOutLimits(int32_t pens, int32_t columns, int32_t rows);
-
 } // namespace tme

@@ -31,7 +31,11 @@
 #include "render/FreeImageWrap.h"
 #include "editor/b_PatternWindow.h"
 #include "editor/b_RegionCommands.h"
+#include "embroidery/b_EmbExport.h"
 #include "formats/b_BatchConvert.h"
+#include "formats/b_Knitting.h"
+#include "formats/b_StitchCraft.h"
+#include "formats/b_XsPro.h"
 #include "formats/b_OwnFileTest.h"
 #include "mainwindow/UI_Browser.h"
 #include "mainwindow/UI_DwnLoad.h"
@@ -496,7 +500,61 @@ const std::vector<LinkRow>& ProgramLinks() {
     return rows;
 }
 
+namespace {
+
+// The save road's writers of the other formats and of the PDF sheet.
+void SaveWritersInstall() {
+    SaveWriterSet(SaveWriterKind::Quilting, [](const SaveWriteCall& call) {
+        SaveWriteAnswer a;
+        a.Name = QltSaveFile(call.Code, call.Ask, call.FloatTextId);
+        a.Written = !a.Name.empty();
+        a.Message = QltWriteMessage;
+        return a;
+    });
+    SaveWriterSet(SaveWriterKind::Knitting, [](const SaveWriteCall& call) {
+        SaveWriteAnswer a;
+        a.Written = KnitSaveFile(call.Code);
+        a.Message = KnitWriteMessage;
+        return a;
+    });
+    SaveWriterSet(SaveWriterKind::StitchCraft, [](const SaveWriteCall&) {
+        SaveWriteAnswer a;
+        a.Written = StitchCraftWrite();
+        a.Message = StitchCraftWriteMessage;
+        return a;
+    });
+    SaveWriterSet(SaveWriterKind::XsPro, [](const SaveWriteCall&) {
+        SaveWriteAnswer a;
+        a.Written = XSProWrite();
+        a.Message = XsProWriteMessage;
+        return a;
+    });
+    // The machine list's entries 2..8 and their export codes.
+    SaveWriterSet(SaveWriterKind::Machine, [](const SaveWriteCall& call) {
+        static const int16_t kCodes[] = {0, 0, kEmbExportDst, kEmbExportExp, kEmbExportJef, kEmbExportKsm,
+                                         kEmbExportPcs, kEmbExport10o, kEmbExportDxf};
+        SaveWriteAnswer a;
+        if (call.Code < 2 || call.Code > 8) {
+            a.Message = "This machine format is not part of the program.";
+            return a;
+        }
+        a.Written = MachineExport(kCodes[call.Code], 0);
+        a.Message = EmbWriteMessage;
+        return a;
+    });
+    SaveWriterSet(SaveWriterKind::PdfSheet, [](const SaveWriteCall& call) {
+        int16_t p = call.PaperSize, s = call.Style, o = call.Options;
+        SaveWriteAnswer a;
+        a.Written = PdfExport(p, s, o);
+        return a;
+    });
+}
+
+} // namespace
+
 void ProgramWire() {
+    // The save road reaches the writers of the other formats.
+    SaveWritersInstall();
     // The views hear what their pattern objects tell.
     PatternListen("view", ViewHearPattern);
     // The pattern object's calls into the tables, the editor and the view.

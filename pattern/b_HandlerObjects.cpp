@@ -1,5 +1,4 @@
 #include "pattern/b_HandlerObjects.h"
-#include "quilting/b_Quilting.h"
 
 #include <algorithm>
 
@@ -188,7 +187,6 @@ void ObjectHostLink() {
     };
     ObjectHost.AreaRect = [] { return AreaRectValue{AreaRect[0], AreaRect[1], AreaRect[2], AreaRect[3]}; };
     ObjectHost.Transfer = [](int16_t source, int16_t target) { ObjectTransfer(source, target, false, 0); };
-    QltInstallLinks();
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <map>
 #include <thread>
 
 #include <QDir>
@@ -18,13 +19,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "core/c_Recent.h"
-#include "embroidery/b_EmbExport.h"
-#include "formats/b_Knitting.h"
-#include "formats/b_LeftOut.h"
-#include "formats/b_StitchCraft.h"
-#include "formats/b_XsPro.h"
 #include "core/b_ProgramState.h"
-#include "output/rw_PDF.h"
 #include "pattern/b_Compress.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -34,7 +29,6 @@
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/SafeFile.h"
-#include "quilting/b_Quilting.h"
 
 namespace tme {
 
@@ -257,6 +251,52 @@ bool FormatCanHold(int16_t kind, int16_t subKind) {
     }
 }
 
+namespace {
+
+// Why a pattern does not fit a format of at most `pens` colours (pen 0, the
+// fabric, not counted), `columns` columns and `rows` rows (a limit below 0
+// is none): one sentence for each limit the live pattern passes; empty when
+// it fits.
+std::string LeftOutLimits(int32_t pens, int32_t columns, int32_t rows) {
+    std::string out;
+    const auto passed = [&out](int32_t limit, int32_t value, int16_t id) {
+        if (limit < 0 || value <= limit) return;
+        out += (out.empty() ? "" : " ") + LangText(id, std::to_string(limit), std::to_string(value));
+    };
+    passed(pens, PenCount, 0x6073);
+    passed(columns, PatWidth, 0x6074);
+    passed(rows, PatHeight, 0x6075);
+    return out;
+}
+
+std::map<SaveWriterKind, std::function<SaveWriteAnswer(const SaveWriteCall&)>>& SaveWriters() {
+    static std::map<SaveWriterKind, std::function<SaveWriteAnswer(const SaveWriteCall&)>> table;
+    return table;
+}
+
+} // namespace
+
+std::function<SaveWriteAnswer(const SaveWriteCall&)> SaveWriterSet(
+    SaveWriterKind kind, std::function<SaveWriteAnswer(const SaveWriteCall&)> writer) {
+    auto& table = SaveWriters();
+    std::function<SaveWriteAnswer(const SaveWriteCall&)> old;
+    if (const auto it = table.find(kind); it != table.end()) {
+        old = std::move(it->second);
+        table.erase(it);
+    }
+    if (writer) table[kind] = std::move(writer);
+    return old;
+}
+
+bool SaveWriterFilled(SaveWriterKind kind) { return SaveWriters().count(kind) != 0; }
+
+SaveWriteAnswer SaveWriterRun(SaveWriterKind kind, const SaveWriteCall& call) {
+    const auto it = SaveWriters().find(kind);
+    if (it == SaveWriters().end())
+        throw RuntimeError(ErrInvalidArgument, "The writer of this format is not part of the program: nothing was written.");
+    return it->second(call);
+}
+
 std::string FormatLimitsText(int16_t kind, int16_t subKind) {
     switch (kind) {
     case 1: return LeftOutLimits(200, 999, 999);
@@ -426,9 +466,14 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
                 if (!autosave) FloatMsgShow(1, LangText(0x3A04), -1, -1);
             }
             ExportFileName = SavePath;
-            formatName = QltSaveFile(static_cast<int16_t>(F[4] - 1), !autosave, TextId(0x3A04));
+            SaveWriteCall call;
+            call.Code = static_cast<int16_t>(F[4] - 1);
+            call.Ask = !autosave;
+            call.FloatTextId = TextId(0x3A04);
+            const SaveWriteAnswer answer = SaveWriterRun(SaveWriterKind::Quilting, call);
+            formatName = answer.Written ? answer.Name : std::string();
             written = !formatName.empty();
-            if (!written) failure = QltWriteMessage;
+            if (!written) failure = answer.Message;
             break;
         }
         case Road::Knit: {
@@ -438,15 +483,21 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
                 break;
             }
             const int16_t code = static_cast<int16_t>(F[2] - 1);
-            written = exportMerged([code] { return KnitSaveFile(code); });
+            SaveWriteAnswer answer;
+            written = exportMerged([code, &answer] {
+                SaveWriteCall call;
+                call.Code = code;
+                answer = SaveWriterRun(SaveWriterKind::Knitting, call);
+                return answer.Written;
+            });
             if (written) {
                 formatName = code == 1 ? LangText(0x2128, ".cut") : LangText(0x2127, "2");
                 win.FileName = SavePath;
                 win.OwnFile = SavePath;
                 win.OwnFileStamp = FileStampOf(SavePath);
-                leftOut = KnitWriteMessage;
+                leftOut = answer.Message;
             } else {
-                failure = KnitWriteMessage;
+                failure = answer.Message;
             }
             break;
         }
@@ -491,37 +542,38 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
             // Another cross-stitch program's file: its capacity check, its
             // writer, its name for the notice and the writer's message (what
             // it left out, or why it failed).
-            const auto crossWrite = [&](int16_t capacity, bool (*writer)(), const std::string& name,
-                                        const std::string& message) {
+            const auto crossWrite = [&](int16_t capacity, SaveWriterKind writer, const std::string& name) {
                 if (!FormatCanHold(capacity, 0)) {
                     capacityRefused = true;
                     capacityReason = FormatLimitsText(capacity, 0);
                     return;
                 }
-                written = exportMerged(writer);
+                SaveWriteAnswer answer;
+                written = exportMerged([writer, &answer] {
+                    answer = SaveWriterRun(writer, SaveWriteCall{});
+                    return answer.Written;
+                });
                 if (written) {
                     formatName = name;
                     win.FileName = SavePath;
                     win.OwnFile = SavePath;
                     win.OwnFileStamp = FileStampOf(SavePath);
-                    leftOut = message;
+                    leftOut = answer.Message;
                 } else {
-                    failure = message;
+                    failure = answer.Message;
                 }
             };
             if (F[0] == 11) {
-                crossWrite(6, StitchCraftWrite, LangText(0x2126, "3"), StitchCraftWriteMessage);
+                crossWrite(6, SaveWriterKind::StitchCraft, LangText(0x2126, "3"));
             } else if (F[0] == 10) {
                 xspTarget = true;
-                crossWrite(5, XSProWrite, LangText(0x2125, "1.33"), XsProWriteMessage);
+                crossWrite(5, SaveWriterKind::XsPro, LangText(0x2125, "1.33"));
             } else {
                 failure = LangText(0x21FA, SeLower(FilePart(8, SavePath)));
             }
             break;
         }
         case Road::Machine: {
-            static const int16_t kCodes[] = {0, 0, kEmbExportDst, kEmbExportExp, kEmbExportJef, kEmbExportKsm,
-                                             kEmbExportPcs, kEmbExport10o, kEmbExportDxf};
             const int16_t entry = F[1];
             if (!FormatCanHold(8, static_cast<int16_t>(entry - 1))) {
                 capacityRefused = true;
@@ -529,9 +581,12 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
                 break;
             }
             ExportFileName = SavePath;
-            written = MachineExport(kCodes[entry], 0);
+            SaveWriteCall call;
+            call.Code = entry;
+            const SaveWriteAnswer answer = SaveWriterRun(SaveWriterKind::Machine, call);
+            written = answer.Written;
             if (!written) {
-                failure = EmbWriteMessage;
+                failure = answer.Message;
                 break;
             }
             formatName = LangText(0x2141, SeLower(FilePart(8, SavePath)), "1");
@@ -634,8 +689,11 @@ bool PdfSave(int16_t paperSize, int16_t style, int16_t options, bool askName) {
     ExportFileName = SavePath;
     bool ok = false;
     try {
-        int16_t p = paperSize, s = style, o = askName ? options : int16_t(0);
-        ok = PdfExport(p, s, o);
+        SaveWriteCall call;
+        call.PaperSize = paperSize;
+        call.Style = style;
+        call.Options = askName ? options : int16_t(0);
+        ok = SaveWriterRun(SaveWriterKind::PdfSheet, call).Written;
     } catch (const std::exception& e) {
         FloatMsgShow(0, std::string());
         SeTellFailure(e.what());

@@ -95,6 +95,32 @@ void SaveOutcomesServe(int16_t slot = 0);
 // (the writer's own answer; a failure has been shown as a notice).
 bool PdfSave(int16_t paperSize, int16_t style, int16_t options, bool askName);
 
+// The writers of the other programs' formats and of the PDF sheet live in
+// the layers above; the save road calls them through this table, which the
+// program's wiring fills. A kind left out of the table fails its save with a
+// message that says so: nothing is written and nothing counts as saved.
+enum class SaveWriterKind : int16_t { Quilting, Knitting, StitchCraft, XsPro, Machine, PdfSheet };
+struct SaveWriteCall {
+    int16_t Code = 0;          // the entry of the format's save list (quilting, knitting, machine)
+    bool Ask = false;          // quilting: the writer may ask the user
+    int16_t FloatTextId = 0;   // quilting: the text of the floating message
+    int16_t PaperSize = 0;     // the PDF sheet: paper, style, options
+    int16_t Style = 0;
+    int16_t Options = 0;
+};
+struct SaveWriteAnswer {
+    bool Written = false;
+    std::string Name;      // quilting: the format's name for the notice
+    std::string Message;   // what the file could not hold, or why it failed
+};
+// Puts the writer of a kind into the table (an empty one takes it out) and
+// answers the one it replaces.
+std::function<SaveWriteAnswer(const SaveWriteCall&)> SaveWriterSet(
+    SaveWriterKind kind, std::function<SaveWriteAnswer(const SaveWriteCall&)> writer);
+bool SaveWriterFilled(SaveWriterKind kind);
+// Runs the writer of the kind; throws RuntimeError when the table has none.
+SaveWriteAnswer SaveWriterRun(SaveWriterKind kind, const SaveWriteCall& call);
+
 // True when the live pattern fits export kind 1..8 (subKind: the machine
 // list's entry - 1 for kind 8).
 bool FormatCanHold(int16_t kind, int16_t subKind);

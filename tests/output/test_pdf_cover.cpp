@@ -24,6 +24,7 @@
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_SaveExport.h"
 #include "pattern/c_Object.h"
+#include "platform/Errors.h"
 #include "platform/Process.h"
 
 using namespace tme;
@@ -224,6 +225,36 @@ TEST_F(PdfCover, PdfSaveAnswersTheWritersResultNotTheFilesPresence) {
         tmtest::ModalCloser closer;
         EXPECT_FALSE(PdfSave(0, 0, 0, false));
     }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(SavePath)));
+}
+
+// The wiring gives the save road a writer of every kind; a kind the table
+// lacks fails its save with a message and writes nothing.
+TEST_F(PdfCover, AWriterMissingFromTheTableFailsTheSaveAloud) {
+    for (SaveWriterKind k : {SaveWriterKind::Quilting, SaveWriterKind::Knitting, SaveWriterKind::StitchCraft,
+                             SaveWriterKind::XsPro, SaveWriterKind::Machine, SaveWriterKind::PdfSheet})
+        EXPECT_TRUE(SaveWriterFilled(k)) << static_cast<int>(k);
+    PatWidth = 4;
+    PatHeight = 4;
+    PatternReset(true);
+    PenCount = 1;
+    Pen(1, 0x202020);
+    WindowOfLive();
+    SavePath = dir_.file("Missing.pdf");
+    auto writer = SaveWriterSet(SaveWriterKind::PdfSheet, nullptr);
+    ASSERT_TRUE(writer);
+    EXPECT_FALSE(SaveWriterFilled(SaveWriterKind::PdfSheet));
+    bool answer = true;
+    QStringList told;
+    {
+        tmtest::ModalCloser closer;
+        answer = PdfSave(0, 0, 0, false);
+        for (const auto& seen : closer.seen()) told << seen.labels;
+    }
+    EXPECT_THROW(SaveWriterRun(SaveWriterKind::PdfSheet, SaveWriteCall{}), RuntimeError);
+    SaveWriterSet(SaveWriterKind::PdfSheet, std::move(writer));
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(told.join("\n").contains("not part of the program")) << told.join("\n").toStdString();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(SavePath)));
 }
 

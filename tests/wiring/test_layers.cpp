@@ -88,11 +88,6 @@ struct Exception {
     const char* Why;
 };
 constexpr Exception kExceptions[] = {
-    {"pattern/b_SaveExport.cpp", "embroidery", "the save road dispatches to the writers of the other formats"},
-    {"pattern/b_SaveExport.cpp", "formats", "the save road"},
-    {"pattern/b_SaveExport.cpp", "output", "the save road"},
-    {"pattern/b_SaveExport.cpp", "quilting", "the save road"},
-    {"pattern/b_HandlerObjects.cpp", "quilting", "the object table makes and ends the quilting editors of its objects"},
     {"core/b_CellParts.h", "pattern", "the cell records it takes apart are the pattern's"},
     {"core/b_PaletteKeys.cpp", "pattern", "the palette keys check the pattern's size"},
     {"core/b_HandlerFonts.cpp", "pattern", "the fonts to embed are read from the pattern's pens"},
