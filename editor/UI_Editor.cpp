@@ -59,6 +59,7 @@
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
 #include "platform/Regions.h"
+#include "quilting/UI_QltPanel.h"
 #include "quilting/c_Qeditor.h"
 #include "render/b_FloatingObjects.h"
 #include "render/b_GridCommands.h"
@@ -137,14 +138,9 @@ int EdKeyCode(const QKeyEvent* e) {
     return 0;
 }
 
-// An event for the window's quilting path editor; without the editor the
-// user is told so.
+// An event for the window's quilting path editor.
 void EdQuilt(int16_t slot, int16_t code, int16_t button, int16_t shift, float x, float y) {
-    if (QuiltEventLink) {
-        QuiltEventLink(slot, code, button, shift, x, y);
-        return;
-    }
-    EditorNotice("The quilting path editor is not available here.");
+    QltEditorInput(slot, code, button, shift, x, y);
 }
 
 // A button of the window: a 20 x 20 pixel picture box with its icon number.
@@ -596,7 +592,7 @@ bool UI_Editor::QueryUnload(bool userClose) {
     // close only leaves it. Without a path editor to take the close the
     // window leaves the quilting mode and closes: a window can always close.
     if (w->QuiltMode != 0) {
-        if (QuiltEventLink) {
+        if (QltEditorOf(WinSlot)) {
             EdGuard("quilting", [&] { EdQuilt(WinSlot, -2, 0, 0, 0, 0); });
             if (userClose) return false;
         }
@@ -1791,8 +1787,7 @@ void UI_Editor::TimTick() {
     const EditorButtonStates s = EditorButtonStatesOf(f);
     // 13. The quilting editor's controls follow the editor.
     if (f.QuiltMode) {
-        if (QuiltControlsRefreshLink) EdGuard("quilting controls", [this] { QuiltControlsRefreshLink(WinSlot); });
-        else EditorNotice("The quilting path editor is not available here.");
+        EdGuard("quilting controls", [this] { QltControlsRefresh(WinSlot); });
     }
     // 14. The selection frames follow the highlight pulse.
     if (Shp[4]->isVisible()) CursorFrameMove(*Shp[4], *Shp[5], 2, 0, 0, 0, 0);
@@ -1883,7 +1878,7 @@ void UI_Editor::TimTick() {
     // 27. The quilting controls follow their own module.
     if ((WindowTable[WinSlot].UpdateFlags & 0x20000000) != 0) {
         WindowFlagsClear(WinSlot, 0x20000000);
-        EdGuard("quilting controls", [this] { QeditorControlsSync(WinSlot, WindowTable[WinSlot].QuiltMode); });
+        EdGuard("quilting controls", [this] { QltControlsSync(WinSlot, WindowTable[WinSlot].QuiltMode); });
     }
 }
 

@@ -185,10 +185,4 @@ void UI_Editor::CursorMarkerPulse() {
     marker->setAutoFillBackground(true);
 }
 
-void QeditorControlsSync(int16_t slot, int16_t mode) {
-    if (!QeditorControlsSyncLink)
-        RaiseError(ErrInvalidArgument, "The quilting editor's controls cannot be brought up to date here.");
-    QeditorControlsSyncLink(slot, mode);
-}
-
 } // namespace tme

@@ -41,20 +41,6 @@ inline std::function<void(int16_t slot)> CanvasMouseCancelLink;
 inline std::function<bool(int16_t slot, int16_t id, const std::string& text, int16_t a, int16_t b, int16_t c)>
     CanvasMenuClickLink;
 
-// The quilting path editor open in a window takes the window's input: code
-// -2 close it, -1 undo, 0 a key (button = the key), 1 a move, 3 a release.
-// Unset: nothing (no window edits a quilting path without it).
-inline std::function<void(int16_t slot, int16_t code, int16_t button, int16_t shift, float x, float y)> QuiltEventLink;
-
-// The quilting editor's controls of a window brought in step with its
-// quilting-mode word (0: the editor closed). Unset: QeditorControlsSync
-// fails with an error (no window shows quilting controls without it).
-inline std::function<void(int16_t slot, int16_t mode)> QeditorControlsSyncLink;
-void QeditorControlsSync(int16_t slot, int16_t mode);
-// The timer's refresh of the quilting editor's controls while it is open
-// (skipped while unset).
-inline std::function<void(int16_t slot)> QuiltControlsRefreshLink;
-
 // Parts of a pattern window that tests or other modules may take over: the
 // panel pictures and button cursors (by default the window's own, with its
 // sequence strip).

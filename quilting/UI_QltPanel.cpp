@@ -449,8 +449,17 @@ void QltMenuClick(const std::string& menu, int16_t index) {
     }
 }
 
-void QltEditorEvent(int16_t window, int16_t event) {
-    if (QuiltEventLink) QuiltEventLink(window, event, 0, 0, 0, 0);
+void QltEditorEvent(int16_t window, int16_t event) { QltEditorInput(window, event, 0, 0, 0, 0); }
+
+void QltEditorInput(int16_t slot, int16_t code, int16_t button, int16_t shift, float x, float y) {
+    c_Qeditor* e = QltEditorOf(slot);
+    if (!e) return;
+    try {
+        e->ClassEvent(code, button, shift, x, y);
+    } catch (const std::exception& err) {
+        MainStatusNotice(err.what());
+    }
+    if (code != 1 && code != -2) QpSyncPattern(*e);
 }
 
 void QltInstallEditorLinks() {
@@ -464,18 +473,6 @@ void QltInstallEditorLinks() {
                static_cast<int16_t>(s.W), static_cast<int16_t>(s.H), s.PenColor.ToLong(), s.LineColor.ToLong(),
                grid2.ToLong(), true);
     };
-    QuiltEventLink = [](int16_t slot, int16_t code, int16_t button, int16_t shift, float x, float y) {
-        c_Qeditor* e = QltEditorOf(slot);
-        if (!e) return;
-        try {
-            e->ClassEvent(code, button, shift, x, y);
-        } catch (const std::exception& err) {
-            MainStatusNotice(err.what());
-        }
-        if (code != 1 && code != -2) QpSyncPattern(*e);
-    };
-    QeditorControlsSyncLink = QltControlsSync;
-    QuiltControlsRefreshLink = QltControlsRefresh;
 }
 
 void QltMenusHandlersInstall() {

@@ -71,6 +71,10 @@ void QltInstallEditorLinks();
 // Sends event to the quilting editor of a window (-1: the tool changed, -2:
 // leave the editor).
 void QltEditorEvent(int16_t window, int16_t event);
+// The window's input for its quilting editor (nothing without one): code -2
+// leave the editor, -1 undo, 0 a key (button = the key), 1 a move, 3 a
+// release.
+void QltEditorInput(int16_t slot, int16_t code, int16_t button, int16_t shift, float x, float y);
 // The click handlers of the editor's pop-up menus (with the others of the
 // menu bar, whenever the menus are built).
 void QltMenusHandlersInstall();

@@ -25,6 +25,7 @@
 #include "core/b_ProgramState.h"
 #include "core/b_Skins.h"
 #include "platform/PictureBox.h"
+#include "quilting/UI_QltPanel.h"
 #include "quilting/c_Qeditor.h"
 #include "render/b_ViewContext.h"
 #include "render/b_WorkPictures.h"
@@ -103,7 +104,6 @@ protected:
         PatternWindowOpen = nullptr;
         PatternWindowClose = nullptr;
         EditorClockLink = nullptr;
-        QeditorControlsSyncLink = nullptr;
         WindowKeepSize = false;
         PatFromPicture = 0;
         CfgSewDelay = savedDelay_;
@@ -382,18 +382,23 @@ TEST_F(EditorSequenceTest, TimerShowsTheVerticalRulerPulsesTheCursorMarkerAndSyn
     FullTick(*f);
     EXPECT_EQ(f->Shp[3]->palette().color(QPalette::Window).rgb(), qRgb(60, 255, 195));
     PulseLevel = pulse;
-    // The quilting controls follow the window's quilting word on request;
-    // without the quilting editor the request fails (and the tick goes on).
-    std::vector<std::pair<int16_t, int16_t>> synced;
-    QeditorControlsSyncLink = [&](int16_t slot, int16_t mode) { synced.push_back({slot, mode}); };
+    // The quilting controls follow the window's quilting word on request:
+    // the quilting panel takes the place of the right-hand column, and the
+    // column comes back when the word is 0.
     WindowTable[f->WinSlot].QuiltMode = 5;
     WindowFlagsSet(f->WinSlot, 0x20000000, false);
     FullTick(*f);
-    WindowTable[f->WinSlot].QuiltMode = 0;
-    EXPECT_EQ(synced, (std::vector<std::pair<int16_t, int16_t>>{{f->WinSlot, 5}}));
     EXPECT_EQ(WindowTable[f->WinSlot].UpdateFlags & 0x20000000, 0);
-    QeditorControlsSyncLink = nullptr;
-    EXPECT_NE(tmtest::ErrorOf([&] { QeditorControlsSync(f->WinSlot, 0); }), 0);
+    UI_QltPanel* panel = QltPanelOf(f->WinSlot, false);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_TRUE(f->Eed->isHidden());
+    WindowTable[f->WinSlot].QuiltMode = 0;
+    WindowFlagsSet(f->WinSlot, 0x20000000, false);
+    FullTick(*f);
+    EXPECT_EQ(WindowTable[f->WinSlot].UpdateFlags & 0x20000000, 0);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_FALSE(f->Eed->isHidden());
 }
 
 TEST_F(EditorSequenceTest, WithTheQuiltingEditorOpenTheStatusLineShowsItsPosition) {

@@ -167,7 +167,6 @@ protected:
     void TearDown() override {
         FileRoadFixture::TearDown();
         SoundPlayer = nullptr;
-        QuiltEventLink = nullptr;
         FolderUserFonts = savedFonts_[0];
         FolderFonts = savedFonts_[1];
         PendingNewKind = 0;
@@ -386,7 +385,7 @@ TEST_F(WindowFixes, CaptionsShowTheTitlesAmpersandOnce) {
 TEST_F(WindowFixes, AWindowLeftInTheQuiltingModeAlwaysCloses) {
     struct Case {
         const char* name;
-        bool editorLink;  // a path editor takes the close
+        bool editor;  // a path editor takes the close
         bool userClose;
         bool closesAtOnce;
     };
@@ -405,17 +404,18 @@ TEST_F(WindowFixes, AWindowLeftInTheQuiltingModeAlwaysCloses) {
         f->WinObject->ClassContentChange(12, false, false);
         ASSERT_NE(WindowTable[slot].QuiltMode, 0) << c.name;
         WindowFlagsClear(slot, 0x80);
-        std::vector<int16_t> events;
-        QuiltEventLink = nullptr;
-        if (c.editorLink)
-            QuiltEventLink = [&events](int16_t s, int16_t code, int16_t, int16_t, float, float) {
-                events.push_back(code);
-                WindowTable[s].QuiltMode = 0;  // the editor closes
-            };
+        std::shared_ptr<c_Qeditor> editor;
+        if (c.editor) {
+            QltEditorCreate(slot);
+            editor = WindowTable[slot].Qeditor;
+            editor->Mode = 2;  // a drawing mode the close leaves
+        } else {
+            WindowTable[slot].Qeditor.reset();
+        }
         const bool closed = c.userClose ? f->close() : f->CloseFromProgram();
         QCoreApplication::processEvents();
         EXPECT_EQ(closed, c.closesAtOnce) << c.name;
-        EXPECT_EQ(events, c.editorLink ? std::vector<int16_t>{-2} : std::vector<int16_t>{}) << c.name;
+        if (editor) EXPECT_EQ(editor->Mode, -1) << c.name << ": the path editor took the close";
         if (!closed) {
             ASSERT_TRUE(form) << c.name;
             EXPECT_EQ(WindowTable[slot].QuiltMode, 0) << c.name;
@@ -423,7 +423,6 @@ TEST_F(WindowFixes, AWindowLeftInTheQuiltingModeAlwaysCloses) {
             QCoreApplication::processEvents();
         }
         EXPECT_EQ(WindowIfUsed(slot), nullptr) << c.name;
-        QuiltEventLink = nullptr;
     }
 }
 

@@ -276,7 +276,6 @@ std::map<std::string, int> PageLayerRanks() {
 const std::map<std::string, const char*>& SameLayerLinksLeft() {
     static const char* kTestSeam = "the menu and start-up tests run these commands with their own stand-ins or none";
     static const char* kObjectTable = "the object table installs the pattern object's calls into itself";
-    static const char* kQuilting = "the pattern window and the quilting editor are one layer: to become direct calls";
     static const std::map<std::string, const char*> left = {
         {"AlarmSoundLink", kTestSeam},
         {"ConversionHost.OpenWindow", kTestSeam},
@@ -319,9 +318,6 @@ const std::map<std::string, const char*>& SameLayerLinksLeft() {
         {"ObjectHost.WindowViewWrite", kObjectTable},
         {"PictureEffects.PictureBrighten", "a stand-in point for the view tests, filled with the render layer's own"},
         {"PictureEffects.PictureScaleLuma", "a stand-in point for the view tests, filled with the render layer's own"},
-        {"QeditorControlsSyncLink", kQuilting},
-        {"QuiltControlsRefreshLink", kQuilting},
-        {"QuiltEventLink", kQuilting},
     };
     return left;
 }
