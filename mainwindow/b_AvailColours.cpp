@@ -38,7 +38,7 @@
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_PaletteCommands.h"
-#include "mainwindow/b_Panels.h"
+#include "mainwindow/b_PanelControls.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_HandlerObjects.h"

@@ -23,7 +23,7 @@
 #include "core/c_Paths.h"
 #include "dialogs/b_TextObjects.h"
 #include "core/b_MenuItems.h"
-#include "mainwindow/b_Panels.h"
+#include "mainwindow/b_PanelControls.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_HandlerObjects.h"
