@@ -10,10 +10,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <QFont>
 #include <QImage>
@@ -286,5 +288,56 @@ void BM_ViewBaseline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ViewBaseline)->Unit(benchmark::kMillisecond);
+
+// The lean tile copy: every pen's tile (a 10 x 10 cell with its grid gap of
+// one white pixel, its colour and its symbol) drawn before the timing, then
+// each visible cell's tile (by the pen of its top-left quarter, read from the
+// pattern in the timing) copied into the view row by row with memcpy, with no
+// painter; a cell without a pen gets the white tile.
+void BM_ViewLeanTileCopy(benchmark::State& state) {
+    ViewBenchSetUp();
+    tme::c_Object& o = ViewPattern();
+    constexpr int kCell = 10;
+    QImage blank(kCell, kCell, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    std::vector<QImage> tiles(o.Pens.size());
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(8);
+    f.setStyleStrategy(QFont::NoAntialias);
+    for (size_t p = 1; p < o.Pens.size(); ++p) {
+        const tme::PalEnt& pen = o.Pens[p];
+        QImage tile(kCell, kCell, QImage::Format_RGB32);
+        tile.fill(Qt::white);
+        QPainter tp(&tile);
+        tp.fillRect(1, 1, kCell - 1, kCell - 1, QColor(tme::ColorToQRgb(pen.Colors[0])));
+        tp.setFont(f);
+        tp.setPen(QColor(tme::ColorToQRgb(pen.Colors[-1])));
+        tp.drawText(QRect(1, 1, kCell - 1, kCell - 1), Qt::AlignCenter, QString(QChar(pen.Symbol)));
+        tp.end();
+        tiles[p] = std::move(tile);
+    }
+    QImage view(kViewW, kViewH, QImage::Format_RGB32);
+    uchar* const bits = view.bits();
+    const qsizetype stride = view.bytesPerLine();
+    constexpr size_t kRowBytes = kCell * sizeof(QRgb);
+    for (auto _ : state) {
+        for (int r = 0; r < kViewRows; ++r)
+            for (int c = 0; c < kViewCols; ++c) {
+                const QImage* tile = &blank;
+                const int16_t rec = o.CellGrid(kViewOrigin + c + 1, kViewOrigin + r + 1);
+                if (rec > 0) {
+                    const tme::CellRecord& cr = o.CellRecords[static_cast<size_t>(rec)];
+                    const int16_t p = cr.PenTL != 0 ? cr.PenTL : cr.PenBL;
+                    if (p > 0 && static_cast<size_t>(p) < tiles.size()) tile = &tiles[static_cast<size_t>(p)];
+                }
+                uchar* dst = bits + (r * kCell) * stride + c * static_cast<qsizetype>(kRowBytes);
+                for (int y = 0; y < kCell; ++y)
+                    std::memcpy(dst + y * stride, tile->constScanLine(y), kRowBytes);
+            }
+        benchmark::DoNotOptimize(bits);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ViewLeanTileCopy)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
+#include <QColorSpace>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -330,7 +332,21 @@ void DrawSurface::RepaintBackground() {
         Changed();
         return;
     }
-    if (!covered) image_.fill(ColorToQRgb(TranslateColor(backColor_)));
+    if (!covered) {
+        // A shared image is about to be filled over: a fresh buffer spares
+        // copying pixels that the fill overwrites at once.
+        if (!image_.isDetached() && image_.colorCount() == 0) {
+            QImage fresh(image_.size(), image_.format());
+            fresh.setDotsPerMeterX(image_.dotsPerMeterX());
+            fresh.setDotsPerMeterY(image_.dotsPerMeterY());
+            fresh.setDevicePixelRatio(image_.devicePixelRatio());
+            fresh.setOffset(image_.offset());
+            fresh.setColorSpace(image_.colorSpace());
+            for (const QString& key : image_.textKeys()) fresh.setText(key, image_.text(key));
+            image_ = std::move(fresh);
+        }
+        image_.fill(ColorToQRgb(TranslateColor(backColor_)));
+    }
     if (!picture_.isNull() && !CopyOpaqueAtOrigin(image_, picture_)) {
         QPainter p(&image_);
         p.drawImage(0, 0, picture_);
