@@ -23,18 +23,7 @@
 #include "core/b_ListStrips.h"
 #include "mainwindow/b_PanelControls.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QMainWindow;
-class QMdiArea;
 class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollBar;
 
 namespace tmw {
 class ThreadmoorMW;
