@@ -36,6 +36,7 @@
 #include "mainwindow/b_FileCommands.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_Startup.h"
+#include "pattern/b_Compress.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -146,6 +147,44 @@ void BM_WindowRoadOpenDrawn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowRoadOpenDrawn)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The two floors of the open beside it, on the same file: its content
+// unpacked alone (read and unpacked in memory, as the open does), and the
+// pattern object's own load of that content alone.
+void BM_WindowRoadUnpackAlone(benchmark::State& state) {
+    WinRoadSetUp s;
+    if (!s.ok) {
+        state.SkipWithError("the pattern file could not be written");
+        return;
+    }
+    std::string content;
+    for (auto _ : state) {
+        if (!PatternContentRead(s.path, content)) state.SkipWithError("unpacking failed");
+        benchmark::DoNotOptimize(content.data());
+    }
+    state.counters["bytes"] = double(content.size());
+}
+BENCHMARK(BM_WindowRoadUnpackAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WindowRoadObjectLoadAlone(benchmark::State& state) {
+    WinRoadSetUp s;
+    std::string content;
+    if (!s.ok || !PatternContentRead(s.path, content)) {
+        state.SkipWithError("the pattern file could not be read");
+        return;
+    }
+    const int16_t slot = WindowSlotNew(1);
+    CurrentWindow = slot;
+    const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+    WindowTable[slot].ObjIndex = doc;
+    std::shared_ptr<c_Object> obj = ObjectTable[doc].Obj;
+    for (auto _ : state) {
+        obj->ClassContentLoadData(content, 1, 0, 0, 0, 0, s.path);
+        if (ContentLoadFailed) state.SkipWithError("load failed");
+    }
+    PatternCloseRelease(slot);
+}
+BENCHMARK(BM_WindowRoadObjectLoadAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Each iteration a fresh process: the first open's time over the warm open's
 // (manual time), with both as counters (milliseconds, averaged).
