@@ -55,7 +55,10 @@
 #include "platform/FileLayer.h"
 #include "platform/PictureBox.h"
 #include "platform/Process.h"
+#include "render/b_CellStitches.h"
+#include "render/b_GridCommands.h"
 #include "render/b_ViewContext.h"
+#include "render/c_Sparkle.h"
 
 using namespace tme;
 using tmtest::ReadFile;
@@ -585,6 +588,55 @@ TEST_F(PatternWindowTest, OpeningAFileShowsItsPatternInAWindow) {
     EXPECT_GE(pens, 2) << "distinct colours on the canvas: " << seen.size();
     // The scroll bars carry the part that is not shown.
     EXPECT_EQ(f->Sldh->isEnabled(), w.ViewCount[0] < 40);
+}
+
+// The view an opened window shows is the one a whole drawing gives, pixel
+// for pixel, at the size the window opened with and after each resize: on
+// the canvas as it is painted and in the sparkles' saved background.
+TEST_F(PatternWindowTest, AnOpenedWindowShowsTheViewAWholeDrawingGives) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    const auto differ = [](const QImage& a, const QImage& b) {
+        const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+        if (x.size() != y.size()) return -1;
+        int n = 0;
+        for (int r = 0; r < x.height(); ++r)
+            for (int c = 0; c < x.width(); ++c) n += (x.pixel(c, r) & 0xFFFFFF) != (y.pixel(c, r) & 0xFFFFFF);
+        return n;
+    };
+    struct Case {
+        int16_t behavior;   // 4: opened patterns show their symbols
+        QSize then;
+    };
+    const std::string path = MakePatternFile("Whole.kxpat", 300, 200);
+    for (const Case& c : {Case{0, QSize(700, 520)}, Case{4, QSize(1000, 700)}}) {
+        SCOPED_TRACE(c.behavior);
+        CfgBehavior = c.behavior;
+        UI_Editor* f = Open(path);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(WindowTable[f->WinSlot].ShowSymbols, c.behavior != 0 ? 1 : 0);
+        const std::shared_ptr<c_Sparkle> sparkle = WindowSparkle(f->WinSlot);
+        ASSERT_TRUE(sparkle && sparkle->BackBox);
+        for (const QSize size : {f->size(), c.then}) {
+            SCOPED_TRACE(size.width());
+            f->resize(size);
+            QCoreApplication::processEvents();
+            const QImage shown = f->Prv->Image().copy();
+            ASSERT_GT(shown.width(), 100);
+            // The canvas as its own painting shows it (the handles and
+            // frames over it left out).
+            QImage painted(f->Prv->size(), QImage::Format_RGB32);
+            f->Prv->render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+            EXPECT_EQ(differ(painted, shown), 0) << "the painted canvas";
+            EXPECT_EQ(differ(sparkle->BackBox->Image(), shown), 0) << "the sparkles' background";
+            // A whole drawing, nothing kept from before.
+            CellSheetKeptRelease();
+            DrawGrid(*f->WinObject, f->Prv, f->Prs, f->Sldh, f->Sldv, f->Dsp, f->Unl, 1);
+            EXPECT_EQ(differ(f->Prv->Image(), shown), 0) << "a whole drawing";
+        }
+        WindowFlagsClear(f->WinSlot, 0x80);
+        f->CloseFromProgram();
+        QCoreApplication::processEvents();
+    }
 }
 
 // Looking at a pattern is not changing it: zooming by the wheel and the
