@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <QBitmap>
 #include <QCursor>
+#include <QDateTime>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -271,8 +274,27 @@ void CtlCursorSet(QWidget* control, int16_t number, int16_t mode) {
     std::string file = CursorFileName(number, CfgCursrSet);
     if (!FileExists(file)) file = CursorFileName(number, 0);
     if (!FileExists(file)) return;
-    QCursor cursor;
-    if (!CursorFileLoad(file, cursor)) RaiseError(481, "invalid picture: " + file);
+    // Each window asks for the same few cursors: a file read once is kept
+    // while its size and time stay the same.
+    struct Kept {
+        qint64 Size = -1;
+        QDateTime Time;
+        QCursor Cursor;
+    };
+    // (Never destroyed: its pixmaps may not outlive the application.)
+    static auto& kept = *new std::map<std::string, Kept>;
+    const QFileInfo info(AnsiPath(file));
+    Kept& k = kept[file];
+    if (k.Size != info.size() || k.Time != info.lastModified()) {
+        k = Kept{};
+        QCursor loaded;
+        if (!CursorFileLoad(file, loaded)) {
+            kept.erase(file);
+            RaiseError(481, "invalid picture: " + file);
+        }
+        k = Kept{info.size(), info.lastModified(), loaded};
+    }
+    const QCursor cursor = k.Cursor;
     if (mode == 1) control->setProperty("DragIcon", QVariant::fromValue(cursor));
     else control->setCursor(cursor);
     LastCursor.Control = control;
