@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMdiArea>
 
 #include "BenchSupport.h"
 #include "core/c_Config.h"
@@ -114,6 +115,7 @@ struct WinRoadSetUp {
     // Opens the file through the File menu and draws the window's view.
     // steps (when given): the milliseconds of the open, of the window's
     // first events and of its painting.
+    void PendingOpen() const { PendingOpenPath = path; }
     UI_Editor* OpenDrawn(double* steps = nullptr) {
         QElapsedTimer clock;
         clock.start();
@@ -147,6 +149,34 @@ void BM_WindowRoadOpenDrawn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowRoadOpenDrawn)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same open as the program makes it: the window a framed child of the
+// main window's area (1600 x 1000), which it fills as it opens.
+void BM_WindowRoadOpenDrawnInArea(benchmark::State& state) {
+    WinRoadSetUp s;
+    if (!s.ok) {
+        state.SkipWithError("the pattern file could not be written");
+        return;
+    }
+    QMdiArea area;
+    area.resize(1600, 1000);
+    area.show();
+    QCoreApplication::processEvents();
+    WindowKeepSize = false;
+    EditorHost.Client = [&area] { return &area; };
+    for (auto _ : state) {
+        s.PendingOpen();
+        if (FileOpenCommand() != OpenOutcome::Opened) state.SkipWithError("open failed");
+        QCoreApplication::processEvents();
+        const QImage shown = area.grab().toImage();
+        benchmark::DoNotOptimize(shown.constBits());
+        state.PauseTiming();
+        WinRoadSetUp::CloseAll();
+        state.ResumeTiming();
+    }
+    EditorHost.Client = nullptr;
+}
+BENCHMARK(BM_WindowRoadOpenDrawnInArea)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The two floors of the open beside it, on the same file: its content
 // unpacked alone (read and unpacked in memory, as the open does), and the
