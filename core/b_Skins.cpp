@@ -7,10 +7,8 @@
 
 #include <QBitmap>
 #include <QCursor>
-#include <QDateTime>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
@@ -274,26 +272,27 @@ void CtlCursorSet(QWidget* control, int16_t number, int16_t mode) {
     std::string file = CursorFileName(number, CfgCursrSet);
     if (!FileExists(file)) file = CursorFileName(number, 0);
     if (!FileExists(file)) return;
-    // Each window asks for the same few cursors: a file read once is kept
-    // while its size and time stay the same.
+    // Each window asks for the same few cursors: a file is decoded once and
+    // its cursor kept while the file holds the same bytes.
     struct Kept {
-        qint64 Size = -1;
-        QDateTime Time;
+        QByteArray Bytes;
         QCursor Cursor;
     };
     // (Never destroyed: its pixmaps may not outlive the application.)
     static auto& kept = *new std::map<std::string, Kept>;
-    const QFileInfo info(AnsiPath(file));
-    Kept& k = kept[file];
-    if (k.Size != info.size() || k.Time != info.lastModified()) {
-        k = Kept{};
-        QCursor loaded;
-        if (!CursorFileLoad(file, loaded)) {
-            kept.erase(file);
-            RaiseError(481, "invalid picture: " + file);
-        }
-        k = Kept{info.size(), info.lastModified(), loaded};
+    QByteArray bytes;
+    {
+        QFile f(AnsiPath(file));
+        if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
     }
+    auto it = kept.find(file);
+    if (it == kept.end() || bytes.isEmpty() || it->second.Bytes != bytes) {
+        if (it != kept.end()) kept.erase(it);
+        QCursor loaded;
+        if (!CursorFileLoad(file, loaded)) RaiseError(481, "invalid picture: " + file);
+        it = kept.emplace(file, Kept{bytes, loaded}).first;
+    }
+    Kept& k = it->second;
     const QCursor cursor = k.Cursor;
     if (mode == 1) control->setProperty("DragIcon", QVariant::fromValue(cursor));
     else control->setCursor(cursor);
