@@ -591,8 +591,10 @@ TEST_F(PatternWindowTest, OpeningAFileShowsItsPatternInAWindow) {
 }
 
 // The view an opened window shows is the one a whole drawing gives, pixel
-// for pixel, at the size the window opened with and after each resize: on
-// the canvas as it is painted and in the sparkles' saved background.
+// for pixel, as it opens (a window of its own, and a framed window that
+// fills the main window's area) and after a resize: on the canvas as it is
+// painted and in the sparkles' saved background. The layout it opened with
+// is the one a new layout at its size makes.
 TEST_F(PatternWindowTest, AnOpenedWindowShowsTheViewAWholeDrawingGives) {
     if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
     const auto differ = [](const QImage& a, const QImage& b) {
@@ -605,21 +607,43 @@ TEST_F(PatternWindowTest, AnOpenedWindowShowsTheViewAWholeDrawingGives) {
     };
     struct Case {
         int16_t behavior;   // 4: opened patterns show their symbols
+        bool inArea;
         QSize then;
     };
     const std::string path = MakePatternFile("Whole.kxpat", 300, 200);
-    for (const Case& c : {Case{0, QSize(700, 520)}, Case{4, QSize(1000, 700)}}) {
-        SCOPED_TRACE(c.behavior);
+    QMdiArea area;
+    area.resize(900, 640);
+    area.show();
+    for (const Case& c : {Case{0, false, QSize(700, 520)}, Case{4, false, QSize(1000, 700)}, Case{0, true, QSize(640, 480)},
+                          Case{4, true, QSize(980, 720)}}) {
+        SCOPED_TRACE(std::to_string(c.behavior) + (c.inArea ? " in the area" : " of its own"));
         CfgBehavior = c.behavior;
-        UI_Editor* f = Open(path);
+        UI_Editor* f = nullptr;
+        if (c.inArea) {
+            WindowKeepSize = false;
+            EditorHost.Client = [&area] { return &area; };
+            PendingOpenPath = path;
+            FileMenuClick(kFileOpen);
+            EditorHost.Client = nullptr;
+            WindowKeepSize = true;
+            ASSERT_EQ(LastOpenOutcome, OpenOutcome::Opened) << LastOpenReason;
+            f = EditorOfSlot(CurrentWindow);
+            ASSERT_NE(f, nullptr);
+            ASSERT_NE(f->SubFrame(), nullptr);
+            QCoreApplication::processEvents();
+        } else {
+            f = Open(path);
+        }
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(WindowTable[f->WinSlot].ShowSymbols, c.behavior != 0 ? 1 : 0);
         const std::shared_ptr<c_Sparkle> sparkle = WindowSparkle(f->WinSlot);
         ASSERT_TRUE(sparkle && sparkle->BackBox);
-        for (const QSize size : {f->size(), c.then}) {
-            SCOPED_TRACE(size.width());
-            f->resize(size);
-            QCoreApplication::processEvents();
+        for (int step = 0; step < 2; ++step) {
+            SCOPED_TRACE(step == 0 ? "as opened" : "resized");
+            if (step == 1) {
+                f->Frame()->resize(c.then);
+                QCoreApplication::processEvents();
+            }
             const QImage shown = f->Prv->Image().copy();
             ASSERT_GT(shown.width(), 100);
             // The canvas as its own painting shows it (the handles and
@@ -628,6 +652,14 @@ TEST_F(PatternWindowTest, AnOpenedWindowShowsTheViewAWholeDrawingGives) {
             f->Prv->render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
             EXPECT_EQ(differ(painted, shown), 0) << "the painted canvas";
             EXPECT_EQ(differ(sparkle->BackBox->Image(), shown), 0) << "the sparkles' background";
+            // A new layout at this size moves nothing.
+            const std::vector<QRect> placed = {f->Prv->geometry(), f->PInf->geometry(), f->Sldh->geometry(),
+                                               f->Sldv->geometry(), f->Zpc->geometry()};
+            f->EditorResize();
+            EXPECT_EQ((std::vector<QRect>{f->Prv->geometry(), f->PInf->geometry(), f->Sldh->geometry(),
+                                          f->Sldv->geometry(), f->Zpc->geometry()}),
+                      placed);
+            EXPECT_EQ(differ(f->Prv->Image(), shown), 0) << "a new layout";
             // A whole drawing, nothing kept from before.
             CellSheetKeptRelease();
             DrawGrid(*f->WinObject, f->Prv, f->Prs, f->Sldh, f->Sldv, f->Dsp, f->Unl, 1);
