@@ -38,18 +38,9 @@ const std::vector<int32_t>& c_Object::CellCounts() {
         return k.Counts;
     }
     if (k.Width != CellGrid.Width() || k.Height != CellGrid.Height() || k.Cells.size() != cells.size()) {
-        // Counted whole, a run of equal cells at a time; the cells are kept
-        // to find what changes.
+        // Counted whole; the cells are kept to find what changes.
         k.Counts.clear();
-        const int16_t* p = cells.data();
-        const size_t n = cells.size();
-        for (size_t i = 0; i < n;) {
-            const int16_t v = p[i];
-            size_t j = i + 1;
-            while (j < n && p[j] == v) ++j;
-            count(v, static_cast<int32_t>(j - i));
-            i = j;
-        }
+        for (int16_t v : cells) count(v, 1);
         k.Cells = cells;
         k.Width = CellGrid.Width();
         k.Height = CellGrid.Height();
