@@ -392,9 +392,8 @@ TEST_F(ContentChangeTest, LockingCharmsChangesOnlyTheCharmRecordsAndDoesNotRedra
 }
 
 // Locking and unlocking are each one undo step that gives the charm's record
-// and content back byte for byte; without a writable object table the change
-// is refused before it records anything.
-TEST_F(ContentChangeTest, LockingCharmsIsUndoneExactlyAndRefusedWithoutTheObjectTable) {
+// and content back byte for byte.
+TEST_F(ContentChangeTest, LockingCharmsIsUndoneExactly) {
     c_Object o, charm;
     Document(o, 6, 4);
     Blank(charm, 2, 2);
