@@ -213,12 +213,46 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
     sprites.Circle(std::floor(0.5f * f.CellW + 0.5f), std::floor(0.5f * f.CellH + 0.5f),
                    std::max(15.0f, 0.4f * f.CellW), Color(0));
     sprites.SetFillStyle(vbFSTransparent);
+    const int32_t pxW = Narrow32(IntDiv(f.CellW, tx)), pxH = Narrow32(IntDiv(f.CellH, ty));
+    Dc& dst = canvas.hDC();
+    // Where a bead's copy goes, and whether it meets the canvas (a bead
+    // wholly off it copies nothing; its sparkle stays).
+    const auto target = [&](const PointRecord& b, int32_t& dx, int32_t& dy) {
+        const double cx = b.X * 0.5 - f.OffX, cy = b.Y * 0.5 - f.OffY;
+        dx = CLng((cx - 0.5) * pxW);
+        dy = CLng((cy - 0.5) * pxH);
+        return !OverlayLeanOn || (static_cast<int64_t>(dx) + pxW > 0 && dx < dst.Width() &&
+                                  static_cast<int64_t>(dy) + pxH > 0 && dy < dst.Height());
+    };
+    // The sprites drawn: those of the pens of beads on the canvas and of
+    // their neighbours on the sheet (a symbol may reach into the sprite
+    // above or below it); the mask's cell counts as one on the canvas.
+    std::vector<char> shown(n + 1, OverlayLeanOn ? 0 : 1);
+    shown[0] = 1;
+    if (OverlayLeanOn && pxW > 0 && pxH > 0)
+        for (size_t k = 1; k <= last; ++k) {
+            const PointRecord& b = o.Beads[k];
+            int32_t dx = 0, dy = 0;
+            if (OverlayPenOk(b.Pen, w) && target(b, dx, dy))
+                shown[static_cast<size_t>(slotOfPen[static_cast<size_t>(b.Pen)])] = 1;
+        }
+    const auto drawn = [&](size_t j) {
+        for (int32_t dr = -1; dr <= 1; ++dr)
+            for (int32_t dc = -1; dc <= 1; ++dc) {
+                const int64_t c = cells[j][0] + dc, r = cells[j][1] + dr;
+                if (c < 0 || c >= columns || r < 0) continue;
+                const int64_t at = r * columns + c;
+                if (at <= static_cast<int64_t>(n) && shown[static_cast<size_t>(at)]) return true;
+            }
+        return false;
+    };
     for (size_t j = 1; j <= n; ++j)
-        BeadDraw(sprites, w.ShowSymbols, static_cast<float>(cells[j][0]) + 0.5f, static_cast<float>(cells[j][1]) + 0.5f,
-                 f.CellW, f.CellH, o.Pens[static_cast<size_t>(beadPens[j])], beadPens[j]);
+        if (drawn(j))
+            BeadDraw(sprites, w.ShowSymbols, static_cast<float>(cells[j][0]) + 0.5f,
+                     static_cast<float>(cells[j][1]) + 0.5f, f.CellW, f.CellH,
+                     o.Pens[static_cast<size_t>(beadPens[j])], beadPens[j]);
     sprites.PictureFromImage();
 
-    const int32_t pxW = Narrow32(IntDiv(f.CellW, tx)), pxH = Narrow32(IntDiv(f.CellH, ty));
     if (pxW <= 0 || pxH <= 0) return;   // beads smaller than a pixel: nothing to copy
     for (size_t j = 1; j <= n; ++j) cells[j] = {cells[j][0] * pxW, cells[j][1] * pxH};
 
@@ -226,16 +260,13 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
                          BitsSet(CfgSparkles, 4);
     const std::shared_ptr<c_Sparkle> animator = sparkle ? WindowSparkle(o.OwnerWindow) : nullptr;
     Dc& src = sprites.hDC();
-    Dc& dst = canvas.hDC();
     for (size_t k = 1; k <= last; ++k) {
         const PointRecord& b = o.Beads[k];
         if (!OverlayPenOk(b.Pen, w)) continue;
         const double cx = b.X * 0.5 - f.OffX, cy = b.Y * 0.5 - f.OffY;
-        const int32_t dx = CLng((cx - 0.5) * pxW), dy = CLng((cy - 0.5) * pxH);
+        int32_t dx = 0, dy = 0;
+        const bool onCanvas = target(b, dx, dy);
         const auto& cell = cells[static_cast<size_t>(slotOfPen[static_cast<size_t>(b.Pen)])];
-        // A bead wholly off the canvas copies nothing (its sparkle stays).
-        const bool onCanvas = !OverlayLeanOn || (static_cast<int64_t>(dx) + pxW > 0 && dx < dst.Width() &&
-                                                 static_cast<int64_t>(dy) + pxH > 0 && dy < dst.Height());
         if (onCanvas) {
             BitBlt(dst, dx, dy, pxW, pxH, src, 0, 0, SRCAND);
             BitBlt(dst, dx, dy, pxW, pxH, src, cell[0], cell[1], SRCPAINT);
