@@ -226,7 +226,12 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
     };
     // The sprites drawn: those of the pens of beads on the canvas and of
     // their neighbours on the sheet (a symbol may reach into the sprite
-    // above or below it); the mask's cell counts as one on the canvas.
+    // above or below it, small discs into those beside it); the mask's cell
+    // counts as one on the canvas. From 10 whole pixels a cell (15 broken
+    // ones) a bead's discs stay inside its cell and its symbol is cut at the
+    // cell's sides: the sprites beside it take nothing of it.
+    const float cellPx = f.CellW / tx;
+    const int32_t across = cellPx >= 15.0f || (cellPx >= 10.0f && cellPx == std::floor(cellPx)) ? 0 : 1;
     std::vector<char> shown(n + 1, OverlayLeanOn ? 0 : 1);
     shown[0] = 1;
     if (OverlayLeanOn && pxW > 0 && pxH > 0)
@@ -238,7 +243,7 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
         }
     const auto drawn = [&](size_t j) {
         for (int32_t dr = -1; dr <= 1; ++dr)
-            for (int32_t dc = -1; dc <= 1; ++dc) {
+            for (int32_t dc = -across; dc <= across; ++dc) {
                 const int64_t c = cells[j][0] + dc, r = cells[j][1] + dr;
                 if (c < 0 || c >= columns || r < 0) continue;
                 const int64_t at = r * columns + c;

@@ -432,19 +432,40 @@ TEST_F(ViewPixels, TheLeanDrawingOfAScrolledViewIsThePlainDrawing) {
         doc_.PointRecords.push_back(PointRecord{pt[0], pt[1], pt[2]});
         doc_.Beads.push_back(PointRecord{static_cast<int16_t>(pt[0] + 1), static_cast<int16_t>(pt[1] + 1), pt[2]});
     }
+    // Pens of beads only: two off the view (their sprites are not needed),
+    // one in it between them.
+    for (int16_t p = kPixPens + 1; p <= kPixPens + 3; ++p) {
+        PalEnt pen = doc_.Pens[static_cast<size_t>(p - kPixPens)];
+        pen.Colors[1] = RGB(static_cast<uint8_t>(p * 19), 90, static_cast<uint8_t>(250 - p * 11));
+        pen.Symbol = static_cast<int16_t>(80 + p);
+        doc_.Pens.push_back(pen);
+    }
+    doc_.PenCount = static_cast<int16_t>(kPixPens + 3);
+    doc_.Beads.push_back(PointRecord{3, 3, kPixPens + 1});
+    doc_.Beads.push_back(PointRecord{36, 22, kPixPens + 2});
+    doc_.Beads.push_back(PointRecord{77, 45, kPixPens + 3});
     doc_.PointCount = static_cast<int32_t>(doc_.PointRecords.size()) - 1;
     doc_.BeadCount = static_cast<int32_t>(doc_.Beads.size()) - 1;
     const int16_t savedStyle = CfgDispStyl, savedLook = CfgDspBck3D;
-    for (const float zoom : {300.0f, 225.0f}) {
+    // Zoom and the view's size in pixels: 20 x 12 cells of 20, 15 and 10
+    // pixels, and 33 x 20 cells of 6 pixels.
+    const struct {
+        float zoom;
+        int w, h;
+    } views[] = {{300.0f, 400, 240}, {225.0f, 300, 180}, {150.0f, 200, 120}, {90.0f, 200, 120}};
+    for (const auto& [zoom, vw, vh] : views) {
         doc_.ZoomX[0] = doc_.ZoomY[0] = zoom;
-        WindowTable[1].ViewFirst = {10, 6};
+        form_.resize(vw, vh);
+        view_->SetPixelSize(vw, vh);
+        WindowTable[1].ViewFirst = {zoom == 90.0f ? int16_t(4) : int16_t(10), zoom == 90.0f ? int16_t(2) : int16_t(6)};
+        const int16_t firstX = WindowTable[1].ViewFirst[0], firstY = WindowTable[1].ViewFirst[1];
         for (const int16_t style : {0, 3})
             for (const int16_t look : {0, 1, 2}) {
                 CfgDispStyl = style;
                 CfgDspBck3D = look;
                 const QImage lean = DrawView();
-                ASSERT_EQ(WindowTable[1].ViewFirst[0], 10);
-                ASSERT_EQ(WindowTable[1].ViewFirst[1], 6);
+                ASSERT_EQ(WindowTable[1].ViewFirst[0], firstX);
+                ASSERT_EQ(WindowTable[1].ViewFirst[1], firstY);
                 QImage plain;
                 {
                     // Back on at the end of the scope, a failure included.
@@ -460,6 +481,8 @@ TEST_F(ViewPixels, TheLeanDrawingOfAScrolledViewIsThePlainDrawing) {
     CfgDispStyl = savedStyle;
     CfgDspBck3D = savedLook;
     doc_.ZoomX[0] = doc_.ZoomY[0] = 150.0f;
+    form_.resize(kPixCols * 10, kPixRows * 10);
+    view_->SetPixelSize(kPixCols * 10, kPixRows * 10);
     WindowTable[1].ViewFirst = {0, 0};
     DrawView();
 }
