@@ -251,7 +251,6 @@ protected:
         LangLoad();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         PatternReset(false);
         RecentList.fill({});
         CfgMkBackup = 0;
