@@ -132,8 +132,6 @@ int32_t SettingSave(const std::string& root, const std::string& key, const std::
             return status = IniWriteText(root, key, name, value.Text());
         }
         const std::string store = StoreRoot(handle);
-        status = RegistryKeyCreate(store, key);
-        if (status != kRegOk) return status;
         RegValue rv;
         if (t == "S") {
             rv.type = RegType::String;
@@ -145,8 +143,11 @@ int32_t SettingSave(const std::string& root, const std::string& key, const std::
             rv.type = RegType::Dword;
             rv.number = value.Long();
         } else {
-            return kSettingOk;  // an unknown type stores nothing
+            // An unknown type makes the key and stores nothing.
+            status = RegistryKeyCreate(store, key);
+            return status == kRegOk ? kSettingOk : status;
         }
+        // Writing the value makes its key in the same write of the store.
         return status = RegistryWrite(store, key, name, rv);
     } catch (const std::exception&) {
         return status;

@@ -1,6 +1,9 @@
 #include "mainwindow/b_Startup.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +17,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QDeadlineTimer>
-#include <QLockFile>
+#include <QSysInfo>
 #include <QThread>
 
 #include "core/UI_FloatMsg.h"
@@ -38,8 +41,15 @@ namespace sfs = std::filesystem;
 
 const char kStartupRequestName[] = "ThreadmoorEdt.req";
 
-std::unique_ptr<QLockFile>& StartupInstanceLock() {
-    static std::unique_ptr<QLockFile> lock;
+// The lock of the running editor: the open lock file with an exclusive
+// lock of the system on it (gone with the process, however it ends), and the
+// file's path.
+struct InstanceLockHeld {
+    int fd = -1;
+    std::string path;
+};
+InstanceLockHeld& StartupInstanceLock() {
+    static InstanceLockHeld lock;
     return lock;
 }
 
@@ -195,24 +205,49 @@ std::string RequestFilePath() { return StartupJoin(FolderUser, kStartupRequestNa
 
 bool InstanceLockAcquire(const std::string& userFolder) {
     auto& lock = StartupInstanceLock();
-    if (lock && lock->isLocked()) return true;
+    if (lock.fd >= 0) return true;
     if (userFolder.empty()) return true;  // no user tree: nothing to share
-    lock = std::make_unique<QLockFile>(AnsiPath(StartupJoin(userFolder, "ThreadmoorEdt.lock")));
-    // Stale only when its owner no longer runs, however old it is.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) return true;
-    if (lock->error() == QLockFile::LockFailedError) {
-        if (lock->removeStaleLockFile() && lock->tryLock(0)) return true;
-        return false;
+    const std::string path = SysPath(StartupJoin(userFolder, "ThreadmoorEdt.lock"));
+    // The lock lives with the open file, so a lock of a process that ended is
+    // no lock: nothing is stale, and nothing waits for the disk. An owner that
+    // lets go removes the file: a lock taken on a file no longer of that name
+    // is let go and taken again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        // The lock file cannot be made (no rights): run alone rather than not at all.
+        if (fd < 0) return true;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(fd);
+            return !held;
+        }
+        struct stat mine{}, named{};
+        if (::fstat(fd, &mine) == 0 && ::stat(path.c_str(), &named) == 0 && mine.st_dev == named.st_dev &&
+            mine.st_ino == named.st_ino) {
+            // The owner, as lock files of the toolkit name it: process id,
+            // program name and host, one a line.
+            const std::string owner = std::to_string(::getpid()) + "\n" +
+                                      QCoreApplication::applicationName().toStdString() + "\n" +
+                                      QSysInfo::machineHostName().toStdString() + "\n";
+            if (::ftruncate(fd, 0) == 0) {
+                const ssize_t n = ::pwrite(fd, owner.data(), owner.size(), 0);
+                (void)n;  // the lock is the system's; the text only names the owner
+            }
+            lock.fd = fd;
+            lock.path = path;
+            return true;
+        }
+        ::close(fd);
     }
-    // The lock file cannot be made (no rights): run alone rather than not at all.
     return true;
 }
 
 void InstanceLockRelease() {
     auto& lock = StartupInstanceLock();
-    if (lock) lock->unlock();
-    lock.reset();
+    if (lock.fd < 0) return;
+    ::unlink(lock.path.c_str());
+    ::close(lock.fd);
+    lock = InstanceLockHeld{};
 }
 
 bool RequestFileAppend(const std::string& userFolder, const std::string& path, int waitMs) {

@@ -16,8 +16,6 @@
 #include "core/b_HandlerFonts.h"
 #include "core/b_ProgramState.h"
 
-class QLockFile;
-
 namespace tme {
 
 // The roots the folder tree is built from. Empty members are taken from the
@@ -56,7 +54,7 @@ inline int16_t NoCursorMoveOnce = 0;
 std::string RequestFilePath();
 
 // The per-user lock that marks the running editor. Acquire takes it (a lock
-// left by a process that no longer runs is stale and taken over); it returns
+// file left by a process that no longer runs holds no lock); it returns
 // false while another live process holds it. The lock is held until
 // InstanceLockRelease or the end of the process.
 bool InstanceLockAcquire(const std::string& userFolder);

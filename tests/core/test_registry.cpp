@@ -1,6 +1,9 @@
 // Registry and INI settings: roots, types, statuses, and the INI file reader
 // and writer underneath.
 #include <climits>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -275,4 +278,42 @@ TEST(IniFile, NewFilesGetCrLfAndReadInAnIndependentParser) {
     const ProcessResult r = ProcessRun("python3", {"-c", script, ini}, {}, 60000, &out);
     ASSERT_TRUE(r.ok()) << out;
     EXPECT_EQ(out, "Threadmoor:instdir=/opt/threadmoor|Threadmoor:version=1.47|Fonts:symbols=sym 1.ttf\n");
+}
+
+// Saving a value puts its key and the value into the store in one
+// replacement of the file (each replacement of the store waits for the disk).
+TEST_F(Registry, AValueSaveReplacesTheStoreOnce) {
+    const std::string store = dir.file("store.ini");
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(::inotify_add_watch(fd, dir.path().c_str(), IN_CREATE | IN_MOVED_TO), 0) << dir.path();
+    // The number of times a file named store.ini appeared since the last call.
+    const auto replacements = [fd] {
+        int n = 0;
+        alignas(inotify_event) char buf[8192];
+        for (ssize_t got; (got = ::read(fd, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len > 0 && std::string(e->name) == "store.ini") ++n;
+                p += sizeof(inotify_event) + e->len;
+            }
+        return n;
+    };
+    struct Case { const char* key; const char* type; SettingValue value; int writes; };
+    const Case cases[] = {
+        {"Software\\ThreadmoorEdt", "S", SettingValue("1"), 1},  // a new store and key
+        {"Software\\ThreadmoorEdt", "S", SettingValue("2"), 1},  // an existing key
+        {"Software\\Other\\Deeper", "D", SettingValue(int32_t{3}), 1},
+        {"Software\\Other\\Deeper", "B", SettingValue(true), 1},
+        {"Software\\Unknown", "Q", SettingValue("v"), 1},  // the key alone
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(SettingSave("HKLM", c.key, "Counter", c.type, c.value), kSettingOk) << c.key << c.type;
+        EXPECT_EQ(replacements(), c.writes) << c.key << " " << c.type;
+        SettingValue back;
+        EXPECT_EQ(SettingGet("HKLM", c.key, "Counter", c.type, SettingValue("d"), back), kSettingOk);
+        if (std::string(c.type) != "Q") EXPECT_EQ(back, c.value) << c.key << c.type;
+    }
+    ::close(fd);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(store)));
 }

@@ -286,6 +286,43 @@ TEST_F(StartupTest, InstanceLockBetweenTwoProcesses) {
     EXPECT_TRUE(InstanceLockAcquire(roots_.User));
 }
 
+// The lock goes with its owner: while the owning process runs nobody else
+// takes it; once it has ended, however it ended (here without letting go),
+// the next start takes it at once and names itself in the lock file; letting
+// go removes the file.
+TEST_F(StartupTest, InstanceLockEndsWithItsOwningProcess) {
+    fs::create_directories(roots_.User);
+    const std::string file = roots_.User + "/ThreadmoorEdt.lock";
+    const QString oldName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    int held[2], done[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t owner = ::fork();
+    if (owner == 0) {
+        const char got = InstanceLockAcquire(roots_.User) ? 'y' : 'n';
+        (void)!::write(held[1], &got, 1);
+        char c = 0;
+        (void)!::read(done[0], &c, 1);
+        ::_exit(0);  // ends without letting go of the lock
+    }
+    char got = 0;
+    ASSERT_EQ(::read(held[0], &got, 1), 1);
+    EXPECT_EQ(got, 'y');
+    EXPECT_FALSE(InstanceLockAcquire(roots_.User)) << "a lock of a running process was taken";
+    EXPECT_FALSE(InstanceLockAcquire(roots_.User));
+    (void)!::write(done[1], "x", 1);
+    int status = -1;
+    ASSERT_EQ(::waitpid(owner, &status, 0), owner);
+    for (int fd : {held[0], held[1], done[0], done[1]}) ::close(fd);
+    EXPECT_TRUE(InstanceLockAcquire(roots_.User)) << "the lock of an ended process was not taken";
+    QCoreApplication::setApplicationName(oldName);
+    const std::string text = tmtest::ReadFile(file);
+    EXPECT_EQ(text.substr(0, text.find('\n')), std::to_string(::getpid()));
+    InstanceLockRelease();
+    EXPECT_FALSE(Exists(file));
+}
+
 class MainClockTest : public StartupTest {};
 
 TEST_F(MainClockTest, UsageTimeAddsTheRunAndNeverGoesBack) {
