@@ -965,6 +965,9 @@ public:
     struct UndoCellBlock {
         std::vector<CellRecord> Records;
         std::vector<UndoCellRun> Runs;
+        // Runs along the rows instead, cells (X, Y) to (X + Count - 1, Y),
+        // no cell twice: recorded as if going down the columns from the left.
+        bool AlongRows = false;
         // Appends cell (x, y) holding record number index, which is record.
         void Add(int16_t x, int16_t y, int16_t index, const CellRecord& record);
         int64_t Cells() const;

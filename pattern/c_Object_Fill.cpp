@@ -61,6 +61,15 @@ int32_t RunLeft(const int8_t* row, int32_t hx, int32_t first) {
     return hx;
 }
 
+// Four cells of one record at cx of a line.
+constexpr uint64_t kEveryCell = 0x0001000100010001ull;
+
+bool SameFourCells(const int16_t* line, int32_t cx) {
+    uint64_t c;
+    std::memcpy(&c, line + cx - 1, sizeof c);
+    return c == kEveryCell * static_cast<uint16_t>(line[cx - 1]);
+}
+
 bool FillRectHolds(int64_t x, int64_t y, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     return x >= x1 && x <= x2 && y >= y1 && y <= y2;
 }
@@ -314,6 +323,7 @@ c_Object::AreaWalkBox c_Object::AreaWalk(int32_t x, int32_t y, const AreaWalkRul
     // marked, nothing is left to find.
     int8_t* marks = HalfGrid.data();
     int64_t unmarked = 0;
+    static constexpr uint8_t kQuartersOf[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
     {
         // Each record's marks as the two quarters of its top and of its
         // bottom half lie in the rows, and a cell without its record.
@@ -323,7 +333,6 @@ c_Object::AreaWalkBox c_Object::AreaWalk(int32_t x, int32_t y, const AreaWalkRul
             halves[i] = {uint16_t((bits & 1) | ((bits & 2) << 7)), uint16_t(((bits >> 2) & 1) | ((bits & 8) << 5))};
         }
         const std::array<uint16_t, 2> missing = {0x0202, 0x0202};
-        static constexpr uint8_t kQuartersOf[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
         const std::vector<int16_t>& cells = CellGrid.Cells();
         const size_t width = static_cast<size_t>(Width);
         for (int32_t cy = 1; cy <= Height; ++cy) {
@@ -333,6 +342,16 @@ c_Object::AreaWalkBox c_Object::AreaWalk(int32_t x, int32_t y, const AreaWalkRul
             for (int32_t cx = 1; cx <= Width; ++cx) {
                 const auto index = static_cast<uint16_t>(line[cx - 1]);
                 const bool known = index < takes.size();
+                if (known && cx + 3 <= Width && Marks8(top + 2 * cx) == 0 && Marks8(bottom + 2 * cx) == 0 &&
+                    SameFourCells(line, cx)) {
+                    // Four cells of one record, none marked yet.
+                    const uint64_t t4 = kEveryCell * halves[index][0], b4 = kEveryCell * halves[index][1];
+                    std::memcpy(top + 2 * cx, &t4, 8);
+                    std::memcpy(bottom + 2 * cx, &b4, 8);
+                    unmarked += 4 * kQuartersOf[takes[index] & 15];
+                    cx += 3;
+                    continue;
+                }
                 const uint8_t bits = known ? takes[index] : uint8_t(0x20);
                 uint16_t t, b;
                 std::memcpy(&t, top + 2 * cx, 2);
@@ -681,7 +700,6 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
             const int32_t cx0 = box.MinX / 2, cx1 = box.MaxX / 2, cy0 = box.MinY / 2, cy1 = box.MaxY / 2;
             if (!grid.InBounds(cx0, cy0) || !grid.InBounds(cx1, cy1))
                 RaiseError(ErrSubscript, "cell outside the grid");
-            const size_t boxWidth = static_cast<size_t>(cx1 - cx0 + 1);
             const size_t gridWidth = static_cast<size_t>(grid.Width());
             std::vector<int16_t>& cells = GridCells(grid);
             // The grid is read line by line, as it lies in memory. Each
@@ -718,11 +736,20 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
                 return (static_cast<uint32_t>(static_cast<uint16_t>(line[cx - 1])) << 8) | halfKind[t] |
                        (static_cast<uint32_t>(halfKind[b]) << 4);
             };
+            // Four cells of one record with the same marks from cx on.
+            auto sameFour = [&](const int16_t* line, int32_t cx, int32_t cy) -> bool {
+                if (cx + 3 > cx1) return false;
+                const int8_t* top = HalfGrid.data() + static_cast<size_t>(2 * cy) * columns + static_cast<size_t>(2 * cx);
+                const uint64_t t = Marks8(top);
+                return t == Marks8(top + columns) && t == kEveryByte * (t & 0xFF) && SameFourCells(line, cx);
+            };
             for (int32_t cy = cy0; cy <= cy1; ++cy) {
                 uint32_t lastKey = kNoKind;
                 const int16_t* line = cells.data() + static_cast<size_t>(cy - 1) * gridWidth;
                 for (int32_t cx = cx0; cx <= cx1; ++cx) {
                     const uint32_t key = kindKey(line, cx, cy);
+                    // Four cells of one kind count as the first of them.
+                    if (sameFour(line, cx, cy)) cx += 3;
                     if (key == kNoKind || key == lastKey) continue;
                     auto [it, added] = kindOf.try_emplace(key, static_cast<uint32_t>(kinds.size()) + 1);
                     if (added) kinds.push_back(Kind{key, cx, cy, 0});
@@ -759,18 +786,12 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
                 if (petite) r.Marks &= 15;
                 k.Index = CellRecordIntern(records, r);
             }
-            // The undo step: the changed cells as they were, in one block,
-            // going down the columns from the left. Each column's run of
-            // cells that held one record grows as the lines go down.
+            // The undo step: the changed cells as they were, in one block
+            // of runs along the lines (it gives them back as if recorded
+            // going down the columns from the left).
             UndoCellBlock block;
+            block.AlongRows = true;
             std::vector<int32_t> slotOf(recordsBefore, 0);
-            struct Open {
-                int32_t Y = 0, Count = 0;
-                uint16_t Record = 0;
-            };
-            std::vector<Open> open(boxWidth);
-            std::vector<UndoCellRun> closed;
-            std::vector<int32_t> runsOfColumn(boxWidth + 1, 0);
             int32_t changed = 0;
             for (int32_t cy = cy0; cy <= cy1; ++cy) {
                 int16_t* line = cells.data() + static_cast<size_t>(cy - 1) * gridWidth;
@@ -778,46 +799,38 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
                 int16_t index = 0;
                 for (int32_t cx = cx0; cx <= cx1; ++cx) {
                     const uint32_t key = kindKey(line, cx, cy);
-                    if (key == kNoKind) continue;
+                    const int32_t n = sameFour(line, cx, cy) ? 4 : 1;
+                    if (key == kNoKind) {
+                        cx += n - 1;
+                        continue;
+                    }
                     if (key != lastKey) {
                         index = kinds[kindOf.find(key)->second - 1].Index;
                         lastKey = key;
                     }
                     const int16_t was = line[cx - 1];
-                    if (was == index) continue;
-                    line[cx - 1] = index;
-                    ++changed;
+                    if (was == index) {
+                        cx += n - 1;
+                        continue;
+                    }
+                    for (int32_t k = 0; k < n; ++k) line[cx - 1 + k] = index;
+                    changed += n;
                     int32_t& slot = slotOf[static_cast<size_t>(was)];
                     if (slot == 0) {
                         block.Records.push_back(records[static_cast<size_t>(was)]);
                         slot = static_cast<int32_t>(block.Records.size());
                     }
                     const auto record = static_cast<uint16_t>(slot - 1);
-                    Open& run = open[static_cast<size_t>(cx - cx0)];
-                    if (run.Count > 0 && run.Record == record && run.Y + run.Count == cy && run.Count < 32767) {
-                        ++run.Count;
-                        continue;
-                    }
-                    if (run.Count > 0) {
-                        closed.push_back(UndoCellRun{static_cast<int16_t>(cx), static_cast<int16_t>(run.Y),
-                                                     static_cast<int16_t>(run.Count), run.Record});
-                        ++runsOfColumn[static_cast<size_t>(cx - cx0) + 1];
-                    }
-                    run = Open{cy, 1, record};
+                    UndoCellRun* last = block.Runs.empty() ? nullptr : &block.Runs.back();
+                    if (last && last->Y == cy && last->Record == record && int32_t(last->X) + last->Count == cx &&
+                        last->Count <= 32767 - n)
+                        last->Count = static_cast<int16_t>(last->Count + n);
+                    else
+                        block.Runs.push_back(UndoCellRun{static_cast<int16_t>(cx), static_cast<int16_t>(cy),
+                                                         static_cast<int16_t>(n), record});
+                    cx += n - 1;
                 }
             }
-            for (size_t c = 0; c < boxWidth; ++c)
-                if (open[c].Count > 0) {
-                    closed.push_back(UndoCellRun{static_cast<int16_t>(cx0 + static_cast<int32_t>(c)),
-                                                 static_cast<int16_t>(open[c].Y), static_cast<int16_t>(open[c].Count),
-                                                 open[c].Record});
-                    ++runsOfColumn[c + 1];
-                }
-            // The runs column by column, each column's from the top.
-            for (size_t c = 1; c <= boxWidth; ++c) runsOfColumn[c] += runsOfColumn[c - 1];
-            block.Runs.resize(closed.size());
-            for (const UndoCellRun& run : closed)
-                block.Runs[static_cast<size_t>(runsOfColumn[static_cast<size_t>(run.X - cx0)]++)] = run;
             UndoCellsSaveBlock(block);
             CellGrid = std::move(grid);
             CellRecords = std::move(records);

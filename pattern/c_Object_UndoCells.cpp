@@ -71,9 +71,10 @@ uint32_t GetLe(const std::string& in, size_t at, int bytes) {
     return v;
 }
 
-constexpr size_t kBlockHead = 8, kBlockRecord = 9, kBlockRun = 8;
+constexpr size_t kBlockHead = 12, kBlockRecord = 9, kBlockRun = 8;
 
-// The bytes of a block: the number of records and of runs (32-bit), each
+// The bytes of a block: the number of records and of runs and the runs'
+// direction (32-bit: 0 down the columns, 1 along the rows), each
 // record (its four pens, 16-bit, and its byte), each run (column, first row,
 // count, 16-bit, and its record's position, 16-bit unsigned).
 std::string BlockBytes(const c_Object::UndoCellBlock& block) {
@@ -81,6 +82,7 @@ std::string BlockBytes(const c_Object::UndoCellBlock& block) {
     out.reserve(kBlockHead + kBlockRecord * block.Records.size() + kBlockRun * block.Runs.size());
     PutLe(out, static_cast<uint32_t>(block.Records.size()), 4);
     PutLe(out, static_cast<uint32_t>(block.Runs.size()), 4);
+    PutLe(out, block.AlongRows ? 1u : 0u, 4);
     for (const CellRecord& r : block.Records) {
         for (const int16_t p : {r.PenTL, r.PenTR, r.PenBL, r.PenBR}) PutLe(out, static_cast<uint16_t>(p), 2);
         out.push_back(static_cast<char>(r.Marks));
@@ -130,7 +132,9 @@ void c_Object::UndoCellsSaveBlock(const UndoCellBlock& block) {
 void c_Object::UndoCellBlockLay(const std::string& bytes) {
     if (bytes.size() < kBlockHead) RaiseError(ErrInputPastEnd, "undo block damaged");
     const size_t records = GetLe(bytes, 0, 4), runs = GetLe(bytes, 4, 4);
-    if (records > 65536 || bytes.size() != kBlockHead + kBlockRecord * records + kBlockRun * runs)
+    const uint32_t direction = GetLe(bytes, 8, 4);
+    const bool alongRows = direction == 1;
+    if (records > 65536 || direction > 1 || bytes.size() != kBlockHead + kBlockRecord * records + kBlockRun * runs)
         RaiseError(ErrInputPastEnd, "undo block damaged");
     std::vector<CellRecord> was(records);
     for (size_t i = 0; i < records; ++i) {
@@ -145,24 +149,56 @@ void c_Object::UndoCellBlockLay(const std::string& bytes) {
     // Each record finds its number once (the first equal record, or a new
     // one appended when it is first needed), as each cell's own entry would.
     std::vector<int16_t> number(records, -1);
+    auto giveBack = [&](int16_t x, int32_t y, size_t slot) {
+        if (!CellGrid.InBounds(x, y)) RaiseError(ErrSubscript, "cell outside the grid");
+        const int16_t now = CellGrid(x, y);
+        if (RedoCollect && now >= 0 && static_cast<size_t>(now) < CellRecords.size())
+            RedoCollect->Cells.push_back(RedoCell{x, static_cast<int16_t>(y), now, CellRecords[static_cast<size_t>(now)]});
+        if (number[slot] < 0) number[slot] = CellRecordIntern(CellRecords, was[slot]);
+        CellGrid(x, y) = number[slot];
+    };
     const size_t first = kBlockHead + kBlockRecord * records;
-    for (size_t k = runs; k-- > 0;) {
+    struct Run {
+        int16_t X, Y, Count;
+        size_t Slot;
+    };
+    auto run = [&](size_t k) {
         const size_t at = first + kBlockRun * k;
-        const auto x = static_cast<int16_t>(GetLe(bytes, at, 2));
-        const auto y0 = static_cast<int16_t>(GetLe(bytes, at + 2, 2));
-        const auto count = static_cast<int16_t>(GetLe(bytes, at + 4, 2));
-        const size_t slot = GetLe(bytes, at + 6, 2);
-        if (slot >= records || count < 1) RaiseError(ErrInputPastEnd, "undo block damaged");
-        for (int32_t y = int32_t(y0) + count - 1; y >= y0; --y) {
-            if (!CellGrid.InBounds(x, y)) RaiseError(ErrSubscript, "cell outside the grid");
-            const int16_t now = CellGrid(x, y);
-            if (RedoCollect && now >= 0 && static_cast<size_t>(now) < CellRecords.size())
-                RedoCollect->Cells.push_back(
-                    RedoCell{x, static_cast<int16_t>(y), now, CellRecords[static_cast<size_t>(now)]});
-            if (number[slot] < 0) number[slot] = CellRecordIntern(CellRecords, was[slot]);
-            CellGrid(x, y) = number[slot];
+        const Run r{static_cast<int16_t>(GetLe(bytes, at, 2)), static_cast<int16_t>(GetLe(bytes, at + 2, 2)),
+                    static_cast<int16_t>(GetLe(bytes, at + 4, 2)), GetLe(bytes, at + 6, 2)};
+        if (r.Slot >= records || r.Count < 1) RaiseError(ErrInputPastEnd, "undo block damaged");
+        return r;
+    };
+    if (!alongRows) {
+        for (size_t k = runs; k-- > 0;) {
+            const Run r = run(k);
+            for (int32_t y = int32_t(r.Y) + r.Count - 1; y >= r.Y; --y) giveBack(r.X, y, r.Slot);
         }
+        return;
     }
+    // Runs along the rows: the cells go back up the columns from the
+    // right, the reverse of going down the columns from the left.
+    int32_t x0 = 32767, x1 = -32768, y0 = 32767, y1 = -32768;
+    for (size_t k = 0; k < runs; ++k) {
+        const Run r = run(k);
+        x0 = std::min<int32_t>(x0, r.X);
+        x1 = std::max<int32_t>(x1, int32_t(r.X) + r.Count - 1);
+        y0 = std::min<int32_t>(y0, r.Y);
+        y1 = std::max<int32_t>(y1, r.Y);
+    }
+    if (runs == 0) return;
+    const auto width = static_cast<size_t>(x1 - x0 + 1);
+    std::vector<uint32_t> slotAt(width * static_cast<size_t>(y1 - y0 + 1), 0);
+    for (size_t k = 0; k < runs; ++k) {
+        const Run r = run(k);
+        uint32_t* at = slotAt.data() + static_cast<size_t>(r.Y - y0) * width + static_cast<size_t>(r.X - x0);
+        for (int32_t i = 0; i < r.Count; ++i) at[i] = static_cast<uint32_t>(r.Slot) + 1;
+    }
+    for (int32_t x = x1; x >= x0; --x)
+        for (int32_t y = y1; y >= y0; --y) {
+            const uint32_t slot = slotAt[static_cast<size_t>(y - y0) * width + static_cast<size_t>(x - x0)];
+            if (slot != 0) giveBack(static_cast<int16_t>(x), y, slot - 1);
+        }
 }
 
 void c_Object::UndoCellsClose() {
