@@ -727,7 +727,7 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
                 return t;
             }();
             constexpr uint32_t kNoKind = 0xFFFFFFFFu;
-            auto kindKey = [&](const int16_t* line, int32_t cx, int32_t cy) -> uint32_t {
+            auto kindKey = [&](const int16_t* line, int32_t cx, int32_t cy) __attribute__((always_inline)) -> uint32_t {
                 const int8_t* top = HalfGrid.data() + static_cast<size_t>(2 * cy) * columns + static_cast<size_t>(2 * cx);
                 uint16_t t, b;
                 std::memcpy(&t, top, 2);
@@ -737,7 +737,7 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
                        (static_cast<uint32_t>(halfKind[b]) << 4);
             };
             // Four cells of one record with the same marks from cx on.
-            auto sameFour = [&](const int16_t* line, int32_t cx, int32_t cy) -> bool {
+            auto sameFour = [&](const int16_t* line, int32_t cx, int32_t cy) __attribute__((always_inline)) -> bool {
                 if (cx + 3 > cx1) return false;
                 const int8_t* top = HalfGrid.data() + static_cast<size_t>(2 * cy) * columns + static_cast<size_t>(2 * cx);
                 const uint64_t t = Marks8(top);
