@@ -66,7 +66,6 @@ struct WinRoadSetUp {
         LangLoad();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         CfgEncrypt = 0;
         CfgMkBackup = 0;
         SaveMinimumMs = 0;

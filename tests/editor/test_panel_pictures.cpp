@@ -110,7 +110,6 @@ TEST_F(PanelPicturesTest, TheSlowRedrawButtonIsOnlyForMachinePatterns) {
     for (const Case& k : cases) {
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         etest::LivePattern(10, 10, 2);
         if (k.embroidery) {
             EmbStitches = {PointRecord{}, PointRecord{5, 5, 1, 1}, PointRecord{50, 50, 1, 0}};

@@ -30,7 +30,6 @@ protected:
         EmbTest::SetUp();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
     }
     void TearDown() override {
         ConversionHost = {};
