@@ -887,6 +887,10 @@ public:
     void UndoPop(float& target);
     void UndoPop(std::string& target);
     void UndoPop(uint8_t& target);
+    // Many bytes at once, exactly as one push or pop of each in turn (the
+    // popped bytes come back in the order they were pushed).
+    void UndoPushBytes(const std::string& bytes);
+    std::string UndoPopBytes(size_t count);
     // The full path of the file of a chunk index and a type code (0 the
     // snapshots, 100 + i those of placement i):
     // FolderTemp/Undo-<tag>-<type>-<index, 4 hex digits>.tmp.
@@ -931,6 +935,30 @@ public:
     void UndoCellsClose();
     void UndoCellsForget();
     bool UndoCellsRecording() const { return UndoCellsState == 1; }
+    // Many changed cells as one entry of the open step (entry 102): undone
+    // it gives the cells back last to first, as that many entries 100 would.
+    // Runs of one column hold cells (X, Y) to (X, Y + Count - 1) that each
+    // held Records[Record]. A block whose bytes fit one chunk of the byte
+    // stack goes onto it; a larger one goes to a file of its own, numbered
+    // as the snapshot files.
+    struct UndoCellRun {
+        int16_t X = 0, Y = 0, Count = 0;
+        uint16_t Record = 0;
+    };
+    struct UndoCellBlock {
+        std::vector<CellRecord> Records;
+        std::vector<UndoCellRun> Runs;
+        // Runs along the rows instead, cells (X, Y) to (X + Count - 1, Y),
+        // no cell twice: recorded as if going down the columns from the left.
+        bool AlongRows = false;
+        // Appends cell (x, y) holding record number index, which is record.
+        void Add(int16_t x, int16_t y, int16_t index, const CellRecord& record);
+        int64_t Cells() const;
+
+    private:
+        std::vector<int32_t> SlotOf_;   // record number -> position in Records + 1
+    };
+    void UndoCellsSaveBlock(const UndoCellBlock& block);
 
     // Redo: every undo keeps what it took back, last on top, and UndoRedo
     // gives the top step back as a new undo step: the cells a step of
@@ -1009,6 +1037,9 @@ private:
     bool RedoRunning = false;
     // Gives back a pen choice or a view taken back (UndoRedo).
     void RedoSettingLay(const RedoStep& step);
+    // Entry 102 taken back: the block's bytes, its cells given back last to
+    // first.
+    void UndoCellBlockLay(const std::string& bytes);
 public:
     // --- end of Undo ---
 

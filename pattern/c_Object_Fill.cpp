@@ -3,8 +3,10 @@
 #include "pattern/c_Object.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -28,6 +30,44 @@ namespace {
 int16_t FillQuarterOf(const CellRecord& r, int32_t hx, int32_t hy) {
     if (hy & 1) return (hx & 1) ? r.PenBR : r.PenBL;
     return (hx & 1) ? r.PenTR : r.PenTL;
+}
+
+// Eight marks at a time along a half-cell row.
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+
+uint64_t Marks8(const int8_t* at) {
+    uint64_t w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+}
+
+// Whether any of the eight marks is v.
+bool AnyMark8(uint64_t w, uint8_t v) {
+    const uint64_t x = w ^ (kEveryByte * v);
+    return ((x - kEveryByte) & ~x & (kEveryByte << 7)) != 0;
+}
+
+// The last position from hx on, up to last, of the run of marks 1 there.
+int32_t RunRight(const int8_t* row, int32_t hx, int32_t last) {
+    while (hx + 8 <= last && Marks8(row + hx + 1) == kEveryByte) hx += 8;
+    while (hx < last && row[hx + 1] == 1) ++hx;
+    return hx;
+}
+
+// The first position from hx back, down to first, of the run of marks 1.
+int32_t RunLeft(const int8_t* row, int32_t hx, int32_t first) {
+    while (hx - 8 >= first && Marks8(row + hx - 8) == kEveryByte) hx -= 8;
+    while (hx > first && row[hx - 1] == 1) --hx;
+    return hx;
+}
+
+// Four cells of one record at cx of a line.
+constexpr uint64_t kEveryCell = 0x0001000100010001ull;
+
+bool SameFourCells(const int16_t* line, int32_t cx) {
+    uint64_t c;
+    std::memcpy(&c, line + cx - 1, sizeof c);
+    return c == kEveryCell * static_cast<uint16_t>(line[cx - 1]);
 }
 
 bool FillRectHolds(int64_t x, int64_t y, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
@@ -283,7 +323,16 @@ c_Object::AreaWalkBox c_Object::AreaWalk(int32_t x, int32_t y, const AreaWalkRul
     // marked, nothing is left to find.
     int8_t* marks = HalfGrid.data();
     int64_t unmarked = 0;
+    static constexpr uint8_t kQuartersOf[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
     {
+        // Each record's marks as the two quarters of its top and of its
+        // bottom half lie in the rows, and a cell without its record.
+        std::vector<std::array<uint16_t, 2>> halves(takes.size());
+        for (size_t i = 0; i < takes.size(); ++i) {
+            const uint8_t bits = takes[i];
+            halves[i] = {uint16_t((bits & 1) | ((bits & 2) << 7)), uint16_t(((bits >> 2) & 1) | ((bits & 8) << 5))};
+        }
+        const std::array<uint16_t, 2> missing = {0x0202, 0x0202};
         const std::vector<int16_t>& cells = CellGrid.Cells();
         const size_t width = static_cast<size_t>(Width);
         for (int32_t cy = 1; cy <= Height; ++cy) {
@@ -292,7 +341,29 @@ c_Object::AreaWalkBox c_Object::AreaWalk(int32_t x, int32_t y, const AreaWalkRul
             const int16_t* line = cells.data() + static_cast<size_t>(cy - 1) * width;
             for (int32_t cx = 1; cx <= Width; ++cx) {
                 const auto index = static_cast<uint16_t>(line[cx - 1]);
-                const uint8_t bits = index < takes.size() ? takes[index] : uint8_t(0x20);
+                const bool known = index < takes.size();
+                if (known && cx + 3 <= Width && Marks8(top + 2 * cx) == 0 && Marks8(bottom + 2 * cx) == 0 &&
+                    SameFourCells(line, cx)) {
+                    // Four cells of one record, none marked yet.
+                    const uint64_t t4 = kEveryCell * halves[index][0], b4 = kEveryCell * halves[index][1];
+                    std::memcpy(top + 2 * cx, &t4, 8);
+                    std::memcpy(bottom + 2 * cx, &b4, 8);
+                    unmarked += 4 * kQuartersOf[takes[index] & 15];
+                    cx += 3;
+                    continue;
+                }
+                const uint8_t bits = known ? takes[index] : uint8_t(0x20);
+                uint16_t t, b;
+                std::memcpy(&t, top + 2 * cx, 2);
+                std::memcpy(&b, bottom + 2 * cx, 2);
+                if ((t | b) == 0) {
+                    // Nothing marked in the cell yet: its four quarters at once.
+                    const std::array<uint16_t, 2>& h = known ? halves[index] : missing;
+                    std::memcpy(top + 2 * cx, &h[0], 2);
+                    std::memcpy(bottom + 2 * cx, &h[1], 2);
+                    if (known) unmarked += kQuartersOf[bits & 15];
+                    continue;
+                }
                 int8_t* q[4] = {top + 2 * cx, top + 2 * cx + 1, bottom + 2 * cx, bottom + 2 * cx + 1};
                 for (int k = 0; k < 4; ++k) {
                     if (*q[k] != 0) continue;
@@ -313,8 +384,16 @@ c_Object::AreaWalkBox c_Object::AreaWalk(int32_t x, int32_t y, const AreaWalkRul
     struct Unlearn {
         std::vector<int8_t>& grid;
         ~Unlearn() {
-            for (int8_t& m : grid)
-                if (m > 0) m = 0;
+            // Eight at a time: each mark that is not negative becomes 0.
+            const size_t n = grid.size(), whole = n - n % 8;
+            for (size_t i = 0; i < whole; i += 8) {
+                uint64_t w = Marks8(grid.data() + i);
+                if (w == 0) continue;
+                w &= ((w >> 7) & kEveryByte) * 0xFF;
+                std::memcpy(grid.data() + i, &w, 8);
+            }
+            for (size_t i = whole; i < n; ++i)
+                if (grid[i] > 0) grid[i] = 0;
         }
     } unlearn{HalfGrid};
 
@@ -360,16 +439,114 @@ c_Object::AreaWalkBox c_Object::AreaWalk(int32_t x, int32_t y, const AreaWalkRul
         return d;
     };
 
-    const auto start = std::chrono::steady_clock::now();
+    // The region at once: spans along the half-cell rows find every quarter
+    // the walk below would reach, marked 3 for the time being. A complete
+    // walk marks that region whatever its order; where the walk would stop
+    // on the way (the wide-area question declined, a cell without its
+    // record next to the region, the time limit), the marks go back and the
+    // walk itself finds what it leaves.
+    const int32_t xMin = 2, xMax = w2 + 1, yMin = 2, yMax = h2 + 1;
+    auto line = [&](int32_t hy) { return marks + static_cast<size_t>(hy) * static_cast<size_t>(columns); };
     bool ask = static_cast<bool>(rule.AskWide);
+    bool declined = false;
+    auto start = std::chrono::steady_clock::now();
+    auto late = [&] {
+        return rule.TimeLimit > 0.0 &&
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= rule.TimeLimit;
+    };
+    bool found = false;
+    if (line(y)[x] == 1) {
+        enum class Quick { Found, Stopped };
+        AreaWalkBox quick;
+        struct Span {
+            int32_t Y, L, R;
+        };
+        std::vector<Span> spanList;
+        auto spans = [&]() -> Quick {
+            const int32_t reach = rule.Diagonal ? 1 : 0;
+            std::vector<std::pair<int32_t, int32_t>> seeds{{x, y}};
+            uint32_t count = 0;
+            while (!seeds.empty()) {
+                const auto [sx, sy] = seeds.back();
+                seeds.pop_back();
+                int8_t* row = line(sy);
+                if (row[sx] != 1) continue;
+                const int32_t l = RunLeft(row, sx, xMin), r = RunRight(row, sx, xMax);
+                if ((l > xMin && row[l - 1] == 2) || (r < xMax && row[r + 1] == 2)) return Quick::Stopped;
+                std::memset(row + l, 3, static_cast<size_t>(r - l + 1));
+                spanList.push_back(Span{sy, l, r});
+                quick.MinX = std::min(quick.MinX, l);
+                quick.MaxX = std::max(quick.MaxX, r);
+                quick.MinY = std::min(quick.MinY, sy);
+                quick.MaxY = std::max(quick.MaxY, sy);
+                for (const int32_t ny : {sy - 1, sy + 1}) {
+                    if (ny < yMin || ny > yMax) continue;
+                    const int8_t* other = line(ny);
+                    const int32_t a = std::max(l - reach, xMin), b = std::min(r + reach, xMax);
+                    bool run = false;
+                    for (int32_t nx = a; nx <= b; ++nx) {
+                        if (nx + 8 <= b + 1) {
+                            const uint64_t w = Marks8(other + nx);
+                            if (w == kEveryByte) {
+                                if (!run) seeds.emplace_back(nx, ny);
+                                run = true;
+                                nx += 7;
+                                continue;
+                            }
+                            if (!AnyMark8(w, 1) && !AnyMark8(w, 2)) {
+                                run = false;
+                                nx += 7;
+                                continue;
+                            }
+                        }
+                        const int8_t m = other[nx];
+                        if (m == 1) {
+                            if (!run) seeds.emplace_back(nx, ny);
+                            run = true;
+                        } else {
+                            if (m == 2) return Quick::Stopped;
+                            run = false;
+                        }
+                    }
+                }
+                if ((++count & 1023u) == 0 && late()) return Quick::Stopped;
+            }
+            return Quick::Found;
+        };
+        Quick result = Quick::Stopped;
+        try {
+            result = spans();
+        } catch (const std::bad_alloc&) {
+        }
+        if (result == Quick::Found && ask && (quick.MaxX - quick.MinX > 399 || quick.MaxY - quick.MinY > 399)) {
+            ask = false;
+            declined = !rule.AskWide();
+        }
+        found = result == Quick::Found && !declined;
+        // The spans become the marks of the region, or go back to belonging.
+        for (const Span& span : spanList) {
+            int8_t* row = line(span.Y);
+            const auto n = static_cast<size_t>(span.R - span.L + 1);
+            if (!found) {
+                std::memset(row + span.L, 1, n);
+            } else if (rule.MarkOf) {
+                for (int32_t hx = span.L; hx <= span.R; ++hx) row[hx] = rule.MarkOf(hx, span.Y);
+            } else {
+                std::memset(row + span.L, static_cast<uint8_t>(rule.Mark), n);
+            }
+        }
+        if (found) box = quick;
+        // The walk gets its own time.
+        start = std::chrono::steady_clock::now();
+    }
+
     uint32_t steps = 0;
     int resume = 0;   // the first direction to try from here; 0 on arrival
     UndoWorkMode = -1;
     try {
         for (;;) {
-            if (rule.TimeLimit > 0.0 && (++steps & 1023u) == 0 &&
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= rule.TimeLimit)
-                break;
+            if (found) break;
+            if ((++steps & 1023u) == 0 && late()) break;
             if (resume == 0 && belongs(x, y)) {
                 marks[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] =
                     rule.MarkOf ? rule.MarkOf(x, y) : rule.Mark;
@@ -378,9 +555,10 @@ c_Object::AreaWalkBox c_Object::AreaWalk(int32_t x, int32_t y, const AreaWalkRul
                 box.MinY = std::min(box.MinY, y);
                 box.MaxY = std::max(box.MaxY, y);
                 --unmarked;
-                if (ask && (box.MaxX - box.MinX > 399 || box.MaxY - box.MinY > 399)) {
+                if ((ask || declined) && (box.MaxX - box.MinX > 399 || box.MaxY - box.MinY > 399)) {
+                    // Declined already when the region was found at once.
+                    if (declined || !rule.AskWide()) break;
                     ask = false;
-                    if (!rule.AskWide()) break;
                 }
             }
             if (unmarked == 0) break;
@@ -522,7 +700,6 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
             const int32_t cx0 = box.MinX / 2, cx1 = box.MaxX / 2, cy0 = box.MinY / 2, cy1 = box.MaxY / 2;
             if (!grid.InBounds(cx0, cy0) || !grid.InBounds(cx1, cy1))
                 RaiseError(ErrSubscript, "cell outside the grid");
-            const size_t boxWidth = static_cast<size_t>(cx1 - cx0 + 1);
             const size_t gridWidth = static_cast<size_t>(grid.Width());
             std::vector<int16_t>& cells = GridCells(grid);
             // The grid is read line by line, as it lies in memory. Each
@@ -538,30 +715,50 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
             };
             std::vector<Kind> kinds;
             std::unordered_map<uint32_t, uint32_t> kindOf;
-            std::vector<uint32_t> kindAt(boxWidth * static_cast<size_t>(cy1 - cy0 + 1), 0);
+            // The kind of a marked cell: its record's number, then the mark
+            // of each quarter (0 none, 1 off, 2 on; two bits each), read as
+            // the two marks of each half of the cell at once. No kind: an
+            // unmarked cell.
+            static const std::vector<uint8_t> halfKind = [] {
+                std::vector<uint8_t> t(65536);
+                for (uint32_t v = 0; v < 65536; ++v)
+                    t[v] = static_cast<uint8_t>((-static_cast<int8_t>(v & 0xFF) & 3) |
+                                                ((-static_cast<int8_t>(v >> 8) & 3) << 2));
+                return t;
+            }();
+            constexpr uint32_t kNoKind = 0xFFFFFFFFu;
+            auto kindKey = [&](const int16_t* line, int32_t cx, int32_t cy) __attribute__((always_inline)) -> uint32_t {
+                const int8_t* top = HalfGrid.data() + static_cast<size_t>(2 * cy) * columns + static_cast<size_t>(2 * cx);
+                uint16_t t, b;
+                std::memcpy(&t, top, 2);
+                std::memcpy(&b, top + columns, 2);
+                if ((t | b) == 0) return kNoKind;
+                return (static_cast<uint32_t>(static_cast<uint16_t>(line[cx - 1])) << 8) | halfKind[t] |
+                       (static_cast<uint32_t>(halfKind[b]) << 4);
+            };
+            // Four cells of one record with the same marks from cx on.
+            auto sameFour = [&](const int16_t* line, int32_t cx, int32_t cy) __attribute__((always_inline)) -> bool {
+                if (cx + 3 > cx1) return false;
+                const int8_t* top = HalfGrid.data() + static_cast<size_t>(2 * cy) * columns + static_cast<size_t>(2 * cx);
+                const uint64_t t = Marks8(top);
+                return t == Marks8(top + columns) && t == kEveryByte * (t & 0xFF) && SameFourCells(line, cx);
+            };
             for (int32_t cy = cy0; cy <= cy1; ++cy) {
-                uint32_t lastKey = 0xFFFFFFFFu, lastKind = 0;
+                uint32_t lastKey = kNoKind;
                 const int16_t* line = cells.data() + static_cast<size_t>(cy - 1) * gridWidth;
-                uint32_t* at = kindAt.data() + static_cast<size_t>(cy - cy0) * boxWidth;
                 for (int32_t cx = cx0; cx <= cx1; ++cx) {
-                    const size_t top = static_cast<size_t>(2 * cy) * columns + static_cast<size_t>(2 * cx);
-                    const int8_t m[4] = {HalfGrid[top], HalfGrid[top + 1], HalfGrid[top + columns],
-                                         HalfGrid[top + columns + 1]};
-                    if ((m[0] | m[1] | m[2] | m[3]) == 0) continue;
-                    uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(line[cx - 1])) << 8;
-                    for (int q = 0; q < 4; ++q) key |= static_cast<uint32_t>(-m[q] & 3) << (2 * q);
-                    if (key != lastKey) {
-                        auto [it, added] = kindOf.try_emplace(key, static_cast<uint32_t>(kinds.size()) + 1);
-                        if (added) kinds.push_back(Kind{key, cx, cy, 0});
-                        Kind& k = kinds[it->second - 1];
-                        if (cx < k.X || (cx == k.X && cy < k.Y)) {
-                            k.X = cx;
-                            k.Y = cy;
-                        }
-                        lastKey = key;
-                        lastKind = it->second;
+                    const uint32_t key = kindKey(line, cx, cy);
+                    // Four cells of one kind count as the first of them.
+                    if (sameFour(line, cx, cy)) cx += 3;
+                    if (key == kNoKind || key == lastKey) continue;
+                    auto [it, added] = kindOf.try_emplace(key, static_cast<uint32_t>(kinds.size()) + 1);
+                    if (added) kinds.push_back(Kind{key, cx, cy, 0});
+                    Kind& k = kinds[it->second - 1];
+                    if (cx < k.X || (cx == k.X && cy < k.Y)) {
+                        k.X = cx;
+                        k.Y = cy;
                     }
-                    at[cx - cx0] = lastKind;
+                    lastKey = key;
                 }
             }
             std::vector<uint32_t> order(kinds.size());
@@ -589,27 +786,52 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
                 if (petite) r.Marks &= 15;
                 k.Index = CellRecordIntern(records, r);
             }
+            // The undo step: the changed cells as they were, in one block
+            // of runs along the lines (it gives them back as if recorded
+            // going down the columns from the left).
+            UndoCellBlock block;
+            block.AlongRows = true;
+            std::vector<int32_t> slotOf(recordsBefore, 0);
+            int32_t changed = 0;
             for (int32_t cy = cy0; cy <= cy1; ++cy) {
                 int16_t* line = cells.data() + static_cast<size_t>(cy - 1) * gridWidth;
-                uint32_t* at = kindAt.data() + static_cast<size_t>(cy - cy0) * boxWidth;
+                uint32_t lastKey = kNoKind;
+                int16_t index = 0;
                 for (int32_t cx = cx0; cx <= cx1; ++cx) {
-                    const uint32_t kind = at[cx - cx0];
-                    if (kind == 0) continue;
-                    const int16_t index = kinds[kind - 1].Index;
-                    // Only the changed cells keep their mark, for the undo step.
-                    if (line[cx - 1] == index) at[cx - cx0] = 0;
-                    else line[cx - 1] = index;
+                    const uint32_t key = kindKey(line, cx, cy);
+                    const int32_t n = sameFour(line, cx, cy) ? 4 : 1;
+                    if (key == kNoKind) {
+                        cx += n - 1;
+                        continue;
+                    }
+                    if (key != lastKey) {
+                        index = kinds[kindOf.find(key)->second - 1].Index;
+                        lastKey = key;
+                    }
+                    const int16_t was = line[cx - 1];
+                    if (was == index) {
+                        cx += n - 1;
+                        continue;
+                    }
+                    for (int32_t k = 0; k < n; ++k) line[cx - 1 + k] = index;
+                    changed += n;
+                    int32_t& slot = slotOf[static_cast<size_t>(was)];
+                    if (slot == 0) {
+                        block.Records.push_back(records[static_cast<size_t>(was)]);
+                        slot = static_cast<int32_t>(block.Records.size());
+                    }
+                    const auto record = static_cast<uint16_t>(slot - 1);
+                    UndoCellRun* last = block.Runs.empty() ? nullptr : &block.Runs.back();
+                    if (last && last->Y == cy && last->Record == record && int32_t(last->X) + last->Count == cx &&
+                        last->Count <= 32767 - n)
+                        last->Count = static_cast<int16_t>(last->Count + n);
+                    else
+                        block.Runs.push_back(UndoCellRun{static_cast<int16_t>(cx), static_cast<int16_t>(cy),
+                                                         static_cast<int16_t>(n), record});
+                    cx += n - 1;
                 }
             }
-            // The undo step: the cells the fill changes, as they are, going
-            // down the columns from the left. A failure here lays nothing.
-            int32_t changed = 0;
-            for (int32_t cx = cx0; cx <= cx1; ++cx)
-                for (int32_t cy = cy0; cy <= cy1; ++cy)
-                    if (kindAt[static_cast<size_t>(cy - cy0) * boxWidth + static_cast<size_t>(cx - cx0)] != 0) {
-                        UndoCellSave(cx, cy);
-                        ++changed;
-                    }
+            UndoCellsSaveBlock(block);
             CellGrid = std::move(grid);
             CellRecords = std::move(records);
             AreaFillChanged = changed;

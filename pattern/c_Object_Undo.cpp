@@ -2,6 +2,7 @@
 // and playback of undo entries.
 #include "pattern/c_Object.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -289,6 +290,40 @@ void c_Object::UndoPop(std::string& target) {
 void c_Object::UndoPop(uint8_t& target) {
     if (UndoWorkMode != 0) RaiseError(ErrInvalidArgument, "only 16-bit values on the work stack");
     PopFrom(UndoData.Bytes, UndoRow(17), target, [&] { UndoReload(17); });
+}
+
+void c_Object::UndoPushBytes(const std::string& bytes) {
+    if (UndoWorkMode != 0) RaiseError(ErrInvalidArgument, "only 16-bit values on the work stack");
+    auto& row = UndoRow(17);
+    std::vector<uint8_t>& stack = UndoData.Bytes;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        if (row[1] >= row[0]) UndoSpill(17);
+        const size_t k = std::min(static_cast<size_t>(row[0] - row[1]), bytes.size() - done);
+        const size_t top = static_cast<size_t>(row[1]);
+        if (stack.size() < top + k + 1) stack.resize(top + k + 1);
+        std::memcpy(stack.data() + top + 1, bytes.data() + done, k);
+        row[1] = static_cast<int16_t>(top + k);
+        done += k;
+    }
+}
+
+std::string c_Object::UndoPopBytes(size_t count) {
+    if (UndoWorkMode != 0) RaiseError(ErrInvalidArgument, "only 16-bit values on the work stack");
+    auto& row = UndoRow(17);
+    std::string out(count, '\0');
+    size_t left = count;
+    while (left > 0) {
+        const auto have = static_cast<size_t>(std::max<int16_t>(row[1], 0));
+        if (have < 1) RaiseError(ErrInvalidArgument, "undo stack empty");
+        const size_t k = std::min(left, have);
+        std::memcpy(out.data() + (left - k), UndoData.Bytes.data() + (have - k) + 1, k);
+        left -= k;
+        // The pop that takes the chunk's first value reloads the one below.
+        if (k == have && row[2] >= 1) UndoReload(17);
+        else row[1] = static_cast<int16_t>(have - k);
+    }
+    return out;
 }
 
 void c_Object::ClassUndoReset() {

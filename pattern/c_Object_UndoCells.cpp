@@ -56,6 +56,151 @@ void c_Object::UndoCellSave(int32_t x, int32_t y) {
     ++UndoCellsEntries;
 }
 
+// ---------------------------------------------------------------------------
+// Blocks of changed cells
+
+namespace {
+
+void PutLe(std::string& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+uint32_t GetLe(const std::string& in, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(in[at + static_cast<size_t>(i)])) << (8 * i);
+    return v;
+}
+
+constexpr size_t kBlockHead = 12, kBlockRecord = 9, kBlockRun = 8;
+
+// The bytes of a block: the number of records and of runs and the runs'
+// direction (32-bit: 0 down the columns, 1 along the rows), each
+// record (its four pens, 16-bit, and its byte), each run (column, first row,
+// count, 16-bit, and its record's position, 16-bit unsigned).
+std::string BlockBytes(const c_Object::UndoCellBlock& block) {
+    std::string out;
+    out.reserve(kBlockHead + kBlockRecord * block.Records.size() + kBlockRun * block.Runs.size());
+    PutLe(out, static_cast<uint32_t>(block.Records.size()), 4);
+    PutLe(out, static_cast<uint32_t>(block.Runs.size()), 4);
+    PutLe(out, block.AlongRows ? 1u : 0u, 4);
+    for (const CellRecord& r : block.Records) {
+        for (const int16_t p : {r.PenTL, r.PenTR, r.PenBL, r.PenBR}) PutLe(out, static_cast<uint16_t>(p), 2);
+        out.push_back(static_cast<char>(r.Marks));
+    }
+    for (const c_Object::UndoCellRun& run : block.Runs) {
+        PutLe(out, static_cast<uint16_t>(run.X), 2);
+        PutLe(out, static_cast<uint16_t>(run.Y), 2);
+        PutLe(out, static_cast<uint16_t>(run.Count), 2);
+        PutLe(out, run.Record, 2);
+    }
+    return out;
+}
+
+} // namespace
+
+void c_Object::UndoCellBlock::Add(int16_t x, int16_t y, int16_t index, const CellRecord& record) {
+    const auto i = static_cast<size_t>(std::max<int16_t>(index, 0));
+    if (SlotOf_.size() <= i) SlotOf_.resize(i + 1, 0);
+    if (SlotOf_[i] == 0) {
+        Records.push_back(record);
+        SlotOf_[i] = static_cast<int32_t>(Records.size());
+    }
+    const auto slot = static_cast<uint16_t>(SlotOf_[i] - 1);
+    if (!Runs.empty()) {
+        UndoCellRun& last = Runs.back();
+        if (last.X == x && last.Record == slot && last.Count < 32767 && int32_t(last.Y) + last.Count == y) {
+            ++last.Count;
+            return;
+        }
+    }
+    Runs.push_back(UndoCellRun{x, y, 1, slot});
+}
+
+int64_t c_Object::UndoCellBlock::Cells() const {
+    int64_t n = 0;
+    for (const UndoCellRun& run : Runs) n += run.Count;
+    return n;
+}
+
+void c_Object::UndoCellsSaveBlock(const UndoCellBlock& block) {
+    if (UndoCellsState != 1 || UndoSuspended != 0 || block.Runs.empty()) return;
+    if (block.Records.size() > 65536) RaiseError(ErrOverflow, "too many records in one undo block");
+    UndoSave(102, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, BlockBytes(block));
+    ++UndoCellsEntries;
+}
+
+void c_Object::UndoCellBlockLay(const std::string& bytes) {
+    if (bytes.size() < kBlockHead) RaiseError(ErrInputPastEnd, "undo block damaged");
+    const size_t records = GetLe(bytes, 0, 4), runs = GetLe(bytes, 4, 4);
+    const uint32_t direction = GetLe(bytes, 8, 4);
+    const bool alongRows = direction == 1;
+    if (records > 65536 || direction > 1 || bytes.size() != kBlockHead + kBlockRecord * records + kBlockRun * runs)
+        RaiseError(ErrInputPastEnd, "undo block damaged");
+    std::vector<CellRecord> was(records);
+    for (size_t i = 0; i < records; ++i) {
+        const size_t at = kBlockHead + kBlockRecord * i;
+        CellRecord& r = was[i];
+        r.PenTL = static_cast<int16_t>(GetLe(bytes, at, 2));
+        r.PenTR = static_cast<int16_t>(GetLe(bytes, at + 2, 2));
+        r.PenBL = static_cast<int16_t>(GetLe(bytes, at + 4, 2));
+        r.PenBR = static_cast<int16_t>(GetLe(bytes, at + 6, 2));
+        r.Marks = static_cast<uint8_t>(bytes[at + 8]);
+    }
+    // Each record finds its number once (the first equal record, or a new
+    // one appended when it is first needed), as each cell's own entry would.
+    std::vector<int16_t> number(records, -1);
+    auto giveBack = [&](int16_t x, int32_t y, size_t slot) {
+        if (!CellGrid.InBounds(x, y)) RaiseError(ErrSubscript, "cell outside the grid");
+        const int16_t now = CellGrid(x, y);
+        if (RedoCollect && now >= 0 && static_cast<size_t>(now) < CellRecords.size())
+            RedoCollect->Cells.push_back(RedoCell{x, static_cast<int16_t>(y), now, CellRecords[static_cast<size_t>(now)]});
+        if (number[slot] < 0) number[slot] = CellRecordIntern(CellRecords, was[slot]);
+        CellGrid(x, y) = number[slot];
+    };
+    const size_t first = kBlockHead + kBlockRecord * records;
+    struct Run {
+        int16_t X, Y, Count;
+        size_t Slot;
+    };
+    auto run = [&](size_t k) {
+        const size_t at = first + kBlockRun * k;
+        const Run r{static_cast<int16_t>(GetLe(bytes, at, 2)), static_cast<int16_t>(GetLe(bytes, at + 2, 2)),
+                    static_cast<int16_t>(GetLe(bytes, at + 4, 2)), GetLe(bytes, at + 6, 2)};
+        if (r.Slot >= records || r.Count < 1) RaiseError(ErrInputPastEnd, "undo block damaged");
+        return r;
+    };
+    if (!alongRows) {
+        for (size_t k = runs; k-- > 0;) {
+            const Run r = run(k);
+            for (int32_t y = int32_t(r.Y) + r.Count - 1; y >= r.Y; --y) giveBack(r.X, y, r.Slot);
+        }
+        return;
+    }
+    // Runs along the rows: the cells go back up the columns from the
+    // right, the reverse of going down the columns from the left.
+    int32_t x0 = 32767, x1 = -32768, y0 = 32767, y1 = -32768;
+    for (size_t k = 0; k < runs; ++k) {
+        const Run r = run(k);
+        x0 = std::min<int32_t>(x0, r.X);
+        x1 = std::max<int32_t>(x1, int32_t(r.X) + r.Count - 1);
+        y0 = std::min<int32_t>(y0, r.Y);
+        y1 = std::max<int32_t>(y1, r.Y);
+    }
+    if (runs == 0) return;
+    const auto width = static_cast<size_t>(x1 - x0 + 1);
+    std::vector<uint32_t> slotAt(width * static_cast<size_t>(y1 - y0 + 1), 0);
+    for (size_t k = 0; k < runs; ++k) {
+        const Run r = run(k);
+        uint32_t* at = slotAt.data() + static_cast<size_t>(r.Y - y0) * width + static_cast<size_t>(r.X - x0);
+        for (int32_t i = 0; i < r.Count; ++i) at[i] = static_cast<uint32_t>(r.Slot) + 1;
+    }
+    for (int32_t x = x1; x >= x0; --x)
+        for (int32_t y = y1; y >= y0; --y) {
+            const uint32_t slot = slotAt[static_cast<size_t>(y - y0) * width + static_cast<size_t>(x - x0)];
+            if (slot != 0) giveBack(static_cast<int16_t>(x), y, slot - 1);
+        }
+}
+
 void c_Object::UndoCellsClose() {
     if (UndoCellsState != 1) return;
     UndoCellsState = 0;
@@ -96,17 +241,31 @@ bool c_Object::UndoRedo() {
         return true;
     }
     UndoCellsOpen(false);
+    // The cells as they are before each is laid again, as one block.
+    UndoCellBlock block;
     try {
         // Taken back last to first: laid again first to last.
         for (auto it = step.Cells.rbegin(); it != step.Cells.rend(); ++it) {
             if (!CellGrid.InBounds(it->X, it->Y)) continue;
-            UndoCellSave(it->X, it->Y);
+            const int16_t now = CellGrid(it->X, it->Y);
+            if (now < 0 || static_cast<size_t>(now) >= CellRecords.size())
+                RaiseError(ErrSubscript, "cell record outside the table");
+            block.Add(it->X, it->Y, now, CellRecords[static_cast<size_t>(now)]);
             const bool same = it->Index >= 0 && static_cast<size_t>(it->Index) < CellRecords.size() &&
                               CellRecordEqual(CellRecords[static_cast<size_t>(it->Index)], it->Record);
             if (same) CellGrid(it->X, it->Y) = it->Index;
             else CellRecordFindAdd(it->X, it->Y, CellGrid, CellRecords, it->Record);
         }
     } catch (...) {
+        IgnoreErrors([&] { UndoCellsSaveBlock(block); });
+        UndoCellsForget();
+        throw;
+    }
+    try {
+        UndoCellsSaveBlock(block);
+    } catch (...) {
+        // Not recorded: the cells go back as they were.
+        IgnoreErrors([&] { UndoCellBlockLay(BlockBytes(block)); });
         UndoCellsForget();
         throw;
     }

@@ -5,6 +5,7 @@
 #include "pattern/c_Object_UndoPlay.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <QFile>
 
@@ -16,6 +17,7 @@
 #include "pattern/b_UndoMark.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
+#include "platform/FileLayer.h"
 
 namespace tme {
 
@@ -254,6 +256,35 @@ void c_Object::UndoPushValues(int16_t code, int16_t a1, int16_t a2, int16_t a3, 
         UndoPush(b);
         break;
     case 101: UndoPush(l); break;
+    case 102: {
+        // A block of changed cells: its bytes on the byte stack while they
+        // fit one chunk of it, else in a file of their own.
+        if (s.size() > static_cast<size_t>(INT32_MAX)) RaiseError(ErrOverflow, "undo block too large");
+        int16_t file = 0;
+        if (s.size() > static_cast<size_t>(UndoRow(17)[0])) {
+            if (UndoFileCount == 32767) RaiseError(ErrOverflow, "too many undo snapshots");
+            file = static_cast<int16_t>(UndoFileCount + 1);
+            const std::string path = UndoTempName(file, 0);
+            try {
+                const int16_t fn = FreeFile();
+                FileOpen(fn, path, FileMode::Output, FileAccess::Write);
+                struct Close {
+                    int16_t fn;
+                    ~Close() { IgnoreErrors([&] { FileClose(fn); }); }
+                } close{fn};
+                FilePutBytes(fn, s);
+            } catch (...) {
+                QFile::remove(AnsiPath(path));
+                throw;
+            }
+            UndoFileCount = file;
+        } else {
+            UndoPushBytes(s);
+        }
+        UndoPush(static_cast<int32_t>(s.size()));
+        UndoPush(file);
+        break;
+    }
     case 201:
     case 202:
     case 501:
@@ -431,7 +462,7 @@ void c_Object::UndoLoad(int16_t /*index*/) {
                 if (code != 3998 && code != 3999 && code != 4000) contentUndone = true;
                 anyEntry = true;
                 if (code == 101) cellsStart = true;
-                else if (code != 100) cellsOnly = false;
+                else if (code != 100 && code != 102) cellsOnly = false;
                 if (code != 10) penOnly = false;
                 if (code != 3998 && code != 3999 && code != 4000) viewOnly = false;
                 UndoRestore(code, st);
@@ -616,6 +647,36 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
         }
         // The first equal record: a saved file names no other.
         CellRecordFindAdd(x, y, CellGrid, CellRecords, r);
+        redrawSingle();
+        return true;
+    }
+    case 102: {
+        int16_t file = 0;
+        int32_t size = 0;
+        UndoPop(file);
+        UndoPop(size);
+        if (size < 0) RaiseError(ErrInputPastEnd, "undo block damaged");
+        std::string bytes;
+        if (file == 0) {
+            bytes = UndoPopBytes(static_cast<size_t>(size));
+        } else {
+            if (file != UndoFileCount) RaiseError(ErrFileNotFound, "undo block file out of order");
+            const std::string path = UndoTempName(file, 0);
+            if (!QFile::exists(AnsiPath(path))) RaiseError(ErrFileNotFound, "undo file missing: " + path);
+            {
+                const int16_t fn = FreeFile();
+                FileOpen(fn, path, FileMode::Input, FileAccess::Read);
+                struct Close {
+                    int16_t fn;
+                    ~Close() { IgnoreErrors([&] { FileClose(fn); }); }
+                } close{fn};
+                if (FileLOF(fn) != size) RaiseError(ErrInputPastEnd, "undo file short: " + path);
+                bytes = FileGetBytes(fn, static_cast<size_t>(size));
+            }
+            QFile::remove(AnsiPath(path));
+            UndoFileCount = static_cast<int16_t>(file - 1);
+        }
+        UndoCellBlockLay(bytes);
         redrawSingle();
         return true;
     }
