@@ -984,8 +984,6 @@ void FcSaveDoneServe() {
 
 void FileCommandsInstall() {
     SaveJobDoneLink = [] { FcSaveDoneServe(); };
-    FileOpenPendingLink = [] { FileMenuClick(kFileOpen); };
-    FileSaveAsLink = [] { FileMenuClick(kFileSaveAs); };
     PdfSaveLink = [](int16_t paper, int16_t style, int16_t options, bool ask) { PdfSave(paper, style, options, ask); };
     MenuCommandLink = [](const std::string& menu, int16_t index) {
         if (menu != "m_FileOp") return false;

@@ -156,7 +156,7 @@ inline bool BrowserThumbPending = false;
 bool ExitRun();
 
 // Installs the File menu into the main window's links (MenuCommandLink,
-// FileOpenPendingLink, FileSaveAsLink, PdfSaveLink).
+// PdfSaveLink).
 void FileCommandsInstall();
 
 } // namespace tme

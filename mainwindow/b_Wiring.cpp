@@ -213,25 +213,10 @@ void MainWindowLinksInstall() {
     MenuLinks.PanelCursorsSet = [] { PanelCursorsSet(); };
     MenuLinks.BackgroundPictureRefresh = [] { BackgroundPictureRefresh(); };
     EditorParts.EmbBackgroundRefresh = [] { BackgroundPictureRefresh(); };
-    // The clock's alarm sounds even with sounds off.
-    AlarmSoundLink = [] { SoundPlay(1, 0, true); };
-    // A minimised window comes back before the save reminder asks and before
-    // a handed-over file opens; the opened files are then tiled.
-    MainRestoreLink = [] {
-        if (UI_Main* w = MainWindowOf(); w && w->isMinimized()) w->showNormal();
-    };
-    RequestOpenedLink = [] { MenuCommandRun("m_WindowOp", 1); };
     // View > Full screen: the whole view of the current pattern window.
     MenuLinks.FullScreenView = [] { WholeViewShow(); };
     // View > Settings...: the display settings dialog.
     MenuLinks.SettingsDialog = [] { SettingsDialogShow(); };
-    // A file handed over by a second start is named on the error stream and
-    // opens through the File menu's Open command.
-    FileOpenPendingLink = [] {
-        const QString path = AnsiToQString(PendingOpenPath);
-        std::fprintf(stderr, "ThreadmoorEdt: handed over by a second start: %s\n", path.toLocal8Bit().constData());
-        FileMenuClick(kFileOpen);
-    };
     // Long digests show their progress in the status line.
     Md5Progress = [](const std::string& text) { MainStatusNotice(text); };
     // The online library, the lessons and the bonus items.
@@ -308,8 +293,6 @@ void ObjectLinksInstall() {
                    ? kReaderTrue
                    : kReaderFalse;
     };
-    // The File menu's conversions open their pattern in a new window.
-    ConversionHost.OpenWindow = [](int16_t gridKind, int16_t tool) { return PatternWindowForLive(gridKind, tool); };
 }
 
 } // namespace
@@ -349,23 +332,17 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(MenuLinks.BackgroundPictureRefresh, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.FullScreenView, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuLinks.SettingsDialog, LinkKind::Wired, ""),
-            TM_LINK_ROW(AlarmSoundLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(MainRestoreLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(RequestOpenedLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(FileOpenPendingLink, LinkKind::Wired, ""),
             TM_LINK_ROW(Md5Progress, LinkKind::Wired, ""),
             // Text and fonts.
             TM_LINK_ROW(InputTextShow, LinkKind::Wired, ""),
             TM_LINK_ROW(FontCellDialogLink, LinkKind::Wired, ""),
             // The File menu.
-            TM_LINK_ROW(FileSaveAsLink, LinkKind::Wired, ""),
             TM_LINK_ROW(SaveJobDoneLink, LinkKind::Wired, ""),
             TM_LINK_ROW(PdfSaveLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuCommandLink, LinkKind::Wired, ""),
             // The pattern windows.
             TM_LINK_ROW(PatternWindowOpen, LinkKind::Wired, ""),
             TM_LINK_ROW(PatternWindowClose, LinkKind::Wired, ""),
-            TM_LINK_ROW(WindowStateSetLink, LinkKind::Wired, ""),
             TM_LINK_ROW(ZoomHost.FocusView, LinkKind::Wired, ""),
             TM_LINK_ROW(ZoomHost.FitArea, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorHost.Client, LinkKind::Wired, ""),
@@ -430,14 +407,12 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(PictureImportLink, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCommands.MenuClick, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCommands.GradientDialog, LinkKind::Wired, ""),
-            TM_LINK_ROW(ForwardDialogs.CharmStyle, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmFolderShowLink, LinkKind::Seam, "the desktop's file manager"),
             TM_LINK_ROW(PrintLinks.PrintersFind, LinkKind::Seam, "the output layer's printer list"),
             TM_LINK_ROW(PrintLinks.Dialog, LinkKind::Seam, "the output layer's print dialog"),
             TM_LINK_ROW(PrintLinks.PagesText, LinkKind::Seam, "the output layer's page count"),
             TM_LINK_ROW(PrintLinks.ChartPages, LinkKind::Seam, "the output layer's chart print job"),
             TM_LINK_ROW(PrintLinks.InfoCard, LinkKind::Seam, "the output layer's information card"),
-            TM_LINK_ROW(ConversionHost.OpenWindow, LinkKind::Wired, ""),
             TM_LINK_ROW(SparkleGrab.ViewCapture, LinkKind::Wired, ""),
             // Set to their functions where they are declared.
             TM_LINK_ROW(PictureEffects.PictureBrighten, LinkKind::Wired, ""),
@@ -563,7 +538,6 @@ void ProgramWire() {
     PatternWindowInstall();
     PatternWindowOpen = PatternWindowShow;
     PatternWindowClose = PatternWindowCloseBy;
-    WindowStateSetLink = PatternWindowStateSet;
     EditorHostInstall();
     // The main window's links.
     MainWindowLinksInstall();

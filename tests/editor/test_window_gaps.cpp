@@ -204,8 +204,6 @@ TEST_F(WindowGapsTest, DialogsHoldTheBusyCounterWhileOpenAndWhileChoosingAFile) 
     {
         // Through File > Attach, as the menu runs it.
         const auto savedMenu = MenuCommandLink;
-        const auto savedOpen = FileOpenPendingLink;
-        const auto savedSave = FileSaveAsLink;
         const auto savedPdf = PdfSaveLink;
         FileCommandsInstall();
         auto watch = WhenShown<UI_Attach>([&](UI_Attach& f) {
@@ -215,8 +213,6 @@ TEST_F(WindowGapsTest, DialogsHoldTheBusyCounterWhileOpenAndWhileChoosingAFile) 
         });
         const bool ran = MenuCommandLink("m_FileOp", kFileAttach);
         MenuCommandLink = savedMenu;
-        FileOpenPendingLink = savedOpen;
-        FileSaveAsLink = savedSave;
         PdfSaveLink = savedPdf;
         ASSERT_TRUE(ran);
     }

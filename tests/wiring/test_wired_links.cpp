@@ -266,8 +266,7 @@ TEST_F(WiredLinks, AConvertedPatternOpensInANewWindowOfItsCraft) {
     Live(9, 6);
     const int16_t first = Open();
     Live(9, 6);
-    ASSERT_TRUE(ConversionHost.OpenWindow);
-    ASSERT_TRUE(ConversionHost.OpenWindow(1, kToolCross));
+    ASSERT_TRUE(PatternWindowForLive(1, kToolCross));
     EXPECT_EQ(WindowCount(), 2);
     EXPECT_NE(CurrentWindow, first);
     const WindowSlot& w = WindowTable[CurrentWindow];

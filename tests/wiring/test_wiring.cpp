@@ -277,12 +277,6 @@ const std::map<std::string, const char*>& SameLayerLinksLeft() {
     static const char* kTestSeam = "the menu and start-up tests run these commands with their own stand-ins or none";
     static const char* kObjectTable = "the object table installs the pattern object's calls into itself";
     static const std::map<std::string, const char*> left = {
-        {"AlarmSoundLink", kTestSeam},
-        {"ConversionHost.OpenWindow", kTestSeam},
-        {"FileOpenPendingLink", kTestSeam},
-        {"FileSaveAsLink", kTestSeam},
-        {"ForwardDialogs.CharmStyle", kTestSeam},
-        {"MainRestoreLink", kTestSeam},
         {"MenuLinks.BackgroundPictureRefresh", kTestSeam},
         {"MenuLinks.ColourPaletteDraw", kTestSeam},
         {"MenuLinks.DownloadList", kTestSeam},
@@ -304,9 +298,7 @@ const std::map<std::string, const char*>& SameLayerLinksLeft() {
         {"PatternWindowClose", kTestSeam},
         {"PatternWindowOpen", kTestSeam},
         {"PictureImportLink", kTestSeam},
-        {"RequestOpenedLink", kTestSeam},
         {"ToolPanelOpenLink", kTestSeam},
-        {"WindowStateSetLink", kTestSeam},
         {"ObjectHost.AreaRect", kObjectTable},
         {"ObjectHost.ObjectAt", kObjectTable},
         {"ObjectHost.OrderByLayer", kObjectTable},
