@@ -391,7 +391,6 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(c_Object::Editor.PlacingPress, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::Editor.InsertRelease, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::Editor.PlacingHover, LinkKind::Wired, ""),
-            TM_LINK_ROW(ToolPanelOpenLink, LinkKind::Wired, ""),
             // The pattern object's six command families, installed by the editor.
             LinkRow{"c_Object::Editor.Commands", LinkKind::Wired, "",
                     [] {
@@ -546,13 +545,6 @@ void ProgramWire() {
     // The parts that are not built yet tell the user so.
     for (const MissingRow& m : MissingParts())
         if (m.Install) m.Install();
-    // The specialty panel (tool 9) and the library panel (tools 10 and 11);
-    // the text panel (tool 12) is opened by the tool palette itself.
-    ToolPanelOpenLink = [](int16_t tool, bool toggle) {
-        if (tool == kToolMotif || tool == kToolCharm) return LibraryPanelOpen(tool, toggle);
-        if (tool == kToolSpecialty) return SpecialtyPanelOpen(toggle);
-        return false;
-    };
     // Menu commands of missing parts say what is missing.
     MenuCommandLink = [files = MenuCommandLink](const std::string& menu, int16_t index) {
         const std::string key = menu + " " + std::to_string(index);

@@ -223,16 +223,22 @@ TEST_F(WiredLinks, TheToolPaletteChoosesToolsAndTheirPanelsOpen) {
     EXPECT_EQ(WindowTable[slot].Tool, kToolBackStitch);
     MenuLinks.ToolPaletteMouseDown(1, 0, ToolButtonCentre(kToolFill), 150.0f);
     EXPECT_EQ(WindowTable[slot].Tool, kToolFill);
-    ASSERT_TRUE(ToolPanelOpenLink);
-    EXPECT_TRUE(ToolPanelOpenLink(kToolMotif, false));
+    ToolPaletteMouseDown(1, 0, ToolButtonCentre(kToolMotif), 150.0f);
     EXPECT_FALSE(Panels->LbPanel->isHidden());
-    EXPECT_TRUE(ToolPanelOpenLink(kToolSpecialty, false));
+    ToolPaletteMouseDown(1, 0, ToolButtonCentre(kToolSpecialty), 150.0f);
     EXPECT_FALSE(Panels->CsPanel->isHidden());
     // The charms come from the library panel too.
     Panels->LbPanel->hide();
-    EXPECT_TRUE(ToolPanelOpenLink(kToolCharm, false));
+    ToolPaletteMouseDown(1, 0, ToolButtonCentre(kToolCharm), 150.0f);
     EXPECT_FALSE(Panels->LbPanel->isHidden());
-    EXPECT_FALSE(ToolPanelOpenLink(kToolFill, false));
+    EXPECT_EQ(WindowTable[slot].Tool, kToolCharm);
+    // A stitch tool opens no panel.
+    Panels->LbPanel->hide();
+    Panels->CsPanel->hide();
+    ToolPaletteMouseDown(1, 0, ToolButtonCentre(kToolFill), 150.0f);
+    EXPECT_EQ(WindowTable[slot].Tool, kToolFill);
+    EXPECT_TRUE(Panels->LbPanel->isHidden());
+    EXPECT_TRUE(Panels->CsPanel->isHidden());
 }
 
 // A picture opened as a pattern: one cell a pixel, in the picture's

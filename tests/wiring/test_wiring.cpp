@@ -298,7 +298,6 @@ const std::map<std::string, const char*>& SameLayerLinksLeft() {
         {"PatternWindowClose", kTestSeam},
         {"PatternWindowOpen", kTestSeam},
         {"PictureImportLink", kTestSeam},
-        {"ToolPanelOpenLink", kTestSeam},
         {"ObjectHost.AreaRect", kObjectTable},
         {"ObjectHost.ObjectAt", kObjectTable},
         {"ObjectHost.OrderByLayer", kObjectTable},
