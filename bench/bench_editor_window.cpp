@@ -88,7 +88,6 @@ struct WindowBench {
         ProgramWire();
         PatternWindowInstall();
         PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
         WindowBenchPattern();
         slot = WindowSlotNew(1);
         CurrentWindow = slot;
@@ -115,7 +114,6 @@ struct WindowBench {
         }
         QCoreApplication::processEvents();
         PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
         WindowKeepSize = false;
         ObjectTableReset();
         WindowTableReset();

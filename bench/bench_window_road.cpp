@@ -93,7 +93,6 @@ struct WinRoadSetUp {
     ~WinRoadSetUp() {
         CloseAll();
         PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
         SaveDialogLink = nullptr;
         WindowKeepSize = false;
         ObjectTableReset();

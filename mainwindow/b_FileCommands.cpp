@@ -556,10 +556,7 @@ OpenOutcome FileOpenCommand() {
     // A window whose closing was cancelled stays, and the open stops there.
     if (CfgTinyGUI != 0 && WindowCount() != 0) {
         const int16_t cur = CurrentWindow;
-        bool closed = false;
-        if (PatternWindowClose) closed = PatternWindowClose(cur);
-        else if ((closed = PatternCloseQuery(cur, false))) PatternCloseRelease(cur);
-        if (!closed) return LastOpenOutcome = OpenOutcome::Cancelled;
+        if (!PatternWindowCloseBy(cur)) return LastOpenOutcome = OpenOutcome::Cancelled;
     }
     if (FileIsOpen(path) != 0) {
         TellMe(2, path);
@@ -837,8 +834,7 @@ bool ExitRun() {
     const int16_t count = WindowSlotCount;
     for (int16_t s = 1; s <= count; ++s) {
         if (!WindowIfUsed(s)) continue;
-        if (PatternWindowClose) PatternWindowClose(s);
-        else if (PatternCloseQuery(s, false)) PatternCloseRelease(s);
+        PatternWindowCloseBy(s);
     }
     // A window whose save was cancelled or failed stays open: no exit then.
     if (WindowCount() != 0) return false;

@@ -342,7 +342,6 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(MenuCommandLink, LinkKind::Wired, ""),
             // The pattern windows.
             TM_LINK_ROW(PatternWindowOpen, LinkKind::Wired, ""),
-            TM_LINK_ROW(PatternWindowClose, LinkKind::Wired, ""),
             TM_LINK_ROW(ZoomHost.FocusView, LinkKind::Wired, ""),
             TM_LINK_ROW(ZoomHost.FitArea, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorHost.Client, LinkKind::Wired, ""),
@@ -536,7 +535,6 @@ void ProgramWire() {
     // The pattern windows that the File menu opens and closes.
     PatternWindowInstall();
     PatternWindowOpen = PatternWindowShow;
-    PatternWindowClose = PatternWindowCloseBy;
     EditorHostInstall();
     // The main window's links.
     MainWindowLinksInstall();

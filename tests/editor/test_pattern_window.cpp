@@ -270,7 +270,6 @@ protected:
         WindowKeepSize = true;   // the window keeps the test's size
         PatternWindowInstall();
         PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
     }
     void TearDown() override {
         for (int16_t s = 1; s <= kWindowSlotMax; ++s)
@@ -281,7 +280,6 @@ protected:
         QCoreApplication::processEvents();
         FileCloseAll();
         PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
         EditorClockLink = nullptr;
         WindowKeepSize = false;
         ObjectTableReset();

@@ -189,7 +189,6 @@ protected:
         PatternReset(false);
         PatternWindowInstall();
         PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
         QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
     }
     void TearDown() override {
@@ -200,7 +199,6 @@ protected:
             }
         QCoreApplication::processEvents();
         PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
         ObjectTableReset();
         WindowTableReset();
         PatternReset(false);

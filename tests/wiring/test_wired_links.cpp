@@ -145,8 +145,7 @@ TEST_F(WiredLinks, PatternWindowsOpenInTheMainWindowAndClose) {
     ASSERT_NE(form->SubFrame(), nullptr);
     EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("Bluebell")));
     EXPECT_EQ(WindowCount(), 1);
-    ASSERT_TRUE(PatternWindowClose);
-    EXPECT_TRUE(PatternWindowClose(slot));
+    EXPECT_TRUE(PatternWindowCloseBy(slot));
     QApplication::processEvents();
     EXPECT_EQ(WindowIfUsed(slot), nullptr);
     EXPECT_EQ(WindowCount(), 0);

@@ -295,7 +295,6 @@ const std::map<std::string, const char*>& SameLayerLinksLeft() {
         {"MenuLinks.SitesPanelShow", kTestSeam},
         {"MenuLinks.ToolPaletteMouseDown", kTestSeam},
         {"PanelActionLink", kTestSeam},
-        {"PatternWindowClose", kTestSeam},
         {"PatternWindowOpen", kTestSeam},
         {"PictureImportLink", kTestSeam},
         {"ObjectHost.AreaRect", kObjectTable},
