@@ -5,9 +5,9 @@
 // open-more, recent-folder and clipboard-copy commands. Each Click handler
 // takes the item's index, as the menu registry (b_Menus.h) calls it.
 //
-// What these commands need of modules that link themselves in later goes
-// through MenuLinks. A repaint link that is unset is skipped; any other
-// unset link tells the user that the command is not available here.
+// MenuLinks holds the two points where tests watch what leaves the menus:
+// the commands sent to the pattern object and the documents handed to the
+// desktop.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,44 +26,10 @@ void ShapeMenusHandlersInstall();
 void View3DQualityClick(int16_t index);
 
 struct MenuCommandLinks {
-    // Repaints: skipped while unset.
-    std::function<void(int16_t flag)> ColourPaletteDraw;       // the colour strip of the main window
-    std::function<void()> BackgroundPictureRefresh;            // the embroidery background picture
-    std::function<void()> PanelCursorsSet;                     // the panels' pointers for the interface mode
-    // The tool palette's mouse-down (button, shift, x, y in twips), which
-    // re-selects a tool and refills its panel; skipped while unset (no
-    // panel to refill).
-    std::function<void(int16_t button, int16_t shift, float x, float y)> ToolPaletteMouseDown;
-    // The instant-hint window: n = 0 closes it; skipped while unset.
-    std::function<void(int16_t n)> HintShow;
-    // The web-sites panel shown or hidden with the other panels laid out
-    // again; skipped while unset (no panel to slide).
-    std::function<void(bool shown)> SitesPanelShow;
-
-    // Dialogs and windows: unset, the command is not available.
-    std::function<void()> SettingsDialog;       // display settings; leaves the redraw mode in DialogKind
-    std::function<void()> FullScreenView;       // the full-screen view of the current window
-    std::function<void(int16_t page)> HelpPageBuild;  // help page 1 welcome, 2 contents, 3 about, 4 more
-    std::function<void(int16_t kind)> DownloadList;   // the lessons (1) or bonus (2) download list
     // Watches the commands sent to the pattern object (tests); unset, they
     // go to the object's dispatcher MenuClick(id, text, value, 0, 0).
     std::function<void(c_Object& object, int16_t id, const std::string& text, int32_t a, int32_t b, int32_t c)>
         ObjectMenuClick;
-    // The online library window: returns its DialogKind (0 closed), the file
-    // in DialogFile. The cached (false) or fetched (true) contents.
-    std::function<int16_t()> OnlineLibraryShow;
-    std::function<bool(bool fetch)> LibLoadToc;
-    // The file browser window: the chosen file in DialogFile ("" none).
-    std::function<void()> FileBrowserShow;
-    // The online lists: true when the lessons (1) or bonus (2) list was
-    // read; unset: nothing is offered.
-    std::function<bool(int16_t kind)> LessonsDownload;
-    // The installed state of entry k of the lesson list: true when offered.
-    std::function<bool(int16_t k)> LessonOffered;
-    // Titles of the lesson list entries 1..n (after LessonsDownload).
-    std::function<std::vector<std::string>()> LessonTitles;
-    // Ends the program (the File menu's Exit).
-    std::function<void()> Exit;
     // Opens a local document or a web address; unset: the desktop's handler.
     std::function<bool(const std::string& url)> DocumentOpen;
 };

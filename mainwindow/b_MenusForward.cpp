@@ -190,8 +190,9 @@ void ForwardDirectClick(const std::string& menu, int16_t index) {
 }
 
 void FileClick(int16_t index) {
-    if (index == 99 && MenuLinks.Exit) {
-        MenuLinks.Exit();
+    if (index == 99) {
+        // Exit: the main window's closing path ends the program.
+        if (UI_Main* w = MainWindowOf()) w->close();
         return;
     }
     if (index == 3 || index == 4 || index == 10) return;  // they open their submenus

@@ -21,15 +21,20 @@
 #include "core/c_Recent.h"
 #include "core/c_WinTrans.h"
 #include "editor/UI_Editor.h"
+#include "mainwindow/UI_Browser.h"
+#include "mainwindow/UI_DwnLoad.h"
 #include "mainwindow/UI_Main.h"
+#include "mainwindow/UI_Vorudedudazove.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_Download.h"
 #include "mainwindow/b_HandlerLinks.h"
 #include "mainwindow/b_SkinPictures.h"
+#include "mainwindow/b_ToolPalette.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Pages.h"
+#include "mainwindow/b_Panels.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -42,20 +47,24 @@ namespace tme {
 
 namespace {
 
-void HlpPage(int16_t page) {
-    if (!MenuLinks.HelpPageBuild) {
-        MenuNotAvailable();
-        return;
-    }
-    MenuLinks.HelpPageBuild(page);
+// The lesson and bonus lists of this program are named after it.
+constexpr const char* kLessonListStem = "editor";
+
+void HlpPage(int16_t page) { HelpPageBuild(page); }
+
+// The titles of the lesson list entries 1..n (after LessonsDownload).
+std::vector<std::string> HlpLessonTitles() {
+    std::vector<std::string> titles;
+    for (size_t i = 1; i < LessonTable.size(); ++i) titles.push_back(LessonTable[i][1]);
+    return titles;
 }
 
 // The offer of lessons (kind 1) or bonus items (kind 2): asked when the list
 // names entries the user does not have yet; on yes the download list.
 void HlpOffer(int16_t kind) {
-    if (!MenuLinks.LessonsDownload || !MenuLinks.LessonTitles || !MenuLinks.LessonOffered) return;
-    if (!MenuLinks.LessonsDownload(kind)) return;
-    const std::string list = LessonOfferList(MenuLinks.LessonTitles(), MenuLinks.LessonOffered);
+    if (!LessonsDownload(kLessonListStem, kind)) return;
+    const std::string list =
+        LessonOfferList(HlpLessonTitles(), [](int16_t k) { return LessonItemPending(k, kLessonRegistryKey); });
     if (list.empty()) return;
     if (AskMe(-100, 0, LangText(TextId(0x3025), list, std::to_string(kind))) == kAnswerConfirm)
         HelpClick(kind == 1 ? 50 : 51);
@@ -119,11 +128,11 @@ void HelpClick(int16_t index) {
     case 1: HelpFileShow(); break;
     case 2:
         CfgPopHelp = CfgPopHelp != 0 ? 0 : -1;
-        if (MenuLinks.HintShow) MenuLinks.HintShow(CfgPopHelp != 0 ? -1 : 0);
+        DialogShow(CfgPopHelp != 0 ? -1 : 0);
         break;
     case 3:
         CfgDownPanl = CfgDownPanl != 0 ? 0 : -1;
-        if (MenuLinks.SitesPanelShow) MenuLinks.SitesPanelShow(CfgDownPanl != 0);
+        SitesPanelSwitch(CfgDownPanl != 0);
         break;
     case 11: HlpUpdateCheck(); break;
     case 12:
@@ -135,24 +144,20 @@ void HelpClick(int16_t index) {
         if (AskMe(24, 0) != kAnswerConfirm) return;
         CfgTinyGUI = -1;
         SimpleDisplayReset();
-        if (MenuLinks.PanelCursorsSet) MenuLinks.PanelCursorsSet();
+        PanelCursorsSet();
         if (WindowCount() > 0) {
             CfgPopHelp = 0;
             if (WindowSlot* w = WindowIfUsed(CurrentWindow)) w->ShowSymbols = 0;
             WindowsFlagAll();
             WindowFlagsSet(CurrentWindow, 0x100, false);
-            if (MenuLinks.ColourPaletteDraw) MenuLinks.ColourPaletteDraw(0);
+            ColourPaletteDraw(0);
         }
         break;
     }
     case 50:
     case 51: {
         const int16_t kind = index == 50 ? 1 : 2;
-        if (!MenuLinks.LessonsDownload) {
-            MenuNotAvailable();
-            return;
-        }
-        if (!MenuLinks.LessonsDownload(kind)) {
+        if (!LessonsDownload(kLessonListStem, kind)) {
             // Neither the site nor a copy kept from before gave a list.
             const std::string why = LessonListProblem.empty() ? LangText(TextId(0x14C9)) : LessonListProblem;
             TellMe(-100, LangText(TextId(kind == 1 ? 0x14C6 : 0x14C7), why));
@@ -160,11 +165,7 @@ void HelpClick(int16_t index) {
         }
         if (LessonListFromKept) TellMe(-100, LangText(TextId(0x740A), LessonListProblem));
         DialogKind = kind;
-        if (!MenuLinks.DownloadList) {
-            MenuNotAvailable();
-            return;
-        }
-        MenuLinks.DownloadList(kind);
+        DownloadListShow(kind);
         break;
     }
     case 98:
@@ -205,15 +206,11 @@ void FileMoreClick(int16_t index) {
     // embroidery): the dialog lists every file of their folder.
     case 0: HlpOpenIn(FolderDesigns, kOpenFilterEveryFile); break;
     case 1: {
-        if (!MenuLinks.LibLoadToc || !MenuLinks.OnlineLibraryShow) {
-            MenuNotAvailable();
-            return;
-        }
-        bool ok = MenuLinks.LibLoadToc(false);
+        bool ok = LibLoadToc(false);
         if (!ok) {
             if (AskMe(16, 1) != kAnswerConfirm) return;
             FloatMsgShow(1, LangText(TextId(0x3A0C)));
-            ok = MenuLinks.LibLoadToc(true);
+            ok = LibLoadToc(true);
             FloatMsgShow(0, std::string());
             if (!ok) {
                 // Say why, as the window's reload does.
@@ -221,7 +218,7 @@ void FileMoreClick(int16_t index) {
                 return;
             }
         }
-        while (MenuLinks.OnlineLibraryShow() != 0) {
+        while (OnlineLibraryShow() != 0) {
             HintsHeld = true;
             PendingOpenPath = DialogFile;
             HlpOpenIn(CfgFolderIN, 1);
@@ -235,13 +232,9 @@ void FileMoreClick(int16_t index) {
         HlpOpenIn(CfgFolderIN, 1);
         break;
     case 21: {
-        if (!MenuLinks.FileBrowserShow) {
-            MenuNotAvailable();
-            return;
-        }
         do {
             DialogFile.clear();
-            MenuLinks.FileBrowserShow();
+            FileBrowserShow();
             if (DialogFile.empty()) break;
             HintsHeld = true;
             PendingOpenPath = DialogFile;

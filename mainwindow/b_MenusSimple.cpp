@@ -8,6 +8,8 @@
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
+#include "mainwindow/b_Panels.h"
+#include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
@@ -18,9 +20,7 @@ namespace {
 
 int16_t SimNot(int16_t v) { return v != 0 ? 0 : -1; }
 
-void SimPaletteDraw() {
-    if (MenuLinks.ColourPaletteDraw) MenuLinks.ColourPaletteDraw(0);
-}
+void SimPaletteDraw() { ColourPaletteDraw(0); }
 
 } // namespace
 
@@ -117,7 +117,7 @@ void SimpleHelpClick(int16_t index) {
     case 13:
         if (AskMe(24, 0) != kAnswerConfirm) return;
         CfgTinyGUI = 0;
-        if (MenuLinks.PanelCursorsSet) MenuLinks.PanelCursorsSet();
+        PanelCursorsSet();
         if (WindowCount() > 0) {
             WindowFlagsSet(CurrentWindow, 0x100, false);
             SimPaletteDraw();

@@ -24,6 +24,7 @@
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_PaletteCommands.h"
+#include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_TickRequests.h"
 #include "mainwindow/b_ToolPalette.h"
@@ -265,7 +266,7 @@ void ToolsOpClick(int16_t index) {
         return;
     case 100:
         // Opening the Options submenu closes the instant-help hint.
-        if (MenuLinks.HintShow) MenuLinks.HintShow(0);
+        DialogShow(0);
         return;
     case 9:
     case 10:

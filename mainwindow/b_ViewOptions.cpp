@@ -6,9 +6,13 @@
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
 #include "dialogs/UI_SelShp.h"
+#include "editor/UI_WholeView.h"
+#include "mainwindow/UI_Settings.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Menus.h"
+#include "mainwindow/b_SkinPictures.h"
+#include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "render/b_Redraw.h"
@@ -28,19 +32,15 @@ void VoRedrawCross() { WindowsFlagIf(1, 0, 0); }
 // The windows of embroidery and quilting patterns, with a flag word.
 void VoRedrawEmb(int32_t flags) { WindowsFlagIf(2, flags, flags); }
 
-void VoPaletteDraw() {
-    if (MenuLinks.ColourPaletteDraw) MenuLinks.ColourPaletteDraw(0);
-}
+void VoPaletteDraw() { ColourPaletteDraw(0); }
 
 // Shows the shape and look chooser in mode kind; the pick (0 cancelled),
 // also left in DialogKind.
 int16_t VoChooseTexture(int16_t kind) { return ShapeChooserShow(kind); }
 
 // Re-selects a tool through the tool palette (x in twips) without the
-// user's press; skipped while no tool palette is linked.
-void VoToolPress(float x) {
-    if (MenuLinks.ToolPaletteMouseDown) MenuLinks.ToolPaletteMouseDown(1, 0, x, 150.0f);
-}
+// user's press.
+void VoToolPress(float x) { ToolPaletteMouseDown(1, 0, x, 150.0f); }
 
 std::shared_ptr<c_Object> VoCurrentObject() { return ObjectOfWindowIfAny(CurrentWindow); }
 
@@ -191,7 +191,7 @@ void GridESOpClick(int16_t index) {
         const int16_t n = static_cast<int16_t>(pick - 1);
         CfgDspEmbBH = static_cast<int16_t>(n / 11);
         CfgDspEmbBB = static_cast<int16_t>(((n % 11) - 7) * 10);
-        if (MenuLinks.BackgroundPictureRefresh) MenuLinks.BackgroundPictureRefresh();
+        BackgroundPictureRefresh();
         texture = true;
     }
     VoRedrawEmb(texture ? 0x4000000 : 0);
@@ -288,13 +288,7 @@ void ViewClick(int16_t index) {
     }
 }
 
-void View1Click() {
-    if (!MenuLinks.FullScreenView) {
-        MenuNotAvailable();
-        return;
-    }
-    MenuLinks.FullScreenView();
-}
+void View1Click() { WholeViewShow(); }
 
 void View2Click(int16_t index) {
     if (index == 1 && CurrentWindow > 0) WindowFlagsSet(CurrentWindow, 0x100000, false);
@@ -306,14 +300,10 @@ void View4Click(int16_t index) {
 
 void View5Click(int16_t index) {
     if (index != 2) return;
-    if (!MenuLinks.SettingsDialog) {
-        MenuNotAvailable();
-        return;
-    }
-    MenuLinks.SettingsDialog();
+    SettingsDialogShow();
     const int16_t mode = DialogKind;
     if (mode == 0) return;
-    if (MenuLinks.BackgroundPictureRefresh) MenuLinks.BackgroundPictureRefresh();
+    BackgroundPictureRefresh();
     if (WindowCount() == 0) return;
     QCoreApplication::processEvents();
     WindowsFlagIf(mode, 0, 0);
@@ -338,7 +328,7 @@ void RulersOpClick(int16_t index) {
 }
 
 void WindowTitleClick() {
-    if (MenuLinks.HintShow) MenuLinks.HintShow(0);
+    DialogShow(0);
 }
 
 // ---------------------------------------------------------------------------

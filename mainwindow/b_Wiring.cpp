@@ -24,7 +24,6 @@
 #include "editor/UI_Editor.h"
 #include "editor/b_PlacedObjects.h"
 #include "editor/UI_Info.h"
-#include "editor/UI_WholeView.h"
 #include "editor/b_CanvasMouse.h"
 #include "editor/b_EditorTools.h"
 #include "editor/UI_Underlay.h"
@@ -37,11 +36,7 @@
 #include "formats/b_StitchCraft.h"
 #include "formats/b_XsPro.h"
 #include "formats/b_OwnFileTest.h"
-#include "mainwindow/UI_Browser.h"
-#include "mainwindow/UI_DwnLoad.h"
 #include "mainwindow/UI_Main.h"
-#include "mainwindow/UI_Settings.h"
-#include "mainwindow/UI_Vorudedudazove.h"
 #include "mainwindow/b_Download.h"
 #include "mainwindow/b_HandlerLinks.h"
 #include "mainwindow/b_LibraryPanel.h"
@@ -197,40 +192,13 @@ void MainWindowLinksInstall() {
     // The tool palette and the colour strip serve the panel requests of the
     // timer and the menus by name.
     PanelActionLink = [](const std::string& action, int16_t arg) { return ToolPanelAction(action, arg); };
-    MenuLinks.ToolPaletteMouseDown = ToolPaletteMouseDown;
-    MenuLinks.ColourPaletteDraw = ColourPaletteDraw;
     MenuNotAvailableLink = [] {
         if (MainWindowOf()) WiringNotice("This command is not available here.");
         else TellMe(-100, "This command is not available here.");
     };
-    MenuLinks.Exit = [] {
-        if (UI_Main* w = MainWindowOf()) w->close();
-    };
-    // The Help menu's pages and the View menu's skins.
-    MenuLinks.HelpPageBuild = [](int16_t page) { HelpPageBuild(page); };
-    MenuLinks.HintShow = [](int16_t n) { DialogShow(n); };
-    MenuLinks.SitesPanelShow = [](bool shown) { SitesPanelSwitch(shown); };
-    MenuLinks.PanelCursorsSet = [] { PanelCursorsSet(); };
-    MenuLinks.BackgroundPictureRefresh = [] { BackgroundPictureRefresh(); };
     EditorParts.EmbBackgroundRefresh = [] { BackgroundPictureRefresh(); };
-    // View > Full screen: the whole view of the current pattern window.
-    MenuLinks.FullScreenView = [] { WholeViewShow(); };
-    // View > Settings...: the display settings dialog.
-    MenuLinks.SettingsDialog = [] { SettingsDialogShow(); };
     // Long digests show their progress in the status line.
     Md5Progress = [](const std::string& text) { MainStatusNotice(text); };
-    // The online library, the lessons and the bonus items.
-    MenuLinks.OnlineLibraryShow = [] { return OnlineLibraryShow(); };
-    MenuLinks.FileBrowserShow = [] { FileBrowserShow(); };
-    MenuLinks.LibLoadToc = [](bool fetch) { return LibLoadToc(fetch); };
-    MenuLinks.DownloadList = [](int16_t kind) { DownloadListShow(kind); };
-    MenuLinks.LessonsDownload = [](int16_t kind) { return LessonsDownload("editor", kind); };
-    MenuLinks.LessonOffered = [](int16_t k) { return LessonItemPending(k, kLessonRegistryKey); };
-    MenuLinks.LessonTitles = [] {
-        std::vector<std::string> titles;
-        for (size_t i = 1; i < LessonTable.size(); ++i) titles.push_back(LessonTable[i][1]);
-        return titles;
-    };
 }
 
 // What the pattern windows need of the main window.
@@ -314,24 +282,7 @@ const std::vector<LinkRow>& ProgramLinks() {
         std::vector<LinkRow> out = {
             // The main window.
             TM_LINK_ROW(PanelActionLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.ToolPaletteMouseDown, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.OnlineLibraryShow, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.FileBrowserShow, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.LibLoadToc, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.DownloadList, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.LessonsDownload, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.LessonOffered, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.LessonTitles, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.ColourPaletteDraw, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuNotAvailableLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.Exit, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.HelpPageBuild, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.HintShow, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.SitesPanelShow, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.PanelCursorsSet, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.BackgroundPictureRefresh, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.FullScreenView, LinkKind::Wired, ""),
-            TM_LINK_ROW(MenuLinks.SettingsDialog, LinkKind::Wired, ""),
             TM_LINK_ROW(Md5Progress, LinkKind::Wired, ""),
             // Text and fonts.
             TM_LINK_ROW(InputTextShow, LinkKind::Wired, ""),

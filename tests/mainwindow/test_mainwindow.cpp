@@ -337,6 +337,15 @@ TEST_F(MainWindowTest, SitesPanelAndClockAlarmThroughTheMenus) {
     QTest::qWait(700);
     EXPECT_EQ(CfgDownPanl, 0);
     EXPECT_FALSE(Panels->DnPanel->isVisible());
+    // The simple interface's Help menu slides the same panel.
+    MenuCommandRun("n_HelpOp", 1);
+    QTest::qWait(700);
+    EXPECT_NE(CfgDownPanl, 0);
+    EXPECT_TRUE(Panels->DnPanel->isVisible());
+    MenuCommandRun("n_HelpOp", 1);
+    QTest::qWait(700);
+    EXPECT_EQ(CfgDownPanl, 0);
+    EXPECT_FALSE(Panels->DnPanel->isVisible());
 
     // The clock's alarm menu sets the warning ahead of now; it sounds once.
     AlarmTime = 0;

@@ -15,12 +15,15 @@
 #include <QRegularExpression>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 
 #include "../core/LangSupport.h"
 #include "TestSupport.h"
 #include "core/UI_AskMe.h"
+#include "core/UI_RichText.h"
+#include "core/UI_Tooltip.h"
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
@@ -28,7 +31,9 @@
 #include "core/c_Paths.h"
 #include "core/c_Recent.h"
 #include "dialogs/UI_SelShp.h"
+#include "mainwindow/UI_Browser.h"
 #include "mainwindow/UI_Main.h"
+#include "mainwindow/UI_Settings.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_MenuState.h"
@@ -36,13 +41,16 @@
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Wiring.h"
 #include "mainwindow/b_Startup.h"
+#include "mainwindow/b_Download.h"
 #include "pattern/b_OpenFiles.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "quilting/c_Qeditor.h"
+#include "platform/PictureBox.h"
 #include "render/b_ViewContext.h"
+#include "render/b_WorkPictures.h"
 
 using namespace tme;
 using tmtest::WhenShown;
@@ -804,8 +812,16 @@ TEST_F(MenusTest, TextureChoosersAndSettingsDialog) {
     }
     EXPECT_EQ(askedMode, 6);
     EXPECT_EQ(CfgDispTsxC, 8);  // the stitch texture the pick less one
-    int backgrounds = 0;
-    MenuLinks.BackgroundPictureRefresh = [&] { ++backgrounds; };
+    // The embroidery background is made again from its texture: tinted and
+    // darkened as picked.
+    PictureBox& texture = WorkPicture(WorkPictureKind::AnyEmbBck, 0);
+    PictureBox& background = WorkPicture(WorkPictureKind::AnyEmbBck, 1);
+    const QImage keptTexture = texture.Picture();
+    QImage grey(8, 8, QImage::Format_RGB32);
+    grey.fill(qRgb(160, 150, 140));
+    texture.SetPixelSize(8, 8);
+    texture.SetPicture(grey);
+    background.ClearPicture();
     pick = 23;
     {
         auto a = pickInChooser();
@@ -814,20 +830,45 @@ TEST_F(MenusTest, TextureChoosersAndSettingsDialog) {
     EXPECT_EQ(askedMode, 7);
     EXPECT_EQ(CfgDspEmbBH, 2);
     EXPECT_EQ(CfgDspEmbBB, -70);
-    EXPECT_EQ(backgrounds, 1);
-    notices_ = 1;
+    ASSERT_TRUE(background.HasPicture());
+    EXPECT_LT(qGray(background.Picture().pixel(4, 4)), qGray(grey.pixel(4, 4)));
 
-    Click("m_View5", 2);
-    EXPECT_EQ(notices_, 2);
-    int16_t answer = 0;
-    MenuLinks.SettingsDialog = [&] { DialogKind = answer; };
-    Click("m_View5", 2);
-    EXPECT_EQ(backgrounds, 1);  // cancelled: nothing redrawn
-    answer = 3;
+    // View > Settings...: the dialog itself. Closed without a change that it
+    // leaves to the menu, nothing is redrawn; a change it leaves (the
+    // sparkles) redraws the background and the cross-stitch views.
+    tmtest::TempDir dir;
+    const std::string savedConfig = ConfigFile;
+    ConfigFile = dir.file("ThreadmoorEdt.cfg");
+    CfgSparkles = 0;
+    // (The background is cleared just before "All right": what is there
+    // afterwards the menu made.)
+    const auto settings = [&background](bool sparkles) {
+        return tmtest::WhenShown<UI_Settings>([&background, sparkles](UI_Settings& d) {
+            if (sparkles) d.Grd[60][1]->click();
+            background.ClearPicture();
+            QTest::mouseClick(d.Btn[0], Qt::LeftButton);
+        });
+    };
     WindowTable[CurrentWindow].UpdateFlags = 0;
-    Click("m_View5", 2);
-    EXPECT_EQ(backgrounds, 2);
+    {
+        auto a = settings(false);
+        Click("m_View5", 2);
+    }
+    EXPECT_FALSE(background.HasPicture());  // nothing redrawn
+    EXPECT_EQ(WindowTable[CurrentWindow].UpdateFlags & 0x1000000, 0);
+    {
+        auto a = settings(true);
+        Click("m_View5", 2);
+    }
+    EXPECT_EQ(CfgSparkles & 3, 1);
+    EXPECT_TRUE(background.HasPicture());
     EXPECT_NE(WindowTable[CurrentWindow].UpdateFlags & 0x1000000, 0);
+    EXPECT_EQ(notices_, 0);
+    ConfigFile = savedConfig;
+    texture.SetPixelSize(keptTexture.width(), keptTexture.height());
+    if (keptTexture.isNull()) texture.ClearPicture();
+    else texture.SetPicture(keptTexture);
+    BackgroundPictureRefresh();
 }
 
 TEST_F(MenusTest, MarkerItems) {
@@ -973,10 +1014,11 @@ TEST_F(MenusTest, CommandsOfLaterModulesSaySoOrRunTheirLink) {
     EXPECT_EQ(notices_, 2);
     ASSERT_EQ(ran.size(), 1u);
     EXPECT_EQ(ran[0], std::make_pair(std::string("m_FileOp"), int16_t{0}));
-    int exits = 0;
-    MenuLinks.Exit = [&] { ++exits; };
+    // Exit without a main window: nothing to close, nothing said, and no
+    // File command runs (the main window's test closes it).
     Click("n_FileOp", 99);
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(notices_, 2);
+    EXPECT_EQ(ran.size(), 1u);
     // Opening a submenu never tells the user anything.
     MenuCommandLink = nullptr;
     emit MenuList("m_FileMoreOp")->aboutToShow();
@@ -1014,15 +1056,33 @@ TEST_F(MenusTest, OpenMoreAndRecentFolderHandOverToOpen) {
     EXPECT_EQ(opened.back().pending, "Clipboard.clipboard");
     PendingOpenPath.clear();
 
-    // The file browser comes back while it is not set to close.
+    // The file browser comes back while it is not set to close: the user
+    // chooses the first file, then the second, then closes it.
+    tmtest::TempDir dir;
+    tmtest::WriteFile(dir.file("f1.kxpat"), "x");
+    tmtest::WriteFile(dir.file("f2.kxpat"), "x");
     CfgBrowsrCl = 0;
     int shown = 0;
-    MenuLinks.FileBrowserShow = [&] { DialogFile = ++shown < 3 ? "/p/f" + std::to_string(shown) + ".kxpat" : ""; };
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* b = qobject_cast<UI_Browser*>(QApplication::activeModalWidget());
+        if (!b || !b->isVisible() || b->Busy()) return;
+        if (++shown < 3) {
+            b->FolderShow(dir.path());
+            b->Choose(shown);
+        } else {
+            b->CancelClick();
+        }
+    });
+    user.start();
     const size_t before = opened.size();
     Click("m_FileMoreOp", 21);
+    user.stop();
     EXPECT_EQ(shown, 3);
     ASSERT_EQ(opened.size(), before + 2);
-    EXPECT_EQ(opened.back().pending, "/p/f2.kxpat");
+    EXPECT_EQ(opened[before].pending, dir.file("f1.kxpat"));
+    EXPECT_EQ(opened.back().pending, dir.file("f2.kxpat"));
     EXPECT_FALSE(HintsHeld);
     PendingOpenPath.clear();
 }
@@ -1048,34 +1108,62 @@ TEST_F(MenusTest, ClearingRecentFoldersAsksFirst) {
 }
 
 TEST_F(MenusTest, HelpItems) {
-    std::vector<int16_t> pages;
+    tmtest::TempDir temp;
+    const std::string keptTemp = FolderTemp;
+    FolderTemp = temp.path();
+    const auto pagesClose = [] {
+        for (QPointer<UI_RichText>& v : ViewerSlots) {
+            delete v.data();
+            v = nullptr;
+        }
+    };
+    // Welcome, Content, More and About each open their page in its own slot.
+    const auto openedSlot = [] {
+        int opened = -1;
+        for (int i = 0; i < kViewerSlots; ++i)
+            if (ViewerSlots[static_cast<size_t>(i)] && ViewerSlots[static_cast<size_t>(i)]->isVisible()) opened = i;
+        return opened;
+    };
+    std::vector<int> pages;
     MenusSecondState();  // "Content" is enabled while its page is closed
-    Click("m_HelpOp", 99);
-    EXPECT_EQ(notices_, 1);  // no help pages linked
-    MenuLinks.HelpPageBuild = [&](int16_t p) { pages.push_back(p); };
+    pagesClose();
     MenuClick("m_HelpOp", -1);
-    Click("m_HelpOp", 0);
-    Click("m_HelpOp", 4);
-    Click("m_HelpOp", 99);
-    EXPECT_EQ(pages, (std::vector<int16_t>{1, 2, 4, 3}));
+    pages.push_back(openedSlot());
+    for (int16_t index : {0, 4, 99}) {
+        pagesClose();
+        Click("m_HelpOp", index);
+        pages.push_back(openedSlot());
+    }
+    EXPECT_EQ(pages, (std::vector<int>{0, 1, 3, 2}));
+    EXPECT_EQ(ViewerSlots[2]->windowTitle().toStdString(), LangText(TextId(0x1381)));
+    pagesClose();
+    FolderTemp = keptTemp;
 
-    std::vector<int16_t> hints;
-    MenuLinks.HintShow = [&](int16_t n) { hints.push_back(n); };
+    // Instant help on and off: the hint closes, then shows; the Help title
+    // closes it again.
+    CfgTinyGUI = 0;
     CfgPopHelp = -1;
+    DialogShow(1);
+    ASSERT_FALSE(TooltipForm.isNull());
     Click("m_HelpOp", 2);
     EXPECT_EQ(CfgPopHelp, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(TooltipForm.isNull() || !TooltipForm->isVisible());
     Click("m_HelpOp", 2);
     EXPECT_EQ(CfgPopHelp, -1);
-    EXPECT_EQ(hints, (std::vector<int16_t>{0, -1}));
+    ASSERT_FALSE(TooltipForm.isNull());
+    EXPECT_TRUE(TooltipForm->isVisible());
+    EXPECT_EQ(DialogKind, -1);
     emit MenuList("m_HelpOp")->aboutToShow();  // the Help title closes the hint
-    EXPECT_EQ(hints.back(), 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(TooltipForm.isNull() || !TooltipForm->isVisible());
 
-    std::vector<bool> panel;
-    MenuLinks.SitesPanelShow = [&](bool on) { panel.push_back(on); };
+    // The web-sites panel setting flips from both menus (the main window's
+    // test sees the panel itself slide).
     CfgDownPanl = -1;
     Click("m_HelpOp", 3);
+    EXPECT_EQ(CfgDownPanl, 0);
     Click("n_HelpOp", 1);
-    EXPECT_EQ(panel, (std::vector<bool>{false, true}));
     EXPECT_EQ(CfgDownPanl, -1);
 
     std::string opened;
@@ -1096,24 +1184,32 @@ TEST_F(MenusTest, UpdateCheckSaysWhyItFoundNothingAndTheOffersFollow) {
     // Offline the update list cannot be fetched: the user is told why and
     // nothing is downloaded or run.
     tmtest::TempDir temp;
-    const std::string keptTemp = FolderTemp;
+    const std::string keptTemp = FolderTemp, keptLessons = FolderLessons;
     FolderTemp = temp.path();
+    FolderLessons = temp.file("Lessons");
     {
         tmtest::ModalCloser closer;
         Click("m_HelpOp", 11);
         EXPECT_TRUE(closer.text().contains("offline")) << closer.text().toStdString();
+        EXPECT_EQ(closer.seen().size(), 1u);  // no list to offer from
     }
-    // With the online lists linked, the offers follow the notice; a list
-    // without new entries asks nothing.
-    int asked = 0;
-    MenuLinks.LessonsDownload = [&](int16_t) { ++asked; return true; };
-    MenuLinks.LessonTitles = [] { return std::vector<std::string>{"A: one", "B"}; };
-    MenuLinks.LessonOffered = [](int16_t) { return false; };
+    // The lists kept from before serve offline and the offers follow the
+    // notice: the bonus list names an item the user holds a copy of with no
+    // recorded version, which is offered; the lessons list only an item the
+    // user does not have, which asks nothing.
+    const std::string code = LangText(TextId(0x0FFF));
+    tmtest::WriteFile(FolderLessons + "/" + LessonListName("editor", 2, code), "b1.pdf|Extra:Border|B1|2\r\n");
+    const std::string lessons = FolderLessons + "/" + LessonListName("editor", 1, code);
+    tmtest::WriteFile(lessons, "one.pdf|Start:First steps|L1|3\r\n");
+    tmtest::WriteFile(FolderLessons + "/b1.pdf", "%PDF-1.3 b1");
     tmtest::ModalCloser closer;
     Click("n_HelpOp", 11);
-    EXPECT_EQ(closer.seen().size(), 1u);
-    EXPECT_EQ(asked, 2);  // bonus items, then lessons
+    ASSERT_EQ(closer.seen().size(), 2u) << closer.text().toStdString();
+    EXPECT_TRUE(closer.seen()[1].labels.join(' ').contains("\"Extra - Border\"")) << closer.text().toStdString();
+    EXPECT_FALSE(closer.text().contains("First steps"));
+    EXPECT_EQ(LessonListFile, lessons);  // bonus items, then lessons
     FolderTemp = keptTemp;
+    FolderLessons = keptLessons;
 }
 
 TEST_F(MenusTest, LessonOfferListQuotesTitles) {
@@ -1268,6 +1364,13 @@ TEST(MainWindowMenus, TheWindowCarriesTheMenusAndSaysWhatIsNotBuilt) {
         // File > Exit closes the window through its closing path.
         QTest::qWait(10);
         MenuItem("m_FileOp", 99)->trigger();
+        EXPECT_FALSE(w.isVisible());
+        ShuttingDown = 0;
+        // The simple interface's Exit takes the same road.
+        w.show();
+        QTest::qWait(10);
+        ASSERT_TRUE(w.isVisible());
+        MenuItem("n_FileOp", 99)->trigger();
         EXPECT_FALSE(w.isVisible());
         ShuttingDown = 0;
     }

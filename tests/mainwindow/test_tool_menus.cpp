@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include "core/UI_AskMe.h"
+#include "core/UI_Tooltip.h"
 #include "core/b_Dialogs.h"
 #include "dialogs/UI_FillPat.h"
 #include "dialogs/UI_MyCharmSt.h"
@@ -118,10 +119,13 @@ TEST_F(ToolMenusTest, TheSelectionModeTitleChoosesTheSelectionTool) {
 
 // Opening Tools > Options closes the instant-help hint.
 TEST_F(ToolMenusTest, TheOptionsSubmenuClosesTheHint) {
-    std::vector<int16_t> hints;
-    MenuLinks.HintShow = [&](int16_t n) { hints.push_back(n); };
+    CfgTinyGUI = 0;
+    CfgPopHelp = -1;
+    DialogShow(1);
+    ASSERT_FALSE(TooltipForm.isNull());
     Opens("m_Options");
-    EXPECT_EQ(hints, std::vector<int16_t>{0});
+    QApplication::processEvents();
+    EXPECT_TRUE(TooltipForm.isNull() || !TooltipForm->isVisible());
 }
 
 TEST_F(ToolMenusTest, OptionItemsSetTheirModes) {

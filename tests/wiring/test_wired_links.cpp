@@ -217,10 +217,9 @@ TEST_F(WiredLinks, TheWindowsAskTheMainWindowForMenuStatesAndStrips) {
 TEST_F(WiredLinks, TheToolPaletteChoosesToolsAndTheirPanelsOpen) {
     Live(10, 8);
     const int16_t slot = Open();
-    ASSERT_TRUE(MenuLinks.ToolPaletteMouseDown);
-    MenuLinks.ToolPaletteMouseDown(1, 0, ToolButtonCentre(kToolBackStitch), 150.0f);
+    ToolPaletteMouseDown(1, 0, ToolButtonCentre(kToolBackStitch), 150.0f);
     EXPECT_EQ(WindowTable[slot].Tool, kToolBackStitch);
-    MenuLinks.ToolPaletteMouseDown(1, 0, ToolButtonCentre(kToolFill), 150.0f);
+    ToolPaletteMouseDown(1, 0, ToolButtonCentre(kToolFill), 150.0f);
     EXPECT_EQ(WindowTable[slot].Tool, kToolFill);
     ToolPaletteMouseDown(1, 0, ToolButtonCentre(kToolMotif), 150.0f);
     EXPECT_FALSE(Panels->LbPanel->isHidden());

@@ -277,23 +277,6 @@ const std::map<std::string, const char*>& SameLayerLinksLeft() {
     static const char* kTestSeam = "the menu and start-up tests run these commands with their own stand-ins or none";
     static const char* kObjectTable = "the object table installs the pattern object's calls into itself";
     static const std::map<std::string, const char*> left = {
-        {"MenuLinks.BackgroundPictureRefresh", kTestSeam},
-        {"MenuLinks.ColourPaletteDraw", kTestSeam},
-        {"MenuLinks.DownloadList", kTestSeam},
-        {"MenuLinks.Exit", kTestSeam},
-        {"MenuLinks.FileBrowserShow", kTestSeam},
-        {"MenuLinks.FullScreenView", kTestSeam},
-        {"MenuLinks.HelpPageBuild", kTestSeam},
-        {"MenuLinks.HintShow", kTestSeam},
-        {"MenuLinks.LessonOffered", kTestSeam},
-        {"MenuLinks.LessonTitles", kTestSeam},
-        {"MenuLinks.LessonsDownload", kTestSeam},
-        {"MenuLinks.LibLoadToc", kTestSeam},
-        {"MenuLinks.OnlineLibraryShow", kTestSeam},
-        {"MenuLinks.PanelCursorsSet", kTestSeam},
-        {"MenuLinks.SettingsDialog", kTestSeam},
-        {"MenuLinks.SitesPanelShow", kTestSeam},
-        {"MenuLinks.ToolPaletteMouseDown", kTestSeam},
         {"PanelActionLink", kTestSeam},
         {"PatternWindowOpen", kTestSeam},
         {"PictureImportLink", kTestSeam},
