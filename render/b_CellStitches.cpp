@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "core/b_Controls.h"
@@ -97,6 +98,81 @@ void CellComposeRows(uchar* vbase, qsizetype vstride, int vw, int vh, const ucha
     }
 }
 
+// The tiles of a kept sheet laid one after another for the cell copies: each
+// tile's colour block with its alpha set and, unless its mask lets nothing
+// of the view through, its mask block; with the part of the block that lies
+// on the sheet. A cell is then composed from two short runs of memory (or a
+// straight row copy) instead of rows scattered over the whole sheet.
+struct PackedTiles {
+    struct Tile {
+        int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;   // the part of the block on the sheet
+        bool Opaque = false;                   // the mask keeps nothing of the view
+        size_t Colour = 0, Mask = 0;           // offsets into Pixels
+    };
+    bool Valid = false;
+    int W = 0, H = 0;
+    std::vector<Tile> Tiles;
+    std::vector<uint32_t> Pixels;
+
+    void Clear() {
+        Valid = false;
+        Tiles.clear();
+        Pixels.clear();
+    }
+    // The tile whose mask block is at (mx, my) and colour block at (cx, cy).
+    void Add(const QImage& sheet, int mx, int my, int cx, int cy) {
+        Tile t;
+        const int sw = sheet.width(), sh = sheet.height();
+        t.X0 = std::max({0, -mx, -cx});
+        t.Y0 = std::max({0, -my, -cy});
+        t.X1 = std::min({W, sw - mx, sw - cx});
+        t.Y1 = std::min({H, sh - my, sh - cy});
+        t.Colour = Pixels.size();
+        Pixels.resize(Pixels.size() + static_cast<size_t>(W) * static_cast<size_t>(H), 0u);
+        bool opaque = true;
+        for (int r = t.Y0; r < t.Y1; ++r) {
+            const uint32_t* m = reinterpret_cast<const uint32_t*>(sheet.constScanLine(my + r)) + mx;
+            const uint32_t* c = reinterpret_cast<const uint32_t*>(sheet.constScanLine(cy + r)) + cx;
+            uint32_t* out = Pixels.data() + t.Colour + static_cast<size_t>(r) * static_cast<size_t>(W);
+            for (int i = t.X0; i < t.X1; ++i) {
+                out[i] = c[i] | 0xFF000000u;
+                if ((m[i] & 0x00FFFFFFu) != 0) opaque = false;
+            }
+        }
+        t.Opaque = opaque;
+        if (!opaque) {
+            t.Mask = Pixels.size();
+            Pixels.resize(Pixels.size() + static_cast<size_t>(W) * static_cast<size_t>(H), 0u);
+            for (int r = t.Y0; r < t.Y1; ++r) {
+                const uint32_t* m = reinterpret_cast<const uint32_t*>(sheet.constScanLine(my + r)) + mx;
+                std::copy(m + t.X0, m + t.X1,
+                          Pixels.data() + t.Mask + static_cast<size_t>(r) * static_cast<size_t>(W) + t.X0);
+            }
+        }
+        Tiles.push_back(t);
+    }
+    // The cell at (x, y) of the view: view AND mask OR colour, clipped as
+    // CellComposeRows clips (an opaque tile's colour alone).
+    void Compose(uchar* vbase, qsizetype vstride, int vw, int vh, size_t slot, int x, int y) const {
+        const Tile& t = Tiles[slot];
+        const int ox0 = std::max(t.X0, -x), oy0 = std::max(t.Y0, -y);
+        const int ox1 = std::min(t.X1, vw - x), oy1 = std::min(t.Y1, vh - y);
+        if (ox0 >= ox1 || oy0 >= oy1) return;
+        const size_t run = static_cast<size_t>(ox1 - ox0);
+        for (int r = oy0; r < oy1; ++r) {
+            uint32_t* d = reinterpret_cast<uint32_t*>(vbase + vstride * (y + r)) + x + ox0;
+            const size_t at = static_cast<size_t>(r) * static_cast<size_t>(W) + static_cast<size_t>(ox0);
+            const uint32_t* c = Pixels.data() + t.Colour + at;
+            if (t.Opaque) {
+                std::memcpy(d, c, run * sizeof(uint32_t));
+            } else {
+                const uint32_t* m = Pixels.data() + t.Mask + at;
+                for (size_t i = 0; i < run; ++i) d[i] = (d[i] & m[i]) | c[i];
+            }
+        }
+    }
+};
+
 // Pixel rows [y0, y1) of the sheet filled with the colour over its width.
 void SheetRowsFill(DrawSurface& sheet, int y0, int y1, Color c) {
     const RECT rc{0, y0, sheet.PixelWidth(), y1};
@@ -124,6 +200,7 @@ struct KeptCellSheet {
     std::vector<std::array<GradVertexColor, 2>> Shades;
     std::vector<CellRecord> Slots;   // the records in sheet order
     DrawSurface Sheet;
+    PackedTiles Packed;              // the sheet's tiles laid out for the copies
 };
 
 KeptCellSheet& KeptSheet() {
@@ -170,6 +247,7 @@ void CellSheetKeptRelease() {
     k.Slots.clear();
     k.Pens.clear();
     k.Shades.clear();
+    k.Packed.Clear();
     PictureClear(k.Sheet);
     k.Sheet.SetPixelSize(1, 1);
 }
@@ -304,6 +382,7 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
         // 7. The sheet: black colour rows, white mask rows.
         if (kept && reused == 0) {
             kept->Valid = false;
+            kept->Packed.Clear();
             kept->Sheet.SetScaleMode(key.ScaleMode);
         }
         if (!kept || reused == 0) {
@@ -364,6 +443,11 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
             }
             kept->Slots = std::move(slotRecords);
             kept->Valid = true;
+            // The tiles laid out anew when any was drawn (a new tile may
+            // reach into its neighbours' blocks).
+            if (CellLayerLastStats.TilesDrawn != drawnBefore || !kept->Packed.Valid || kept->Packed.W != bw ||
+                kept->Packed.H != bh || kept->Packed.Tiles.size() != kept->Slots.size())
+                kept->Packed.Clear();
         }
 
         // 16, 17. Every drawn cell of this batch: mask AND, colour OR.
@@ -378,6 +462,18 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
         const uchar* const sbase = direct ? simg.constBits() : nullptr;
         const qsizetype vstride = direct ? vimg.bytesPerLine() : 0, sstride = direct ? simg.bytesPerLine() : 0;
         const int vw = vimg.width(), vh = vimg.height(), sw = simg.width(), sh = simg.height();
+        PackedTiles* packed = direct && kept && CellComposeLeanOn && bw > 0 && bh > 0 ? &kept->Packed : nullptr;
+        if (packed && !packed->Valid) {
+            packed->Clear();
+            packed->W = bw;
+            packed->H = bh;
+            for (int32_t local = 0; local < static_cast<int32_t>(count); ++local) {
+                const int32_t a = local % n, b = 2 * (local / n);
+                packed->Add(simg, PX[static_cast<size_t>(a)], PY[static_cast<size_t>(b + 1)],
+                            PX[static_cast<size_t>(a)], PY[static_cast<size_t>(b)]);
+            }
+            packed->Valid = true;
+        }
         walk.Each([&](int16_t c, int32_t i, int32_t j) {
             if (c <= 0 || static_cast<size_t>(c) >= records) return;
             const int64_t s = slot[static_cast<size_t>(c)];
@@ -386,7 +482,9 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
             const int32_t local = static_cast<int32_t>(s - first);
             const int32_t a = local % n, b = 2 * (local / n);
             const int x = PX[static_cast<size_t>(i)], y = PY[static_cast<size_t>(j)];
-            if (direct) {
+            if (packed) {
+                packed->Compose(vbase, vstride, vw, vh, static_cast<size_t>(local), x, y);
+            } else if (direct) {
                 if (bw > 0 && bh > 0)
                     CellComposeRows(vbase, vstride, vw, vh, sbase, sstride, sw, sh, x, y, bw, bh,
                                     PX[static_cast<size_t>(a)], PY[static_cast<size_t>(b + 1)],

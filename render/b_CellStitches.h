@@ -42,6 +42,9 @@ DrawSurface& CellSheetShared();
 // leading records from it when all of that is unchanged and draws only the
 // rest. Off: every drawing draws all its tiles.
 inline bool CellSheetKeepOn = true;
+// The cells of a kept sheet are laid from its tiles laid out one after
+// another (on by default); off, straight from the sheet's rows.
+inline bool CellComposeLeanOn = true;
 // Lets go of the kept sheet (its memory too).
 void CellSheetKeptRelease();
 

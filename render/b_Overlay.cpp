@@ -49,6 +49,33 @@ size_t OverlayLast(int32_t count, size_t size) {
 
 bool OverlayPenOk(int16_t pen, const OverlayWindowValues& w) { return pen >= 0 && pen <= w.LastPen; }
 
+// The canvas an item may reach, in the canvas's units: an item whose every
+// point lies more than its margin outside the canvas sets none of its pixels
+// and is passed over. The last item a pass draws is drawn wherever it lies,
+// so that the pass leaves the canvas's pen position, colours and font as the
+// drawing of every item does.
+struct OverlayReach {
+    bool On = false;
+    float Right = 0.0f, Bottom = 0.0f;   // the canvas's extent
+    float Pixel = 1.0f;                  // one pixel across
+
+    bool Misses(float x1, float y1, float x2, float y2, float margin) const {
+        return On && (std::max(x1, x2) < -margin || std::min(x1, x2) > Right + margin ||
+                      std::max(y1, y2) < -margin || std::min(y1, y2) > Bottom + margin);
+    }
+};
+
+OverlayReach OverlayReachOf(const DrawSurface& canvas) {
+    OverlayReach r;
+    if (!OverlayLeanOn || canvas.PixelWidth() <= 0 || canvas.PixelHeight() <= 0) return r;
+    r.Right = canvas.ScaleWidth();
+    r.Bottom = canvas.ScaleHeight();
+    r.Pixel = std::max(r.Right / static_cast<float>(canvas.PixelWidth()),
+                       r.Bottom / static_cast<float>(canvas.PixelHeight()));
+    r.On = std::isfinite(r.Right) && std::isfinite(r.Bottom) && std::isfinite(r.Pixel) && r.Pixel > 0.0f;
+    return r;
+}
+
 // Pass 1: the back stitches, then the arc records of this screen drawing
 // turned into half cells of the pattern.
 void OverlayBackStitches(c_Object& o, DrawSurface& canvas, OverlayFrame& f, const OverlayWindowValues& w) {
@@ -64,12 +91,25 @@ void OverlayBackStitches(c_Object& o, DrawSurface& canvas, OverlayFrame& f, cons
     int16_t look = CfgDspBck3D;
     if (look == 1 && f.BsHalfWidth == 0) look = 0;
     const size_t last = OverlayLast(o.BackStitchCount, o.BackStitches.size());
+    // A stitch whose ends or pen lie outside the pattern is not drawn.
+    const auto drawable = [&](const BSRecord& s) {
+        return inTable(s.X1) && inTable(s.Y1) && inTable(s.X2) && inTable(s.Y2) && OverlayPenOk(s.Pen, w);
+    };
+    size_t lastDrawn = 0;
+    for (size_t k = last; k >= 1 && lastDrawn == 0; --k)
+        if (drawable(o.BackStitches[k])) lastDrawn = k;
+    // A straight stitch reaches its line's width and its ties or waves (a
+    // fraction of a cell) beyond its ends; a curve is always drawn (it keeps
+    // its arc record).
+    const OverlayReach reach = OverlayReachOf(canvas);
+    const float margin =
+        f.CellW + static_cast<float>(2 * std::max(f.BsWidthPx, f.BsMinHalfWidth) + 4) * reach.Pixel;
     for (size_t k = 1; k <= last; ++k) {
         const BSRecord& s = o.BackStitches[k];
-        // A stitch whose ends or pen lie outside the pattern is not drawn.
-        if (!inTable(s.X1) || !inTable(s.Y1) || !inTable(s.X2) || !inTable(s.Y2) || !OverlayPenOk(s.Pen, w)) continue;
+        if (!drawable(s)) continue;
         const float x1 = f.PtTable[static_cast<size_t>(s.X1)][0], y1 = f.PtTable[static_cast<size_t>(s.Y1)][1];
         const float x2 = f.PtTable[static_cast<size_t>(s.X2)][0], y2 = f.PtTable[static_cast<size_t>(s.Y2)][1];
+        if (k != lastDrawn && (s.Style & 56) == 0 && reach.Misses(x1, y1, x2, y2, margin)) continue;
         const int32_t record = static_cast<int32_t>(k);
         if (look == 1) {
             canvas.SetDrawWidth(f.BsWidthPx);
@@ -103,11 +143,18 @@ void OverlayBackStitches(c_Object& o, DrawSurface& canvas, OverlayFrame& f, cons
 // Pass 2: every French knot.
 void OverlayKnots(c_Object& o, DrawSurface& canvas, const OverlayFrame& f, const OverlayWindowValues& w) {
     const size_t last = OverlayLast(o.PointCount, o.PointRecords.size());
+    size_t lastDrawn = 0;
+    for (size_t k = last; k >= 1 && lastDrawn == 0; --k)
+        if (OverlayPenOk(o.PointRecords[k].Pen, w)) lastDrawn = k;
+    // A knot reaches its discs and its symbol's box about its centre.
+    const OverlayReach reach = OverlayReachOf(canvas);
+    const float margin = 2.0f * (f.CellW + f.CellH) + 4.0f * reach.Pixel;
     for (size_t k = 1; k <= last; ++k) {
         const PointRecord& p = o.PointRecords[k];
         if (!OverlayPenOk(p.Pen, w)) continue;
-        KnotDraw(canvas, w.ShowSymbols, static_cast<float>(p.X) * 0.5f - f.OffX, static_cast<float>(p.Y) * 0.5f - f.OffY,
-                 f.CellW, f.CellH, o.Pens[static_cast<size_t>(p.Pen)], w.ColorSet, p.Pen);
+        const float x = static_cast<float>(p.X) * 0.5f - f.OffX, y = static_cast<float>(p.Y) * 0.5f - f.OffY;
+        if (k != lastDrawn && reach.Misses(x * f.CellW, y * f.CellH, x * f.CellW, y * f.CellH, margin)) continue;
+        KnotDraw(canvas, w.ShowSymbols, x, y, f.CellW, f.CellH, o.Pens[static_cast<size_t>(p.Pen)], w.ColorSet, p.Pen);
     }
 }
 
@@ -166,12 +213,51 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
     sprites.Circle(std::floor(0.5f * f.CellW + 0.5f), std::floor(0.5f * f.CellH + 0.5f),
                    std::max(15.0f, 0.4f * f.CellW), Color(0));
     sprites.SetFillStyle(vbFSTransparent);
+    const int32_t pxW = Narrow32(IntDiv(f.CellW, tx)), pxH = Narrow32(IntDiv(f.CellH, ty));
+    Dc& dst = canvas.hDC();
+    // Where a bead's copy goes, and whether it meets the canvas (a bead
+    // wholly off it copies nothing; its sparkle stays).
+    const auto target = [&](const PointRecord& b, int32_t& dx, int32_t& dy) {
+        const double cx = b.X * 0.5 - f.OffX, cy = b.Y * 0.5 - f.OffY;
+        dx = CLng((cx - 0.5) * pxW);
+        dy = CLng((cy - 0.5) * pxH);
+        return !OverlayLeanOn || (static_cast<int64_t>(dx) + pxW > 0 && dx < dst.Width() &&
+                                  static_cast<int64_t>(dy) + pxH > 0 && dy < dst.Height());
+    };
+    // The sprites drawn: those of the pens of beads on the canvas and of
+    // their neighbours on the sheet (a symbol may reach into the sprite
+    // above or below it, small discs into those beside it); the mask's cell
+    // counts as one on the canvas. From 10 whole pixels a cell (15 broken
+    // ones) a bead's discs stay inside its cell and its symbol is cut at the
+    // cell's sides: the sprites beside it take nothing of it.
+    const float cellPx = f.CellW / tx;
+    const int32_t across = cellPx >= 15.0f || (cellPx >= 10.0f && cellPx == std::floor(cellPx)) ? 0 : 1;
+    std::vector<char> shown(n + 1, OverlayLeanOn ? 0 : 1);
+    shown[0] = 1;
+    if (OverlayLeanOn && pxW > 0 && pxH > 0)
+        for (size_t k = 1; k <= last; ++k) {
+            const PointRecord& b = o.Beads[k];
+            int32_t dx = 0, dy = 0;
+            if (OverlayPenOk(b.Pen, w) && target(b, dx, dy))
+                shown[static_cast<size_t>(slotOfPen[static_cast<size_t>(b.Pen)])] = 1;
+        }
+    const auto drawn = [&](size_t j) {
+        for (int32_t dr = -1; dr <= 1; ++dr)
+            for (int32_t dc = -across; dc <= across; ++dc) {
+                const int64_t c = cells[j][0] + dc, r = cells[j][1] + dr;
+                if (c < 0 || c >= columns || r < 0) continue;
+                const int64_t at = r * columns + c;
+                if (at <= static_cast<int64_t>(n) && shown[static_cast<size_t>(at)]) return true;
+            }
+        return false;
+    };
     for (size_t j = 1; j <= n; ++j)
-        BeadDraw(sprites, w.ShowSymbols, static_cast<float>(cells[j][0]) + 0.5f, static_cast<float>(cells[j][1]) + 0.5f,
-                 f.CellW, f.CellH, o.Pens[static_cast<size_t>(beadPens[j])], beadPens[j]);
+        if (drawn(j))
+            BeadDraw(sprites, w.ShowSymbols, static_cast<float>(cells[j][0]) + 0.5f,
+                     static_cast<float>(cells[j][1]) + 0.5f, f.CellW, f.CellH,
+                     o.Pens[static_cast<size_t>(beadPens[j])], beadPens[j]);
     sprites.PictureFromImage();
 
-    const int32_t pxW = Narrow32(IntDiv(f.CellW, tx)), pxH = Narrow32(IntDiv(f.CellH, ty));
     if (pxW <= 0 || pxH <= 0) return;   // beads smaller than a pixel: nothing to copy
     for (size_t j = 1; j <= n; ++j) cells[j] = {cells[j][0] * pxW, cells[j][1] * pxH};
 
@@ -179,15 +265,17 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
                          BitsSet(CfgSparkles, 4);
     const std::shared_ptr<c_Sparkle> animator = sparkle ? WindowSparkle(o.OwnerWindow) : nullptr;
     Dc& src = sprites.hDC();
-    Dc& dst = canvas.hDC();
     for (size_t k = 1; k <= last; ++k) {
         const PointRecord& b = o.Beads[k];
         if (!OverlayPenOk(b.Pen, w)) continue;
         const double cx = b.X * 0.5 - f.OffX, cy = b.Y * 0.5 - f.OffY;
-        const int32_t dx = CLng((cx - 0.5) * pxW), dy = CLng((cy - 0.5) * pxH);
+        int32_t dx = 0, dy = 0;
+        const bool onCanvas = target(b, dx, dy);
         const auto& cell = cells[static_cast<size_t>(slotOfPen[static_cast<size_t>(b.Pen)])];
-        BitBlt(dst, dx, dy, pxW, pxH, src, 0, 0, SRCAND);
-        BitBlt(dst, dx, dy, pxW, pxH, src, cell[0], cell[1], SRCPAINT);
+        if (onCanvas) {
+            BitBlt(dst, dx, dy, pxW, pxH, src, 0, 0, SRCAND);
+            BitBlt(dst, dx, dy, pxW, pxH, src, cell[0], cell[1], SRCPAINT);
+        }
         if (animator) {
             // A bead beyond the reach of a view position has no sparkle.
             const double sx = RoundHalfEven((cx + 0.25) * pxW), sy = RoundHalfEven((cy - 0.25) * pxH);

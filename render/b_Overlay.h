@@ -45,6 +45,12 @@ struct OverlayLinks {
 };
 inline OverlayLinks OverlayHost;
 
+// The lean drawing of the passes (on by default): items that cannot reach
+// the canvas are passed over and the beads are laid from sprites of the pens
+// that reach it. Off, every item is drawn as it comes, for the tests that
+// compare both drawings.
+inline bool OverlayLeanOn = true;
+
 // Draws the object's over-items on canvas. entry: the sparkle entry (0 the
 // window's own object, i placement i, -1 a floating object: no bead
 // sparkles). The view decorations are drawn for entry 0 only, once per view.

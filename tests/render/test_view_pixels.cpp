@@ -35,8 +35,10 @@
 #include "core/b_Skins.h"
 #include "pattern/c_Object.h"
 #include "platform/PictureBox.h"
+#include "render/b_CellStitches.h"
 #include "render/b_CharmKeep.h"
 #include "render/b_CharmTiles.h"
+#include "render/b_Overlay.h"
 #include "render/b_Redraw.h"
 
 using namespace tme;
@@ -393,6 +395,95 @@ TEST_F(ViewPixels, KeptTilesLaidFromTheirRunsGiveTheViewDrawnFromTheElements) {
     // A last drawing at the usual screen units: what the view keeps between
     // drawings is of them again for the tests after this one.
     TwipsPerPixelX = TwipsPerPixelY = 15.0f;
+    DrawView();
+}
+
+// The lean drawing of a view (items that cannot reach the view passed over,
+// beads laid from the sprites of the pens in sight, cells laid from their
+// tiles) gives the pixels of the plain drawing of every item and every cell:
+// a view scrolled into the middle of the pattern, with back stitches of every
+// pattern and curve, knots and beads on all sides of it and across its
+// edges, under both display styles and the three looks, at whole and at
+// broken pixels per half cell.
+TEST_F(ViewPixels, TheLeanDrawingOfAScrolledViewIsThePlainDrawing) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    const uint8_t styles[] = {0, 1, 2, 3, 4, 5, 6, 8, 16, 24, 32};
+    for (size_t k = 1; k < doc_.BackStitches.size(); ++k)
+        doc_.BackStitches[k].Style = styles[k % std::size(styles)];
+    // Items on every edge of the view (columns 10..29, rows 6..17 at 20
+    // pixels a cell) and far outside it.
+    const int16_t more[][5] = {{18, 10, 22, 14, 3}, {58, 30, 62, 36, 4}, {30, 12, 30, 30, 2},
+                               {1, 1, 79, 47, 5},   {40, 35, 44, 37, 6}, {70, 8, 76, 13, 1}};
+    for (size_t k = 0; k < std::size(more); ++k) {
+        BSRecord b;
+        b.X1 = more[k][0];
+        b.Y1 = more[k][1];
+        b.X2 = more[k][2];
+        b.Y2 = more[k][3];
+        b.Pen = more[k][4];
+        b.Style = styles[(k * 3) % std::size(styles)];
+        doc_.BackStitches.push_back(b);
+    }
+    doc_.BackStitchCount = static_cast<int32_t>(doc_.BackStitches.size()) - 1;
+    const int16_t points[][3] = {{20, 12, 1}, {21, 12, 2}, {59, 12, 3}, {60, 35, 4}, {40, 11, 5}, {40, 36, 6},
+                                 {2, 2, 1},   {78, 46, 2}, {19, 24, 3}, {61, 24, 4}, {30, 37, 5}, {44, 10, 6}};
+    for (const auto& pt : points) {
+        doc_.PointRecords.push_back(PointRecord{pt[0], pt[1], pt[2]});
+        doc_.Beads.push_back(PointRecord{static_cast<int16_t>(pt[0] + 1), static_cast<int16_t>(pt[1] + 1), pt[2]});
+    }
+    // Pens of beads only: two off the view (their sprites are not needed),
+    // one in it between them.
+    for (int16_t p = kPixPens + 1; p <= kPixPens + 3; ++p) {
+        PalEnt pen = doc_.Pens[static_cast<size_t>(p - kPixPens)];
+        pen.Colors[1] = RGB(static_cast<uint8_t>(p * 19), 90, static_cast<uint8_t>(250 - p * 11));
+        pen.Symbol = static_cast<int16_t>(80 + p);
+        doc_.Pens.push_back(pen);
+    }
+    doc_.PenCount = static_cast<int16_t>(kPixPens + 3);
+    doc_.Beads.push_back(PointRecord{3, 3, kPixPens + 1});
+    doc_.Beads.push_back(PointRecord{36, 22, kPixPens + 2});
+    doc_.Beads.push_back(PointRecord{77, 45, kPixPens + 3});
+    doc_.PointCount = static_cast<int32_t>(doc_.PointRecords.size()) - 1;
+    doc_.BeadCount = static_cast<int32_t>(doc_.Beads.size()) - 1;
+    const int16_t savedStyle = CfgDispStyl, savedLook = CfgDspBck3D;
+    // Zoom and the view's size in pixels: 20 x 12 cells of 20, 15 and 10
+    // pixels, and 33 x 20 cells of 6 pixels.
+    const struct {
+        float zoom;
+        int w, h;
+    } views[] = {{300.0f, 400, 240}, {225.0f, 300, 180}, {150.0f, 200, 120}, {90.0f, 200, 120}};
+    for (const auto& [zoom, vw, vh] : views) {
+        doc_.ZoomX[0] = doc_.ZoomY[0] = zoom;
+        form_.resize(vw, vh);
+        view_->SetPixelSize(vw, vh);
+        WindowTable[1].ViewFirst = {zoom == 90.0f ? int16_t(4) : int16_t(10), zoom == 90.0f ? int16_t(2) : int16_t(6)};
+        const int16_t firstX = WindowTable[1].ViewFirst[0], firstY = WindowTable[1].ViewFirst[1];
+        for (const int16_t style : {0, 3})
+            for (const int16_t look : {0, 1, 2}) {
+                CfgDispStyl = style;
+                CfgDspBck3D = look;
+                const QImage lean = DrawView();
+                ASSERT_EQ(WindowTable[1].ViewFirst[0], firstX);
+                ASSERT_EQ(WindowTable[1].ViewFirst[1], firstY);
+                QImage plain;
+                {
+                    // Back on at the end of the scope, a failure included.
+                    struct Plain {
+                        Plain() { OverlayLeanOn = CellSheetKeepOn = false; }
+                        ~Plain() { OverlayLeanOn = CellSheetKeepOn = true; }
+                    } plainDrawing;
+                    plain = DrawView();
+                }
+                EXPECT_EQ(PixDiff(lean, plain), "0 pixels differ;") << zoom << " " << style << " " << look;
+            }
+    }
+    CfgDispStyl = savedStyle;
+    CfgDspBck3D = savedLook;
+    doc_.ZoomX[0] = doc_.ZoomY[0] = 150.0f;
+    form_.resize(kPixCols * 10, kPixRows * 10);
+    view_->SetPixelSize(kPixCols * 10, kPixRows * 10);
+    WindowTable[1].ViewFirst = {0, 0};
     DrawView();
 }
 
