@@ -50,7 +50,19 @@ inline void LargeChartObject(tme::c_Object& o) {
 
 // The large chart pattern as the document of window 1 (the sheet and the
 // print-out are made of a window's pattern, drawn through its view); the
-// window and object tables are emptied first. Needs ObjectHostLink.
+// window and object tables are emptied first.
+// Puts an object the benchmark owns into slot of the object table (grown to
+// it), as the table's object in use there.
+inline void ObjectInTable(int16_t slot, tme::c_Object& o) {
+    using namespace tme;
+    if (slot > ObjectTableCount) {
+        ObjectTable.Grow(slot);
+        ObjectTableCount = slot;
+    }
+    ObjectTable[slot].Obj = std::shared_ptr<c_Object>(&o, [](c_Object*) {});
+    ObjectTable[slot].InUse = -1;
+}
+
 inline tme::c_Object& LargeChartWindow() {
     using namespace tme;
     ObjectTableReset();

@@ -99,7 +99,6 @@ struct ArSetUp {
         tmbench::EnsureApplication();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         CfgEncrypt = 0;
         CfgMkBackup = 0;
         SaveMinimumMs = 0;

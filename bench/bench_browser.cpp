@@ -28,7 +28,6 @@ struct BrowserBenchFolder {
         FolderTemp = dir.path().toStdString();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         PatternReset(false);
         PatWidth = 60;
         PatHeight = 40;

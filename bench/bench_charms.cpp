@@ -168,26 +168,6 @@ void BM_CharmView(benchmark::State& state) {
     const bool withCharms = state.range(0) != 0;
     const bool kept = state.range(0) == 2;
 
-    // The object table as the redraw reads it: the pattern, and the charms
-    // as charm objects (kind 1) of the top layer at their places.
-    const tme::ObjectHostLinks savedHost = tme::ObjectHost;
-    tme::ObjectHost.ObjectAt = [&](int16_t slot) -> tme::c_Object* {
-        if (slot == kCharmPatternSlot) return &o;
-        return slot >= 1 && slot <= kCharmCount ? charms[static_cast<size_t>(slot - 1)].get() : nullptr;
-    };
-    tme::ObjectHost.RecordRead = [&](int16_t slot, tme::ObjectTableRecord& out) {
-        out = tme::ObjectTableRecord{};
-        if (slot == kCharmPatternSlot) return true;
-        if (slot < 1 || slot > kCharmCount) return false;
-        const tme::c_Object& c = *charms[static_cast<size_t>(slot - 1)];
-        out.PosX = at[static_cast<size_t>(slot - 1)].first;
-        out.PosY = at[static_cast<size_t>(slot - 1)].second;
-        out.SizeW = c.Width;
-        out.SizeH = c.Height;
-        out.Kind = 1;
-        out.Layer = 0;
-        return true;
-    };
     tme::WindowTableReset();
     tme::WindowSlot& w = tme::WindowTable[1];
     w.InUse = -1;
@@ -211,15 +191,30 @@ void BM_CharmView(benchmark::State& state) {
     o.CharmPlaceCount = static_cast<int32_t>(o.CharmPlacements.size()) - 1;
 
     const int16_t savedBufferiz = tme::CfgBufferiz;
+    // The object table as the redraw reads it: the charms as charm objects
+    // (kind 1) of the top layer at their places, and the pattern. Kept: the
+    // charms made by the table, whose records keep their pictures.
+    tme::ObjectTableReset();
     if (kept) {
-        // The charms in the object table, whose records keep their pictures.
         tme::PatternReset(false);
-        tme::ObjectTableReset();
         for (auto& c : charms) {
             const int16_t slot = tme::ObjectCreate(0, "Charm", -1, 0, 0, 0, 0, 0, 0);
             tme::ObjectTable[slot].Obj = c;
             if (slot != c->ObjectId) state.SkipWithError("the object table gave the charms other slots");
         }
+    }
+    tmbench::ObjectInTable(kCharmPatternSlot, o);
+    for (int16_t slot = 1; slot <= kCharmCount; ++slot) {
+        tme::ObjectSlot& s = tme::ObjectTable[slot];
+        const std::shared_ptr<tme::c_Object>& c = charms[static_cast<size_t>(slot - 1)];
+        s.Obj = c;
+        s.InUse = -1;
+        s.PosX = at[static_cast<size_t>(slot - 1)].first;
+        s.PosY = at[static_cast<size_t>(slot - 1)].second;
+        s.SizeW = c->Width;
+        s.SizeH = c->Height;
+        s.FloatKind = 1;
+        s.Layer = 0;
     }
     tme::CharmBufferizeSet(kept);
     tme::CharmTiles().Clear();
@@ -248,14 +243,13 @@ void BM_CharmView(benchmark::State& state) {
     }
     tme::CharmBufferizeSet(false);
     tme::CfgBufferiz = savedBufferiz;
-    if (kept) tme::ObjectTableReset();
+    tme::ObjectTableReset();
     o.CharmPlacements.assign(1, tme::CharmPlace{});
     o.CharmPlaceCount = 0;
     o.ViewPicture[0] = nullptr;
     o.DisplayPicture[0] = nullptr;
     o.OwnerWindow = 0;
     tme::WindowTableReset();
-    tme::ObjectHost = savedHost;
     tme::FolderCharms = savedCharms;
 }
 BENCHMARK(BM_CharmView)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -82,7 +82,6 @@ struct WindowBench {
         LangLoad();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         ConfigFile.clear();
         WindowKeepSize = true;
         ProgramWire();

@@ -37,7 +37,6 @@ struct RoadSetUp {
         tmbench::EnsureApplication();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         CfgEncrypt = 0;
         CfgMkBackup = 0;
         SaveMinimumMs = 0;

@@ -36,7 +36,6 @@ struct MouseBenchWindow {
     tme::c_Object o;
     std::unique_ptr<tme::PictureBox> view = std::make_unique<tme::PictureBox>();
     std::unique_ptr<tme::PictureBox> work = std::make_unique<tme::PictureBox>();
-    tme::ObjectHostLinks savedHost = tme::ObjectHost;
     tmbench::BenchTempFolder temp{"tm_bench_mouse"};
 
     MouseBenchWindow() {
@@ -60,11 +59,8 @@ struct MouseBenchWindow {
         for (int p = 1; p <= kMousePens; ++p) o.CellRecords.push_back(tme::CellRecord{int16_t(p), int16_t(p), int16_t(p), int16_t(p), 0});
         for (int y = 1; y <= kMouseSide; ++y)
             for (int x = 1; x <= kMouseSide; ++x) o.CellGrid(x, y) = static_cast<int16_t>(1 + (x / 7 + y / 5) % kMousePens);
-        tme::ObjectHost.ObjectAt = [this](int16_t slot) { return slot == 1 ? &o : nullptr; };
-        tme::ObjectHost.RecordRead = [](int16_t slot, tme::ObjectTableRecord& out) {
-            out = tme::ObjectTableRecord{};
-            return slot == 1;
-        };
+        tme::ObjectTableReset();
+        tmbench::ObjectInTable(1, o);
         tme::WindowTableReset();
         tme::WindowSlot& w = tme::WindowTable[1];
         w.InUse = -1;
@@ -83,7 +79,7 @@ struct MouseBenchWindow {
         o.DisplayPicture[0] = nullptr;
         o.ClassUndoReset();
         tme::WindowTableReset();
-        tme::ObjectHost = savedHost;
+        tme::ObjectTableReset();
     }
     // The pointer over cell step of the view's middle row.
     static float X(int step) { return (static_cast<float>(step % kMouseCols) + 0.5f) / kMouseCols; }

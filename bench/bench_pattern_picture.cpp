@@ -23,7 +23,6 @@ void PictureWindow(int16_t w, int16_t h, int16_t pens) {
     tmbench::EnsureApplication();
     ObjectTableReset();
     WindowTableReset();
-    ObjectHostLink();
     PatternReset(false);
     PatWidth = w;
     PatHeight = h;

@@ -29,7 +29,6 @@
 
 static void BM_PdfSheetLargePattern(benchmark::State& state) {
     using namespace tme;
-    ObjectHostLink();
     c_Object& o = tmbench::LargeChartWindow();
     const std::string path = (QDir::tempPath() + "/tm_bench_pdf_sheet.pdf").toStdString();
     int64_t bytes = 0;

@@ -20,7 +20,6 @@
 static void BM_PrintLargePatternToPdf(benchmark::State& state) {
     using namespace tme;
     tmbench::EnsureApplication();
-    ObjectHostLink();
     c_Object& o = tmbench::LargeChartWindow();
     const std::string path = (QDir::tempPath() + "/tm_bench_print.pdf").toStdString();
     PrinterObject printer;

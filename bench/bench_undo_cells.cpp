@@ -24,7 +24,6 @@ struct UndoBenchPattern {
     bool app = (tmbench::EnsureApplication(), true);
     tmbench::BenchTempFolder temp{"tm_bench_undo_cells"};
     c_Object o;
-    ObjectHostLinks savedHost = ObjectHost;
     int side;
 
     explicit UndoBenchPattern(int n) : side(n) {
@@ -47,11 +46,8 @@ struct UndoBenchPattern {
             o.CellRecords.push_back(CellRecord{int16_t(p), int16_t(p), int16_t(p), int16_t(p), 0});
         for (int y = 1; y <= n; ++y)
             for (int x = 1; x <= n; ++x) o.CellGrid(x, y) = static_cast<int16_t>(1 + (x / 7 + y / 5) % kUndoPens);
-        ObjectHost.ObjectAt = [this](int16_t slot) { return slot == 1 ? &o : nullptr; };
-        ObjectHost.RecordRead = [](int16_t slot, ObjectTableRecord& out) {
-            out = ObjectTableRecord{};
-            return slot == 1;
-        };
+        ObjectTableReset();
+        tmbench::ObjectInTable(1, o);
         WindowTableReset();
         WindowSlot& w = WindowTable[1];
         w.InUse = -1;
@@ -64,7 +60,7 @@ struct UndoBenchPattern {
     ~UndoBenchPattern() {
         o.ClassUndoReset();
         WindowTableReset();
-        ObjectHost = savedHost;
+        ObjectTableReset();
     }
     // The pointer over the middle of cell (x, y).
     float X(int x) const { return (static_cast<float>(x) - 0.5f) / static_cast<float>(side); }

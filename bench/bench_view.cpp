@@ -202,12 +202,8 @@ void BM_ViewFullRedraw(benchmark::State& state) {
     tme::CfgDispStyl = static_cast<int16_t>(state.range(0));
     const bool savedKeep = tme::CellSheetKeepOn;
     tme::CellSheetKeepOn = state.range(1) != 0;
-    const tme::ObjectHostLinks savedHost = tme::ObjectHost;
-    tme::ObjectHost.ObjectAt = [&o](int16_t slot) { return slot == 1 ? &o : nullptr; };
-    tme::ObjectHost.RecordRead = [](int16_t slot, tme::ObjectTableRecord& out) {
-        out = tme::ObjectTableRecord{};
-        return slot == 1;
-    };
+    tme::ObjectTableReset();
+    tmbench::ObjectInTable(1, o);
     tme::WindowTableReset();
     tme::WindowSlot& w = tme::WindowTable[1];
     w.InUse = -1;
@@ -239,7 +235,7 @@ void BM_ViewFullRedraw(benchmark::State& state) {
     o.DisplayPicture[0] = nullptr;
     o.OwnerWindow = 0;
     tme::WindowTableReset();
-    tme::ObjectHost = savedHost;
+    tme::ObjectTableReset();
     tme::CfgDispStyl = savedStyle;
     tme::CellSheetKeepOn = savedKeep;
 }

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMdiArea>
 
 #include "BenchSupport.h"
 #include "core/c_Config.h"
@@ -36,6 +37,7 @@
 #include "mainwindow/b_FileCommands.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_Startup.h"
+#include "pattern/b_Compress.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -66,7 +68,6 @@ struct WinRoadSetUp {
         LangLoad();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         CfgEncrypt = 0;
         CfgMkBackup = 0;
         SaveMinimumMs = 0;
@@ -112,6 +113,7 @@ struct WinRoadSetUp {
     // Opens the file through the File menu and draws the window's view.
     // steps (when given): the milliseconds of the open, of the window's
     // first events and of its painting.
+    void PendingOpen() const { PendingOpenPath = path; }
     UI_Editor* OpenDrawn(double* steps = nullptr) {
         QElapsedTimer clock;
         clock.start();
@@ -145,6 +147,72 @@ void BM_WindowRoadOpenDrawn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WindowRoadOpenDrawn)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same open as the program makes it: the window a framed child of the
+// main window's area (1600 x 1000), which it fills as it opens.
+void BM_WindowRoadOpenDrawnInArea(benchmark::State& state) {
+    WinRoadSetUp s;
+    if (!s.ok) {
+        state.SkipWithError("the pattern file could not be written");
+        return;
+    }
+    QMdiArea area;
+    area.resize(1600, 1000);
+    area.show();
+    QCoreApplication::processEvents();
+    WindowKeepSize = false;
+    EditorHost.Client = [&area] { return &area; };
+    for (auto _ : state) {
+        s.PendingOpen();
+        if (FileOpenCommand() != OpenOutcome::Opened) state.SkipWithError("open failed");
+        QCoreApplication::processEvents();
+        const QImage shown = area.grab().toImage();
+        benchmark::DoNotOptimize(shown.constBits());
+        state.PauseTiming();
+        WinRoadSetUp::CloseAll();
+        state.ResumeTiming();
+    }
+    EditorHost.Client = nullptr;
+}
+BENCHMARK(BM_WindowRoadOpenDrawnInArea)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The two floors of the open beside it, on the same file: its content
+// unpacked alone (read and unpacked in memory, as the open does), and the
+// pattern object's own load of that content alone.
+void BM_WindowRoadUnpackAlone(benchmark::State& state) {
+    WinRoadSetUp s;
+    if (!s.ok) {
+        state.SkipWithError("the pattern file could not be written");
+        return;
+    }
+    std::string content;
+    for (auto _ : state) {
+        if (!PatternContentRead(s.path, content)) state.SkipWithError("unpacking failed");
+        benchmark::DoNotOptimize(content.data());
+    }
+    state.counters["bytes"] = double(content.size());
+}
+BENCHMARK(BM_WindowRoadUnpackAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WindowRoadObjectLoadAlone(benchmark::State& state) {
+    WinRoadSetUp s;
+    std::string content;
+    if (!s.ok || !PatternContentRead(s.path, content)) {
+        state.SkipWithError("the pattern file could not be read");
+        return;
+    }
+    const int16_t slot = WindowSlotNew(1);
+    CurrentWindow = slot;
+    const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+    WindowTable[slot].ObjIndex = doc;
+    std::shared_ptr<c_Object> obj = ObjectTable[doc].Obj;
+    for (auto _ : state) {
+        obj->ClassContentLoadData(content, 1, 0, 0, 0, 0, s.path);
+        if (ContentLoadFailed) state.SkipWithError("load failed");
+    }
+    PatternCloseRelease(slot);
+}
+BENCHMARK(BM_WindowRoadObjectLoadAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Each iteration a fresh process: the first open's time over the warm open's
 // (manual time), with both as counters (milliseconds, averaged).

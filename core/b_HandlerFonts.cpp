@@ -17,7 +17,6 @@
 #include "core/c_Paths.h"
 #include "core/c_Registry.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_PatternDefinition.h"
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/FileLayer.h"
@@ -185,7 +184,7 @@ void FontAddTemporary(const std::string& name, const std::string& data) {
     }
 }
 
-int16_t FontsToEmbedList(int16_t mode, int16_t firstOnly) {
+int16_t FontsToEmbedList(const std::vector<std::string>& symbolFonts, int16_t mode, int16_t firstOnly) {
     static const std::string kOtherPrograms =
         "PatMak9c|Ursa Software|Cross Stitch 2|X-Stitch Designer Gold Symbols|Small Fonts|Wingdings";
     static const std::string kTextFonts =
@@ -195,9 +194,7 @@ int16_t FontsToEmbedList(int16_t mode, int16_t firstOnly) {
 
     FontsToEmbed.assign(1, FontEmbedEntry{});
     int16_t count = 0;
-    const int last = std::min<int>(PenCount, static_cast<int>(Pens.size()) - 1);
-    for (int p = 1; p <= last; ++p) {
-        const std::string& f = Pens[static_cast<size_t>(p)].SymbolFont;
+    for (const std::string& f : symbolFonts) {
         if (mode != 0) {
             if (StartsWith(f, kPcStitch)) continue;
         } else if (kOtherPrograms.find(f) != std::string::npos || f == "CrossStitch2" || f == "CrossStitch3" ||

@@ -82,8 +82,8 @@ std::string FontFilePath(const std::string& name);
 // give a plain file name in FolderEmbeded, are ignored.
 void FontAddTemporary(const std::string& name, const std::string& data);
 
-// Rebuilds FontsToEmbed from the symbol fonts of pens 1..PenCount of the live
-// pattern and returns how many fonts would be embedded. Left out are: with
+// Rebuilds FontsToEmbed from symbolFonts (the symbol fonts of a pattern's
+// pens, in pen order) and returns how many fonts would be embedded. Left out are: with
 // mode 0 the symbol fonts of other programs (a name that is part of
 // "PatMak9c|Ursa Software|Cross Stitch 2|X-Stitch Designer Gold Symbols|
 // Small Fonts|Wingdings", "CrossStitch2", "CrossStitch3", or one beginning
@@ -92,7 +92,7 @@ void FontAddTemporary(const std::string& name, const std::string& data);
 // text fonts, a name listed already, and a font whose file FontFilePath does
 // not find. With firstOnly set the scan stops at the first font found and
 // the list stays empty (the result is then 0 or 1).
-int16_t FontsToEmbedList(int16_t mode, int16_t firstOnly);
+int16_t FontsToEmbedList(const std::vector<std::string>& symbolFonts, int16_t mode, int16_t firstOnly);
 
 // Writes one embedded-font record per entry of FontsToEmbed into the open
 // file fn at its position: the name with a 16-bit length (flag 0) or a
@@ -109,8 +109,8 @@ QStringList ScreenFontFamilies();
 // A family name without the foundry part ("C059 [urw]" gives "C059").
 QString FontFamilyPlain(const QString& family);
 
-// The names the pattern content code uses for the two operations above.
-inline int16_t FontClassify(int16_t mode, int16_t firstOnly) { return FontsToEmbedList(mode, firstOnly); }
+// The name the pattern content code uses for the writing above (the list is
+// built by FontClassify of the pattern's pens).
 inline void FontFind(int16_t fn, int16_t flag) { FontsEmbedWrite(fn, flag); }
 
 } // namespace tme

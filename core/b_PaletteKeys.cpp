@@ -7,7 +7,6 @@
 #include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_PatternDefinition.h"
 #include "platform/FileLayer.h"
 #include "platform/Numeric.h"
 
@@ -193,13 +192,6 @@ std::string PalOrderKey(const std::string& a, const std::string& b, Color colour
     } catch (const RuntimeError&) {
         return a;
     }
-}
-
-bool PatternSizeValid() {
-    if (PatIsQuilting != 0 || PatIsEmbroidery != 0) return PatWidth > 0 && PatHeight > 0;
-    if (PatFabricX < 1) PatFabricX = 14;
-    if (PatFabricY < 1) PatFabricY = 14;
-    return PatWidth >= 1 && PatWidth <= kGridCellsMax && PatHeight >= 1 && PatHeight <= kGridCellsMax;
 }
 
 void ShapePointsLoad(int16_t fn, std::vector<ShapePoint>& points, float offX, float offY, float scaleX,

@@ -27,11 +27,6 @@ std::string PalOrderKey(const std::string& a, const std::string& b, Color colour
 // places and what follows padded to 8, with "!" as the pad.
 std::string PalOrderNaturalKey(const std::string& s);
 
-// True when the live pattern's size is usable (1..kGridCellsMax cells each way, or
-// any positive size for embroidery and quilting patterns); a fabric count
-// below 1 becomes 14 on the way.
-bool PatternSizeValid();
-
 // A point of an outline shape, in screen pixels.
 struct ShapePoint {
     int32_t X = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <QBitmap>
 #include <QCursor>
@@ -271,8 +272,28 @@ void CtlCursorSet(QWidget* control, int16_t number, int16_t mode) {
     std::string file = CursorFileName(number, CfgCursrSet);
     if (!FileExists(file)) file = CursorFileName(number, 0);
     if (!FileExists(file)) return;
-    QCursor cursor;
-    if (!CursorFileLoad(file, cursor)) RaiseError(481, "invalid picture: " + file);
+    // Each window asks for the same few cursors: a file is decoded once and
+    // its cursor kept while the file holds the same bytes.
+    struct Kept {
+        QByteArray Bytes;
+        QCursor Cursor;
+    };
+    // (Never destroyed: its pixmaps may not outlive the application.)
+    static auto& kept = *new std::map<std::string, Kept>;
+    QByteArray bytes;
+    {
+        QFile f(AnsiPath(file));
+        if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
+    }
+    auto it = kept.find(file);
+    if (it == kept.end() || bytes.isEmpty() || it->second.Bytes != bytes) {
+        if (it != kept.end()) kept.erase(it);
+        QCursor loaded;
+        if (!CursorFileLoad(file, loaded)) RaiseError(481, "invalid picture: " + file);
+        it = kept.emplace(file, Kept{bytes, loaded}).first;
+    }
+    Kept& k = it->second;
+    const QCursor cursor = k.Cursor;
     if (mode == 1) control->setProperty("DragIcon", QVariant::fromValue(cursor));
     else control->setCursor(cursor);
     LastCursor.Control = control;

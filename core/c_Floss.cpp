@@ -7,7 +7,6 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "core/b_ProgramState.h"
-#include "pattern/b_PaletteLists.h"
 #include "platform/Errors.h"
 #include "platform/FileLayer.h"
 #include "platform/Numeric.h"

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Color.h"
+
 namespace tme {
 
 // The outcome of reading one table or list file.
@@ -78,6 +80,19 @@ inline std::vector<DmcRecord> FlossDmc{DmcRecord{}};
 inline int16_t FlossDmcCount = 0;
 inline std::array<std::vector<int16_t>, 3> FlossDmcIndex;
 inline int16_t FlossDmcLoaded = 0;
+
+// An entry of a palette list (pattern/b_PaletteLists.h).
+struct PaletteListEntry {
+    std::string Number;
+    std::string Name;
+    Color Colour;
+};
+
+// The palette list last read (or imported): entries 1..PaletteListCount
+// sorted by number (CompareNoCase); element 0 is a spare. FlossFind kind 50
+// searches it.
+inline std::vector<PaletteListEntry> PaletteList{PaletteListEntry{}};
+inline int16_t PaletteListCount = 0;
 
 // FlossFind kinds.
 constexpr int16_t kFindKeyName = -5;    // FlossKeys by display name

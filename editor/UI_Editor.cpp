@@ -784,6 +784,7 @@ void UI_Editor::EditorResize() {
     // 7. and 8.
     update();
     DrawView();
+    laidOutAt_ = size();
     // 9. to 11. The sequence strip.
     if (Sequence->isHidden()) return;
     if (LoadStage[1]) {
@@ -1943,12 +1944,17 @@ bool PatternWindowShow(int16_t slot) {
             form->Load();
             if (sub) {
                 sub->setWindowIcon(form->windowIcon());
-                sub->show();
+                // The frame has its own close box (hidden before the window
+                // is laid out as it shows).
                 form->CloseBox->hide();
+                sub->show();
             } else {
                 form->show();
             }
-            form->EditorResize();
+            // Showing lays the window out and draws its view at the size it
+            // opens with; only a window that showing did not lay out at its
+            // size is laid out here.
+            if (!form->LaidOutAtSize()) form->EditorResize();
             form->Activate();
             form->TitleSet(form->windowTitle());
             if (!sub && QGuiApplication::platformName() != QStringLiteral("offscreen")) {

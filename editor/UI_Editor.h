@@ -178,6 +178,8 @@ public:
 
     // -- Layout
     void EditorResize();
+    // The window was laid out and its view drawn at the size it has now.
+    bool LaidOutAtSize() const { return laidOutAt_ == size(); }
 
     // -- Canvas, keys, scroll bars
     void CanvasMouseDown(int16_t button, int16_t shift, float x, float y);
@@ -279,6 +281,8 @@ private:
     bool viaFrame_ = false;
     bool closing_ = false;
     bool released_ = false;
+    // The window's size at its last layout with the view drawn (none yet: empty).
+    QSize laidOutAt_;
 };
 
 // The pattern window of a slot, or null.

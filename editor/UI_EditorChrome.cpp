@@ -3,6 +3,11 @@
 
 #include "editor/UI_Editor.h"
 
+#include <map>
+#include <string>
+
+#include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QWidget>
 
@@ -13,6 +18,7 @@
 #include "core/b_ProgramState.h"
 #include "core/b_Skins.h"
 #include "pattern/c_Object.h"
+#include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
 #include "render/FreeImageWrap.h"
@@ -22,11 +28,33 @@ namespace tme {
 
 namespace {
 
+// A skin picture as its file holds it now. Every window lays out the same
+// few pictures: a file is decoded once and its picture kept while the file
+// holds the same bytes.
+QImage ChromePicture(const std::string& path) {
+    struct Kept {
+        QByteArray Bytes;
+        QImage Picture;
+    };
+    static std::map<std::string, Kept> kept;
+    QByteArray bytes;
+    {
+        QFile f(AnsiPath(path));
+        if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
+    }
+    auto it = kept.find(path);
+    if (it != kept.end() && !bytes.isEmpty() && it->second.Bytes == bytes) return it->second.Picture;
+    if (it != kept.end()) kept.erase(it);
+    QImage picture = PictureLoadAny(path);
+    if (!picture.isNull() && !bytes.isEmpty()) kept.emplace(path, Kept{bytes, picture});
+    return picture;
+}
+
 // A picture file into a box at its size; false (the box as it was) when the
 // file is missing or unreadable.
 bool ChromePictureLoad(PictureBox* box, const std::string& path) {
     if (!box) return false;
-    const QImage picture = PictureLoadAny(path);
+    const QImage picture = ChromePicture(path);
     if (picture.isNull()) return false;
     box->SetPixelSize(picture.width(), picture.height());
     box->SetPicture(picture);
@@ -55,7 +83,7 @@ void PanelLayout(EditorChromeControls& c, SequenceStrip* strip, c_Object* winObj
         }
     // 4. The quilting panel: the mask half ANDed, the image half ORed.
     if (c.Qedit) {
-        const QImage panel = PictureLoadAny(AddBackslash(SkinsFolder()) + "qlt-edr.png");
+        const QImage panel = ChromePicture(AddBackslash(SkinsFolder()) + "qlt-edr.png");
         if (!panel.isNull()) {
             DrawSurface scratch;
             scratch.SetPixelSize(panel.width(), panel.height());

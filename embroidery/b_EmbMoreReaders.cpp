@@ -16,6 +16,7 @@
 #include "embroidery/b_EmbFormats.h"
 #include "embroidery/b_EmbStitches.h"
 #include "formats/b_OwnFileTest.h"
+#include "pattern/b_PatternDefinition.h"
 #include "platform/Numeric.h"
 
 namespace tme {

@@ -12,6 +12,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "formats/b_OwnFileTest.h"
+#include "pattern/b_PatternDefinition.h"
 #include "platform/FileLayer.h"
 #include "platform/Numeric.h"
 

@@ -4,6 +4,7 @@
 
 #include "core/b_PaletteKeys.h"
 #include "core/c_Files.h"
+#include "pattern/b_PatternDefinition.h"
 #include "platform/FileLayer.h"
 
 namespace tme {

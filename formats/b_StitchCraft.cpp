@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/b_CellParts.h"
+#include "pattern/b_CellParts.h"
 #include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_Files.h"

@@ -12,7 +12,7 @@
 
 #include <QImage>
 
-#include "core/b_CellParts.h"
+#include "pattern/b_CellParts.h"
 #include "core/b_PaletteKeys.h"
 #include "core/b_Text.h"
 #include "core/c_Files.h"

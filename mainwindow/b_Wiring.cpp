@@ -222,7 +222,6 @@ void EditorHostInstall() {
 
 // The pattern object's calls into the editor and the view.
 void ObjectLinksInstall() {
-    ObjectHostLink();
     QltInstallLinks();
     QltInstallEditorLinks();
     // The editing tools of the pattern canvas and their command families.
@@ -303,19 +302,10 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(EditorHost.MenuGroupState, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorHost.ButtonAreaDrawn, LinkKind::Wired, ""),
             // The pattern object.
-            TM_LINK_ROW(ObjectHost.WindowRead, LinkKind::Wired, ""),
-            TM_LINK_ROW(ObjectHost.WindowViewWrite, LinkKind::Wired, ""),
             TM_LINK_ROW(ObjectHost.QuiltSave, LinkKind::Wired, ""),
             TM_LINK_ROW(ObjectHost.QuiltLoad, LinkKind::Wired, ""),
             TM_LINK_ROW(ObjectHost.QuiltControls, LinkKind::Wired, ""),
             TM_LINK_ROW(QuiltViewInit, LinkKind::Wired, ""),
-            TM_LINK_ROW(ObjectHost.RecordRead, LinkKind::Wired, ""),
-            TM_LINK_ROW(ObjectHost.RecordWrite, LinkKind::Wired, ""),
-            TM_LINK_ROW(ObjectHost.ObjectAt, LinkKind::Wired, ""),
-            TM_LINK_ROW(ObjectHost.TableRowRead, LinkKind::Wired, ""),
-            TM_LINK_ROW(ObjectHost.OrderByLayer, LinkKind::Wired, ""),
-            TM_LINK_ROW(ObjectHost.AreaRect, LinkKind::Wired, ""),
-            TM_LINK_ROW(ObjectHost.Transfer, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::QuiltPathReport, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::QuiltGridRescale, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::QuiltPathBounds, LinkKind::Wired, ""),
@@ -364,8 +354,6 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(PrintLinks.InfoCard, LinkKind::Seam, "the output layer's information card"),
             TM_LINK_ROW(SparkleGrab.ViewCapture, LinkKind::Wired, ""),
             // Set to their functions where they are declared.
-            TM_LINK_ROW(PictureEffects.PictureBrighten, LinkKind::Wired, ""),
-            TM_LINK_ROW(PictureEffects.PictureScaleLuma, LinkKind::Wired, ""),
 
             // Seams: unset is the program's own behaviour.
             TM_LINK_ROW(CanvasMouseDownLink, LinkKind::Seam, "the editor's entries (editor/b_CanvasMouse.h)"),

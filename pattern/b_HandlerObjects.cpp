@@ -127,66 +127,64 @@ void ObjectTableReset() {
     MaskWork = PixelMaskGrid{};
 }
 
-void ObjectHostLink() {
-    ObjectHost.WindowRead = [](int16_t window, ObjectWindowRecord& out) {
-        const WindowSlot* w = WindowIfUsed(window);
-        if (!w) return false;
-        out = WindowRecordOf(*w);
-        return true;
-    };
-    ObjectHost.WindowViewWrite = [](int16_t window, const ContentView& view) {
-        if (WindowSlot* w = WindowIfUsed(window)) WindowViewStore(*w, view);
-    };
-    ObjectHost.RecordRead = [](int16_t slot, ObjectTableRecord& out) {
-        const ObjectSlot* s = slot >= 1 ? SlotIfAny(slot) : nullptr;
-        if (!s) return false;
-        out.PosX = s->PosX;
-        out.PosY = s->PosY;
+bool WindowObjectRecordRead(int16_t window, ObjectWindowRecord& out) {
+    const WindowSlot* w = WindowIfUsed(window);
+    if (!w) return false;
+    out = WindowRecordOf(*w);
+    return true;
+}
+
+void WindowObjectViewWrite(int16_t window, const ContentView& view) {
+    if (WindowSlot* w = WindowIfUsed(window)) WindowViewStore(*w, view);
+}
+
+bool ObjectRecordRead(int16_t slot, ObjectTableRecord& out) {
+    const ObjectSlot* s = slot >= 1 ? SlotIfAny(slot) : nullptr;
+    if (!s) return false;
+    out.PosX = s->PosX;
+    out.PosY = s->PosY;
+    out.SizeW = s->SizeW;
+    out.SizeH = s->SizeH;
+    out.Name = s->Name;
+    out.Texts = s->Texts;
+    out.Kind = s->FloatKind;
+    out.Locked = s->FloatState;
+    out.Layer = s->Layer;
+    return true;
+}
+
+void ObjectRecordWrite(int16_t slot, const ObjectTableRecord& record) {
+    ObjectSlot* s = slot >= 1 ? SlotIfAny(slot) : nullptr;
+    if (!s) return;
+    s->PosX = record.PosX;
+    s->PosY = record.PosY;
+    s->SizeW = record.SizeW;
+    s->SizeH = record.SizeH;
+    s->Name = record.Name;
+    s->Texts = record.Texts;
+    s->FloatKind = record.Kind;
+    s->FloatState = record.Locked;
+    s->Layer = record.Layer;
+}
+
+c_Object* ObjectInSlot(int16_t slot) {
+    const ObjectSlot* s = slot >= 1 ? SlotIfAny(slot) : nullptr;
+    return s ? s->Obj.get() : nullptr;
+}
+
+int16_t ObjectTableRowRead(int16_t slot, ObjectTableRow& out) {
+    if (!ObjectTable.Allocated()) return 0;
+    if (const ObjectSlot* s = slot >= 1 ? SlotIfAny(slot) : nullptr) {
+        out.InUse = s->InUse;
+        out.Parent = s->Parent;
+        out.Owner = s->Owner;
+        out.LinkMark = s->Link;
+        out.Kind = s->FloatKind;
         out.SizeW = s->SizeW;
         out.SizeH = s->SizeH;
         out.Name = s->Name;
-        out.Texts = s->Texts;
-        out.Kind = s->FloatKind;
-        out.Locked = s->FloatState;
-        out.Layer = s->Layer;
-        return true;
-    };
-    ObjectHost.RecordWrite = [](int16_t slot, const ObjectTableRecord& record) {
-        ObjectSlot* s = slot >= 1 ? SlotIfAny(slot) : nullptr;
-        if (!s) return;
-        s->PosX = record.PosX;
-        s->PosY = record.PosY;
-        s->SizeW = record.SizeW;
-        s->SizeH = record.SizeH;
-        s->Name = record.Name;
-        s->Texts = record.Texts;
-        s->FloatKind = record.Kind;
-        s->FloatState = record.Locked;
-        s->Layer = record.Layer;
-    };
-    ObjectHost.ObjectAt = [](int16_t slot) -> c_Object* {
-        const ObjectSlot* s = slot >= 1 ? SlotIfAny(slot) : nullptr;
-        return s ? s->Obj.get() : nullptr;
-    };
-    ObjectHost.TableRowRead = [](int16_t slot, ObjectTableRow& out) -> int16_t {
-        if (!ObjectTable.Allocated()) return 0;
-        if (const ObjectSlot* s = slot >= 1 ? SlotIfAny(slot) : nullptr) {
-            out.InUse = s->InUse;
-            out.Parent = s->Parent;
-            out.Owner = s->Owner;
-            out.LinkMark = s->Link;
-            out.Kind = s->FloatKind;
-            out.SizeW = s->SizeW;
-            out.SizeH = s->SizeH;
-            out.Name = s->Name;
-        }
-        return ObjectTableCount;
-    };
-    ObjectHost.OrderByLayer = [](std::vector<CharmPlace>& placements, int32_t count) {
-        ObjectsOrderByLayer(0, placements, count);
-    };
-    ObjectHost.AreaRect = [] { return AreaRectValue{AreaRect[0], AreaRect[1], AreaRect[2], AreaRect[3]}; };
-    ObjectHost.Transfer = [](int16_t source, int16_t target) { ObjectTransfer(source, target, false, 0); };
+    }
+    return ObjectTableCount;
 }
 
 // ---------------------------------------------------------------------------
@@ -208,7 +206,6 @@ std::shared_ptr<c_Object> ObjectOfWindowIfAny(int16_t window) {
 
 int16_t ObjectCreate(int16_t owner, const std::string& name, int16_t parent, int16_t x, int16_t y, int16_t w,
                      int16_t h, uint8_t kind, uint8_t layer) {
-    if (!ObjectHost.ObjectAt) ObjectHostLink();
     int16_t slot = 0;
     for (int32_t s = 1; s <= ObjectLoopEnd(); ++s) {
         if (ObjectTable[s].InUse != -1) {

@@ -16,10 +16,6 @@
 // RuntimeError ErrSubscript in every operation, also through ObjectTable[].
 // A freed slot number can name another object once it is reused, so holders
 // must not keep slot numbers of freed objects.
-//
-// ObjectHostLink installs the links through which pattern objects read and
-// write their window record and their table record (ObjectHost of c_Object);
-// ObjectCreate installs them when they are missing.
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -36,6 +32,10 @@
 namespace tme {
 
 class c_Object;
+struct ContentView;
+struct ObjectTableRecord;
+struct ObjectTableRow;
+struct ObjectWindowRecord;
 
 // One pattern object of the table.
 struct ObjectSlot {
@@ -113,8 +113,20 @@ inline PixelMaskGrid MaskWork;
 // MaskWork emptied.
 void ObjectTableReset();
 
-// Installs the window-table and object-table links of ObjectHost.
-void ObjectHostLink();
+// What a pattern object reads and writes of the tables. The window record of
+// a window in use (false: none), and its view settings written back (nothing
+// for a window not in use).
+bool WindowObjectRecordRead(int16_t window, ObjectWindowRecord& out);
+void WindowObjectViewWrite(int16_t window, const ContentView& view);
+// The table record of slot 1..ObjectTableCount (false: none there), and its
+// record written (nothing written for a slot the table does not hold).
+bool ObjectRecordRead(int16_t slot, ObjectTableRecord& out);
+void ObjectRecordWrite(int16_t slot, const ObjectTableRecord& record);
+// The object of a slot; null for a free slot or one the table does not hold.
+c_Object* ObjectInSlot(int16_t slot);
+// The number of object-table records (0 while there is no table); fills out
+// when slot is one of them.
+int16_t ObjectTableRowRead(int16_t slot, ObjectTableRow& out);
 
 // The pattern object of a window: Obj of the slot ObjIndex of that window.
 // A window slot outside -1..64, a missing table or an ObjIndex outside it is

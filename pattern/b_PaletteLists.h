@@ -32,16 +32,8 @@ constexpr int32_t kPaletteListVersion = 14700;
 // A colour field holding this value marks an entry without a colour.
 constexpr Color kNoColor = Color(0xFFFFFFFFu);
 
-struct PaletteListEntry {
-    std::string Number;
-    std::string Name;
-    Color Colour;
-};
-
-// The list last read (or imported): entries 1..PaletteListCount sorted by
-// number (CompareNoCase); element 0 is a spare. FlossFind kind 50 searches it.
-inline std::vector<PaletteListEntry> PaletteList{PaletteListEntry{}};
-inline int16_t PaletteListCount = 0;
+// The list last read (or imported) is PaletteList of core/c_Floss.h, which
+// the thread finder searches.
 
 // The trailer of a list, as the readers that need it take it.
 struct PaletteListTrailer {

@@ -142,6 +142,13 @@ void PenDefaultsFill(PalEnt& pen, bool fillMaker) {
     if (pen.SymbolFont.empty()) pen.SymbolFont = CfgSymbFont;
 }
 
+bool PatternSizeValid() {
+    if (PatIsQuilting != 0 || PatIsEmbroidery != 0) return PatWidth > 0 && PatHeight > 0;
+    if (PatFabricX < 1) PatFabricX = 14;
+    if (PatFabricY < 1) PatFabricY = 14;
+    return PatWidth >= 1 && PatWidth <= kGridCellsMax && PatHeight >= 1 && PatHeight <= kGridCellsMax;
+}
+
 namespace {
 
 struct DefaultPen {

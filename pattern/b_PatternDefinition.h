@@ -438,6 +438,11 @@ uint8_t StitchCodeMirror(int16_t code);
 // so that every turn is taken back by the turn the other way.
 BSRecord BackStitchStyleRotate(const BSRecord& stitch, bool clockwise);
 
+// True when the live pattern's size is usable (1..kGridCellsMax cells each way, or
+// any positive size for embroidery and quilting patterns); a fabric count
+// below 1 becomes 14 on the way.
+bool PatternSizeValid();
+
 // -1 when the back stitch (ends in half cells) counts as several stitches
 // laid end to end: both ends on grid points and a common prime of the list
 // 2..31 dividing both whole-cell extents; else 0.
@@ -789,6 +794,9 @@ inline int16_t SymbolCursor = 33;
 // 0 hands out a code; -2 only rebuilds (result 0). Codes 33..255 in order,
 // then repeating from SymbolCursor when all are taken.
 int16_t SymbolUnused(int16_t mode);
+// Rebuilds the fonts to embed (FontsToEmbed) from the symbol fonts of pens
+// 1..PenCount and returns how many would be embedded (FontsToEmbedList).
+int16_t FontClassify(int16_t mode, int16_t firstOnly);
 // Same makers, floss numbers and strand counts on all four threads.
 bool PenSame(const PalEnt& a, const PalEnt& b);
 // Cells show pen numbers instead of symbols.

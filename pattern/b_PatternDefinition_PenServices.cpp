@@ -1,8 +1,10 @@
 // Maker symbols, the embroidery background, redraw speeds and the small pen
 // services: free symbol codes, pen identity, pen numbers in cells and the
 // latch-hook cut length text.
+#include <algorithm>
 #include <cmath>
 
+#include "core/b_HandlerFonts.h"
 #include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_Floss.h"
@@ -114,6 +116,13 @@ std::string SizeCmText(int16_t cutCode) {
     const int32_t cmTenths = (cmThousandths + 50) / 100;
     return FormatDecimal(inchTenths / 10.0, 1, false) + QuoteMark + " (" + FormatDecimal(cmTenths / 10.0, 1, false) +
            " cm)";
+}
+
+int16_t FontClassify(int16_t mode, int16_t firstOnly) {
+    std::vector<std::string> fonts;
+    const int last = std::min<int>(PenCount, static_cast<int>(Pens.size()) - 1);
+    for (int p = 1; p <= last; ++p) fonts.push_back(Pens[static_cast<size_t>(p)].SymbolFont);
+    return FontsToEmbedList(fonts, mode, firstOnly);
 }
 
 } // namespace tme

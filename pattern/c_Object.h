@@ -186,9 +186,9 @@ inline int32_t CharmFileCounter = 0;   // numbers the charm pictures read ("TmpC
 
 // ===========================================================================
 // What the object reads and writes of its window and of its object-table
-// record. The window and object modules link these in through ObjectHost;
-// an object without links belongs to no window and keeps its table record
-// in OwnRecord.
+// record, kept in the window and object tables (b_HandlerWindows,
+// b_HandlerObjects); an object whose window or slot the tables do not hold
+// belongs to no window and keeps its table record in OwnRecord.
 
 // The view settings of a pattern window that the content stores.
 struct ContentView {
@@ -258,10 +258,8 @@ struct ObjectTableRow {
 // The crop rectangle of ClassGetData: x1, y1, x2, y2 in cells; x1 = 0: none.
 using AreaRectValue = std::array<int32_t, 4>;
 
+// The pattern window's quilting editor, which lives above the pattern.
 struct ObjectHostLinks {
-    // Window table.
-    std::function<bool(int16_t window, ObjectWindowRecord& out)> WindowRead;
-    std::function<void(int16_t window, const ContentView& view)> WindowViewWrite;
     // The window's quilting editor: QuiltSave fills the block and returns true
     // when the window has an editor; QuiltLoad hands a block read from a file
     // to the window (creating its editor when it has none); QuiltControls
@@ -269,18 +267,6 @@ struct ObjectHostLinks {
     std::function<bool(int16_t window, QuiltPathBlock& out)> QuiltSave;
     std::function<void(int16_t window, const QuiltPathBlock& block)> QuiltLoad;
     std::function<void(int16_t window, bool push)> QuiltControls;
-    // Object table.
-    std::function<bool(int16_t slot, ObjectTableRecord& out)> RecordRead;
-    std::function<void(int16_t slot, const ObjectTableRecord& record)> RecordWrite;
-    std::function<c_Object*(int16_t slot)> ObjectAt;
-    // The number of object-table records (0 while there is no table); fills
-    // out when slot is one of them.
-    std::function<int16_t(int16_t slot, ObjectTableRow& out)> TableRowRead;
-    std::function<void(std::vector<CharmPlace>& placements, int32_t count)> OrderByLayer;
-    std::function<AreaRectValue()> AreaRect;
-    // Takes the content of the object at sourceSlot into the object at
-    // targetSlot at the source's position (the object table's transfer).
-    std::function<void(int16_t sourceSlot, int16_t targetSlot)> Transfer;
 };
 inline ObjectHostLinks ObjectHost;
 
@@ -629,7 +615,7 @@ public:
     // pen only, 64 the selection only, 128 no placements.
     void ClassSetData(int16_t pensOnly, uint8_t mode);
     // Copies the live pattern into the object, cropped to the area set in
-    // the object table (ObjectHost.AreaRect) when there is one.
+    // the object table (AreaRect) when there is one.
     void ClassGetData();
     // The same with an explicit crop (area[0] = 0: none).
     void ClassGetData(const AreaRectValue& area);
@@ -720,20 +706,17 @@ public:
     std::array<ControlRef, 3> ObjectToolbar;
     int16_t ControlsPushed = 0;
 
-    // Links to the window and object tables (through ObjectHost).
+    // The object's records in the window and object tables.
     bool WindowRecordRead(ObjectWindowRecord& out) const;
     void WindowViewWrite(const ContentView& view) const;
     ObjectTableRecord TableRecordRead() const;
     void TableRecordWrite(const ObjectTableRecord& record);
     // The table record of any slot: the object's own slot through
-    // TableRecordRead / TableRecordWrite, another slot through ObjectHost.
-    // Reading another slot while the table is not linked, or writing one
-    // while it cannot be written, fails (ErrInvalidArgument); callers that
-    // change something ask SlotRecordsCheck(true) before they start.
-    // SlotRecordRead answers false for a slot the table does not hold.
+    // TableRecordRead / TableRecordWrite, another slot in the object table.
+    // SlotRecordRead answers false for a slot the table does not hold;
+    // SlotRecordWrite writes nothing there.
     bool SlotRecordRead(int16_t slot, ObjectTableRecord& out) const;
     void SlotRecordWrite(int16_t slot, const ObjectTableRecord& record);
-    static void SlotRecordsCheck(bool write);
     static c_Object* ObjectAtSlot(int16_t slot);
     // The object of placement 1..CharmPlaceCount; null for another number,
     // a free slot or the object itself (an object never visits itself).

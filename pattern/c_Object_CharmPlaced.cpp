@@ -17,8 +17,7 @@ namespace tme {
 namespace {
 
 // The object-table record of a slot, or an empty one for a slot the table
-// does not hold; an object table that is not linked fails the read-out
-// (ErrInvalidArgument) rather than answer with empty records.
+// does not hold.
 ObjectTableRecord CharmRecordOf(const c_Object& o, int16_t slot) {
     ObjectTableRecord r;
     o.SlotRecordRead(slot, r);
@@ -111,8 +110,6 @@ c_Object::CharmValue c_Object::ClassGetCharmValues(int16_t code, int16_t index, 
     }
     case -5: return CharmNumberValue(column()[0]);
     case -4: {
-        // The list is built anew only when the records can be read.
-        if (CharmPlaceCount > 0) SlotRecordsCheck(false);
         CharmList.assign(1, std::array<int16_t, 2>{});
         for (int32_t p = 1; p <= CharmPlaceCount && static_cast<size_t>(p) < CharmPlacements.size(); ++p) {
             const int16_t slot = CharmPlacements[static_cast<size_t>(p)].Slot;

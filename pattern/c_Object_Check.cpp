@@ -140,8 +140,8 @@ void c_Object::ClassContentCleanup(int16_t full) {
 // ---------------------------------------------------------------------------
 
 void c_Object::ClassContentReorder() {
-    if (CharmPlaceCount == 0 || !ObjectHost.OrderByLayer) return;
-    ObjectHost.OrderByLayer(CharmPlacements, CharmPlaceCount);
+    if (CharmPlaceCount == 0) return;
+    ObjectsOrderByLayer(0, CharmPlacements, CharmPlaceCount);
 }
 
 // ---------------------------------------------------------------------------
@@ -153,7 +153,7 @@ void c_Object::ClassContentMerge(bool save) {
         UndoSuspended = -1;
         try {
             for (int32_t i = 1; i <= CharmPlaceCount && static_cast<size_t>(i) < CharmPlacements.size(); ++i)
-                if (ObjectHost.Transfer) ObjectHost.Transfer(CharmPlacements[static_cast<size_t>(i)].Slot, ObjectId);
+                ObjectTransfer(CharmPlacements[static_cast<size_t>(i)].Slot, ObjectId, false, 0);
         } catch (...) {
             UndoSuspended = 0;
             throw;
@@ -195,10 +195,10 @@ void c_Object::ClassRequestHidePrev() {
     if (tool < 9 || tool > 12 || OwnerWindow < 1 || OwnerWindow > 64) return;
     const int16_t placing = InsertObjectTables[static_cast<size_t>(tool - 9)][static_cast<size_t>(OwnerWindow)];
     ObjectTableRecord record;
-    if (placing != 0 && ObjectHost.RecordRead && ObjectHost.RecordWrite && ObjectHost.RecordRead(placing, record)) {
+    if (placing != 0 && ObjectRecordRead(placing, record)) {
         record.PosX = 0;
         record.PosY = 0;
-        ObjectHost.RecordWrite(placing, record);
+        ObjectRecordWrite(placing, record);
     }
     PatternTell(*this, kChangedBox, 0);
     FormRefresh(host);

@@ -138,11 +138,9 @@ void c_Object::ClassContentChange(int16_t code, bool redraw, bool withUndo) {
     const bool turnStitches = code >= 5 && code <= 8 && EmbStitchCount > 0;
     if (turnStitches) stitches = ContentChangeStitches(code);
     // Codes 16 and 17: the table records of the placed charms, with their
-    // new locked byte, read before anything is recorded (an object table
-    // that is not linked refuses the change here).
+    // new locked byte, read before anything is recorded.
     std::vector<std::pair<int16_t, ObjectTableRecord>> charmLocks;
     if ((code == 16 || code == 17) && CharmPlaceCount != 0) {
-        SlotRecordsCheck(true);
         XformCheckList(CharmPlacements.size(), CharmPlaceCount);
         for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
             const int16_t slot = CharmPlacements[static_cast<size_t>(i)].Slot;

@@ -2,6 +2,7 @@
 // pattern back into the object (ClassGetData).
 #include "pattern/c_Object.h"
 
+#include "pattern/b_HandlerObjects.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
 
@@ -230,9 +231,7 @@ void c_Object::ClassSetData(int16_t pensOnly, uint8_t mode) {
 // ---------------------------------------------------------------------------
 
 void c_Object::ClassGetData() {
-    AreaRectValue area{0, 0, 0, 0};
-    if (ObjectHost.AreaRect) area = ObjectHost.AreaRect();
-    ClassGetData(area);
+    ClassGetData(AreaRectValue{AreaRect[0], AreaRect[1], AreaRect[2], AreaRect[3]});
 }
 
 void c_Object::ClassGetData(const AreaRectValue& area) {

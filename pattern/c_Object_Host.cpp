@@ -3,43 +3,35 @@
 // from the live pattern, and the links to the window and object tables.
 #include "pattern/c_Object.h"
 
+#include "pattern/b_HandlerObjects.h"
 #include "platform/Errors.h"
 
 namespace tme {
 
 // ---------------------------------------------------------------------------
-// Links to the window and object tables
+// The window and object tables
 
 bool c_Object::WindowRecordRead(ObjectWindowRecord& out) const {
-    if (OwnerWindow < 1 || !ObjectHost.WindowRead) return false;
-    return ObjectHost.WindowRead(OwnerWindow, out);
+    return OwnerWindow >= 1 && WindowObjectRecordRead(OwnerWindow, out);
 }
 
 void c_Object::WindowViewWrite(const ContentView& view) const {
-    if (OwnerWindow < 1 || !ObjectHost.WindowViewWrite) return;
-    ObjectHost.WindowViewWrite(OwnerWindow, view);
+    if (OwnerWindow >= 1) WindowObjectViewWrite(OwnerWindow, view);
 }
 
 ObjectTableRecord c_Object::TableRecordRead() const {
     ObjectTableRecord record;
-    if (ObjectId >= 1 && ObjectHost.RecordRead && ObjectHost.RecordRead(ObjectId, record)) return record;
+    if (ObjectId >= 1 && ObjectRecordRead(ObjectId, record)) return record;
     return OwnRecord;
 }
 
 void c_Object::TableRecordWrite(const ObjectTableRecord& record) {
-    if (ObjectId >= 1 && ObjectHost.RecordRead && ObjectHost.RecordWrite) {
-        ObjectTableRecord probe;
-        if (ObjectHost.RecordRead(ObjectId, probe)) {
-            ObjectHost.RecordWrite(ObjectId, record);
-            return;
-        }
+    ObjectTableRecord probe;
+    if (ObjectId >= 1 && ObjectRecordRead(ObjectId, probe)) {
+        ObjectRecordWrite(ObjectId, record);
+        return;
     }
     OwnRecord = record;
-}
-
-void c_Object::SlotRecordsCheck(bool write) {
-    if (!ObjectHost.RecordRead || (write && !ObjectHost.RecordWrite))
-        RaiseError(ErrInvalidArgument, "the object table is not linked");
 }
 
 bool c_Object::SlotRecordRead(int16_t slot, ObjectTableRecord& out) const {
@@ -47,8 +39,7 @@ bool c_Object::SlotRecordRead(int16_t slot, ObjectTableRecord& out) const {
         out = TableRecordRead();
         return true;
     }
-    SlotRecordsCheck(false);
-    return slot >= 1 && ObjectHost.RecordRead(slot, out);
+    return ObjectRecordRead(slot, out);
 }
 
 void c_Object::SlotRecordWrite(int16_t slot, const ObjectTableRecord& record) {
@@ -56,14 +47,10 @@ void c_Object::SlotRecordWrite(int16_t slot, const ObjectTableRecord& record) {
         TableRecordWrite(record);
         return;
     }
-    SlotRecordsCheck(true);
-    ObjectHost.RecordWrite(slot, record);
+    ObjectRecordWrite(slot, record);
 }
 
-c_Object* c_Object::ObjectAtSlot(int16_t slot) {
-    if (slot < 1 || !ObjectHost.ObjectAt) return nullptr;
-    return ObjectHost.ObjectAt(slot);
-}
+c_Object* c_Object::ObjectAtSlot(int16_t slot) { return ObjectInSlot(slot); }
 
 c_Object* c_Object::PlacedObjectAt(int32_t placement) const {
     if (placement < 1 || static_cast<size_t>(placement) >= CharmPlacements.size()) return nullptr;

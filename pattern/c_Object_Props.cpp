@@ -9,6 +9,7 @@
 #include "core/b_Colors.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
+#include "pattern/b_HandlerObjects.h"
 #include "pattern/b_PatternNotice.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
@@ -104,7 +105,7 @@ int16_t c_Object::ClassSize(int16_t item) const {
     if (item == 2) return Height;
     if (item < 3 || item > 6) return 0;
     ObjectTableRecord sel;
-    if (SelObject < 1 || !ObjectHost.RecordRead || !ObjectHost.RecordRead(SelObject, sel))
+    if (!ObjectRecordRead(SelObject, sel))
         RaiseError(ErrSubscript, "no floating selection");
     switch (item) {
     case 3: return sel.SizeW;
@@ -180,7 +181,7 @@ int16_t c_Object::ClassIsSel() const {
     if (HotItem != 0) return -1;
     if (EditObject != 0) {
         ObjectTableRecord record;
-        if (!ObjectHost.RecordRead || !ObjectHost.RecordRead(EditObject, record)) return 0;
+        if (!ObjectRecordRead(EditObject, record)) return 0;
         return record.Kind == 0 ? 2 : record.Kind == 1 ? 3 : 0;
     }
     return SelObject != 0 ? 1 : 0;
@@ -419,7 +420,7 @@ int16_t c_Object::ClassHasFlaggedCharm() const {
         if (!placed || placed->ClassIsChaEditable(4, 0, 0) == 0) continue;
         ObjectTableRecord record;
         const int16_t slot = CharmPlacements[static_cast<size_t>(k)].Slot;
-        if (!ObjectHost.RecordRead || !ObjectHost.RecordRead(slot, record) || record.Kind != 1) continue;
+        if (!ObjectRecordRead(slot, record) || record.Kind != 1) continue;
         flagged = flagged || placed->ClassGetCharmFlags(7) > 0;
     }
     return Flag(flagged);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "core/b_Dialogs.h"
+#include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternNotice.h"
 #include "platform/Errors.h"
@@ -118,7 +119,7 @@ int16_t c_Object::CheckSizeVSCounts(int16_t containerWidth, int16_t containerHei
 
 void c_Object::ClassLoadObjectCells(int16_t slot) {
     ObjectTableRecord placed;
-    if (!ObjectHost.RecordRead || !ObjectHost.RecordRead(slot, placed)) return;
+    if (!ObjectRecordRead(slot, placed)) return;
     const std::string key = std::to_string(slot) + ";" + std::to_string(placed.SizeW) + ";" +
                             std::to_string(placed.SizeH) + ";" + placed.Name;
     if (key == ObjectCellsKey) return;

@@ -10,6 +10,7 @@
 
 #include "core/b_Colors.h"
 #include "core/b_ProgramState.h"
+#include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternNotice.h"
 #include "pattern/b_UndoMark.h"
@@ -963,15 +964,13 @@ void c_Object::UndoSnapshotLoad(int16_t code, UndoPlayState& st) {
             UndoPop(c.Width);
             UndoPop(c.Y);
             UndoPop(c.X);
-            if (ObjectHost.RecordRead && ObjectHost.RecordWrite) {
-                ObjectTableRecord r;
-                if (ObjectHost.RecordRead(c.Slot, r)) {
-                    r.PosX = c.X;
-                    r.PosY = c.Y;
-                    r.SizeW = c.Width;
-                    r.SizeH = c.Height;
-                    ObjectHost.RecordWrite(c.Slot, r);
-                }
+            ObjectTableRecord r;
+            if (ObjectRecordRead(c.Slot, r)) {
+                r.PosX = c.X;
+                r.PosY = c.Y;
+                r.SizeW = c.Width;
+                r.SizeH = c.Height;
+                ObjectRecordWrite(c.Slot, r);
             }
         }
     } else {

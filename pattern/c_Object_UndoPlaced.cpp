@@ -7,6 +7,7 @@
 #include "pattern/c_Object_UndoPlay.h"
 
 #include "core/c_Files.h"
+#include "pattern/b_HandlerObjects.h"
 #include "pattern/b_PatternNotice.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"
@@ -18,15 +19,12 @@ namespace {
 // The object-table record of a slot; ErrSubscript when there is none.
 ObjectTableRecord UndoPlacedRecord(int16_t slot) {
     ObjectTableRecord r;
-    if (slot < 1 || !ObjectHost.RecordRead || !ObjectHost.RecordRead(slot, r))
+    if (!ObjectRecordRead(slot, r))
         RaiseError(ErrSubscript, "no object in slot " + std::to_string(slot));
     return r;
 }
 
-void UndoPlacedRecordWrite(int16_t slot, const ObjectTableRecord& r) {
-    if (!ObjectHost.RecordWrite) RaiseError(ErrInvalidArgument, "the object table cannot be written");
-    ObjectHost.RecordWrite(slot, r);
-}
+void UndoPlacedRecordWrite(int16_t slot, const ObjectTableRecord& r) { ObjectRecordWrite(slot, r); }
 
 // DrawObject(slot, 0, 0): a repaint, skipped without a view.
 void UndoPlacedDraw(c_Object& self, int16_t slot) {

@@ -7,6 +7,7 @@
 
 #include "core/b_Text.h"
 #include "core/c_Lang.h"
+#include "pattern/b_HandlerObjects.h"
 #include "pattern/c_Object.h"
 
 namespace tme {
@@ -272,11 +273,11 @@ void c_Object::ClassRptUsage(std::string& text) {
 
     // The object table.
     ObjectTableRow row;
-    const int16_t records = ObjectHost.TableRowRead ? ObjectHost.TableRowRead(0, row) : int16_t(0);
+    const int16_t records = ObjectTableRowRead(0, row);
     heading(LangText(0x3201), LangText(0x3211, number(records)), LangText(0x3212));
     for (int32_t i = 1; i <= records; ++i) {
         row = ObjectTableRow{};
-        ObjectHost.TableRowRead(static_cast<int16_t>(i), row);
+        ObjectTableRowRead(static_cast<int16_t>(i), row);
         std::string inUse, second;
         UsageUnitText(row.InUse, inUse);
         UsageUnitText(row.LinkMark, second);
@@ -296,8 +297,7 @@ void c_Object::ClassRptUsage(std::string& text) {
     for (int32_t i = 1; i <= CharmPlaceCount && static_cast<size_t>(i) < CharmPlacements.size(); ++i) {
         const CharmPlace& c = CharmPlacements[static_cast<size_t>(i)];
         ObjectTableRecord placed;
-        if (c.Slot < 1 || !ObjectHost.RecordRead || !ObjectHost.RecordRead(c.Slot, placed))
-            placed = ObjectTableRecord{};
+        if (!ObjectRecordRead(c.Slot, placed)) placed = ObjectTableRecord{};
         placementRow(c.Slot, c.X, c.Y, c.Width, c.Height, placed.Name);
     }
 

@@ -97,10 +97,8 @@ void c_Object::ClassSetUsedArea(int16_t margin, bool withUndo) {
     // Everything is worked out beside the object first, so that a shift
     // beyond a 16-bit coordinate fails before anything has changed.
     // Placements and their table records.
-    // An object table that is not linked refuses the change here.
     std::vector<CharmPlace> placements = CharmPlacements;
     std::vector<std::pair<int16_t, ObjectTableRecord>> placedRecords;
-    if (CharmPlaceCount != 0) SlotRecordsCheck(true);
     for (int32_t i = 1; i <= CharmPlaceCount; ++i) {
         CharmPlace& p = placements[static_cast<size_t>(i)];
         p.X = Narrow16(p.X + dx);

@@ -513,7 +513,19 @@ float DrawSurface::TextHeight(const std::string& text) const {
 
 void DrawSurface::SetPicture(const QImage& picture) {
     picture_ = picture;
-    if (autoSize_ && !picture_.isNull()) SetPixelSize(picture_.width(), picture_.height());
+    if (autoSize_ && !picture_.isNull()) {
+        // An opaque picture the surface takes the size of is all it shows:
+        // the image shares it at once (nothing drawn at the new size first
+        // and then covered).
+        if (picture_.format() == QImage::Format_RGB32 && picture_.size() != image_.size()) {
+            image_ = picture_;
+            dc_.bitmap = &image_;
+            SurfaceResized();
+            Changed();
+            return;
+        }
+        SetPixelSize(picture_.width(), picture_.height());
+    }
     RepaintBackground();
 }
 

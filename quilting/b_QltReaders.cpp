@@ -16,6 +16,7 @@
 #include "core/c_Lang.h"
 #include "embroidery/b_EmbStitches.h"
 #include "formats/b_OwnFileTest.h"
+#include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "platform/Numeric.h"

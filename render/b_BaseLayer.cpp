@@ -445,7 +445,7 @@ void DrawBaseItems(c_Object& object, PictureBox& view, PictureBox* objectBar, fl
             if (!placed) continue;
             const CharmPlace p = object.CharmPlacements[static_cast<size_t>(i)];
             ObjectTableRecord r;
-            if (!ObjectHost.RecordRead || !ObjectHost.RecordRead(p.Slot, r) || r.Layer != layer) continue;
+            if (!ObjectRecordRead(p.Slot, r) || r.Layer != layer) continue;
             if (p.Slot == object.EditObject && Render.Active == 0) continue;
             if (!ObjectIsInView(object, p.Slot)) continue;
             ViewLayerEnter(layer == 1 ? "base placement 1" : "base placement 2");

@@ -28,7 +28,7 @@ namespace {
 // The table record of slot obj as the object sees it; false for a slot
 // without one.
 bool FloatingRecordOf(int16_t obj, ObjectTableRecord& out) {
-    return obj >= 1 && ObjectHost.RecordRead && ObjectHost.RecordRead(obj, out);
+    return ObjectRecordRead(obj, out);
 }
 
 } // namespace

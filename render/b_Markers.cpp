@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 #include "core/b_Controls.h"
@@ -29,9 +31,19 @@ namespace {
 constexpr int32_t kMarkerFlagModified = 128;
 
 // A marker's control of the window's form ("MrkLin" / "MrkTri" and the slot).
+// Every drawing asks for all of them: a control found is remembered, and
+// taken again while it is still of that name and inside that form.
 PictureBox* MarkerControl(QWidget* form, const char* name, int k) {
     if (!form) return nullptr;
-    return form->findChild<PictureBox*>(QString::fromLatin1(name) + QString::number(k));
+    const QString wanted = QString::fromLatin1(name) + QString::number(k);
+    static std::map<std::pair<const QWidget*, QString>, QPointer<PictureBox>> found;
+    QPointer<PictureBox>& known = found[{form, wanted}];
+    if (PictureBox* c = known.data(); c && c->objectName() == wanted) {
+        for (const QWidget* up = c->parentWidget(); up; up = up->parentWidget())
+            if (up == form) return c;
+    }
+    known = form->findChild<PictureBox*>(wanted);
+    return known.data();
 }
 
 void MarkerSlotCheck(uint8_t index) {

@@ -24,6 +24,7 @@
 #include "render/b_FloatingObjects.h"
 #include "render/b_Overlay.h"
 #include "render/b_ViewContext.h"
+#include "render/b_PictureEffects.h"
 #include "render/b_WorkPictures.h"
 #include "render/c_Sparkle.h"
 
@@ -185,8 +186,7 @@ void DrawObjectBright(c_Object& floating, int16_t parts, DrawSurface& picture, b
             mask = &MaskWork;
         }
     }
-    if ((parts & 1) != 0 && PictureEffects.PictureBrighten)
-        PictureEffects.PictureBrighten(picture, *mask, brighten, x1, y1, x2, y2, extra != 0);
+    if ((parts & 1) != 0) PictureBrighten(picture, *mask, brighten, x1, y1, x2, y2, extra != 0);
     if (sparkle) sparkle->ClassBrtBack(*mask, brighten ? int16_t(-1) : int16_t(0), x1, y1, x2, y2);
 }
 

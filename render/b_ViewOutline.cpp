@@ -26,6 +26,7 @@
 #include "render/FreeImageWrap.h"
 #include "render/b_TintTables.h"
 #include "render/b_ViewContext.h"
+#include "render/b_PictureEffects.h"
 #include "render/b_WorkPictures.h"
 
 namespace tme {
@@ -256,7 +257,7 @@ void OutlineShade(c_Object& object, DrawSurface& view, float xScale) {
         for (size_t k = 0; k < polys.size(); ++k)
             if (OutlinePolyUsed(object, k)) PointsOffset(polys[k], Narrow16(-int64_t(penW)), Narrow16(-int64_t(penW)));
     }
-    if (PictureEffects.PictureScaleLuma) PictureEffects.PictureScaleLuma(view, shade, 1);
+    PictureScaleLuma(view, shade, 1);
     PictureClear(shade);
 }
 

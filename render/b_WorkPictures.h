@@ -1,6 +1,5 @@
 #pragma once
-// The main window's hidden work pictures that the view drawing borrows, and
-// the picture effects it calls through links.
+// The main window's hidden work pictures that the view drawing borrows.
 //
 // Work pictures, by kind and element (each a hidden picture box, never
 // shown):
@@ -17,7 +16,6 @@
 // module, made when first asked for.
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include "render/b_CellStitches.h"
 #include "render/b_PictureEffects.h"
@@ -38,24 +36,5 @@ inline std::array<std::array<PictureBox*, 4>, kWorkPictureKinds> WorkPictureBoxe
 // Element index of a kind; an element outside the kind's count is
 // ErrSubscript.
 PictureBox& WorkPicture(WorkPictureKind kind, int index);
-
-// The picture effects the view drawing uses, set to the picture-effect
-// functions (render/b_PictureEffects.h); a test may put its own in their
-// place. They are repaint effects: a caller skips one while it is unset.
-struct PictureEffectLinks {
-    // brighten true: brightens the pixels of the rectangle x1..x2, y1..y2
-    // (pixels, 1-based as drawn) whose mask byte is 0, saving the whole
-    // rectangle first when keep is set; brighten false: puts back the
-    // rectangle from the one saved brightening.
-    std::function<void(DrawSurface& picture, const PixelMaskGrid& mask, bool brighten, int16_t x1, int16_t y1,
-                       int16_t x2, int16_t y2, bool keep)>
-        PictureBrighten = &::tme::PictureBrighten;
-    // Scales the luma of the target's pixels under the grey rings of the
-    // shade picture (its red below 255) by the grey; level 1..3 names the
-    // greys that count.
-    std::function<void(DrawSurface& target, const DrawSurface& shade, int16_t level)> PictureScaleLuma =
-        &::tme::PictureScaleLuma;
-};
-inline PictureEffectLinks PictureEffects;
 
 } // namespace tme

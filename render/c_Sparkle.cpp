@@ -14,6 +14,7 @@
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"
 #include "render/FreeImageWrap.h"
+#include "render/b_PictureEffects.h"
 #include "render/b_WorkPictures.h"
 
 namespace tme {
@@ -222,9 +223,8 @@ void c_Sparkle::ClassRstBack(DrawSurface& view) {
 
 void c_Sparkle::ClassBrtBack(const PixelMaskGrid& mask, int16_t brighten, int16_t x1, int16_t y1, int16_t x2,
                              int16_t y2) {
-    if (!PictureEffects.PictureBrighten) return;   // a repaint effect
     if (!BackBox) RaiseError(ErrInvalidArgument, "the sparkle animation has no background picture");
-    PictureEffects.PictureBrighten(*BackBox, mask, brighten != 0, x1, y1, x2, y2, false);
+    PictureBrighten(*BackBox, mask, brighten != 0, x1, y1, x2, y2, false);
 }
 
 void c_Sparkle::ClassPause(int16_t paused) { Paused = paused; }

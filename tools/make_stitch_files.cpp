@@ -75,7 +75,6 @@ int main(int argc, char* argv[]) {
     ConfigDefaults();
     WindowTableReset();
     ObjectTableReset();
-    ObjectHostLink();
     bool ok = StitchWrite(folder, "Diamond", {"..x..", ".xxx.", "xxxxx", ".xxx.", "..x.."});
     ok = StitchWrite(folder, "Star", {"x.x.x", ".xxx.", "xxxxx", ".xxx.", "x.x.x"}) && ok;
     ok = StitchWrite(folder, "Border", {"x.x.x.", ".x.x.x"}) && ok;

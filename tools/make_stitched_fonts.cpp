@@ -77,7 +77,6 @@ int main(int argc, char* argv[]) {
     ConfigDefaults();
     WindowTableReset();
     ObjectTableReset();
-    ObjectHostLink();
     FontCharsInit();
     bool ok = FontWrite(folder, "Sans.kxpat", "DejaVu Sans", 10, 0);
     ok = FontWrite(folder, "Serif bold.kxpat", "DejaVu Serif", 12, 1) && ok;

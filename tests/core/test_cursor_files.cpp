@@ -180,6 +180,23 @@ TEST_F(CursorFiles, MissingBFileFallsBackToA) {
     EXPECT_EQ(w.cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32), FileImage(aFile));
 }
 
+// A cursor asked for again comes from its file as the file is now: one
+// replaced in between (the same name, another picture) gives its new picture.
+TEST_F(CursorFiles, AReplacedFileGivesItsNewPicture) {
+    CfgCursrSet = 0;
+    const std::string file = program_.file("GUI/2001A.cur");
+    for (const char* source : {"2001A.cur", "2005A.cur", "2001A.cur"}) {
+        SCOPED_TRACE(source);
+        QFile::remove(QString::fromStdString(file));
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(kShipped + "/" + source), QString::fromStdString(file)));
+        QWidget w;
+        CtlCursorSet(&w, 2001, 0);
+        ASSERT_EQ(w.cursor().shape(), Qt::BitmapCursor);
+        EXPECT_EQ(w.cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32), FileImage(file));
+        EXPECT_EQ(w.cursor().hotSpot(), FileHotSpot(ReadAll(file)));
+    }
+}
+
 TEST_F(CursorFiles, DragIconOfSetB) {
     Ship("3000A.cur");
     Ship("3000B.cur");

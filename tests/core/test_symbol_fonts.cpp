@@ -316,25 +316,25 @@ TEST_F(SymbolFonts, FontsToEmbedFollowTheModeTheListsAndTheFiles) {
     // Mode 0 leaves out the other programs' fonts (also a part of a listed
     // name such as "Wing" or "X-Stitch"), the text fonts, fonts without a
     // file and duplicates.
-    EXPECT_EQ(FontsToEmbedList(0, 0), 3);
+    EXPECT_EQ(FontClassify(0, 0), 3);
     EXPECT_EQ(EmbedNames(), (std::vector<std::string>{"My Font", "Other Font", "CrossStitch4"}));
     EXPECT_EQ(FontsToEmbed[1].Path, dir_.file("My Font.ttf"));
 
     // Another mode leaves out only the PCStitch fonts of the other programs.
-    EXPECT_EQ(FontsToEmbedList(1, 0), 8);
+    EXPECT_EQ(FontClassify(1, 0), 8);
     EXPECT_EQ(EmbedNames(), (std::vector<std::string>{"My Font", "Wingdings", "Wing", "CrossStitch3", "Other Font",
                                                       "CrossStitch4", "PatMak9c", "X-Stitch"}));
 
     // First only: one is enough, and the list stays empty.
-    EXPECT_EQ(FontsToEmbedList(1, -1), 1);
+    EXPECT_EQ(FontClassify(1, -1), 1);
     EXPECT_EQ(FontsToEmbed.size(), 1u);
     SetPenFonts({"Arial", "Wingdings"});
-    EXPECT_EQ(FontsToEmbedList(0, -1), 0);
-    EXPECT_EQ(FontsToEmbedList(2, -1), 1);
+    EXPECT_EQ(FontClassify(0, -1), 0);
+    EXPECT_EQ(FontClassify(2, -1), 1);
 
     // No pens: nothing.
     PenCount = 0;
-    EXPECT_EQ(FontsToEmbedList(1, 0), 0);
+    EXPECT_EQ(FontClassify(1, 0), 0);
     EXPECT_EQ(FontsToEmbed.size(), 1u);
 }
 

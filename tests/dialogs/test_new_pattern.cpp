@@ -98,7 +98,6 @@ protected:
         LangLoad();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         PatternReset(false);
         CfgPatDefWd = {50, 50, 50, 250};
         CfgPatDefHg = {50, 50, 50, 250};

@@ -95,7 +95,6 @@ protected:
         LangLoad();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         PatternReset(false);
         DialogOpen.fill(0);
         CfgPatDefCP = {"DMC", "RH2", "MCG", ""};

@@ -86,7 +86,6 @@ protected:
         StockClear();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         PatternReset(false);
         DialogOpen.fill(0);
     }

@@ -79,7 +79,6 @@ protected:
         LangLoad();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         PatternReset(false);
         LogoCounter = 0;
         BusyCounter = 0;

@@ -89,9 +89,16 @@ protected:
         ObjectTest::TearDown();
     }
 
+    // The content as saved, without the tool and pen a gesture chose (the
+    // window's tool and pen are saved with the view).
     std::string Content() {
         const std::string f = work_.path() + "/content.bin";
+        const int16_t tool = w_->Tool, pen = w_->CurPen;
+        w_->Tool = 0;
+        w_->CurPen = 0;
         o_.ClassContentSave(f, 0, 0);
+        w_->Tool = tool;
+        w_->CurPen = pen;
         return ReadFile(f);
     }
     void Run(const Gesture& g) {
@@ -526,7 +533,7 @@ TEST_F(MouseToolsTest, StitchKindByTheModifierKeys) {
     for (size_t i = 0; i < 8; ++i) EXPECT_EQ(o_.ClassToolForKind(1, shifts[i]), kinds[i]) << shifts[i];
     EXPECT_EQ(o_.ClassToolForKind(3, 1), 3);
     EXPECT_EQ(o_.ClassToolForKind(5, 0), 5);
-    tables_.windows[1].View.PatternFamily = 2;   // another family: the tool's own kind
+    tables_.Window(1).CraftKind = 2;   // another family: the tool's own kind
     for (int16_t s : shifts) EXPECT_EQ(o_.ClassToolForKind(4, s), 4);
 }
 
@@ -584,7 +591,7 @@ TEST_F(MouseToolsTest, HoverCursorsByTool) {
         SCOPED_TRACE(k.tool);
         w_->Tool = k.tool;
         ShapeKind = k.shape;
-        tables_.windows[1].View.PatternFamily = static_cast<uint8_t>(k.family);
+        tables_.Window(1).CraftKind = static_cast<uint8_t>(k.family);
         LastCursor = {};
         o_.MouseMove(0.3f, 0.3f, 0);
         EXPECT_EQ(LastCursor.Number, k.cursor);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QFile>
 #include <QPainter>
 
 #include "EditorTestSupport.h"
@@ -102,6 +103,28 @@ TEST_F(PanelPicturesTest, SkinPicturesIconsAndTheQuiltingPanel) {
     EXPECT_EQ(Px(c_.Qedit, 105, 100), qRgb(0, 0, 255));  // beyond the panel picture
 }
 
+// Each layout shows the skin files as they are then: a file written anew
+// between two layouts (the same name and size) gives its new picture, and
+// one removed leaves its box as it was.
+TEST_F(PanelPicturesTest, ALayoutShowsTheSkinFilesAsTheyAreNow) {
+    const std::string file = FolderSkins + "/Blue/att-inf.png";
+    for (const QRgb colour : {qRgb(9, 9, 9), qRgb(200, 40, 10), qRgb(9, 9, 9)}) {
+        QImage small(30, 10, QImage::Format_RGB32);
+        small.fill(colour);
+        Png(file, small);
+        PanelLayout(c_, nullptr, nullptr, false);
+        EXPECT_EQ(Px(c_.Att, 4, 4), colour);
+    }
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));
+    c_.Att->SetPixelSize(8, 8);
+    QImage keep(8, 8, QImage::Format_RGB32);
+    keep.fill(qRgb(1, 2, 3));
+    c_.Att->SetPicture(keep);
+    PanelLayout(c_, nullptr, nullptr, false);
+    EXPECT_EQ(c_.Att->PixelWidth(), 8);
+    EXPECT_EQ(Px(c_.Att, 4, 4), qRgb(1, 2, 3));
+}
+
 TEST_F(PanelPicturesTest, TheSlowRedrawButtonIsOnlyForMachinePatterns) {
     struct Case {
         bool embroidery;
@@ -110,7 +133,6 @@ TEST_F(PanelPicturesTest, TheSlowRedrawButtonIsOnlyForMachinePatterns) {
     for (const Case& k : cases) {
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         etest::LivePattern(10, 10, 2);
         if (k.embroidery) {
             EmbStitches = {PointRecord{}, PointRecord{5, 5, 1, 1}, PointRecord{50, 50, 1, 0}};

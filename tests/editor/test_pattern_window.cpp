@@ -58,7 +58,10 @@
 #include "platform/FileLayer.h"
 #include "platform/PictureBox.h"
 #include "platform/Process.h"
+#include "render/b_CellStitches.h"
+#include "render/b_GridCommands.h"
 #include "render/b_ViewContext.h"
+#include "render/c_Sparkle.h"
 
 using namespace tme;
 using tmtest::ReadFile;
@@ -251,7 +254,6 @@ protected:
         LangLoad();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         PatternReset(false);
         RecentList.fill({});
         CfgMkBackup = 0;
@@ -698,6 +700,87 @@ TEST_F(PatternWindowTest, OpeningAFileShowsItsPatternInAWindow) {
     EXPECT_GE(pens, 2) << "distinct colours on the canvas: " << seen.size();
     // The scroll bars carry the part that is not shown.
     EXPECT_EQ(f->Sldh->isEnabled(), w.ViewCount[0] < 40);
+}
+
+// The view an opened window shows is the one a whole drawing gives, pixel
+// for pixel, as it opens (a window of its own, and a framed window that
+// fills the main window's area) and after a resize: on the canvas as it is
+// painted and in the sparkles' saved background. The layout it opened with
+// is the one a new layout at its size makes.
+TEST_F(PatternWindowTest, AnOpenedWindowShowsTheViewAWholeDrawingGives) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    const auto differ = [](const QImage& a, const QImage& b) {
+        const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+        if (x.size() != y.size()) return -1;
+        int n = 0;
+        for (int r = 0; r < x.height(); ++r)
+            for (int c = 0; c < x.width(); ++c) n += (x.pixel(c, r) & 0xFFFFFF) != (y.pixel(c, r) & 0xFFFFFF);
+        return n;
+    };
+    struct Case {
+        int16_t behavior;   // 4: opened patterns show their symbols
+        bool inArea;
+        QSize then;
+    };
+    const std::string path = MakePatternFile("Whole.kxpat", 300, 200);
+    QMdiArea area;
+    area.resize(900, 640);
+    area.show();
+    for (const Case& c : {Case{0, false, QSize(700, 520)}, Case{4, false, QSize(1000, 700)}, Case{0, true, QSize(640, 480)},
+                          Case{4, true, QSize(980, 720)}}) {
+        SCOPED_TRACE(std::to_string(c.behavior) + (c.inArea ? " in the area" : " of its own"));
+        CfgBehavior = c.behavior;
+        UI_Editor* f = nullptr;
+        if (c.inArea) {
+            WindowKeepSize = false;
+            EditorHost.Client = [&area] { return &area; };
+            PendingOpenPath = path;
+            FileMenuClick(kFileOpen);
+            EditorHost.Client = nullptr;
+            WindowKeepSize = true;
+            ASSERT_EQ(LastOpenOutcome, OpenOutcome::Opened) << LastOpenReason;
+            f = EditorOfSlot(CurrentWindow);
+            ASSERT_NE(f, nullptr);
+            ASSERT_NE(f->SubFrame(), nullptr);
+            QCoreApplication::processEvents();
+        } else {
+            f = Open(path);
+        }
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(WindowTable[f->WinSlot].ShowSymbols, c.behavior != 0 ? 1 : 0);
+        const std::shared_ptr<c_Sparkle> sparkle = WindowSparkle(f->WinSlot);
+        ASSERT_TRUE(sparkle && sparkle->BackBox);
+        for (int step = 0; step < 2; ++step) {
+            SCOPED_TRACE(step == 0 ? "as opened" : "resized");
+            if (step == 1) {
+                f->Frame()->resize(c.then);
+                QCoreApplication::processEvents();
+            }
+            const QImage shown = f->Prv->Image().copy();
+            ASSERT_GT(shown.width(), 100);
+            // The canvas as its own painting shows it (the handles and
+            // frames over it left out).
+            QImage painted(f->Prv->size(), QImage::Format_RGB32);
+            f->Prv->render(&painted, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+            EXPECT_EQ(differ(painted, shown), 0) << "the painted canvas";
+            EXPECT_EQ(differ(sparkle->BackBox->Image(), shown), 0) << "the sparkles' background";
+            // A new layout at this size moves nothing.
+            const std::vector<QRect> placed = {f->Prv->geometry(), f->PInf->geometry(), f->Sldh->geometry(),
+                                               f->Sldv->geometry(), f->Zpc->geometry()};
+            f->EditorResize();
+            EXPECT_EQ((std::vector<QRect>{f->Prv->geometry(), f->PInf->geometry(), f->Sldh->geometry(),
+                                          f->Sldv->geometry(), f->Zpc->geometry()}),
+                      placed);
+            EXPECT_EQ(differ(f->Prv->Image(), shown), 0) << "a new layout";
+            // A whole drawing, nothing kept from before.
+            CellSheetKeptRelease();
+            DrawGrid(*f->WinObject, f->Prv, f->Prs, f->Sldh, f->Sldv, f->Dsp, f->Unl, 1);
+            EXPECT_EQ(differ(f->Prv->Image(), shown), 0) << "a whole drawing";
+        }
+        WindowFlagsClear(f->WinSlot, 0x80);
+        f->CloseFromProgram();
+        QCoreApplication::processEvents();
+    }
 }
 
 // Looking at a pattern is not changing it: zooming by the wheel and the

@@ -114,7 +114,6 @@ TEST_F(SequenceStripTest, StripHeightsAndTheSequenceButtonByEntryCount) {
         strip_.reset();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         Design(c.pens);
         strip_->SequenceStripFill();
         EXPECT_EQ(strip_->Strip().Height(), c.height);

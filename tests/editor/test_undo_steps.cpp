@@ -69,7 +69,7 @@ public:
     // record (the numbering of the records left out, which a save renumbers).
     std::string Reads() {
         const std::string f = work_.path() + "/reads.bin";
-        o_.ClassContentSave(f, 0, 0);
+        WriteFile(f, Content());
         QJsonObject all = Decode(f);
         QJsonObject body = all["Body"].toObject();
         const QJsonArray records = body["CellRecords"].toArray();
@@ -85,9 +85,16 @@ public:
         all["Body"] = body;
         return QJsonDocument(all).toJson(QJsonDocument::Compact).toStdString();
     }
+    // The content as saved, without the tool and pen a gesture chose (the
+    // window's tool and pen are saved with the view).
     std::string Content() {
         const std::string f = work_.path() + "/content.bin";
+        const int16_t tool = w_->Tool, pen = w_->CurPen;
+        w_->Tool = 0;
+        w_->CurPen = 0;
         o_.ClassContentSave(f, 0, 0);
+        w_->Tool = tool;
+        w_->CurPen = pen;
         return ReadFile(f);
     }
     float Fx(int c, int q = 0) const {

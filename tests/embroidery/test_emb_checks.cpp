@@ -31,7 +31,6 @@ protected:
         EmbTest::SetUp();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
     }
     void TearDown() override {
         // The windows a conversion opened close without asking.

@@ -274,7 +274,6 @@ TEST_F(XsProTest, WrittenFileDecodesIndependentlyAndReadsBack) {
     // The thumbnail is the picture of the current window's pattern.
     ObjectTableReset();
     WindowTableReset();
-    ObjectHostLink();
     const int16_t slot = WindowSlotNew(1);
     CurrentWindow = slot;
     WindowTable[slot].ObjIndex = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
@@ -396,7 +395,6 @@ TEST_F(XsProTest, DamagedFilesAreRefusedAndChangeNothing) {
     // Written from a pattern window, so that the file holds a thumbnail.
     ObjectTableReset();
     WindowTableReset();
-    ObjectHostLink();
     const int16_t slot = WindowSlotNew(1);
     CurrentWindow = slot;
     WindowTable[slot].ObjIndex = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);

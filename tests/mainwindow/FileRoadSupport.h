@@ -94,7 +94,6 @@ protected:
         LangLoad();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         PatternReset(false);
         RecentList.fill({});
         CfgMkBackup = 0;

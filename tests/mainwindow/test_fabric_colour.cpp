@@ -70,7 +70,6 @@ protected:
         LangLoad();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         PatternReset(false);
         keptBehavior_ = CfgBehavior;
         keptFabric_ = CfgFabDefCo;

@@ -148,7 +148,6 @@ protected:
         LangLoad();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         PatternReset(false);
         RecentList.fill({});
         CfgMkBackup = 0;
@@ -945,7 +944,6 @@ TEST(FileRoadChild, DISABLED_Role) {
     ASSERT_FALSE(role.empty());
     ObjectTableReset();
     WindowTableReset();
-    ObjectHostLink();
     CfgMkBackup = 0;
     CfgEncrypt = 0;
     CfgFiltrOUT = {1, 1, 1, 1, 1};

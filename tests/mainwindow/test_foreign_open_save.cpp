@@ -44,7 +44,6 @@ protected:
         CfgFolderIN = dir_.file("work");
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         RecentList.fill({});
         CfgFiltrOUT = {1, 1, 1, 1, 1};
         SaveMinimumMs = 0;

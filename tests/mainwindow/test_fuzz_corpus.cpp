@@ -83,7 +83,6 @@ void FzProgram(const std::string& dir) {
     LangLoad();
     ObjectTableReset();
     WindowTableReset();
-    ObjectHostLink();
     PatternReset(false);
     CfgTinyGUI = 0;
     CfgFromZip = 0;

@@ -753,7 +753,6 @@ protected:
         CfgWinFadit = 0;
         WindowTableReset();
         ObjectTableReset();
-        ObjectHostLink();
         PatternReset(false);
         ShuttingDown = 0;
         FadeState = 0;

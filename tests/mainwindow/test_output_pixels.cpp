@@ -185,7 +185,6 @@ protected:
         CfgShpAutoC = 0;
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         PatternReset(false);
         PatternWindowInstall();
         PatternWindowOpen = PatternWindowShow;

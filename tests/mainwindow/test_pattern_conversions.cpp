@@ -157,7 +157,6 @@ protected:
         LangLoad();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         // The windows of the conversions are opened by the program's own
         // road; only their forms are left out.
         PatternWindowOpen = [](int16_t) { return true; };

@@ -52,7 +52,6 @@ protected:
         LangLoad();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         PatternReset(false);
         PatTitle = "Cover test";
     }

@@ -149,7 +149,6 @@ protected:
     void SetUp() override {
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         PatternReset(false);
         saved_ = {PatTitle, PatAuthor, PatCopyright, PatWebsite, PatEmail, PatKeywords};
         savedLang_ = {FolderLanguages, CfgLanguage};

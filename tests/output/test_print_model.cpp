@@ -83,7 +83,6 @@ protected:
         LangLoad();
         ObjectTableReset();
         WindowTableReset();
-        ObjectHostLink();
         PatternReset(false);
         kept_ = {PrintMrg, PrintRul, PrintPal, PrintScl, CfgDispGrdC, CfgDispStyl, PrintCover, PrintDuplex};
         CfgDispGrdC = 3;   // thin lines every cell, heavy ones every ten

@@ -49,7 +49,6 @@ protected:
         tme::CfgDispObOl = 0;
         tme::CfgCursrSet = 0;
         Reset();
-        tme::ObjectHostLink();
     }
     void TearDown() override {
         Reset();

@@ -1,12 +1,13 @@
 #pragma once
-// Shared pieces of the pattern-object tests: a stand-in for the window and
-// object tables linked in through ObjectHost, a fixture with its own
+// Shared pieces of the pattern-object tests: the rows of the window and
+// object tables, a stand-in for the quilting editor, a fixture with its own
 // temporary and program folders, a rich sample object, and the independent
 // content decoder run as a python script.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,36 +17,80 @@
 
 #include "FolderTestSupport.h"
 #include "TestSupport.h"
+#include "TableTestSupport.h"
 #include "ViewCallsSupport.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/b_ProgramState.h"
+#include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
+#include "quilting/c_Qeditor.h"
 
 namespace tmtest {
 
-// Window records, table records and objects by slot, as the window and
-// object tables will hold them.
-struct FakeTables {
-    std::map<int16_t, tme::ObjectWindowRecord> windows;
-    std::map<int16_t, tme::ObjectTableRecord> records;
-    std::map<int16_t, tme::c_Object*> objects;
+// The window and object tables the pattern objects read and write (the
+// program's own), and a stand-in for the window's quilting editor, which
+// lives above the pattern. records[slot] and windows[w] are the records as
+// an object reads them; Slot and Window are the rows to write (a row the
+// table does not hold yet is made: the table grown to the slot, the window
+// in use).
+struct TableRows {
+    struct Records {
+        tme::ObjectTableRecord operator[](int16_t slot) const {
+            tme::ObjectTableRecord r;
+            tme::ObjectRecordRead(slot, r);
+            return r;
+        }
+    } records;
+    struct Windows {
+        tme::ObjectWindowRecord operator[](int16_t window) const {
+            tme::ObjectWindowRecord r;
+            tme::WindowObjectRecordRead(window, r);
+            return r;
+        }
+    } windows;
+
+    static tme::ObjectSlot& Slot(int16_t slot) {
+        if (slot > tme::ObjectTableCount) {
+            tme::ObjectTable.Grow(slot);
+            tme::ObjectTableCount = slot;
+        }
+        return tme::ObjectTable[slot];
+    }
+    static void SetRecord(int16_t slot, const tme::ObjectTableRecord& r) {
+        Slot(slot);
+        tme::ObjectRecordWrite(slot, r);
+    }
+    static tme::WindowSlot& Window(int16_t window) {
+        tme::WindowSlot& w = tme::WindowTable[window];
+        if (w.InUse != -1) {
+            w.InUse = -1;
+            w.WinNumber = window;
+            tme::WindowObjectViewWrite(window, tme::ContentView{});   // the view of a window just opened
+        }
+        return w;
+    }
+    static void SetView(int16_t window, const tme::ContentView& v) {
+        Window(window);
+        tme::WindowObjectViewWrite(window, v);
+    }
+    // Gives the window a quilting path editor (a quilting design) or takes it.
+    static void QuiltEditor(int16_t window, bool has) {
+        tme::WindowSlot& w = Window(window);
+        if (!has) w.Qeditor.reset();
+        else if (!w.Qeditor) w.Qeditor = std::make_shared<tme::c_Qeditor>(window);
+    }
+
     std::map<int16_t, tme::QuiltPathBlock> quiltPaths;   // the editors' paths
     std::vector<tme::QuiltPathBlock> quiltLoaded;
     int quiltPushes = 0;
     int quiltPops = 0;
 
     void Install() {
+        tme::ObjectTableReset();
         tme::ObjectHost = {};
-        tme::ObjectHost.WindowRead = [this](int16_t w, tme::ObjectWindowRecord& out) {
-            auto it = windows.find(w);
-            if (it == windows.end()) return false;
-            out = it->second;
-            return true;
-        };
-        tme::ObjectHost.WindowViewWrite = [this](int16_t w, const tme::ContentView& v) { windows[w].View = v; };
         tme::ObjectHost.QuiltSave = [this](int16_t w, tme::QuiltPathBlock& out) {
             auto it = quiltPaths.find(w);
             if (it == quiltPaths.end()) return false;
@@ -54,20 +99,9 @@ struct FakeTables {
         };
         tme::ObjectHost.QuiltLoad = [this](int16_t w, const tme::QuiltPathBlock& b) {
             quiltLoaded.push_back(b);
-            windows[w].HasQuiltEditor = true;
+            QuiltEditor(w, true);
         };
         tme::ObjectHost.QuiltControls = [this](int16_t, bool push) { (push ? quiltPushes : quiltPops)++; };
-        tme::ObjectHost.RecordRead = [this](int16_t s, tme::ObjectTableRecord& out) {
-            auto it = records.find(s);
-            if (it == records.end()) return false;
-            out = it->second;
-            return true;
-        };
-        tme::ObjectHost.RecordWrite = [this](int16_t s, const tme::ObjectTableRecord& r) { records[s] = r; };
-        tme::ObjectHost.ObjectAt = [this](int16_t s) -> tme::c_Object* {
-            auto it = objects.find(s);
-            return it == objects.end() ? nullptr : it->second;
-        };
     }
 };
 
@@ -100,6 +134,7 @@ protected:
     }
     void TearDown() override {
         tme::ObjectHost = {};
+        tme::ObjectTableReset();
         tme::ObjectView = {};
         tme::ViewLayerTrace = nullptr;
         tme::WindowTableReset();
@@ -109,22 +144,16 @@ protected:
         tme::PatternReset(false);
     }
 
-    // Puts an object into the fake tables: window w with this object as its
-    // document (when document), table slot id.
+    // Puts an object into the tables: table slot id (the object in it, not
+    // owned), and window w with this object as its document (when document).
     void Attach(tme::c_Object& o, int16_t window, int16_t id, bool document = true) {
         o.OwnerWindow = window;
         o.ObjectId = id;
-        tables_.objects[id] = &o;
-        if (!tables_.records.count(id)) tables_.records[id] = tme::ObjectTableRecord{};
+        ObjectInTable(id, o);
+        tme::ObjectTable[id].Owner = window >= 1 ? window : int16_t(-1);
         if (window >= 1) {
-            tme::ObjectWindowRecord& w = tables_.windows[window];
-            w.WinNumber = window;
-            if (document) w.DocumentObject = id;
-            // The window table's record, which the pen and undo operations read.
-            tme::WindowSlot& slot = tme::WindowTable[window];
-            slot.InUse = -1;
-            slot.WinNumber = window;
-            if (document) slot.ObjIndex = id;
+            tme::WindowSlot& w = TableRows::Window(window);
+            if (document) w.ObjIndex = id;
         }
     }
 
@@ -143,7 +172,7 @@ protected:
     TempDir& temp_ = folders_.temp;
     TempDir& program_ = folders_.program;
     TempDir work_;
-    FakeTables tables_;
+    TableRows tables_;
 
 private:
     std::string savedCharms_, savedSymb_;

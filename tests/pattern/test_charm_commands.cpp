@@ -27,7 +27,6 @@ protected:
         WindowTableReset();
         ObjectTableReset();
         ObjectHost = {};
-        ObjectHostLink();
         PatternReset(false);
         PendingCharmText.clear();
         ObjectNoSnapshot = -1;

@@ -40,11 +40,11 @@ protected:
         Attach(heart2_, 1, 4, false);
         Attach(heart3_, 1, 5, false);
         for (int16_t s : {2, 4, 5}) {
-            tables_.records[s].Name = "Heart";
-            tables_.records[s].Texts = {"Shop", "AS", "BY"};
+            tables_.Slot(s).Name = "Heart";
+            tables_.Slot(s).Texts = {"Shop", "AS", "BY"};
         }
-        tables_.records[3].Name = "Star";
-        tables_.records[3].Texts = {"Lib", "", ""};
+        tables_.Slot(3).Name = "Star";
+        tables_.Slot(3).Texts = {"Lib", "", ""};
         doc_.CharmPlacements = {CharmPlace{}, CharmPlace{2, 1, 1, 2, 2, 0}, CharmPlace{3, 4, 4, 2, 2, 0},
                                 CharmPlace{4, 6, 1, 2, 2, 0}, CharmPlace{5, 8, 1, 2, 2, 0}};
         doc_.CharmPlaceCount = 4;
@@ -67,7 +67,7 @@ TEST_F(CharmPlacedTest, GroupedPlacementsAndKeyTexts) {
     EXPECT_EQ(doc_.ClassGetCharmValues(-4, 0, true).Number, 1);
     EXPECT_EQ(doc_.CharmList[1][1], 3);
     // A text 3 alone, and no text 2.
-    tables_.records[3].Texts = {"", "AS", ""};
+    tables_.Slot(3).Texts = {"", "AS", ""};
     doc_.ClassGetCharmValues(-4, 0, false);
     EXPECT_EQ(doc_.ClassGetCharmValues(-6, 2, false).Text, "AS\r\nStar\r\n1x");
     // Indexes outside the counts.
@@ -77,17 +77,6 @@ TEST_F(CharmPlacedTest, GroupedPlacementsAndKeyTexts) {
     EXPECT_EQ(ErrorOf([&] { heart_.ClassGetCharmValues(11, 4, false); }), ErrSubscript);
     EXPECT_FALSE(doc_.ClassGetCharmValues(18, 0, false).HasValue);
     EXPECT_FALSE(doc_.ClassGetCharmValues(-7, 0, false).HasValue);
-}
-
-// Without the object table the key's read-out is refused rather than built
-// from empty records, and the list already built stays.
-TEST_F(CharmPlacedTest, TheReadOutWithoutTheObjectTableIsRefusedAndKeepsTheList) {
-    doc_.ClassGetCharmValues(-4, 0, false);
-    const std::vector<std::array<int16_t, 2>> list = doc_.CharmList;
-    ObjectHost.RecordRead = nullptr;
-    EXPECT_EQ(ErrorOf([&] { doc_.ClassGetCharmValues(-4, 0, false); }), ErrInvalidArgument);
-    EXPECT_EQ(doc_.CharmList, list);
-    EXPECT_EQ(ErrorOf([&] { doc_.ClassGetCharmValues(-6, 1, false); }), ErrInvalidArgument);
 }
 
 TEST_F(CharmPlacedTest, ValuesOfTheCharmAndOfTheEditedCharm) {

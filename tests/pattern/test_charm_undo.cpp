@@ -41,10 +41,10 @@ protected:
         charm_.CharmStyle = 2;
         charm_.PicZoom = {0.5f, 0.25f, 0.125f};
         Attach(charm_, 1, 2, false);
-        tables_.records[2].Name = "Rose";
-        tables_.records[2].Kind = 1;
-        tables_.records[2].Locked = 1;
-        tables_.records[2].Layer = 1;
+        tables_.Slot(2).Name = "Rose";
+        tables_.Slot(2).FloatKind = 1;
+        tables_.Slot(2).FloatState = 1;
+        tables_.Slot(2).Layer = 1;
         doc_.CharmPlacements = {CharmPlace{}, CharmPlace{2, 2, 1, 3, 3, 0}};
         doc_.CharmPlaceCount = 1;
         view_ = std::make_unique<ViewCalls>();
@@ -82,33 +82,33 @@ protected:
 TEST_F(CharmUndoTest, SettingEntriesGiveBackTheContentBytes) {
     struct Case {
         int16_t code;
-        std::function<void(c_Object& charm, FakeTables& t)> change;
+        std::function<void(c_Object& charm, TableRows& t)> change;
         size_t draws;
     };
     const std::vector<Case> cases = {
-        {901, [](c_Object& c, FakeTables&) { c.ClassEditCharm(3, "Changed", 0, 0, 0, 0, 0); }, 1},
-        {902, [](c_Object& c, FakeTables&) { c.ClassEditCharm(4, "", 7, 0, 0, 0, 0); }, 1},
-        {904, [](c_Object& c, FakeTables&) { c.ClassEditCharm(6, "", 6, 0, 0, 0, 0); }, 1},
-        {905, [](c_Object& c, FakeTables&) { c.ClassEditCharm(8, "", 0xA0, 0, 0, 0, 0); }, 1},
-        {906, [](c_Object&, FakeTables& t) { t.records[2].Layer = 2; }, 0},
+        {901, [](c_Object& c, TableRows&) { c.ClassEditCharm(3, "Changed", 0, 0, 0, 0, 0); }, 1},
+        {902, [](c_Object& c, TableRows&) { c.ClassEditCharm(4, "", 7, 0, 0, 0, 0); }, 1},
+        {904, [](c_Object& c, TableRows&) { c.ClassEditCharm(6, "", 6, 0, 0, 0, 0); }, 1},
+        {905, [](c_Object& c, TableRows&) { c.ClassEditCharm(8, "", 0xA0, 0, 0, 0, 0); }, 1},
+        {906, [](c_Object&, TableRows& t) { t.Slot(2).Layer = 2; }, 0},
         {908,
-         [](c_Object& c, FakeTables&) {
+         [](c_Object& c, TableRows&) {
              c.ClassEditCharm(11, "", 0, 3, 0, 0, 0);
              c.ClassEditCharm(10, "", 0, 0, 1.0f, 0.5f, 0);
              c.ClassEditCharm(12, FolderCharms + "/tulip.png", 0, 0, 0, 0, 0);
          },
          1},
-        {909, [](c_Object& c, FakeTables&) { c.ClassEditCharm(19, "", 0xC0, 0, 0, 0, 0); }, 1},
-        {910, [](c_Object& c, FakeTables&) { c.ClassEditCharm(13, "", 6, 0, 0, 0, 0); }, 1},
+        {909, [](c_Object& c, TableRows&) { c.ClassEditCharm(19, "", 0xC0, 0, 0, 0, 0); }, 1},
+        {910, [](c_Object& c, TableRows&) { c.ClassEditCharm(13, "", 6, 0, 0, 0, 0); }, 1},
         {911,
-         [](c_Object& c, FakeTables&) {
+         [](c_Object& c, TableRows&) {
              c.ClassEditCharm(18, "", 5 * 8, 0, 0, 0, 0);
              for (int16_t k = 14; k <= 17; ++k) c.ClassEditCharm(k, "", 0, 0, 0, 0, 0x111111 * k);
          },
          1},
-        {912, [](c_Object& c, FakeTables&) { c.ClassEditCharm(20, "", 2, 0, 0, 0, 0); }, 1},
-        {913, [](c_Object& c, FakeTables&) { c.ClassEditCharm(21, "", 12, 0, 0, 0, 0); }, 1},
-        {914, [](c_Object& c, FakeTables&) { c.ClassEditCharm(22, "", 9, 0, 0, 0, 0); }, 1},
+        {912, [](c_Object& c, TableRows&) { c.ClassEditCharm(20, "", 2, 0, 0, 0, 0); }, 1},
+        {913, [](c_Object& c, TableRows&) { c.ClassEditCharm(21, "", 12, 0, 0, 0, 0); }, 1},
+        {914, [](c_Object& c, TableRows&) { c.ClassEditCharm(22, "", 9, 0, 0, 0, 0); }, 1},
     };
     for (const Case& c : cases) {
         const std::string before = Everything();
@@ -130,15 +130,15 @@ TEST_F(CharmUndoTest, UnlockIsInvertedNotSet) {
     doc_.NearObject = 1;
     const std::string before = Everything();
     doc_.UndoSave(7);
-    tables_.records[2].Locked = 0;   // "Unlock"
+    tables_.Slot(2).FloatState = 0;   // "Unlock"
     doc_.UndoLoad();
     EXPECT_EQ(tables_.records[2].Locked, 1);
     EXPECT_EQ(Everything(), before);
     EXPECT_TRUE(Draws().empty());
     // Locked again by another command in between: the undo leaves it unlocked.
     doc_.UndoSave(7);
-    tables_.records[2].Locked = 0;
-    tables_.records[2].Locked = 1;
+    tables_.Slot(2).FloatState = 0;
+    tables_.Slot(2).FloatState = 1;
     doc_.UndoLoad();
     EXPECT_EQ(tables_.records[2].Locked, 0);
     // No placement there: nothing is recorded.
@@ -282,8 +282,8 @@ TEST_F(CharmUndoTest, RepeatSettingsOfThePlacedObject) {
             if (repeated) ASSERT_TRUE(piece.ObjectRepeat(1, 1, 0, 0, 0));
             Attach(piece, 1, 3, false);
             floating_ = &piece;
-            tables_.records[3].SizeW = piece.Width;
-            tables_.records[3].SizeH = piece.Height;
+            tables_.Slot(3).SizeW = piece.Width;
+            tables_.Slot(3).SizeH = piece.Height;
             doc_.CharmPlacements.resize(2);
             doc_.CharmPlacements.push_back(CharmPlace{3, 1, 1, piece.Width, piece.Height, 0});
             doc_.CharmPlaceCount = 2;

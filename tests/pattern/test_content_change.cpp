@@ -43,14 +43,14 @@ protected:
     void Document(c_Object& o, int w, int h, int pens = 9) {
         Blank(o, w, h, pens);
         Attach(o, 1, 1);
-        tables_.records[1].SizeW = static_cast<int16_t>(w);
-        tables_.records[1].SizeH = static_cast<int16_t>(h);
+        tables_.Slot(1).SizeW = static_cast<int16_t>(w);
+        tables_.Slot(1).SizeH = static_cast<int16_t>(h);
         o.ColorSort();   // as a window's document is kept
     }
     // Places object p (table slot id, kind) into o.
     void Place(c_Object& o, c_Object& p, int16_t id, uint8_t kind) {
         Attach(p, 0, id, false);
-        tables_.records[id].Kind = kind;
+        tables_.Slot(id).FloatKind = kind;
         o.CharmPlacements.push_back(CharmPlace{id, 1, 1, p.Width, p.Height, 0});
         o.CharmPlaceCount = static_cast<int32_t>(o.CharmPlacements.size()) - 1;
     }
@@ -238,7 +238,7 @@ TEST_F(ContentChangeTest, TheRowDoubledAndTheGridFittedThroughTheQuiltingService
     // Refused by the report: the change ends without the common end.
     o.Width = 6;
     o.CellGrid.Redim(6, 3);
-    tables_.records[1].SizeW = 77;
+    tables_.Slot(1).SizeW = 77;
     WindowTable[1].UpdateFlags = 0;
     o.ClassContentChange(9, true, false);
     EXPECT_EQ(o.EmbRunFlag, 0);
@@ -265,7 +265,7 @@ TEST_F(ContentChangeTest, FittingAndMoreFabricEndEarlyWithoutQuiltingLines) {
         c_Object o;
         Document(o, 6, 4);
         Lay(o, 2, 2, 1, 1);
-        tables_.records[1].SizeW = 99;
+        tables_.Slot(1).SizeW = 99;
         WindowTable[1].UpdateFlags = 0;
         redraws_ = 0;
         const std::string before = Content(o);
@@ -392,18 +392,17 @@ TEST_F(ContentChangeTest, LockingCharmsChangesOnlyTheCharmRecordsAndDoesNotRedra
 }
 
 // Locking and unlocking are each one undo step that gives the charm's record
-// and content back byte for byte; without a writable object table the change
-// is refused before it records anything.
-TEST_F(ContentChangeTest, LockingCharmsIsUndoneExactlyAndRefusedWithoutTheObjectTable) {
+// and content back byte for byte.
+TEST_F(ContentChangeTest, LockingCharmsIsUndoneExactly) {
     c_Object o, charm;
     Document(o, 6, 4);
     Blank(charm, 2, 2);
     Place(o, charm, 2, 1);
-    tables_.records[2].SizeW = 2;   // the table keeps the charm's size
-    tables_.records[2].SizeH = 2;
+    tables_.Slot(2).SizeW = 2;   // the table keeps the charm's size
+    tables_.Slot(2).SizeH = 2;
     for (int code : {16, 17}) {
         SCOPED_TRACE(code);
-        tables_.records[2].Locked = static_cast<uint8_t>(code - 16);
+        tables_.Slot(2).FloatState = static_cast<uint8_t>(code - 16);
         const ObjectTableRecord record = tables_.records[2];
         const std::string doc = Content(o);
         const std::string placed = Content(charm);
@@ -417,11 +416,7 @@ TEST_F(ContentChangeTest, LockingCharmsIsUndoneExactlyAndRefusedWithoutTheObject
         EXPECT_TRUE(Content(o) == doc);
     }
 
-    ObjectHost.RecordWrite = nullptr;
-    EXPECT_EQ(ErrorOf([&] { o.ClassContentChange(16, true, true); }), ErrInvalidArgument);
-    EXPECT_EQ(o.UndoEntryCount, 0);
-    EXPECT_EQ(tables_.records[2].Locked, 1);
-    // Nothing placed: nothing to lock, and no table is needed.
+    // Nothing placed: nothing to lock.
     c_Object lone;
     Document(lone, 2, 2);
     lone.ClassContentChange(16, true, true);
@@ -434,7 +429,7 @@ TEST_F(ContentChangeTest, AnUnknownCodeChangesNothingButStillReachesPlacedObject
     Lay(o, 2, 2, 1, 1);
     Blank(placed, 2, 2);
     Place(o, placed, 2, 0);
-    tables_.records[1].SizeW = 99;
+    tables_.Slot(1).SizeW = 99;
     const std::string before = Content(o);
     redraws_ = 0;
     o.ClassContentChange(11, true, false);

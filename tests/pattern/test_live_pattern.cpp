@@ -411,7 +411,6 @@ TEST_F(LivePatternTest, ResizingAnExistingObjectKeepsPensAndCells) {
     // undo step before the set-up changes anything.
     ObjectTableReset();
     WindowTableReset();
-    ObjectHostLink();
     const int16_t window = WindowSlotNew(1);
     const int16_t doc = ObjectCreate(window, "Pattern", -1, 0, 0, 0, 0, 0, 0);
     WindowTable[window].ObjIndex = doc;

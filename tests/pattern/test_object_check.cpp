@@ -75,7 +75,7 @@ TEST_F(ObjectCheckTest, CheckOfACharmMeasuresItsElementsAndOrigin) {
     for (const Case& k : {Case{10, 7, 1}, Case{7, 10, 2}, Case{10, 10, 3}, Case{7, 7, 0}}) {
         c_Object o;
         Attach(o, 1, 3, false);
-        tables_.records[3].Kind = 1;
+        tables_.Slot(3).FloatKind = 1;
         o.Width = int16_t(k.w);
         o.Height = int16_t(k.h);
         // Two lines on one vertical line x = 2.
@@ -94,7 +94,7 @@ TEST_F(ObjectCheckTest, CheckOfADocumentCompletesTheFabricPenAndChecksItsPlaceme
     c_Object doc, charm;
     Attach(doc, 1, 1);
     Attach(charm, 1, 2, false);
-    tables_.records[2].Kind = 1;
+    tables_.Slot(2).FloatKind = 1;
     charm.Width = 4;
     charm.Height = 4;
     doc.PenCount = 1;
@@ -137,43 +137,49 @@ TEST_F(ObjectCheckTest, CheckOfAPieceTakesTheMatchingPensOfItsWindowsPattern) {
     EXPECT_EQ(piece.Pens[4], unmatched);
 }
 
-TEST_F(ObjectCheckTest, ReorderHandsThePlacementsToTheLayerOrder) {
-    int calls = 0;
-    ObjectHost.OrderByLayer = [&](std::vector<CharmPlace>& list, int32_t count) {
-        ++calls;
-        EXPECT_EQ(count, 2);
-        std::swap(list[1], list[2]);
-    };
+TEST_F(ObjectCheckTest, ReorderPutsThePlacementsInTheLayerOrder) {
     c_Object none;
-    none.ClassContentReorder();
-    EXPECT_EQ(calls, 0);
-    c_Object o;
-    o.CharmPlaceCount = 2;
-    o.CharmPlacements = {CharmPlace{}, CharmPlace{5}, CharmPlace{6}};
+    EXPECT_NO_THROW(none.ClassContentReorder());   // nothing placed
+    c_Object o, top, bottom, middle;
+    Attach(o, 1, 1);
+    Attach(top, 1, 5, false);
+    Attach(bottom, 1, 6, false);
+    Attach(middle, 1, 7, false);
+    tables_.Slot(6).Layer = 1;
+    tables_.Slot(7).Layer = 2;
+    o.CharmPlaceCount = 3;
+    o.CharmPlacements = {CharmPlace{}, CharmPlace{5}, CharmPlace{6}, CharmPlace{7}};
     o.ClassContentReorder();
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(o.CharmPlacements[1].Slot, 6);
+    EXPECT_EQ(o.CharmPlacements[1].Slot, 6);   // bottom, middle, top
+    EXPECT_EQ(o.CharmPlacements[2].Slot, 7);
+    EXPECT_EQ(o.CharmPlacements[3].Slot, 5);
 }
 
 TEST_F(ObjectCheckTest, MergeKeepsTheRealPatternAndRestoresIt) {
     c_Object doc, charm;
     FillSample(doc);
     Attach(doc, 1, 1);
+    // A charm of one full cross in the document's pen 1, placed on cell (1, 1).
+    charm.Width = charm.Height = 1;
+    charm.PenCount = doc.PenCount;
+    charm.Pens = doc.Pens;
+    charm.PenPositions = doc.PenPositions;
+    charm.CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
+    charm.CellGrid.Redim(1, 1);
+    charm.CellGrid(1, 1) = 1;
     Attach(charm, 1, 2, false);
+    tables_.SetRecord(2, ObjectTableRecord{1, 1, 1, 1});
     doc.CharmPlaceCount = 1;
     doc.CharmPlacements = {CharmPlace{}, CharmPlace{2, 1, 1, 1, 1, 0}};
-    std::vector<std::pair<int16_t, int16_t>> transfers;
-    ObjectHost.Transfer = [&](int16_t from, int16_t to) {
-        transfers.emplace_back(from, to);
-        EXPECT_EQ(tables_.objects[to]->UndoSuspended, -1);
-        tables_.objects[to]->CellGrid(1, 1) = 2;   // the stamped charm
-    };
     const CellGridArray before = doc.CellGrid;
     doc.ClassContentMerge(true);
-    EXPECT_EQ(transfers, (std::vector<std::pair<int16_t, int16_t>>{{2, 1}}));
     EXPECT_EQ(doc.UndoSuspended, 0);
+    EXPECT_EQ(doc.UndoEntryCount, 0);   // the stamping is no step of its own
     EXPECT_TRUE(FileExists(temp_.file("SaveAs.tmp")));
-    EXPECT_EQ(tme::CellGrid(1, 1), 2);   // made current merged
+    // Made current merged: the charm's cross on cell (1, 1).
+    const CellRecord stamped = tme::CellRecords[static_cast<size_t>(tme::CellGrid(1, 1))];
+    EXPECT_EQ(stamped, (CellRecord{1, 1, 1, 1, 0}));
+    EXPECT_FALSE(tme::CellGrid == before);
     doc.SortIds.assign(1, {});
     doc.ClassContentMerge(false);
     ASSERT_FALSE(ContentLoadFailed);
@@ -187,7 +193,7 @@ TEST_F(ObjectCheckTest, MergeKeepsTheRealPatternAndRestoresIt) {
     QFile::remove(QString::fromStdString(temp_.file("SaveAs.tmp")));
     doc.ClassContentMerge(false);
     EXPECT_TRUE(ContentLoadFailed);
-    EXPECT_EQ(doc.CellGrid(1, 1), 2);
+    EXPECT_EQ(doc.CellRecords[static_cast<size_t>(doc.CellGrid(1, 1))], stamped);
 }
 
 // ---------------------------------------------------------------------------
@@ -197,8 +203,8 @@ TEST_F(ObjectCheckTest, HidingThePointerFeedbackClearsEachPieceAndReplacesAPlaci
     c_Object o, placing;
     Attach(o, 1, 1);
     Attach(placing, 1, 5, false);
-    tables_.records[5].PosX = 7;
-    tables_.records[5].PosY = 8;
+    tables_.Slot(5).PosX = 7;
+    tables_.Slot(5).PosY = 8;
     std::vector<std::string> calls;
     auto note = [&](const char* what) { return [&calls, what](c_Object&) { calls.push_back(what); }; };
     ObjectView.CursorCellHide = note("cursor");
@@ -246,7 +252,7 @@ TEST_F(ObjectCheckTest, HidingThePointerFeedbackClearsEachPieceAndReplacesAPlaci
 TEST_F(ObjectCheckTest, PushAndPopRestoreEveryBindingAndTheZoom) {
     c_Object o;
     Attach(o, 1, 1);
-    tables_.windows[1].PathEditActive = -1;
+    tables_.Window(1).QuiltMode = -1;
     std::vector<std::unique_ptr<QWidget>> w;
     for (int i = 0; i < 30; ++i) w.push_back(std::make_unique<QWidget>());
     auto p = [&](int i) { return w[size_t(i)].get(); };

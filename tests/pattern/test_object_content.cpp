@@ -21,7 +21,7 @@ protected:
     void SetUpDocument(c_Object& o) {
         FillSample(o);
         Attach(o, 2, 5);
-        ObjectTableRecord& rec = tables_.records[5];
+        ObjectTableRecord rec;
         rec.PosX = 3;
         rec.PosY = -4;
         rec.Name = "{C}Rose{P}";
@@ -29,7 +29,8 @@ protected:
         rec.Kind = 1;
         rec.Locked = 1;
         rec.Layer = 2;
-        ContentView& v = tables_.windows[2].View;
+        tables_.SetRecord(5, rec);
+        ContentView v;
         v.CutoutShape = "Heart";
         v.UnderlayFile = work_.file("under.png");
         WriteFile(v.UnderlayFile, "UNDERLAY-BYTES");
@@ -53,6 +54,7 @@ protected:
         v.CurrentTool = 6;
         v.CurrentPen = 2;
         v.PatternFamily = 1;
+        tables_.SetView(2, v);
         QDir().mkpath(QString::fromStdString(program_.file("Charms")));
         o.CharmFile = program_.file("Charms") + "/rose.png";
     }
@@ -236,7 +238,7 @@ TEST_F(ObjectContentTest, AWholeContentReadsBackIntoAFreshObject) {
     c_Object o;
     SetUpDocument(o);
     tables_.quiltPaths[2] = QuiltPathBlock{10000, {PathPoint{1, 2, 0}, PathPoint{-3, 4, 1}}, 1.5f, 2.5f, 0.75f};
-    tables_.windows[2].HasQuiltEditor = true;
+    tables_.QuiltEditor(2, true);
     const std::string path = work_.file("a.kxpat");
     o.ClassContentSave(path, 0, 0);
 
@@ -392,7 +394,7 @@ TEST_F(ObjectContentTest, OtherViewModesWriteTheBlankViewRecordAndNoTail) {
 TEST_F(ObjectContentTest, PenPositionsOnlyForTheWindowsDocumentAndNeverInABlock) {
     c_Object o;
     SetUpDocument(o);
-    tables_.windows[2].DocumentObject = 99;   // another object is the document
+    tables_.Window(2).ObjIndex = 99;   // another object is the document
     const std::string path = work_.file("p.kxpat");
     o.ClassContentSave(path, 0, 0);
     EXPECT_EQ(Decode(path)["Body"].toObject()["PenPositions"].toArray(), QJsonArray({0, 0, 0}));
@@ -418,8 +420,8 @@ TEST_F(ObjectContentTest, NameAndToolTidiedOnSave) {
                           Case{"Ro{C}se", "Rose"}, Case{"Plain", "Plain"}}) {
         c_Object o;
         SetUpDocument(o);
-        tables_.records[5].Name = k.name;
-        tables_.windows[2].View.CurrentTool = 11;
+        tables_.Slot(5).Name = k.name;
+        tables_.Window(2).Tool = 11;
         const std::string path = work_.file("n.kxpat");
         o.ClassContentSave(path, 0, 0);
         EXPECT_EQ(tables_.records[5].Name, k.saved);
@@ -472,9 +474,9 @@ TEST_F(ObjectContentTest, PicturesAboveThePictureLimitAreLeftOutAndTold) {
     LoadEnglish();
     c_Object o;
     SetUpDocument(o);
-    ContentView& v = tables_.windows[2].View;
-    v.UnderlayFile = work_.file("huge.gif");
-    ASSERT_TRUE(RunPython("picture_bombs.py", {"bomb", "gif", v.UnderlayFile}));
+    const std::string underlay = work_.file("huge.gif");
+    tables_.Window(2).PicNames[0] = underlay;
+    ASSERT_TRUE(RunPython("picture_bombs.py", {"bomb", "gif", underlay}));
     ASSERT_TRUE(RunPython("picture_bombs.py", {"bomb", "bmp", temp_.file("MyLogo2.bmp")}));
     o.CharmFile = work_.file("huge.png");
     ASSERT_TRUE(RunPython("picture_bombs.py", {"bomb", "png", o.CharmFile}));
@@ -502,7 +504,7 @@ TEST_F(ObjectContentTest, PicturesAboveThePictureLimitAreLeftOutAndTold) {
     EXPECT_NE(closer.text().toStdString().find("huge.gif"), std::string::npos);
 
     // Pictures within the limit come back as they were.
-    ASSERT_TRUE(RunPython("picture_bombs.py", {"small", "gif", v.UnderlayFile, "6", "4"}));
+    ASSERT_TRUE(RunPython("picture_bombs.py", {"small", "gif", underlay, "6", "4"}));
     ASSERT_TRUE(RunPython("picture_bombs.py", {"small", "bmp", temp_.file("MyLogo2.bmp"), "6", "4"}));
     ASSERT_TRUE(RunPython("picture_bombs.py", {"small", "png", o.CharmFile, "6", "4"}));
     const std::string small = work_.file("small.kxpat");
@@ -510,7 +512,7 @@ TEST_F(ObjectContentTest, PicturesAboveThePictureLimitAreLeftOutAndTold) {
     c_Object again;
     Attach(again, 3, 6);
     again.ClassContentLoad(small, 1, 0, 0, 0, 0);
-    EXPECT_EQ(ReadFile(tables_.windows[3].View.UnderlayFile), ReadFile(v.UnderlayFile));
+    EXPECT_EQ(ReadFile(tables_.windows[3].View.UnderlayFile), ReadFile(underlay));
     EXPECT_EQ(tables_.windows[3].View.LogoNumber, 1);
     EXPECT_EQ(ReadFile(again.CharmFile), ReadFile(o.CharmFile));
     EXPECT_EQ(ContentPictureNotice, "");
@@ -631,10 +633,10 @@ TEST_F(ObjectContentTest, PlacedObjectsAreBlocksAfterThePatternAndReadBackInOrde
     charmB.Width = 3;
     charmB.Height = 1;
     charmB.CellGrid.Redim(3, 1);
-    tables_.records[7].PosX = 4;
-    tables_.records[7].Name = "A";
-    tables_.records[8].PosY = 9;
-    tables_.records[8].Name = "B";
+    tables_.Slot(7).PosX = 4;
+    tables_.Slot(7).Name = "A";
+    tables_.Slot(8).PosY = 9;
+    tables_.Slot(8).Name = "B";
     doc.CharmPlaceCount = 2;
     doc.CharmPlacements = {CharmPlace{}, CharmPlace{7, 4, 0, 2, 2, 0}, CharmPlace{8, 0, 9, 3, 1, 0}};
     const std::string path = work_.file("pl.kxpat");

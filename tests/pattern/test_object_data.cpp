@@ -210,7 +210,7 @@ TEST_F(ObjectDataTest, ModeBitsLimitWhatBecomesCurrent) {
 TEST_F(ObjectDataTest, CurrentPenOnlyAndSelectionOnly) {
     c_Object o;
     Attach(o, 1, 1);
-    tables_.windows[1].View.CurrentPen = 2;
+    tables_.Window(1).CurPen = 2;
     o.Width = 3;
     o.Height = 1;
     o.PenCount = 3;
@@ -315,16 +315,16 @@ TEST_F(ObjectDataTest, ACropOutsideTheLiveGridFailsAndChangesNothing) {
 TEST_F(ObjectDataTest, TitleInformationAndFrameCorner) {
     c_Object o;
     Attach(o, 4, 9);
-    tables_.windows[4].FilePath = "/some/folder/Rose & Leaf.kxpat";
+    tables_.Window(4).FileName = "/some/folder/Rose & Leaf.kxpat";
     EXPECT_EQ(o.ClassGetTitle(0), "Rose & Leaf");
     EXPECT_EQ(o.ClassGetTitle(2 | 4), "Rose &&&& Leaf");
-    tables_.windows[4].FilePath.clear();
+    tables_.Window(4).FileName.clear();
     EXPECT_EQ(o.ClassGetTitle(0), LangText(0x4001, "4"));
     o.ClassSetTitle("$CPY$");
     EXPECT_EQ(o.ClassGetTitle(0), LangText(0x4002, "4"));
     o.ClassSetTitle("T");
     EXPECT_EQ(o.ClassGetTitle(1), LangText(0x4000, "T"));
-    tables_.windows[4].View.PatternFamily = 2;
+    tables_.Window(4).CraftKind = 2;
     EXPECT_EQ(o.ClassGetTitle(1), LangText(0x4058, "T"));
 
     std::string text;
@@ -387,8 +387,8 @@ TEST_F(ObjectDataTest, UsedBoundsOfCellsStitchesKnotsAndBeads) {
 TEST_F(ObjectDataTest, FontInfoMeasuresEveryGlyphCell) {
     c_Object o;
     Attach(o, 1, 1);
-    tables_.windows[1].View.GlyphWidth = 3;
-    tables_.windows[1].View.GlyphHeight = 4;
+    tables_.Window(1).FontWidth = 3;
+    tables_.Window(1).FontHeight = 4;
     o.Width = 4 * 12 + 1;
     o.Height = 5 * 12 + 1;
     o.CellGrid.Redim(o.Width, o.Height);

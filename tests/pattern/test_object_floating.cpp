@@ -523,7 +523,6 @@ TEST_F(FloatingTest, ADropAndTwoUndosGiveThePatternBackByteForByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Reset();
-        ObjectHostLink();
         OpenWindow();
         const int16_t doc = Make(1, "Doc", 5, 5, {"310", "550"}, true);
         c_Object& d = Obj(doc);

@@ -270,7 +270,7 @@ TEST_F(MiscInfoTest, FileStatistics) {
     const QDateTime written(QDate(2021, 3, 4), QTime(5, 6, 7));
     ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
     file.close();
-    tables_.windows[1].FilePath = path;
+    tables_.Window(1).FileName = path;
     o_.LoadTime = 250;
 
     const std::string view = ViewPart("3", "1.37 MB,  1.440.040 bytes", "469.79 KB,  481.064 bytes");
@@ -293,7 +293,7 @@ TEST_F(MiscInfoTest, FileStatistics) {
     // Gone, or never saved: the view part only.
     QFile::remove(AnsiPath(path));
     EXPECT_EQ(o_.ClassMiscInfo(), view);
-    tables_.windows[1].FilePath.clear();
+    tables_.Window(1).FileName.clear();
     EXPECT_EQ(o_.ClassMiscInfo(), view);
 }
 

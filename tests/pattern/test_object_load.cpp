@@ -133,8 +133,8 @@ protected:
         o.Title = "kept";
         o.Width = 9;
         o.PenCount = 0;
-        tables_.records[6].Name = "kept";
-        tables_.windows[3].View.FrameShape = "kept";
+        tables_.Slot(6).Name = "kept";
+        tables_.Window(3).FrameShape = "kept";
     }
     void ExpectUnchanged(const c_Object& o) {
         EXPECT_EQ(o.Title, "kept");
@@ -200,8 +200,8 @@ TEST_F(ObjectLoadTest, EveryOlderVersionReadsWithTheDefaultsItLacks) {
 
         c_Object o;
         Attach(o, 3, 6);
-        tables_.windows[3].View = ContentView{};
-        tables_.records[6] = ObjectTableRecord{};
+        tables_.SetView(3, ContentView{});
+        tables_.SetRecord(6, ObjectTableRecord{});
         o.ClassContentLoad(path, 1, 0, 0, 0, 0);
         ASSERT_FALSE(ContentLoadFailed);
         EXPECT_EQ(FileVersion, v);

@@ -99,7 +99,7 @@ TEST_F(ObjectPropsTest, SizeAspectAndWorkspace) {
     sel.PosY = 6;
     sel.SizeW = 7;
     sel.SizeH = 8;
-    tables_.records[4] = sel;
+    tables_.SetRecord(4, sel);
     o.SelObject = 4;
     EXPECT_EQ(o.ClassSize(3), 7);
     EXPECT_EQ(o.ClassSize(4), 8);
@@ -160,7 +160,7 @@ TEST_F(ObjectPropsTest, PenDisplayValuesInEachView) {
 TEST_F(ObjectPropsTest, SingleColourAgainstTheCurrentPensKind) {
     c_Object o;
     Attach(o, 1, 1);
-    tables_.windows[1].View.CurrentPen = 2;
+    tables_.Window(1).CurPen = 2;
     tme::PenCount = 2;
     tme::Pens.assign(3, PalEnt{});
     tme::Pens[2].Kind[1] = 1;   // a bead
@@ -179,8 +179,8 @@ TEST_F(ObjectPropsTest, WhatFloatsDecidesTheToolAndTheSingleColour) {
     Attach(o, 1, 1);
     Attach(piece, 1, 2, false);
     Attach(charm, 1, 3, false);
-    tables_.records[3].Kind = 1;
-    tables_.windows[1].View.CurrentPen = 1;
+    tables_.Slot(3).FloatKind = 1;
+    tables_.Window(1).CurPen = 1;
     tme::PenCount = 1;
     tme::Pens.assign(2, PalEnt{});
     o.ObjectTool = 4;
@@ -249,22 +249,22 @@ TEST_F(ObjectPropsTest, PatternKindsByContentAndWindow) {
     EXPECT_EQ(o.ClassIsTyp(1), -1);
     EXPECT_EQ(o.ClassIsTyp(0), -1);
     EXPECT_EQ(o.ClassIsTyp(-1), 1);
-    tables_.windows[1].View.PatternFamily = 1;   // knitting wins over embroidery
+    tables_.Window(1).CraftKind = 1;   // knitting wins over embroidery
     EXPECT_EQ(o.ClassIsTyp(-1), 2);
     EXPECT_EQ(o.ClassIsTyp(6), -1);
-    tables_.windows[1].View.PatternFamily = 2;
+    tables_.Window(1).CraftKind = 2;
     EXPECT_EQ(o.ClassIsTyp(-1), 3);
     EXPECT_EQ(o.ClassIsTyp(5), -1);
     EXPECT_EQ(o.ClassIsTyp(4), 0);
     o.EmbStitchCount = 0;
-    tables_.windows[1].View.PatternFamily = 0;
-    tables_.windows[1].HasQuiltEditor = true;     // a quilting window without lines yet
+    tables_.Window(1).CraftKind = 0;
+    tables_.QuiltEditor(1, true);     // a quilting window without lines yet
     EXPECT_EQ(o.ClassIsTyp(2), -1);
     EXPECT_EQ(o.ClassIsTyp(7), -1);
-    tables_.windows[1].HasQuiltEditor = false;
+    tables_.QuiltEditor(1, false);
     o.EmbRunCount = 3;
     EXPECT_EQ(o.ClassIsTyp(2), -1);
-    tables_.windows[1].View.GlyphWidth = 5;
+    tables_.Window(1).FontWidth = 5;
     EXPECT_EQ(o.ClassIsTyp(3), -1);
     EXPECT_EQ(o.ClassIsTyp(8), 0);
     c_Object lone;   // no window
@@ -365,8 +365,8 @@ TEST_F(ObjectPropsTest, FlaggedCharmAmongThePlacements) {
     Attach(plain, 1, 2, false);
     Attach(flagged, 1, 3, false);
     Attach(piece, 1, 4, false);
-    tables_.records[2].Kind = 1;
-    tables_.records[3].Kind = 1;
+    tables_.Slot(2).FloatKind = 1;
+    tables_.Slot(3).FloatKind = 1;
     auto picture = [](c_Object& c, uint8_t picBits) {
         c.CharmElementCount = 1;
         c.CharmElements = {CharmElement{}, CharmElement{13, 0, 0, 0, 0, 0, 0, 0, 0, picBits, 0}};

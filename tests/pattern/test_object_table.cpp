@@ -388,7 +388,6 @@ TEST_F(PlacementTest, OrderByLayer) {
     c_Object& o = *ObjectTable[1].Obj;
     o.CharmPlacements = Place({0, 2, 1});
     o.CharmPlaceCount = 3;
-    ObjectHostLink();
     o.ClassContentReorder();
     EXPECT_EQ(Layers(o.CharmPlacements), (std::vector<uint8_t>{1, 2, 0}));
 }

@@ -29,7 +29,7 @@ protected:
         for (int16_t t = 0; t <= 14; ++t) out.push_back(o_.CheckFunction(t, flags));
         return out;
     }
-    void Family(uint8_t family) { tables_.windows[win_].View.PatternFamily = family; }
+    void Family(uint8_t family) { tables_.Window(win_).CraftKind = family; }
 };
 
 TEST_F(ToolCheckTest, ThreadPenInACrossStitchPattern) {
@@ -60,9 +60,9 @@ TEST_F(ToolCheckTest, BeadPensQuiltingAndEmbroideryDesignsAndPictureConversion) 
     EXPECT_EQ(All(), (std::vector<int16_t>{0, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 11, 8, 8, 14}));
     EXPECT_EQ(o_.CheckFunction(0, 1), 8);
 
-    tables_.windows[win_].HasQuiltEditor = true;   // a quilting design
+    tables_.QuiltEditor(win_, true);   // a quilting design
     EXPECT_EQ(All(), (std::vector<int16_t>{1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
-    tables_.windows[win_].HasQuiltEditor = false;
+    tables_.QuiltEditor(win_, false);
 
     o_.EmbStitchCount = 1;   // a machine-embroidery design
     EXPECT_EQ(All(), std::vector<int16_t>(15, 14));
@@ -99,10 +99,10 @@ protected:
         o_.CharmExtentY = 10.0f;
         o_.CharmElementCount = 1;
         o_.CharmElements = {CharmElement{}, CharmElement{}};
-        tables_.records[2].PosX = 20;
-        tables_.records[2].PosY = 30;
-        tables_.records[2].SizeW = 6;
-        tables_.records[2].SizeH = 6;
+        tables_.Slot(2).PosX = 20;
+        tables_.Slot(2).PosY = 30;
+        tables_.Slot(2).SizeW = 6;
+        tables_.Slot(2).SizeH = 6;
     }
 };
 
@@ -153,10 +153,10 @@ TEST_F(RefitTest, GridUnitsUnequalCountsAndASmallContainer) {
 TEST_F(FillTest, PatternGrowsForALargerObjectOnceAskedAndUndoes) {
     Grid(o_, 5, 4);
     Full(o_, 5, 4, 3);
-    tables_.records[7] = ObjectTableRecord{};
-    tables_.records[7].SizeW = 8;
-    tables_.records[7].SizeH = 3;
-    tables_.records[7].Name = "Rose";
+    tables_.SetRecord(7, ObjectTableRecord{});
+    tables_.Slot(7).SizeW = 8;
+    tables_.Slot(7).SizeH = 3;
+    tables_.Slot(7).Name = "Rose";
     int asked = 0;
     int16_t code = 0;
     const std::string before = Content(o_);
@@ -182,7 +182,7 @@ TEST_F(FillTest, PatternGrowsForALargerObjectOnceAskedAndUndoes) {
     EXPECT_EQ(Content(o_), before);
 
     // Declined: the pattern stays and the answer is kept.
-    tables_.records[7].SizeH = 9;
+    tables_.Slot(7).SizeH = 9;
     {
         auto watch = WhenShown<UI_AskMe>([&](UI_AskMe& f) {
             ++asked;
@@ -195,8 +195,8 @@ TEST_F(FillTest, PatternGrowsForALargerObjectOnceAskedAndUndoes) {
     EXPECT_EQ(o_.Height, 4);
 
     // An object that fits asks nothing.
-    tables_.records[7].SizeW = 2;
-    tables_.records[7].SizeH = 2;
+    tables_.Slot(7).SizeW = 2;
+    tables_.Slot(7).SizeH = 2;
     o_.ClassLoadObjectCells(7);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(o_.GrowDeclined, 0);

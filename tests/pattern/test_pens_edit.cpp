@@ -827,6 +827,22 @@ TEST_F(PensTest, CellCountsFollowEditsOfTheGrid) {
     o.Height = 4;
     o.CellGrid(30, 4) = 1;
     expectHandCount("another size");
+    // Runs of 1 to 12 equal cells, across the rows' ends, counted whole.
+    o.CellGrid.Redim(37, 11);
+    o.Width = 37;
+    o.Height = 11;
+    int run = 0;
+    int16_t v = 0;
+    for (int16_t y = 1; y <= 11; ++y)
+        for (int16_t x = 1; x <= 37; ++x) {
+            if (run == 0) {
+                v = static_cast<int16_t>((v + 1 + x % 3) % 4);
+                run = 1 + (x * 5 + y * 7) % 12;
+            }
+            o.CellGrid(x, y) = v;
+            --run;
+        }
+    expectHandCount("runs of another size");
 }
 
 } // namespace

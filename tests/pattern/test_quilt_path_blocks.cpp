@@ -25,7 +25,7 @@ TEST_F(QuiltPathBlockTest, OnlyTheDocumentCarriesTheWindowsPathAndABlockNeverRep
     Attach(placed, 2, 6, false);
     doc.CharmPlacements = {CharmPlace{}, CharmPlace{6, 1, 1, 2, 2, 0}};
     doc.CharmPlaceCount = 1;
-    tables_.windows[2].HasQuiltEditor = true;
+    tables_.QuiltEditor(2, true);
     QuiltPathBlock windowPath{10000, {}, 12.5f, 7.25f, 0.3f};
     for (int i = 0; i < 300; ++i) windowPath.Points.push_back(PathPoint{i * 37 - 4000, 9000 - i * 11, uint8_t(i % 3)});
     tables_.quiltPaths[2] = windowPath;
@@ -54,7 +54,7 @@ TEST_F(QuiltPathBlockTest, OnlyTheDocumentCarriesTheWindowsPathAndABlockNeverRep
     tables_.quiltPaths.clear();
     c_Object back;
     Attach(back, 3, 7);
-    tables_.windows[3].HasQuiltEditor = true;
+    tables_.QuiltEditor(3, true);
     back.ClassContentLoad(path, 1, 0, 0, 0, 0);
     ASSERT_FALSE(ContentLoadFailed);
     ASSERT_EQ(tables_.quiltLoaded.size(), 1u);

@@ -20,7 +20,6 @@ protected:
         WindowTableReset();
         ObjectTableReset();
         ObjectHost = {};
-        ObjectHostLink();
         PatternReset(false);
         PatTitle = "Roses";
         PatAuthor = "";

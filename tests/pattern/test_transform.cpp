@@ -174,8 +174,8 @@ TEST_F(TransformOpsTest, UprightAndLevelCurvedStitchesKeepTheirKindSoThatATurnIs
 TEST_F(TransformOpsTest, QuarterTurnSwapsTheSizeAndItsTableRecord) {
     c_Object o;
     Attach(o, 0, 7);
-    tables_.records[7].SizeW = 4;
-    tables_.records[7].SizeH = 2;
+    tables_.Slot(7).SizeW = 4;
+    tables_.Slot(7).SizeH = 2;
     Blank(o, 4, 2);
     Lay(o, 1, 1, 1, 1);
     Lay(o, 4, 2, 1, 2);
@@ -419,8 +419,8 @@ TEST_F(TransformOpsTest, TurningARepeatTurnsItsMotifAndSwapsItsAxes) {
     Lay(o, 1, 1, 1, 1);
     AddStitch(o, 0, 0, 2, 2, 1, 8);
     ASSERT_TRUE(o.ObjectRepeat(1, 0, 1, 0, 0));
-    tables_.records[3].SizeW = 7;
-    tables_.records[3].SizeH = 2;
+    tables_.Slot(3).SizeW = 7;
+    tables_.Slot(3).SizeH = 2;
     ASSERT_EQ(o.Width, 7);
     const std::string before = Content(o);
     o.AreaRotate(true);

@@ -445,7 +445,7 @@ TEST_F(UndoTest, SnapshotsGiveBackContentPlacementsAndPlacedObjects) {
     Attach(placed, 0, 7, false);
     o.CharmPlacements = {CharmPlace{}, CharmPlace{7, 1, 2, 3, 4, 0}};
     o.CharmPlaceCount = 1;
-    tables_.windows[w].View.UnderlayLevel = 4;
+    tables_.Window(w).UnderlayFade = 4;
     // What the reader makes of the content is the content that comes back.
     for (c_Object* x : {&o, &placed}) {
         const std::string f = work_.path() + "/canon.bin";
@@ -475,7 +475,7 @@ TEST_F(UndoTest, SnapshotsGiveBackContentPlacementsAndPlacedObjects) {
     o.UndoSave(20);
     o.CharmPlacements[1].X = 9;
     o.Width = 3;
-    tables_.windows[w].View.UnderlayLevel = 9;
+    tables_.Window(w).UnderlayFade = 9;
     o.UndoLoad();
     EXPECT_EQ(o.Width, 6);
     EXPECT_EQ(o.CellGrid, saved.CellGrid);

@@ -175,19 +175,14 @@ TEST_F(SnapshotRollbackTest, TakingBackReloadsTheChunkAndDeletesTheSnapshot) {
 }
 
 TEST_F(SnapshotRollbackTest, WhenTakingBackFailsTheHistoryIsDiscarded) {
-    // The chunk spilled during the entry disappears before the entry fails,
+    // The chunk spilled during the entry goes nowhere and reads back empty,
     // so the values below the boundary cannot come back.
     const std::string intChunk = o_.UndoTempName(1, 2);
-    const auto windowRead = ObjectHost.WindowRead;
-    ObjectHost.WindowRead = [&](int16_t w, ObjectWindowRecord& out) {
-        if (QFile::exists(AnsiPath(intChunk))) QFile::remove(AnsiPath(intChunk));
-        return windowRead(w, out);
-    };
+    ASSERT_TRUE(QFile::link("/dev/null", AnsiPath(intChunk)));
     const std::string current = Content(o_);
     // The error of the entry itself reaches the caller, not that of the
-    // failed reload (ErrFileNotFound).
+    // failed reload.
     EXPECT_EQ(ErrorOf([&] { o_.UndoSave(20); }), ErrPathFileAccess);
-    ObjectHost.WindowRead = windowRead;
     EXPECT_EQ(o_.UndoEntryCount, 0);
     for (const auto& row : o_.UndoCounters) {
         EXPECT_EQ(row[1], 0);

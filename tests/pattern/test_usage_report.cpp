@@ -81,7 +81,6 @@ TEST_F(UsageReportTest, ASmallPatternLineByLine) {
     WindowTable[w].FileName = "/patterns/Rose \xE9.kxpat";
     WindowTable[w].FolderKind = 2;
     CurrentWindow = w;
-    ObjectHostLink();
     ObjectNoSnapshot = -1;
     const int16_t doc = ObjectCreate(w, "Doc", -1, 1, 1, 3, 1, 0, 0);
     const int16_t spare = ObjectCreate(w, "Gone", doc, 0, 0, 2, 2, 0, 0);
@@ -175,7 +174,6 @@ TEST_F(UsageReportTest, ASmallPatternLineByLine) {
 TEST_F(UsageReportTest, TableRowsFollowTheRecordsAndThePensTheFabricCount) {
     const int16_t w = WindowSlotNew(1);
     CurrentWindow = w;
-    ObjectHostLink();
     ObjectNoSnapshot = -1;
     const int16_t doc = ObjectCreate(w, "Doc", -1, 0, 0, 1, 1, 0, 0);
     const int16_t other = ObjectCreate(-1, "$PST$", doc, 0, 0, 40, 7, 1, 0);

@@ -14,8 +14,8 @@ protected:
     void Document(c_Object& o, int w, int h) {
         Blank(o, w, h);
         Attach(o, 1, 1);
-        tables_.records[1].SizeW = static_cast<int16_t>(w);
-        tables_.records[1].SizeH = static_cast<int16_t>(h);
+        tables_.Slot(1).SizeW = static_cast<int16_t>(w);
+        tables_.Slot(1).SizeH = static_cast<int16_t>(h);
         o.ColorSort();
     }
     static void AddLine(c_Object& o, int x1, int y1, int x2, int y2, int kind, int pen = 0) {
@@ -92,8 +92,8 @@ TEST_F(UsedAreaTest, EverythingMovesWithTheWorkAndTheCropIsUndoneByteForByte) {
     Document(o, 20, 16);
     Attach(placed, 0, 2, false);
     Blank(placed, 2, 2);
-    tables_.records[2].PosX = 9;
-    tables_.records[2].PosY = 8;
+    tables_.Slot(2).PosX = 9;
+    tables_.Slot(2).PosY = 8;
     o.CharmPlacements.push_back(CharmPlace{2, 9, 8, 2, 2, 0});
     o.CharmPlacements.push_back(CharmPlace{3, 1, 1, 1, 1, 0});   // lands outside; no table record
     o.CharmPlaceCount = 2;
@@ -111,8 +111,9 @@ TEST_F(UsedAreaTest, EverythingMovesWithTheWorkAndTheCropIsUndoneByteForByte) {
     o.Markers[1] = Marker{2, 11.0f, 0, 0, {}};   // vertical: 11 - 6 = 5, the new width: stays
     o.Markers[2] = Marker{2, 2.0f, 0, 0, {}};    // vertical: -4: removed
     o.Markers[3] = Marker{1, 13.0f, 0, 0, {}};   // horizontal: 8, beyond 4: removed
-    tables_.windows[1].View.UnderlayMode = 254;
-    tables_.windows[1].View.UnderlayPlace = {3, 10, 5, 5};
+    tables_.Window(1).UnderlayMode = 254;
+    tables_.Window(1).UnderlayPos = {3, 10};
+    tables_.Window(1).UnderlaySize = {5, 5};
     ViewCalls view;   // the lines of the markers that go are emptied
 
     const std::string before = Content(o);
@@ -207,26 +208,6 @@ TEST_F(UsedAreaTest, ASizeBeyondTheGridIsRefusedAndAShiftBeyondSixteenBitsFailsW
     EXPECT_EQ(ErrorOf([&] { o.ClassSetUsedArea(10, true); }), ErrOverflow);   // +18 half cells
     EXPECT_TRUE(Content(o) == withKnot);
     EXPECT_EQ(o.UndoEntryCount, 0);
-}
-
-// The placements' table records move with the work: without a writable
-// object table the crop is refused before anything changes.
-TEST_F(UsedAreaTest, PlacementsWithoutTheObjectTableAreRefusedWithNothingChanged) {
-    c_Object o, placed;
-    Document(o, 10, 10);
-    Attach(placed, 0, 2, false);
-    Blank(placed, 2, 2);
-    o.CharmPlacements.push_back(CharmPlace{2, 5, 5, 2, 2, 0});
-    o.CharmPlaceCount = 1;
-    Lay(o, 5, 5, 1, 1);
-    AddLine(o, 2, 2, 20, 20, 2);   // would leave the new size with an undo entry
-    o.UsedArea = {5, 5, 6, 6};
-    ObjectHost.RecordWrite = nullptr;
-    const std::string before = Content(o);
-    EXPECT_EQ(ErrorOf([&] { o.ClassSetUsedArea(1, true); }), ErrInvalidArgument);
-    EXPECT_TRUE(Content(o) == before);
-    EXPECT_EQ(o.UndoEntryCount, 0);
-    EXPECT_EQ(o.CharmPlacements[1].X, 5);
 }
 
 } // namespace

@@ -249,7 +249,7 @@ TEST_F(QuiltContent, APatternWithAPathOpenedAndSavedKeepsThePathByteForByte) {
     e.RefW = 12;
     e.RefH = 11;
     e.StitchLen = 2.54f;
-    tables_.windows[2].HasQuiltEditor = true;
+    tables_.QuiltEditor(2, true);
     const std::string a = work_.file("a.kxpat");
     o.ClassContentSave(a, 0, 0);
 
@@ -268,7 +268,7 @@ TEST_F(QuiltContent, APatternWithAPathOpenedAndSavedKeepsThePathByteForByte) {
     kept->ClassContentSave(second);
     EXPECT_EQ(first, second);
     // Saved again, the file holds the same path block.
-    tables_.windows[3].HasQuiltEditor = true;
+    tables_.QuiltEditor(3, true);
     const std::string b = work_.file("b.kxpat");
     back.ClassContentSave(b, 0, 0);
     const std::string ba = ReadFile(a), bb = ReadFile(b);

@@ -102,7 +102,7 @@ protected:
         rec.PosX = x;
         rec.PosY = y;
         rec.SizeW = rec.SizeH = 3;
-        tables_.records[slot] = rec;
+        tables_.SetRecord(slot, rec);
         doc_.CharmPlacements.push_back(CharmPlace{slot, x, y, 3, 3, 0});
         doc_.CharmPlaceCount = static_cast<int32_t>(doc_.CharmPlacements.size()) - 1;
         return p;

@@ -12,6 +12,7 @@
 #include "core/b_Colors.h"
 #include "core/c_Config.h"
 #include "core/c_GradFill.h"
+#include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
 #include "render/b_CellStitches.h"
 #include "render/b_CellSymbols.h"
@@ -50,7 +51,7 @@ protected:
         CfgBehavior = behavior_;
         FolderProgram = program_;
         CellSheetMaxBytes = cap_;
-        ObjectHost = {};
+        WindowTableReset();
     }
     rtest::Tpp15 tpp_;
     int16_t style_ = 0, byCol_ = 0, behavior_ = 0;
@@ -524,12 +525,10 @@ TEST_F(CellLayerTest, KnittingAndLatchHookUseTheTopLeftPen) {
     view.PatternObject = 1;
     view.VisibleCols = 2;
     view.VisibleRows = 1;
+    WindowTableReset();
+    WindowTable[1].InUse = -1;
     for (uint8_t family : {1, 2}) {
-        ObjectHost.WindowRead = [family](int16_t, ObjectWindowRecord& out) {
-            out = ObjectWindowRecord{};
-            out.View.PatternFamily = family;
-            return true;
-        };
+        WindowTable[1].CraftKind = family;
         p.o.OwnerWindow = 1;
         DrawSurface s, work;
         Size(s, 40, 20, kBack);

@@ -224,11 +224,11 @@ protected:
         charm_.FabricX = 14;
         charm_.CharmColors[1] = 0x0000FF;
         Attach(charm_, 1, 2, false);
-        tables_.records[2].Kind = 1;
-        tables_.records[2].SizeW = 10;
-        tables_.records[2].SizeH = 10;
-        tables_.records[2].PosX = 5;
-        tables_.records[2].PosY = 3;
+        tables_.Slot(2).FloatKind = 1;
+        tables_.Slot(2).SizeW = 10;
+        tables_.Slot(2).SizeH = 10;
+        tables_.Slot(2).PosX = 5;
+        tables_.Slot(2).PosY = 3;
         doc_.EditObject = 2;
         QImage big(400, 300, QImage::Format_RGB32);
         big.fill(qRgb(255, 0, 0));

@@ -46,12 +46,6 @@ protected:
         WindowSlotCount = 1;
         saved_ = {CfgDispGrdC, CfgDispTexC, CfgDispConC, CfgDispGrdE, CfgDspEmbBH, CfgDispCenC, CfgDspEmbCe};
         savedFolders_ = {FolderTemp, FolderGUI};
-        glyph_ = 0;
-        ObjectHost.WindowRead = [this](int16_t, ObjectWindowRecord& out) {
-            out = ObjectWindowRecord{};
-            out.View.GlyphWidth = glyph_;
-            return true;
-        };
         o_.OwnerWindow = 1;
         o_.Width = 10;
         o_.Height = 6;
@@ -68,7 +62,6 @@ protected:
         CfgDspEmbCe = saved_[6];
         FolderTemp = savedFolders_[0];
         FolderGUI = savedFolders_[1];
-        ObjectHost = {};
         Render = RenderFlags{};
         WindowTableReset();
     }
@@ -83,7 +76,6 @@ protected:
 
     rtest::Tpp15 tpp_;
     c_Object o_;
-    uint8_t glyph_ = 0;
     std::array<int16_t, 7> saved_{};
     std::array<std::string, 2> savedFolders_;
 };
@@ -466,7 +458,7 @@ TEST_F(GridTextureTest, ZeroCellSizeDrawsNothing) {
 }
 
 TEST_F(GridTest, GlyphBoxesWithBaselineAndTooLargeDescent) {
-    glyph_ = 3;
+    WindowTable[1].FontWidth = 3;
     CfgDispGrdC = 0;
     View(0, 0);
     WindowTable[1].FontWidth = 3;

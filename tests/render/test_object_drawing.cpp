@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <tuple>
+#include <algorithm>
 #include <vector>
 
 #include <QWidget>
@@ -27,13 +27,34 @@ using tmtest::ErrorOf;
 
 namespace {
 
-struct BrightenCall {
-    DrawSurface* picture;
-    const PixelMaskGrid* mask;
-    bool brighten;
-    int x1, y1, x2, y2;
-    bool keep;
-};
+// A colour brightened as the bright pass does: 32 more on each channel.
+Color Brighter(Color c) {
+    auto up = [](uint32_t v) { return std::min<uint32_t>(v + 32, 255); };
+    return RGB(up(c.value & 0xFF), up((c.value >> 8) & 0xFF), up((c.value >> 16) & 0xFF));
+}
+
+// Checks that after differs from before exactly in the bright pass over the
+// rectangle x1..x2, y1..y2 (pixels x1 + 1 .. x2 one-based, mask column 0 on
+// the first of them) where the mask byte is 0, leaving out a border of
+// margin pixels; the number of pixels brightened.
+int BrightenedUnder(const QImage& before, const QImage& after, const PixelMaskGrid& mask, int x1, int y1, int x2,
+                    int y2, int margin = 0) {
+    EXPECT_EQ(before.size(), after.size());
+    int brightened = 0;
+    for (int y = margin; y < before.height() - margin; ++y)
+        for (int x = margin; x < before.width() - margin; ++x) {
+            const int mx = x - x1, my = y - y1;
+            const bool under = x < x2 && y < y2 && mx >= 0 && my >= 0 && mx < mask.W && my < mask.H &&
+                               mask.At(mx, my) == 0;
+            const Color was = rtest::At(before, x, y);
+            if (rtest::At(after, x, y) != (under ? Brighter(was) : was)) {
+                ADD_FAILURE() << "pixel " << x << ", " << y << (under ? " not brightened" : " changed");
+                return -1;
+            }
+            brightened += under ? 1 : 0;
+        }
+    return brightened;
+}
 
 class ObjectDrawingTest : public tmtest::ObjectTest {
 protected:
@@ -44,7 +65,6 @@ protected:
         CfgDispObOl = 0;
         CfgDispStyl = 0;
         Render = RenderFlags{};
-        PictureEffects = {};
         doc_.Width = 30;
         doc_.Height = 20;
         doc_.CellGrid.Redim(30, 20);
@@ -62,16 +82,11 @@ protected:
             shapes_[k - 4] = new QWidget(&form_);
             doc_.HandleShapes[k] = shapes_[k - 4];
         }
-        PictureEffects.PictureBrighten = [this](DrawSurface& p, const PixelMaskGrid& m, bool b, int16_t x1, int16_t y1,
-                                                int16_t x2, int16_t y2, bool keep) {
-            calls_.push_back(BrightenCall{&p, &m, b, x1, y1, x2, y2, keep});
-        };
     }
     void TearDown() override {
         CfgDispObOl = savedObOl_;
         CfgDispStyl = savedStyle_;
         Render = RenderFlags{};
-        PictureEffects = {};
         ObjectTest::TearDown();
     }
     // A floating object of w x h cells in table slot, of the kind.
@@ -82,11 +97,11 @@ protected:
         f.Height = h;
         f.CellGrid.Redim(w, h);
         Attach(f, 1, slot, false);
-        tables_.records[slot].Kind = kind;
-        tables_.records[slot].SizeW = w;
-        tables_.records[slot].SizeH = h;
-        tables_.records[slot].PosX = 5;   // over the box: 10-pixel cells from (40, 20)
-        tables_.records[slot].PosY = 3;
+        tables_.Slot(slot).FloatKind = kind;
+        tables_.Slot(slot).SizeW = w;
+        tables_.Slot(slot).SizeH = h;
+        tables_.Slot(slot).PosX = 5;   // over the box: 10-pixel cells from (40, 20)
+        tables_.Slot(slot).PosY = 3;
         return f;
     }
 
@@ -97,7 +112,6 @@ protected:
     PictureBox* view_ = nullptr;
     PictureBox* box_ = nullptr;
     std::array<QWidget*, 2> shapes_{};
-    std::vector<BrightenCall> calls_;
     int16_t savedObOl_ = 0, savedStyle_ = 0;
 };
 
@@ -141,17 +155,15 @@ TEST_F(ObjectDrawingTest, ACharmGetsTheFrameButNoHandlesAndNothingIsDrawnForNoOb
 
 TEST_F(ObjectDrawingTest, TheBrightPassRunsWhenTheSettingsAskAndNeverWhileRendering) {
     c_Object& f = Floating(2, 0);
+    DrawObject(doc_, 2, 0, false);
+    const QImage plain = box_->Image().copy();
     CfgDispObOl = 2;
     DrawObject(doc_, 2, 0, false);
-    ASSERT_EQ(calls_.size(), 1u);
-    EXPECT_EQ(calls_[0].picture, static_cast<DrawSurface*>(box_));
-    EXPECT_EQ(calls_[0].mask, &f.PixelMask);
-    EXPECT_TRUE(calls_[0].brighten);
-    EXPECT_EQ(std::make_tuple(calls_[0].x1, calls_[0].y1, calls_[0].x2, calls_[0].y2), std::make_tuple(1, 1, 50, 40));
-    EXPECT_FALSE(calls_[0].keep);
+    // The whole box under the object's own mask (the frame is drawn over it).
+    EXPECT_GT(BrightenedUnder(plain, box_->Image(), f.PixelMask, 1, 1, 50, 40, 3), 0);
     Render.Active = -1;
     DrawObject(doc_, 2, 0, false);
-    EXPECT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(box_->Image(), plain);
 }
 
 TEST_F(ObjectDrawingTest, ItemsOnlyKeepsTheBoxBackgroundWithoutFrame) {
@@ -180,23 +192,37 @@ TEST_F(ObjectDrawingTest, BrightPassPartsReachThePictureAndTheSparkleBackground)
     doc_.CharmPlaceCount = 1;
     auto sparkle = std::make_shared<c_Sparkle>();
     DrawSurface back, sprites;
+    const Color onPicture(0x336699), onBack(0x204060);
+    rtest::Size(back, 10, 10, onBack);
     sparkle->ClassIni(back, sprites);
     WindowTable[1].Sparkle = sparkle;
     DrawSurface picture;
-    DrawObjectBright(f, 3, picture, false, 1, 2, 3, 4, 7);
-    ASSERT_EQ(calls_.size(), 2u);
-    EXPECT_EQ(calls_[0].picture, &picture);
-    EXPECT_TRUE(calls_[0].keep);
-    EXPECT_EQ(calls_[1].picture, &back);   // through the animator, never kept
-    EXPECT_FALSE(calls_[1].keep);
-    EXPECT_EQ(calls_[1].mask, &f.PixelMask);
-    // A placed object's brightening: the document's mask of this object, made first.
-    calls_.clear();
-    f.PixelMask.Reset(2, 2);
-    DrawObjectBright(f, 5, picture, true, 1, 1, 2, 2, 0);
-    ASSERT_EQ(calls_.size(), 1u);
-    EXPECT_EQ(calls_[0].mask, &MaskWork);
-    EXPECT_TRUE(calls_[0].brighten);
+    rtest::Size(picture, 10, 10, onPicture);
+    f.PixelMask.Reset(8, 8);
+    // Kept on the picture, and through the animator onto its background.
+    DrawObjectBright(f, 3, picture, true, 1, 1, 6, 6, 7);
+    EXPECT_EQ(rtest::At(picture, 2, 2), Brighter(onPicture));
+    EXPECT_EQ(rtest::At(back, 2, 2), Brighter(onBack));
+    EXPECT_EQ(rtest::At(picture, 6, 2), onPicture);
+    // Putting back restores the picture's saved pixels: the animator's
+    // brightening is never the one kept.
+    DrawObjectBright(f, 3, picture, false, 1, 1, 6, 6, 0);
+    EXPECT_EQ(rtest::At(picture, 2, 2), onPicture);
+    // Part 1 alone leaves the animator's background.
+    rtest::Size(back, 10, 10, onBack);
+    DrawObjectBright(f, 1, picture, true, 1, 1, 6, 6, 0);
+    EXPECT_EQ(rtest::At(picture, 2, 2), Brighter(onPicture));
+    EXPECT_EQ(rtest::At(back, 2, 2), onBack);
+    // A placed object's brightening: under the document's mask of this
+    // object, made first, where a charm placed above it hides its pixels.
+    c_Object& above = Floating(4, 1);
+    above.PixelMask.Reset(2, 2);
+    doc_.CharmPlacements.push_back(CharmPlace{4, 3, 3, 1, 1, 0});
+    doc_.CharmPlaceCount = 2;
+    rtest::Size(picture, 10, 10, onPicture);
+    DrawObjectBright(f, 5, picture, true, 1, 1, 6, 6, 0);
+    EXPECT_EQ(rtest::At(picture, 2, 2), onPicture);   // under the charm above
+    EXPECT_EQ(rtest::At(picture, 5, 5), Brighter(onPicture));
 }
 
 TEST_F(ObjectDrawingTest, ThumbnailsFitTheResolutionAndPutTheViewBack) {
@@ -215,36 +241,33 @@ TEST_F(ObjectDrawingTest, ThumbnailsFitTheResolutionAndPutTheViewBack) {
     EXPECT_FLOAT_EQ(DrawObjectThumbnail(doc_, 2, 3000.0f, Color(0xFFFFFF)), 0.0f);
     // No object, or an object of no cells: refused.
     EXPECT_EQ(ErrorOf([&] { DrawObjectThumbnail(doc_, 7, 0.0f, Color(0)); }), ErrInvalidArgument);
-    tables_.records[2].SizeW = 0;
+    tables_.Slot(2).SizeW = 0;
     EXPECT_EQ(ErrorOf([&] { DrawObjectThumbnail(doc_, 2, 0.0f, Color(0)); }), ErrInvalidArgument);
     EXPECT_EQ(doc_.ControlsPushed, 0);
 }
 
 TEST_F(ObjectDrawingTest, HoverBrightensOncePerPlacementAndRestoresTheOneBefore) {
     CfgDispObOl = 2;
-    c_Object& a = Floating(2, 1);
-    c_Object& b = Floating(3, 1);
+    // Their masks as drawn: the first object leaves its left half uncovered.
+    Floating(2, 1).PixelMask.Reset(50, 40);
+    for (int y = 0; y <= 40; ++y)
+        for (int x = 0; x < 25; ++x) objects_[0]->PixelMask.At(x, y) = 255;
+    Floating(3, 1).PixelMask.Reset(20, 20);
     doc_.CharmPlacements.push_back(CharmPlace{2, 3, 4, 5, 4, 0});
     doc_.CharmPlacements.push_back(CharmPlace{3, 10, 2, 2, 2, 0});
     doc_.CharmPlaceCount = 2;
     WindowTable[1].ViewFirst = {1, 0};
+    const QImage plain = view_->Image().copy();
     DrawObjectNear(doc_, 1);
-    DrawObjectNear(doc_, 1);
-    ASSERT_EQ(calls_.size(), 1u);
-    EXPECT_EQ(doc_.NearObjectShown, 1);
-    EXPECT_TRUE(calls_[0].brighten);
-    EXPECT_EQ(calls_[0].picture, static_cast<DrawSurface*>(view_));
     // (3 - 1 - 1) x 150 / 15 = 10 ... (3 - 1 + 5 - 1) x 10 = 60; rows 30 .. 70.
-    EXPECT_EQ(std::make_tuple(calls_[0].x1, calls_[0].y1, calls_[0].x2, calls_[0].y2), std::make_tuple(10, 30, 60, 70));
-    EXPECT_TRUE(calls_[0].keep);   // extra -1: the brightening is kept for the restore
-    (void)a;
+    EXPECT_GT(BrightenedUnder(plain, view_->Image(), MaskWork, 10, 30, 60, 70), 0);
+    const QImage once = view_->Image().copy();
+    DrawObjectNear(doc_, 1);
+    EXPECT_EQ(view_->Image(), once);   // brightened once
+    EXPECT_EQ(doc_.NearObjectShown, 1);
+    // The next placement: the first put back, the second brightened.
     DrawObjectNear(doc_, 2);
-    ASSERT_EQ(calls_.size(), 3u);
-    EXPECT_FALSE(calls_[1].brighten);
-    EXPECT_EQ(calls_[1].x1, 10);
-    EXPECT_TRUE(calls_[2].brighten);
-    EXPECT_EQ(calls_[2].x1, 80);
-    (void)b;
+    EXPECT_GT(BrightenedUnder(plain, view_->Image(), MaskWork, 80, 10, 100, 30), 0);
     // The marker shapes lie on the cell rectangle (one pixel more each way).
     EXPECT_FALSE(shapes_[0]->isHidden());
     EXPECT_EQ(shapes_[0]->geometry(), QRect(80, 10, 21, 21));
@@ -252,7 +275,7 @@ TEST_F(ObjectDrawingTest, HoverBrightensOncePerPlacementAndRestoresTheOneBefore)
     EXPECT_TRUE(shapes_[0]->isHidden());
     EXPECT_TRUE(shapes_[1]->isHidden());
     EXPECT_EQ(doc_.NearObjectShown, 0);
-    EXPECT_FALSE(calls_.back().brighten);
+    EXPECT_EQ(view_->Image(), plain);
     // Setting 16: no marker shapes; a placement that does not exist: none.
     CfgDispObOl = 16;
     DrawObjectNear(doc_, 2);

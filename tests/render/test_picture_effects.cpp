@@ -1128,13 +1128,3 @@ TEST(CharmTextDepth, DepthsAndRampsMatchTheCalculatorAndTheMapIsReused) {
     EXPECT_EQ(Read(text).at(2, 2), 0xA0A0A0u);
     FolderTemp = savedTemp;
 }
-
-TEST(PictureEffectLinksDefault, TheViewDrawingReachesTheRealEffects) {
-    const PictureEffectLinks links;
-    using Brighten = void (*)(DrawSurface&, const PixelMaskGrid&, bool, int16_t, int16_t, int16_t, int16_t, bool);
-    using Luma = void (*)(DrawSurface&, const DrawSurface&, int16_t);
-    ASSERT_NE(links.PictureBrighten.target<Brighten>(), nullptr);
-    EXPECT_EQ(*links.PictureBrighten.target<Brighten>(), &PictureBrighten);
-    ASSERT_NE(links.PictureScaleLuma.target<Luma>(), nullptr);
-    EXPECT_EQ(*links.PictureScaleLuma.target<Luma>(), &PictureScaleLuma);
-}

@@ -16,6 +16,7 @@
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
+#include "render/b_PictureEffects.h"
 #include "render/b_WorkPictures.h"
 #include "render/c_Sparkle.h"
 
@@ -37,7 +38,6 @@ protected:
         };
         SparkleFrames = {};
         SparkleGrab = {};
-        PictureEffects = {};
         rtest::Size(back_, 40, 30, Color(0x336699));
         SparkleSpritesMake(sprites_);
         s_.ClassIni(back_, sprites_);
@@ -47,7 +47,6 @@ protected:
         SparkleRandom = nullptr;
         SparkleFrames = {};
         SparkleGrab = {};
-        PictureEffects = {};
     }
     void Randoms(std::initializer_list<double> r) { randoms_.assign(r.begin(), r.end()); }
 
@@ -235,27 +234,31 @@ TEST_F(SparkleTest, ATickPaintsTheSpritesOverTheSavedViewAndNothingWithoutItemsO
     EXPECT_EQ(rtest::At(view, 20, 15), Color(0x336699));
 }
 
-TEST_F(SparkleTest, TheBackgroundIsBrightenedThroughThePictureEffect) {
+TEST_F(SparkleTest, TheBackgroundIsBrightenedAndPutBackThroughThePictureEffect) {
     PixelMaskGrid mask;
     mask.Reset(4, 4);
-    // The real effect by default: pixels 2..4 of each way brightened by 32.
+    const Color plain(0x336699), bright(0x5386B9), twice(0x73A6D9);
+    // Pixels 2..4 of each way brightened by 32.
     s_.ClassBrtBack(mask, -1, 1, 1, 4, 4);
-    EXPECT_EQ(rtest::At(back_, 1, 1), Color(0x5386B9));
-    EXPECT_EQ(rtest::At(back_, 0, 0), Color(0x336699));
-    rtest::Size(back_, 40, 30, Color(0x336699));
-    PictureEffects.PictureBrighten = nullptr;
-    s_.ClassBrtBack(mask, -1, 1, 1, 4, 4);   // unset: a repaint effect, skipped
-    EXPECT_EQ(rtest::At(back_, 1, 1), Color(0x336699));
-    std::vector<std::tuple<DrawSurface*, bool, int, int, bool>> calls;
-    PictureEffects.PictureBrighten = [&](DrawSurface& p, const PixelMaskGrid&, bool brighten, int16_t x1, int16_t,
-                                         int16_t x2, int16_t, bool keep) {
-        calls.emplace_back(&p, brighten, x1, x2, keep);
-    };
+    EXPECT_EQ(rtest::At(back_, 1, 1), bright);
+    EXPECT_EQ(rtest::At(back_, 3, 3), bright);
+    EXPECT_EQ(rtest::At(back_, 0, 0), plain);
+    EXPECT_EQ(rtest::At(back_, 4, 1), plain);
+    // Only the rectangle asked for.
+    rtest::Size(back_, 40, 30, plain);
+    s_.ClassBrtBack(mask, -1, 2, 1, 3, 4);
+    EXPECT_EQ(rtest::At(back_, 1, 1), plain);
+    EXPECT_EQ(rtest::At(back_, 2, 1), bright);
+    EXPECT_EQ(rtest::At(back_, 3, 1), plain);
+    // The animator never keeps its brightening: putting back restores the
+    // pixels saved by the last kept one, here the plain background.
+    rtest::Size(back_, 40, 30, plain);
+    PictureBrighten(back_, mask, true, 1, 1, 4, 4, true);
     s_.ClassBrtBack(mask, -1, 1, 1, 4, 4);
-    s_.ClassBrtBack(mask, 0, 2, 1, 3, 4);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], std::make_tuple(&back_, true, 1, 4, false));
-    EXPECT_EQ(calls[1], std::make_tuple(&back_, false, 2, 3, false));
+    EXPECT_EQ(rtest::At(back_, 2, 2), twice);
+    s_.ClassBrtBack(mask, 0, 1, 1, 4, 4);
+    EXPECT_EQ(rtest::At(back_, 2, 2), plain);
+    EXPECT_EQ(rtest::At(back_, 1, 3), plain);
 }
 
 TEST_F(SparkleTest, TheAnimatedPictureGetsOneFramePerTickAndFailsLoudlyUnlinked) {

@@ -12,6 +12,8 @@
 
 #include "TestSupport.h"
 #include "core/b_ProgramState.h"
+#include "pattern/TableTestSupport.h"
+#include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
@@ -51,7 +53,8 @@ TEST(ViewContext, RenderScopePutsTheDrawingSituationBackAlsoWhenALayerFails) {
 TEST(ViewContext, CellLayerViewOfReadsTheWindowOfTheObjectAndDefaultsWithoutOne) {
     WindowTableReset();
     c_Object document;
-    ObjectHost.ObjectAt = [&](int16_t slot) { return slot == 5 ? &document : nullptr; };
+    ObjectTableReset();
+    tmtest::ObjectInTable(5, document);
     WindowSlot& w = WindowTable[3];
     w.InUse = -1;
     w.ObjIndex = 5;
@@ -87,7 +90,7 @@ TEST(ViewContext, CellLayerViewOfReadsTheWindowOfTheObjectAndDefaultsWithoutOne)
     EXPECT_EQ(none.VisibleCols, 0);
     placed.OwnerWindow = 0;
     EXPECT_EQ(CellLayerViewOf(placed).OriginX, 0);
-    ObjectHost = {};
+    ObjectTableReset();
     WindowTableReset();
 }
 

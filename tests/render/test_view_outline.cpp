@@ -41,7 +41,6 @@ struct OutlineWindow {
         FolderGUI = dir.path();
         WindowTableReset();
         Render = RenderFlags{};
-        PictureEffects = {};
         rtest::Size(form, 260, 140, Color(0x808080));
         view->Move(20 * 15, 10 * 15, 200 * 15, 100 * 15);
         rtest::Size(*view, 200, 100, Color(0xFFFFFF));
@@ -65,12 +64,22 @@ struct OutlineWindow {
         FolderGUI = savedGui;
         WindowTableReset();
         Render = RenderFlags{};
-        PictureEffects = {};
     }
     void Outline(const std::string& text) { tmtest::WriteFile(dir.file("Square.osh"), text); }
     void Load() { DrawViewOutline(doc, *view, 1, 150.0f, 150.0f); }
     ShapePoint P(size_t poly, size_t i) const { return doc.OutlinePolys[poly][i]; }
 };
+
+// The greys (red = green = blue) a picture shows.
+std::set<uint32_t> Greys(const DrawSurface& picture) {
+    std::set<uint32_t> greys;
+    for (int y = 0; y < picture.PixelHeight(); ++y)
+        for (int x = 0; x < picture.PixelWidth(); ++x) {
+            const uint32_t c = rtest::At(picture, x, y).value & 0xFFFFFF;
+            if ((c & 0xFF) == ((c >> 8) & 0xFF) && (c & 0xFF) == (c >> 16)) greys.insert(c);
+        }
+    return greys;
+}
 
 const char* kSquare = "\"Square\"\r\n4\r\n-0.5,-0.5\r\n0.5,-0.5\r\n0.5,0.5\r\n-0.5,0.5\r\n";
 
@@ -246,31 +255,16 @@ TEST(ViewOutline, EdgeAndShadingFollowTheDrawingSituation) {
     EXPECT_EQ(rtest::At(*o.view, 100, 50), Color(0xFFFFFF));           // not filled
     EXPECT_EQ(o.view->DrawWidth(), 1);
 
-    // Shading: the real effect by default, unset skipped; set, it sees the
-    // rings on white.
-    EXPECT_NO_THROW(DrawViewOutline(o.doc, *o.view, 4, 150.0f, 0.0f));
-    PictureEffects.PictureScaleLuma = nullptr;
-    EXPECT_NO_THROW(DrawViewOutline(o.doc, *o.view, 4, 150.0f, 0.0f));
-    struct Seen {
-        int calls = 0;
-        std::set<uint32_t> greys;
-    } seen;
-    PictureEffects.PictureScaleLuma = [&](DrawSurface& target, const DrawSurface& shade, int16_t level) {
-        ++seen.calls;
-        EXPECT_EQ(&target, static_cast<DrawSurface*>(o.view));
-        EXPECT_EQ(level, 1);
-        EXPECT_EQ(shade.PixelWidth(), 200);
-        for (int y = 0; y < shade.PixelHeight(); ++y)
-            for (int x = 0; x < shade.PixelWidth(); ++x) seen.greys.insert(rtest::At(shade, x, y).value & 0xFFFFFF);
-    };
+    // Shading: the rings cast inwards darken the white view, one grey each,
+    // the outermost to half.
     const auto before = o.doc.OutlinePolys;
     const std::vector<std::pair<float, size_t>> cells{{150.0f, 7}, {60.0f, 3}, {30.0f, 1}, {15.0f, 1}};
     for (auto [cell, rings] : cells) {
-        seen = {};
+        rtest::Size(*o.view, 200, 100, Color(0xFFFFFF));
         DrawViewOutline(o.doc, *o.view, 4, cell, 0.0f);
-        EXPECT_EQ(seen.calls, 1);
-        EXPECT_EQ(seen.greys.size(), rings + 1) << cell;   // the rings and white
-        EXPECT_TRUE(seen.greys.count(0x808080)) << cell;
+        const std::set<uint32_t> greys = Greys(*o.view);
+        EXPECT_EQ(greys.size(), rings + 1) << cell;   // the rings and white
+        EXPECT_TRUE(greys.count(0x808080)) << cell;
         EXPECT_EQ(o.doc.OutlinePolys, before);
     }
     EXPECT_EQ(WorkPicture(WorkPictureKind::XFerPI, 0).PixelWidth(), 1);   // left cleared
@@ -312,10 +306,9 @@ TEST(ViewDecorations, OutlineAndAxesOnlyForAViewOfTheWindowsOwnPatternOnScreen) 
     o.Load();
     o.w->Symmetry = 19;
     o.w->SymAxisX = 10.5f;
-    int shaded = 0;
-    PictureEffects.PictureScaleLuma = [&](DrawSurface&, const DrawSurface&, int16_t) { ++shaded; };
+    auto shaded = [&] { return Greys(*o.view).size() > 1; };
     DrawViewDecorations(o.doc, -1, *o.view, 150.0f, 150.0f);
-    EXPECT_EQ(shaded, 0);
+    EXPECT_FALSE(shaded());
     EXPECT_EQ(rtest::At(*o.view, 100, 80), Color(0xFFFFFF));
     Render.Active = -1;
     DrawViewDecorations(o.doc, 0, *o.view, 150.0f, 150.0f);
@@ -324,15 +317,15 @@ TEST(ViewDecorations, OutlineAndAxesOnlyForAViewOfTheWindowsOwnPatternOnScreen) 
     o.w->ObjIndex = 9;
     DrawViewDecorations(o.doc, 1, *o.view, 150.0f, 150.0f);
     EXPECT_EQ(rtest::At(*o.view, 100, 80), Color(0xFFFFFF));
-    EXPECT_EQ(shaded, 0);
+    EXPECT_FALSE(shaded());
     // A placed object drawn over the view (entry 1) gets no outline either.
     o.w->ObjIndex = 4;
     DrawViewDecorations(o.doc, 1, *o.view, 150.0f, 150.0f);
     EXPECT_EQ(rtest::At(*o.view, 100, 80), Color(0xFFFFFF));
-    EXPECT_EQ(shaded, 0);
+    EXPECT_FALSE(shaded());
     // The window's own pattern: edge, shading, axes.
     DrawViewDecorations(o.doc, 0, *o.view, 150.0f, 150.0f);
-    EXPECT_EQ(shaded, 1);
+    EXPECT_TRUE(shaded());
     EXPECT_EQ(rtest::At(*o.view, 100, 80), Color(0x0000FF));
     EXPECT_EQ(rtest::At(*o.view, 50, 0), Color(0xFF0000));   // the outline's top edge
 }

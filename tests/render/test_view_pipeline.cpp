@@ -45,7 +45,9 @@ TEST_F(PipelineTest, TheQuiltingPathEditorGetsBaseLayerRulersAndMarkersOnly) {
     WindowTable[1].QuiltMode = -1;
     doc_.DrawTime = -5;
     const Steps s = Run(-1);
-    EXPECT_EQ(s, (Steps{"Begin", "DrawBaseItems", "Rulers 0.000000 0.000000 0.000000 0.000000 1.000000",
+    // The window's path editor makes it a quilting design: rulers in tenths.
+    ASSERT_NE(WindowTable[1].Qeditor, nullptr);
+    EXPECT_EQ(s, (Steps{"Begin", "DrawBaseItems", "Rulers 0.000000 0.000000 0.000000 0.000000 0.100000",
                         "DrawMarkers", "End"}));
     EXPECT_EQ(busyInside_, -1);
     EXPECT_EQ(doc_.Working, 0);

@@ -187,8 +187,8 @@ protected:
             c.CharmColors[4] = -4;
             doc_.CharmPlacements[static_cast<size_t>(i + 1)].Width = 8;
             doc_.CharmPlacements[static_cast<size_t>(i + 1)].Height = 8;
-            ObjectTableRecord& rec = tables_.records[static_cast<int16_t>(2 + i)];
-            rec.SizeW = rec.SizeH = 8;
+            tables_.Slot(static_cast<int16_t>(2 + i)).SizeW = 8;
+            tables_.Slot(static_cast<int16_t>(2 + i)).SizeH = 8;
             switch (i) {
             case 0:   // figures: boxes with bevels, circles, pen, lines, ellipses, a flood fill
             case 4:
@@ -370,9 +370,8 @@ TEST_F(ViewPixels, KeptTilesLaidFromTheirRunsGiveTheViewDrawnFromTheElements) {
     for (const Moved& m : moved) {
         doc_.CharmPlacements[m.charm + 1].X = m.x;
         doc_.CharmPlacements[m.charm + 1].Y = m.y;
-        ObjectTableRecord& rec = tables_.records[static_cast<int16_t>(2 + m.charm)];
-        rec.PosX = m.x;
-        rec.PosY = m.y;
+        tables_.Slot(static_cast<int16_t>(2 + m.charm)).PosX = m.x;
+        tables_.Slot(static_cast<int16_t>(2 + m.charm)).PosY = m.y;
     }
     for (const float units : {15.0f, 12.0f, 13.5f}) {
         TwipsPerPixelX = TwipsPerPixelY = units;

@@ -13,6 +13,9 @@
 #include "core/c_Config.h"
 #include "core/c_GradFill.h"
 #include "core/b_Skins.h"
+#include "pattern/TableTestSupport.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
 #include "platform/Errors.h"
 #include "render/b_ViewColors.h"
@@ -38,12 +41,8 @@ int ErrorOf(const std::function<void()>& fn) {
 class ZoomTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        family_ = 0;
-        ObjectHost.WindowRead = [this](int16_t, ObjectWindowRecord& out) {
-            out = ObjectWindowRecord{};
-            out.View.PatternFamily = family_;
-            return true;
-        };
+        WindowTableReset();
+        WindowTable[1].InUse = -1;   // a cross-stitch window
         // A bound view: ChangeGrid first clears its pointer feedback, then
         // lays the view out again.
         o_.ViewPicture[0] = &view_;
@@ -56,7 +55,8 @@ protected:
         o_.Height = 50;
     }
     void TearDown() override {
-        ObjectHost = {};
+        WindowTableReset();
+        ObjectTableReset();
         ObjectView = {};
         ZoomHost = {};
         ViewLayerTrace = nullptr;
@@ -79,7 +79,6 @@ protected:
     rtest::Tpp15 tpp_;
     QWidget view_;
     c_Object o_;
-    uint8_t family_ = 0;
     std::vector<int> grid_;
 };
 
@@ -147,7 +146,7 @@ TEST_F(ZoomTest, StepsStopAtTheLimitsOfTheKind) {
     EXPECT_EQ(changed, 0);
     EXPECT_FLOAT_EQ(o_.Zoom, 0.2f);
 
-    family_ = 2;   // latch hook (on its coarse fabric) goes down to 0.1
+    WindowTable[1].CraftKind = 2;   // latch hook (on its coarse fabric) goes down to 0.1
     o_.FabricX = o_.FabricY = 3;
     CellsOfZoom();
     ClassZoomStep(o_, 0, 0.0f, -1, changed);
@@ -156,7 +155,7 @@ TEST_F(ZoomTest, StepsStopAtTheLimitsOfTheKind) {
     ASSERT_EQ(Undos(), 1);
     EXPECT_EQ(LastUndo(), 3999);
 
-    family_ = 0;
+    WindowTable[1].CraftKind = 0;
     o_.FabricX = o_.FabricY = 14;
     Embroidery();   // embroidery goes up to 15
     o_.Zoom = 10.0f;
@@ -288,7 +287,7 @@ TEST_F(ZoomTest, PictureZoomSteps) {
 
     c_Object lifted;
     lifted.PicZoom[0] = PicZoomStep(4);
-    ObjectHost.ObjectAt = [&](int16_t s) { return s == 9 ? &lifted : nullptr; };
+    tmtest::ObjectInTable(9, lifted);
     o_.SelObject = 9;
     EXPECT_FLOAT_EQ(ClassGetZoomPic(o_, 3), 4.0f);
 }

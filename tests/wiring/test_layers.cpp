@@ -87,12 +87,8 @@ struct Exception {
     const char* To;
     const char* Why;
 };
-constexpr Exception kExceptions[] = {
-    {"core/b_CellParts.h", "pattern", "the cell records it takes apart are the pattern's"},
-    {"core/b_PaletteKeys.cpp", "pattern", "the palette keys check the pattern's size"},
-    {"core/b_HandlerFonts.cpp", "pattern", "the fonts to embed are read from the pattern's pens"},
-    {"core/c_Floss.cpp", "pattern", "the thread finder also searches the pattern's palette list"},
-};
+// None at present: every include keeps to the order.
+const std::vector<Exception> kExceptions = {};
 
 const Exception* ExceptionFor(const Include& inc) {
     for (const Exception& e : kExceptions) {

@@ -161,20 +161,19 @@ TEST_F(WiredLinks, ObjectsReadAndWriteTheirRecordsInTheTable) {
     WindowTable[slot].ObjIndex = doc;
     const int16_t charm = ObjectCreate(slot, "Charm", doc, 4, 3, 2, 5, 1, 0);
     ObjectTable[charm].FloatKind = 1;
-    ObjectTableRecord r;
-    ASSERT_TRUE(ObjectHost.RecordRead && ObjectHost.RecordRead(charm, r));
-    EXPECT_EQ(r.Kind, 1);
     c_Object& o = *ObjectTable[doc].Obj;
+    ObjectTableRecord r;
+    ASSERT_TRUE(o.SlotRecordRead(charm, r));
+    EXPECT_EQ(r.Kind, 1);
     o.EditObject = charm;
     EXPECT_EQ(o.ClassIsSel(), 3);
     ObjectTable[charm].FloatKind = 0;
     EXPECT_EQ(o.ClassIsSel(), 2);
-    // Written through the link, read back from the table.
-    ASSERT_TRUE(ObjectHost.RecordRead(charm, r));
+    // Written by the object, read back from the table.
+    ASSERT_TRUE(o.SlotRecordRead(charm, r));
     r.PosX = 7;
     r.PosY = 2;
-    ASSERT_TRUE(ObjectHost.RecordWrite);
-    ObjectHost.RecordWrite(charm, r);
+    o.SlotRecordWrite(charm, r);
     EXPECT_EQ(ObjectTable[charm].PosX, 7);
     EXPECT_EQ(ObjectTable[charm].PosY, 2);
 }

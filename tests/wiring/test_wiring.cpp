@@ -275,22 +275,10 @@ std::map<std::string, int> PageLayerRanks() {
 // the reason each stays for now.
 const std::map<std::string, const char*>& SameLayerLinksLeft() {
     static const char* kTestSeam = "the menu and start-up tests run these commands with their own stand-ins or none";
-    static const char* kObjectTable = "the object table installs the pattern object's calls into itself";
     static const std::map<std::string, const char*> left = {
         {"PanelActionLink", kTestSeam},
         {"PatternWindowOpen", kTestSeam},
         {"PictureImportLink", kTestSeam},
-        {"ObjectHost.AreaRect", kObjectTable},
-        {"ObjectHost.ObjectAt", kObjectTable},
-        {"ObjectHost.OrderByLayer", kObjectTable},
-        {"ObjectHost.RecordRead", kObjectTable},
-        {"ObjectHost.RecordWrite", kObjectTable},
-        {"ObjectHost.TableRowRead", kObjectTable},
-        {"ObjectHost.Transfer", kObjectTable},
-        {"ObjectHost.WindowRead", kObjectTable},
-        {"ObjectHost.WindowViewWrite", kObjectTable},
-        {"PictureEffects.PictureBrighten", "a stand-in point for the view tests, filled with the render layer's own"},
-        {"PictureEffects.PictureScaleLuma", "a stand-in point for the view tests, filled with the render layer's own"},
     };
     return left;
 }

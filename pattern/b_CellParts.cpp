@@ -1,4 +1,4 @@
-#include "core/b_CellParts.h"
+#include "pattern/b_CellParts.h"
 
 #include "core/c_Shifts.h"
 

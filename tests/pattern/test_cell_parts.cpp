@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/b_CellParts.h"
+#include "pattern/b_CellParts.h"
 
 using namespace tme;
 
