@@ -87,7 +87,6 @@ struct WindowBench {
         ProgramWire();
         PatternWindowInstall();
         PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
         WindowBenchPattern();
         slot = WindowSlotNew(1);
         CurrentWindow = slot;
@@ -114,7 +113,6 @@ struct WindowBench {
         }
         QCoreApplication::processEvents();
         PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
         WindowKeepSize = false;
         ObjectTableReset();
         WindowTableReset();

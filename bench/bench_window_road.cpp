@@ -94,7 +94,6 @@ struct WinRoadSetUp {
     ~WinRoadSetUp() {
         CloseAll();
         PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
         SaveDialogLink = nullptr;
         WindowKeepSize = false;
         ObjectTableReset();

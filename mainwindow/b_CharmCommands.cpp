@@ -7,7 +7,6 @@
 #include "dialogs/UI_MyCharmE.h"
 #include "dialogs/UI_MyCharmF.h"
 #include "dialogs/UI_MyCharmGr.h"
-#include "dialogs/UI_MyCharmSt.h"
 #include "dialogs/b_CharmBuild.h"
 #include "mainwindow/b_MenuCommands.h"
 #include "mainwindow/b_Panels.h"
@@ -143,7 +142,6 @@ void SelectionMakeCharmClick(int16_t index) {
 }
 
 void CharmCommandsInstall() {
-    ForwardDialogs.CharmStyle = CharmStyleDialogShow;
     CharmCommands.GradientDialog = CharmGradientDialogShow;
 }
 

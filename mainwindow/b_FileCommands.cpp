@@ -556,10 +556,7 @@ OpenOutcome FileOpenCommand() {
     // A window whose closing was cancelled stays, and the open stops there.
     if (CfgTinyGUI != 0 && WindowCount() != 0) {
         const int16_t cur = CurrentWindow;
-        bool closed = false;
-        if (PatternWindowClose) closed = PatternWindowClose(cur);
-        else if ((closed = PatternCloseQuery(cur, false))) PatternCloseRelease(cur);
-        if (!closed) return LastOpenOutcome = OpenOutcome::Cancelled;
+        if (!PatternWindowCloseBy(cur)) return LastOpenOutcome = OpenOutcome::Cancelled;
     }
     if (FileIsOpen(path) != 0) {
         TellMe(2, path);
@@ -837,8 +834,7 @@ bool ExitRun() {
     const int16_t count = WindowSlotCount;
     for (int16_t s = 1; s <= count; ++s) {
         if (!WindowIfUsed(s)) continue;
-        if (PatternWindowClose) PatternWindowClose(s);
-        else if (PatternCloseQuery(s, false)) PatternCloseRelease(s);
+        PatternWindowCloseBy(s);
     }
     // A window whose save was cancelled or failed stays open: no exit then.
     if (WindowCount() != 0) return false;
@@ -984,8 +980,6 @@ void FcSaveDoneServe() {
 
 void FileCommandsInstall() {
     SaveJobDoneLink = [] { FcSaveDoneServe(); };
-    FileOpenPendingLink = [] { FileMenuClick(kFileOpen); };
-    FileSaveAsLink = [] { FileMenuClick(kFileSaveAs); };
     PdfSaveLink = [](int16_t paper, int16_t style, int16_t options, bool ask) { PdfSave(paper, style, options, ask); };
     MenuCommandLink = [](const std::string& menu, int16_t index) {
         if (menu != "m_FileOp") return false;

@@ -9,9 +9,9 @@
 // be read opens nothing, says which file failed and why, and leaves every
 // open window as it was.
 //
-// The pattern window is reached through links that the window installs:
-// PatternWindowOpen shows the window of a prepared slot, PatternWindowClose
-// closes one through its own close handling. All logic here is plain C++.
+// PatternWindowOpen shows the window of a prepared slot; a window closes
+// through its own close handling (PatternWindowCloseBy). All logic here is
+// plain C++.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -77,10 +77,6 @@ inline std::string LastOpenNotice;
 // ready (the window's load). False when no window could be shown; the open
 // then undoes itself. Installed by the pattern window.
 inline std::function<bool(int16_t slot)> PatternWindowOpen;
-// Closes the window of a slot through the window's own close handling (which
-// may ask to save). True when the window closed. Unset: the plain close
-// (PatternCloseQuery and PatternCloseRelease).
-inline std::function<bool(int16_t slot)> PatternWindowClose;
 
 // What the open dialog is asked; tests replace the dialog through
 // OpenDialogLink (answer the path, empty when cancelled, and set
@@ -156,7 +152,7 @@ inline bool BrowserThumbPending = false;
 bool ExitRun();
 
 // Installs the File menu into the main window's links (MenuCommandLink,
-// FileOpenPendingLink, FileSaveAsLink, PdfSaveLink).
+// PdfSaveLink).
 void FileCommandsInstall();
 
 } // namespace tme

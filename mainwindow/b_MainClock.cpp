@@ -5,9 +5,12 @@
 #include <limits>
 
 #include "core/b_Dialogs.h"
+#include "core/b_FormDressing.h"
 #include "core/b_Misc.h"
 #include "core/c_Config.h"
+#include "core/c_Paths.h"
 #include "core/c_Registry.h"
+#include "mainwindow/b_FileCommands.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
@@ -62,23 +65,24 @@ std::string UsageTimeGet(bool store) {
 bool AlarmTick(double now) {
     if (AlarmTime == 0.0 || now < AlarmTime) return false;
     AlarmTime = 0.0;
-    if (AlarmSoundLink) AlarmSoundLink();
+    SoundPlay(1, 0, true);
     return true;
+}
+
+void MainWindowRestore() {
+    if (MainForm && MainForm->isMinimized()) MainForm->showNormal();
 }
 
 bool SaveReminderServe() {
     if (BusyCounter != 0 || CurrentWindow == 0) return false;
     WindowSlot* slot = WindowIfUsed(CurrentWindow);
     if (!slot || (slot->UpdateFlags & 0x400) == 0) return false;
-    if (MainRestoreLink) MainRestoreLink();
+    MainWindowRestore();
     std::string title;
     if (auto obj = ObjectOfWindowIfAny(CurrentWindow)) title = obj->ClassGetTitle(7);
     const std::string minutes = std::to_string(CfgAutoSave / 60);
     const int16_t answer = ReminderAskLink ? ReminderAskLink(title, minutes) : AskMe(-1, 1, title, minutes);
-    if (answer != 0) {
-        if (!FileSaveAsLink) RaiseError(5, "The Save as command is not available.");
-        FileSaveAsLink();
-    }
+    if (answer != 0) FileMenuClick(kFileSaveAs);
     // The slot may have gone while the question was open.
     if (WindowSlot* again = WindowIfUsed(CurrentWindow)) {
         again->UpdateFlags &= ~0x400;

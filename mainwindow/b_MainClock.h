@@ -28,20 +28,19 @@ std::string UsageTimeGet(bool store);
 // The stored usage time plus this run, in whole seconds.
 int32_t UsageTimeSeconds();
 
-// Plays sound 1 even when sounds are off (linked by the sound module; skipped
-// while unset: a missing sound is no failure).
-inline std::function<void()> AlarmSoundLink;
-// The alarm duty: when an alarm is set and due, clears it and sounds it.
+// The alarm duty: when an alarm is set and due, clears it and sounds it
+// (sound 1, even with sounds off).
 // Returns true when it sounded.
 bool AlarmTick(double now);
 
+// Brings a minimised main window back (nothing without one).
+void MainWindowRestore();
+
 // The save reminder of the current window (its flag 0x400), served only
-// while BusyCounter is 0. Asks with AskMe (text 0x300A), runs Save as
-// (FileSaveAsLink) on a yes, and then clears the flag and restarts the
-// window's interval. Returns true when the question was asked.
-inline std::function<void()> FileSaveAsLink;
-// Restores a minimised main window before the question (skipped while unset).
-inline std::function<void()> MainRestoreLink;
+// while BusyCounter is 0. Restores a minimised main window, asks with AskMe
+// (text 0x300A), runs the File menu's Save as on a yes, and then clears the
+// flag and restarts the window's interval. Returns true when the question
+// was asked.
 // The question (default: AskMe); returns non-zero for yes.
 inline std::function<int16_t(const std::string& title, const std::string& minutes)> ReminderAskLink;
 bool SaveReminderServe();

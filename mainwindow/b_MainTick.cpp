@@ -1,7 +1,6 @@
 #include "mainwindow/b_MainTick.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include "mainwindow/b_PaletteStrip.h"
 
 #include "core/c_WinTrans.h"
+#include "editor/b_PatternWindow.h"
 #include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Pages.h"
@@ -57,10 +57,8 @@ MainTickResult MainTick(double now) {
         if (CurrentWindow != 0) {
             if (auto obj = ObjectOfWindowIfAny(CurrentWindow)) obj->ClassSetData(0, 0);
             WindowFlagsSet(CurrentWindow, 1 | 2 | 4, false);
-            if (WindowStateSetLink) {
-                WindowStateSetLink(CurrentWindow, 0);
-                WindowStateSetLink(CurrentWindow, 2);
-            }
+            PatternWindowStateSet(CurrentWindow, 0);
+            PatternWindowStateSet(CurrentWindow, 2);
             r.WindowRepaired = true;
             return r;
         }
@@ -77,11 +75,7 @@ MainTickResult MainTick(double now) {
 
     if (TickPhase == 19 && BusyCounter == 0) {
         r.PickedUp = true;
-        if (RequestFilePickUp() == RequestPickUp::NoOpener) {
-            const std::string text = "A file handed over by a second start waits: opening files is not available here.";
-            std::fprintf(stderr, "ThreadmoorEdt: %s\n", text.c_str());
-            MainStatusNotice(text);
-        }
+        RequestFilePickUp();
     }
     return r;
 }

@@ -35,9 +35,6 @@ struct MainTickResult {
 
 // The main window (fades); may be null.
 inline QWidget* MainTickWindow = nullptr;
-// Sets the window state of a pattern window's form (0 normal, 1 minimised,
-// 2 maximised); skipped while unset.
-inline std::function<void(int16_t slot, int16_t state)> WindowStateSetLink;
 
 // One tick at the monotonic clock now (seconds).
 MainTickResult MainTick(double now);

@@ -91,14 +91,6 @@ void ForwardClick(const std::string& menu, int16_t index);
 // pattern object directly (m_BSmodeCM, m_EmbEditOp, m_EmbEditOpFab,
 // m_GlobChg, m_GlobChgBd); an operation that fails tells the user.
 void ForwardDirectClick(const std::string& menu, int16_t index);
-// Dialogs that pop-up items show before their command. Unset: the user is
-// told that the command is not available here, and nothing is sent.
-struct ForwardDialogLinks {
-    // The charm style dialog: the settings text in and out in DialogTexts[0];
-    // DialogKind 0 cancelled.
-    std::function<void()> CharmStyle;
-};
-inline ForwardDialogLinks ForwardDialogs;
 
 // Help menu.
 void HelpClick(int16_t index);

@@ -3,6 +3,7 @@
 // Also the wiring of every menu array to its handler.
 #include "core/UI_Input.h"
 #include "core/b_Dialogs.h"
+#include "dialogs/UI_MyCharmSt.h"
 #include "dialogs/UI_ObjRep.h"
 #include "dialogs/b_ChooserCommands.h"
 #include "editor/b_PatternWindow.h"
@@ -93,25 +94,14 @@ void FwdResize(c_Object& object) {
     if (DialogKind != 0) FwdSend(object, 9);
 }
 
-// A dialog of another module run before a command; false (nothing sent)
-// when it is not linked or was cancelled (DialogKind 0).
-bool FwdDialog(const std::function<void()>& dialog) {
-    if (!dialog) {
-        MenuNotAvailable();
-        return false;
-    }
-    DialogKind = 0;
-    dialog();
-    return DialogKind != 0;
-}
-
 // The items that ask or show a dialog before their command; true when the
 // item was one of them.
 bool FwdSpecial(c_Object& object, const std::string& menu, int16_t index) {
     if (menu == "m_CharmOp" && index == 38) {
         const c_Object::CharmValue v = object.ClassGetCharmValues(8, 0, true);
         DialogTexts[0] = v.IsText ? v.Text : std::string();
-        if (FwdDialog(ForwardDialogs.CharmStyle)) FwdSend(object, 138, DialogTexts[0]);
+        CharmStyleDialogShow();
+        if (DialogKind != 0) FwdSend(object, 138, DialogTexts[0]);
         return true;
     }
     if (menu == "m_CharmOpCo" && index == 8) {

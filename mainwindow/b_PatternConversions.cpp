@@ -2,6 +2,7 @@
 #include "dialogs/UI_SelPal.h"
 
 #include "mainwindow/b_AvailColours.h"
+#include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_PaletteMenus.h"
 #include "mainwindow/b_Panels.h"
 #include "platform/PictureBox.h"
@@ -227,7 +228,7 @@ int16_t ConvRun(int16_t index, c_Object& source, ConvState& state) {
         if (EmbStitchCount <= 0) return 0;
         FloatMsgShow(1, LangText(0x3A1C), 0, -1);
         ConvLiveToQuilting();
-        const bool opened = ConversionHost.OpenWindow(0, 1);
+        const bool opened = PatternWindowForLive(0, 1);
         if (opened) ObjectOfWindow(CurrentWindow)->ClassSetData(0, 0);
         else source.ClassSetData(0, 0);
         ConvEnd();
@@ -262,7 +263,7 @@ int16_t ConvRun(int16_t index, c_Object& source, ConvState& state) {
         ConvTitleFromFile(source);
         bool opened = false;
         const bool converted = ConvLiveToEmbroidery(fromCells);
-        if (converted) opened = ConversionHost.OpenWindow(0, 14);
+        if (converted) opened = PatternWindowForLive(0, 14);
         if (fromCells) ConvMerge(source, state, false);
         if (opened) ObjectOfWindow(CurrentWindow)->ClassSetData(0, 0);
         else source.ClassSetData(0, 0);
@@ -284,7 +285,7 @@ int16_t ConvRun(int16_t index, c_Object& source, ConvState& state) {
     ConvTitleFromFile(source);
     bool opened = false;
     if (ConvLiveToCraft(palette, kind)) {
-        opened = ConversionHost.OpenWindow(kind, 1);
+        opened = PatternWindowForLive(kind, 1);
         if (opened && kind != 0) {
             PaletteDupFind(false);
             std::shared_ptr<c_Object> made = ObjectOfWindow(CurrentWindow);
@@ -310,7 +311,6 @@ int16_t PatternConvert(int16_t index) {
     const int16_t sourceWindow = CurrentWindow;
     std::shared_ptr<c_Object> source = ObjectOfWindowIfAny(sourceWindow);
     if (!source) return 0;
-    if (!ConversionHost.OpenWindow) return ConvFail(LangText(0x3A20));
     QCoreApplication::processEvents();
     ConvState state;
     try {

@@ -11,15 +11,6 @@
 
 namespace tme {
 
-// The services of the main window that the conversions use.
-struct PatternConversionLinks {
-    // A new pattern window of the grid kind and current tool for the live
-    // pattern (it becomes the current window); false when none was made.
-    // Unset: the command refuses with a message.
-    std::function<bool(int16_t gridKind, int16_t tool)> OpenWindow;
-};
-inline PatternConversionLinks ConversionHost;
-
 // Why the last conversion did nothing; empty after a conversion or when it
 // ended without a message (cancelled, nothing to convert).
 inline std::string PatternConvertMessage;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +27,8 @@
 #include "platform/Memory.h"
 #include "core/c_Paths.h"
 #include "core/c_Registry.h"
+#include "editor/b_PatternWindow.h"
+#include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_MainClock.h"
 #include "core/b_ProgramState.h"
 #include "pattern/b_OpenFiles.h"
@@ -269,7 +272,6 @@ RequestPickUp RequestFilePickUp() {
     const std::string file = RequestFilePath();
     std::error_code ec;
     if (!sfs::is_regular_file(sfs::symlink_status(SysFsPath(file), ec))) return RequestPickUp::None;
-    if (!FileOpenPendingLink) return RequestPickUp::NoOpener;
 
     std::string s;
     {
@@ -292,13 +294,15 @@ RequestPickUp RequestFilePickUp() {
     if (s.find_first_not_of(" \r\n") != std::string::npos) StartupAppendLine(file, s + "\r\n");
     if (FileKindByExt(first, kFileKindOwnOrForeign) == 0 || !StartupIsRequestablePath(first))
         return RequestPickUp::Dropped;
-    if (MainRestoreLink) MainRestoreLink();
+    MainWindowRestore();
     PendingOpenPath = first;
     NoCursorMoveOnce = -1;
     OpenFolderSet(true, CfgFolderIN, 1);
-    FileOpenPendingLink();
+    std::fprintf(stderr, "ThreadmoorEdt: handed over by a second start: %s\n",
+                 AnsiToQString(first).toLocal8Bit().constData());
+    FileMenuClick(kFileOpen);
     OpenFolderSet(false, std::string(), 1);
-    if (RequestOpenedLink) RequestOpenedLink();
+    WindowMenuClick(1);   // Window > Tile
     return RequestPickUp::Opened;
 }
 

@@ -77,17 +77,12 @@ enum class RequestPickUp {
     None,       // no request file, or it could not be read (left for later)
     Dropped,    // the first line named nothing the editor opens; it is gone
     Opened,     // the first line was handed to the Open command
-    NoOpener,   // the Open command is not linked; the file is left as it was
 };
 
-// Runs the File menu's Open command on PendingOpenPath. Linked by the pattern
-// window's code; while it is unset the pick-up serves nothing.
-inline std::function<void()> FileOpenPendingLink;
-// Called after an opened request: restore a minimised main window and tile
-// the pattern windows (optional; skipped while unset).
-inline std::function<void()> RequestOpenedLink;
-
-// One pick-up of the request file (once a second, while nothing is busy).
+// One pick-up of the request file (once a second, while nothing is busy):
+// a minimised main window comes back, the file is named on the error stream
+// and opens through the File menu's Open command, and the pattern windows
+// are tiled.
 RequestPickUp RequestFilePickUp();
 
 } // namespace tme

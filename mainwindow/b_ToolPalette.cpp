@@ -1,6 +1,8 @@
 // The tool palette of the main window and the drawing of the tool palette
 // and the colour strip for the active pattern.
 #include "mainwindow/b_ToolPalette.h"
+#include "mainwindow/b_LibraryPanel.h"
+#include "mainwindow/b_StitchesPanel.h"
 #include "mainwindow/b_TextPanel.h"
 
 #include <cmath>
@@ -107,11 +109,9 @@ void TpCanvasFocus() {
 // Opens the panel of a tool; true when it is open afterwards.
 bool TpPanelOpen(int16_t tool, bool toggle) {
     if (tool == kToolText) return TextPanelOpen(toggle);
-    if (!ToolPanelOpenLink) {
-        MenuNotAvailable();
-        return false;
-    }
-    return ToolPanelOpenLink(tool, toggle);
+    if (tool == kToolMotif || tool == kToolCharm) return LibraryPanelOpen(tool, toggle);
+    if (tool == kToolSpecialty) return SpecialtyPanelOpen(toggle);
+    return false;
 }
 
 // The pop-up of a tool: nothing while its list hangs under the menu bar

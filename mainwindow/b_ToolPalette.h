@@ -79,12 +79,6 @@ bool ToolPanelAction(const std::string& action, int16_t arg);
 // ---------------------------------------------------------------------------
 // Services of other modules
 
-// Opens the panel of tool 9 (specialty stitches), 10 (motif library), 11
-// (charm library) or 12 (text); toggle: a second press closes an open panel.
-// Returns true when the panel is open afterwards. Unset: the user is told
-// that the panel is not available here, and the answer is false.
-inline std::function<bool(int16_t tool, bool toggle)> ToolPanelOpenLink;
-
 // Connects the mouse events of the tool palette and the colour strip of the
 // main window's panels to their handlers.
 void ToolStripsConnect(struct MainPanels& panels);

@@ -197,21 +197,6 @@ void MainWindowLinksInstall() {
         else TellMe(-100, "This command is not available here.");
     };
     EditorParts.EmbBackgroundRefresh = [] { BackgroundPictureRefresh(); };
-    // The clock's alarm sounds even with sounds off.
-    AlarmSoundLink = [] { SoundPlay(1, 0, true); };
-    // A minimised window comes back before the save reminder asks and before
-    // a handed-over file opens; the opened files are then tiled.
-    MainRestoreLink = [] {
-        if (UI_Main* w = MainWindowOf(); w && w->isMinimized()) w->showNormal();
-    };
-    RequestOpenedLink = [] { MenuCommandRun("m_WindowOp", 1); };
-    // A file handed over by a second start is named on the error stream and
-    // opens through the File menu's Open command.
-    FileOpenPendingLink = [] {
-        const QString path = AnsiToQString(PendingOpenPath);
-        std::fprintf(stderr, "ThreadmoorEdt: handed over by a second start: %s\n", path.toLocal8Bit().constData());
-        FileMenuClick(kFileOpen);
-    };
     // Long digests show their progress in the status line.
     Md5Progress = [](const std::string& text) { MainStatusNotice(text); };
 }
@@ -275,8 +260,6 @@ void ObjectLinksInstall() {
                    ? kReaderTrue
                    : kReaderFalse;
     };
-    // The File menu's conversions open their pattern in a new window.
-    ConversionHost.OpenWindow = [](int16_t gridKind, int16_t tool) { return PatternWindowForLive(gridKind, tool); };
 }
 
 } // namespace
@@ -299,23 +282,16 @@ const std::vector<LinkRow>& ProgramLinks() {
             // The main window.
             TM_LINK_ROW(PanelActionLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuNotAvailableLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(AlarmSoundLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(MainRestoreLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(RequestOpenedLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(FileOpenPendingLink, LinkKind::Wired, ""),
             TM_LINK_ROW(Md5Progress, LinkKind::Wired, ""),
             // Text and fonts.
             TM_LINK_ROW(InputTextShow, LinkKind::Wired, ""),
             TM_LINK_ROW(FontCellDialogLink, LinkKind::Wired, ""),
             // The File menu.
-            TM_LINK_ROW(FileSaveAsLink, LinkKind::Wired, ""),
             TM_LINK_ROW(SaveJobDoneLink, LinkKind::Wired, ""),
             TM_LINK_ROW(PdfSaveLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuCommandLink, LinkKind::Wired, ""),
             // The pattern windows.
             TM_LINK_ROW(PatternWindowOpen, LinkKind::Wired, ""),
-            TM_LINK_ROW(PatternWindowClose, LinkKind::Wired, ""),
-            TM_LINK_ROW(WindowStateSetLink, LinkKind::Wired, ""),
             TM_LINK_ROW(ZoomHost.FocusView, LinkKind::Wired, ""),
             TM_LINK_ROW(ZoomHost.FitArea, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorHost.Client, LinkKind::Wired, ""),
@@ -355,7 +331,6 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(c_Object::Editor.PlacingPress, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::Editor.InsertRelease, LinkKind::Wired, ""),
             TM_LINK_ROW(c_Object::Editor.PlacingHover, LinkKind::Wired, ""),
-            TM_LINK_ROW(ToolPanelOpenLink, LinkKind::Wired, ""),
             // The pattern object's six command families, installed by the editor.
             LinkRow{"c_Object::Editor.Commands", LinkKind::Wired, "",
                     [] {
@@ -371,14 +346,12 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(PictureImportLink, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCommands.MenuClick, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCommands.GradientDialog, LinkKind::Wired, ""),
-            TM_LINK_ROW(ForwardDialogs.CharmStyle, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmFolderShowLink, LinkKind::Seam, "the desktop's file manager"),
             TM_LINK_ROW(PrintLinks.PrintersFind, LinkKind::Seam, "the output layer's printer list"),
             TM_LINK_ROW(PrintLinks.Dialog, LinkKind::Seam, "the output layer's print dialog"),
             TM_LINK_ROW(PrintLinks.PagesText, LinkKind::Seam, "the output layer's page count"),
             TM_LINK_ROW(PrintLinks.ChartPages, LinkKind::Seam, "the output layer's chart print job"),
             TM_LINK_ROW(PrintLinks.InfoCard, LinkKind::Seam, "the output layer's information card"),
-            TM_LINK_ROW(ConversionHost.OpenWindow, LinkKind::Wired, ""),
             TM_LINK_ROW(SparkleGrab.ViewCapture, LinkKind::Wired, ""),
             // Set to their functions where they are declared.
 
@@ -501,8 +474,6 @@ void ProgramWire() {
     // The pattern windows that the File menu opens and closes.
     PatternWindowInstall();
     PatternWindowOpen = PatternWindowShow;
-    PatternWindowClose = PatternWindowCloseBy;
-    WindowStateSetLink = PatternWindowStateSet;
     EditorHostInstall();
     // The main window's links.
     MainWindowLinksInstall();
@@ -511,13 +482,6 @@ void ProgramWire() {
     // The parts that are not built yet tell the user so.
     for (const MissingRow& m : MissingParts())
         if (m.Install) m.Install();
-    // The specialty panel (tool 9) and the library panel (tools 10 and 11);
-    // the text panel (tool 12) is opened by the tool palette itself.
-    ToolPanelOpenLink = [](int16_t tool, bool toggle) {
-        if (tool == kToolMotif || tool == kToolCharm) return LibraryPanelOpen(tool, toggle);
-        if (tool == kToolSpecialty) return SpecialtyPanelOpen(toggle);
-        return false;
-    };
     // Menu commands of missing parts say what is missing.
     MenuCommandLink = [files = MenuCommandLink](const std::string& menu, int16_t index) {
         const std::string key = menu + " " + std::to_string(index);

@@ -136,7 +136,6 @@ protected:
         slot_ = WindowOfLive();
         tme::PatternWindowInstall();
         tme::PatternWindowOpen = tme::PatternWindowShow;
-        tme::PatternWindowClose = tme::PatternWindowCloseBy;
         ASSERT_TRUE(tme::PatternWindowOpen(slot_));
         form_ = tme::EditorOfSlot(slot_);
         ASSERT_NE(form_, nullptr);
@@ -153,7 +152,6 @@ protected:
         }
         QCoreApplication::processEvents();
         tme::PatternWindowOpen = nullptr;
-        tme::PatternWindowClose = nullptr;
     }
     // The canvas pixel of a point of the pattern in the window's view.
     QPoint At(const CellPoint& p) const {

@@ -54,7 +54,6 @@ protected:
         slotB_ = WindowOfLive();
         PatternWindowInstall();
         PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
         for (int16_t s : {slotA_, slotB_}) {
             CurrentWindow = s;
             ASSERT_TRUE(PatternWindowOpen(s));
@@ -83,7 +82,6 @@ protected:
         EditorDialogLink = nullptr;
         MenuNotAvailableLink = nullptr;
         PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
         MenusForget();
         WindowKeepSize = false;
         PickerUnderlayMode = 0;

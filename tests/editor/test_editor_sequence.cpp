@@ -92,7 +92,6 @@ protected:
         WindowKeepSize = true;
         PatternWindowInstall();
         PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
     }
     void TearDown() override {
         for (int16_t s = 1; s <= kWindowSlotMax; ++s)
@@ -102,7 +101,6 @@ protected:
             }
         QCoreApplication::processEvents();
         PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
         EditorClockLink = nullptr;
         WindowKeepSize = false;
         PatFromPicture = 0;

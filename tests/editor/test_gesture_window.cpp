@@ -85,7 +85,6 @@ protected:
         slot_ = WindowOfLive();
         PatternWindowInstall();
         PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
         ASSERT_TRUE(PatternWindowOpen(slot_));
         form_ = EditorOfSlot(slot_);
         ASSERT_NE(form_, nullptr);
@@ -129,7 +128,6 @@ protected:
         }
         QCoreApplication::processEvents();
         PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
         WindowKeepSize = false;
         ShapeKind = savedShape_;
         EditorTest::TearDown();

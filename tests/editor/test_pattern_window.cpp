@@ -37,12 +37,15 @@
 #include "core/c_Lang.h"
 #include "core/c_Recent.h"
 #include "core/c_ToolTip.h"
+#include "core/c_WinTrans.h"
+#include "core/b_FormDressing.h"
 #include "editor/UI_Editor.h"
 #include "core/b_MenuItems.h"
 #include "pattern/b_SaveQueue.h"
 #include "editor/b_PatternWindow.h"
 #include "mainwindow/b_FileCommands.h"
 #include "core/b_ProgramState.h"
+#include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_Startup.h"
@@ -269,7 +272,6 @@ protected:
         WindowKeepSize = true;   // the window keeps the test's size
         PatternWindowInstall();
         PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
     }
     void TearDown() override {
         for (int16_t s = 1; s <= kWindowSlotMax; ++s)
@@ -280,7 +282,6 @@ protected:
         QCoreApplication::processEvents();
         FileCloseAll();
         PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
         EditorClockLink = nullptr;
         WindowKeepSize = false;
         ObjectTableReset();
@@ -516,6 +517,118 @@ TEST_F(PatternWindowTest, PatternWindowsAreFramedChildWindowsOfTheMainWindow) {
     EXPECT_TRUE(area->subWindowList().isEmpty());
     MainPanelsForget(panels);
     delete panels;
+}
+
+// Files handed over by second starts: the running program picks one request
+// at a time, oldest first; a minimised main window comes back, the file opens
+// in a framed window and the windows are tiled; the open folder is put back.
+TEST_F(PatternWindowTest, HandedOverFilesOpenOldestFirstAndAreTiled) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    const std::string first = MakePatternFile("Meadow.kxpat", 60, 40);
+    const std::string second = MakePatternFile("Orchard.kxpat", 60, 40);
+    const std::string keptUser = FolderUser;
+    QWidget* const keptMain = MainForm;
+    FolderUser = dir_.file("user");
+    QDir().mkpath(QString::fromStdString(FolderUser));
+    ASSERT_TRUE(RequestFileAppend(FolderUser, first, 0));
+    ASSERT_TRUE(RequestFileAppend(FolderUser, second, 0));
+    QMainWindow main;
+    main.menuBar()->addMenu(QStringLiteral("File"));
+    MainPanels* panels = MainPanelsCreate(&main);
+    main.resize(1200, 800);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    MainForm = &main;
+    WindowKeepSize = false;
+    QMdiArea* area = panels->Area;
+    ASSERT_NE(area, nullptr);
+    main.showMinimized();
+    ASSERT_TRUE(main.isMinimized());
+    const std::string folder = CfgFolderIN;
+    CfgFolderIN = "/somewhere";
+
+    EXPECT_EQ(RequestFilePickUp(), RequestPickUp::Opened);
+    EXPECT_FALSE(main.isMinimized());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RequestFilePickUp(), RequestPickUp::Opened);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CfgFolderIN, "/somewhere");
+    // The write-back added a line break after the last request: one empty
+    // line is left, which the next pick-up removes without opening anything.
+    const RequestPickUp third = RequestFilePickUp();
+    EXPECT_TRUE(third == RequestPickUp::Dropped || third == RequestPickUp::None);
+    EXPECT_EQ(RequestFilePickUp(), RequestPickUp::None);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(RequestFilePath())));
+
+    const QList<QMdiSubWindow*> frames = area->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(frames.size(), 2);
+    std::vector<std::string> files;
+    for (QMdiSubWindow* f : frames)
+        if (auto* e = qobject_cast<UI_Editor*>(f->widget())) files.push_back(WindowTable[e->WinSlot].FileName);
+    EXPECT_EQ(files, (std::vector<std::string>{first, second}));
+    // Tiled: side by side without overlap, filling the area.
+    const QRect t0 = frames[0]->geometry(), t1 = frames[1]->geometry();
+    EXPECT_FALSE(t0.intersects(t1)) << t0.x() << "," << t0.width() << " " << t1.x() << "," << t1.width();
+    EXPECT_EQ(t0.width() + t1.width(), area->viewport()->width());
+    EXPECT_EQ(t0.height(), area->viewport()->height());
+
+    for (int16_t s = 1; s <= kWindowSlotMax; ++s)
+        if (UI_Editor* f = EditorOfSlot(s)) {
+            WindowFlagsClear(s, 0x80);
+            f->CloseFromProgram();
+        }
+    QCoreApplication::processEvents();
+    MainPanelsForget(panels);
+    delete panels;
+    MainForm = keptMain;
+    FolderUser = keptUser;
+    CfgFolderIN = folder;
+}
+
+// A request line that names nothing the editor opens (gone, a folder, a file
+// of another kind) is dropped, one a pick-up; the last line needs no line
+// break. The main timer picks up once a second and only while nothing is
+// busy.
+TEST_F(PatternWindowTest, HandedOverLinesThatNameNoPatternAreDroppedAndTheTickWaitsWhileBusy) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    const std::string a = MakePatternFile("Meadow.kxpat", 30, 20);
+    const std::string keptUser = FolderUser;
+    FolderUser = dir_.file("user");
+    QDir().mkpath(QString::fromStdString(FolderUser));
+    QDir().mkpath(QString::fromStdString(dir_.file("dir.kxpat")));
+    tmtest::WriteFile(RequestFilePath(), dir_.file("gone.kxpat") + "\r\n" + dir_.file("dir.kxpat") +
+                                             "\r\n/etc/passwd\r\n" + a);  // no final CR LF
+    const auto windows = [] {
+        std::vector<std::string> files;
+        for (int16_t s = 1; s <= WindowSlotCount; ++s)
+            if (EditorOfSlot(s)) files.push_back(WindowTable[s].FileName);
+        return files;
+    };
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(RequestFilePickUp(), RequestPickUp::Dropped) << i;
+    EXPECT_TRUE(windows().empty());
+    EXPECT_EQ(RequestFilePickUp(), RequestPickUp::Opened);
+    EXPECT_EQ(windows(), (std::vector<std::string>{a}));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(RequestFilePath())));
+    for (int16_t s = 1; s <= kWindowSlotMax; ++s)
+        if (UI_Editor* f = EditorOfSlot(s)) f->CloseFromProgram();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(windows().empty());
+
+    ASSERT_TRUE(RequestFileAppend(FolderUser, a, 0));
+    TickPhase = 0;
+    PanelSliding = FadeState = ShuttingDown = 0;
+    UsageStart = 1e9;  // no usage store in this test
+    BusyCounter = 1;   // a dialog is open: the request waits
+    for (int i = 0; i < 20; ++i) MainTick(0);
+    EXPECT_TRUE(windows().empty());
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(RequestFilePath())));
+    BusyCounter = 0;
+    int picks = 0;
+    for (int i = 0; i < 19; ++i) picks += MainTick(0).PickedUp ? 1 : 0;
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(windows(), (std::vector<std::string>{a}));
+    UsageStart = 0;
+    FolderUser = keptUser;
 }
 
 // The samples a new user opens from File > Open more > Sample pattern: each

@@ -64,7 +64,6 @@ protected:
         WindowKeepSize = true;
         PatternWindowInstall();
         PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
     }
     void TearDown() override {
         for (int16_t s = 1; s <= kWindowSlotMax; ++s)
@@ -74,7 +73,6 @@ protected:
             }
         QCoreApplication::processEvents();
         PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
         EditorClockLink = nullptr;
         WindowKeepSize = false;
         EditLock = 0;

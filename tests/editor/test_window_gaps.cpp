@@ -56,7 +56,6 @@ protected:
             }
         QCoreApplication::processEvents();
         PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
         SaveDialogLink = nullptr;
         AttachFileChooser = nullptr;
         WindowKeepSize = false;
@@ -68,7 +67,6 @@ protected:
     UI_Editor* Window() {
         PatternWindowInstall();
         PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
         EXPECT_TRUE(PatternWindowOpen(slot_));
         UI_Editor* f = EditorOfSlot(slot_);
         if (f) {
@@ -165,7 +163,7 @@ TEST_F(WindowGapsTest, ClosingAWindowUnderTheWholeViewEndsTheWholeViewFirst) {
                 asked = true;
                 q.Btn[size_t(s.answer)]->click();
             });
-            closed = PatternWindowClose(slot_);
+            closed = PatternWindowCloseBy(slot_);
             wholeViewHidden = !v.isVisible();
             formBack = WindowIfUsed(slot_) && WindowTable[slot_].Form == f;
             if (!wholeViewHidden) v.KeyPress(27);
@@ -204,8 +202,6 @@ TEST_F(WindowGapsTest, DialogsHoldTheBusyCounterWhileOpenAndWhileChoosingAFile) 
     {
         // Through File > Attach, as the menu runs it.
         const auto savedMenu = MenuCommandLink;
-        const auto savedOpen = FileOpenPendingLink;
-        const auto savedSave = FileSaveAsLink;
         const auto savedPdf = PdfSaveLink;
         FileCommandsInstall();
         auto watch = WhenShown<UI_Attach>([&](UI_Attach& f) {
@@ -215,8 +211,6 @@ TEST_F(WindowGapsTest, DialogsHoldTheBusyCounterWhileOpenAndWhileChoosingAFile) 
         });
         const bool ran = MenuCommandLink("m_FileOp", kFileAttach);
         MenuCommandLink = savedMenu;
-        FileOpenPendingLink = savedOpen;
-        FileSaveAsLink = savedSave;
         PdfSaveLink = savedPdf;
         ASSERT_TRUE(ran);
     }
@@ -340,7 +334,6 @@ TEST_F(WindowGapsTest, ADamagedPatternFileIsSaidToBeDamaged) {
     tmtest::WriteFile(cut, whole.substr(0, whole.size() / 2));
     PatternWindowInstall();
     PatternWindowOpen = PatternWindowShow;
-    PatternWindowClose = PatternWindowCloseBy;
     PendingOpenPath = cut;
     int told = 0;
     auto watch = WhenShown<QDialog>([&](QDialog& d) {

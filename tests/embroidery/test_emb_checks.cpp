@@ -13,6 +13,7 @@
 #include "embroidery/UI_EmbHisto.h"
 #include "embroidery/UI_EmbSet.h"
 #include "embroidery/b_EmbConvert.h"
+#include "editor/UI_Editor.h"
 #include "mainwindow/b_PatternConversions.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
@@ -32,7 +33,13 @@ protected:
         WindowTableReset();
     }
     void TearDown() override {
-        ConversionHost = {};
+        // The windows a conversion opened close without asking.
+        for (int16_t s = 1; s <= kWindowSlotMax; ++s)
+            if (UI_Editor* f = EditorOfSlot(s)) {
+                WindowFlagsClear(s, 0x80);
+                f->CloseFromProgram();
+            }
+        QApplication::processEvents();
         ObjectTableReset();
         WindowTableReset();
         EmbTest::TearDown();
@@ -77,16 +84,15 @@ TEST_F(EmbChecks, AConvertedCrossStitchPatternCarriesTrimPairsIntoDst) {
         }
     WindowOfLive();
     EmbTrimPairs = 0;   // as a non-DST export leaves it
-    int16_t newWindow = 0;
-    ConversionHost.OpenWindow = [&](int16_t, int16_t) {
-        newWindow = WindowOfLive();
-        return true;
-    };
+    const int16_t source = CurrentWindow;
     {
         auto accept = WhenShown<UI_EmbSet>([](UI_EmbSet& f) { QTest::mouseClick(f.cBtn[1], Qt::LeftButton); });
         ASSERT_EQ(PatternConvert(91), 1) << PatternConvertMessage;
     }
-    ASSERT_NE(newWindow, 0);
+    // The design opened in a window of its own.
+    const int16_t newWindow = CurrentWindow;
+    ASSERT_NE(newWindow, source);
+    ASSERT_NE(WindowIfUsed(newWindow), nullptr);
     ObjectOfWindow(newWindow)->ClassSetData(0, 0);
     ASSERT_GT(EmbStitchCount, 20);
     // Every trim start is followed by its end, both on the stitch before them.

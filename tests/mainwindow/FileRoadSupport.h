@@ -111,7 +111,6 @@ protected:
     void TearDown() override {
         FileCloseAll();
         PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
         SaveDialogLink = nullptr;
         OpenDialogLink = nullptr;
         PictureImportLink = nullptr;

@@ -96,7 +96,6 @@ protected:
         tme::DialogShow(0);  // a pop-up hint a command showed
         QApplication::processEvents();
         tme::ToolPopupShowLink = nullptr;
-        tme::ToolPanelOpenLink = nullptr;
         tme::MenuNotAvailableLink = nullptr;
         tme::MenuLinks = {};
         tme::MenusForget();

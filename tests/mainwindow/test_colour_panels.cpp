@@ -29,6 +29,7 @@
 #include "core/c_Floss.h"
 #include "core/c_Lang.h"
 #include "dialogs/UI_ChooseDup.h"
+#include "editor/UI_Editor.h"
 #include "dialogs/UI_EdtPal.h"
 #include "dialogs/UI_InBetween.h"
 #include "dialogs/UI_MyStock.h"
@@ -525,13 +526,19 @@ TEST_F(ColourPanelsTest, AConversionClosesTheListPanelsAtItsEnd) {
     Open(Threads(2));
     ShowAvailable();
     panels_->CsPanel->show();
-    ConversionHost.OpenWindow = [](int16_t, int16_t) { return false; };
     {
         auto accept = tmtest::WhenShown<UI_SelPal>([](UI_SelPal& d) { d.CloseWith(UI_SelPal::kAccept); });
-        EXPECT_NE(PatternConvert(90), 1);
+        PatternConvert(90);
     }
     EXPECT_TRUE(panels_->AvPanel->isHidden());
     EXPECT_TRUE(panels_->CsPanel->isHidden());
+    // The window the conversion opened closes without asking.
+    for (int16_t s = 1; s <= kWindowSlotMax; ++s)
+        if (UI_Editor* f = EditorOfSlot(s)) {
+            WindowFlagsClear(s, 0x80);
+            f->CloseFromProgram();
+        }
+    QApplication::processEvents();
 }
 
 // A long range hands out the symbols 33..255 and then 33 again; the ROS

@@ -340,7 +340,6 @@ protected:
         const int16_t slot = Window();
         PatternWindowInstall();
         PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
         EXPECT_TRUE(PatternWindowOpen(slot));
         UI_Editor* f = EditorOfSlot(slot);
         if (f) {

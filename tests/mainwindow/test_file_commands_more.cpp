@@ -319,8 +319,6 @@ TEST_F(FileCommandsMore, PrintAsksFromTenPagesAndReportsEveryWayItEnds) {
 
     // The menu item reaches the command (as the simple interface's Print does).
     const auto keptMenu = MenuCommandLink;
-    const auto keptOpen = FileOpenPendingLink;
-    const auto keptSaveAs = FileSaveAsLink;
     const auto keptPdf = PdfSaveLink;
     MenuCommandLink = nullptr;
     FileCommandsInstall();
@@ -331,8 +329,6 @@ TEST_F(FileCommandsMore, PrintAsksFromTenPagesAndReportsEveryWayItEnds) {
         EXPECT_TRUE(closer.text().contains("No printer")) << closer.text().toStdString();
     }
     MenuCommandLink = keptMenu;
-    FileOpenPendingLink = keptOpen;
-    FileSaveAsLink = keptSaveAs;
     PdfSaveLink = keptPdf;
 }
 

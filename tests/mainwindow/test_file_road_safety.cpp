@@ -271,9 +271,7 @@ TEST_F(FileRoadSafety, AccentedNamesFromTheCommandLineAndASecondStart) {
     const std::string savedUser = FolderUser;
     FolderUser = user;
     ASSERT_TRUE(RequestFileAppend(user, file, 0));
-    FileOpenPendingLink = [] { FileOpenCommand(); };
     const RequestPickUp picked = RequestFilePickUp();
-    FileOpenPendingLink = nullptr;
     FolderUser = savedUser;
     EXPECT_EQ(picked, RequestPickUp::Opened);
     EXPECT_EQ(LastOpenOutcome, OpenOutcome::Opened) << LastOpenReason;

@@ -16,6 +16,7 @@
 
 #include "core/UI_TellMe.h"
 #include "mainwindow/b_ToolPalette.h"
+#include "mainwindow/b_LibraryPanel.h"
 #include "mainwindow/b_Panels.h"
 #include "core/UI_RichText.h"
 #include "core/b_MenuItems.h"
@@ -276,13 +277,8 @@ TEST_F(OptionsMenusTest, ALanguageChangeRebuildsTheOpenPagesAndThePlacingPanel) 
     EXPECT_EQ(first->RTF->toPlainText().indexOf("Willkommen"), -1);
 
     // The library panel shows the charms of the placing tool 11.
-    std::vector<int16_t> panelTools;
-    const auto savedPanel = ToolPanelOpenLink;
-    ToolPanelOpenLink = [&](int16_t tool, bool toggle) {
-        panelTools.push_back(tool);
-        return savedPanel(tool, toggle);
-    };
     panels_->LbPanel->show();
+    panels_->LbCl->setToolTip(QStringLiteral("before"));
     WindowTable[slot_].Tool = kToolCharm;
     const int32_t entries = ObjectOfWindowIfAny(slot_)->UndoEntryCount;
 
@@ -296,16 +292,18 @@ TEST_F(OptionsMenusTest, ALanguageChangeRebuildsTheOpenPagesAndThePlacingPanel) 
     EXPECT_NE(ViewerSlots[0]->RTF->toPlainText().indexOf("Willkommen in Testish"), -1);
     // The panel was filled again for tool 11, which stays the tool, and the
     // replay recorded no undo entry.
-    EXPECT_EQ(panelTools, (std::vector<int16_t>{kToolCharm}));
+    EXPECT_FALSE(panels_->LbPanel->isHidden());
+    EXPECT_NE(panels_->LbCl->toolTip(), QStringLiteral("before"));
+    EXPECT_EQ(LibPanelTool, kToolCharm);
     EXPECT_EQ(WindowTable[slot_].Tool, kToolCharm);
     EXPECT_EQ(ObjectOfWindowIfAny(slot_)->UndoEntryCount, entries);
 
     // The text panel is filled again only for the text tool.
-    panelTools.clear();
     panels_->LbPanel->hide();
+    panels_->LbCl->setToolTip(QStringLiteral("before"));
     MenuClick("m_OptionsLang", static_cast<int16_t>(1 - testish));
-    EXPECT_TRUE(panelTools.empty());
-    ToolPanelOpenLink = savedPanel;
+    EXPECT_TRUE(panels_->LbPanel->isHidden());
+    EXPECT_EQ(panels_->LbCl->toolTip(), QStringLiteral("before"));
     for (QPointer<UI_RichText>& v : ViewerSlots)
         if (v) v->close();
     QCoreApplication::processEvents();

@@ -188,7 +188,6 @@ protected:
         PatternReset(false);
         PatternWindowInstall();
         PatternWindowOpen = PatternWindowShow;
-        PatternWindowClose = PatternWindowCloseBy;
         QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
     }
     void TearDown() override {
@@ -199,7 +198,6 @@ protected:
             }
         QCoreApplication::processEvents();
         PatternWindowOpen = nullptr;
-        PatternWindowClose = nullptr;
         ObjectTableReset();
         WindowTableReset();
         PatternReset(false);

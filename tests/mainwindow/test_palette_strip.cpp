@@ -201,17 +201,12 @@ TEST_F(PaletteStripTest, DisplaySwitchesAndOtherModulesCommands) {
     EXPECT_EQ(Win().ShowBlends, 0);
     // With the specialty panel open, the switch has the panel built again
     // (no toggle that would close it), and the one-shot flag is spent.
-    std::vector<std::pair<int16_t, bool>> opened;
-    ToolPanelOpenLink = [&](int16_t tool, bool toggle) {
-        opened.emplace_back(tool, toggle);
-        return true;
-    };
     panels_->CsPanel->show();
+    panels_->CsCl->setToolTip(QStringLiteral("before"));
     PaletteOpClick(53);
-    ToolPanelOpenLink = nullptr;
+    EXPECT_FALSE(panels_->CsPanel->isHidden());
+    EXPECT_NE(panels_->CsCl->toolTip(), QStringLiteral("before"));   // built again
     panels_->CsPanel->hide();
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_FALSE(opened[0].second);
     EXPECT_EQ(PressNoToggle, 0);
     EXPECT_EQ(PressByCode, 0);
     PaletteOpClick(53);

@@ -122,7 +122,6 @@ TEST_F(PatternConversions, QuiltingPathFromTheStitches) {
 }
 
 TEST_F(PatternConversions, CommandRefusals) {
-    ConversionHost = {};
     EXPECT_EQ(PatternConvert(95), -1);
     EXPECT_FALSE(PatternConvertMessage.empty());
     // No pattern window: nothing to convert.

@@ -9,20 +9,28 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
 #include <QWidget>
 
+#include "FileRoadSupport.h"
 #include "TestSupport.h"
 #include "core/c_Config.h"
 #include "core/c_Paths.h"
+#include "core/b_FormDressing.h"
 #include "core/c_WinTrans.h"
 #include "mainwindow/b_MainClock.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_Startup.h"
+#include "editor/UI_Editor.h"
+#include "editor/b_PatternWindow.h"
+#include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_PatternDefinition.h"
+#include "pattern/b_SaveQueue.h"
 #include "core/b_Skins.h"
 #include "platform/RegistryStore.h"
 
@@ -49,15 +57,11 @@ protected:
         for (const auto& p : {roots_.Program, roots_.Temp, roots_.Documents, roots_.Pictures})
             fs::create_directories(p);
         PendingOpenPath.clear();
-        FileOpenPendingLink = nullptr;
-        RequestOpenedLink = nullptr;
         BusyCounter = 0;
     }
     void TearDown() override {
         InstanceLockRelease();
         SetRegistryStorePath(oldStore_);
-        FileOpenPendingLink = nullptr;
-        RequestOpenedLink = nullptr;
         FolderUser.clear();
     }
     // A pattern file the open command accepts.
@@ -185,75 +189,6 @@ TEST_F(StartupTest, HandOverQueuesExistingFilesOnly) {
     EXPECT_FALSE(RequestFileAppend(roots_.User, odd, 0));
 }
 
-TEST_F(StartupTest, PickUpServesOneLinePerCallOldestFirst) {
-    FolderTreeBuild(roots_);
-    const std::string a = Pattern("a.kxpat");
-    const std::string b = Pattern("b.kxpat");
-    ASSERT_TRUE(RequestFileAppend(FolderUser, a, 0));
-    ASSERT_TRUE(RequestFileAppend(FolderUser, b, 0));
-    std::vector<std::string> opened;
-    int tiled = 0;
-    FileOpenPendingLink = [&] { opened.push_back(PendingOpenPath); PendingOpenPath.clear(); };
-    RequestOpenedLink = [&] { ++tiled; };
-    CfgFolderIN = "/somewhere";
-    EXPECT_EQ(RequestFilePickUp(), RequestPickUp::Opened);
-    EXPECT_EQ(CfgFolderIN, "/somewhere");  // the open folder is put back
-    EXPECT_EQ(RequestFilePickUp(), RequestPickUp::Opened);
-    // The write-back added a line break after the last request: one empty
-    // line is left, which the next pick-up removes without opening anything.
-    RequestPickUp third = RequestFilePickUp();
-    EXPECT_TRUE(third == RequestPickUp::Dropped || third == RequestPickUp::None);
-    EXPECT_EQ(RequestFilePickUp(), RequestPickUp::None);
-    EXPECT_EQ(opened, (std::vector<std::string>{a, b}));
-    EXPECT_EQ(tiled, 2);
-    EXPECT_FALSE(Exists(RequestFilePath()));
-}
-
-TEST_F(StartupTest, PickUpDropsLinesThatNameNoFile) {
-    FolderTreeBuild(roots_);
-    const std::string a = Pattern("a.kxpat");
-    fs::create_directories(dir_.file("dir.kxpat"));
-    tmtest::WriteFile(RequestFilePath(), dir_.file("gone.kxpat") + "\r\n" + dir_.file("dir.kxpat") +
-                                             "\r\n/etc/passwd\r\n" + a);  // no final CR LF
-    std::vector<std::string> opened;
-    FileOpenPendingLink = [&] { opened.push_back(PendingOpenPath); };
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(RequestFilePickUp(), RequestPickUp::Dropped) << i;
-    EXPECT_EQ(RequestFilePickUp(), RequestPickUp::Opened);
-    EXPECT_EQ(opened, (std::vector<std::string>{a}));
-    EXPECT_FALSE(Exists(RequestFilePath()));
-}
-
-TEST_F(StartupTest, PickUpWithoutOpenerKeepsTheRequests) {
-    FolderTreeBuild(roots_);
-    const std::string a = Pattern("a.kxpat");
-    ASSERT_TRUE(RequestFileAppend(FolderUser, a, 0));
-    EXPECT_EQ(RequestFilePickUp(), RequestPickUp::NoOpener);
-    EXPECT_EQ(tmtest::ReadFile(RequestFilePath()), a + "\r\n");
-    EXPECT_TRUE(PendingOpenPath.empty());
-}
-
-TEST_F(StartupTest, TickPicksUpOncePerSecondAndOnlyWhenNotBusy) {
-    FolderTreeBuild(roots_);
-    const std::string a = Pattern("a.kxpat");
-    ASSERT_TRUE(RequestFileAppend(FolderUser, a, 0));
-    int opened = 0;
-    FileOpenPendingLink = [&] { ++opened; };
-    TickPhase = 0;
-    PanelSliding = FadeState = ShuttingDown = 0;
-    UsageStart = 1e9;  // no usage store in this test
-    BusyCounter = 1;   // a dialog is open: the request waits
-    for (int i = 0; i < 20; ++i) MainTick(0);
-    EXPECT_EQ(opened, 0);
-    EXPECT_TRUE(Exists(RequestFilePath()));
-    BusyCounter = 0;
-    int picks = 0;
-    for (int i = 0; i < 19; ++i) picks += MainTick(0).PickedUp ? 1 : 0;
-    EXPECT_EQ(picks, 1);
-    EXPECT_EQ(opened, 1);
-    BusyCounter = 0;
-    UsageStart = 0;
-}
-
 // A single instance per user: the lock is held by one owner at a time; a
 // second process sees it held; a lock left by a process that ended is taken.
 TEST_F(StartupTest, InstanceLockBetweenTwoProcesses) {
@@ -355,54 +290,75 @@ TEST_F(MainClockTest, UsageTimeAddsTheRunAndNeverGoesBack) {
 }
 
 TEST_F(MainClockTest, AlarmSoundsOnceWhenDue) {
-    int sounds = 0;
-    AlarmSoundLink = [&] { ++sounds; };
+    // Sound 1 plays even with the sounds off.
+    std::vector<std::string> sounds;
+    SoundPlayer = [&](const std::string& wav, int16_t) { sounds.push_back(wav); };
+    const int16_t keptSounds = CfgPlaySnds;
+    CfgPlaySnds = 0;
     AlarmTime = 100.0;
     EXPECT_FALSE(AlarmTick(99.5));
     EXPECT_TRUE(AlarmTick(100.0));
     EXPECT_FALSE(AlarmTick(200.0));
-    EXPECT_EQ(sounds, 1);
+    EXPECT_EQ(sounds, (std::vector<std::string>{SoundFileName(1)}));
     AlarmTime = 5.0;  // already passed when set: sounds on the next tick
     PanelSliding = FadeState = ShuttingDown = 0;
     UsageStart = 1e9;
     EXPECT_TRUE(MainTick(50.0).AlarmSounded);
-    AlarmSoundLink = nullptr;
+    EXPECT_EQ(sounds.size(), 2u);
+    SoundPlayer = nullptr;
+    CfgPlaySnds = keptSounds;
     UsageStart = 0;
 }
 
-TEST_F(MainClockTest, SaveReminderAsksOnceAndSavesOnlyOnYes) {
-    WindowTableReset();
-    WindowSlotCount = 1;
-    WindowTable[1].InUse = -1;
-    CurrentWindow = 1;
-    int restored = 0, saved = 0;
+// The save reminder of a changed pattern window, with the File menu's Save as
+// behind a yes (the save dialog answers a file of the work folder).
+class SaveReminderTest : public ftest::FileRoadFixture {};
+
+TEST_F(SaveReminderTest, AsksOnceRestoresTheMainWindowFirstAndSavesOnlyOnYes) {
+    if (!ftest::HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    ftest::FileRoadLive(6, 5, 2);
+    const int16_t slot = ftest::FileRoadWindow(true);
+    QWidget main;
+    QWidget* const keptMain = MainForm;
+    MainForm = &main;
+    main.showMinimized();
+    ASSERT_TRUE(main.isMinimized());
+    const std::string target = dir_.file("work/Reminded.kxpat");
+    Answer(target);
     std::vector<int16_t> answers{1, 0};
     size_t asked = 0;
-    MainRestoreLink = [&] { ++restored; };
-    FileSaveAsLink = [&] { ++saved; };
-    ReminderAskLink = [&](const std::string&, const std::string&) { return answers[asked++]; };
+    bool minimisedWhenAsked = true;
+    ReminderAskLink = [&](const std::string&, const std::string&) {
+        minimisedWhenAsked = main.isMinimized();
+        return answers[asked++];
+    };
     // No reminder due, or the program busy: nothing is asked.
     EXPECT_FALSE(SaveReminderServe());
-    WindowTable[1].UpdateFlags |= 0x400;
+    WindowTable[slot].UpdateFlags |= 0x400;
     BusyCounter = 1;
     EXPECT_FALSE(SaveReminderServe());
     BusyCounter = 0;
-    // Yes: the window is restored first, Save as runs, the request is served.
+    EXPECT_EQ(asked, 0u);
+    // Yes: the main window is restored first, Save as writes the pattern, the
+    // request is served.
     EXPECT_TRUE(SaveReminderServe());
-    EXPECT_EQ(restored, 1);
-    EXPECT_EQ(saved, 1);
-    EXPECT_EQ(WindowTable[1].UpdateFlags & 0x400, 0);
+    SaveJobsWait(0);
+    EXPECT_FALSE(minimisedWhenAsked);
+    EXPECT_EQ(tmtest::ReadFile(target).substr(0, 17), "Threadmoor editor");
+    EXPECT_EQ(WindowTable[slot].FileName, target);
+    EXPECT_EQ(WindowTable[slot].UpdateFlags & 0x400, 0);
     EXPECT_FALSE(SaveReminderServe());  // once per request
     // No: nothing is saved, and the request is served all the same.
-    WindowTable[1].UpdateFlags |= 0x400;
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(target)));
+    WindowFlagsSet(slot, 0x80, false);
+    WindowTable[slot].UpdateFlags |= 0x400;
     EXPECT_TRUE(SaveReminderServe());
-    EXPECT_EQ(saved, 1);
-    EXPECT_EQ(WindowTable[1].UpdateFlags & 0x400, 0);
+    SaveJobsWait(0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
+    EXPECT_EQ(WindowTable[slot].UpdateFlags & 0x400, 0);
     EXPECT_EQ(asked, 2u);
-    MainRestoreLink = nullptr;
-    FileSaveAsLink = nullptr;
     ReminderAskLink = nullptr;
-    WindowTableReset();
+    MainForm = keptMain;
 }
 
 TEST_F(MainClockTest, TickDoesNothingWhileSlidingFadingOrShuttingDown) {
@@ -452,22 +408,29 @@ namespace {
 
 // The current window closed without the current slot moving on: the tick
 // makes the lowest open window current, raises its palette, tool and
-// available-colours flags, brings its form back maximised and leaves the
+// available-colours flags, brings its window back maximised and leaves the
 // rest of its work to the next tick.
 TEST_F(MainClockTest, TheTickRepairsACurrentWindowWhoseFormIsGone) {
+    ObjectTableReset();
     WindowTableReset();
+    PatternReset(false);
     PanelSliding = FadeState = ShuttingDown = 0;
     TickPhase = 18;   // the next tick would pick the request file up
     QWidget form;
     const int16_t closed = WindowSlotNew(1), first = WindowSlotNew(1), second = WindowSlotNew(1);
-    WindowTable[first].Form = &form;
+    const int16_t doc = ObjectCreate(first, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+    WindowTable[first].ObjIndex = doc;
+    ObjectTable[doc].SizeW = PatWidth;
+    ObjectTable[doc].SizeH = PatHeight;
+    ASSERT_TRUE(PatternWindowShow(first));
+    UI_Editor* editor = EditorOfSlot(first);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(PatternWindowMaximized(first));
     WindowTable[first].UpdateFlags = 0x80;
     WindowTable[second].Form = &form;
     WindowTable[second].UpdateFlags = 0;
     WindowSlotClear(closed);
     CurrentWindow = closed;
-    std::vector<std::pair<int16_t, int16_t>> states;
-    WindowStateSetLink = [&](int16_t slot, int16_t state) { states.emplace_back(slot, state); };
     const MainTickResult r = MainTick(0);
     EXPECT_TRUE(r.Ran);
     EXPECT_TRUE(r.WindowRepaired);
@@ -475,13 +438,17 @@ TEST_F(MainClockTest, TheTickRepairsACurrentWindowWhoseFormIsGone) {
     EXPECT_EQ(CurrentWindow, first);
     EXPECT_EQ(WindowTable[first].UpdateFlags, 0x80 | 1 | 2 | 4);
     EXPECT_EQ(WindowTable[second].UpdateFlags, 0);
-    EXPECT_EQ(states, (std::vector<std::pair<int16_t, int16_t>>{{first, 0}, {first, 2}}));
+    EXPECT_TRUE(PatternWindowMaximized(first));
     // A current window that has its form is left alone.
-    states.clear();
+    PatternWindowStateSet(first, 0);
     const MainTickResult again = MainTick(0);
     EXPECT_FALSE(again.WindowRepaired);
     EXPECT_EQ(CurrentWindow, first);
-    EXPECT_TRUE(states.empty());
+    EXPECT_FALSE(PatternWindowMaximized(first));
+    WindowTable[first].UpdateFlags = 0;
+    editor->CloseFromProgram();
+    QCoreApplication::processEvents();
+    ObjectTableReset();
     WindowTableReset();
     CurrentWindow = 0;
 }

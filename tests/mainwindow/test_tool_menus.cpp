@@ -3,8 +3,11 @@
 // those context menus for what is selected.
 #include "ToolStripsSupport.h"
 
+#include <filesystem>
+
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include "core/UI_AskMe.h"
 #include "core/UI_Tooltip.h"
@@ -34,7 +37,6 @@ protected:
                                            int32_t) { sent_.push_back({id, a, text}); };
     }
     void TearDown() override {
-        ForwardDialogs = {};
         IslandMode = 0;
         ShapeMode = 0;
         ToolStripsTest::TearDown();
@@ -334,15 +336,21 @@ TEST_F(ToolMenusTest, ItemsWithDialogsSendOnlyWhenConfirmed) {
     }
     EXPECT_TRUE(styleShown);
     EXPECT_TRUE(sent_.empty());
-    ForwardDialogs.CharmStyle = [] { DialogKind = 0; };
-    Click("m_CharmOp", 38);
-    EXPECT_TRUE(sent_.empty());
-    ForwardDialogs.CharmStyle = [] {
-        DialogTexts[0] = "style 3";
-        DialogKind = -1;
-    };
-    Click("m_CharmOp", 38);
-    EXPECT_EQ(sent_, (std::vector<Sent>{{138, 0, "style 3"}}));
+    // A style chosen for a picture and accepted: the styled picture's file
+    // goes with the command.
+    {
+        auto style = WhenShown<UI_MyCharmSt>([&](UI_MyCharmSt& f) {
+            f.Source = QImage(12, 8, QImage::Format_RGB32);
+            f.Source.fill(0x00C08040);
+            f.Flt[3]->click();
+            f.Btn[1]->click();
+        });
+        Click("m_CharmOp", 38);
+    }
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, 138);
+    EXPECT_EQ(sent_[0].text.rfind(FolderTemp + "/TmpCha", 0), 0u) << sent_[0].text;
+    EXPECT_TRUE(std::filesystem::is_regular_file(sent_[0].text));
     sent_.clear();
     {
         auto refuse = WhenShown<UI_AskMe>([](UI_AskMe& f) { f.Btn[0]->click(); });

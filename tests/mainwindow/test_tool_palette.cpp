@@ -97,27 +97,25 @@ TEST_F(ToolPaletteTest, RightPressesOpenTheToolPopupsOnce) {
 
 TEST_F(ToolPaletteTest, PanelToolsOpenTheirPanelAndStitchToolsCloseThem) {
     Open(Threads(2));
-    std::vector<std::pair<int16_t, bool>> opened;
-    ToolPanelOpenLink = [&](int16_t tool, bool toggle) {
-        opened.emplace_back(tool, toggle);
-        return true;
-    };
-    // The text tool opens the text panel itself; the other panel tools go
-    // through the link.
+    // Each panel tool opens its panel.
     Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(12), 150);
     EXPECT_FALSE(panels_->TxPanel->isHidden());
+    // A program press rebuilds the panel of the tool without the toggle
+    // that would close it again.
     ToolReselect(10);
-    EXPECT_EQ(opened, (std::vector<std::pair<int16_t, bool>>{{10, false}}));
+    EXPECT_FALSE(panels_->LbPanel->isHidden());
+    ToolReselect(10);
+    EXPECT_FALSE(panels_->LbPanel->isHidden());
     EXPECT_EQ(PressNoToggle, 0);
     panels_->TxPanel->show();
     panels_->AvPanel->show();
     Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(5), 150);
     EXPECT_TRUE(panels_->TxPanel->isHidden());
+    EXPECT_TRUE(panels_->LbPanel->isHidden());
     EXPECT_TRUE(panels_->AvPanel->isHidden());
-    // Without the panel module the user is told.
-    ToolPanelOpenLink = nullptr;
     Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(9), 150);
-    EXPECT_EQ(notices_, 1);
+    EXPECT_FALSE(panels_->CsPanel->isHidden());
+    EXPECT_EQ(notices_, 0);
     EXPECT_EQ(Win().Tool, 9);
 }
 

@@ -145,8 +145,7 @@ TEST_F(WiredLinks, PatternWindowsOpenInTheMainWindowAndClose) {
     ASSERT_NE(form->SubFrame(), nullptr);
     EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("Bluebell")));
     EXPECT_EQ(WindowCount(), 1);
-    ASSERT_TRUE(PatternWindowClose);
-    EXPECT_TRUE(PatternWindowClose(slot));
+    EXPECT_TRUE(PatternWindowCloseBy(slot));
     QApplication::processEvents();
     EXPECT_EQ(WindowIfUsed(slot), nullptr);
     EXPECT_EQ(WindowCount(), 0);
@@ -221,16 +220,22 @@ TEST_F(WiredLinks, TheToolPaletteChoosesToolsAndTheirPanelsOpen) {
     EXPECT_EQ(WindowTable[slot].Tool, kToolBackStitch);
     ToolPaletteMouseDown(1, 0, ToolButtonCentre(kToolFill), 150.0f);
     EXPECT_EQ(WindowTable[slot].Tool, kToolFill);
-    ASSERT_TRUE(ToolPanelOpenLink);
-    EXPECT_TRUE(ToolPanelOpenLink(kToolMotif, false));
+    ToolPaletteMouseDown(1, 0, ToolButtonCentre(kToolMotif), 150.0f);
     EXPECT_FALSE(Panels->LbPanel->isHidden());
-    EXPECT_TRUE(ToolPanelOpenLink(kToolSpecialty, false));
+    ToolPaletteMouseDown(1, 0, ToolButtonCentre(kToolSpecialty), 150.0f);
     EXPECT_FALSE(Panels->CsPanel->isHidden());
     // The charms come from the library panel too.
     Panels->LbPanel->hide();
-    EXPECT_TRUE(ToolPanelOpenLink(kToolCharm, false));
+    ToolPaletteMouseDown(1, 0, ToolButtonCentre(kToolCharm), 150.0f);
     EXPECT_FALSE(Panels->LbPanel->isHidden());
-    EXPECT_FALSE(ToolPanelOpenLink(kToolFill, false));
+    EXPECT_EQ(WindowTable[slot].Tool, kToolCharm);
+    // A stitch tool opens no panel.
+    Panels->LbPanel->hide();
+    Panels->CsPanel->hide();
+    ToolPaletteMouseDown(1, 0, ToolButtonCentre(kToolFill), 150.0f);
+    EXPECT_EQ(WindowTable[slot].Tool, kToolFill);
+    EXPECT_TRUE(Panels->LbPanel->isHidden());
+    EXPECT_TRUE(Panels->CsPanel->isHidden());
 }
 
 // A picture opened as a pattern: one cell a pixel, in the picture's
@@ -264,8 +269,7 @@ TEST_F(WiredLinks, AConvertedPatternOpensInANewWindowOfItsCraft) {
     Live(9, 6);
     const int16_t first = Open();
     Live(9, 6);
-    ASSERT_TRUE(ConversionHost.OpenWindow);
-    ASSERT_TRUE(ConversionHost.OpenWindow(1, kToolCross));
+    ASSERT_TRUE(PatternWindowForLive(1, kToolCross));
     EXPECT_EQ(WindowCount(), 2);
     EXPECT_NE(CurrentWindow, first);
     const WindowSlot& w = WindowTable[CurrentWindow];

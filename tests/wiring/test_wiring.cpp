@@ -276,19 +276,9 @@ std::map<std::string, int> PageLayerRanks() {
 const std::map<std::string, const char*>& SameLayerLinksLeft() {
     static const char* kTestSeam = "the menu and start-up tests run these commands with their own stand-ins or none";
     static const std::map<std::string, const char*> left = {
-        {"AlarmSoundLink", kTestSeam},
-        {"ConversionHost.OpenWindow", kTestSeam},
-        {"FileOpenPendingLink", kTestSeam},
-        {"FileSaveAsLink", kTestSeam},
-        {"ForwardDialogs.CharmStyle", kTestSeam},
-        {"MainRestoreLink", kTestSeam},
         {"PanelActionLink", kTestSeam},
-        {"PatternWindowClose", kTestSeam},
         {"PatternWindowOpen", kTestSeam},
         {"PictureImportLink", kTestSeam},
-        {"RequestOpenedLink", kTestSeam},
-        {"ToolPanelOpenLink", kTestSeam},
-        {"WindowStateSetLink", kTestSeam},
     };
     return left;
 }
