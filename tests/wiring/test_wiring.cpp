@@ -274,7 +274,7 @@ std::map<std::string, int> PageLayerRanks() {
 // Wired links whose target still lies in their own or a lower layer, with
 // the reason each stays for now.
 const std::map<std::string, const char*>& SameLayerLinksLeft() {
-    static const char* kTestSeam = "the menu and start-up tests run these commands with their own stand-ins or none";
+    static const char* kTestSeam = "the file-command and tick tests still put their own stand-ins here";
     static const std::map<std::string, const char*> left = {
         {"PanelActionLink", kTestSeam},
         {"PatternWindowOpen", kTestSeam},
