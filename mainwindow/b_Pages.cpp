@@ -36,6 +36,7 @@
 #include "mainwindow/b_MainClock.h"
 #include "mainwindow/b_Menus.h"
 #include "mainwindow/b_Panels.h"
+#include "mainwindow/b_ToolPalette.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Startup.h"
 #include "pattern/b_HandlerWindows.h"
@@ -451,12 +452,9 @@ void SkinSwitch(int16_t scheme) {
     HelpPagesRebuild();
     if (WindowCount() == 0) return;
     WindowFlagsSet(CurrentWindow, 16, false);
-    if (!PanelActionLink) PageNotice("The panels of the pattern windows are not available here.");
-    if (PanelActionLink) {
-        const int16_t tool = CurrentViewKind();
-        if (Panels && !Panels->LbPanel->isHidden() && tool == 11) PanelActionLink("ToolReselect", 11);
-        if (Panels && !Panels->TxPanel->isHidden() && tool == 12) PanelActionLink("ToolReselect", 12);
-    }
+    const int16_t tool = CurrentViewKind();
+    if (Panels && !Panels->LbPanel->isHidden() && tool == 11) ToolReselect(11);
+    if (Panels && !Panels->TxPanel->isHidden() && tool == 12) ToolReselect(12);
     if (Panels && !Panels->CpPanel->isHidden()) PaletteOpClick(1);
     if (Panels && !Panels->SmPanel->isHidden()) {
         Panels->SmPanel->hide();
@@ -465,10 +463,8 @@ void SkinSwitch(int16_t scheme) {
     SymbolsPanelRefresh(true);
     for (int16_t s = 1; s <= WindowSlotCount; ++s)
         if (s != CurrentWindow && WindowTable[s].InUse != 0) WindowFlagsSet(s, 16, false);
-    if (PanelActionLink) {
-        PanelActionLink("ToolPaletteDraw", 0);
-        PanelActionLink("ColourPaletteDraw", 0);
-    }
+    ToolPaletteDraw();
+    ColourPaletteDraw(0);
     if (Panels && !Panels->AvPanel->isHidden()) {
         StripTop[0] = -1;
         PaletteOpClick(0);

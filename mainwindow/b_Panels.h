@@ -150,14 +150,6 @@ TextLayoutResult TextLayout(double clientHeight, double upHeight, double listTop
 // ---------------------------------------------------------------------------
 // The procedures on the controls
 
-// The panel work of the main window's panel module that these procedures
-// ask for, by name: "ToolPaletteDraw", "ColourPaletteDraw" (mode),
-// "PalettePenClick" (button), "ToolReselect" (tool number), "ToolPress"
-// (view kind). False when it did not run; while unset callers tell the user
-// that the panels are not available.
-inline std::function<bool(const std::string& action, int16_t arg)> PanelActionLink;
-
-
 inline int16_t SpecialtyCount = 0;
 inline bool SymbolsLayoutSkip = false;
 inline bool PanelMaximizedFlag = false;

@@ -12,6 +12,7 @@
 #include "mainwindow/b_Pages.h"
 #include "mainwindow/b_Panels.h"
 #include "mainwindow/b_StitchesPanel.h"
+#include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
@@ -21,10 +22,6 @@ namespace tme {
 namespace {
 
 bool TickShown(const QWidget* w) { return w && !w->isHidden(); }
-
-bool TickPanelAction(const std::string& action, int16_t arg) {
-    return PanelActionLink && PanelActionLink(action, arg);
-}
 
 bool TickMenu(const std::string& menu, int16_t index) { return MenuCommandLink && MenuCommandLink(menu, index); }
 
@@ -39,7 +36,7 @@ bool TickFlag(int32_t bit) { return CurrentWindow > 0 && (WindowTable[CurrentWin
 void ViewKindToolPress(int16_t viewKind) {
     PressByCode = -1;
     PressNoToggle = -1;
-    TickPanelAction("ToolPress", viewKind);  // the tool palette's press at X = 150 + 300 x kind
+    ToolPaletteMouseDown(1, 0, ToolButtonCentre(viewKind), 150.0f);  // the press at X = 150 + 300 x kind
     PressByCode = 0;
 }
 
@@ -67,11 +64,10 @@ void MainTickPanelRequests(bool hasWindow, int16_t tickPhase) {
             {p->AvPanel, 0}, {p->CpPanel, 1}, {p->CsPanel, 2}, {p->LbPanel, 3}, {p->TxPanel, 4}};
         for (const auto& [panel, index] : sides) {
             if (!TickShown(panel)) continue;
-            // The close label's click; without the panel module the panel
-            // is hidden all the same.
+            // The lists' close labels; the tool panels are hidden.
             if (index == 0) AvailCloseClick();
             else if (index == 1) ColourPropsCloseClick();
-            else if (!TickPanelAction("CloseClick", index)) {
+            else {
                 panel->hide();
                 PanelsPlace();
             }
@@ -91,14 +87,14 @@ void MainTickPanelRequests(bool hasWindow, int16_t tickPhase) {
             WindowFlagsClear(w, 0x2000000);
         }
         if (TickFlag(0x1)) {
-            TickPanelAction("ColourPaletteDraw", 0);
+            ColourPaletteDraw(0);
             if (!TickFlag(0x10000)) PanelsRefresh();
             WindowFlagsClear(w, 0x10000);
             if (p && TickShown(p->SmPanel)) SymbolSwatchClick(0);
             WindowFlagsClear(w, 0x1);
         }
         if (TickFlag(0x2)) {
-            TickPanelAction("ToolPaletteDraw", 0);
+            ToolPaletteDraw();
             PanelsRefresh();
             WindowFlagsClear(w, 0x2);
         }
@@ -113,8 +109,8 @@ void MainTickPanelRequests(bool hasWindow, int16_t tickPhase) {
             WindowFlagsClear(w, 0x4);
         }
         if (TickFlag(0x8)) {
-            TickPanelAction("PalettePenClick", 1);
-            TickPanelAction("ToolPaletteDraw", 0);
+            PalettePenClick(1);
+            ToolPaletteDraw();
             WindowFlagsClear(w, 0x8);
         }
         // 0x400, the save reminder, is the tick's own.

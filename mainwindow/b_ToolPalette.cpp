@@ -327,28 +327,4 @@ void ToolStripsConnect(MainPanels& p) {
     PaletteStripConnect(p);
 }
 
-bool ToolPanelAction(const std::string& action, int16_t arg) {
-    if (action == "ToolPaletteDraw") {
-        ToolPaletteDraw();
-        return true;
-    }
-    if (action == "ColourPaletteDraw") {
-        ColourPaletteDraw(arg);
-        return true;
-    }
-    if (action == "PalettePenClick") {
-        PalettePenClick(arg);
-        return true;
-    }
-    if (action == "ToolReselect") {
-        ToolReselect(arg);
-        return true;
-    }
-    if (action == "ToolPress") {  // the flags are the caller's
-        ToolPaletteMouseDown(1, 0, ToolButtonCentre(arg), 150.0f);
-        return true;
-    }
-    return false;
-}
-
 } // namespace tme

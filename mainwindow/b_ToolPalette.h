@@ -71,11 +71,6 @@ std::string ToolPaletteHint(int16_t button);
 // right-click pop-up, 2003 not usable (0 without a pattern window).
 int16_t ToolPaletteCursor(int16_t button);
 
-// Panel actions that the main timer and the page commands ask for by name
-// ("ToolPaletteDraw", "ColourPaletteDraw", "ToolReselect" with the tool);
-// false for the other names. The main window installs it as PanelActionLink.
-bool ToolPanelAction(const std::string& action, int16_t arg);
-
 // ---------------------------------------------------------------------------
 // Services of other modules
 

@@ -189,9 +189,6 @@ const std::vector<MissingRow>& MissingParts() {
 // The links of the main window: they reach the window through MainWindowOf()
 // and do nothing while there is none.
 void MainWindowLinksInstall() {
-    // The tool palette and the colour strip serve the panel requests of the
-    // timer and the menus by name.
-    PanelActionLink = [](const std::string& action, int16_t arg) { return ToolPanelAction(action, arg); };
     MenuNotAvailableLink = [] {
         if (MainWindowOf()) WiringNotice("This command is not available here.");
         else TellMe(-100, "This command is not available here.");
@@ -280,7 +277,6 @@ const std::vector<LinkRow>& ProgramLinks() {
     static const std::vector<LinkRow> rows = [] {
         std::vector<LinkRow> out = {
             // The main window.
-            TM_LINK_ROW(PanelActionLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuNotAvailableLink, LinkKind::Wired, ""),
             TM_LINK_ROW(Md5Progress, LinkKind::Wired, ""),
             // Text and fonts.

@@ -15,6 +15,7 @@
 #include <QTextBrowser>
 
 #include "TestSupport.h"
+#include "ToolStripsSupport.h"
 #include "core/UI_RichText.h"
 #include "core/UI_Tooltip.h"
 #include "core/b_Dialogs.h"
@@ -697,94 +698,125 @@ TEST(MainWindowShots, TwoSkinsAndTheStartupDialog) {
 // ---------------------------------------------------------------------------
 // Timer requests
 
-class TickRequestsTest : public PanelWindowTest {
+// Two pattern windows with their pattern objects, window 1 current; the
+// main window's menu commands are recorded.
+class TickRequestsTest : public tmtest::ToolStripsTest {
 protected:
     std::vector<std::string> ran_;
+    MainPanels*& p_ = panels_;
+    int16_t first_ = 0;
+    int16_t second_ = 0;
     void SetUp() override {
-        PanelWindowTest::SetUp();
-        WindowTableReset();
+        ToolStripsTest::SetUp();
         UpdateFlagsAll = 0;
-        WindowSlotCount = 2;
-        WindowTable[1].InUse = -1;
-        WindowTable[2].InUse = -1;
-        CurrentWindow = 1;
-        ColourPropsWindow = 1;
-        CfgBehavior = 303 & ~32;  // panels close without the slide
-        PanelActionLink = [this](const std::string& a, int16_t i) {
-            ran_.push_back(a + " " + std::to_string(i));
-            return true;
-        };
+        Open(Threads(2));
+        second_ = slot_;
+        Open(Threads(3));
+        first_ = slot_;
+        ColourPropsWindow = first_;
+        form_.resize(900, 700);
+        form_.show();
+        QApplication::processEvents();
         MenuCommandLink = [this](const std::string& m, int16_t i) {
             ran_.push_back(m + " " + std::to_string(i));
             return true;
         };
     }
     void TearDown() override {
-        PanelActionLink = nullptr;
         MenuCommandLink = nullptr;
-        WindowTableReset();
         UpdateFlagsAll = 0;
-        PanelWindowTest::TearDown();
+        ToolStripsTest::TearDown();
     }
     int32_t Flags(int16_t s) const { return WindowTable[s].UpdateFlags; }
+    // The strips' pictures blanked, to see which of them a request draws.
+    void StripsBlank() {
+        panels_->pPal->ImageRef().fill(Qt::magenta);
+        panels_->cPal->ImageRef().fill(Qt::magenta);
+    }
+    bool Drawn(PictureBox* strip) const { return (strip->Image().pixel(5, 5) & 0xFFFFFF) != 0xFF00FFu; }
+    // The tool strip's frame (the mark colour) stands around button k.
+    bool Framed(int k) const {
+        return (panels_->pPal->Image().pixel(20 * k, 0) & 0xFFFFFF) == (ColorToQRgb(SkinColors[9]) & 0xFFFFFFu);
+    }
 };
 
 TEST_F(TickRequestsTest, PaletteRequestWithItsModifierSkipsThePanelRefresh) {
     p_->AvPanel->show();
-    WindowFlagsSet(1, 0x1 | 0x10000, false);
+    p_->TxPanel->show();
+    StripsBlank();
+    WindowFlagsSet(first_, 0x1 | 0x10000, false);
     MainTickPanelRequests(true, 1);
-    EXPECT_EQ(ran_, (std::vector<std::string>{"ColourPaletteDraw 0"}));
-    EXPECT_EQ(Flags(1) & (0x1 | 0x10000), 0);
-    ran_.clear();
-    // Without the modifier the panels follow: the palette lists' menu is
-    // labelled from the current pen by the panel itself (direct calls).
-    WindowFlagsSet(1, 0x1, false);
+    EXPECT_TRUE(Drawn(p_->cPal));    // the colour strip is drawn
+    EXPECT_FALSE(Drawn(p_->pPal));   // the tool strip is not
+    EXPECT_FALSE(p_->TxPanel->isHidden());   // the panels were not refreshed
+    EXPECT_EQ(Flags(first_) & (0x1 | 0x10000), 0);
+    // Without the modifier the panels follow: a stitch tool closes the tool
+    // panels; the palette lists' menu is labelled from the current pen by the
+    // panel itself (direct calls).
+    StripsBlank();
+    WindowFlagsSet(first_, 0x1, false);
     MainTickPanelRequests(true, 1);
-    EXPECT_EQ(ran_, (std::vector<std::string>{"ColourPaletteDraw 0"}));
-    EXPECT_EQ(Flags(1) & 0x1, 0);
+    EXPECT_TRUE(Drawn(p_->cPal));
+    EXPECT_TRUE(p_->TxPanel->isHidden());
+    EXPECT_EQ(Flags(first_) & 0x1, 0);
+    EXPECT_TRUE(ran_.empty());
 }
 
 TEST_F(TickRequestsTest, ToolRequestClosesTheToolPanelsOrPressesTheToolAgain) {
     for (QWidget* w : {static_cast<QWidget*>(p_->TxPanel), static_cast<QWidget*>(p_->LbPanel),
                        static_cast<QWidget*>(p_->CsPanel)})
         w->show();
-    WindowTable[1].Tool = 10;
-    WindowFlagsSet(1, 0x2, false);
+    auto o = ObjectOfWindow(first_);
+    const int32_t entries = o->UndoEntryCount;
+    Win().Tool = kToolMotif;
+    StripsBlank();
+    WindowFlagsSet(first_, 0x2, false);
     MainTickPanelRequests(true, 1);
-    EXPECT_EQ(ran_, (std::vector<std::string>{"ToolPaletteDraw 0", "ToolPress 10"}));
+    // The tool strip is drawn and the motif tool pressed again by the
+    // program: its panel stays open, no undo step is recorded.
+    EXPECT_TRUE(Drawn(p_->pPal));
+    EXPECT_TRUE(Framed(kToolMotif));
+    EXPECT_EQ(Win().Tool, kToolMotif);
     EXPECT_FALSE(p_->LbPanel->isHidden());
+    EXPECT_EQ(o->UndoEntryCount, entries);
     EXPECT_EQ(PressByCode, 0);
-    WindowTable[1].Tool = 3;
-    WindowFlagsSet(1, 0x2, false);
+    EXPECT_TRUE(ran_.empty());
+    Win().Tool = 3;
+    WindowFlagsSet(first_, 0x2, false);
     MainTickPanelRequests(true, 1);
+    EXPECT_TRUE(Framed(3));
     EXPECT_TRUE(p_->TxPanel->isHidden());
     EXPECT_TRUE(p_->LbPanel->isHidden());
     EXPECT_TRUE(p_->CsPanel->isHidden());
-    EXPECT_EQ(Flags(1) & 0x2, 0);
+    EXPECT_EQ(Flags(first_) & 0x2, 0);
 }
 
 TEST_F(TickRequestsTest, RequestsOfOtherWindowsWaitAndProgramRequestsAreServed) {
-    WindowFlagsSet(2, 0x2, false);
-    WindowTable[2].UpdateFlags |= 0x20;
+    WindowFlagsSet(second_, 0x2, false);
+    WindowTable[second_].UpdateFlags |= 0x20;
     UpdateFlagsAll |= 0x800 | 0x8000;
-    WindowFlagsSet(1, 0x2000, false);
+    WindowFlagsSet(first_, 0x2000, false);
     MainTickPanelRequests(true, 1);
-    EXPECT_EQ(Flags(2) & 0x2, 0x2);       // not the current window: waits
-    EXPECT_EQ(Flags(2) & 0x800, 0x800);   // its full view is told
-    EXPECT_EQ(Flags(1) & 0x800, 0);
+    EXPECT_EQ(Flags(second_) & 0x2, 0x2);       // not the current window: waits
+    EXPECT_EQ(Flags(second_) & 0x800, 0x800);   // its full view is told
+    EXPECT_EQ(Flags(first_) & 0x800, 0);
     EXPECT_EQ(UpdateFlagsAll & (0x800 | 0x8000), 0);
     EXPECT_NE(std::find(ran_.begin(), ran_.end(), "m_FileOp 2"), ran_.end());
-    EXPECT_EQ(Flags(1) & 0x2000, 0x2000);  // the watch stays until its owner ends it
+    EXPECT_EQ(Flags(first_) & 0x2000, 0x2000);  // the watch stays until its owner ends it
 }
 
 TEST_F(TickRequestsTest, WithoutWindowsTheSidePanelsClose) {
-    PanelActionLink = nullptr;  // no panel module: the panels are hidden all the same
-    p_->AvPanel->show();
-    p_->CpPanel->show();
+    for (QWidget* w : {static_cast<QWidget*>(p_->AvPanel), static_cast<QWidget*>(p_->CpPanel),
+                       static_cast<QWidget*>(p_->TxPanel), static_cast<QWidget*>(p_->LbPanel),
+                       static_cast<QWidget*>(p_->CsPanel)})
+        w->show();
     CurrentWindow = 0;
     MainTickPanelRequests(false, 1);
     EXPECT_TRUE(p_->AvPanel->isHidden());
     EXPECT_TRUE(p_->CpPanel->isHidden());
+    EXPECT_TRUE(p_->TxPanel->isHidden());
+    EXPECT_TRUE(p_->LbPanel->isHidden());
+    EXPECT_TRUE(p_->CsPanel->isHidden());
 }
 
 TEST_F(PanelWindowTest, DroppedFilesOpenOnlyTheFirstOfAKindTheProgramOpens) {

@@ -276,7 +276,6 @@ std::map<std::string, int> PageLayerRanks() {
 const std::map<std::string, const char*>& SameLayerLinksLeft() {
     static const char* kTestSeam = "the file-command and tick tests still put their own stand-ins here";
     static const std::map<std::string, const char*> left = {
-        {"PanelActionLink", kTestSeam},
         {"PatternWindowOpen", kTestSeam},
         {"PictureImportLink", kTestSeam},
     };
