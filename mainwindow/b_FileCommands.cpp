@@ -582,6 +582,11 @@ OpenOutcome FileOpenCommand() {
         readMs = StopwatchMs;
     }
     FloatMsgShow(0, std::string(), -1, -1);
+    return FileReadTakeOver(path, read, readMs);
+}
+
+OpenOutcome FileReadTakeOver(const std::string& path, const ReaderOutcome& read, int32_t readMs) {
+    const std::string ext = FcLower(FilePart(8, path));
     // 13. Nothing read.
     if (read.Result != -1 && read.TextFlag == 0) {
         FcTellOpenFailed(path, read.Reason);

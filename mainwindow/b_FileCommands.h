@@ -17,6 +17,7 @@
 #include <string>
 
 #include "editor/b_PatternWindow.h"
+#include "mainwindow/b_ReaderChoice.h"
 #include "pattern/b_HandlerWindows.h"
 
 class QImage;
@@ -137,6 +138,10 @@ bool PatternWindowForLive(int16_t gridKind, int16_t tool, const std::function<vo
 
 // The Open command on PendingOpenPath or the dialog (File command 2).
 OpenOutcome FileOpenCommand();
+// The Open command from the read on: what the reader made of path (read, and
+// the live pattern with the picture, logo and font sheet the reader left)
+// into a new window or the text viewer, with the command's closing steps.
+OpenOutcome FileReadTakeOver(const std::string& path, const ReaderOutcome& read, int32_t readMs);
 // Set by the file browser for one thumbnail: the Open command then draws the
 // file named by DialogFile into FolderTemp/Browser<DialogKind>.jpg instead
 // of opening a window, and clears the flag on every way out.

@@ -22,6 +22,8 @@
 #include "pattern/b_PatternDefinition.h"
 #include "platform/Errors.h"
 #include "quilting/b_Quilting.h"
+#include "render/b_PictureToPattern.h"
+#include "render/b_WorkPictures.h"
 
 namespace tme {
 
@@ -115,6 +117,18 @@ int16_t RcRunStep(const ReaderStep& step, std::string& reason, std::string& noti
     return r == kReaderTrue ? kReaderTrue : kReaderFalse;
 }
 
+// A picture file opened as a pattern: one cell a pixel, at most 250 cells
+// each way; the window keeps the two pictures for its picture tools. Why a
+// picture was refused is the conversion's own failure text.
+int16_t RcPictureImport(const std::string& path, std::string& reason) {
+    RgbPaletteBuilt = 0;
+    if (PictureToPattern(path, 12, WorkPicture(WorkPictureKind::AnyObjDsp, 0), WorkPicture(WorkPictureKind::AnyObjDsp, 1),
+                         250, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0))
+        return kReaderTrue;
+    reason = PictureToPatternFailure;
+    return kReaderFalse;
+}
+
 std::string RcNames(const std::vector<std::string>& names) {
     std::string out;
     for (size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + names[i];
@@ -139,10 +153,7 @@ std::vector<std::string> ReadersMissing() {
     std::vector<std::string> out;
     for (const ReaderRow& row : ReaderTable()) {
         if (row.Mode == M::Archive || row.Mode == M::Own) continue;
-        if (row.Mode == M::Picture) {
-            if (!PictureImportLink) out.push_back("picture");
-            continue;
-        }
+        if (row.Mode == M::Picture) continue;
         for (const ReaderStep& s : row.Steps)
             if (!s.Read && std::find(out.begin(), out.end(), s.Format) == out.end()) out.push_back(s.Format);
     }
@@ -207,11 +218,7 @@ ReaderOutcome ReaderChoose(const std::string& path, bool insideArchive) {
             break;
         case M::Picture:
             out.Kind = kReaderKindPicture;
-            if (!PictureImportLink) {
-                missing.push_back("picture");
-                break;
-            }
-            out.Result = PictureImportLink(path) == kReaderTrue ? kReaderTrue : kReaderFalse;
+            out.Result = RcPictureImport(path, out.Reason);
             break;
         }
         // A chain that several readers refused names them all.

@@ -73,9 +73,4 @@ struct ReaderOutcome {
 // sets to path). insideArchive: archive rows read nothing.
 ReaderOutcome ReaderChoose(const std::string& path, bool insideArchive);
 
-// The picture import (a picture file or the ".clipboard" pseudo path into
-// the live pattern, answering kReaderTrue). Not built yet while unset: picture
-// files are then refused with a message naming the format.
-inline std::function<int16_t(const std::string& path)> PictureImportLink;
-
 } // namespace tme

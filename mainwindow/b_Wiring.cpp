@@ -75,10 +75,8 @@
 #include "render/b_Overlay.h"
 #include "dialogs/b_CharmBuild.h"
 #include "mainwindow/b_CharmCommands.h"
-#include "render/b_PictureToPattern.h"
 #include "render/b_ViewContext.h"
 #include "render/b_ViewListener.h"
-#include "render/b_WorkPictures.h"
 #include "render/b_Zoom.h"
 #include "render/c_Sparkle.h"
 
@@ -248,15 +246,6 @@ void ObjectLinksInstall() {
         QPainter(&picture.ImageRef()).drawImage(0, 0, shot);
         picture.Refresh();
     };
-    // A picture file opened as a pattern: one cell a pixel, at most 250
-    // cells each way; the window keeps the two pictures for its picture tools.
-    PictureImportLink = [](const std::string& path) -> int16_t {
-        RgbPaletteBuilt = 0;
-        return PictureToPattern(path, 12, WorkPicture(WorkPictureKind::AnyObjDsp, 0),
-                                WorkPicture(WorkPictureKind::AnyObjDsp, 1), 250, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0)
-                   ? kReaderTrue
-                   : kReaderFalse;
-    };
 }
 
 } // namespace
@@ -339,7 +328,6 @@ const std::vector<LinkRow>& ProgramLinks() {
                             [saved = c_Object::Editor.Commands] { c_Object::Editor.Commands = saved; });
                     }},
             TM_LINK_ROW(c_Object::UndoUnderlayReload, LinkKind::Wired, ""),
-            TM_LINK_ROW(PictureImportLink, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCommands.MenuClick, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmCommands.GradientDialog, LinkKind::Wired, ""),
             TM_LINK_ROW(CharmFolderShowLink, LinkKind::Seam, "the desktop's file manager"),

@@ -113,7 +113,6 @@ protected:
         PatternWindowOpen = nullptr;
         SaveDialogLink = nullptr;
         OpenDialogLink = nullptr;
-        PictureImportLink = nullptr;
         ObjectTableReset();
         WindowTableReset();
         PatternReset(false);

@@ -206,14 +206,22 @@ TEST_F(FileCommandsTest, FormatsWithoutAReaderAreRefusedByName) {
 }
 
 TEST_F(FileCommandsTest, TheErrorTrapTurnsAnyErrorIntoARefusalAndTextShowsAsText) {
-    PictureImportLink = [](const std::string&) -> int16_t { throw RuntimeError(ErrOutOfMemory, "no memory left"); };
-    const std::string png = dir_.file("a.PNG");
-    WriteFile(png, "x");
-    ImportFileName = png;
-    ReaderOutcome r = ReaderChoose(png, false);
+    // An own file that cannot be opened: the file layer's error is the reason.
+    const std::string gone = dir_.file("gone.kxpat");
+    ImportFileName = gone;
+    ReaderOutcome r = ReaderChoose(gone, false);
     EXPECT_EQ(r.Result, 0);
     EXPECT_EQ(r.TextFlag, 0);
-    EXPECT_NE(r.Reason.find("no memory left"), std::string::npos);
+    EXPECT_FALSE(r.Reason.empty());
+    // A few bytes that announce a picture beyond the decoders' limit: refused
+    // with the reason, not shown as text.
+    const std::string png = dir_.file("a.PNG");
+    ASSERT_TRUE(tmtest::RunPython("picture_bombs.py", {"bomb", "png", png}));
+    ImportFileName = png;
+    r = ReaderChoose(png, false);
+    EXPECT_EQ(r.Result, 0);
+    EXPECT_EQ(r.TextFlag, 0);
+    EXPECT_NE(r.Reason.find("too large"), std::string::npos) << r.Reason;
     // A ".txt" file the quilting reader refuses is shown as text.
     const std::string txt = dir_.file("notes.txt");
     WriteFile(txt, "Shopping list\r\nthread, needles\r\n");

@@ -66,6 +66,15 @@ std::string FcmPicture(const char* format, int w, int h) {
     return bytes.toStdString();
 }
 
+// The Open command after a reader of another program's file accepted path:
+// what the reader left in the live pattern (set by the caller) is taken over.
+OpenOutcome OpenAsRead(const std::string& path) {
+    ImportFileName = path;
+    ReaderOutcome read;
+    read.Result = kReaderTrue;
+    return FileReadTakeOver(path, read, 0);
+}
+
 class FileCommandsMore : public ftest::FileRoadFixture {
 protected:
     void SetUp() override {
@@ -338,25 +347,21 @@ TEST_F(FileCommandsMore, PrintAsksFromTenPagesAndReportsEveryWayItEnds) {
 TEST_F(FileCommandsMore, AForeignFilesPictureBecomesTheUnderlayAndItsLogoTheNextLogoFile) {
     std::string picture, logo;
     std::array<int16_t, 4> box{2, 3, 40, 30};
-    PictureImportLink = [&](const std::string&) -> int16_t {
+    // A foreign file that carried a picture and a logo, as its reader left them.
+    const auto open = [&](const std::string& name) {
+        const std::string path = dir_.file("work/" + name);
+        WriteFile(path, "a foreign file");
         Live(5, 5, 2);
         ImportPicture = picture;
         ImportLogo = logo;
         ImportPictureBox = box;
-        return kReaderTrue;
-    };
-    const auto open = [this](const std::string& name) {
-        const std::string path = dir_.file("work/" + name);
-        WriteFile(path, "a picture file");
-        PendingOpenPath = path;
-        FileMenuClick(kFileOpen);
-        EXPECT_EQ(LastOpenOutcome, OpenOutcome::Opened) << LastOpenReason;
+        EXPECT_EQ(OpenAsRead(path), OpenOutcome::Opened) << LastOpenReason;
         return CurrentWindow;
     };
 
     picture = FcmPicture("PNG", 8, 6);
     logo = FcmPicture("BMP", 4, 4);
-    const int16_t first = open("one.png");
+    const int16_t first = open("one.xsd");
     const WindowSlot& w1 = WindowTable[first];
     ASSERT_FALSE(w1.PicNames[0].empty());
     EXPECT_EQ(FilePart(8, w1.PicNames[0]), "jpg");
@@ -371,7 +376,7 @@ TEST_F(FileCommandsMore, AForeignFilesPictureBecomesTheUnderlayAndItsLogoTheNext
     EXPECT_TRUE(ImportLogo.empty());
 
     // A second file in the same second: its own underlay and the next logo.
-    const int16_t second = open("two.png");
+    const int16_t second = open("two.xsd");
     const WindowSlot& w2 = WindowTable[second];
     EXPECT_NE(w2.PicNames[0], w1.PicNames[0]);
     EXPECT_TRUE(FileExists(w1.PicNames[0]));
@@ -384,8 +389,8 @@ TEST_F(FileCommandsMore, AForeignFilesPictureBecomesTheUnderlayAndItsLogoTheNext
         std::string picture;
         std::string logo;
     } dropped[] = {
-        {"unknown.png", "not a picture at all", "nor a logo"},
-        {"damaged.png", FcmPicture("PNG", 8, 6).substr(0, 40), FcmPicture("BMP", 4, 4).substr(0, 30)},
+        {"unknown.xsd", "not a picture at all", "nor a logo"},
+        {"damaged.xsd", FcmPicture("PNG", 8, 6).substr(0, 40), FcmPicture("BMP", 4, 4).substr(0, 30)},
     };
     for (const auto& d : dropped) {
         SCOPED_TRACE(d.name);
@@ -407,13 +412,12 @@ TEST_F(FileCommandsMore, AStitchedFontFileOffersItsSamplePattern) {
     const FontSheetInfo savedSheet = FontSheet;
     // A sheet its reader described: the sample pattern is offered; declined,
     // no window of the font is opened and the file stays open.
-    PictureImportLink = [](const std::string&) -> int16_t {
+    const auto sheetRead = [](const FontSheetInfo& sheet) {
         Live(5, 5, 2);
         FontImported = -1;
-        FontSheet = FontSheetInfo{true, "Sheet font", "", "", 2, 3, 1, true, false, false, "", 26};
-        return kReaderTrue;
+        FontSheet = sheet;
     };
-    const std::string path = dir_.file("work/font.png");
+    const std::string path = dir_.file("work/font.stf");
     WriteFile(path, "x");
     int asked = 0;
     int16_t opened = 0;
@@ -422,8 +426,8 @@ TEST_F(FileCommandsMore, AStitchedFontFileOffersItsSamplePattern) {
             ++asked;
             d.Btn[0]->click();
         });
-        PendingOpenPath = path;
-        FileMenuClick(kFileOpen);
+        sheetRead(FontSheetInfo{true, "Sheet font", "", "", 2, 3, 1, true, false, false, "", 26});
+        EXPECT_EQ(OpenAsRead(path), OpenOutcome::Opened);
         opened = CurrentWindow;
     }
     EXPECT_EQ(asked, 1);
@@ -432,17 +436,11 @@ TEST_F(FileCommandsMore, AStitchedFontFileOffersItsSamplePattern) {
     EXPECT_EQ(WindowTable[opened].FontWidth, 0);   // no stitched-font window
     // A sheet it could not describe: the user is told that there is no
     // sample pattern; the font is open.
-    PictureImportLink = [](const std::string&) -> int16_t {
-        Live(5, 5, 2);
-        FontImported = -1;
-        FontSheet = FontSheetInfo{};
-        return kReaderTrue;
-    };
-    const std::string other = dir_.file("work/font2.png");
+    const std::string other = dir_.file("work/font2.stf");
     WriteFile(other, "x");
     ModalCloser closer;
-    PendingOpenPath = other;
-    FileMenuClick(kFileOpen);
+    sheetRead(FontSheetInfo{});
+    EXPECT_EQ(OpenAsRead(other), OpenOutcome::Opened);
     EXPECT_EQ(LastOpenOutcome, OpenOutcome::Opened);
     EXPECT_EQ(FontImported, 0);
     EXPECT_TRUE(closer.text().contains("sample pattern")) << closer.text().toStdString();
@@ -515,30 +513,27 @@ TEST_F(FileCommandsMore, AStitchedFontSavedElsewhereIsCopiedWholeIntoTheFontsFol
 TEST_F(FileCommandsMore, AFontSheetIsLaidOutAsAStitchedFont) {
     const FontSheetInfo savedSheet = FontSheet;
     FontCharsInit();
-    PictureImportLink = [](const std::string&) -> int16_t {
-        PatternReset(false);
-        PatWidth = 52;
-        PatHeight = 3;
-        PatternReset(true);
-        Pens[1] = Pens[0];
-        Pens[1].MakerCode[1] = "DMC";
-        Pens[1].FlossNo[1] = "310";
-        Pens[1].Colors[0] = Pens[1].Colors[1] = Color(0);
-        PenCount = 1;
-        CellRecords = CellRecordTable{CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
-        CellGrid.Redim(52, 3);
-        CellGrid(1, 1) = 1;   // "A"
-        CellGrid(3, 1) = 1;   // "B"
-        CellGrid(4, 3) = 1;
-        FontImported = -1;
-        FontSheet = FontSheetInfo{true, "Sheet font", "Maker", "Free", 2, 3, 1, true, false, false, "", 26};
-        return kReaderTrue;
-    };
-    const std::string path = dir_.file("work/sheet.png");
+    // The sheet as its reader leaves it in the live pattern.
+    PatternReset(false);
+    PatWidth = 52;
+    PatHeight = 3;
+    PatternReset(true);
+    Pens[1] = Pens[0];
+    Pens[1].MakerCode[1] = "DMC";
+    Pens[1].FlossNo[1] = "310";
+    Pens[1].Colors[0] = Pens[1].Colors[1] = Color(0);
+    PenCount = 1;
+    CellRecords = CellRecordTable{CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
+    CellGrid.Redim(52, 3);
+    CellGrid(1, 1) = 1;   // "A"
+    CellGrid(3, 1) = 1;   // "B"
+    CellGrid(4, 3) = 1;
+    FontImported = -1;
+    FontSheet = FontSheetInfo{true, "Sheet font", "Maker", "Free", 2, 3, 1, true, false, false, "", 26};
+    const std::string path = dir_.file("work/sheet.stf");
     WriteFile(path, "x");
-    PendingOpenPath = path;
     const auto yes = tmtest::WhenShown<UI_AskMe>([](UI_AskMe& d) { d.Btn[1]->click(); });
-    FileMenuClick(kFileOpen);
+    EXPECT_EQ(OpenAsRead(path), OpenOutcome::Opened);
     const int16_t slot = CurrentWindow;
     const WindowSlot& w = WindowTable[slot];
     EXPECT_EQ(w.FontWidth, 2);

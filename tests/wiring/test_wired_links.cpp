@@ -28,6 +28,7 @@
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_MainTick.h"
 #include "mainwindow/b_MenuCommands.h"
+#include "core/c_Files.h"
 #include "mainwindow/b_ReaderChoice.h"
 #include "mainwindow/b_MenuState.h"
 #include "mainwindow/b_Panels.h"
@@ -247,8 +248,8 @@ TEST_F(WiredLinks, APictureOpensAsAPatternOfItsPixels) {
     const std::string path = dir_.file("work/flag.png");
     ASSERT_TRUE(picture.save(QString::fromStdString(path), "PNG"));
     PatternReset(false);
-    ASSERT_TRUE(PictureImportLink);
-    ASSERT_EQ(PictureImportLink(path), kReaderTrue);
+    ImportFileName = path;
+    ASSERT_EQ(ReaderChoose(path, false).Result, kReaderTrue);
     EXPECT_EQ(PatWidth, 7);
     EXPECT_EQ(PatHeight, 5);
     const auto colourAt = [](int32_t x, int32_t y) {

@@ -277,7 +277,6 @@ const std::map<std::string, const char*>& SameLayerLinksLeft() {
     static const char* kTestSeam = "the file-command and tick tests still put their own stand-ins here";
     static const std::map<std::string, const char*> left = {
         {"PatternWindowOpen", kTestSeam},
-        {"PictureImportLink", kTestSeam},
     };
     return left;
 }
