@@ -164,11 +164,8 @@ void FcSymbolsByBehavior(WindowSlot& w, int16_t bit) {
     w.ShowSymbols = w.Behavior;
 }
 
-// Shows the window of a prepared slot; false when there is no window to show.
-bool FcWindowShow(int16_t slot) {
-    if (!PatternWindowOpen) return false;
-    return PatternWindowOpen(slot);
-}
+// Shows the window of a prepared slot; false when no window could be shown.
+bool FcWindowShow(int16_t slot) { return PatternWindowShow(slot); }
 
 // The own pattern file (kxpat, kxbpt) into a new window.
 bool FcOwnTakeOver(const std::string& path) {

@@ -276,7 +276,6 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(PdfSaveLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuCommandLink, LinkKind::Wired, ""),
             // The pattern windows.
-            TM_LINK_ROW(PatternWindowOpen, LinkKind::Wired, ""),
             TM_LINK_ROW(ZoomHost.FocusView, LinkKind::Wired, ""),
             TM_LINK_ROW(ZoomHost.FitArea, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorHost.Client, LinkKind::Wired, ""),
@@ -457,7 +456,6 @@ void ProgramWire() {
     FileCommandsInstall();
     // The pattern windows that the File menu opens and closes.
     PatternWindowInstall();
-    PatternWindowOpen = PatternWindowShow;
     EditorHostInstall();
     // The main window's links.
     MainWindowLinksInstall();

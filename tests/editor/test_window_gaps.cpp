@@ -55,7 +55,6 @@ protected:
                 f->CloseFromProgram();
             }
         QCoreApplication::processEvents();
-        PatternWindowOpen = nullptr;
         SaveDialogLink = nullptr;
         AttachFileChooser = nullptr;
         WindowKeepSize = false;
@@ -66,8 +65,7 @@ protected:
     // The slot's pattern shown in a real pattern window.
     UI_Editor* Window() {
         PatternWindowInstall();
-        PatternWindowOpen = PatternWindowShow;
-        EXPECT_TRUE(PatternWindowOpen(slot_));
+        EXPECT_TRUE(PatternWindowShow(slot_));
         UI_Editor* f = EditorOfSlot(slot_);
         if (f) {
             f->resize(700, 500);
@@ -333,7 +331,6 @@ TEST_F(WindowGapsTest, ADamagedPatternFileIsSaidToBeDamaged) {
     const std::string cut = dir_.file("Cut.kxpat");
     tmtest::WriteFile(cut, whole.substr(0, whole.size() / 2));
     PatternWindowInstall();
-    PatternWindowOpen = PatternWindowShow;
     PendingOpenPath = cut;
     int told = 0;
     auto watch = WhenShown<QDialog>([&](QDialog& d) {

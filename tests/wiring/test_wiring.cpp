@@ -272,12 +272,9 @@ std::map<std::string, int> PageLayerRanks() {
 }
 
 // Wired links whose target still lies in their own or a lower layer, with
-// the reason each stays for now.
+// the reason each stays for now (none today: such a target is called).
 const std::map<std::string, const char*>& SameLayerLinksLeft() {
-    static const char* kTestSeam = "the file-command and tick tests still put their own stand-ins here";
-    static const std::map<std::string, const char*> left = {
-        {"PatternWindowOpen", kTestSeam},
-    };
+    static const std::map<std::string, const char*> left = {};
     return left;
 }
 
