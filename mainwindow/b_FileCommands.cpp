@@ -164,9 +164,6 @@ void FcSymbolsByBehavior(WindowSlot& w, int16_t bit) {
     w.ShowSymbols = w.Behavior;
 }
 
-// Shows the window of a prepared slot; false when no window could be shown.
-bool FcWindowShow(int16_t slot) { return PatternWindowShow(slot); }
-
 // The own pattern file (kxpat, kxbpt) into a new window.
 bool FcOwnTakeOver(const std::string& path) {
     // The file as it is before it is read: a change made while or after it
@@ -242,7 +239,7 @@ bool FcOwnTakeOver(const std::string& path) {
             w.FontEdit = OpenFontEdit;
             Stopwatch(false);
             obj->ClassLoadTime(StopwatchMs);
-            if (!FcWindowShow(slot)) {
+            if (!PatternWindowShow(slot)) {
                 failed = true;
                 reason = LangText(0x3847);
             }
@@ -358,7 +355,7 @@ bool FcForeignTakeOver(const std::string& path, int32_t readMs) {
         FcEmbeddedLogo(w);
         obj->ClassLoadTime(readMs);
         obj->ClassCover(PatNotes.empty() ? 33 : 49);
-        if (!FcWindowShow(slot)) {
+        if (!PatternWindowShow(slot)) {
             failed = true;
             reason = LangText(0x3847);
         }
@@ -699,7 +696,7 @@ void FcNew(bool fromCopy) {
         FcSymbolsByBehavior(w, 2);
         w.InfoOption = FileExists(AddBackslash(FolderTemp) + "MyLogo1.bmp") ? 1 : 0;
         w.WinNumber = ++WindowCounter;
-        if (!FcWindowShow(slot)) {
+        if (!PatternWindowShow(slot)) {
             --WindowCounter;
             FcTakeOverUndo(slot, doc, {}, previous);
             TellMe(-100, LangText(0x3847));
@@ -953,7 +950,7 @@ bool PatternWindowForLive(int16_t gridKind, int16_t tool, const std::function<vo
         w.InfoOption = FileExists(AddBackslash(FolderTemp) + "MyLogo1.bmp") ? 1 : 0;
         w.WinNumber = ++WindowCounter;
         if (prepare) prepare(w);
-        if (!FcWindowShow(slot)) {
+        if (!PatternWindowShow(slot)) {
             --WindowCounter;
             FcTakeOverUndo(slot, doc, {}, previous);
             return false;

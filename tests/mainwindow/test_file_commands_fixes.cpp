@@ -1,7 +1,7 @@
 // The File menu's remaining paths: the main window fading out at Exit, New
-// with a pending quilting kind, an own file whose window cannot be shown, the
-// stitched-font question on open, captions that show a title's "&" once, and
-// the close box of a window left in the quilting mode.
+// with a pending quilting kind, New and an own file whose window cannot be
+// shown, the stitched-font question on open, captions that show a title's
+// "&" once, and the close box of a window left in the quilting mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -223,6 +223,28 @@ TEST_F(FileFixes, NewWithAPendingKindGivesAQuiltingPatternItsPathEditor) {
         tmtest::WindowClose(slot);
         EXPECT_EQ(QltEditorOf(slot), nullptr) << "the editor goes with its window";
     }
+}
+
+// New whose window cannot be built leaves nothing of the new pattern and
+// keeps the window counter.
+TEST_F(FileFixes, NewWhoseWindowCannotShowLeavesNoPatternAndKeepsTheCounter) {
+    WindowCounter = 4;
+    PendingNewKind = 1;
+    tmtest::ModalCloser closer;
+    {
+        tmtest::WindowBuildFails fails;
+        FileMenuClick(kFileNew);
+        EXPECT_EQ(fails.tries(), 1);
+    }
+    EXPECT_TRUE(closer.text().contains("window")) << closer.text().toStdString();
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_EQ(WindowCounter, 4);
+    EXPECT_TRUE(tmtest::ShownWindows().empty());
+    // Once the window can be built, New opens it.
+    PendingNewKind = 1;
+    FileMenuClick(kFileNew);
+    EXPECT_EQ(tmtest::ShownWindows().size(), 1u);
+    EXPECT_EQ(WindowCounter, 5);
 }
 
 TEST_F(FileFixes, AnOwnFileWhoseWindowCannotShowLeavesTheRecentListAndTheCounterAsTheyWere) {
