@@ -200,7 +200,7 @@ def session(program, samples, shots):
             xs.xdotool("windowfocus", "--sync", dialog)
             xs.xdotool("key", "Escape")
             xs.wait_for("the start-up dialog to close", lambda: not dialogs(), 30)
-            subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), welcome], env=os.environ)
+            xs.close_box(welcome, check=False)
             time.sleep(0.5)
 
             # Two samples handed over by second starts.
@@ -295,7 +295,7 @@ def session(program, samples, shots):
             time.sleep(0.8)
             screenshot(shot("saved.png"), main)
 
-            subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main], check=True, env=os.environ)
+            xs.close_box(main)
             # The zoomed heart asks whether to keep its changed view: not saved
             # (its first button; Escape would cancel the exit).
             end = time.monotonic() + 60
