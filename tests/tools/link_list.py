@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Lists the links of the program: every std::function (or an alias of one)
-declared `inline` in a header of the source folders (a static member as
-`Class::Name`), and every std::function member of a struct of which a header
-declares an `inline` instance (`inline ZoomLinks ZoomHost;` gives
-`ZoomHost.FocusView` ...). A member that is a std::array of functions is one
-link under its own name.
+declared `inline` in a header of the source folders, the layers that
+docs/ARCHITECTURE.md orders (a static member as `Class::Name`), and every
+std::function member of a struct of which a header declares an `inline`
+instance (`inline ZoomLinks ZoomHost;` gives `ZoomHost.FocusView` ...). A
+member that is a std::array of functions is one link under its own name.
 
 Usage: link_list.py SOURCE_ROOT  -> one name a line, sorted.
        link_list.py SOURCE_ROOT --where  -> a line per link: its name, the
@@ -23,8 +23,14 @@ import os
 import re
 import sys
 
-FOLDERS = ["platform", "core", "pattern", "render", "editor", "dialogs", "mainwindow",
-           "output", "formats", "embroidery", "quilting"]
+def layer_folders(root):
+    """The source folders, from the one line of the layer order in
+    docs/ARCHITECTURE.md ("platform → core → ..., ... → mainwindow")."""
+    with open(os.path.join(root, "docs", "ARCHITECTURE.md"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("platform →"):
+                return [name.strip() for group in line.split("→") for name in group.split(",") if name.strip()]
+    raise SystemExit("docs/ARCHITECTURE.md writes no layer order")
 
 
 def strip_comments(text):
@@ -175,8 +181,9 @@ def name_folders(sources):
 
 def main():
     root = sys.argv[1]
+    folders = layer_folders(root)
     texts = {}
-    for folder in FOLDERS:
+    for folder in folders:
         d = os.path.join(root, folder)
         if not os.path.isdir(d):
             continue
@@ -212,13 +219,13 @@ def main():
             print(name)
         return
     sources = {}
-    for folder in FOLDERS:
+    for folder in folders:
         d = os.path.join(root, folder)
         for name in sorted(os.listdir(d)) if os.path.isdir(d) else []:
             if name.endswith(".cpp") or name.endswith(".h"):
                 with open(os.path.join(d, name), encoding="latin-1") as f:
                     sources[folder + "/" + name] = strip_comments(f.read())
-    folders = name_folders(sources) if "--targets" in sys.argv[2:] else {}
+    named = name_folders(sources) if "--targets" in sys.argv[2:] else {}
     for name in sorted(links):
         leaf = re.split(r"[.:]", name)[-1]
         assign = re.compile(r"(?:\.|\b)" + re.escape(leaf) + r"\s*(?:\[[^\]=]*\]\s*)?=(?!=)")
@@ -238,7 +245,7 @@ def main():
                     text = text[:lam.end() - 1] + text[matching_paren(text, lam.end()):]
                 text = re.sub(r"\bstd::[\w:]+", "", text)
                 for word in set(re.findall(r"[A-Za-z_]\w*", text)):
-                    reached |= folders.get(word, set())
+                    reached |= named.get(word, set())
         print("\t".join([name, links[name]] + sorted(reached)))
 
 
