@@ -979,7 +979,6 @@ void FcSaveDoneServe() {
 
 void FileCommandsInstall() {
     SaveJobDoneLink = [] { FcSaveDoneServe(); };
-    PdfSaveLink = [](int16_t paper, int16_t style, int16_t options, bool ask) { PdfSave(paper, style, options, ask); };
     MenuCommandLink = [](const std::string& menu, int16_t index) {
         if (menu != "m_FileOp") return false;
         static const int16_t kBuilt[] = {kFileNew,  kFileNewCopy, kFileOpen,    kFileSave,        kFileSaveAs,

@@ -151,8 +151,7 @@ inline bool BrowserThumbPending = false;
 // its timer and closes it.
 bool ExitRun();
 
-// Installs the File menu into the main window's links (MenuCommandLink,
-// PdfSaveLink).
+// Installs the File menu into the main window's link MenuCommandLink.
 void FileCommandsInstall();
 
 } // namespace tme

@@ -200,7 +200,6 @@ TEST_F(WindowGapsTest, DialogsHoldTheBusyCounterWhileOpenAndWhileChoosingAFile) 
     {
         // Through File > Attach, as the menu runs it.
         const auto savedMenu = MenuCommandLink;
-        const auto savedPdf = PdfSaveLink;
         FileCommandsInstall();
         auto watch = WhenShown<UI_Attach>([&](UI_Attach& f) {
             busyOpen = BusyCounter;
@@ -209,7 +208,6 @@ TEST_F(WindowGapsTest, DialogsHoldTheBusyCounterWhileOpenAndWhileChoosingAFile) 
         });
         const bool ran = MenuCommandLink("m_FileOp", kFileAttach);
         MenuCommandLink = savedMenu;
-        PdfSaveLink = savedPdf;
         ASSERT_TRUE(ran);
     }
     EXPECT_EQ(busyOpen, 1);
