@@ -580,8 +580,17 @@ QSize PictureBox::sizeHint() const { return QSize(PixelWidth(), PixelHeight()); 
 
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgb(ColorToQRgb(TranslateColor(BackColor()))));
-    if (!Image().isNull()) p.drawImage(0, 0, Image());
+    const QColor back = QColor::fromRgb(ColorToQRgb(TranslateColor(BackColor())));
+    const QImage& picture = Image();
+    if (picture.isNull() || picture.hasAlphaChannel()) {
+        p.fillRect(rect(), back);
+    } else {
+        // An opaque picture covers its own rectangle: only the rest of the
+        // box shows the back colour.
+        const QRegion rest = QRegion(rect()).subtracted(QRect(QPoint(0, 0), picture.size()));
+        for (const QRect& r : rest) p.fillRect(r, back);
+    }
+    if (!picture.isNull()) p.drawImage(0, 0, picture);
 }
 
 void PictureBox::SurfaceResized() {

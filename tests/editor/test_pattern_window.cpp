@@ -35,6 +35,7 @@
 #include "core/UI_AskMe.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
+#include "core/c_Paths.h"
 #include "core/c_Recent.h"
 #include "core/c_ToolTip.h"
 #include "core/c_WinTrans.h"
@@ -779,6 +780,80 @@ TEST_F(PatternWindowTest, AnOpenedWindowShowsTheViewAWholeDrawingGives) {
         f->CloseFromProgram();
         QCoreApplication::processEvents();
     }
+}
+
+// A damaged or foreign file opened through the File menu into the main
+// window's area is told by name with the reason that reading it gives,
+// opens no window, not even a hidden frame, and leaves nothing behind; a
+// sound file beside them opens.
+TEST_F(PatternWindowTest, ADamagedOrForeignFileIsToldAsItsReadTellsIt) {
+    if (!Have7z()) GTEST_SKIP() << "7zz is not installed";
+    QMdiArea area;
+    area.resize(700, 500);
+    area.show();
+    WindowKeepSize = false;
+    EditorHost.Client = [&area] { return &area; };
+    const std::string sound = MakePatternFile("Sound.kxpat", 60, 40);
+    const std::string whole = ReadFile(sound);
+    const auto file = [&](const std::string& name, const std::string& bytes) {
+        const std::string path = dir_.file("work/" + name);
+        tmtest::WriteFile(path, bytes);
+        return path;
+    };
+    struct Case {
+        std::string path;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {file("Cut.kxpat", whole.substr(0, whole.size() / 2)), false},
+        {file("Short.kxpat", whole.substr(0, whole.size() - 12)), false},
+        {file("Foreign.kxpat", whole.substr(0, 31) + std::string(800, 'x')), false},
+        {file("Stranger.kxpat", std::string("PK\x03\x04") + std::string(400, 'z')), false},
+        {sound, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string content;
+        const bool readable = PatternContentRead(c.path, content);
+        const std::string detail = CompressDetail;
+        const auto used = [] {
+            int n = 0;
+            if (ObjectTable.Allocated())
+                for (int16_t i = 1; i <= ObjectTableCount; ++i) n += ObjectTable[i].InUse != 0;
+            return n;
+        };
+        const int objects = used();
+        tmtest::ModalCloser closer;
+        PendingOpenPath = c.path;
+        FileMenuClick(kFileOpen);
+        const std::string told = closer.text().toStdString();
+        QCoreApplication::processEvents();
+        if (c.opens) {
+            EXPECT_EQ(LastOpenOutcome, OpenOutcome::Opened) << LastOpenReason;
+            EXPECT_EQ(WindowCount(), 1);
+            EXPECT_EQ(area.subWindowList().size(), 1);
+            if (UI_Editor* f = EditorOfSlot(CurrentWindow)) {
+                WindowFlagsClear(f->WinSlot, 0x80);
+                f->CloseFromProgram();
+                QCoreApplication::processEvents();
+            }
+            continue;
+        }
+        EXPECT_TRUE(area.subWindowList().isEmpty());
+        EXPECT_EQ(LastOpenOutcome, OpenOutcome::Failed);
+        EXPECT_NE(told.find(FilePart(1, c.path)), std::string::npos) << told;
+        if (!readable) {
+            // The archive's own words, as a read on the spot gives them.
+            EXPECT_FALSE(detail.empty());
+            EXPECT_NE(told.find(detail), std::string::npos) << told;
+            EXPECT_NE(LastOpenReason.find(detail), std::string::npos) << LastOpenReason;
+        }
+        EXPECT_EQ(WindowCount(), 0);
+        EXPECT_EQ(used(), objects);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderTemp + "/Content.tmp")));
+    }
+    EditorHost.Client = nullptr;
+    WindowKeepSize = true;
 }
 
 // Looking at a pattern is not changing it: zooming by the wheel and the

@@ -826,6 +826,7 @@ TEST_F(PensTest, CellCountsFollowEditsOfTheGrid) {
     o.Width = 30;
     o.Height = 4;
     o.CellGrid(30, 4) = 1;
+    o.CellGrid(2, 1) = -1;   // a value no record has counts nowhere
     expectHandCount("another size");
     // Runs of 1 to 12 equal cells, across the rows' ends, counted whole.
     o.CellGrid.Redim(37, 11);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QPixmap>
 
 #include "TestSupport.h"
@@ -252,6 +253,51 @@ TEST_F(PictureBoxTest, ClsPaintsThePictureBack) {
     EXPECT_EQ(box.PixelWidth(), 7);
     EXPECT_EQ(box.PixelHeight(), 5);
     EXPECT_EQ(At(6, 4), kFore);
+}
+
+// The box shows its surface over its back colour: an opaque surface hides
+// the back colour where it lies, one with see-through pixels shows it
+// through them, and where the surface does not reach the back colour shows.
+TEST_F(PictureBoxTest, PaintingShowsTheSurfaceOverTheBackColour) {
+    struct Case {
+        const char* what;
+        QSize size;
+        QImage::Format format;
+        QRgb fill;
+    };
+    const Case cases[] = {
+        {"opaque, the box's size", {40, 30}, QImage::Format_RGB32, 0xFF3080C0},
+        {"opaque, smaller", {25, 12}, QImage::Format_RGB32, 0xFF3080C0},
+        {"opaque, larger", {60, 45}, QImage::Format_RGB32, 0xFF3080C0},
+        {"opaque, narrower and taller", {15, 50}, QImage::Format_RGB32, 0xFF3080C0},
+        {"see-through, the box's size", {40, 30}, QImage::Format_ARGB32, 0x80C04020},
+        {"see-through, smaller", {22, 17}, QImage::Format_ARGB32_Premultiplied, 0x60301008},
+        {"nothing", {0, 0}, QImage::Format_RGB32, 0},
+    };
+    ASSERT_EQ(box.size(), QSize(40, 30));
+    const QColor back = QColor::fromRgb(ColorToQRgb(kBack));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage surface;
+        if (!c.size.isEmpty()) {
+            surface = QImage(c.size, c.format);
+            surface.fill(QColor::fromRgba(c.fill));
+            // A mark in each corner it has.
+            surface.setPixel(0, 0, 0xFF10E010);
+            surface.setPixel(c.size.width() - 1, c.size.height() - 1, 0xFF10E010);
+        }
+        box.ImageRef() = surface;
+        QImage shown(box.size(), QImage::Format_RGB32);
+        shown.fill(Qt::magenta);
+        box.render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+        QImage expect(box.size(), QImage::Format_RGB32);
+        {
+            QPainter p(&expect);
+            p.fillRect(expect.rect(), back);
+            if (!surface.isNull()) p.drawImage(0, 0, surface);
+        }
+        EXPECT_EQ(shown, expect);
+    }
 }
 
 // The device context follows the properties: GDI figures on it fill with
