@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "core/b_Colors.h"
 #include "core/b_Text.h"
@@ -156,10 +157,15 @@ int GridPixelOfTwips(float v, float tpp) {
 // line); the last line is drawn by the surface, which leaves its pen and
 // position as the lines one by one would.
 void GridColumnsDraw(DrawSurface& surface, const std::vector<float>& xs, float h, Color c) {
-    if (xs.empty()) return;
+    if (xs.empty()) {
+        GridFillFlush();
+        return;
+    }
     QImage& im = surface.ImageRef();
     const bool rows = surface.ScaleMode() == vbTwips && surface.DrawStyle() == PS_SOLID && surface.DrawWidth() <= 1 &&
                       surface.DrawMode() == R2_COPYPEN && !im.isNull() && im.format() == QImage::Format_RGB32;
+    const bool fill = GridFillLeft.Surface == &surface;
+    if (!rows || !fill) GridFillFlush();
     if (!rows) {
         for (const float x : xs) surface.Line(x, 0.0f, x, h, c);
         return;
@@ -175,7 +181,21 @@ void GridColumnsDraw(DrawSurface& surface, const std::vector<float>& xs, float h
             const int col = GridPixelOfTwips(xs[i], TwipsPerPixelX);
             if (col >= 0 && col < iw) cols.push_back(col);
         }
-    if (!cols.empty() && a <= b) {
+    const bool columns = !cols.empty() && a <= b;
+    if (fill) {
+        // The fill and the columns, each row while it is at hand.
+        const uint32_t back = GridFillLeft.Pixel;
+        GridFillLeft = {};
+        const uint32_t v = ColorToQRgb(TranslateColor(c));
+        uchar* bits = im.bits();
+        const qsizetype stride = im.bytesPerLine();
+        for (int64_t y = 0; y < ih; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(bits + stride * y);
+            std::fill_n(row, iw, back);
+            if (columns && y >= a && y <= b)
+                for (const int col : cols) row[col] = v;
+        }
+    } else if (columns) {
         const uint32_t v = ColorToQRgb(TranslateColor(c));
         uchar* bits = im.bits();
         const qsizetype stride = im.bytesPerLine();
@@ -189,10 +209,18 @@ void GridColumnsDraw(DrawSurface& surface, const std::vector<float>& xs, float h
 
 } // namespace
 
+void GridFillFlush() {
+    DrawSurface* s = std::exchange(GridFillLeft.Surface, nullptr);
+    if (!s) return;
+    QImage& im = s->ImageRef();
+    if (!im.isNull()) im.fill(GridFillLeft.Pixel);
+}
+
 void GridLinesDraw(int16_t windowSlot, DrawSurface& surface, int16_t lineWidth, float cellW, float cellH,
                    int16_t emphasise, int16_t every, Color colour) {
     const GridPens pen = GridPensFor(surface, lineWidth, colour);
     surface.SetDrawWidth(pen.Width);
+    if (!GridStepUsable(cellW) || !GridStepUsable(cellH)) GridFillFlush();
     if (GridStepUsable(cellW) && GridStepUsable(cellH)) {
         const float w = surface.Width(), h = surface.Height();
         const auto vertical = [&](Color c, int32_t first, bool emphasisOnly) {

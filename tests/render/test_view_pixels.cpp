@@ -38,6 +38,7 @@
 #include "render/b_CellStitches.h"
 #include "render/b_CharmKeep.h"
 #include "render/b_CharmTiles.h"
+#include "render/b_GridLines.h"
 #include "render/b_Overlay.h"
 #include "render/b_Redraw.h"
 
@@ -469,8 +470,8 @@ TEST_F(ViewPixels, TheLeanDrawingOfAScrolledViewIsThePlainDrawing) {
                 {
                     // Back on at the end of the scope, a failure included.
                     struct Plain {
-                        Plain() { OverlayLeanOn = CellSheetKeepOn = false; }
-                        ~Plain() { OverlayLeanOn = CellSheetKeepOn = true; }
+                        Plain() { OverlayLeanOn = CellSheetKeepOn = GridFillWithColumnsOn = false; }
+                        ~Plain() { OverlayLeanOn = CellSheetKeepOn = GridFillWithColumnsOn = true; }
                     } plainDrawing;
                     plain = DrawView();
                 }
@@ -479,6 +480,73 @@ TEST_F(ViewPixels, TheLeanDrawingOfAScrolledViewIsThePlainDrawing) {
     }
     CfgDispStyl = savedStyle;
     CfgDspBck3D = savedLook;
+    doc_.ZoomX[0] = doc_.ZoomY[0] = 150.0f;
+    form_.resize(kPixCols * 10, kPixRows * 10);
+    view_->SetPixelSize(kPixCols * 10, kPixRows * 10);
+    WindowTable[1].ViewFirst = {0, 0};
+    DrawView();
+}
+
+// A view whose fill is laid with its grid's thin columns is the view filled
+// first and gridded after: every grid style (none, every cell, every 5 and 10
+// cells, the fabric texture), on the fabric's colour and on the plain back,
+// under both display styles, at whole and broken pixels a cell, scrolled so
+// that the emphasised lines fall inside the view.
+TEST_F(ViewPixels, AViewFilledWithItsGridColumnsIsTheViewFilledFirst) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    const int16_t savedStyle = CfgDispStyl, savedGrid = CfgDispGrdC, savedBack = CfgDispBack;
+    const PalEnt savedFabric = doc_.Pens[0];
+    for (int i = 0; i <= 4; ++i) doc_.Pens[0].Colors[i] = RGB(150, 120, 200);
+    const struct {
+        float zoom;
+        int w, h;
+    } views[] = {{300.0f, 400, 240}, {225.0f, 300, 180}, {150.0f, 200, 120}, {90.0f, 200, 120}, {100.0f, 203, 117}};
+    for (const auto& [zoom, vw, vh] : views) {
+        doc_.ZoomX[0] = doc_.ZoomY[0] = zoom;
+        form_.resize(vw, vh);
+        view_->SetPixelSize(vw, vh);
+        WindowTable[1].ViewFirst = {zoom < 150.0f ? int16_t(3) : int16_t(7), zoom < 150.0f ? int16_t(2) : int16_t(4)};
+        for (const int16_t grid : {0, 1, 2, 3, 4})
+            for (const bool cut : {false, true})
+                for (const int16_t back : {0, -1})
+                    for (const int16_t style : {0, 3}) {
+                        // A cut region (the grid left out inside it) with
+                        // the grids of lines.
+                        if (cut && grid != 1 && grid != 3) continue;
+                        doc_.LineRecords = {BSRecord{}};
+                        if (cut) {
+                            BSRecord r;
+                            r.X1 = 20;
+                            r.Y1 = 12;
+                            r.X2 = 30;
+                            r.Y2 = 18;
+                            r.Style = 1;
+                            doc_.LineRecords.push_back(r);
+                        }
+                        doc_.LineRecordCount = static_cast<int32_t>(doc_.LineRecords.size()) - 1;
+                        CfgDispGrdC = grid;
+                        CfgDispBack = back;
+                        CfgDispStyl = style;
+                        const QImage fused = DrawView();
+                        QImage plain;
+                        {
+                            struct Plain {
+                                Plain() { GridFillWithColumnsOn = false; }
+                                ~Plain() { GridFillWithColumnsOn = true; }
+                            } filledFirst;
+                            plain = DrawView();
+                        }
+                        EXPECT_EQ(PixDiff(fused, plain), "0 pixels differ;")
+                            << zoom << " grid " << grid << " cut " << cut << " back " << back << " style " << style;
+                    }
+    }
+    doc_.LineRecords = {BSRecord{}};
+    doc_.LineRecordCount = 0;
+    CfgDispStyl = savedStyle;
+    CfgDispGrdC = savedGrid;
+    CfgDispBack = savedBack;
+    doc_.Pens[0] = savedFabric;
     doc_.ZoomX[0] = doc_.ZoomY[0] = 150.0f;
     form_.resize(kPixCols * 10, kPixRows * 10);
     view_->SetPixelSize(kPixCols * 10, kPixRows * 10);
