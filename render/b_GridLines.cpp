@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -183,18 +184,18 @@ void GridColumnsDraw(DrawSurface& surface, const std::vector<float>& xs, float h
         }
     const bool columns = !cols.empty() && a <= b;
     if (fill) {
-        // The fill and the columns, each row while it is at hand.
-        const uint32_t back = GridFillLeft.Pixel;
+        // The fill and the columns: each row a copy of the row they make
+        // (the plain fill above and below the columns' rows).
+        const std::vector<uint32_t> plain(static_cast<size_t>(iw), GridFillLeft.Pixel);
         GridFillLeft = {};
+        std::vector<uint32_t> lined = plain;
         const uint32_t v = ColorToQRgb(TranslateColor(c));
+        for (const int col : cols) lined[static_cast<size_t>(col)] = v;
         uchar* bits = im.bits();
         const qsizetype stride = im.bytesPerLine();
-        for (int64_t y = 0; y < ih; ++y) {
-            uint32_t* row = reinterpret_cast<uint32_t*>(bits + stride * y);
-            std::fill_n(row, iw, back);
-            if (columns && y >= a && y <= b)
-                for (const int col : cols) row[col] = v;
-        }
+        const size_t bytes = static_cast<size_t>(iw) * sizeof(uint32_t);
+        for (int64_t y = 0; y < ih; ++y)
+            std::memcpy(bits + stride * y, (columns && y >= a && y <= b ? lined : plain).data(), bytes);
     } else if (columns) {
         const uint32_t v = ColorToQRgb(TranslateColor(c));
         uchar* bits = im.bits();
