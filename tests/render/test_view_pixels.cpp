@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -463,6 +464,9 @@ TEST_F(ViewPixels, TheLeanDrawingOfAScrolledViewIsThePlainDrawing) {
             for (const int16_t look : {0, 1, 2}) {
                 CfgDispStyl = style;
                 CfgDspBck3D = look;
+                // The first drawing of these settings, then one from what it
+                // kept.
+                const QImage first = DrawView();
                 const QImage lean = DrawView();
                 ASSERT_EQ(WindowTable[1].ViewFirst[0], firstX);
                 ASSERT_EQ(WindowTable[1].ViewFirst[1], firstY);
@@ -475,7 +479,8 @@ TEST_F(ViewPixels, TheLeanDrawingOfAScrolledViewIsThePlainDrawing) {
                     } plainDrawing;
                     plain = DrawView();
                 }
-                EXPECT_EQ(PixDiff(lean, plain), "0 pixels differ;") << zoom << " " << style << " " << look;
+                EXPECT_EQ(PixDiff(first, plain), "0 pixels differ;") << zoom << " " << style << " " << look;
+                EXPECT_EQ(PixDiff(lean, plain), "0 pixels differ;") << zoom << " " << style << " " << look << " again";
             }
     }
     CfgDispStyl = savedStyle;
@@ -551,6 +556,53 @@ TEST_F(ViewPixels, AViewFilledWithItsGridColumnsIsTheViewFilledFirst) {
     form_.resize(kPixCols * 10, kPixRows * 10);
     view_->SetPixelSize(kPixCols * 10, kPixRows * 10);
     WindowTable[1].ViewFirst = {0, 0};
+    DrawView();
+}
+
+// What the beads' sprites are drawn from, changed between two drawings of a
+// view, is drawn anew: each change gives the view the plain drawing gives.
+TEST_F(ViewPixels, ABeadChangedBetweenDrawingsIsDrawnAnew) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    const int16_t savedLook = CfgDspBck3D, savedOutline = CfgDispBdOl, savedStyle = CfgDispStyl;
+    doc_.ZoomX[0] = doc_.ZoomY[0] = 300.0f;
+    form_.resize(400, 240);
+    view_->SetPixelSize(400, 240);
+    CfgDispStyl = 0;
+    // A bead in sight that no charm covers, of a pen whose sprite is not the
+    // last drawn.
+    const int16_t pen = 2;
+    doc_.Beads.push_back(PointRecord{3, 21, pen});
+    doc_.BeadCount = static_cast<int32_t>(doc_.Beads.size()) - 1;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"colour", [&] { doc_.Pens[static_cast<size_t>(pen)].Colors[1] = RGB(20, 160, 90); }},
+        {"symbol colour", [&] { doc_.Pens[static_cast<size_t>(pen)].Colors[-1] = RGB(230, 40, 40); }},
+        {"symbol", [&] { doc_.Pens[static_cast<size_t>(pen)].Symbol = 90; }},
+        {"look", [&] { CfgDspBck3D = 1; }},
+        {"outline", [&] { CfgDispBdOl = static_cast<int16_t>(CfgDispBdOl == 0 ? 1 : 0); }},
+        {"symbols off", [&] { WindowTable[1].ShowSymbols = 0; }},
+        {"black symbols", [&] { CfgDispStyl = 3; }},
+        {"zoom", [&] { doc_.ZoomX[0] = doc_.ZoomY[0] = 225.0f; }},
+    };
+    for (const auto& c : changes) {
+        DrawView();
+        c.change();
+        const QImage lean = DrawView();
+        OverlayLeanOn = false;
+        const QImage plain = DrawView();
+        OverlayLeanOn = true;
+        EXPECT_EQ(PixDiff(lean, plain), "0 pixels differ;") << c.what;
+    }
+    CfgDspBck3D = savedLook;
+    CfgDispBdOl = savedOutline;
+    CfgDispStyl = savedStyle;
+    WindowTable[1].ShowSymbols = 1;
+    doc_.ZoomX[0] = doc_.ZoomY[0] = 150.0f;
+    form_.resize(kPixCols * 10, kPixRows * 10);
+    view_->SetPixelSize(kPixCols * 10, kPixRows * 10);
     DrawView();
 }
 
