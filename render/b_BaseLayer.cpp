@@ -361,6 +361,7 @@ void DrawBaseItems(c_Object& object, PictureBox& view, PictureBox* objectBar, fl
         const bool fillLeft = GridFillWithColumnsOn && !emb && Render.Active == 0 && (viewFlags & 2) == 0 &&
                               CfgDispGrdC >= 1 && CfgDispGrdC <= 3 && view.Image().format() == QImage::Format_RGB32;
         if (fillLeft) {
+            GridFillFlush();   // a fill left by a drawing this one is nested in
             view.ClearPictureUnfilled();
             GridFillLeft = {&view, ColorToQRgb(TranslateColor(view.BackColor())) | 0xFF000000u};
         } else {
