@@ -321,6 +321,20 @@ void DrawSurface::SetQuiet(bool quiet) {
     }
 }
 
+// A shared image is about to be written over whole: a fresh buffer spares
+// copying pixels that are overwritten at once.
+void DrawSurface::FreshIfShared() {
+    if (image_.isDetached() || image_.colorCount() != 0) return;
+    QImage fresh(image_.size(), image_.format());
+    fresh.setDotsPerMeterX(image_.dotsPerMeterX());
+    fresh.setDotsPerMeterY(image_.dotsPerMeterY());
+    fresh.setDevicePixelRatio(image_.devicePixelRatio());
+    fresh.setOffset(image_.offset());
+    fresh.setColorSpace(image_.colorSpace());
+    for (const QString& key : image_.textKeys()) fresh.setText(key, image_.text(key));
+    image_ = std::move(fresh);
+}
+
 void DrawSurface::RepaintBackground() {
     if (image_.isNull()) return;
     // An opaque picture that covers the image leaves no background to show.
@@ -333,18 +347,7 @@ void DrawSurface::RepaintBackground() {
         return;
     }
     if (!covered) {
-        // A shared image is about to be filled over: a fresh buffer spares
-        // copying pixels that the fill overwrites at once.
-        if (!image_.isDetached() && image_.colorCount() == 0) {
-            QImage fresh(image_.size(), image_.format());
-            fresh.setDotsPerMeterX(image_.dotsPerMeterX());
-            fresh.setDotsPerMeterY(image_.dotsPerMeterY());
-            fresh.setDevicePixelRatio(image_.devicePixelRatio());
-            fresh.setOffset(image_.offset());
-            fresh.setColorSpace(image_.colorSpace());
-            for (const QString& key : image_.textKeys()) fresh.setText(key, image_.text(key));
-            image_ = std::move(fresh);
-        }
+        FreshIfShared();
         image_.fill(ColorToQRgb(TranslateColor(backColor_)));
     }
     if (!picture_.isNull() && !CopyOpaqueAtOrigin(image_, picture_)) {
@@ -532,6 +535,14 @@ void DrawSurface::SetPicture(const QImage& picture) {
 void DrawSurface::ClearPicture() {
     picture_ = QImage();
     RepaintBackground();
+}
+
+void DrawSurface::ClearPictureUnfilled() {
+    picture_ = QImage();
+    if (image_.isNull()) return;
+    FreshIfShared();
+    dc_.bitmap = &image_;
+    Changed();
 }
 
 void DrawSurface::PictureFromImage() {

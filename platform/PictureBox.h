@@ -171,6 +171,9 @@ public:
     bool HasPicture() const { return !picture_.isNull(); }
     void SetPicture(const QImage& picture);
     void ClearPicture();
+    // ClearPicture without the fill: for a caller that writes every pixel of
+    // the image itself before anything reads it.
+    void ClearPictureUnfilled();
     void PictureFromImage();
 
     // Shows the image now (widgets repaint; plain surfaces do nothing).
@@ -196,6 +199,7 @@ private:
     int PxY(float v) const;
     void SyncDc();
     void RepaintBackground();
+    void FreshIfShared();
     void Changed();
 
     QImage image_;

@@ -25,6 +25,7 @@
 #include "platform/PictureBox.h"
 #include "render/b_FloatingObjects.h"
 #include "render/b_FrameShape.h"
+#include "render/b_GridLines.h"
 #include "render/b_GridPicture.h"
 #include "render/b_LineRecords.h"
 #include "render/b_ObjectToolbar.h"
@@ -108,6 +109,7 @@ void DrawUnderlay(c_Object& object, PictureBox& view, int16_t viewFlags) {
     if (!w || w->PicNames[0].empty() || w->UnderlayFade >= 10) return;
     PictureBox* under = BoxOf(object.UnderlayBox[0]);
     if (!under) return;
+    GridFillFlush();
 
     // Scale: twips of picture per stitch.
     const double texW = under->Width(), texH = under->Height();
@@ -224,6 +226,7 @@ void DrawGridStep(c_Object& object, PictureBox& view, float zoomX, float zoomY, 
     const WindowSlot* w = WindowIfUsed(object.OwnerWindow);
     const bool quilt = w && w->QuiltMode != 0;
     const bool runs = ((viewFlags & 2) == 0 && Render.NoGrid == 0) || Render.WithGrid != 0;
+    if (!runs || quilt) GridFillFlush();
     if (!runs) {
         if (quilt) return;
         object.GridMode = 0;
@@ -238,6 +241,7 @@ void DrawGridStep(c_Object& object, PictureBox& view, float zoomX, float zoomY, 
         } else {
             object.GridMode = emb ? (CfgDspEmbGa != 0 ? 2 : 1) : 0;
         }
+        if (object.GridMode != 0) GridFillFlush();
         if (object.GridMode == 0) DrawGridPicture(object, view, zoomX, zoomY);
     }
     if (Render.WithGrid != 0) return;
@@ -347,7 +351,23 @@ void DrawBaseItems(c_Object& object, PictureBox& view, PictureBox* objectBar, fl
     else if (!emb && WholeViewActive != 0) back = Color(0);
     else back = SkinColors[0];
     if (view.BackColor() != back) view.SetBackColor(back);
-    if ((viewFlags & 8) == 0) view.ClearPicture();
+    // A cross-stitch view whose thin grid columns come next leaves its fill
+    // to them (laid alone by whatever else draws first, at the latest once
+    // the grid is done).
+    struct FillLeftFlush {
+        ~FillLeftFlush() { GridFillFlush(); }
+    } fillLeftFlush;
+    if ((viewFlags & 8) == 0) {
+        const bool fillLeft = GridFillWithColumnsOn && !emb && Render.Active == 0 && (viewFlags & 2) == 0 &&
+                              CfgDispGrdC >= 1 && CfgDispGrdC <= 3 && view.Image().format() == QImage::Format_RGB32;
+        if (fillLeft) {
+            GridFillFlush();   // a fill left by a drawing this one is nested in
+            view.ClearPictureUnfilled();
+            GridFillLeft = {&view, ColorToQRgb(TranslateColor(view.BackColor())) | 0xFF000000u};
+        } else {
+            view.ClearPicture();
+        }
+    }
     object.ViewBackColor = view.BackColor();
 
     // 7. The box's size, or a floating object's place over the view.
@@ -390,6 +410,7 @@ void DrawBaseItems(c_Object& object, PictureBox& view, PictureBox* objectBar, fl
         DrawUnderlay(object, view, viewFlags);
         DrawGridStep(object, view, zoomX, zoomY, viewFlags);
     }
+    GridFillFlush();
 
     // 11a. A quilting window's view belongs to its path editor.
     if (w && w->QuiltMode != 0) {

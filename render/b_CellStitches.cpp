@@ -98,6 +98,21 @@ void CellComposeRows(uchar* vbase, qsizetype vstride, int vw, int vh, const ucha
     }
 }
 
+// A short run of pixels copied: a cell's row of 4 to 16 pixels as two
+// fixed-size copies from its two ends (overlapping in the middle), which the
+// compiler lays as a few vector moves instead of a call per row.
+inline void RunCopy(uint32_t* d, const uint32_t* c, size_t run) {
+    if (run >= 8 && run <= 16) {
+        std::memcpy(d, c, 8 * sizeof(uint32_t));
+        std::memcpy(d + run - 8, c + run - 8, 8 * sizeof(uint32_t));
+    } else if (run >= 4 && run < 8) {
+        std::memcpy(d, c, 4 * sizeof(uint32_t));
+        std::memcpy(d + run - 4, c + run - 4, 4 * sizeof(uint32_t));
+    } else {
+        std::memcpy(d, c, run * sizeof(uint32_t));
+    }
+}
+
 // The tiles of a kept sheet laid one after another for the cell copies: each
 // tile's colour block with its alpha set and, unless its mask lets nothing
 // of the view through, its mask block; with the part of the block that lies
@@ -164,7 +179,7 @@ struct PackedTiles {
             const size_t at = static_cast<size_t>(r) * static_cast<size_t>(W) + static_cast<size_t>(ox0);
             const uint32_t* c = Pixels.data() + t.Colour + at;
             if (t.Opaque) {
-                std::memcpy(d, c, run * sizeof(uint32_t));
+                RunCopy(d, c, run);
             } else {
                 const uint32_t* m = Pixels.data() + t.Mask + at;
                 for (size_t i = 0; i < run; ++i) d[i] = (d[i] & m[i]) | c[i];

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/b_Colors.h"
 #include "core/b_Text.h"
@@ -156,10 +158,15 @@ int GridPixelOfTwips(float v, float tpp) {
 // line); the last line is drawn by the surface, which leaves its pen and
 // position as the lines one by one would.
 void GridColumnsDraw(DrawSurface& surface, const std::vector<float>& xs, float h, Color c) {
-    if (xs.empty()) return;
+    if (xs.empty()) {
+        GridFillFlush();
+        return;
+    }
     QImage& im = surface.ImageRef();
     const bool rows = surface.ScaleMode() == vbTwips && surface.DrawStyle() == PS_SOLID && surface.DrawWidth() <= 1 &&
                       surface.DrawMode() == R2_COPYPEN && !im.isNull() && im.format() == QImage::Format_RGB32;
+    const bool fill = GridFillLeft.Surface == &surface;
+    if (!rows || !fill) GridFillFlush();
     if (!rows) {
         for (const float x : xs) surface.Line(x, 0.0f, x, h, c);
         return;
@@ -175,7 +182,21 @@ void GridColumnsDraw(DrawSurface& surface, const std::vector<float>& xs, float h
             const int col = GridPixelOfTwips(xs[i], TwipsPerPixelX);
             if (col >= 0 && col < iw) cols.push_back(col);
         }
-    if (!cols.empty() && a <= b) {
+    const bool columns = !cols.empty() && a <= b;
+    if (fill) {
+        // The fill and the columns: each row a copy of the row they make
+        // (the plain fill above and below the columns' rows).
+        const std::vector<uint32_t> plain(static_cast<size_t>(iw), GridFillLeft.Pixel);
+        GridFillLeft = {};
+        std::vector<uint32_t> lined = plain;
+        const uint32_t v = ColorToQRgb(TranslateColor(c));
+        for (const int col : cols) lined[static_cast<size_t>(col)] = v;
+        uchar* bits = im.bits();
+        const qsizetype stride = im.bytesPerLine();
+        const size_t bytes = static_cast<size_t>(iw) * sizeof(uint32_t);
+        for (int64_t y = 0; y < ih; ++y)
+            std::memcpy(bits + stride * y, (columns && y >= a && y <= b ? lined : plain).data(), bytes);
+    } else if (columns) {
         const uint32_t v = ColorToQRgb(TranslateColor(c));
         uchar* bits = im.bits();
         const qsizetype stride = im.bytesPerLine();
@@ -189,10 +210,18 @@ void GridColumnsDraw(DrawSurface& surface, const std::vector<float>& xs, float h
 
 } // namespace
 
+void GridFillFlush() {
+    DrawSurface* s = std::exchange(GridFillLeft.Surface, nullptr);
+    if (!s) return;
+    QImage& im = s->ImageRef();
+    if (!im.isNull()) im.fill(GridFillLeft.Pixel);
+}
+
 void GridLinesDraw(int16_t windowSlot, DrawSurface& surface, int16_t lineWidth, float cellW, float cellH,
                    int16_t emphasise, int16_t every, Color colour) {
     const GridPens pen = GridPensFor(surface, lineWidth, colour);
     surface.SetDrawWidth(pen.Width);
+    if (!GridStepUsable(cellW) || !GridStepUsable(cellH)) GridFillFlush();
     if (GridStepUsable(cellW) && GridStepUsable(cellH)) {
         const float w = surface.Width(), h = surface.Height();
         const auto vertical = [&](Color c, int32_t first, bool emphasisOnly) {

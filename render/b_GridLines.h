@@ -17,6 +17,21 @@ namespace tme {
 
 class DrawSurface;
 
+// A view whose fill is left to its grid: DrawBaseItems clears the picture
+// without filling it and names it here, and the first pass of thin columns
+// lays the back colour and the columns together, row by row (one pass over
+// the picture instead of two). Anything that would draw on the view before
+// that pass lays the fill alone first (GridFillFlush). Off: the view is
+// filled when cleared.
+inline bool GridFillWithColumnsOn = true;
+struct GridFillPending {
+    DrawSurface* Surface = nullptr;
+    uint32_t Pixel = 0;   // the fill's pixel value
+};
+inline GridFillPending GridFillLeft;
+// Lays the fill left to the grid, if any is left.
+void GridFillFlush();
+
 // Draws the grid of the view of windowSlot on the surface: thin lines every
 // cell, then with emphasise the lines whose absolute column or row is a
 // multiple of every in the full colour. The bottom and right border lines

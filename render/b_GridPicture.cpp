@@ -251,6 +251,14 @@ void EmbroideryGridDraw(c_Object& object, DrawSurface& picture, float cellW, flo
 void DrawGridPicture(c_Object& object, DrawSurface& picture, float cellW, float cellH) {
     ViewLayerEnter("DrawGridPicture");
     const bool embroidery = object.ClassIsTyp(0) != 0;
+    {
+        // A fill left to the grid's columns waits only for the plain grid
+        // lines, with nothing drawn before them.
+        const WindowSlot* w = WindowIfUsed(object.OwnerWindow);
+        if (embroidery || (w && !w->MountShape.empty()) || CfgDispGrdC < 1 || CfgDispGrdC > 3 ||
+            object.LineKind1Exists())
+            GridFillFlush();
+    }
     if (!embroidery) {
         const WindowSlot* w = WindowIfUsed(object.OwnerWindow);
         if (w && !w->MountShape.empty()) DrawViewOutline(object, picture, 1, cellW, cellH);

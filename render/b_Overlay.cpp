@@ -20,6 +20,7 @@
 #include "platform/Numeric.h"
 #include "platform/PictureBox.h"
 #include "render/b_BackStitches.h"
+#include "render/b_CellSymbols.h"
 #include "render/b_CharmTiles.h"
 #include "render/b_EmbDrawing.h"
 #include "render/b_PointStitches.h"
@@ -158,6 +159,35 @@ void OverlayKnots(c_Object& o, DrawSurface& canvas, const OverlayFrame& f, const
     }
 }
 
+// The bead sprites of the last screen drawing, kept with everything they
+// were drawn from: a drawing with the same key lays its sprites from the
+// picture taken before its last sprite was drawn and draws only that one (so
+// that the sprite picture's pen, colours and font end as drawing them all
+// leaves them).
+struct BeadSpritesKey {
+    float CellW = 0.0f, CellH = 0.0f, TppX = 0.0f, TppY = 0.0f;
+    int16_t Symbols = 0, Style = 0, Look = 0, Outline = 0, ScaleMode = 0;
+    bool PenNumbers = false;
+    uint32_t Fonts = 0;
+    int Width = 0, Height = 0;
+    int32_t Columns = 0;
+    std::vector<int16_t> BeadPens;
+    std::vector<char> Drawn;
+    bool operator==(const BeadSpritesKey&) const = default;
+};
+
+struct KeptBeadSprites {
+    bool Valid = false;
+    BeadSpritesKey Key;
+    std::vector<PalEnt> Pens;
+    QImage BeforeLast;   // the sprites before the last one drawn
+};
+
+KeptBeadSprites& BeadSpritesKept() {
+    static KeptBeadSprites kept;
+    return kept;
+}
+
 // Pass 3: the beads as sprites: one drawing per distinct bead pen in the
 // work picture beside a disc mask, then a mask and a sprite copy per bead.
 void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const OverlayFrame& f,
@@ -251,11 +281,56 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
             }
         return false;
     };
-    for (size_t j = 1; j <= n; ++j)
-        if (drawn(j))
-            BeadDraw(sprites, w.ShowSymbols, static_cast<float>(cells[j][0]) + 0.5f,
-                     static_cast<float>(cells[j][1]) + 0.5f, f.CellW, f.CellH,
-                     o.Pens[static_cast<size_t>(beadPens[j])], beadPens[j]);
+    const auto spriteDraw = [&](size_t j) {
+        BeadDraw(sprites, w.ShowSymbols, static_cast<float>(cells[j][0]) + 0.5f, static_cast<float>(cells[j][1]) + 0.5f,
+                 f.CellW, f.CellH, o.Pens[static_cast<size_t>(beadPens[j])], beadPens[j]);
+    };
+    // A screen drawing keeps its sprites for the next one.
+    const bool keep = OverlayLeanOn && Render.Active == 0 && Render.Dpi == 0 && Render.ForPrint == 0;
+    BeadSpritesKey key;
+    size_t lastSprite = 0;
+    if (keep) {
+        key.CellW = f.CellW;
+        key.CellH = f.CellH;
+        key.TppX = tx;
+        key.TppY = ty;
+        key.Symbols = w.ShowSymbols;
+        key.Style = CfgDispStyl;
+        key.Look = CfgDspBck3D;
+        key.Outline = CfgDispBdOl;
+        key.ScaleMode = sprites.ScaleMode();
+        key.PenNumbers = PenNumbersShown();
+        key.Fonts = SymbolFontGeneration();
+        key.Width = sprites.Image().width();
+        key.Height = sprites.Image().height();
+        key.Columns = columns;
+        key.BeadPens = beadPens;
+        key.Drawn.assign(n + 1, 0);
+        for (size_t j = 1; j <= n; ++j)
+            if (drawn(j)) {
+                key.Drawn[j] = 1;
+                lastSprite = j;
+            }
+    }
+    KeptBeadSprites& kept = BeadSpritesKept();
+    QImage& spriteImage = sprites.ImageRef();
+    if (keep && lastSprite != 0 && kept.Valid && kept.Key == key && kept.Pens == o.Pens &&
+        kept.BeforeLast.size() == spriteImage.size() && kept.BeforeLast.format() == spriteImage.format()) {
+        spriteImage = kept.BeforeLast.copy();
+        spriteDraw(lastSprite);
+    } else {
+        if (keep) kept.Valid = false;
+        for (size_t j = 1; j <= n; ++j) {
+            if (!drawn(j)) continue;
+            if (keep && j == lastSprite) {
+                kept.BeforeLast = spriteImage.copy();
+                kept.Key = key;
+                kept.Pens = o.Pens;
+                kept.Valid = true;
+            }
+            spriteDraw(j);
+        }
+    }
     sprites.PictureFromImage();
 
     if (pxW <= 0 || pxH <= 0) return;   // beads smaller than a pixel: nothing to copy

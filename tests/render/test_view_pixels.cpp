@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -38,6 +39,7 @@
 #include "render/b_CellStitches.h"
 #include "render/b_CharmKeep.h"
 #include "render/b_CharmTiles.h"
+#include "render/b_GridLines.h"
 #include "render/b_Overlay.h"
 #include "render/b_Redraw.h"
 
@@ -462,6 +464,9 @@ TEST_F(ViewPixels, TheLeanDrawingOfAScrolledViewIsThePlainDrawing) {
             for (const int16_t look : {0, 1, 2}) {
                 CfgDispStyl = style;
                 CfgDspBck3D = look;
+                // The first drawing of these settings, then one from what it
+                // kept.
+                const QImage first = DrawView();
                 const QImage lean = DrawView();
                 ASSERT_EQ(WindowTable[1].ViewFirst[0], firstX);
                 ASSERT_EQ(WindowTable[1].ViewFirst[1], firstY);
@@ -469,12 +474,13 @@ TEST_F(ViewPixels, TheLeanDrawingOfAScrolledViewIsThePlainDrawing) {
                 {
                     // Back on at the end of the scope, a failure included.
                     struct Plain {
-                        Plain() { OverlayLeanOn = CellSheetKeepOn = false; }
-                        ~Plain() { OverlayLeanOn = CellSheetKeepOn = true; }
+                        Plain() { OverlayLeanOn = CellSheetKeepOn = GridFillWithColumnsOn = false; }
+                        ~Plain() { OverlayLeanOn = CellSheetKeepOn = GridFillWithColumnsOn = true; }
                     } plainDrawing;
                     plain = DrawView();
                 }
-                EXPECT_EQ(PixDiff(lean, plain), "0 pixels differ;") << zoom << " " << style << " " << look;
+                EXPECT_EQ(PixDiff(first, plain), "0 pixels differ;") << zoom << " " << style << " " << look;
+                EXPECT_EQ(PixDiff(lean, plain), "0 pixels differ;") << zoom << " " << style << " " << look << " again";
             }
     }
     CfgDispStyl = savedStyle;
@@ -483,6 +489,120 @@ TEST_F(ViewPixels, TheLeanDrawingOfAScrolledViewIsThePlainDrawing) {
     form_.resize(kPixCols * 10, kPixRows * 10);
     view_->SetPixelSize(kPixCols * 10, kPixRows * 10);
     WindowTable[1].ViewFirst = {0, 0};
+    DrawView();
+}
+
+// A view whose fill is laid with its grid's thin columns is the view filled
+// first and gridded after: every grid style (none, every cell, every 5 and 10
+// cells, the fabric texture), on the fabric's colour and on the plain back,
+// under both display styles, at whole and broken pixels a cell, scrolled so
+// that the emphasised lines fall inside the view.
+TEST_F(ViewPixels, AViewFilledWithItsGridColumnsIsTheViewFilledFirst) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    const int16_t savedStyle = CfgDispStyl, savedGrid = CfgDispGrdC, savedBack = CfgDispBack;
+    const PalEnt savedFabric = doc_.Pens[0];
+    for (int i = 0; i <= 4; ++i) doc_.Pens[0].Colors[i] = RGB(150, 120, 200);
+    const struct {
+        float zoom;
+        int w, h;
+    } views[] = {{300.0f, 400, 240}, {225.0f, 300, 180}, {150.0f, 200, 120}, {90.0f, 200, 120}, {100.0f, 203, 117}};
+    for (const auto& [zoom, vw, vh] : views) {
+        doc_.ZoomX[0] = doc_.ZoomY[0] = zoom;
+        form_.resize(vw, vh);
+        view_->SetPixelSize(vw, vh);
+        WindowTable[1].ViewFirst = {zoom < 150.0f ? int16_t(3) : int16_t(7), zoom < 150.0f ? int16_t(2) : int16_t(4)};
+        for (const int16_t grid : {0, 1, 2, 3, 4})
+            for (const bool cut : {false, true})
+                for (const int16_t back : {0, -1})
+                    for (const int16_t style : {0, 3}) {
+                        // A cut region (the grid left out inside it) with
+                        // the grids of lines.
+                        if (cut && grid != 1 && grid != 3) continue;
+                        doc_.LineRecords = {BSRecord{}};
+                        if (cut) {
+                            BSRecord r;
+                            r.X1 = 20;
+                            r.Y1 = 12;
+                            r.X2 = 30;
+                            r.Y2 = 18;
+                            r.Style = 1;
+                            doc_.LineRecords.push_back(r);
+                        }
+                        doc_.LineRecordCount = static_cast<int32_t>(doc_.LineRecords.size()) - 1;
+                        CfgDispGrdC = grid;
+                        CfgDispBack = back;
+                        CfgDispStyl = style;
+                        const QImage fused = DrawView();
+                        QImage plain;
+                        {
+                            struct Plain {
+                                Plain() { GridFillWithColumnsOn = false; }
+                                ~Plain() { GridFillWithColumnsOn = true; }
+                            } filledFirst;
+                            plain = DrawView();
+                        }
+                        EXPECT_EQ(PixDiff(fused, plain), "0 pixels differ;")
+                            << zoom << " grid " << grid << " cut " << cut << " back " << back << " style " << style;
+                    }
+    }
+    doc_.LineRecords = {BSRecord{}};
+    doc_.LineRecordCount = 0;
+    CfgDispStyl = savedStyle;
+    CfgDispGrdC = savedGrid;
+    CfgDispBack = savedBack;
+    doc_.Pens[0] = savedFabric;
+    doc_.ZoomX[0] = doc_.ZoomY[0] = 150.0f;
+    form_.resize(kPixCols * 10, kPixRows * 10);
+    view_->SetPixelSize(kPixCols * 10, kPixRows * 10);
+    WindowTable[1].ViewFirst = {0, 0};
+    DrawView();
+}
+
+// What the beads' sprites are drawn from, changed between two drawings of a
+// view, is drawn anew: each change gives the view the plain drawing gives.
+TEST_F(ViewPixels, ABeadChangedBetweenDrawingsIsDrawnAnew) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    const int16_t savedLook = CfgDspBck3D, savedOutline = CfgDispBdOl, savedStyle = CfgDispStyl;
+    doc_.ZoomX[0] = doc_.ZoomY[0] = 300.0f;
+    form_.resize(400, 240);
+    view_->SetPixelSize(400, 240);
+    CfgDispStyl = 0;
+    // A bead in sight that no charm covers, of a pen whose sprite is not the
+    // last drawn.
+    const int16_t pen = 2;
+    doc_.Beads.push_back(PointRecord{3, 21, pen});
+    doc_.BeadCount = static_cast<int32_t>(doc_.Beads.size()) - 1;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"colour", [&] { doc_.Pens[static_cast<size_t>(pen)].Colors[1] = RGB(20, 160, 90); }},
+        {"symbol colour", [&] { doc_.Pens[static_cast<size_t>(pen)].Colors[-1] = RGB(230, 40, 40); }},
+        {"symbol", [&] { doc_.Pens[static_cast<size_t>(pen)].Symbol = 90; }},
+        {"look", [&] { CfgDspBck3D = 1; }},
+        {"outline", [&] { CfgDispBdOl = static_cast<int16_t>(CfgDispBdOl == 0 ? 1 : 0); }},
+        {"symbols off", [&] { WindowTable[1].ShowSymbols = 0; }},
+        {"black symbols", [&] { CfgDispStyl = 3; }},
+        {"zoom", [&] { doc_.ZoomX[0] = doc_.ZoomY[0] = 225.0f; }},
+    };
+    for (const auto& c : changes) {
+        DrawView();
+        c.change();
+        const QImage lean = DrawView();
+        OverlayLeanOn = false;
+        const QImage plain = DrawView();
+        OverlayLeanOn = true;
+        EXPECT_EQ(PixDiff(lean, plain), "0 pixels differ;") << c.what;
+    }
+    CfgDspBck3D = savedLook;
+    CfgDispBdOl = savedOutline;
+    CfgDispStyl = savedStyle;
+    WindowTable[1].ShowSymbols = 1;
+    doc_.ZoomX[0] = doc_.ZoomY[0] = 150.0f;
+    form_.resize(kPixCols * 10, kPixRows * 10);
+    view_->SetPixelSize(kPixCols * 10, kPixRows * 10);
     DrawView();
 }
 
