@@ -1347,6 +1347,9 @@ private:
         std::function<int8_t(int32_t x, int32_t y)> MarkOf;
         std::function<bool()> AskWide;
         double TimeLimit = 0.0;
+        // Whether to look for the whole region along the rows first (off
+        // when the caller has already looked).
+        bool Spans = true;
     };
     // The bounding box of the marks (empty: minima 32767, maxima 0).
     struct AreaWalkBox {
@@ -1357,6 +1360,8 @@ private:
     // Sizes the work grid for the object's cells (all marks 0); false when
     // the cells do not match Width and Height or the grid cannot be had.
     bool AreaWorkGridMake();
+    // Whether the work grid can be made for the object's cells.
+    bool AreaWorkGridFits() const;
     void AreaWorkGridFree();
     // Empties the work stack (stack 5) and its spill files.
     void AreaWorkStackEmpty();
