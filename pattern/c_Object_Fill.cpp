@@ -1115,14 +1115,15 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
                 const int16_t* line = cells.data() + static_cast<size_t>(cy - 1) * gridWidth;
                 for (int32_t cx = cx0; cx <= cx1; ++cx) {
                     const uint32_t key = kindKey(line, cx, cy);
+                    const int32_t at = cx;
                     // Four cells of one kind count as the first of them.
                     if (sameFour(line, cx, cy)) cx += 3;
                     if (key == kNoKind || key == lastKey) continue;
                     auto [it, added] = kindOf.try_emplace(key, static_cast<uint32_t>(kinds.size()) + 1);
-                    if (added) kinds.push_back(Kind{key, cx, cy, 0});
+                    if (added) kinds.push_back(Kind{key, at, cy, 0});
                     Kind& k = kinds[it->second - 1];
-                    if (cx < k.X || (cx == k.X && cy < k.Y)) {
-                        k.X = cx;
+                    if (at < k.X || (at == k.X && cy < k.Y)) {
+                        k.X = at;
                         k.Y = cy;
                     }
                     lastKey = key;
