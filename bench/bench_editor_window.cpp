@@ -86,7 +86,6 @@ struct WindowBench {
         WindowKeepSize = true;
         ProgramWire();
         PatternWindowInstall();
-        PatternWindowOpen = PatternWindowShow;
         WindowBenchPattern();
         slot = WindowSlotNew(1);
         CurrentWindow = slot;
@@ -94,7 +93,7 @@ struct WindowBench {
         WindowTable[slot].ObjIndex = d;
         ObjectTable[d].SizeW = PatWidth;
         ObjectTable[d].SizeH = PatHeight;
-        if (!PatternWindowOpen(slot)) return;
+        if (!PatternWindowShow(slot)) return;
         form = EditorOfSlot(slot);
         doc = ObjectOfWindowIfAny(slot);
         if (!form || !doc) return;
@@ -112,7 +111,6 @@ struct WindowBench {
             f->CloseFromProgram();
         }
         QCoreApplication::processEvents();
-        PatternWindowOpen = nullptr;
         WindowKeepSize = false;
         ObjectTableReset();
         WindowTableReset();

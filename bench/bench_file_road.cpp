@@ -2,18 +2,22 @@
 // File menu's road (the Open command with its reader choice and take-over;
 // Save as with the working file, the compressed wrapper and the rename),
 // beside the pattern object's own content load and save of the same pattern.
-// The pattern window is a stand-in that shows nothing, and the save's
-// minimum display time is off, so the figures are the file road's own work.
+// The Open command builds the program's own pattern window offscreen (closed
+// again outside the timed part), and the save's minimum display time is off.
+// bench_window_road measures the window's own steps.
 #include <benchmark/benchmark.h>
 
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 
 #include "BenchSupport.h"
 #include "core/c_Config.h"
 #include "core/c_FileDialogs.h"
 #include "core/c_Recent.h"
+#include "editor/UI_Editor.h"
 #include "mainwindow/b_FileCommands.h"
 #include "core/b_ProgramState.h"
 #include "mainwindow/b_Startup.h"
@@ -28,6 +32,17 @@ namespace {
 
 using namespace tme;
 
+// Closes every pattern window that shows, its changes dropped.
+void PatternWindowsClose() {
+    for (int16_t s = 1; s <= kWindowSlotMax; ++s)
+        if (UI_Editor* f = EditorOfSlot(s)) {
+            WindowFlagsClear(s, 0x80);
+            f->CloseFromProgram();
+        }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 std::string RoadPath(const char* name) { return (QDir::tempPath() + "/" + name).toStdString(); }
 
 struct RoadSetUp {
@@ -41,7 +56,6 @@ struct RoadSetUp {
         CfgMkBackup = 0;
         SaveMinimumMs = 0;
         ConfigFile.clear();
-        PatternWindowOpen = [](int16_t) { return true; };
         tmbench::LargeLivePattern();
         slot = WindowSlotNew(1);
         CurrentWindow = slot;
@@ -49,7 +63,7 @@ struct RoadSetUp {
         WindowTable[slot].ObjIndex = doc;
     }
     ~RoadSetUp() {
-        PatternWindowOpen = nullptr;
+        PatternWindowsClose();
         SaveDialogLink = nullptr;
         ObjectTableReset();
         WindowTableReset();
@@ -84,7 +98,7 @@ void BM_FileRoadOpen(benchmark::State& state) {
         PendingOpenPath = path;
         if (FileOpenCommand() != OpenOutcome::Opened) state.SkipWithError("open failed");
         state.PauseTiming();
-        PatternCloseRelease(CurrentWindow);
+        PatternWindowsClose();
         RecentList.fill({});
         state.ResumeTiming();
     }

@@ -93,7 +93,6 @@ struct WinRoadSetUp {
     }
     ~WinRoadSetUp() {
         CloseAll();
-        PatternWindowOpen = nullptr;
         SaveDialogLink = nullptr;
         WindowKeepSize = false;
         ObjectTableReset();

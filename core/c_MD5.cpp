@@ -10,6 +10,7 @@
 
 #include "platform/SafeFile.h"
 
+#include "core/b_FormDressing.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "core/c_Shifts.h"
@@ -71,11 +72,11 @@ std::string DigestOfFile(const std::string& path) {
             FileGetRaw(fn, chunk.data(), n);
             md5.Update(chunk.data(), n);
             done += static_cast<int64_t>(n);
-            if (done < length && Md5Progress) {
+            if (done < length) {
                 const Clock::time_point now = Clock::now();
                 if (now - last > std::chrono::milliseconds(Md5ProgressIntervalMs)) {
                     const int64_t percent = (done + 1) * 100 / length;
-                    Md5Progress(LangText(Md5ProgressText, std::to_string(percent)));
+                    MainStatusNotice(LangText(Md5ProgressText, std::to_string(percent)));
                     last = now;
                 }
             }

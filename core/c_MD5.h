@@ -11,7 +11,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "core/c_Lang.h"
@@ -23,11 +22,9 @@ constexpr int32_t kMd5StampMarker = 0x1A35444D;
 // The rotation of each digest group (1..31).
 constexpr std::array<int16_t, 4> kMd5StampRotation = {5, 11, 17, 23};
 
-// Progress display of long digests, registered by the main window: it shows
-// the caption it is given (text Md5ProgressText with %1 = percent done) and
-// repaints. Nothing registered: no progress. Updates come at most once per
-// Md5ProgressIntervalMs.
-inline std::function<void(const std::string& caption)> Md5Progress;
+// Long digests show their progress in the main window's status line (text
+// Md5ProgressText with %1 = percent done; nothing without a main window), at
+// most once per Md5ProgressIntervalMs.
 inline int16_t Md5ProgressText = TextId(0x38F6);
 inline int32_t Md5ProgressIntervalMs = 500;
 

@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include "core/b_Dialogs.h"
+#include "core/b_FormDressing.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_SaveExport.h"
@@ -261,8 +262,7 @@ std::vector<WindowPlace> WindowArrangePlaces(int16_t kind, const WindowPlace& ar
 }
 
 void EditorNotice(const std::string& text) {
-    if (EditorHost.StatusNotice) EditorHost.StatusNotice(text);
-    else qWarning("%s", text.c_str());
+    MainStatusNotice(text);
 }
 
 bool PatternCloseQuery(int16_t slot, bool userClose) {

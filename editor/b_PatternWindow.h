@@ -114,8 +114,6 @@ struct EditorHostLinks {
     // The area that holds the pattern windows as framed child windows (null
     // without a shown main window).
     std::function<QMdiArea*()> Client;
-    // A line in the main window's status bar.
-    std::function<void(const std::string& text)> StatusNotice;
     // Draws the tool palette and the colour strip for the active pattern.
     std::function<void()> StripsDraw;
     // The colour strip and the mark that points at the pen under a window's

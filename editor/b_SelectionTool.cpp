@@ -16,6 +16,7 @@
 #include "editor/b_RegionCommands.h"
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
+#include "core/b_FormDressing.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
@@ -646,8 +647,8 @@ void AreaObjectCommand(c_Object& o, int16_t id, const std::string& /*text*/, int
         o.ClassSetData(0, 0);
         if (library.empty()) {
             TellMe(-100, "The motif could not be saved in a library: " + name);
-        } else if (EditorHost.StatusNotice) {
-            EditorHost.StatusNotice("Saved as a motif in " + FilePart(5, library));
+        } else {
+            MainStatusNotice("Saved as a motif in " + FilePart(5, library));
         }
         return;
     }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/b_Controls.h"
+#include "core/b_FormDressing.h"
 #include "core/b_MenuItems.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Paths.h"
@@ -508,15 +509,15 @@ void FillRelease(c_Object& o, int16_t button, float, float, int16_t) {
     }
     // A fill that changed no cell says so, and with a filling pattern
     // where its colours are chosen.
-    if (laid && o.AreaFillChanged == 0 && EditorHost.StatusNotice) {
+    if (laid && o.AreaFillChanged == 0) {
         if (FillMode == 0)
-            EditorHost.StatusNotice("The fill changed nothing: the region already holds that colour.");
+            MainStatusNotice("The fill changed nothing: the region already holds that colour.");
         else if (pen == 0 && second == 0)
-            EditorHost.StatusNotice("The fill changed nothing: both colours of the filling pattern are the fabric. "
-                                    "Choose them in Tools > Fill > With a motif...");
+            MainStatusNotice("The fill changed nothing: both colours of the filling pattern are the fabric. "
+                             "Choose them in Tools > Fill > With a motif...");
         else
-            EditorHost.StatusNotice("The fill changed nothing: the region already holds the filling pattern's "
-                                    "colours. Choose others in Tools > Fill > With a motif...");
+            MainStatusNotice("The fill changed nothing: the region already holds the filling pattern's "
+                             "colours. Choose others in Tools > Fill > With a motif...");
     }
 }
 

@@ -164,12 +164,6 @@ void FcSymbolsByBehavior(WindowSlot& w, int16_t bit) {
     w.ShowSymbols = w.Behavior;
 }
 
-// Shows the window of a prepared slot; false when there is no window to show.
-bool FcWindowShow(int16_t slot) {
-    if (!PatternWindowOpen) return false;
-    return PatternWindowOpen(slot);
-}
-
 // The own pattern file (kxpat, kxbpt) into a new window.
 bool FcOwnTakeOver(const std::string& path) {
     // The file as it is before it is read: a change made while or after it
@@ -245,7 +239,7 @@ bool FcOwnTakeOver(const std::string& path) {
             w.FontEdit = OpenFontEdit;
             Stopwatch(false);
             obj->ClassLoadTime(StopwatchMs);
-            if (!FcWindowShow(slot)) {
+            if (!PatternWindowShow(slot)) {
                 failed = true;
                 reason = LangText(0x3847);
             }
@@ -361,7 +355,7 @@ bool FcForeignTakeOver(const std::string& path, int32_t readMs) {
         FcEmbeddedLogo(w);
         obj->ClassLoadTime(readMs);
         obj->ClassCover(PatNotes.empty() ? 33 : 49);
-        if (!FcWindowShow(slot)) {
+        if (!PatternWindowShow(slot)) {
             failed = true;
             reason = LangText(0x3847);
         }
@@ -702,7 +696,7 @@ void FcNew(bool fromCopy) {
         FcSymbolsByBehavior(w, 2);
         w.InfoOption = FileExists(AddBackslash(FolderTemp) + "MyLogo1.bmp") ? 1 : 0;
         w.WinNumber = ++WindowCounter;
-        if (!FcWindowShow(slot)) {
+        if (!PatternWindowShow(slot)) {
             --WindowCounter;
             FcTakeOverUndo(slot, doc, {}, previous);
             TellMe(-100, LangText(0x3847));
@@ -956,7 +950,7 @@ bool PatternWindowForLive(int16_t gridKind, int16_t tool, const std::function<vo
         w.InfoOption = FileExists(AddBackslash(FolderTemp) + "MyLogo1.bmp") ? 1 : 0;
         w.WinNumber = ++WindowCounter;
         if (prepare) prepare(w);
-        if (!FcWindowShow(slot)) {
+        if (!PatternWindowShow(slot)) {
             --WindowCounter;
             FcTakeOverUndo(slot, doc, {}, previous);
             return false;
@@ -985,7 +979,6 @@ void FcSaveDoneServe() {
 
 void FileCommandsInstall() {
     SaveJobDoneLink = [] { FcSaveDoneServe(); };
-    PdfSaveLink = [](int16_t paper, int16_t style, int16_t options, bool ask) { PdfSave(paper, style, options, ask); };
     MenuCommandLink = [](const std::string& menu, int16_t index) {
         if (menu != "m_FileOp") return false;
         static const int16_t kBuilt[] = {kFileNew,  kFileNewCopy, kFileOpen,    kFileSave,        kFileSaveAs,

@@ -9,9 +9,9 @@
 // be read opens nothing, says which file failed and why, and leaves every
 // open window as it was.
 //
-// PatternWindowOpen shows the window of a prepared slot; a window closes
-// through its own close handling (PatternWindowCloseBy). All logic here is
-// plain C++.
+// The pattern window of a prepared slot shows through PatternWindowShow; a
+// window closes through its own close handling (PatternWindowCloseBy). All
+// logic here is plain C++.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -73,11 +73,6 @@ inline std::string LastOpenReason;
 // announced it (shown to the user after the window opened); empty when all
 // was as said.
 inline std::string LastOpenNotice;
-
-// Shows the pattern window of a slot whose record and pattern object are
-// ready (the window's load). False when no window could be shown; the open
-// then undoes itself. Installed by the pattern window.
-inline std::function<bool(int16_t slot)> PatternWindowOpen;
 
 // What the open dialog is asked; tests replace the dialog through
 // OpenDialogLink (answer the path, empty when cancelled, and set
@@ -156,8 +151,7 @@ inline bool BrowserThumbPending = false;
 // its timer and closes it.
 bool ExitRun();
 
-// Installs the File menu into the main window's links (MenuCommandLink,
-// PdfSaveLink).
+// Installs the File menu into the main window's link MenuCommandLink.
 void FileCommandsInstall();
 
 } // namespace tme

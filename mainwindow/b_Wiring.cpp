@@ -18,7 +18,6 @@
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
 #include "core/c_Files.h"
-#include "core/c_MD5.h"
 #include "core/c_Paths.h"
 #include "editor/UI_Attach.h"
 #include "editor/UI_Editor.h"
@@ -192,8 +191,6 @@ void MainWindowLinksInstall() {
         else TellMe(-100, "This command is not available here.");
     };
     EditorParts.EmbBackgroundRefresh = [] { BackgroundPictureRefresh(); };
-    // Long digests show their progress in the status line.
-    Md5Progress = [](const std::string& text) { MainStatusNotice(text); };
 }
 
 // What the pattern windows need of the main window.
@@ -202,7 +199,6 @@ void EditorHostInstall() {
         if (!Panels || !Panels->Area || !Panels->Form || !Panels->Form->isVisible()) return nullptr;
         return Panels->Area;
     };
-    EditorHost.StatusNotice = [](const std::string& text) { MainStatusNotice(text); };
     EditorHost.StripsDraw = [] {
         ToolPaletteDraw();
         ColourPaletteDraw(0);
@@ -267,20 +263,16 @@ const std::vector<LinkRow>& ProgramLinks() {
         std::vector<LinkRow> out = {
             // The main window.
             TM_LINK_ROW(MenuNotAvailableLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(Md5Progress, LinkKind::Wired, ""),
             // Text and fonts.
             TM_LINK_ROW(InputTextShow, LinkKind::Wired, ""),
             TM_LINK_ROW(FontCellDialogLink, LinkKind::Wired, ""),
             // The File menu.
             TM_LINK_ROW(SaveJobDoneLink, LinkKind::Wired, ""),
-            TM_LINK_ROW(PdfSaveLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuCommandLink, LinkKind::Wired, ""),
             // The pattern windows.
-            TM_LINK_ROW(PatternWindowOpen, LinkKind::Wired, ""),
             TM_LINK_ROW(ZoomHost.FocusView, LinkKind::Wired, ""),
             TM_LINK_ROW(ZoomHost.FitArea, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorHost.Client, LinkKind::Wired, ""),
-            TM_LINK_ROW(EditorHost.StatusNotice, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorHost.StripsDraw, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorHost.ColourStrip, LinkKind::Wired, ""),
             TM_LINK_ROW(EditorHost.PenMark, LinkKind::Wired, ""),
@@ -457,7 +449,6 @@ void ProgramWire() {
     FileCommandsInstall();
     // The pattern windows that the File menu opens and closes.
     PatternWindowInstall();
-    PatternWindowOpen = PatternWindowShow;
     EditorHostInstall();
     // The main window's links.
     MainWindowLinksInstall();

@@ -19,6 +19,7 @@
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
 #include "output/rw_PDF.h"
+#include "pattern/b_SaveExport.h"
 #include "core/b_ProgramState.h"
 #include "core/b_Skins.h"
 #include "platform/Errors.h"
@@ -211,8 +212,7 @@ void PdfSheetCommand(bool plainPattern) {
         form.Run();
     }
     if (DialogKind == 0) return;
-    if (!PdfSaveLink) RaiseError(ErrInvalidArgument, "The PDF sheet cannot be saved here");
-    PdfSaveLink(PdfPaperIndex, PdfStyle, PdfOptions, true);
+    PdfSave(PdfPaperIndex, PdfStyle, PdfOptions, true);
 }
 
 } // namespace tme

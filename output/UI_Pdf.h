@@ -7,7 +7,6 @@
 // logic the form drives.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include <QRect>
@@ -84,9 +83,7 @@ protected:
 };
 
 // The File menu's "Create PDF sheet..." command: shows the dialog and, after
-// Accept, calls the save of the sheet (PdfSaveLink: asks for the file name
-// and writes; unset it is an error).
-inline std::function<void(int16_t paper, int16_t style, int16_t options, bool ask)> PdfSaveLink;
+// Accept, saves the sheet (PdfSave: asks for the file name and writes).
 void PdfSheetCommand(bool plainPattern);
 
 } // namespace tme

@@ -8,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QStatusBar>
 
 #include "TestSupport.h"
+#include "core/b_FormDressing.h"
 #include "core/c_Lang.h"
 #include "core/c_MD5.h"
+#include "platform/Ansi.h"
 #include "platform/Process.h"
 
 using namespace tme;
@@ -88,21 +92,27 @@ TEST(MD5, UnreadableFilesGiveNoDigest) {
     EXPECT_EQ(FileMd5("", 0), "");
 }
 
-TEST(MD5, ProgressIsShownOnlyWhenRegistered) {
+TEST(MD5, ProgressIsShownInTheMainWindowsStatusLine) {
     tmtest::TempDir dir;
     const std::string path = dir.file("big.bin");
     const std::string data = Noise(1 << 20, 9);
     tmtest::WriteFile(path, data);
     const int32_t interval = Md5ProgressIntervalMs;
     Md5ProgressIntervalMs = -1;  // every chance to update
+    QWidget* const keptMain = MainForm;
 
-    Md5Progress = nullptr;
+    // Without a main window the digest is the same and nothing is shown.
+    MainForm = nullptr;
     EXPECT_EQ(FileMd5(path, 0), c_MD5::Of(data));
 
+    QMainWindow main;
     std::vector<std::string> captions;
-    Md5Progress = [&](const std::string& caption) { captions.push_back(caption); };
+    QObject::connect(main.statusBar(), &QStatusBar::messageChanged, [&](const QString& text) {
+        if (!text.isEmpty()) captions.push_back(QStringToAnsi(text));
+    });
+    MainForm = &main;
     EXPECT_EQ(FileMd5(path, 0), c_MD5::Of(data));
-    Md5Progress = nullptr;
+    MainForm = keptMain;
     Md5ProgressIntervalMs = interval;
 
     ASSERT_FALSE(captions.empty());

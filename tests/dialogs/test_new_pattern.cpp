@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include "TestSupport.h"
+#include "WindowSupport.h"
 #include "core/LangSupport.h"
 #include "core/b_Dialogs.h"
 #include "core/UI_AskMe.h"
@@ -113,11 +114,10 @@ protected:
         CfgEncrypt = 0;
         SaveMinimumMs = 0;
         DialogOpen.fill(0);
-        PatternWindowOpen = [](int16_t) { return true; };
     }
     void TearDown() override {
+        tmtest::ShownWindowsClose();
         FileCloseAll();
-        PatternWindowOpen = nullptr;
         SaveDialogLink = nullptr;
         ObjectTableReset();
         WindowTableReset();
@@ -492,6 +492,7 @@ TEST_F(NewPatternTest, FileNewMakesEachKindAtTheSmallestAMiddleAndTheLargestSize
     };
     int n = 0;
     for (const Case& c : cases) {
+        tmtest::ShownWindowsClose();
         ObjectTableReset();
         WindowTableReset();
         const auto shown = WhenShown<UI_New>([&c](UI_New& f) {
@@ -503,6 +504,7 @@ TEST_F(NewPatternTest, FileNewMakesEachKindAtTheSmallestAMiddleAndTheLargestSize
         FileMenuClick(kFileNew);
         const int16_t slot = CurrentWindow;
         ASSERT_NE(WindowIfUsed(slot), nullptr) << c.w;
+        EXPECT_EQ(tmtest::ShownWindows(), std::vector<int16_t>{slot}) << c.type << " " << c.w;
         EXPECT_EQ(BusyCounter, 0);
         const QJsonObject d = SaveAndDecode(slot, "new" + std::to_string(n++));
         const QJsonObject body = d["Body"].toObject();

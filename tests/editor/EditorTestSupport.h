@@ -135,8 +135,7 @@ protected:
     void OpenLiveWindow() {
         slot_ = WindowOfLive();
         tme::PatternWindowInstall();
-        tme::PatternWindowOpen = tme::PatternWindowShow;
-        ASSERT_TRUE(tme::PatternWindowOpen(slot_));
+        ASSERT_TRUE(tme::PatternWindowShow(slot_));
         form_ = tme::EditorOfSlot(slot_);
         ASSERT_NE(form_, nullptr);
         form_->resize(900, 640);
@@ -151,7 +150,6 @@ protected:
             f->CloseFromProgram();
         }
         QCoreApplication::processEvents();
-        tme::PatternWindowOpen = nullptr;
     }
     // The canvas pixel of a point of the pattern in the window's view.
     QPoint At(const CellPoint& p) const {

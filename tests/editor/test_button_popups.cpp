@@ -53,10 +53,9 @@ protected:
         slotA_ = WindowOfLive();
         slotB_ = WindowOfLive();
         PatternWindowInstall();
-        PatternWindowOpen = PatternWindowShow;
         for (int16_t s : {slotA_, slotB_}) {
             CurrentWindow = s;
-            ASSERT_TRUE(PatternWindowOpen(s));
+            ASSERT_TRUE(PatternWindowShow(s));
             UI_Editor* f = EditorOfSlot(s);
             ASSERT_NE(f, nullptr);
             f->resize(700, 500);
@@ -81,7 +80,6 @@ protected:
         EditorPopupShowLink = nullptr;
         EditorDialogLink = nullptr;
         MenuNotAvailableLink = nullptr;
-        PatternWindowOpen = nullptr;
         MenusForget();
         WindowKeepSize = false;
         PickerUnderlayMode = 0;
@@ -247,7 +245,7 @@ TEST_F(ButtonPopupsTest, PropertiesOfAMachineDesignChooseTheEmbroideryBackground
     EmbStitches = {PointRecord{}, PointRecord{5, 5, 1, 1}, PointRecord{50, 50, 1, 0}};
     EmbStitchCount = 2;
     const int16_t slot = WindowOfLive();
-    ASSERT_TRUE(PatternWindowOpen(slot));
+    ASSERT_TRUE(PatternWindowShow(slot));
     UI_Editor* f = EditorOfSlot(slot);
     ASSERT_NE(f, nullptr);
     ASSERT_NE(f->WinObject->ClassIsTyp(0), 0);

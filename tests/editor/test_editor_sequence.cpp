@@ -91,7 +91,6 @@ protected:
         EditorClockLink = [] { return 1000.0; };
         WindowKeepSize = true;
         PatternWindowInstall();
-        PatternWindowOpen = PatternWindowShow;
     }
     void TearDown() override {
         for (int16_t s = 1; s <= kWindowSlotMax; ++s)
@@ -100,7 +99,6 @@ protected:
                 f->CloseFromProgram();
             }
         QCoreApplication::processEvents();
-        PatternWindowOpen = nullptr;
         EditorClockLink = nullptr;
         WindowKeepSize = false;
         PatFromPicture = 0;
@@ -135,7 +133,7 @@ protected:
     // 900 x 640 pixels.
     UI_Editor* OpenWindow() {
         const int16_t slot = WindowOfLive();
-        EXPECT_TRUE(PatternWindowOpen(slot));
+        EXPECT_TRUE(PatternWindowShow(slot));
         UI_Editor* f = EditorOfSlot(slot);
         if (f) {
             f->resize(900, 640);

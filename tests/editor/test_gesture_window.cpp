@@ -84,8 +84,7 @@ protected:
                 if (CellGrid(x, y) == 5) CellGrid(x, y) = 4;
         slot_ = WindowOfLive();
         PatternWindowInstall();
-        PatternWindowOpen = PatternWindowShow;
-        ASSERT_TRUE(PatternWindowOpen(slot_));
+        ASSERT_TRUE(PatternWindowShow(slot_));
         form_ = EditorOfSlot(slot_);
         ASSERT_NE(form_, nullptr);
         form_->resize(900, 640);
@@ -127,7 +126,6 @@ protected:
             f->CloseFromProgram();
         }
         QCoreApplication::processEvents();
-        PatternWindowOpen = nullptr;
         WindowKeepSize = false;
         ShapeKind = savedShape_;
         EditorTest::TearDown();

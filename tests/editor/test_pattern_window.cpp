@@ -271,7 +271,6 @@ protected:
         EditorClockLink = [this] { return clock_; };
         WindowKeepSize = true;   // the window keeps the test's size
         PatternWindowInstall();
-        PatternWindowOpen = PatternWindowShow;
     }
     void TearDown() override {
         for (int16_t s = 1; s <= kWindowSlotMax; ++s)
@@ -281,7 +280,6 @@ protected:
             }
         QCoreApplication::processEvents();
         FileCloseAll();
-        PatternWindowOpen = nullptr;
         EditorClockLink = nullptr;
         WindowKeepSize = false;
         ObjectTableReset();

@@ -63,7 +63,6 @@ protected:
         EditorClockLink = [] { return 1000.0; };
         WindowKeepSize = true;
         PatternWindowInstall();
-        PatternWindowOpen = PatternWindowShow;
     }
     void TearDown() override {
         for (int16_t s = 1; s <= kWindowSlotMax; ++s)
@@ -72,7 +71,6 @@ protected:
                 f->CloseFromProgram();
             }
         QCoreApplication::processEvents();
-        PatternWindowOpen = nullptr;
         EditorClockLink = nullptr;
         WindowKeepSize = false;
         EditLock = 0;
@@ -103,7 +101,7 @@ protected:
     }
     UI_Editor* OpenWindow() {
         const int16_t slot = WindowOfLive();
-        EXPECT_TRUE(PatternWindowOpen(slot));
+        EXPECT_TRUE(PatternWindowShow(slot));
         UI_Editor* f = EditorOfSlot(slot);
         if (f) {
             f->resize(700, 500);
@@ -741,7 +739,7 @@ TEST_F(PictureExportTest, AnOpeningWindowReadsItsUnderlayPictureAsOutsideInput) 
         etest::LivePattern(20, 20, 2);
         const int16_t slot = WindowOfLive();
         WindowTable[slot].PicNames[0] = dir_.file(c.file);
-        ASSERT_TRUE(PatternWindowOpen(slot)) << c.file;
+        ASSERT_TRUE(PatternWindowShow(slot)) << c.file;
         UI_Editor* f = EditorOfSlot(slot);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->Unl->HasPicture() ? f->Unl->Picture().width() : 0, c.width) << c.file;

@@ -15,12 +15,15 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QWheelEvent>
 
 #include "EditorTestSupport.h"
+#include "core/b_FormDressing.h"
 #include "editor/UI_Editor.h"
 #include "editor/b_CanvasMouse.h"
 #include "editor/b_PatternWindow.h"
@@ -28,6 +31,7 @@
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/c_Object.h"
+#include "platform/Ansi.h"
 #include "platform/PictureBox.h"
 #include "render/b_Zoom.h"
 
@@ -46,8 +50,12 @@ protected:
         ShapeKind = 0;
         savedMode_ = BackStitchMode;
         BackStitchMode = 0;
-        savedNotice_ = EditorHost.StatusNotice;
-        EditorHost.StatusNotice = [this](const std::string& t) { notices_.push_back(t); };
+        // The lines the main window's status bar shows.
+        savedMain_ = MainForm;
+        MainForm = &main_;
+        QObject::connect(main_.statusBar(), &QStatusBar::messageChanged, [this](const QString& text) {
+            if (!text.isEmpty()) notices_.push_back(QStringToAnsi(text));
+        });
         // An empty 30 x 20 pattern of three pens with a ring of pen 3 around
         // the empty cells 21..23 x 5..7.
         LivePattern(30, 20, 3);
@@ -68,7 +76,7 @@ protected:
         WindowKeepSize = false;
         ShapeKind = savedShape_;
         BackStitchMode = savedMode_;
-        EditorHost.StatusNotice = savedNotice_;
+        MainForm = savedMain_;
         LiveWindowTest::TearDown();
     }
 
@@ -123,7 +131,8 @@ protected:
 
 private:
     int16_t savedShape_ = 0, savedMode_ = 0;
-    std::function<void(const std::string&)> savedNotice_;
+    QMainWindow main_;
+    QWidget* savedMain_ = nullptr;
 };
 
 // Crosses clicked one by one, a right-button drag that erases, a fill inside

@@ -55,7 +55,6 @@ protected:
                 f->CloseFromProgram();
             }
         QCoreApplication::processEvents();
-        PatternWindowOpen = nullptr;
         SaveDialogLink = nullptr;
         AttachFileChooser = nullptr;
         WindowKeepSize = false;
@@ -66,8 +65,7 @@ protected:
     // The slot's pattern shown in a real pattern window.
     UI_Editor* Window() {
         PatternWindowInstall();
-        PatternWindowOpen = PatternWindowShow;
-        EXPECT_TRUE(PatternWindowOpen(slot_));
+        EXPECT_TRUE(PatternWindowShow(slot_));
         UI_Editor* f = EditorOfSlot(slot_);
         if (f) {
             f->resize(700, 500);
@@ -202,7 +200,6 @@ TEST_F(WindowGapsTest, DialogsHoldTheBusyCounterWhileOpenAndWhileChoosingAFile) 
     {
         // Through File > Attach, as the menu runs it.
         const auto savedMenu = MenuCommandLink;
-        const auto savedPdf = PdfSaveLink;
         FileCommandsInstall();
         auto watch = WhenShown<UI_Attach>([&](UI_Attach& f) {
             busyOpen = BusyCounter;
@@ -211,7 +208,6 @@ TEST_F(WindowGapsTest, DialogsHoldTheBusyCounterWhileOpenAndWhileChoosingAFile) 
         });
         const bool ran = MenuCommandLink("m_FileOp", kFileAttach);
         MenuCommandLink = savedMenu;
-        PdfSaveLink = savedPdf;
         ASSERT_TRUE(ran);
     }
     EXPECT_EQ(busyOpen, 1);
@@ -333,7 +329,6 @@ TEST_F(WindowGapsTest, ADamagedPatternFileIsSaidToBeDamaged) {
     const std::string cut = dir_.file("Cut.kxpat");
     tmtest::WriteFile(cut, whole.substr(0, whole.size() / 2));
     PatternWindowInstall();
-    PatternWindowOpen = PatternWindowShow;
     PendingOpenPath = cut;
     int told = 0;
     auto watch = WhenShown<QDialog>([&](QDialog& d) {

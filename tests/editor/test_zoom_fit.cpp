@@ -36,8 +36,7 @@ protected:
 TEST_F(ZoomFitTest, WholePatternFillsThePatternWindow) {
     LivePattern(20, 20, 2);
     const int16_t slot = WindowOfLive();
-    ASSERT_TRUE(PatternWindowOpen);
-    ASSERT_TRUE(PatternWindowOpen(slot));
+    ASSERT_TRUE(PatternWindowShow(slot));
     UI_Editor* form = EditorOfSlot(slot);
     ASSERT_NE(form, nullptr);
     form->resize(900, 640);

@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the File-menu tests: a live pattern with every pen used,
-// a window (no form) that holds it, and the fixture the File-menu tests
-// start from.
+// a window record (no form) that holds it, and the fixture the File-menu
+// tests start from.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 #include <QDir>
 
 #include "TestSupport.h"
+#include "WindowSupport.h"
 #include "core/LangSupport.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
@@ -73,8 +74,9 @@ inline bool HaveArchiver() { return !FindProgram("7zz").empty(); }
 // temporary tree (temp, program, recover and the work folder the open
 // dialog starts in), the English texts, empty tables and no live pattern,
 // no recent files, and saves without a backup, encryption or a minimum
-// time. A pattern window opens without a form. TearDown closes every file,
-// unsets the links a test filled and gives the folders back.
+// time. A pattern window opens as the program opens it (offscreen).
+// TearDown closes every window and file, unsets the links a test filled and
+// gives the folders back.
 class FileRoadFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -106,11 +108,11 @@ protected:
         SaveMinimumMs = 0;
         PendingOpenPath.clear();
         InsideArchive = OpenNoRecent = 0;
-        PatternWindowOpen = [](int16_t) { return true; };
     }
     void TearDown() override {
+        tmtest::ShownWindowsClose();
+        EXPECT_EQ(tmtest::StrayWindowsTakeDown(), 0) << "a window's slot was released under its form";
         FileCloseAll();
-        PatternWindowOpen = nullptr;
         SaveDialogLink = nullptr;
         OpenDialogLink = nullptr;
         ObjectTableReset();

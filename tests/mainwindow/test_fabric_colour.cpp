@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "TestSupport.h"
+#include "WindowSupport.h"
 #include "core/LangSupport.h"
 #include "core/b_Colors.h"
 #include "core/b_ProgramState.h"
@@ -77,11 +78,10 @@ protected:
         CfgEncrypt = 0;
         SaveMinimumMs = 0;
         PendingOpenPath.clear();
-        PatternWindowOpen = [](int16_t) { return true; };
     }
     void TearDown() override {
         EXPECT_FALSE(closer_.any()) << closer_.text().toStdString();
-        PatternWindowOpen = nullptr;
+        tmtest::ShownWindowsClose();
         SaveDialogLink = nullptr;
         ObjectTableReset();
         WindowTableReset();

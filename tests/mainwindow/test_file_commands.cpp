@@ -100,11 +100,6 @@ protected:
         FileRoadFixture::SetUp();
         ShuttingDown = 0;
         ConfigFile.clear();
-        shown_.clear();
-        PatternWindowOpen = [this](int16_t slot) {
-            shown_.push_back(slot);
-            return true;
-        };
     }
     void TearDown() override {
         FileRoadFixture::TearDown();
@@ -141,7 +136,6 @@ protected:
         return n;
     }
 
-    std::vector<int16_t> shown_;
 };
 
 // ---------------------------------------------------------------------------
@@ -309,8 +303,12 @@ TEST_F(FileCommandsTest, OpenedOwnFileComesBackAsItWasSaved) {
     RecentList.fill({});
 
     EXPECT_EQ(Open(path), OpenOutcome::Opened);
-    ASSERT_EQ(shown_.size(), 1u);
-    slot = shown_[0];
+    const std::vector<int16_t> shown = tmtest::ShownWindows();
+    ASSERT_EQ(shown.size(), 1u);
+    slot = shown[0];
+    // The window that shows carries the pattern's title.
+    EXPECT_TRUE(EditorOfSlot(slot)->windowTitle().startsWith("Rose garden"))
+        << EditorOfSlot(slot)->windowTitle().toStdString();
     EXPECT_EQ(CurrentWindow, slot);
     EXPECT_EQ(WindowTable[slot].FileName, path);
     EXPECT_EQ(WindowTable[slot].Tool, 1);
@@ -371,7 +369,8 @@ TEST_F(FileCommandsTest, PlacedObjectsTravelAsBlocksAndComeBackInPlacementOrder)
     EXPECT_EQ(ObjectTable[b.Slot].Obj->Height, 4);
     EXPECT_EQ(ObjectOfWindow(slot)->CharmPlaceCount, 2);
     // Closing frees the window's objects with it.
-    PatternCloseRelease(slot);
+    tmtest::WindowClose(slot);
+    EXPECT_TRUE(tmtest::ShownWindows().empty());
     EXPECT_EQ(UsedObjects(), 0);
 }
 
@@ -468,7 +467,7 @@ TEST_F(FileCommandsTest, DamagedFilesOpenNothingSayWhichFileAndLeaveTheWindowsAl
         const OpenOutcome r = Open(path);
         if (r == OpenOutcome::Opened) {
             // A flip that hits only free text may still be a sound file.
-            PatternCloseRelease(CurrentWindow);
+            tmtest::WindowClose(CurrentWindow);
             CurrentWindow = slot;
             continue;
         }
@@ -494,12 +493,14 @@ TEST_F(FileCommandsTest, WithoutAPatternWindowTheOpenUndoesItselfAndSaysSo) {
     const std::string path = dir_.file("work/W.kxpat");
     ASSERT_TRUE(SaveAsOwn(slot, path));
     PatternCloseRelease(slot);
-    PatternWindowOpen = nullptr;
+    tmtest::WindowBuildFails fails;
     ModalCloser closer;
     EXPECT_EQ(Open(path), OpenOutcome::Failed);
+    EXPECT_EQ(fails.tries(), 1);
     EXPECT_TRUE(closer.text().contains("window")) << closer.text().toStdString();
     EXPECT_EQ(WindowCount(), 0);
     EXPECT_EQ(UsedObjects(), 0);
+    EXPECT_TRUE(tmtest::ShownWindows().empty());
 }
 
 TEST_F(FileCommandsTest, AFileOfAProtectedFolderOpensReadOnlyAndSaveDoesNothing) {
@@ -872,13 +873,13 @@ TEST_F(FileCommandsTest, AMachineFileThatDisagreesWithItsHeaderOpensWithANotice)
     WriteFile(layout, R"({"events": []})");
     const std::string empty = dir_.file("work/Empty.stx");
     ASSERT_TRUE(tmtest::RunPython("emb_encode.py", {"stx", empty, layout}, &out)) << out;
-    const size_t windows = shown_.size();
+    const std::vector<int16_t> windows = tmtest::ShownWindows();
     {
         ModalCloser closer;
         EXPECT_EQ(Open(empty), OpenOutcome::Failed);
         EXPECT_TRUE(closer.text().contains("holds no stitches")) << closer.text().toStdString();
     }
-    EXPECT_EQ(shown_.size(), windows);
+    EXPECT_EQ(tmtest::ShownWindows(), windows);
 }
 
 TEST_F(FileCommandsTest, AMachineFileOpensWithTheColourPickerAndAnUnbuiltFormatIsRefused) {
@@ -892,8 +893,7 @@ TEST_F(FileCommandsTest, AMachineFileOpensWithTheColourPickerAndAnUnbuiltFormatI
         EXPECT_EQ(Open(dst), OpenOutcome::Opened) << closer.text().toStdString() << LastOpenReason;
     }
     const int16_t slot = CurrentWindow;
-    ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0], slot);
+    ASSERT_EQ(tmtest::ShownWindows(), std::vector<int16_t>{slot});
     EXPECT_EQ(WindowTable[slot].Tool, 14);
     EXPECT_EQ(WindowTable[slot].FileName, dst);
     EXPECT_FLOAT_EQ(PatZoom, KindFactor(kReaderKindMachine));
@@ -1116,7 +1116,7 @@ TEST_F(FileCommandsTest, TheSimpleInterfaceOpensNothingWhenTheClosingIsCancelled
     EXPECT_EQ(Open(other), OpenOutcome::Cancelled);
     watch->stop();
     CfgTinyGUI = 0;
-    EXPECT_TRUE(shown_.empty());
+    EXPECT_TRUE(tmtest::ShownWindows().empty());
     EXPECT_TRUE(WindowIfUsed(mine));
     EXPECT_NE(WindowTable[mine].UpdateFlags & 0x80, 0);
     EXPECT_EQ(WindowCount(), 2);

@@ -1,9 +1,10 @@
 // The File menu's remaining paths: the main window fading out at Exit, New
-// with a pending quilting kind, an own file whose window cannot be shown, the
-// stitched-font question on open, captions that show a title's "&" once, and
-// the close box of a window left in the quilting mode.
+// with a pending quilting kind, New and an own file whose window cannot be
+// shown, the stitched-font question on open, captions that show a title's
+// "&" once, and the close box of a window left in the quilting mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -218,9 +219,32 @@ TEST_F(FileFixes, NewWithAPendingKindGivesAQuiltingPatternItsPathEditor) {
         EXPECT_EQ(WindowTable[slot].CraftKind, c.craft) << c.pending;
         EXPECT_EQ(QltEditorOf(slot) != nullptr, c.editor) << c.pending;
         EXPECT_EQ(ObjectOfWindow(slot)->ClassIsTyp(7) != 0, c.editor) << c.pending;
-        PatternCloseRelease(slot);
+        EXPECT_EQ(tmtest::ShownWindows(), std::vector<int16_t>{slot}) << c.pending;
+        tmtest::WindowClose(slot);
         EXPECT_EQ(QltEditorOf(slot), nullptr) << "the editor goes with its window";
     }
+}
+
+// New whose window cannot be built leaves nothing of the new pattern and
+// keeps the window counter.
+TEST_F(FileFixes, NewWhoseWindowCannotShowLeavesNoPatternAndKeepsTheCounter) {
+    WindowCounter = 4;
+    PendingNewKind = 1;
+    tmtest::ModalCloser closer;
+    {
+        tmtest::WindowBuildFails fails;
+        FileMenuClick(kFileNew);
+        EXPECT_EQ(fails.tries(), 1);
+    }
+    EXPECT_TRUE(closer.text().contains("window")) << closer.text().toStdString();
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_EQ(WindowCounter, 4);
+    EXPECT_TRUE(tmtest::ShownWindows().empty());
+    // Once the window can be built, New opens it.
+    PendingNewKind = 1;
+    FileMenuClick(kFileNew);
+    EXPECT_EQ(tmtest::ShownWindows().size(), 1u);
+    EXPECT_EQ(WindowCounter, 5);
 }
 
 TEST_F(FileFixes, AnOwnFileWhoseWindowCannotShowLeavesTheRecentListAndTheCounterAsTheyWere) {
@@ -246,22 +270,27 @@ TEST_F(FileFixes, AnOwnFileWhoseWindowCannotShowLeavesTheRecentListAndTheCounter
         WindowCounter = 7;
         tmtest::ModalCloser closer;
         // The open works while the window shows ...
-        PatternWindowOpen = [](int16_t) { return true; };
         ASSERT_EQ(Open(c.path), OpenOutcome::Opened) << c.name << closer.text().toStdString();
         EXPECT_FALSE(closer.any()) << c.name;
-        PatternCloseRelease(CurrentWindow);
+        EXPECT_EQ(tmtest::ShownWindows().size(), 1u) << c.name;
+        tmtest::ShownWindowsClose();
+        ASSERT_EQ(WindowCount(), 0) << c.name;
         EXPECT_TRUE(RecentList != recent || WindowCounter != 7) << c.name;
         // ... and without the window nothing of it stays.
         RecentList = recent;
         RecentChanged = {false, false};
         WindowCounter = 7;
-        PatternWindowOpen = [](int16_t) { return false; };
-        EXPECT_EQ(Open(c.path), OpenOutcome::Failed) << c.name;
+        {
+            tmtest::WindowBuildFails fails;
+            EXPECT_EQ(Open(c.path), OpenOutcome::Failed) << c.name;
+            EXPECT_EQ(fails.tries(), 1) << c.name;
+        }
         EXPECT_TRUE(closer.text().contains("window")) << c.name;
         EXPECT_EQ(RecentList, recent) << c.name;
         EXPECT_FALSE(RecentChanged[1]) << c.name;
         EXPECT_EQ(WindowCounter, 7) << c.name;
         EXPECT_EQ(WindowCount(), 0) << c.name;
+        EXPECT_TRUE(tmtest::ShownWindows().empty()) << c.name;
     }
 }
 
@@ -277,9 +306,11 @@ TEST_F(FileFixes, AForeignFileWhoseWindowCannotShowKeepsItsPlaceInTheRecentList)
     RecentList[10] = dir_.file("work/b.kxpat");
     const auto recent = RecentList;
     WindowCounter = 3;
-    PatternWindowOpen = [](int16_t) { return false; };
+    tmtest::WindowBuildFails fails;
     tmtest::ModalCloser closer;
     EXPECT_EQ(Open(path), OpenOutcome::Failed);
+    EXPECT_EQ(fails.tries(), 1);
+    EXPECT_TRUE(tmtest::ShownWindows().empty());
     EXPECT_TRUE(closer.text().contains("window")) << closer.text().toStdString();
     EXPECT_EQ(RecentList, recent);
     EXPECT_FALSE(RecentChanged[1]);
@@ -295,7 +326,8 @@ TEST_F(FileFixes, TheStitchedFontQuestionOnOpenComesWithoutItsSound) {
     CfgPlaySnds = -1;
     // The question plays its sound when nothing mutes it.
     EXPECT_EQ(Refused([] { AskMe(20, 0); }), 1);
-    EXPECT_EQ(played.size(), 1u);
+    ASSERT_EQ(played.size(), 1u);
+    const std::string question = played.front();
     played.clear();
 
     Live(5, 7, 2);
@@ -307,7 +339,9 @@ TEST_F(FileFixes, TheStitchedFontQuestionOnOpenComesWithoutItsSound) {
     FolderUserFonts = dir_.file("fonts");
     QDir().mkpath(QString::fromStdString(FolderUserFonts));
     EXPECT_EQ(Refused([&] { EXPECT_EQ(Open(path), OpenOutcome::Opened); }), 1);
-    EXPECT_TRUE(played.empty()) << played.front();
+    // Only the opened window's own sound plays, after the question.
+    EXPECT_EQ(played, std::vector<std::string>{SoundFileName(6)}) << question;
+    EXPECT_EQ(std::count(played.begin(), played.end(), question), 0);
     EXPECT_EQ(SoundSkipOnce, 0);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderUserFonts + "/Script.kxpat")));
     CfgPlaySnds = sounds;
@@ -320,7 +354,6 @@ class WindowFixes : public FileFixes {
 protected:
     void SetUp() override {
         FileFixes::SetUp();
-        PatternWindowOpen = nullptr;
         WindowKeepSize = true;
     }
     void TearDown() override {
@@ -339,8 +372,7 @@ protected:
         Live(20, 15, 3, title);
         const int16_t slot = Window();
         PatternWindowInstall();
-        PatternWindowOpen = PatternWindowShow;
-        EXPECT_TRUE(PatternWindowOpen(slot));
+        EXPECT_TRUE(PatternWindowShow(slot));
         UI_Editor* f = EditorOfSlot(slot);
         if (f) {
             f->resize(600, 400);

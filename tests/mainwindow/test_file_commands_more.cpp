@@ -328,7 +328,6 @@ TEST_F(FileCommandsMore, PrintAsksFromTenPagesAndReportsEveryWayItEnds) {
 
     // The menu item reaches the command (as the simple interface's Print does).
     const auto keptMenu = MenuCommandLink;
-    const auto keptPdf = PdfSaveLink;
     MenuCommandLink = nullptr;
     FileCommandsInstall();
     PrintLinks.PrintersFind = [] { return false; };
@@ -338,7 +337,22 @@ TEST_F(FileCommandsMore, PrintAsksFromTenPagesAndReportsEveryWayItEnds) {
         EXPECT_TRUE(closer.text().contains("No printer")) << closer.text().toStdString();
     }
     MenuCommandLink = keptMenu;
-    PdfSaveLink = keptPdf;
+}
+
+// File > Create PDF sheet...: Accept in its dialog asks for the file's name
+// and writes the sheet there; Cancel writes nothing.
+TEST_F(FileCommandsMore, APdfSheetIsWrittenWhereTheUserChoseAfterAccept) {
+    ftest::FileRoadLive(12, 10, 3);
+    ftest::FileRoadWindow(false);
+    Answer(dir_.file("work/Harebell sheet"));
+    for (const bool accept : {false, true}) {
+        auto watch = WhenShown<UI_Pdf>([accept](UI_Pdf& f) { f.Btn[accept ? 1 : 0]->click(); });
+        FileMenuClick(kFilePdf);
+        const std::string pdf = ReadFile(dir_.file("work/Harebell sheet.pdf"));
+        if (accept) EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+        else EXPECT_TRUE(pdf.empty());
+    }
+    EXPECT_EQ(lastSaveRequest_.FileName, "Harebell");
 }
 
 // ---------------------------------------------------------------------------

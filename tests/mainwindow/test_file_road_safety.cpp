@@ -36,6 +36,7 @@
 
 #include "FileRoadSupport.h"
 #include "TestSupport.h"
+#include "WindowSupport.h"
 #include "core/UI_AskMe.h"
 #include "core/b_FormDressing.h"
 #include "core/b_Text.h"
@@ -164,7 +165,6 @@ protected:
         ConfigFile.clear();
         PendingOpenPath.clear();
         InsideArchive = OpenNoRecent = 0;
-        PatternWindowOpen = [](int16_t) { return true; };
     }
     void TearDown() override {
         SaveJobsWait(0);
@@ -172,7 +172,7 @@ protected:
         SaveInBackground = false;
         ArchiverTimeLimitMs = 0;
         FileCloseAll();
-        PatternWindowOpen = nullptr;
+        tmtest::ShownWindowsClose();
         SaveDialogLink = nullptr;
         ObjectTableReset();
         WindowTableReset();

@@ -25,6 +25,7 @@
 #include <QProcessEnvironment>
 
 #include "TestSupport.h"
+#include "WindowSupport.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
 #include "core/c_FileDialogs.h"
@@ -90,7 +91,6 @@ void FzProgram(const std::string& dir) {
     CfgFilterIN = 1;
     SaveMinimumMs = 0;
     OpenNoRecent = -1;
-    PatternWindowOpen = [](int16_t) { return true; };
 }
 
 struct FzEntry {
@@ -238,6 +238,9 @@ TEST(FuzzCorpus, DISABLED_Read) {
         if (LastOpenOutcome == OpenOutcome::Opened) outcome = "opened";
         if (LastOpenOutcome == OpenOutcome::Archive && offered) outcome = "opened";
         if (LastOpenOutcome != OpenOutcome::Opened && told.empty()) told = LastOpenReason;
+        // What was read shows in a real pattern window, which closes again.
+        if (LastOpenOutcome == OpenOutcome::Opened && tmtest::ShownWindows().empty()) outcome = "windowless";
+        tmtest::ShownWindowsClose();
     } else if (role == "picture") {
         const QImage picture = PictureLoadAny(path);
         if (!picture.isNull()) {

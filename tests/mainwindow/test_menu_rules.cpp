@@ -846,7 +846,7 @@ protected:
         win.ObjIndex = doc;
         ObjectTable[doc].SizeW = PatWidth;
         ObjectTable[doc].SizeH = PatHeight;
-        EXPECT_TRUE(PatternWindowOpen && PatternWindowOpen(slot)) << w.name;
+        EXPECT_TRUE(PatternWindowShow(slot)) << w.name;
         return slot;
     }
 

@@ -20,6 +20,7 @@
 
 #include "FileRoadSupport.h"
 #include "TestSupport.h"
+#include "WindowSupport.h"
 
 #include "core/UI_AskMe.h"
 #include "core/UI_TellMe.h"
@@ -394,11 +395,6 @@ TEST_F(OnlineTest, WindowListsFiltersFetchesAndHandsOverAPattern) {
         EXPECT_TRUE(told.text().contains(AnsiToQString(LangText(TextId(0x3838)))));
     }
     // Through the File menu: the chosen pattern opens in a window.
-    std::vector<int16_t> shown;
-    PatternWindowOpen = [&](int16_t slot) {
-        shown.push_back(slot);
-        return true;
-    };
     CfgCyberSrt = 1;  // by title: Fake, Gone, Rose
     auto watch = tmtest::WhenShown<UI_Vorudedudazove>([](UI_Vorudedudazove& f) {
         for (int i = 0; i < f.Toc->topLevelItemCount(); ++i)
@@ -406,11 +402,12 @@ TEST_F(OnlineTest, WindowListsFiltersFetchesAndHandsOverAPattern) {
         f.BtnOpen->click();
     });
     FileMoreClick(1);
-    PatternWindowOpen = nullptr;
+    const std::vector<int16_t> shown = tmtest::ShownWindows();
     ASSERT_EQ(shown.size(), 1u);
     // Opened from the cache; a save proposes another folder.
     EXPECT_EQ(WindowTable[shown[0]].OwnFile, FolderCyber + "/rose.kxpat");
     EXPECT_EQ(ObjectOfWindow(shown[0])->Width, 6);
+    tmtest::ShownWindowsClose();
     WindowTableReset();
     ObjectTableReset();
     PatternReset(false);
@@ -720,11 +717,8 @@ TEST_F(OnlineTest, TheLibraryWindowStartsAfreshUnlessTheUserReturns) {
     ASSERT_NE(server.port(), 0);
     CfgCyberHost = server.base();
     ASSERT_TRUE(LibLoadToc(true));
-    std::vector<int16_t> opened;
-    PatternWindowOpen = [&](int16_t slot) {
-        opened.push_back(slot);
-        return true;
-    };
+    // The pattern windows that opened (counted as they close).
+    size_t opened = 0;
     // The banner and its label carry the shipped pointer 7000; Ctrl over
     // the hidden spot gives 2001.
     const std::string keptGui = FolderGUI;
@@ -754,7 +748,9 @@ TEST_F(OnlineTest, TheLibraryWindowStartsAfreshUnlessTheUserReturns) {
         keptRows.push_back(v.KeptRow);
         onCancel.push_back(v.BtnCancel->rect().contains(v.BtnCancel->mapFromGlobal(QCursor::pos())));
     };
-    const auto closeAll = [] {
+    const auto closeAll = [&opened] {
+        opened += tmtest::ShownWindows().size();
+        tmtest::ShownWindowsClose();
         WindowTableReset();
         ObjectTableReset();
         PatternReset(false);
@@ -770,7 +766,7 @@ TEST_F(OnlineTest, TheLibraryWindowStartsAfreshUnlessTheUserReturns) {
         closeAll();
     }
     EXPECT_EQ(keptRows, (std::vector<int16_t>{0, 0}));
-    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened, 2u);
     // With "And return" the window comes back with the row chosen before
     // and its picture, until it is cancelled.
     keptRows.clear();
@@ -792,9 +788,8 @@ TEST_F(OnlineTest, TheLibraryWindowStartsAfreshUnlessTheUserReturns) {
     }
     EXPECT_EQ(keptRows, (std::vector<int16_t>{0, 1}));
     EXPECT_EQ(onCancel, std::vector<bool>(4, true));
-    EXPECT_EQ(opened.size(), 3u);
-    PatternWindowOpen = nullptr;
     closeAll();
+    EXPECT_EQ(opened, 3u);
 }
 
 TEST_F(OnlineTest, EveryAnswerForTheUpdateListEndsWithAMessageAndNothingIsRun) {

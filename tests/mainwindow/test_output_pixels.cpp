@@ -187,7 +187,6 @@ protected:
         WindowTableReset();
         PatternReset(false);
         PatternWindowInstall();
-        PatternWindowOpen = PatternWindowShow;
         QDir().mkpath(QString::fromLatin1(tmtest::ShotsDir()));
     }
     void TearDown() override {
@@ -197,7 +196,6 @@ protected:
                 f->CloseFromProgram();
             }
         QCoreApplication::processEvents();
-        PatternWindowOpen = nullptr;
         ObjectTableReset();
         WindowTableReset();
         PatternReset(false);

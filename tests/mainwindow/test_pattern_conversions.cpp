@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "WindowSupport.h"
 #include "pattern/LivePatternSupport.h"
 #include "core/c_Lang.h"
 #include "dialogs/UI_SelPal.h"
@@ -155,11 +156,9 @@ protected:
         FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
         CfgLanguage = "English";
         LangLoad();
+        tmtest::ShownWindowsClose();
         ObjectTableReset();
         WindowTableReset();
-        // The windows of the conversions are opened by the program's own
-        // road; only their forms are left out.
-        PatternWindowOpen = [](int16_t) { return true; };
         PendingOpenPath.clear();
         RecentList.fill({});
         savedBeads_ = EmbConvertBeads;
@@ -172,6 +171,7 @@ protected:
                                     Out().u8(0).i16(0).i16(1 + 8 + 128).b);
     }
     void TearDown() override {
+        tmtest::ShownWindowsClose();
         ObjectTableReset();
         WindowTableReset();
         RecentList.fill({});
@@ -351,6 +351,7 @@ TEST_F(ConversionTable, ThreadsInAnyNumberOfRunsConvertToEveryCraftAndBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        tmtest::ShownWindowsClose();
         ObjectTableReset();
         WindowTableReset();
         int16_t source = 0;

@@ -459,6 +459,26 @@ TEST_F(StitchOpsTest, DrawingOrders) {
     }
 }
 
+// A change of a pen's look that asks for it draws the view again, once;
+// one that does not ask leaves the view alone.
+TEST_F(StitchOpsTest, APenChangeThatAsksForItDrawsTheViewAgainOnce) {
+    const std::vector<std::pair<const char*, std::function<void(c_Object&, int16_t)>>> changes = {
+        {"wish", [](c_Object& o, int16_t redraw) { o.ColorChangeWish(3, 1, redraw, 0); }},
+        {"symbol", [](c_Object& o, int16_t redraw) { o.ColorChangeSymbol("TestSymbols", 66, 1, redraw, 0); }},
+        {"back-stitch style", [](c_Object& o, int16_t redraw) { o.ColorChangeBSStyle(2, 1, redraw, 0); }},
+        {"long-half cut", [](c_Object& o, int16_t redraw) { o.ColorChangeLHCut(1, 1, redraw, 0); }},
+    };
+    for (const auto& [what, change] : changes)
+        for (const int16_t redraw : {0, 1}) {
+            c_Object o;
+            Attach(o, 1, 1);
+            Blank(o, 4, 4, 2);
+            redraws_ = 0;
+            change(o, redraw);
+            EXPECT_EQ(redraws_, redraw) << what;
+        }
+}
+
 TEST_F(StitchOpsTest, ChangingTheOrderUsesTheCurrentPenAndUndoes) {
     c_Object o;
     Attach(o, 1, 1);

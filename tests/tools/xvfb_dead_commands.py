@@ -185,7 +185,7 @@ def run(program, pattern, shots):
             print("the 3-D view shows magenta on %d rows" % rows3d)
             if rows3d < 20:
                 raise SystemExit("the 3-D view shows no pattern (%d magenta rows)" % rows3d)
-            subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), view3d], check=True, env=os.environ)
+            xs.close_box(view3d)
             xs.wait_for("the 3-D view to close", lambda: view3d not in xs.ids_of_class(), 30)
             time.sleep(1.0)
 
@@ -227,7 +227,7 @@ def run(program, pattern, shots):
             xs.screenshot(shot("knitted.png"))
             if editor.poll() is not None:
                 raise SystemExit("the editor ended after Convert to knitting")
-            subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), knitted], check=True, env=os.environ)
+            xs.close_box(knitted)
             end = time.monotonic() + 30
             while knitted in xs.ids_of_class() and time.monotonic() < end:
                 time.sleep(0.5)
@@ -275,9 +275,9 @@ def run(program, pattern, shots):
             # The windows close; the source pattern keeps its changes
             # question away (nothing changed in it).
             for wid in (converted, win):
-                subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), wid], check=True, env=os.environ)
+                xs.close_box(wid)
                 xs.wait_for("a window to close", lambda w=wid: w not in xs.ids_of_class(), 30)
-            subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main_id], check=True, env=os.environ)
+            xs.close_box(main_id)
             rc = editor.wait(timeout=60)
         log = open(log_path, "rb").read().decode("utf-8", "replace")
         if rc != 0:

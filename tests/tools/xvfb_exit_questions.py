@@ -34,10 +34,6 @@ SCREEN = (1920, 1080)
 QUESTION = "Confirm action"
 
 
-def close_box(wid):
-    subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), str(wid)], check=True, env=os.environ)
-
-
 def questions():
     return xs.visible(QUESTION)
 
@@ -88,7 +84,7 @@ def session(program, samples, shots):
             xs.xdotool("windowfocus", "--sync", dialog)
             xs.xdotool("key", "Escape")
             xs.wait_for("the start-up dialog to close", lambda: not dialogs(), 30)
-            close_box(welcome)
+            xs.close_box(welcome)
             time.sleep(0.5)
             for stem in ("Strawberry", "Knitted heart"):
                 subprocess.run([program, files[stem]], env=env, timeout=60, stdout=subprocess.DEVNULL,
@@ -112,7 +108,7 @@ def session(program, samples, shots):
                 xs.wait_for("the changed mark of " + stem, lambda: "*" in xw.name_of(window_of(stem, main)), 10)
 
             # 1. The close box: Escape on the first question, Refuse on the second.
-            close_box(main)
+            xs.close_box(main)
             q = question_about("Strawberry")
             xs.xdotool("windowfocus", "--sync", q)
             xs.xdotool("key", "Escape")
@@ -138,7 +134,7 @@ def session(program, samples, shots):
                 time.sleep(0.2)
             xs.xdotool("key", "Return")
             q = question_about("the strawberry from File > Exit")
-            close_box(q)
+            xs.close_box(q)
             xs.wait_for("the question to go", lambda: q not in questions(), 20)
             no_question("after the close box")
             apple = window_of("Strawberry", main)
@@ -148,7 +144,7 @@ def session(program, samples, shots):
             print("the close box kept %r" % xw.name_of(apple))
 
             # 3. The close box, "Refuse": the program ends.
-            close_box(main)
+            xs.close_box(main)
             q = question_about("the strawberry at the last exit")
             xs.xdotool("windowfocus", "--sync", q)
             xs.xdotool("key", "shift+Tab", "space")

@@ -123,7 +123,7 @@ def session(program, shots):
             main = shown[0]
             xs.close_start_dialogs(main, 2)
             for w in xs.visible("Welcome"):
-                subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), w], env=os.environ)
+                xs.close_box(w, check=False)
             time.sleep(1.0)
             titles = title_offsets(main)
             if len(titles) < 5:
@@ -177,7 +177,7 @@ def session(program, shots):
                             raise SystemExit("Help > %s: its page holds %d characters: %r" %
                                              (caption, len(text), text))
                         detail += ", %d characters" % len(text)
-                    subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), viewer], env=os.environ)
+                    xs.close_box(viewer, check=False)
                     xs.wait_for("the page to close", lambda: viewer not in xs.ids_of_class(), 15)
                 elif kind.startswith("message"):
                     if not fresh and kind == "message":
@@ -200,7 +200,7 @@ def session(program, shots):
                     changed = sum(1 for a, b in zip(before[2], after[2]) if a != b)
                     detail = "%d rows of the main window changed" % changed
                     for w in fresh:
-                        subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), w], env=os.environ)
+                        xs.close_box(w, check=False)
                     if caption == "Display sites panel" and changed < 10:
                         raise SystemExit("Help > Display sites panel changed nothing")
                 report.append("Help > %s: %s" % (caption, detail))

@@ -54,38 +54,36 @@ def window_picture(wid):
 def session(program, pattern, shots, title):
     with xs.desktop("tm-xvfb-pw-", wm=False) as root:
         env, _ = xs.user_tree(root)
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        main = xs.main_window()
-        window = xs.wait_for("the pattern window", lambda: xs.visible(title), 120)[0]
-        dismiss_hint()
-        time.sleep(1.0)  # the first ticks draw the buttons
-        os.makedirs(shots, exist_ok=True)
-        xs.screenshot(os.path.join(shots, "pattern_window.png"))
-        before = window_picture(window)
+        log_path = os.path.join(root, "editor.log")
+        with xs.editor([program, pattern], env, log_path) as editor:
+            main = xs.main_window()
+            window = xs.wait_for("the pattern window", lambda: xs.visible(title), 120)[0]
+            dismiss_hint()
+            time.sleep(1.0)  # the first ticks draw the buttons
+            os.makedirs(shots, exist_ok=True)
+            xs.screenshot(os.path.join(shots, "pattern_window.png"))
+            before = window_picture(window)
 
-        # Two wheel turns away from the user over the canvas zoom in.
-        x, y, w, h = xs.geometry(window)
-        xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
-        for _ in range(2):
-            xs.xdotool("click", "4")
-            time.sleep(0.4)
-        # A busy machine may take a while to draw the new view.
-        xs.wait_for("the wheel to change the pattern window's picture", lambda: window_picture(window) != before, 30)
-        time.sleep(0.5)
-        xs.screenshot(os.path.join(shots, "pattern_window_zoomed.png"))
+            # Two wheel turns away from the user over the canvas zoom in.
+            x, y, w, h = xs.geometry(window)
+            xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+            for _ in range(2):
+                xs.xdotool("click", "4")
+                time.sleep(0.4)
+            # A busy machine may take a while to draw the new view.
+            xs.wait_for("the wheel to change the pattern window's picture",
+                        lambda: window_picture(window) != before, 30)
+            time.sleep(0.5)
+            xs.screenshot(os.path.join(shots, "pattern_window_zoomed.png"))
 
-        # The close box of the unchanged pattern window closes it at once.
-        subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), window], check=True, env=os.environ)
-        xs.wait_for("the pattern window to close", lambda: not xs.visible(title), 30)
-        subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main], check=True, env=os.environ)
-        try:
-            rc = editor.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            editor.kill()
-            raise SystemExit("the editor did not end after its close box")
-        log = editor.stderr.read().decode("utf-8", "replace")
-        if rc != 0:
-            raise SystemExit("the editor ended with %d:\n%s" % (rc, log))
+            # The close box of the unchanged pattern window closes it at once.
+            xs.close_box(window)
+            xs.wait_for("the pattern window to close", lambda: not xs.visible(title), 30)
+            xs.close_box(main)
+            rc = xs.ended(editor)
+            if rc != 0:
+                raise SystemExit("the editor ended with %d" % rc)
+        log = open(log_path, encoding="utf-8", errors="replace").read()
         if "Pattern window," in log or "could not be shown" in log:
             raise SystemExit("the pattern window reported a fault:\n" + log)
         print("pattern window shown, zoomed by the wheel and closed")
@@ -94,8 +92,8 @@ def session(program, pattern, shots, title):
 def crash(program, pattern, title):
     with xs.desktop("tm-xvfb-crash-", wm=False) as root:
         env, _ = xs.user_tree(root)
-        editor = subprocess.Popen([program, pattern], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
+        # The editor is killed when the steps are done.
+        with xs.editor([program, pattern], env, os.path.join(root, "editor.log")):
             xs.wait_for("the main window", lambda: xs.visible(xs.MAIN_TITLE), 120)
             window = xs.wait_for("the pattern window", lambda: xs.visible(title), 120)[0]
             dismiss_hint()  # the hint after the open lies over the ruler
@@ -112,9 +110,6 @@ def crash(program, pattern, title):
                 return found
             copy = xs.wait_for("the recovery copy", copies, 150)[0]
             time.sleep(1.0)
-        finally:
-            editor.kill()
-            editor.wait()
         work = os.path.join(root, "check")
         os.makedirs(work)
         content = xs.read_pattern(copy, work, compressed=True, what="the recovery copy", archive="copy.7z")
@@ -297,8 +292,8 @@ def journey(program, first, second, damaged, foreign, shots):
     shot = lambda name: os.path.join(shots, "xvfb-journey-" + name)  # noqa: E731
     with xs.desktop("tm-xvfb-road-", wm=False) as root:
         env, user = xs.user_tree(root)
-        editor = subprocess.Popen([program, first], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        try:
+        log_path = os.path.join(root, "editor.log")
+        with xs.editor([program, first], env, log_path, failed_shot=shot("failed.png")) as editor:
             main_id = xs.main_window()
 
             def pw(stem):
@@ -371,7 +366,7 @@ def journey(program, first, second, damaged, foreign, shots):
             full = xs.wait_for("the full view", lambda: visible_like("Full view - "), 30)[0]
             time.sleep(1.0)
             xs.screenshot_window(full, shot("full-view.png"))
-            subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), full], check=True, env=os.environ)
+            xs.close_box(full)
             xs.wait_for("the full view to close", lambda: not visible_like("Full view - "), 30)
             known = xs.ids_of_class()
             menu_pick(main_id, 96, 5, shot("view-menu.png"))
@@ -399,24 +394,13 @@ def journey(program, first, second, damaged, foreign, shots):
             # Both windows close with their close boxes (nothing unsaved),
             # then the main window.
             for wid, title in ((win1, title_of(first)), (win2, title_of(saved))):
-                subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), wid], check=True,
-                               env=os.environ)
+                xs.close_box(wid)
                 xs.wait_for("the window %s to close" % title, lambda t=title: not pw(t), 30)
-            subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main_id], check=True,
-                           env=os.environ)
-            rc = editor.wait(timeout=60)
-        except BaseException:
-            if editor.poll() is None:
-                try:
-                    xs.screenshot(shot("failed.png"))
-                except Exception:  # noqa: BLE001
-                    pass
-                editor.kill()
-                editor.wait()
-            raise
-        log = editor.stderr.read().decode("utf-8", "replace")
-        if rc != 0:
-            raise SystemExit("the editor ended with %d:\n%s" % (rc, log))
+            xs.close_box(main_id)
+            rc = xs.ended(editor)
+            if rc != 0:
+                raise SystemExit("the editor ended with %d" % rc)
+        log = open(log_path, encoding="utf-8", errors="replace").read()
         if "Pattern window," in log:
             raise SystemExit("the pattern window reported a fault:\n" + log)
 

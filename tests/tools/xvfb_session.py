@@ -19,7 +19,7 @@ starts the server (drive), a desktop with the window manager and a private
 home (desktop, user_tree), the editor run with its log (editor, start_editor,
 main_window), the first dialogs closed (close_start_dialogs), the new-pattern
 dialog (new_pattern_dialog, ok_button), the pointer and the keys (click,
-type_into), windows (visible, ids_of_class, geometry, children), pictures
+type_into), windows (visible, ids_of_class, geometry, children, close_box), pictures
 (screenshot, screenshot_window) and a saved pattern read by the independent
 decoder (pattern_content, read_pattern).
 """
@@ -220,6 +220,15 @@ def editor(args, env, log_path, failed_shot=None, tail=3000, grace=0, note=None,
         log.close()
 
 
+def ended(process, what="its close box", timeout=60):
+    """The exit code of an editor that ends by itself after `what`; the run
+    fails when it has not ended within `timeout` seconds."""
+    try:
+        return process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise SystemExit("the editor did not end after " + what) from None
+
+
 @contextlib.contextmanager
 def started_editor(args, env, log_path, timeout=90, failed_shot=None, tail=3000, grace=0, note=None,
                    said="message"):
@@ -283,6 +292,12 @@ def type_into(x, y, text, click_at=click):
 def ids_of_class():
     """Ids of the editor's visible windows."""
     return set(xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt"))
+
+
+def close_box(wid, check=True):
+    """Presses the close box of window `wid`: the window manager's close
+    request (x11_close.py); `check` fails the run when it cannot be sent."""
+    subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), str(wid)], check=check, env=os.environ)
 
 
 def geometry(wid):
@@ -440,61 +455,58 @@ def drive(script, tools, inner, screen=SCREEN, screen_memory=False):
 def session(program, shots):
     with desktop("tm-xvfb-", wm=False) as root:
         env, user = user_tree(root)
-        first = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        main = wait_for("the main window", lambda: visible(MAIN_TITLE), 60)[0]
-        welcome = wait_for("the welcome page", lambda: visible("Welcome"), 30)[0]
+        log_path = os.path.join(root, "editor.log")
+        with editor([program], env, log_path) as first:
+            main = wait_for("the main window", lambda: visible(MAIN_TITLE), 60)[0]
+            welcome = wait_for("the welcome page", lambda: visible("Welcome"), 30)[0]
 
-        def dialogs():
-            ids = xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt")
-            return [w for w in ids if w not in (main, welcome)]
-        # The start-up dialog is modal over the main window: Escape closes it.
-        dialog = wait_for("the start-up dialog", dialogs, 30)[0]
-        if shots:
-            os.makedirs(shots, exist_ok=True)
-            time.sleep(0.5)
-            screenshot_window(dialog, os.path.join(shots, "xvfb-startup-dialog.png"))
-        xdotool("windowfocus", "--sync", dialog)
-        xdotool("key", "Escape")
-        wait_for("the start-up dialog to close", lambda: not dialogs(), 30)
-        if shots:
-            os.makedirs(shots, exist_ok=True)
-            time.sleep(0.5)
-            screenshot(os.path.join(shots, "xvfb-main-window.png"))
+            def dialogs():
+                ids = xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt")
+                return [w for w in ids if w not in (main, welcome)]
+            # The start-up dialog is modal over the main window: Escape closes it.
+            dialog = wait_for("the start-up dialog", dialogs, 30)[0]
+            if shots:
+                os.makedirs(shots, exist_ok=True)
+                time.sleep(0.5)
+                screenshot_window(dialog, os.path.join(shots, "xvfb-startup-dialog.png"))
+            xdotool("windowfocus", "--sync", dialog)
+            xdotool("key", "Escape")
+            wait_for("the start-up dialog to close", lambda: not dialogs(), 30)
+            if shots:
+                os.makedirs(shots, exist_ok=True)
+                time.sleep(0.5)
+                screenshot(os.path.join(shots, "xvfb-main-window.png"))
 
-        # A second start hands its file over and ends; its name, as a file
-        # manager passes it, holds an accented letter.
-        pattern = os.path.join(root, "handed \u00f6ver.kxpat")
-        with open(pattern, "wb") as f:
-            f.write(b"pattern")
-        second = subprocess.run([program, pattern], env=env, timeout=60, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        if second.returncode != 0:
-            raise SystemExit("the second start ended with %d" % second.returncode)
-        request = os.path.join(user, "ThreadmoorEdt.req")
-        # The running editor reads the request file once a second and takes
-        # the line out.
-        wait_for("the request to be picked up", lambda: not os.path.exists(request), 30)
-        # The handed-over file is no pattern: the editor says so in a message,
-        # which the user closes with Escape before closing the editor.
-        time.sleep(2)
-        xdotool("key", "Escape")
-        time.sleep(1)
+            # A second start hands its file over and ends; its name, as a file
+            # manager passes it, holds an accented letter.
+            pattern = os.path.join(root, "handed \u00f6ver.kxpat")
+            with open(pattern, "wb") as f:
+                f.write(b"pattern")
+            second = subprocess.run([program, pattern], env=env, timeout=60, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            if second.returncode != 0:
+                raise SystemExit("the second start ended with %d" % second.returncode)
+            request = os.path.join(user, "ThreadmoorEdt.req")
+            # The running editor reads the request file once a second and takes
+            # the line out.
+            wait_for("the request to be picked up", lambda: not os.path.exists(request), 30)
+            # The handed-over file is no pattern: the editor says so in a message,
+            # which the user closes with Escape before closing the editor.
+            time.sleep(2)
+            xdotool("key", "Escape")
+            time.sleep(1)
 
-        # The user makes the window larger than its first size (12000 x 9000
-        # twips) before closing it: the settings must keep that size.
-        xdotool("windowsize", "--sync", main, str(SIZE_PX[0]), str(SIZE_PX[1]))
-        time.sleep(1)
+            # The user makes the window larger than its first size (12000 x 9000
+            # twips) before closing it: the settings must keep that size.
+            xdotool("windowsize", "--sync", main, str(SIZE_PX[0]), str(SIZE_PX[1]))
+            time.sleep(1)
 
-        # The close box: the window manager's close request.
-        subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main], check=True, env=os.environ)
-        try:
-            rc = first.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            first.kill()
-            raise SystemExit("the editor did not end after its close box")
-        log = first.stderr.read().decode("utf-8", "replace")
-        if rc != 0:
-            raise SystemExit("the editor ended with %d:\n%s" % (rc, log))
+            # The close box: the window manager's close request.
+            close_box(main)
+            rc = ended(first)
+            if rc != 0:
+                raise SystemExit("the editor ended with %d" % rc)
+        log = open(log_path, encoding="utf-8", errors="replace").read()
         if "handed over by a second start: " + pattern not in log:
             raise SystemExit("the handed-over file was not served:\n" + log)
         settings = open(os.path.join(user, "ThreadmoorEdt.cfg"), "rb").read().decode("cp1252")

@@ -56,14 +56,6 @@ class PatternWindow:
         return str(found[0])
 
 
-def wait_gone(editor, what, timeout=60):
-    end = time.monotonic() + timeout
-    while editor.poll() is None and time.monotonic() < end:
-        time.sleep(0.2)
-    if editor.poll() is None:
-        raise SystemExit("the editor did not end after " + what)
-
-
 def dialogs(main, welcome):
     ids = xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt")
     return [w for w in ids if w not in (main, welcome) and xw.geometry(w)[2] > 100]
@@ -80,7 +72,7 @@ def start_plain(program, env, root):
     xs.xdotool("windowfocus", "--sync", dialog)
     xs.xdotool("key", "Escape")
     xs.wait_for("the start-up dialog to close", lambda: not dialogs(main, welcome), 30)
-    subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), welcome], env=os.environ)
+    xs.close_box(welcome, check=False)
     time.sleep(1.5)
     return editor, main
 
@@ -97,8 +89,8 @@ def starts(program, env, root, user):
         editor, main = start_plain(program, env, root)
         x, y, w, h = xw.geometry(main)
         sizes.append((w, h))
-        subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main], check=True, env=os.environ)
-        wait_gone(editor, "its close box")
+        xs.close_box(main)
+        xs.ended(editor, "its close box")
         places.append(stored_place(user))
     print("main window over three starts: %s, stored %s" % (sizes, places))
     if len(set(sizes)) != 1:

@@ -159,168 +159,164 @@ def menu_open(main, keys):
 def session(program, samples, shots):
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-windows-" + name)  # noqa: E731
-    editor = None
     with xs.desktop("tm-xvfb-windows-", settle=1.0) as root:
-        try:
-            env, user = xs.user_tree(root)
-            work = os.path.join(root, "work")
-            os.makedirs(work)
-            berry = os.path.join(work, "Strawberry.kxpat")
-            heart = os.path.join(work, "Knitted heart.kxpat")
-            shutil.copy(os.path.join(samples, "Strawberry.kxpat"), berry)
-            shutil.copy(os.path.join(samples, "Knitted heart.kxpat"), heart)
-            editor = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-            main = xs.main_window()
-            welcome = xs.wait_for("the welcome page", lambda: xs.visible("Welcome"), 30)[0]
-
-            def dialogs():
-                ids = xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt")
-                return [w for w in ids if w not in (main, welcome) and geometry(w)[2] > 100]
-            dialog = xs.wait_for("the start-up dialog", dialogs, 30)[0]
-            time.sleep(1.5)
-            screenshot(shot("first-start.png"), main)
-
-            # The main window: most of the screen, centred.
-            gx, gy, gw, gh = geometry(main)
-            if not (0.75 * SCREEN[0] <= gw <= SCREEN[0] and 0.7 * SCREEN[1] <= gh <= SCREEN[1]):
-                raise SystemExit("the main window is %d x %d on a %d x %d screen" % (gw, gh, SCREEN[0], SCREEN[1]))
-            if abs(gx - (SCREEN[0] - gx - gw)) > 40:
-                raise SystemExit("the main window is not centred across: %d .. %d" % (gx, gx + gw))
-            # The welcome page stands below the main window's menus.
-            wx, wy, ww, wh = geometry(welcome)
-            if wy < gy + 40:
-                raise SystemExit("the welcome page (top %d) covers the menus of the main window (top %d)" % (wy, gy))
-            # The start-up dialog carries no title bar of the window manager: its
-            # frame adds nothing around it.
-            extents = subprocess.run(["xprop", "-id", str(dialog), "_NET_FRAME_EXTENTS"], stdout=subprocess.PIPE,
-                                     text=True).stdout
-            m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", extents)
-            if m and int(m.group(3)) > 2:
-                raise SystemExit("the start-up dialog has a title bar: " + extents.strip())
-            xs.xdotool("windowfocus", "--sync", dialog)
-            xs.xdotool("key", "Escape")
-            xs.wait_for("the start-up dialog to close", lambda: not dialogs(), 30)
-            subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), welcome], env=os.environ)
-            time.sleep(0.5)
-
-            # Two samples handed over by second starts.
-            subprocess.run([program, berry], env=env, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            win1 = xs.wait_for("the strawberry", lambda: named("Strawberry", main), 60)[0]
-            time.sleep(1.5)
-            xs.xdotool("key", "Escape")   # a hint balloon, if any
-            subprocess.run([program, heart], env=env, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            win2 = xs.wait_for("the knitted heart", lambda: named("Knitted heart", main), 60)[0]
-            time.sleep(1.5)
-            for w in (win1, win2):
-                if not inside(geometry(w), geometry(main)):
-                    raise SystemExit("a pattern window lies outside the main window: %s %s"
-                                     % (geometry(w), geometry(main)))
-            # The new window takes the wheel at once (no click first).
-            x, y, w, h = geometry(win2)
-            xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
-            changes("the wheel to zoom the new window", win2, lambda: xs.xdotool("click", "4"))
-
-            # Window > Cascade, then Window > Tile vertically.
-            menu_open(main, ["Left", "Left"])
-            screenshot(shot("window-menu.png"), main)
-            xs.xdotool("key", "Return")   # Cascade, the first item
-            time.sleep(2.0)
-            a, b = geometry(win1), geometry(win2)
-            if not (a[0] != b[0] and a[1] != b[1]):
-                raise SystemExit("cascade left the windows at %s and %s" % (a, b))
-            screenshot(shot("cascaded.png"), main)
-            menu_open(main, ["Left", "Left"])
-            xs.xdotool("key", "Down", "Return")   # Tile vertically
-            time.sleep(2.0)
-            a, b = geometry(win1), geometry(win2)
-            left, right = sorted((a, b))
-            if left[0] + left[2] > right[0] + 2 or abs(a[1] - b[1]) > 2:
-                raise SystemExit("tile left the windows at %s and %s" % (a, b))
-            screenshot(shot("tiled.png"), main)
-
-            # The Edit and View menus.
-            menu_open(main, ["Right"])
-            screenshot(shot("edit-menu.png"), main)
-            xs.xdotool("key", "Right")
-            time.sleep(0.6)
-            screenshot(shot("view-menu.png"), main)
-            xs.xdotool("key", "Escape", "Escape")
-            time.sleep(0.4)
-
-            # The arrow keys and Shift with the wheel scroll the active window.
-            x, y, w, h = geometry(win2)
-            xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
-            for _ in range(5):   # zoomed in until the pattern is wider than the view
-                xs.xdotool("click", "4")
-                time.sleep(0.4)
-            time.sleep(0.6)
-            changes("the Right key to scroll", win2, lambda: xs.xdotool("key", "Right", "Right", "Right"))
-            changes("Shift and the wheel to scroll", win2,
-                    lambda: xs.xdotool("keydown", "shift", "click", "4", "click", "4", "keyup", "shift"))
-
-            # A double click on a title bar maximises the window; its title joins
-            # the main window's.
-            x, y, w, h = geometry(win1)
-            xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y - 10))
-            xs.xdotool("click", "--repeat", "2", "--delay", "80", "1")
-            xs.wait_for("the main title to name the maximised window",
-                        lambda: "Strawberry" in name_of(main), 20)
-            time.sleep(0.8)
-            screenshot(shot("maximised.png"), main)
-
-
-            # A stitch on the fabric at the top left of the strawberry (the
-            # first white square of six pixels in the window's picture: the
-            # strokes of the pens' symbols the window shows are thinner), then
-            # Ctrl+S.
-            before = os.path.getmtime(berry)
-            x, y, w, h = geometry(win1)
-            rows = picture(win1)
-            spot = None
-            white = b"\xff" * 18   # six white pixels in a row
-            for j, row in enumerate(rows[:-6]):
-                i = row.find(white)
-                while i != -1 and (i % 3 != 0 or any(rows[j + k][i:i + 18] != white for k in range(1, 6))):
-                    i = row.find(white, i + 1)
-                if i != -1:
-                    spot = (i // 3 + 3, j + 3)
-                    break
-            if not spot:
-                raise SystemExit("no fabric to stitch on in the strawberry's window")
-            xs.xdotool("mousemove", "--sync", str(x + spot[0]), str(y + spot[1]))
-            xs.xdotool("click", "1")
-            time.sleep(0.6)
-            xs.xdotool("key", "ctrl+s")
-            xs.wait_for("the pattern to be saved", lambda: os.path.getmtime(berry) != before, 30)
-            time.sleep(0.8)
-            screenshot(shot("saved.png"), main)
-
-            subprocess.run([sys.executable, os.path.join(HERE, "x11_close.py"), main], check=True, env=os.environ)
-            # The zoomed heart asks whether to keep its changed view: not saved
-            # (its first button; Escape would cancel the exit).
-            end = time.monotonic() + 60
-            while editor.poll() is None and time.monotonic() < end:
-                time.sleep(1.0)
-                for q in xs.xdotool("search", "--onlyvisible", "--name", "^Confirm action$"):
-                    xs.xdotool("windowfocus", "--sync", q)
-                    xs.xdotool("key", "shift+Tab", "space")
-            rc = editor.wait(timeout=10)
-            log = editor.stderr.read().decode("utf-8", "replace")
-            if rc != 0:
-                raise SystemExit("the editor ended with %d:\n%s" % (rc, log))
-            for bad in ("must be a top level window", "Pattern window,"):
-                if bad in log:
-                    raise SystemExit("the log says %r:\n%s" % (bad, log))
-        except BaseException:
+        env, user = xs.user_tree(root)
+        work = os.path.join(root, "work")
+        os.makedirs(work)
+        berry = os.path.join(work, "Strawberry.kxpat")
+        heart = os.path.join(work, "Knitted heart.kxpat")
+        shutil.copy(os.path.join(samples, "Strawberry.kxpat"), berry)
+        shutil.copy(os.path.join(samples, "Knitted heart.kxpat"), heart)
+        log_path = os.path.join(root, "editor.log")
+        with xs.editor([program], env, log_path, said=None) as editor:
             try:
-                screenshot(shot("failed.png"), main)
-            except Exception:  # noqa: BLE001
-                pass
-            raise
-        finally:
-            if editor is not None and editor.poll() is None:
-                editor.kill()
-                editor.wait()
+                main = xs.main_window()
+                welcome = xs.wait_for("the welcome page", lambda: xs.visible("Welcome"), 30)[0]
+
+                def dialogs():
+                    ids = xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt")
+                    return [w for w in ids if w not in (main, welcome) and geometry(w)[2] > 100]
+                dialog = xs.wait_for("the start-up dialog", dialogs, 30)[0]
+                time.sleep(1.5)
+                screenshot(shot("first-start.png"), main)
+
+                # The main window: most of the screen, centred.
+                gx, gy, gw, gh = geometry(main)
+                if not (0.75 * SCREEN[0] <= gw <= SCREEN[0] and 0.7 * SCREEN[1] <= gh <= SCREEN[1]):
+                    raise SystemExit("the main window is %d x %d on a %d x %d screen" % (gw, gh, SCREEN[0], SCREEN[1]))
+                if abs(gx - (SCREEN[0] - gx - gw)) > 40:
+                    raise SystemExit("the main window is not centred across: %d .. %d" % (gx, gx + gw))
+                # The welcome page stands below the main window's menus.
+                wx, wy, ww, wh = geometry(welcome)
+                if wy < gy + 40:
+                    raise SystemExit("the welcome page (top %d) covers the menus of the main window (top %d)" % (wy, gy))
+                # The start-up dialog carries no title bar of the window manager: its
+                # frame adds nothing around it.
+                extents = subprocess.run(["xprop", "-id", str(dialog), "_NET_FRAME_EXTENTS"], stdout=subprocess.PIPE,
+                                         text=True).stdout
+                m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", extents)
+                if m and int(m.group(3)) > 2:
+                    raise SystemExit("the start-up dialog has a title bar: " + extents.strip())
+                xs.xdotool("windowfocus", "--sync", dialog)
+                xs.xdotool("key", "Escape")
+                xs.wait_for("the start-up dialog to close", lambda: not dialogs(), 30)
+                xs.close_box(welcome, check=False)
+                time.sleep(0.5)
+
+                # Two samples handed over by second starts.
+                subprocess.run([program, berry], env=env, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                win1 = xs.wait_for("the strawberry", lambda: named("Strawberry", main), 60)[0]
+                time.sleep(1.5)
+                xs.xdotool("key", "Escape")   # a hint balloon, if any
+                subprocess.run([program, heart], env=env, timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                win2 = xs.wait_for("the knitted heart", lambda: named("Knitted heart", main), 60)[0]
+                time.sleep(1.5)
+                for w in (win1, win2):
+                    if not inside(geometry(w), geometry(main)):
+                        raise SystemExit("a pattern window lies outside the main window: %s %s"
+                                         % (geometry(w), geometry(main)))
+                # The new window takes the wheel at once (no click first).
+                x, y, w, h = geometry(win2)
+                xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+                changes("the wheel to zoom the new window", win2, lambda: xs.xdotool("click", "4"))
+
+                # Window > Cascade, then Window > Tile vertically.
+                menu_open(main, ["Left", "Left"])
+                screenshot(shot("window-menu.png"), main)
+                xs.xdotool("key", "Return")   # Cascade, the first item
+                time.sleep(2.0)
+                a, b = geometry(win1), geometry(win2)
+                if not (a[0] != b[0] and a[1] != b[1]):
+                    raise SystemExit("cascade left the windows at %s and %s" % (a, b))
+                screenshot(shot("cascaded.png"), main)
+                menu_open(main, ["Left", "Left"])
+                xs.xdotool("key", "Down", "Return")   # Tile vertically
+                time.sleep(2.0)
+                a, b = geometry(win1), geometry(win2)
+                left, right = sorted((a, b))
+                if left[0] + left[2] > right[0] + 2 or abs(a[1] - b[1]) > 2:
+                    raise SystemExit("tile left the windows at %s and %s" % (a, b))
+                screenshot(shot("tiled.png"), main)
+
+                # The Edit and View menus.
+                menu_open(main, ["Right"])
+                screenshot(shot("edit-menu.png"), main)
+                xs.xdotool("key", "Right")
+                time.sleep(0.6)
+                screenshot(shot("view-menu.png"), main)
+                xs.xdotool("key", "Escape", "Escape")
+                time.sleep(0.4)
+
+                # The arrow keys and Shift with the wheel scroll the active window.
+                x, y, w, h = geometry(win2)
+                xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+                for _ in range(5):   # zoomed in until the pattern is wider than the view
+                    xs.xdotool("click", "4")
+                    time.sleep(0.4)
+                time.sleep(0.6)
+                changes("the Right key to scroll", win2, lambda: xs.xdotool("key", "Right", "Right", "Right"))
+                changes("Shift and the wheel to scroll", win2,
+                        lambda: xs.xdotool("keydown", "shift", "click", "4", "click", "4", "keyup", "shift"))
+
+                # A double click on a title bar maximises the window; its title joins
+                # the main window's.
+                x, y, w, h = geometry(win1)
+                xs.xdotool("mousemove", "--sync", str(x + w // 2), str(y - 10))
+                xs.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+                xs.wait_for("the main title to name the maximised window",
+                            lambda: "Strawberry" in name_of(main), 20)
+                time.sleep(0.8)
+                screenshot(shot("maximised.png"), main)
+
+
+                # A stitch on the fabric at the top left of the strawberry (the
+                # first white square of six pixels in the window's picture: the
+                # strokes of the pens' symbols the window shows are thinner), then
+                # Ctrl+S.
+                before = os.path.getmtime(berry)
+                x, y, w, h = geometry(win1)
+                rows = picture(win1)
+                spot = None
+                white = b"\xff" * 18   # six white pixels in a row
+                for j, row in enumerate(rows[:-6]):
+                    i = row.find(white)
+                    while i != -1 and (i % 3 != 0 or any(rows[j + k][i:i + 18] != white for k in range(1, 6))):
+                        i = row.find(white, i + 1)
+                    if i != -1:
+                        spot = (i // 3 + 3, j + 3)
+                        break
+                if not spot:
+                    raise SystemExit("no fabric to stitch on in the strawberry's window")
+                xs.xdotool("mousemove", "--sync", str(x + spot[0]), str(y + spot[1]))
+                xs.xdotool("click", "1")
+                time.sleep(0.6)
+                xs.xdotool("key", "ctrl+s")
+                xs.wait_for("the pattern to be saved", lambda: os.path.getmtime(berry) != before, 30)
+                time.sleep(0.8)
+                screenshot(shot("saved.png"), main)
+
+                xs.close_box(main)
+                # The zoomed heart asks whether to keep its changed view: not saved
+                # (its first button; Escape would cancel the exit).
+                end = time.monotonic() + 60
+                while editor.poll() is None and time.monotonic() < end:
+                    time.sleep(1.0)
+                    for q in xs.xdotool("search", "--onlyvisible", "--name", "^Confirm action$"):
+                        xs.xdotool("windowfocus", "--sync", q)
+                        xs.xdotool("key", "shift+Tab", "space")
+                rc = editor.wait(timeout=10)
+                log = open(log_path, encoding="utf-8", errors="replace").read()
+                if rc != 0:
+                    raise SystemExit("the editor ended with %d:\n%s" % (rc, log))
+                for bad in ("must be a top level window", "Pattern window,"):
+                    if bad in log:
+                        raise SystemExit("the log says %r:\n%s" % (bad, log))
+            except BaseException:
+                try:
+                    screenshot(shot("failed.png"), main)
+                except Exception:  # noqa: BLE001
+                    pass
+                raise
 
 
 def main():

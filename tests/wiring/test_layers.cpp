@@ -63,7 +63,9 @@ struct Include {
 
 std::vector<Include> LibraryIncludes(const std::map<std::string, int>& rank) {
     std::vector<Include> out;
-    const std::regex include(R"(^\s*#\s*include\s+"(\w+)/([^"]+)\")");
+    // Quoted or in angle brackets, and through "../" too: the source root is on
+    // the include path either way.
+    const std::regex include(R"(^\s*#\s*include\s+["<](?:\.\./)*(\w+)/([^">]+)[">])");
     for (const auto& [folder, r] : rank) {
         for (const auto& entry : fs::directory_iterator(fs::path(TM_SOURCE_DIR) / folder)) {
             const std::string name = entry.path().filename().string();

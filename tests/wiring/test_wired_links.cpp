@@ -125,7 +125,7 @@ protected:
         WindowTable[slot].ObjIndex = doc;
         ObjectTable[doc].SizeW = PatWidth;
         ObjectTable[doc].SizeH = PatHeight;
-        EXPECT_TRUE(PatternWindowOpen && PatternWindowOpen(slot));
+        EXPECT_TRUE(PatternWindowShow(slot));
         return slot;
     }
 

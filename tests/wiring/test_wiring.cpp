@@ -272,33 +272,44 @@ std::map<std::string, int> PageLayerRanks() {
 }
 
 // Wired links whose target still lies in their own or a lower layer, with
-// the reason each stays for now.
+// the reason each stays for now (none today: such a target is called).
 const std::map<std::string, const char*>& SameLayerLinksLeft() {
-    static const char* kTestSeam = "the file-command and tick tests still put their own stand-ins here";
-    static const std::map<std::string, const char*> left = {
-        {"PatternWindowOpen", kTestSeam},
-    };
+    static const std::map<std::string, const char*> left = {};
     return left;
+}
+
+} // namespace
+
+namespace {
+
+// The lines of link_list.py run with option: each link's name and its cells.
+std::map<std::string, std::vector<std::string>> LinkCells(const char* option) {
+    std::string out;
+    EXPECT_TRUE(tmtest::RunPython("link_list.py", {TM_SOURCE_DIR, option}, &out));
+    std::map<std::string, std::vector<std::string>> cells;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> parts;
+        std::istringstream row(line);
+        for (std::string cell; std::getline(row, cell, '\t');) parts.push_back(cell);
+        if (parts.size() >= 2) cells[parts[0]].assign(parts.begin() + 1, parts.end());
+    }
+    return cells;
 }
 
 } // namespace
 
 // A wired link is a call up: every source that fills it lies in a higher
 // layer than the header that declares it (a link only its header fills, or
-// one declared in the top layer, is a call within the layer and no link).
+// one declared in the top layer, is a call within the layer and no link),
+// and what it is filled with reaches a higher layer too (a link that a higher
+// layer fills with a function of the link's own layer or a lower one is no
+// link either).
 TEST(Wiring, WiredLinksCallUpToAHigherLayer) {
     const std::map<std::string, int> rank = PageLayerRanks();
     ASSERT_TRUE(rank.count("platform") && rank.count("mainwindow"));
-    std::string out;
-    ASSERT_TRUE(tmtest::RunPython("link_list.py", {TM_SOURCE_DIR, "--where"}, &out));
-    std::map<std::string, std::vector<std::string>> where;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> parts;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, '\t');) parts.push_back(cell);
-        if (parts.size() >= 2) where[parts[0]].assign(parts.begin() + 1, parts.end());
-    }
+    const auto where = LinkCells("--where");
+    const auto targets = LinkCells("--targets");
     const auto rankOf = [&rank](const std::string& path) {
         const auto it = rank.find(path.substr(0, path.find('/')));
         return it == rank.end() ? -1 : it->second;
@@ -312,12 +323,20 @@ TEST(Wiring, WiredLinksCallUpToAHigherLayer) {
         const int declared = rankOf(w[0]);
         bool up = w.size() > 1;
         for (size_t i = 1; i < w.size(); ++i) up = up && rankOf(w[i]) > declared;
+        // The highest folder of what the assignments name (link_list.py
+        // --targets).
+        int reached = -1;
+        if (targets.count(row.Name))
+            for (size_t i = 1; i < targets.at(row.Name).size(); ++i)
+                reached = std::max(reached, rankOf(targets.at(row.Name)[i] + "/"));
+        up = up && reached > declared;
         if (up) continue;
         if (left.count(row.Name)) {
             stillLeft.insert(row.Name);
             continue;
         }
-        ADD_FAILURE() << row.Name << " (" << w[0] << ") is filled in its own or a lower layer: call it";
+        ADD_FAILURE() << row.Name << " (" << w[0] << ") is filled in its own or a lower layer, or with a call of "
+                      << "its own or a lower layer: call it";
     }
     for (const auto& [name, why] : left)
         EXPECT_TRUE(stillLeft.count(name)) << "calls up now or is gone, take it off the list: " << name << " (" << why
