@@ -971,15 +971,20 @@ public:
     // 1 a step to give back, -1 a step that cannot be given back, 0 none.
     int16_t UndoRedoTop() const;
     bool UndoRedo();
+    // Count cells taken back one after the other going up a column, from
+    // (X, Y) to (X, Y - Count + 1), that each held the same.
     struct RedoCell {
         int16_t X = 0, Y = 0;
         int16_t Index = 0;      // the record index the cell held
         CellRecord Record;      // and that record
+        int16_t Count = 1;
     };
     enum class RedoKind : uint8_t { Cells, PenAndTool, View, Stop };
     struct RedoStep {
         RedoKind Kind = RedoKind::Cells;
         std::vector<RedoCell> Cells;   // in the order they were taken back
+        // Adds cell (x, y) holding index (record) as taken back after the others.
+        void AddCell(int16_t x, int16_t y, int16_t index, const CellRecord& record);
         int16_t Pen = 0, Tool = 0;     // the pen choice taken back
         float ViewZoom = 0.0f;         // the view taken back: zoom and centre
         int16_t ViewCentreX = 0, ViewCentreY = 0;
@@ -1347,6 +1352,9 @@ private:
         std::function<int8_t(int32_t x, int32_t y)> MarkOf;
         std::function<bool()> AskWide;
         double TimeLimit = 0.0;
+        // Whether to look for the whole region along the rows first (off
+        // when the caller has already looked).
+        bool Spans = true;
     };
     // The bounding box of the marks (empty: minima 32767, maxima 0).
     struct AreaWalkBox {
@@ -1357,6 +1365,8 @@ private:
     // Sizes the work grid for the object's cells (all marks 0); false when
     // the cells do not match Width and Height or the grid cannot be had.
     bool AreaWorkGridMake();
+    // Whether the work grid can be made for the object's cells.
+    bool AreaWorkGridFits() const;
     void AreaWorkGridFree();
     // Empties the work stack (stack 5) and its spill files.
     void AreaWorkStackEmpty();

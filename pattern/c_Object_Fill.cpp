@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -68,6 +69,320 @@ bool SameFourCells(const int16_t* line, int32_t cx) {
     uint64_t c;
     std::memcpy(&c, line + cx - 1, sizeof c);
     return c == kEveryCell * static_cast<uint16_t>(line[cx - 1]);
+}
+
+// Quarters as bits: one row of 64-bit words per half-cell row, bit hx of a
+// row the quarter at half-cell column hx. Word k of a row holds the two
+// quarters of each of the cells 32k to 32k + 31; bits 0 and 1 (no cell) and
+// every bit past the last cell stay clear, so that a run of set bits always
+// ends inside its row.
+struct QuarterBits {
+    int32_t Words = 0;
+    std::vector<uint64_t> Bits;
+    void Make(int32_t width, int32_t halfRows) {
+        Words = (2 * width + 2) / 64 + 1;
+        Bits.assign(static_cast<size_t>(Words) * static_cast<size_t>(halfRows), 0);
+    }
+    uint64_t* Row(int32_t hy) { return Bits.data() + static_cast<size_t>(hy) * static_cast<size_t>(Words); }
+};
+
+constexpr uint64_t kEveryPair = 0x5555555555555555ull;
+
+// The bits a to b (a <= b) of one word at bit 0 of the word.
+uint64_t BitsFromTo(int32_t a, int32_t b) {
+    const uint64_t upTo = b >= 63 ? ~0ull : (2ull << b) - 1;
+    return upTo & (~0ull << a);
+}
+
+bool BitAt(const uint64_t* row, int32_t hx) { return ((row[hx >> 6] >> (hx & 63)) & 1) != 0; }
+
+// The last bit of the run of set bits through hx.
+int32_t BitRunEnd(const uint64_t* row, int32_t hx) {
+    int32_t k = hx >> 6;
+    uint64_t clear = ~row[k] >> (hx & 63);
+    if (clear != 0) return hx + std::countr_zero(clear) - 1;
+    for (++k;; ++k)
+        if (const uint64_t c = ~row[k]; c != 0) return 64 * k + std::countr_zero(c) - 1;
+}
+
+// The first bit of the run of set bits through hx.
+int32_t BitRunStart(const uint64_t* row, int32_t hx) {
+    int32_t k = hx >> 6;
+    uint64_t clear = ~row[k] << (63 - (hx & 63));
+    if (clear != 0) return hx - std::countl_zero(clear) + 1;
+    for (--k;; --k)
+        if (const uint64_t c = ~row[k]; c != 0) return 64 * k + 63 - std::countl_zero(c) + 1;
+}
+
+// Sets (or clears) the bits a to b.
+void BitsSet(uint64_t* row, int32_t a, int32_t b, bool on) {
+    for (int32_t k = a >> 6; k <= b >> 6; ++k) {
+        const uint64_t m = BitsFromTo(k == a >> 6 ? a & 63 : 0, k == b >> 6 ? b & 63 : 63);
+        row[k] = on ? row[k] | m : row[k] & ~m;
+    }
+}
+
+bool AnyBit(const uint64_t* row, int32_t a, int32_t b) {
+    for (int32_t k = a >> 6; k <= b >> 6; ++k)
+        if (row[k] & BitsFromTo(k == a >> 6 ? a & 63 : 0, k == b >> 6 ? b & 63 : 63)) return true;
+    return false;
+}
+
+// Calls at(hx) for the first bit of each run of set bits within a to b (a
+// run that comes in from before a starts at a).
+template <class At>
+void BitRunStarts(const uint64_t* row, int32_t a, int32_t b, At at) {
+    uint64_t carry = 0;
+    for (int32_t k = a >> 6; k <= b >> 6; ++k) {
+        const uint64_t w = row[k] & BitsFromTo(k == a >> 6 ? a & 63 : 0, k == b >> 6 ? b & 63 : 63);
+        for (uint64_t starts = w & ~((w << 1) | carry); starts != 0; starts &= starts - 1)
+            at(64 * k + std::countr_zero(starts));
+        carry = w >> 63;
+    }
+}
+
+// How many cells from cx on, up to last, have all four quarters set.
+int32_t WholeCellsFrom(const uint64_t* top, const uint64_t* bottom, int32_t cx, int32_t last) {
+    int32_t c = cx;
+    while (c <= last) {
+        const int32_t k = c >> 5, sh = 2 * (c & 31);
+        const uint64_t both = top[k] & bottom[k];
+        const uint64_t whole = (both & (both >> 1) & kEveryPair) >> sh;
+        const uint64_t broken = ~whole & (kEveryPair >> sh);
+        if (broken != 0) {
+            c += std::countr_zero(broken) / 2;
+            break;
+        }
+        c += 32 - (c & 31);
+    }
+    return std::min(c, last + 1) - cx;
+}
+
+// How many cells from cx on (at most n) hold v, four at a time.
+int32_t SameCellsFrom(const int16_t* line, int32_t cx, int32_t n, int16_t v) {
+    const uint64_t four = kEveryCell * static_cast<uint16_t>(v);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t c;
+        std::memcpy(&c, line + cx - 1 + i, sizeof c);
+        if (c != four) break;
+    }
+    while (i < n && line[cx - 1 + i] == v) ++i;
+    return i;
+}
+
+// The region of a plain fill found along the half-cell rows: the quarters
+// of the start's pen connected to the start (four ways, or eight), as the
+// walk would mark them all when it goes to the end.
+struct SpanRegion {
+    QuarterBits Belongs;    // quarters of the pen not taken yet
+    QuarterBits Missing;    // quarters of cells without their record; made at the first
+    QuarterBits Region;     // the quarters taken
+    std::vector<uint8_t> Built;   // cell rows whose quarters are known
+    int32_t MinX = 32767, MinY = 32767, MaxX = 0, MaxY = 0;
+};
+
+enum class SpanResult { Found, Stopped };
+
+// Stopped where the walk might stop on the way: a cell without its record
+// next to the region, or the time limit. takes: whether each record's
+// quarters belong, as four bits (top-left 1, top-right 2, bottom-left 4,
+// bottom-right 8).
+SpanResult FindBySpans(SpanRegion& g, const std::vector<int16_t>& cells, int32_t width, int32_t height,
+                       const std::vector<uint8_t>& takes, int32_t x, int32_t y, bool diagonal, double timeLimit) {
+    const int32_t halfRows = 2 * height + 2;
+    g.Belongs.Make(width, halfRows);
+    g.Region.Make(width, halfRows);
+    g.Built.assign(static_cast<size_t>(height) + 1, 0);
+    const int32_t words = g.Belongs.Words;
+    const size_t known = takes.size();
+    auto build = [&](int32_t cy) {
+        if (g.Built[static_cast<size_t>(cy)] != 0) return;
+        g.Built[static_cast<size_t>(cy)] = 1;
+        const int16_t* line = cells.data() + static_cast<size_t>(cy - 1) * static_cast<size_t>(width);
+        uint64_t* top = g.Belongs.Row(2 * cy);
+        uint64_t* bottom = g.Belongs.Row(2 * cy + 1);
+        for (int32_t k = 0; k < words; ++k) {
+            const int32_t c0 = std::max(1, 32 * k), c1 = std::min(width, 32 * k + 31);
+            if (c0 > c1) break;
+            const int16_t v = line[c0 - 1];
+            if (c1 - c0 == 31 && static_cast<uint16_t>(v) < known && SameCellsFrom(line, c0, 32, v) == 32) {
+                // 32 cells of one record.
+                top[k] = kEveryPair * (takes[static_cast<size_t>(v)] & 3u);
+                bottom[k] = kEveryPair * (takes[static_cast<size_t>(v)] >> 2);
+                continue;
+            }
+            uint64_t t = 0, b = 0, miss = 0;
+            for (int32_t c = c0; c <= c1; ++c) {
+                const auto index = static_cast<uint16_t>(line[c - 1]);
+                const int32_t sh = 2 * (c & 31);
+                if (index < known) {
+                    t |= static_cast<uint64_t>(takes[index] & 3u) << sh;
+                    b |= static_cast<uint64_t>(takes[index] >> 2) << sh;
+                } else {
+                    miss |= 3ull << sh;
+                }
+            }
+            top[k] = t;
+            bottom[k] = b;
+            if (miss != 0) {
+                if (g.Missing.Bits.empty()) g.Missing.Make(width, halfRows);
+                g.Missing.Row(2 * cy)[k] = miss;
+                g.Missing.Row(2 * cy + 1)[k] = miss;
+            }
+        }
+    };
+    const int32_t xMin = 2, xMax = 2 * width + 1, yMin = 2, yMax = 2 * height + 1;
+    const int32_t reach = diagonal ? 1 : 0;
+    const auto start = std::chrono::steady_clock::now();
+    build(y / 2);
+    std::vector<std::pair<int32_t, int32_t>> seeds{{x, y}};
+    uint32_t count = 0;
+    while (!seeds.empty()) {
+        const auto [sx, sy] = seeds.back();
+        seeds.pop_back();
+        uint64_t* row = g.Belongs.Row(sy);
+        if (!BitAt(row, sx)) continue;
+        const int32_t l = BitRunStart(row, sx), r = BitRunEnd(row, sx);
+        if (!g.Missing.Bits.empty()) {
+            const uint64_t* m = g.Missing.Row(sy);
+            if ((l > xMin && BitAt(m, l - 1)) || (r < xMax && BitAt(m, r + 1))) return SpanResult::Stopped;
+        }
+        BitsSet(row, l, r, false);
+        BitsSet(g.Region.Row(sy), l, r, true);
+        g.MinX = std::min(g.MinX, l);
+        g.MaxX = std::max(g.MaxX, r);
+        g.MinY = std::min(g.MinY, sy);
+        g.MaxY = std::max(g.MaxY, sy);
+        for (const int32_t ny : {sy - 1, sy + 1}) {
+            if (ny < yMin || ny > yMax) continue;
+            build(ny / 2);
+            const int32_t a = std::max(l - reach, xMin), b = std::min(r + reach, xMax);
+            if (!g.Missing.Bits.empty() && AnyBit(g.Missing.Row(ny), a, b)) return SpanResult::Stopped;
+            BitRunStarts(g.Belongs.Row(ny), a, b, [&](int32_t nx) { seeds.emplace_back(nx, ny); });
+        }
+        if ((++count & 1023u) == 0 && timeLimit > 0.0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= timeLimit)
+            return SpanResult::Stopped;
+    }
+    return SpanResult::Found;
+}
+
+// Lays a plain fill of a region found along the rows into cells (a grid
+// of width cells a line) and records: every quarter of the region takes
+// pen. Cells are read once, line by line as they lie in memory, and the
+// changed ones go into block as runs along the lines. A new record joins
+// the table where it would going down the columns from the
+// left. The number of cells changed.
+int32_t LayRegion(SpanRegion& g, std::vector<int16_t>& cells, int32_t width, CellRecordTable& records, int16_t pen,
+                  c_Object::UndoCellBlock& block) {
+    const int32_t cx0 = g.MinX / 2, cx1 = g.MaxX / 2, cy0 = g.MinY / 2, cy1 = g.MaxY / 2;
+    const size_t recordsBefore = records.size();
+    // The record each (record, quarters of the region) becomes, once known.
+    std::vector<int32_t> becomes(recordsBefore * 16, -1);
+    // Where each new record first comes, going down the columns.
+    struct First {
+        int32_t X, Y;
+    };
+    std::vector<First> firstOf;
+    std::vector<int32_t> slotOf(recordsBefore, 0);
+    int32_t changed = 0;
+    for (int32_t cy = cy0; cy <= cy1; ++cy) {
+        const uint64_t* top = g.Region.Row(2 * cy);
+        const uint64_t* bottom = g.Region.Row(2 * cy + 1);
+        int16_t* line = cells.data() + static_cast<size_t>(cy - 1) * static_cast<size_t>(width);
+        size_t lastKey = SIZE_MAX;
+        int16_t index = 0;
+        for (int32_t cx = cx0; cx <= cx1;) {
+            const int32_t k = cx >> 5, sh = 2 * (cx & 31);
+            if (((top[k] | bottom[k]) >> sh) == 0) {
+                // No quarter of the region in the rest of these 32 cells.
+                cx += 32 - (cx & 31);
+                continue;
+            }
+            const auto quarters = static_cast<uint32_t>(((top[k] >> sh) & 3) | (((bottom[k] >> sh) & 3) << 2));
+            if (quarters == 0) {
+                ++cx;
+                continue;
+            }
+            const int16_t was = line[cx - 1];
+            if (was < 0 || static_cast<size_t>(was) >= recordsBefore) RaiseError(ErrSubscript, "cell record outside the table");
+            const size_t key = static_cast<size_t>(was) * 16 + quarters;
+            if (key != lastKey) {
+                if (becomes[key] < 0) {
+                    CellRecord r = records[static_cast<size_t>(was)];
+                    int16_t* q[4] = {&r.PenTL, &r.PenTR, &r.PenBL, &r.PenBR};
+                    for (int i = 0; i < 4; ++i) {
+                        if ((quarters & (1u << i)) == 0) continue;
+                        *q[i] = pen;
+                        // An emptied quarter is no petite stitch any more.
+                        if (pen == 0) r.Marks = static_cast<uint8_t>(r.Marks & ~(1u << i));
+                    }
+                    becomes[key] = CellRecordIntern(records, r);
+                }
+                index = static_cast<int16_t>(becomes[key]);
+                lastKey = key;
+                if (static_cast<size_t>(index) >= recordsBefore) {
+                    const size_t n = static_cast<size_t>(index) - recordsBefore;
+                    if (n == firstOf.size()) firstOf.push_back(First{cx, cy});
+                    else if (cx < firstOf[n].X) firstOf[n] = First{cx, cy};
+                }
+            }
+            // The cells alike from here: of one record, wholly in the region
+            // or with the same quarters in it.
+            int32_t run = 1;
+            if (quarters == 15) {
+                const int32_t whole = WholeCellsFrom(top, bottom, cx, cx1);
+                run = SameCellsFrom(line, cx, whole, was);
+            }
+            if (was != index) {
+                std::fill(line + cx - 1, line + cx - 1 + run, index);
+                changed += run;
+                int32_t& slot = slotOf[static_cast<size_t>(was)];
+                if (slot == 0) {
+                    block.Records.push_back(records[static_cast<size_t>(was)]);
+                    slot = static_cast<int32_t>(block.Records.size());
+                }
+                const auto record = static_cast<uint16_t>(slot - 1);
+                c_Object::UndoCellRun* last = block.Runs.empty() ? nullptr : &block.Runs.back();
+                if (last && last->Y == cy && last->Record == record && int32_t(last->X) + last->Count == cx)
+                    last->Count = static_cast<int16_t>(last->Count + run);
+                else
+                    block.Runs.push_back(c_Object::UndoCellRun{static_cast<int16_t>(cx), static_cast<int16_t>(cy),
+                                                               static_cast<int16_t>(run), record});
+            }
+            cx += run;
+        }
+    }
+    // The new records came in the order of the lines; they join the table in
+    // the order of the columns.
+    std::vector<uint32_t> order(firstOf.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return firstOf[a].X != firstOf[b].X ? firstOf[a].X < firstOf[b].X : firstOf[a].Y < firstOf[b].Y;
+    });
+    if (!std::is_sorted(order.begin(), order.end())) {
+        std::vector<CellRecord> table(records.Records().begin(), records.Records().begin() + std::ptrdiff_t(recordsBefore));
+        std::vector<int16_t> renumber(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            table.push_back(records[recordsBefore + order[i]]);
+            renumber[order[i]] = static_cast<int16_t>(recordsBefore + i);
+        }
+        records = CellRecordTable(std::move(table));
+        for (int32_t cy = cy0; cy <= cy1; ++cy) {
+            const uint64_t* top = g.Region.Row(2 * cy);
+            const uint64_t* bottom = g.Region.Row(2 * cy + 1);
+            int16_t* line = cells.data() + static_cast<size_t>(cy - 1) * static_cast<size_t>(width);
+            for (int32_t cx = cx0; cx <= cx1; ++cx) {
+                const int32_t k = cx >> 5, sh = 2 * (cx & 31);
+                if ((((top[k] | bottom[k]) >> sh) & 3) == 0) continue;
+                const auto now = static_cast<size_t>(static_cast<uint16_t>(line[cx - 1]));
+                if (now >= recordsBefore && now < recordsBefore + renumber.size())
+                    line[cx - 1] = renumber[now - recordsBefore];
+            }
+        }
+    }
+    return changed;
 }
 
 bool FillRectHolds(int64_t x, int64_t y, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
@@ -236,11 +551,15 @@ int16_t c_Object::AreaGetQuarterPen(int16_t hx, int16_t hy, int16_t warn) {
     return pen;
 }
 
-bool c_Object::AreaWorkGridMake() {
-    AreaWorkGridFree();
+bool c_Object::AreaWorkGridFits() const {
     if (Width < 1 || Height < 1 || CellGrid.Width() != Width || CellGrid.Height() != Height) return false;
     // Half-cell coordinates are 16-bit.
-    if (2 * int32_t(Width) + 1 > 32767 || 2 * int32_t(Height) + 1 > 32767) return false;
+    return 2 * int32_t(Width) + 1 <= 32767 && 2 * int32_t(Height) + 1 <= 32767;
+}
+
+bool c_Object::AreaWorkGridMake() {
+    AreaWorkGridFree();
+    if (!AreaWorkGridFits()) return false;
     const int32_t columns = 2 * int32_t(Width) + 2;
     const int32_t rows = 2 * int32_t(Height) + 2;
     try {
@@ -455,7 +774,7 @@ c_Object::AreaWalkBox c_Object::AreaWalk(int32_t x, int32_t y, const AreaWalkRul
                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= rule.TimeLimit;
     };
     bool found = false;
-    if (line(y)[x] == 1) {
+    if (rule.Spans && line(y)[x] == 1) {
         enum class Quick { Found, Stopped };
         AreaWalkBox quick;
         struct Span {
@@ -649,7 +968,10 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
         const auto& size = FillSize[static_cast<size_t>(FillSlot)];
         if (size[0] < 1 || size[0] > kFillPatMaxSize || size[1] < 1 || size[1] > kFillPatMaxSize) return false;
     }
-    if (!AreaWorkGridMake()) return false;
+    // A plain fill that goes to the end is found along the rows and needs
+    // no work grid; the walk makes it when it runs.
+    const bool plain = style == 0;
+    if (plain ? !AreaWorkGridFits() : !AreaWorkGridMake()) return false;
     // The undo step: the cells the fill changes, recorded before they are
     // laid; a fill that changes nothing is a step all the same.
     try {
@@ -663,7 +985,7 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
         c_Object& o;
         ~StepClose() { IgnoreErrors([&] { o.UndoCellsForget(); }); }
     } stepClose{*this};
-    const int16_t p0 = AreaGetQuarterPen(x, y, 0);
+    const int16_t p0 = plain ? AreaQuarterPenRaw(x, y) : AreaGetQuarterPen(x, y, 0);
 
     AreaWalkRule rule;
     rule.Diagonal = p0 != 0;
@@ -687,7 +1009,41 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
         return goOn;
     };
     rule.TimeLimit = 15.0;
-    const AreaWalkBox box = AreaWalk(x, y, rule);
+    SpanRegion spans;
+    bool found = false;
+    if (plain) {
+        // Whether each record's quarters are of the start's pen.
+        std::vector<uint8_t> takes(CellRecords.size());
+        for (size_t i = 0; i < CellRecords.size(); ++i) {
+            const CellRecord& r = CellRecords[i];
+            takes[i] = static_cast<uint8_t>((r.PenTL == p0 ? 1 : 0) | (r.PenTR == p0 ? 2 : 0) |
+                                            (r.PenBL == p0 ? 4 : 0) | (r.PenBR == p0 ? 8 : 0));
+        }
+        try {
+            found = FindBySpans(spans, CellGrid.Cells(), Width, Height, takes, x, y, rule.Diagonal, rule.TimeLimit) ==
+                    SpanResult::Found;
+        } catch (const std::bad_alloc&) {
+        }
+        if (found && (spans.MaxX - spans.MinX > 399 || spans.MaxY - spans.MinY > 399) && !rule.AskWide()) {
+            // Declined: the walk stops where it first reaches that size.
+            found = false;
+            rule.AskWide = [] { return false; };
+        }
+        if (!found) {
+            spans = SpanRegion{};
+            rule.Spans = false;
+            if (!AreaWorkGridMake()) return false;
+        }
+    }
+    AreaWalkBox box;
+    if (found) {
+        box.MinX = spans.MinX;
+        box.MaxX = spans.MaxX;
+        box.MinY = spans.MinY;
+        box.MaxY = spans.MaxY;
+    } else {
+        box = AreaWalk(x, y, rule);
+    }
     bool laid = true;
     if (box.Any()) {
         // Laid into copies, so that a full record table leaves the cells as
@@ -695,6 +1051,17 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
         try {
             CellGridArray grid = CellGrid;
             CellRecordTable records = CellRecords;
+            if (found) {
+                UndoCellBlock block;
+                block.AlongRows = true;
+                const int32_t changed = LayRegion(spans, GridCells(grid), Width, records, penOn, block);
+                UndoCellsSaveBlock(block);
+                CellGrid = std::move(grid);
+                CellRecords = std::move(records);
+                AreaFillChanged = changed;
+                AreaWorkGridFree();
+                return true;
+            }
             const bool petite = style >= 33 && style <= 48;
             const size_t columns = static_cast<size_t>(HalfGridColumns);
             const int32_t cx0 = box.MinX / 2, cx1 = box.MaxX / 2, cy0 = box.MinY / 2, cy1 = box.MaxY / 2;
@@ -748,14 +1115,15 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
                 const int16_t* line = cells.data() + static_cast<size_t>(cy - 1) * gridWidth;
                 for (int32_t cx = cx0; cx <= cx1; ++cx) {
                     const uint32_t key = kindKey(line, cx, cy);
+                    const int32_t at = cx;
                     // Four cells of one kind count as the first of them.
                     if (sameFour(line, cx, cy)) cx += 3;
                     if (key == kNoKind || key == lastKey) continue;
                     auto [it, added] = kindOf.try_emplace(key, static_cast<uint32_t>(kinds.size()) + 1);
-                    if (added) kinds.push_back(Kind{key, cx, cy, 0});
+                    if (added) kinds.push_back(Kind{key, at, cy, 0});
                     Kind& k = kinds[it->second - 1];
-                    if (cx < k.X || (cx == k.X && cy < k.Y)) {
-                        k.X = cx;
+                    if (at < k.X || (at == k.X && cy < k.Y)) {
+                        k.X = at;
                         k.Y = cy;
                     }
                     lastKey = key;

@@ -153,7 +153,7 @@ void c_Object::UndoCellBlockLay(const std::string& bytes) {
         if (!CellGrid.InBounds(x, y)) RaiseError(ErrSubscript, "cell outside the grid");
         const int16_t now = CellGrid(x, y);
         if (RedoCollect && now >= 0 && static_cast<size_t>(now) < CellRecords.size())
-            RedoCollect->Cells.push_back(RedoCell{x, static_cast<int16_t>(y), now, CellRecords[static_cast<size_t>(now)]});
+            RedoCollect->AddCell(x, static_cast<int16_t>(y), now, CellRecords[static_cast<size_t>(now)]);
         if (number[slot] < 0) number[slot] = CellRecordIntern(CellRecords, was[slot]);
         CellGrid(x, y) = number[slot];
     };
@@ -201,6 +201,18 @@ void c_Object::UndoCellBlockLay(const std::string& bytes) {
         }
 }
 
+void c_Object::RedoStep::AddCell(int16_t x, int16_t y, int16_t index, const CellRecord& record) {
+    if (!Cells.empty()) {
+        RedoCell& last = Cells.back();
+        if (last.X == x && int32_t(last.Y) - last.Count == y && last.Index == index && last.Count < 32767 &&
+            last.Record == record) {
+            ++last.Count;
+            return;
+        }
+    }
+    Cells.push_back(RedoCell{x, y, index, record, 1});
+}
+
 void c_Object::UndoCellsClose() {
     if (UndoCellsState != 1) return;
     UndoCellsState = 0;
@@ -246,15 +258,18 @@ bool c_Object::UndoRedo() {
     try {
         // Taken back last to first: laid again first to last.
         for (auto it = step.Cells.rbegin(); it != step.Cells.rend(); ++it) {
-            if (!CellGrid.InBounds(it->X, it->Y)) continue;
-            const int16_t now = CellGrid(it->X, it->Y);
-            if (now < 0 || static_cast<size_t>(now) >= CellRecords.size())
-                RaiseError(ErrSubscript, "cell record outside the table");
-            block.Add(it->X, it->Y, now, CellRecords[static_cast<size_t>(now)]);
-            const bool same = it->Index >= 0 && static_cast<size_t>(it->Index) < CellRecords.size() &&
-                              CellRecordEqual(CellRecords[static_cast<size_t>(it->Index)], it->Record);
-            if (same) CellGrid(it->X, it->Y) = it->Index;
-            else CellRecordFindAdd(it->X, it->Y, CellGrid, CellRecords, it->Record);
+            for (int32_t k = it->Count - 1; k >= 0; --k) {
+                const int32_t y = it->Y - k;
+                if (!CellGrid.InBounds(it->X, y)) continue;
+                const int16_t now = CellGrid(it->X, y);
+                if (now < 0 || static_cast<size_t>(now) >= CellRecords.size())
+                    RaiseError(ErrSubscript, "cell record outside the table");
+                block.Add(it->X, static_cast<int16_t>(y), now, CellRecords[static_cast<size_t>(now)]);
+                const bool same = it->Index >= 0 && static_cast<size_t>(it->Index) < CellRecords.size() &&
+                                  CellRecordEqual(CellRecords[static_cast<size_t>(it->Index)], it->Record);
+                if (same) CellGrid(it->X, y) = it->Index;
+                else CellRecordFindAdd(it->X, y, CellGrid, CellRecords, it->Record);
+            }
         }
     } catch (...) {
         IgnoreErrors([&] { UndoCellsSaveBlock(block); });

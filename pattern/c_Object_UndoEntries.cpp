@@ -643,7 +643,7 @@ bool c_Object::UndoRestore(int16_t code, UndoPlayState& st) {
         if (RedoCollect && CellGrid.InBounds(x, y)) {
             const int16_t now = CellGrid(x, y);
             if (now >= 0 && static_cast<size_t>(now) < CellRecords.size())
-                RedoCollect->Cells.push_back(RedoCell{x, y, now, CellRecords[static_cast<size_t>(now)]});
+                RedoCollect->AddCell(x, y, now, CellRecords[static_cast<size_t>(now)]);
         }
         // The first equal record: a saved file names no other.
         CellRecordFindAdd(x, y, CellGrid, CellRecords, r);

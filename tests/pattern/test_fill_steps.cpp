@@ -5,6 +5,9 @@
 // between.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <QDir>
 #include <QPushButton>
 
@@ -121,6 +124,17 @@ const std::vector<FillCase>& Cases() {
         {"petites emptied", 6, 4, {"111...", "1.1...", "111..2", "......"}, 2, 2, 0, 3, 35, false},
         {"a damaged cell next to the region", 8, 6,
          {"........", ".111....", ".1.1..#.", ".111....", "........", "....2..."}, 2, 2, 4, 0, 0, false},
+        {"a new record left of the first whole cells of another", 10, 3, {"..........", "1a........", "1111111111"},
+         2, 2, 4, 0, 0, false},
+        {"a new record first in a lower row further left", 10, 2, {"1111a.....", ".........."}, 2, 4, 4, 0, 0, false},
+        {"stitches over several rows of 32 cells", 75, 6,
+         {std::string(31, '.') + "a" + std::string(20, '.') + "2b" + std::string(21, '.'),
+          std::string(64, '.') + "c" + std::string(10, '.'), std::string(33, '.') + "1" + std::string(41, '.'),
+          "a" + std::string(73, '.') + "b", std::string(40, '.') + "aa" + std::string(33, '.'),
+          std::string(31, '.') + std::string(34, 'a') + std::string(10, '.')},
+         70, 6, 5, 0, 0, false},
+        {"a damaged cell above the region only", 8, 3, {"2#2.....", "........", "...3...."}, 2, 5, 4, 0, 0, false},
+        {"a damaged cell beside the region only", 6, 3, {"222222", ".#....", "222222"}, 2, 4, 4, 0, 0, false},
         {"wide, the question answered yes", 230, 3,
          {std::string(100, '.') + "1" + std::string(129, '.'), std::string(100, '.') + "1" + std::string(50, '.') + "3",
           std::string(230, '.')},
@@ -164,6 +178,23 @@ TEST_F(FillStepsTest, TheFillLaysWhatTheWalkInItsOrderReaches) {
                 ASSERT_EQ(QuarterPen(o, hx, hy), want) << hx << "," << hy;
             }
         EXPECT_GT(reached, 1);
+        // Each changed cell names the first record equal to its own, and the
+        // new records join the table in the order they first come going
+        // down the columns from the left.
+        const size_t before_records = before.CellRecords.size();
+        size_t next = before_records;
+        for (int x = 1; x <= k.w; ++x)
+            for (int y = 1; y <= k.h; ++y) {
+                const int16_t i = o.CellGrid(x, y);
+                if (i == before.CellGrid(x, y)) continue;
+                const auto& table = o.CellRecords.Records();
+                ASSERT_EQ(std::find(table.begin(), table.end(), table.at(size_t(i))) - table.begin(), i) << x << "," << y;
+                if (size_t(i) >= before_records) {
+                    ASSERT_LE(size_t(i), next) << x << "," << y;
+                    if (size_t(i) == next) ++next;
+                }
+            }
+        EXPECT_EQ(next, o.CellRecords.size());
         EXPECT_EQ(o.HalfGrid.size(), 1u);
         EXPECT_EQ(o.UndoWorkMode, 0);
     }
@@ -194,7 +225,7 @@ void Cross(c_Object& o, int x, int y, int16_t pen) {
 TEST_F(FillStepsTest, StepsBackAndForwardGiveWhatOneEntryPerCellGives) {
     for (const int16_t chunk : {int16_t(16384), int16_t(16)}) {
         for (const FillCase& k : Cases()) {
-            if (k.name == std::string("a damaged cell next to the region")) continue;
+            if (std::string(k.name).find("damaged") != std::string::npos) continue;
             SCOPED_TRACE(std::string(k.name) + (chunk == 16 ? ", small byte chunks" : ""));
             c_Object o, ref;
             Attach(o, win_, 3);
@@ -207,13 +238,19 @@ TEST_F(FillStepsTest, StepsBackAndForwardGiveWhatOneEntryPerCellGives) {
             // stack spills under them.
             o.UndoCounters[17 - 2][0] = chunk;
             ref.UndoCounters[17 - 2][0] = chunk;
+            const std::string start = Content(o);
             Cross(o, 1, k.h, 6);
             Cross(ref, 1, k.h, 6);
+            const std::string crossed = Content(o);
             auto watch = WhenShown<UI_AskMe>([&](UI_AskMe& f) { f.Btn[k.decline ? 0 : 1]->click(); });
             ASSERT_TRUE(o.AreaFill(int16_t(k.sx), int16_t(k.sy), k.pen, k.second, k.style));
             PerCellStep(ref, o);
+            const std::string filled = Content(o);
             Cross(o, k.w, 1, 5);
             Cross(ref, k.w, 1, 5);
+            const std::string last = Content(o);
+            // What each step back or forward gives.
+            const std::string* wanted[] = {&filled, &crossed, &filled, &last, &filled, &crossed, &start, &crossed, &filled};
             auto same = [&](const char* when) {
                 SCOPED_TRACE(when);
                 EXPECT_TRUE(o.CellGrid == ref.CellGrid);
@@ -224,14 +261,15 @@ TEST_F(FillStepsTest, StepsBackAndForwardGiveWhatOneEntryPerCellGives) {
             };
             same("after the fill and a cross");
             const char* steps[] = {"back", "back", "forward", "forward", "back", "back", "back", "forward", "forward"};
-            for (const char* step : steps) {
-                if (step[0] == 'b') {
+            for (size_t i = 0; i < std::size(steps); ++i) {
+                if (steps[i][0] == 'b') {
                     o.UndoLoad();
                     ref.UndoLoad();
                 } else {
                     EXPECT_EQ(o.UndoRedo(), ref.UndoRedo());
                 }
-                same(step);
+                same(steps[i]);
+                EXPECT_TRUE(Content(o) == *wanted[i]) << i;
             }
             // A new edit after the steps forward, then everything back.
             Cross(o, 2, 1, 4);
