@@ -972,19 +972,6 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
     // no work grid; the walk makes it when it runs.
     const bool plain = style == 0;
     if (plain ? !AreaWorkGridFits() : !AreaWorkGridMake()) return false;
-    // The undo step: the cells the fill changes, recorded before they are
-    // laid; a fill that changes nothing is a step all the same.
-    try {
-        UndoCellsForget();
-        UndoCellsOpen(false);
-    } catch (...) {
-        AreaWorkGridFree();
-        throw;
-    }
-    struct StepClose {
-        c_Object& o;
-        ~StepClose() { IgnoreErrors([&] { o.UndoCellsForget(); }); }
-    } stepClose{*this};
     const int16_t p0 = plain ? AreaQuarterPenRaw(x, y) : AreaGetQuarterPen(x, y, 0);
 
     AreaWalkRule rule;
@@ -1035,6 +1022,20 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
             if (!AreaWorkGridMake()) return false;
         }
     }
+    // The undo step: the cells the fill changes, recorded before they are
+    // laid; a fill that changes nothing is a step all the same. It opens once
+    // the work grid is there, so a fill refused for memory leaves no step.
+    try {
+        UndoCellsForget();
+        UndoCellsOpen(false);
+    } catch (...) {
+        AreaWorkGridFree();
+        throw;
+    }
+    struct StepClose {
+        c_Object& o;
+        ~StepClose() { IgnoreErrors([&] { o.UndoCellsForget(); }); }
+    } stepClose{*this};
     AreaWalkBox box;
     if (found) {
         box.MinX = spans.MinX;
