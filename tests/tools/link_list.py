@@ -38,29 +38,27 @@ def strip_comments(text):
     return re.sub(r"//[^\n]*", "", text)
 
 
-def skip_template(text, j):
-    """From just after a '<', the index just after its matching '>'."""
+def matching_close(text, start, opening, closing):
+    """From just after an opening bracket, the index just after its match."""
     level = 1
+    j = start
     while j < len(text) and level:
-        if text[j] == "<":
+        if text[j] == opening:
             level += 1
-        elif text[j] == ">":
+        elif text[j] == closing:
             level -= 1
         j += 1
     return j
+
+
+def skip_template(text, j):
+    """From just after a '<', the index just after its matching '>'."""
+    return matching_close(text, j, "<", ">")
 
 
 def matching_brace(text, start):
     """From just after a '{', the index just after its matching '}'."""
-    level = 1
-    j = start
-    while j < len(text) and level:
-        if text[j] == "{":
-            level += 1
-        elif text[j] == "}":
-            level -= 1
-        j += 1
-    return j
+    return matching_close(text, start, "{", "}")
 
 
 def function_type_at(text, i, aliases):
@@ -128,15 +126,7 @@ def enclosing_class(text, pos):
 
 def matching_paren(text, start):
     """From just after a '(', the index just after its matching ')'."""
-    level = 1
-    j = start
-    while j < len(text) and level:
-        if text[j] == "(":
-            level += 1
-        elif text[j] == ")":
-            level -= 1
-        j += 1
-    return j
+    return matching_close(text, start, "(", ")")
 
 
 def right_side(text, j):
