@@ -268,6 +268,26 @@ SpanResult FindBySpans(SpanRegion& g, const std::vector<int16_t>& cells, int32_t
     return SpanResult::Found;
 }
 
+// Records that cells cx .. cx + n - 1 of row cy held record was: the record
+// joins the block's table when first met (slotOf: its place there plus one),
+// and the run joins the row's last run when it follows on with the same.
+void BlockAddRowRun(c_Object::UndoCellBlock& block, std::vector<int32_t>& slotOf, const CellRecordTable& records,
+                    int16_t was, int32_t cx, int32_t cy, int32_t n) {
+    int32_t& slot = slotOf[static_cast<size_t>(was)];
+    if (slot == 0) {
+        block.Records.push_back(records[static_cast<size_t>(was)]);
+        slot = static_cast<int32_t>(block.Records.size());
+    }
+    const auto record = static_cast<uint16_t>(slot - 1);
+    c_Object::UndoCellRun* last = block.Runs.empty() ? nullptr : &block.Runs.back();
+    if (last && last->Y == cy && last->Record == record && int32_t(last->X) + last->Count == cx &&
+        last->Count <= 32767 - n)
+        last->Count = static_cast<int16_t>(last->Count + n);
+    else
+        block.Runs.push_back(c_Object::UndoCellRun{static_cast<int16_t>(cx), static_cast<int16_t>(cy),
+                                                   static_cast<int16_t>(n), record});
+}
+
 // Lays a plain fill of a region found along the rows into cells (a grid
 // of width cells a line) and records: every quarter of the region takes
 // pen. Cells are read once, line by line as they lie in memory, and the
@@ -338,18 +358,7 @@ int32_t LayRegion(SpanRegion& g, std::vector<int16_t>& cells, int32_t width, Cel
             if (was != index) {
                 std::fill(line + cx - 1, line + cx - 1 + run, index);
                 changed += run;
-                int32_t& slot = slotOf[static_cast<size_t>(was)];
-                if (slot == 0) {
-                    block.Records.push_back(records[static_cast<size_t>(was)]);
-                    slot = static_cast<int32_t>(block.Records.size());
-                }
-                const auto record = static_cast<uint16_t>(slot - 1);
-                c_Object::UndoCellRun* last = block.Runs.empty() ? nullptr : &block.Runs.back();
-                if (last && last->Y == cy && last->Record == record && int32_t(last->X) + last->Count == cx)
-                    last->Count = static_cast<int16_t>(last->Count + run);
-                else
-                    block.Runs.push_back(c_Object::UndoCellRun{static_cast<int16_t>(cx), static_cast<int16_t>(cy),
-                                                               static_cast<int16_t>(run), record});
+                BlockAddRowRun(block, slotOf, records, was, cx, cy, run);
             }
             cx += run;
         }
@@ -1184,19 +1193,7 @@ bool c_Object::AreaFill(int16_t x, int16_t y, int16_t penOn, int16_t penOff, int
                     }
                     for (int32_t k = 0; k < n; ++k) line[cx - 1 + k] = index;
                     changed += n;
-                    int32_t& slot = slotOf[static_cast<size_t>(was)];
-                    if (slot == 0) {
-                        block.Records.push_back(records[static_cast<size_t>(was)]);
-                        slot = static_cast<int32_t>(block.Records.size());
-                    }
-                    const auto record = static_cast<uint16_t>(slot - 1);
-                    UndoCellRun* last = block.Runs.empty() ? nullptr : &block.Runs.back();
-                    if (last && last->Y == cy && last->Record == record && int32_t(last->X) + last->Count == cx &&
-                        last->Count <= 32767 - n)
-                        last->Count = static_cast<int16_t>(last->Count + n);
-                    else
-                        block.Runs.push_back(UndoCellRun{static_cast<int16_t>(cx), static_cast<int16_t>(cy),
-                                                         static_cast<int16_t>(n), record});
+                    BlockAddRowRun(block, slotOf, records, was, cx, cy, n);
                     cx += n - 1;
                 }
             }
