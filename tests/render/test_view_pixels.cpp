@@ -66,6 +66,15 @@ CharmElement PixEl(uint8_t kind, float a, float b, float c, float d, uint8_t col
 
 class ViewPixels : public PipelineTest {
 protected:
+    // The view as the set-up leaves it (zoom, size, scrolled to the start),
+    // drawn again.
+    void ViewAsSetUp() {
+        doc_.ZoomX[0] = doc_.ZoomY[0] = 150.0f;
+        form_.resize(kPixCols * 10, kPixRows * 10);
+        view_->SetPixelSize(kPixCols * 10, kPixRows * 10);
+        WindowTable[1].ViewFirst = {0, 0};
+        DrawView();
+    }
     void SetUp() override {
         PipelineTest::SetUp();
         saved_ = {CfgDispChOl, CfgDispBack, CfgDispCenC, CfgDspRuler, CfgBufferiz};
@@ -485,11 +494,7 @@ TEST_F(ViewPixels, TheLeanDrawingOfAScrolledViewIsThePlainDrawing) {
     }
     CfgDispStyl = savedStyle;
     CfgDspBck3D = savedLook;
-    doc_.ZoomX[0] = doc_.ZoomY[0] = 150.0f;
-    form_.resize(kPixCols * 10, kPixRows * 10);
-    view_->SetPixelSize(kPixCols * 10, kPixRows * 10);
-    WindowTable[1].ViewFirst = {0, 0};
-    DrawView();
+    ViewAsSetUp();
 }
 
 // A view whose fill is laid with its grid's thin columns is the view filled
@@ -552,11 +557,7 @@ TEST_F(ViewPixels, AViewFilledWithItsGridColumnsIsTheViewFilledFirst) {
     CfgDispGrdC = savedGrid;
     CfgDispBack = savedBack;
     doc_.Pens[0] = savedFabric;
-    doc_.ZoomX[0] = doc_.ZoomY[0] = 150.0f;
-    form_.resize(kPixCols * 10, kPixRows * 10);
-    view_->SetPixelSize(kPixCols * 10, kPixRows * 10);
-    WindowTable[1].ViewFirst = {0, 0};
-    DrawView();
+    ViewAsSetUp();
 }
 
 // What the beads' sprites are drawn from, changed between two drawings of a
@@ -600,10 +601,7 @@ TEST_F(ViewPixels, ABeadChangedBetweenDrawingsIsDrawnAnew) {
     CfgDispBdOl = savedOutline;
     CfgDispStyl = savedStyle;
     WindowTable[1].ShowSymbols = 1;
-    doc_.ZoomX[0] = doc_.ZoomY[0] = 150.0f;
-    form_.resize(kPixCols * 10, kPixRows * 10);
-    view_->SetPixelSize(kPixCols * 10, kPixRows * 10);
-    DrawView();
+    ViewAsSetUp();
 }
 
 // The store keeps the tiles used last within its memory limit.
