@@ -144,7 +144,7 @@ CompressResult CzPackInProgram(const std::string& content, std::string& archiveB
     archiveBytes.clear();
     CzArchiveWrite w;
     if (archive_write_set_format_7zip(w.a) != ARCHIVE_OK ||
-        archive_write_set_options(w.a, "7zip:compression=lzma2,7zip:compression-level=1") != ARCHIVE_OK ||
+        archive_write_set_options(w.a, "7zip:compression=deflate,7zip:compression-level=6") != ARCHIVE_OK ||
         archive_write_set_bytes_in_last_block(w.a, 1) != ARCHIVE_OK ||
         archive_write_open(w.a, &archiveBytes, nullptr, CzAppend, nullptr) != ARCHIVE_OK)
         return CzFail(kCompressArchiverFailed, CzLaError(w.a, "the archive cannot be made"));
@@ -433,9 +433,11 @@ CompressResult CzPackWithArchiver(const std::string& content, const std::string&
     std::string error;
     if (!CzWriteFile(folder.File(kContentTmpName), content, error))
         return CzFail(CzSaysDiskFull(error) ? kCompressDiskFull : kCompressFileError, error);
-    // The fast level: measured 2.5 to 3 times quicker than the default for
-    // files 3 to 4 % larger, and read alike by every version.
-    CompressResult r = CzRun(call, folder.path, {"a", "-t7z", "-mx1"}, password, true, content.size());
+    // Deflate, one of the 7z format's own methods that every 7z reader
+    // knows: a large pattern unpacks four to five times faster than from
+    // LZMA2 (the open waits for it), packs in about the time LZMA2's fast
+    // level takes, and the file is some 15 % larger.
+    CompressResult r = CzRun(call, folder.path, {"a", "-t7z", "-m0=Deflate", "-mx5"}, password, true, content.size());
     if (!r.ok()) return r;
     if (!CzReadPlainFile(folder.File(kCompressTmpName), kContentMemberMax + (int64_t(1) << 20), archiveBytes, error))
         return CzFail(kCompressArchiverFailed, ArchiverProgram + ": made no archive");

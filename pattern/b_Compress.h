@@ -14,10 +14,11 @@
 // Files without the mark (older, uncompressed files) are read directly.
 //
 // The archive is read in the program itself (libarchive's 7z reader), into
-// memory: no process, no working file. It is packed by the outside archiver
-// 7zz (found on the search path) at its fast level; without the archive
-// password the program packs it itself (LZMA2) when the archiver is missing
-// or fails. An archive with the password is packed and read by the archiver
+// memory: no process, no working file. It is packed with Deflate (quick to
+// unpack; LZMA2 archives, as 7z makes them by default and as older versions
+// of the program packed them, read as well) by the outside archiver 7zz
+// (found on the search path); without the archive password the program
+// packs it itself when the archiver is missing or fails. An archive with the password is packed and read by the archiver
 // only (libarchive cannot). Both make and read each other's archives.
 //
 // Nothing in a file is trusted:

@@ -147,6 +147,56 @@ TEST_F(Compress, RoundTripWithAndWithoutThePassword) {
     }
 }
 
+// Both packers write Deflate, which unpacks quickly; archives packed with
+// LZMA2 (7z's default, and what earlier versions wrote) still read.
+TEST_F(Compress, BothPackersWriteDeflateAndLzma2ArchivesStillRead) {
+    if (FindProgram("7zz").empty()) GTEST_SKIP() << "7zz is not installed";
+    // Enough content that the archiver does not fall back to storing it.
+    const std::string original = PatternBytes(10047, 400);
+    const auto method = [&](const std::string& path, const std::string& password) {
+        std::string listing;
+        const std::string archive = ArchiveOf(path);
+        EXPECT_TRUE(SevenZip({"t", "-p" + password, archive}));
+        if (!SevenZip({"l", "-slt", "-p" + password, archive}, &listing)) return std::string("no listing");
+        const size_t at = listing.find("Method = ", listing.find("Path = Content.tmp"));
+        return at == std::string::npos ? listing : listing.substr(at + 9, listing.find('\n', at) - at - 9);
+    };
+    for (int16_t encrypt : {int16_t{0}, int16_t{-1}}) {
+        CfgEncrypt = encrypt;
+        const std::string path = Design("deflate" + std::to_string(encrypt) + ".kxpat");
+        WriteFile(path, original);
+        ASSERT_EQ(PatternCompressSave(path), kCompressOk) << CompressDetail;
+        const std::string m = method(path, encrypt ? CfgArchivePassword : std::string());
+        EXPECT_EQ(m.substr(0, 7), "Deflate") << m;
+        if (encrypt) EXPECT_NE(m.find("7zAES"), std::string::npos) << m;
+    }
+    CfgEncrypt = 0;
+    // The program's own packer, with no archiver on the search path.
+    const std::string own = Design("own.kxpat");
+    WriteFile(own, original);
+    setenv("PATH", "", 1);
+    ASSERT_EQ(PatternCompressSave(own), kCompressOk) << CompressDetail;
+    setenv("PATH", savedPath_.c_str(), 1);
+    EXPECT_EQ(method(own, {}).substr(0, 7), "Deflate");
+
+    // LZMA2 archives by 7zz at its default and its fast level, read in the
+    // program with no archiver needed.
+    WriteFile(dir_.file("Content.tmp"), original);
+    for (const std::string level : {"-mx5", "-mx1"}) {
+        SCOPED_TRACE(level);
+        const std::string a = dir_.file("lzma2" + level + ".7z");
+        ASSERT_TRUE(SevenZip({"a", "-t7z", "-m0=LZMA2", level, a, dir_.file("Content.tmp")}));
+        const std::string path = Design("lzma2" + level + ".kxpat");
+        WriteFile(path, CompressWrap(ReadFile(a)));
+        EXPECT_NE(method(path, {}).find("LZMA2"), std::string::npos);
+        setenv("PATH", "", 1);
+        std::string content;
+        EXPECT_TRUE(PatternContentRead(path, content)) << CompressDetail;
+        setenv("PATH", savedPath_.c_str(), 1);
+        EXPECT_EQ(content, original);
+    }
+}
+
 TEST_F(Compress, AnotherPasswordCannotReadAnEncryptedFile) {
     if (FindProgram("7zz").empty()) GTEST_SKIP() << "7zz is not installed";
     CfgEncrypt = -1;
