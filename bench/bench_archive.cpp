@@ -1,9 +1,11 @@
 // The designs of the compressed pattern file, measured on the content of a
 // large pattern (1000 x 1000 and 2000 x 2000 cells, 400 pens) beside the
 // pattern object's own save and load of the same content in the same run:
-//  - packing: the outside archiver 7zz at its default level and at -mx1,
-//    against libarchive's 7z writer in the program (LZMA2 at levels 1 and 5);
-//  - unpacking: 7zz into a working folder against libarchive in memory;
+//  - packing: the outside archiver 7zz at its default level, at -mx1 and with
+//    Deflate (the program's choice), against libarchive's 7z writer in the
+//    program (LZMA2 at levels 1 and 5, Deflate);
+//  - unpacking: 7zz into a working folder against libarchive in memory, of
+//    7zz's default LZMA2 archive and of its Deflate archive;
 //  - the save as the window waits for it (the content written and the rest
 //    given to the save queue's worker) against the whole save to the disk;
 //  - the object's own load from memory, whose time should grow with the cells.
@@ -148,13 +150,13 @@ std::string ArPackLibarchive(const std::string& content, const char* options) {
     return out;
 }
 
-std::string ArPack7zz(const std::string& content, const std::string& level) {
+std::string ArPack7zz(const std::string& content, const std::vector<std::string>& level) {
     const std::string folder = ArPath("pack");
     QDir(QString::fromStdString(folder)).removeRecursively();
     QDir().mkpath(QString::fromStdString(folder));
     ArWrite(folder + "/Content.tmp", content);
     std::vector<std::string> args{"a", "-t7z", "-bd", "-y"};
-    if (!level.empty()) args.push_back(level);
+    args.insert(args.end(), level.begin(), level.end());
     args.insert(args.end(), {"--", "Compress.tmp", "Content.tmp"});
     if (!ProcessRun("7zz", args, folder, 120000).ok()) return {};
     return ArRead(folder + "/Compress.tmp");
@@ -218,11 +220,22 @@ BENCHMARK(BM_ArchivePack7zzDefault)->Arg(1000)->Arg(2000)->Unit(benchmark::kMill
 void BM_ArchivePack7zzMx1(benchmark::State& state) {
     ArSetUp s(int(state.range(0)));
     std::string packed;
-    for (auto _ : state) packed = ArPack7zz(s.content, "-mx1");
+    for (auto _ : state) packed = ArPack7zz(s.content, {"-mx1"});
     if (ArUnpackInProgram(packed) != s.content) state.SkipWithError("7zz made no sound archive");
     ArReport(state, s, packed);
 }
 BENCHMARK(BM_ArchivePack7zzMx1)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+const std::vector<std::string> kArDeflate{"-m0=Deflate", "-mx5"};
+
+void BM_ArchivePack7zzDeflate(benchmark::State& state) {
+    ArSetUp s(int(state.range(0)));
+    std::string packed;
+    for (auto _ : state) packed = ArPack7zz(s.content, kArDeflate);
+    if (ArUnpackInProgram(packed) != s.content) state.SkipWithError("7zz made no sound archive");
+    ArReport(state, s, packed);
+}
+BENCHMARK(BM_ArchivePack7zzDeflate)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ArchivePackInProgramLevel1(benchmark::State& state) {
     ArSetUp s(int(state.range(0)));
@@ -242,7 +255,16 @@ void BM_ArchivePackInProgramLevel5(benchmark::State& state) {
 }
 BENCHMARK(BM_ArchivePackInProgramLevel5)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The program's packing as a save does it (ArchivePack: 7zz at -mx1, and the
+void BM_ArchivePackInProgramDeflate(benchmark::State& state) {
+    ArSetUp s(int(state.range(0)));
+    std::string packed;
+    for (auto _ : state) packed = ArPackLibarchive(s.content, "7zip:compression=deflate,7zip:compression-level=6");
+    if (ArUnpack7zz(packed) != s.content) state.SkipWithError("7zz cannot read it");
+    ArReport(state, s, packed);
+}
+BENCHMARK(BM_ArchivePackInProgramDeflate)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The program's packing as a save does it (ArchivePack: 7zz with Deflate, and the
 // check that unpacks the new archive again in the program).
 void BM_ArchivePackChecked(benchmark::State& state) {
     ArSetUp s(int(state.range(0)));
@@ -266,22 +288,26 @@ void BM_ArchiveUnpack7zz(benchmark::State& state) {
 }
 BENCHMARK(BM_ArchiveUnpack7zz)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Second argument 0: 7zz's default archive (LZMA2), 1: its Deflate archive.
 void BM_ArchiveUnpackInProgram(benchmark::State& state) {
     ArSetUp s(int(state.range(0)));
-    const std::string packed = ArPack7zz(s.content, {});
+    const std::string packed = ArPack7zz(s.content, state.range(1) != 0 ? kArDeflate : std::vector<std::string>{});
     for (auto _ : state)
         if (ArUnpackInProgram(packed) != s.content) state.SkipWithError("unpacking failed");
     ArReport(state, s, packed);
 }
-BENCHMARK(BM_ArchiveUnpackInProgram)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ArchiveUnpackInProgram)->ArgsProduct({{1000, 2000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 7zz reads the program's archives and the program reads 7zz's, byte for byte.
 void BM_ArchiveCrossRead(benchmark::State& state) {
     ArSetUp s(1000);
     bool same = true;
     for (auto _ : state) {
-        const std::string ours = ArPackLibarchive(s.content, "7zip:compression=lzma2,7zip:compression-level=1");
-        same = same && ArUnpack7zz(ours) == s.content && ArUnpackInProgram(ArPack7zz(s.content, {})) == s.content;
+        for (const char* options : {"7zip:compression=deflate,7zip:compression-level=6",
+                                    "7zip:compression=lzma2,7zip:compression-level=1"})
+            same = same && ArUnpack7zz(ArPackLibarchive(s.content, options)) == s.content;
+        same = same && ArUnpackInProgram(ArPack7zz(s.content, {})) == s.content &&
+               ArUnpackInProgram(ArPack7zz(s.content, kArDeflate)) == s.content;
     }
     if (!same) state.SkipWithError("an archive was not read back byte for byte");
     state.counters["same"] = same ? 1 : 0;
