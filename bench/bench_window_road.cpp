@@ -25,6 +25,9 @@
 #include <QFile>
 #include <QImage>
 #include <QMdiArea>
+#include <QPixmap>
+#include <QScreen>
+#include <QSet>
 
 #include "BenchSupport.h"
 #include "core/c_Config.h"
@@ -51,6 +54,20 @@ namespace {
 using namespace tme;
 
 std::string WinRoadPath(const char* name) { return (QDir::tempPath() + "/" + name).toStdString(); }
+
+// What the screen shows of a top-level widget, read back from the screen
+// itself (nothing is painted anew for it): true when its middle holds the
+// many colours of the large pattern, so the open's own event handling has
+// drawn the view and put it on the screen.
+bool ScreenShowsPattern(QWidget& top) {
+    const QImage shown = top.screen()->grabWindow(top.winId()).toImage();
+    if (shown.width() < 400 || shown.height() < 400) return false;
+    QSet<QRgb> colours;
+    const int x0 = shown.width() / 2 - 200, y0 = shown.height() / 2 - 200;
+    for (int y = y0; y < y0 + 400; y += 3)
+        for (int x = x0; x < x0 + 400; x += 3) colours.insert(shown.pixel(x, y));
+    return colours.size() > 50;
+}
 
 struct WinRoadSetUp {
     tmbench::BenchTempFolder temp{"tm_bench_winroad"};
@@ -109,9 +126,10 @@ struct WinRoadSetUp {
         FileCloseAll();
         RecentList.fill({});
     }
-    // Opens the file through the File menu and draws the window's view.
-    // steps (when given): the milliseconds of the open, of the window's
-    // first events and of its painting.
+    // Opens the file through the File menu and handles the window's events
+    // (its resize, painting and putting on the screen), as the program's
+    // event loop does after the command. steps (when given): the
+    // milliseconds of the open and of those events.
     void PendingOpen() const { PendingOpenPath = path; }
     UI_Editor* OpenDrawn(double* steps = nullptr) {
         QElapsedTimer clock;
@@ -124,9 +142,6 @@ struct WinRoadSetUp {
         f->resize(1600, 1000);
         QCoreApplication::processEvents();
         if (steps) steps[1] = static_cast<double>(clock.nsecsElapsed()) / 1e6 - steps[0];
-        const QImage shown = f->grab().toImage();
-        benchmark::DoNotOptimize(shown.constBits());
-        if (steps) steps[2] = static_cast<double>(clock.nsecsElapsed()) / 1e6 - steps[0] - steps[1];
         return f;
     }
     bool ok = false;
@@ -139,9 +154,18 @@ void BM_WindowRoadOpenDrawn(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        if (!s.OpenDrawn()) state.SkipWithError("open failed");
+        UI_Editor* f = s.OpenDrawn();
+        if (!f) {
+            state.SkipWithError("open failed");
+            break;
+        }
         state.PauseTiming();
+        const char* error = ScreenShowsPattern(*f) ? nullptr : "the screen does not show the pattern";
         WinRoadSetUp::CloseAll();
+        if (error) {
+            state.SkipWithError(error);
+            break;
+        }
         state.ResumeTiming();
     }
 }
@@ -163,12 +187,18 @@ void BM_WindowRoadOpenDrawnInArea(benchmark::State& state) {
     EditorHost.Client = [&area] { return &area; };
     for (auto _ : state) {
         s.PendingOpen();
-        if (FileOpenCommand() != OpenOutcome::Opened) state.SkipWithError("open failed");
+        if (FileOpenCommand() != OpenOutcome::Opened) {
+            state.SkipWithError("open failed");
+            break;
+        }
         QCoreApplication::processEvents();
-        const QImage shown = area.grab().toImage();
-        benchmark::DoNotOptimize(shown.constBits());
         state.PauseTiming();
+        const bool shown = ScreenShowsPattern(area);
         WinRoadSetUp::CloseAll();
+        if (!shown) {
+            state.SkipWithError("the screen does not show the pattern");
+            break;
+        }
         state.ResumeTiming();
     }
     EditorHost.Client = nullptr;
@@ -223,7 +253,7 @@ void BM_WindowRoadFirstOpen(benchmark::State& state) {
             return;
         }
     }
-    double first = 0.0, warm = 0.0, steps[3] = {};
+    double first = 0.0, warm = 0.0, steps[2] = {};
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -235,25 +265,24 @@ void BM_WindowRoadFirstOpen(benchmark::State& state) {
             state.SkipWithError("the child process failed");
             return;
         }
-        double f = 0.0, w = 0.0, t[6] = {};
-        if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf %lf %lf", &f, &w, &t[0],
-                        &t[1], &t[2], &t[3], &t[4], &t[5]) != 8) {
+        double f = 0.0, w = 0.0, t[4] = {};
+        if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf %lf %lf", &f, &w, &t[0], &t[1],
+                        &t[2], &t[3]) != 6) {
             state.SkipWithError("the child process printed no times");
             return;
         }
         first += f;
         warm += w;
-        for (int k = 0; k < 3; ++k) steps[k] += t[2 * k] - t[2 * k + 1];
+        for (int k = 0; k < 2; ++k) steps[k] += t[2 * k] - t[2 * k + 1];
         state.SetIterationTime((f - w) / 1000.0);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["firstMs"] = first / n;
     state.counters["warmMs"] = warm / n;
-    // Where the extra time goes: the open itself, the window's first events,
-    // its painting (first minus warm).
+    // Where the extra time goes: the open itself, the window's first events
+    // with its painting (first minus warm).
     state.counters["openExtraMs"] = steps[0] / n;
     state.counters["eventsExtraMs"] = steps[1] / n;
-    state.counters["paintExtraMs"] = steps[2] / n;
 }
 // 0: without the work of the idle main window (the baseline), 1: with it.
 BENCHMARK(BM_WindowRoadFirstOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -290,7 +319,7 @@ int FirstOpenChild(const char* path) {
     if (idle == nullptr || std::string(idle) != "0") StartupIdleWork();
     QCoreApplication::processEvents();
     QElapsedTimer clock;
-    double a[3] = {}, b[3] = {};
+    double a[2] = {}, b[2] = {};
     clock.start();
     if (!s.OpenDrawn(a)) return 3;
     const double first = static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -299,7 +328,7 @@ int FirstOpenChild(const char* path) {
     if (!s.OpenDrawn(b)) return 3;
     const double warm = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     WinRoadSetUp::CloseAll();
-    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", first, warm, a[0], b[0], a[1], b[1], a[2], b[2]);
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", first, warm, a[0], b[0], a[1], b[1]);
     std::fflush(stdout);
     return 0;
 }
