@@ -122,20 +122,26 @@ void LinePixels(int x0, int y0, int x1, int y1, bool includeLast, F&& f, const C
     }
     if (i0 > i1) return;
     // Minor steps taken before pixel i: floor((2 i minor + major - 1) / (2 major)).
-    int64_t n = major == 0 ? 0
-                           : static_cast<int64_t>((static_cast<__int128>(2) * i0 * minor + major - 1) /
-                                                  (static_cast<__int128>(2) * major));
-    __int128 err = static_cast<__int128>(2) * minor - major + static_cast<__int128>(2) * i0 * minor -
-                   static_cast<__int128>(2) * major * n;
+    // Skipping to i0 needs 128 bits; the error term afterwards stays within a
+    // few times major of zero, which 64 bits hold.
+    int64_t n = 0;
+    int64_t err = 2 * minor - major;
+    if (i0 != 0 && major != 0) {
+        const __int128 skipped = static_cast<__int128>(2) * i0 * minor;
+        n = static_cast<int64_t>((skipped + major - 1) / (static_cast<__int128>(2) * major));
+        err = static_cast<int64_t>(static_cast<__int128>(2) * minor - major + skipped -
+                                   static_cast<__int128>(2) * major * n);
+    }
+    const int64_t twoMajor = 2 * major, twoMinor = 2 * minor;
     for (int64_t i = i0; i <= i1; ++i) {
         const int64_t px = xMajor ? x0 + sx * i : x0 + sx * n;
         const int64_t py = xMajor ? y0 + sy * n : y0 + sy * i;
         if (clip == nullptr || clip->Holds(px, py)) f(static_cast<int>(px), static_cast<int>(py), i);
         if (err > 0) {
             ++n;
-            err -= static_cast<__int128>(2) * major;
+            err -= twoMajor;
         }
-        err += static_cast<__int128>(2) * minor;
+        err += twoMinor;
     }
 }
 

@@ -2,6 +2,7 @@
 // polygons, and the GDI figure operations built on them.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -43,6 +44,115 @@ void Coverage::Reset(int left, int top, int width, int height) {
 }
 
 RowWindow SurfaceRows(const Dc& dc, int reach) { return RowWindow{-reach, dc.Height() - 1 + reach}; }
+
+namespace {
+
+// The mask a figure is worked out in. Each thread keeps one whose storage
+// lasts from figure to figure, so that the many small figures of a redraw
+// allocate nothing; a figure drawn while it is taken gets a mask of its own,
+// and storage grown past a bound is given back afterwards.
+class FigureMask {
+public:
+    FigureMask() : cov_(taken_ ? own_ : kept_) {
+        mine_ = !taken_;
+        taken_ = true;
+    }
+    ~FigureMask() {
+        if (!mine_) return;
+        taken_ = false;
+        constexpr size_t kKeepCells = size_t{4} << 20;
+        if (kept_.cells.capacity() > kKeepCells) std::vector<uint8_t>().swap(kept_.cells);
+    }
+    FigureMask(const FigureMask&) = delete;
+    FigureMask& operator=(const FigureMask&) = delete;
+    Coverage& operator*() { return cov_; }
+
+private:
+    static thread_local Coverage kept_;
+    static thread_local bool taken_;
+    Coverage own_;
+    Coverage& cov_;
+    bool mine_ = false;
+};
+thread_local Coverage FigureMask::kept_;
+thread_local bool FigureMask::taken_ = false;
+
+// The pen disc of a width as row runs of its width x width box: row j covers
+// columns from..to-1. A pixel is in when its centre lies within half the
+// width of the box's centre; the distance grows away from the middle column,
+// so each row's pixels are one run.
+struct DiscRow {
+    int from = 0, to = 0;
+};
+using DiscRows = std::vector<DiscRow>;
+
+DiscRows MakeDisc(int width) {
+    DiscRows rows(static_cast<size_t>(width));
+    const double off = (width - 1) / 2.0;
+    const double r2 = (width / 2.0) * (width / 2.0) + 1e-9;
+    for (int j = 0; j < width; ++j) {
+        DiscRow& row = rows[static_cast<size_t>(j)];
+        for (int i = 0; i < width; ++i) {
+            const double dx = i - off, dy = j - off;
+            if (dx * dx + dy * dy <= r2) {
+                if (row.to == 0) row.from = i;
+                row.to = i + 1;
+            }
+        }
+    }
+    return rows;
+}
+
+// The disc of a pen width: the usual widths worked out once per
+// thread, wider ones into the scratch given.
+const DiscRows& Disc(int width, DiscRows& scratch) {
+    constexpr int kKeptWidths = 64;
+    if (width > kKeptWidths) {
+        scratch = MakeDisc(width);
+        return scratch;
+    }
+    thread_local std::vector<DiscRows> kept(kKeptWidths + 1);
+    DiscRows& d = kept[static_cast<size_t>(width)];
+    if (d.empty()) d = MakeDisc(width);
+    return d;
+}
+
+// Fills cells x0..x1-1 of row y of the mask (clipped to it).
+inline void FillCells(Coverage& cov, int64_t y, int64_t x0, int64_t x1, uint8_t value) {
+    if (y < cov.y0 || y >= static_cast<int64_t>(cov.y0) + cov.h) return;
+    x0 = std::max<int64_t>(x0, cov.x0);
+    x1 = std::min<int64_t>(x1, static_cast<int64_t>(cov.x0) + cov.w);
+    if (x0 >= x1) return;
+    uint8_t* row = cov.cells.data() + static_cast<size_t>(y - cov.y0) * static_cast<size_t>(cov.w);
+    std::fill(row + (x0 - cov.x0), row + (x1 - cov.x0), value);
+}
+
+// The disc stamped with its box's middle pixel (the upper left of the middle
+// four for an even width) on (x, y); a disc wholly inside the mask is written
+// row by row without further checks.
+inline void StampDisc(Coverage& cov, int x, int y, const DiscRows& disc, uint8_t value) {
+    const int64_t width = static_cast<int64_t>(disc.size());
+    const int64_t base = (width - 1) / 2;
+    const int64_t left = x - base, top = y - base;
+    if (left >= cov.x0 && top >= cov.y0 && left + width <= static_cast<int64_t>(cov.x0) + cov.w &&
+        top + width <= static_cast<int64_t>(cov.y0) + cov.h) {
+        uint8_t* p = cov.cells.data() + static_cast<size_t>(top - cov.y0) * static_cast<size_t>(cov.w) +
+                     static_cast<size_t>(left - cov.x0);
+        for (const DiscRow& run : disc) {
+            std::fill(p + run.from, p + run.to, value);
+            p += cov.w;
+        }
+        return;
+    }
+    const int64_t j0 = std::max<int64_t>(0, cov.y0 - top);
+    const int64_t j1 = std::min<int64_t>(width, static_cast<int64_t>(cov.y0) + cov.h - top);
+    for (int64_t j = j0; j < j1; ++j) {
+        const DiscRow& run = disc[static_cast<size_t>(j)];
+        FillCells(cov, top + j, left + run.from, left + run.to, value);
+    }
+}
+
+} // namespace
 
 namespace {
 
@@ -229,8 +339,7 @@ void CoverageFromSpans(Coverage& cov, int top, const Spans& spans, int margin, c
     for (size_t k = 0; k < spans.size(); ++k) {
         const int y = top + static_cast<int>(k);
         if (y < y0 || y > y1) continue;
-        const auto& s = spans[k];
-        for (int x = std::max(s.first, x0); x <= std::min(s.second, x1); ++x) cov.Set(x, y, kFill);
+        FillCells(cov, y, spans[k].first, static_cast<int64_t>(spans[k].second) + 1, kFill);
     }
 }
 
@@ -239,32 +348,34 @@ void CoverageDot(Coverage& cov, int x, int y, int width, uint8_t value) {
         cov.Set(x, y, value);
         return;
     }
-    const double off = (width - 1) / 2.0;
-    const double r2 = (width / 2.0) * (width / 2.0) + 1e-9;
-    const int base = (width - 1) / 2;
-    for (int j = 0; j < width; ++j)
-        for (int i = 0; i < width; ++i) {
-            const double dx = i - off, dy = j - off;
-            if (dx * dx + dy * dy <= r2) cov.Set(x - base + i, y - base + j, value);
-        }
+    DiscRows scratch;
+    StampDisc(cov, x, y, Disc(width, scratch), value);
 }
 
 namespace {
 
-// Cells holding the filled shape whose 4-neighbours are not all in it.
-std::vector<std::pair<int, int>> BoundaryCells(const Coverage& cov) {
-    std::vector<std::pair<int, int>> out;
-    const auto in = [&](int x, int y) {
-        const uint8_t v = cov.Get(x, y);
-        return v == kFill || v == kPen;
-    };
-    for (int y = cov.y0; y < cov.y0 + cov.h; ++y)
-        for (int x = cov.x0; x < cov.x0 + cov.w; ++x) {
-            if (cov.Get(x, y) != kFill) continue;
-            if (!in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1))
-                out.emplace_back(x, y);
+// Cells holding the filled shape whose 4-neighbours are not all in it (cells
+// beyond the mask are not), into out.
+void BoundaryCells(const Coverage& cov, std::vector<std::pair<int, int>>& out) {
+    out.clear();
+    const auto in = [](uint8_t v) { return v == kFill || v == kPen; };
+    const size_t w = static_cast<size_t>(cov.w);
+    for (int k = 0; k < cov.h; ++k) {
+        const uint8_t* row = cov.cells.data() + static_cast<size_t>(k) * w;
+        const bool edgeRow = k == 0 || k + 1 == cov.h;
+        for (size_t i = 0; i < w; ++i) {
+            if (row[i] != kFill) continue;
+            if (edgeRow || i == 0 || i + 1 == w || !in(row[i - 1]) || !in(row[i + 1]) || !in(row[i - w]) ||
+                !in(row[i + w]))
+                out.emplace_back(cov.x0 + static_cast<int>(i), cov.y0 + k);
         }
-    return out;
+    }
+}
+
+// The boundary list of the figure being drawn, its storage kept.
+std::vector<std::pair<int, int>>& RingScratch() {
+    thread_local std::vector<std::pair<int, int>> ring;
+    return ring;
 }
 
 // Gives a 1-pixel styled outline its dashes, walking it by angle about the
@@ -295,16 +406,23 @@ void StyleOutlineByAngle(Coverage& cov, const Pen& pen, double cx, double cy) {
 void CoverageOutline(Coverage& cov, const Pen& pen) {
     if (pen.style == PS_NULL) return;
     const int w = PenWidth(pen);
+    std::vector<std::pair<int, int>>& ring = RingScratch();
     if (pen.style == PS_INSIDEFRAME && w > 1) {
         for (int layer = 0; layer < w; ++layer) {
-            const auto ring = BoundaryCells(cov);
+            BoundaryCells(cov, ring);
             if (ring.empty()) break;
             for (const auto& c : ring) cov.Set(c.first, c.second, kPen);
         }
         return;
     }
-    const auto ring = BoundaryCells(cov);
-    for (const auto& c : ring) CoverageDot(cov, c.first, c.second, w, kPen);
+    BoundaryCells(cov, ring);
+    if (w <= 1) {
+        for (const auto& c : ring) cov.Set(c.first, c.second, kPen);
+        return;
+    }
+    DiscRows scratch;
+    const DiscRows& disc = Disc(w, scratch);
+    for (const auto& c : ring) StampDisc(cov, c.first, c.second, disc, kPen);
 }
 
 void CoverageLine(Coverage& cov, int x0, int y0, int x1, int y1, const Pen& pen,
@@ -314,7 +432,9 @@ void CoverageLine(Coverage& cov, int x0, int y0, int x1, int y1, const Pen& pen,
     const ClipBox box{static_cast<int64_t>(cov.x0) - w, static_cast<int64_t>(cov.y0) - w,
                       static_cast<int64_t>(cov.x0) + cov.w - 1 + w, static_cast<int64_t>(cov.y0) + cov.h - 1 + w};
     if (w > 1) {
-        LinePixels(x0, y0, x1, y1, true, [&](int x, int y, int64_t) { CoverageDot(cov, x, y, w, kPen); }, &box);
+        DiscRows scratch;
+        const DiscRows& disc = Disc(w, scratch);
+        LinePixels(x0, y0, x1, y1, true, [&](int x, int y, int64_t) { StampDisc(cov, x, y, disc, kPen); }, &box);
         return;
     }
     const std::vector<int>& pattern = DashPattern(pen.style);
@@ -340,29 +460,73 @@ void CoverageLine(Coverage& cov, int x0, int y0, int x1, int y1, const Pen& pen,
     if (phase) *phase = static_cast<int>((base + LineLength(x0, y0, x1, y1, includeLast)) % total);
 }
 
+namespace {
+
+inline bool NoneOfEight(const uint8_t* cells) {
+    uint64_t word;
+    std::memcpy(&word, cells, sizeof word);
+    return word == 0;
+}
+
+// Pixels x0..x1-1 of a colour surface's row mixed with the value by the
+// mode, as the span painter mixes them.
+inline void MixColourRun(uint32_t* p, int x0, int x1, uint32_t value, int rop2) {
+    const uint32_t v = value & 0xFFFFFFu;
+    switch (rop2) {
+    case R2_COPYPEN: std::fill(p + x0, p + x1, v | 0xFF000000u); return;
+    case R2_XORPEN:
+        for (int x = x0; x < x1; ++x) p[x] ^= v;
+        return;
+    case R2_NOT:
+        for (int x = x0; x < x1; ++x) p[x] ^= 0xFFFFFFu;
+        return;
+    default:
+        for (int x = x0; x < x1; ++x) p[x] = Rop2(rop2, v, p[x] & 0xFFFFFFu) | 0xFF000000u;
+        return;
+    }
+}
+
+} // namespace
+
 void PaintCoverage(Dc& dc, const Coverage& cov, const Pen& pen, const Brush& brush) {
-    if (!dc.HasBitmap() || cov.w <= 0 || cov.h <= 0) return;
-    const QImage& im = *dc.bitmap;
+    if (!dc.HasBitmap() || cov.w <= 0 || cov.h <= 0 || dc.rop2 == R2_NOP) return;
+    QImage& im = *dc.bitmap;
+    const int width = im.width(), height = im.height(), rop2 = dc.rop2;
+    const bool opaque = dc.bkMode == OPAQUE;
     const uint32_t penValue = DeviceValue(im, pen.color);
     const uint32_t backValue = DeviceValue(im, dc.bkColor);
-    for (int y = cov.y0; y < cov.y0 + cov.h; ++y) {
-        if (y < 0 || y >= im.height()) continue;
-        const uint8_t* row = cov.cells.data() + static_cast<size_t>(y - cov.y0) * cov.w;
+    // On a colour surface pen, gap and plain brush runs are mixed straight
+    // into the rows; hatches and other surfaces go through the span painters.
+    const bool colour = KindOf(im) == Kind::Colour;
+    const bool plainBrush = brush.style != BS_NULL && brush.style != BS_HATCHED;
+    const uint32_t brushValue = plainBrush ? DeviceValue(im, brush.color) : 0;
+    uchar* bits = colour ? im.bits() : nullptr;
+    const qsizetype stride = im.bytesPerLine();
+    const int yFrom = std::max(cov.y0, 0), yTo = std::min(cov.y0 + cov.h, height);
+    for (int y = yFrom; y < yTo; ++y) {
+        const uint8_t* row = cov.cells.data() + static_cast<size_t>(y - cov.y0) * static_cast<size_t>(cov.w);
+        uint32_t* line = colour ? reinterpret_cast<uint32_t*>(bits + stride * y) : nullptr;
         int i = 0;
         while (i < cov.w) {
             const uint8_t v = row[i];
             int j = i + 1;
+            if (v == kNone)
+                while (j + 8 <= cov.w && NoneOfEight(row + j)) j += 8;
             while (j < cov.w && row[j] == v) ++j;
             const int xa = cov.x0 + i, xb = cov.x0 + j;
+            i = j;
+            if (v == kNone || (v == kGap && !opaque)) continue;
+            if (colour && (v != kFill || plainBrush)) {
+                const int a = std::max(xa, 0), b = std::min(xb, width);
+                if (a < b) MixColourRun(line, a, b, v == kPen ? penValue : v == kGap ? backValue : brushValue, rop2);
+                continue;
+            }
             switch (v) {
-            case kFill: PaintBrushSpan(dc, brush, y, xa, xb, dc.rop2); break;
-            case kPen: PaintSpan(dc, y, xa, xb, penValue, dc.rop2); break;
-            case kGap:
-                if (dc.bkMode == OPAQUE) PaintSpan(dc, y, xa, xb, backValue, dc.rop2);
-                break;
+            case kFill: PaintBrushSpan(dc, brush, y, xa, xb, rop2); break;
+            case kPen: PaintSpan(dc, y, xa, xb, penValue, rop2); break;
+            case kGap: PaintSpan(dc, y, xa, xb, backValue, rop2); break;
             default: break;
             }
-            i = j;
         }
     }
 }
@@ -382,7 +546,8 @@ bool ArcByAngles(Dc& dc, int l, int t, int r, int b, double start, double end, A
     int top = t;
     const Spans spans = EllipseSpans(l, t, r, b, &top, SurfaceRows(dc, 2 * margin + 1));
     if (spans.empty()) return true;
-    Coverage cov;
+    FigureMask mask;
+    Coverage& cov = *mask;
     CoverageFromSpans(cov, top, spans, margin, &dc);
     const double cx = (l + r - 1) / 2.0, cy = (t + b - 1) / 2.0;
     const double s = Reduce(start);
@@ -396,11 +561,14 @@ bool ArcByAngles(Dc& dc, int l, int t, int r, int b, double start, double end, A
     };
 
     if (kind == ArcKind::Arc) {
-        std::vector<std::pair<int, int>> ring = BoundaryCells(cov);
+        std::vector<std::pair<int, int>>& ring = RingScratch();
+        BoundaryCells(cov, ring);
         std::fill(cov.cells.begin(), cov.cells.end(), kNone);
         const int w = PenWidth(dc.pen);
+        DiscRows scratch;
+        const DiscRows& disc = Disc(w, scratch);
         for (const auto& c : ring)
-            if (inRange(c.first, c.second)) CoverageDot(cov, c.first, c.second, w, kPen);
+            if (inRange(c.first, c.second)) StampDisc(cov, c.first, c.second, disc, kPen);
     } else {
         // The sector (pie) or segment (chord) as the filled shape.
         double ax = 0, ay = 0, bx = 0, by = 0;
@@ -466,7 +634,8 @@ bool PaintLines(Dc& dc, const QPoint* points, int count, bool closed) {
     const int cx0 = std::max(xmin - m, -m), cy0 = std::max(ymin - m, -m);
     const int cx1 = std::min(xmax + m, dc.Width() + m), cy1 = std::min(ymax + m, dc.Height() + m);
     if (cx1 < cx0 || cy1 < cy0) return true;
-    Coverage cov;
+    FigureMask mask;
+    Coverage& cov = *mask;
     cov.Reset(cx0, cy0, cx1 - cx0 + 1, cy1 - cy0 + 1);
     int phase = 0;
     const int segments = closed ? count : count - 1;
@@ -634,7 +803,8 @@ namespace {
 
 bool FigureFromSpans(Dc& dc, int top, const Spans& spans, double cx, double cy) {
     if (spans.empty()) return true;
-    Coverage cov;
+    FigureMask mask;
+    Coverage& cov = *mask;
     CoverageFromSpans(cov, top, spans, PenWidth(dc.pen) / 2 + 1, &dc);
     CoverageOutline(cov, dc.pen);
     if (PenIsStyled(dc.pen)) StyleOutlineByAngle(cov, dc.pen, cx, cy);
@@ -688,14 +858,13 @@ bool Polygon(Dc& dc, const QPoint* points, int count) {
     const int cx0 = std::max(xmin - m, -m), cy0 = std::max(ymin - m, -m);
     const int cx1 = std::min(xmax + m, dc.Width() + m), cy1 = std::min(ymax + m, dc.Height() + m);
     if (cx1 < cx0 || cy1 < cy0) return true;
-    Coverage cov;
+    FigureMask mask;
+    Coverage& cov = *mask;
     cov.Reset(cx0, cy0, cx1 - cx0 + 1, cy1 - cy0 + 1);
     for (size_t k = 0; k < rows.size(); ++k) {
         const int y = top + static_cast<int>(k);
         if (y < cy0 || y > cy1) continue;
-        for (const auto& s : rows[k])
-            for (int x = std::max(s.first, cx0); x <= std::min(s.second, cx1); ++x)
-                cov.Set(x, y, kFill);
+        for (const auto& s : rows[k]) FillCells(cov, y, s.first, static_cast<int64_t>(s.second) + 1, kFill);
     }
     int phase = 0;
     for (int i = 0; i < count; ++i) {
