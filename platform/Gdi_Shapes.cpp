@@ -1,6 +1,7 @@
 // Lines and figures: coverage masks, spans of ellipses, rounded rectangles and
 // polygons, and the GDI figure operations built on them.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -462,10 +463,20 @@ void CoverageLine(Coverage& cov, int x0, int y0, int x1, int y1, const Pen& pen,
 
 namespace {
 
-inline bool NoneOfEight(const uint8_t* cells) {
-    uint64_t word;
-    std::memcpy(&word, cells, sizeof word);
-    return word == 0;
+// The end of the run of cells equal to v from j on in a row of n cells,
+// compared eight at a time.
+inline int RunEnd(const uint8_t* row, int j, int n, uint8_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const uint64_t all = v * 0x0101010101010101ull;
+        for (; j + 8 <= n; j += 8) {
+            uint64_t word;
+            std::memcpy(&word, row + j, sizeof word);
+            word ^= all;
+            if (word != 0) return j + std::countr_zero(word) / 8;
+        }
+    }
+    while (j < n && row[j] == v) ++j;
+    return j;
 }
 
 // Pixels x0..x1-1 of a colour surface's row mixed with the value by the
@@ -509,10 +520,7 @@ void PaintCoverage(Dc& dc, const Coverage& cov, const Pen& pen, const Brush& bru
         int i = 0;
         while (i < cov.w) {
             const uint8_t v = row[i];
-            int j = i + 1;
-            if (v == kNone)
-                while (j + 8 <= cov.w && NoneOfEight(row + j)) j += 8;
-            while (j < cov.w && row[j] == v) ++j;
+            const int j = RunEnd(row, i + 1, cov.w, v);
             const int xa = cov.x0 + i, xb = cov.x0 + j;
             i = j;
             if (v == kNone || (v == kGap && !opaque)) continue;
