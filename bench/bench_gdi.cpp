@@ -91,4 +91,29 @@ void BM_Figures(benchmark::State& state) {
 }
 BENCHMARK(BM_Figures)->Unit(benchmark::kMicrosecond);
 
+// What a zoomed view draws over its cells: 400 back stitches in a 2-pixel pen
+// and 160 knots (a filled circle with a 1-pixel outline, 11 pixels across).
+void BM_WideLinesAndKnots(benchmark::State& state) {
+    tme::MemoryDc dc(1920, 1080);
+    tme::SelectObject(dc, tme::CreateSolidBrush(tme::RGB(200, 100, 50)));
+    const tme::Pen wide = tme::CreatePen(tme::PS_SOLID, 2, tme::RGB(20, 40, 60));
+    const tme::Pen thin = tme::CreatePen(tme::PS_SOLID, 1, tme::RGB(0, 0, 0));
+    for (auto _ : state) {
+        tme::SelectObject(dc, wide);
+        for (int i = 0; i < 400; ++i) {
+            const int x = (i * 97) % 1850, y = (i * 61) % 1020;
+            tme::MoveToEx(dc, x, y);
+            tme::LineTo(dc, x + 12 + (i * 7) % 50, y + (i * 13) % 55 - 20);
+        }
+        tme::SelectObject(dc, thin);
+        for (int i = 0; i < 160; ++i) {
+            const int x = (i * 131) % 1900, y = (i * 71) % 1060;
+            tme::Ellipse(dc, x, y, x + 11, y + 11);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 560);
+}
+BENCHMARK(BM_WideLinesAndKnots)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -128,6 +128,17 @@ inline void FillCells(Coverage& cov, int64_t y, int64_t x0, int64_t x1, uint8_t 
     std::fill(row + (x0 - cov.x0), row + (x1 - cov.x0), value);
 }
 
+// The disc cut by the mask's edges, with its box's top left at (left, top).
+void StampDiscClipped(Coverage& cov, int64_t left, int64_t top, const DiscRows& disc, uint8_t value) {
+    const int64_t width = static_cast<int64_t>(disc.size());
+    const int64_t j0 = std::max<int64_t>(0, cov.y0 - top);
+    const int64_t j1 = std::min<int64_t>(width, static_cast<int64_t>(cov.y0) + cov.h - top);
+    for (int64_t j = j0; j < j1; ++j) {
+        const DiscRow& run = disc[static_cast<size_t>(j)];
+        FillCells(cov, top + j, left + run.from, left + run.to, value);
+    }
+}
+
 // The disc stamped with its box's middle pixel (the upper left of the middle
 // four for an even width) on (x, y); a disc wholly inside the mask is written
 // row by row without further checks.
@@ -135,21 +146,16 @@ inline void StampDisc(Coverage& cov, int x, int y, const DiscRows& disc, uint8_t
     const int64_t width = static_cast<int64_t>(disc.size());
     const int64_t base = (width - 1) / 2;
     const int64_t left = x - base, top = y - base;
-    if (left >= cov.x0 && top >= cov.y0 && left + width <= static_cast<int64_t>(cov.x0) + cov.w &&
-        top + width <= static_cast<int64_t>(cov.y0) + cov.h) {
-        uint8_t* p = cov.cells.data() + static_cast<size_t>(top - cov.y0) * static_cast<size_t>(cov.w) +
-                     static_cast<size_t>(left - cov.x0);
-        for (const DiscRow& run : disc) {
-            std::fill(p + run.from, p + run.to, value);
-            p += cov.w;
-        }
+    if (left < cov.x0 || top < cov.y0 || left + width > static_cast<int64_t>(cov.x0) + cov.w ||
+        top + width > static_cast<int64_t>(cov.y0) + cov.h) {
+        StampDiscClipped(cov, left, top, disc, value);
         return;
     }
-    const int64_t j0 = std::max<int64_t>(0, cov.y0 - top);
-    const int64_t j1 = std::min<int64_t>(width, static_cast<int64_t>(cov.y0) + cov.h - top);
-    for (int64_t j = j0; j < j1; ++j) {
-        const DiscRow& run = disc[static_cast<size_t>(j)];
-        FillCells(cov, top + j, left + run.from, left + run.to, value);
+    uint8_t* p = cov.cells.data() + static_cast<size_t>(top - cov.y0) * static_cast<size_t>(cov.w) +
+                 static_cast<size_t>(left - cov.x0);
+    for (const DiscRow& run : disc) {
+        std::fill(p + run.from, p + run.to, value);
+        p += cov.w;
     }
 }
 
