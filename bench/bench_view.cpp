@@ -194,10 +194,14 @@ BENCHMARK(BM_ViewScrollOneCell)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The whole redraw of the view (base layer, cells, grid, over-items with
 // the back stitches, knots and beads, markers, centre mark, the sparkle
-// background) in its window, as the editor runs it after a change.
-void BM_ViewFullRedraw(benchmark::State& state) {
+// background) in its window, as the editor runs it after a change. items:
+// false draws the same view of the pattern with its back stitches, knots
+// and beads taken away (what the lean tile copy below draws, too).
+void ViewFullRedraw(benchmark::State& state, bool items) {
     ViewBenchSetUp();
     tme::c_Object& o = ViewPattern();
+    const int32_t savedCounts[3] = {o.BackStitchCount, o.PointCount, o.BeadCount};
+    if (!items) o.BackStitchCount = o.PointCount = o.BeadCount = 0;
     const int16_t savedStyle = tme::CfgDispStyl;
     tme::CfgDispStyl = static_cast<int16_t>(state.range(0));
     const bool savedKeep = tme::CellSheetKeepOn;
@@ -238,11 +242,18 @@ void BM_ViewFullRedraw(benchmark::State& state) {
     tme::ObjectTableReset();
     tme::CfgDispStyl = savedStyle;
     tme::CellSheetKeepOn = savedKeep;
+    o.BackStitchCount = savedCounts[0];
+    o.PointCount = savedCounts[1];
+    o.BeadCount = savedCounts[2];
 }
+void BM_ViewFullRedraw(benchmark::State& state) { ViewFullRedraw(state, true); }
 // Style 0 and 3 as the view draws them (second argument 1: the cell tile
 // sheet kept between redraws), and style 3 with every redraw drawing its
 // tile sheet anew (0).
 BENCHMARK(BM_ViewFullRedraw)->Args({0, 1})->Args({3, 1})->Args({3, 0})->Unit(benchmark::kMillisecond);
+
+void BM_ViewFullRedrawNoItems(benchmark::State& state) { ViewFullRedraw(state, false); }
+BENCHMARK(BM_ViewFullRedrawNoItems)->Args({3, 1})->Unit(benchmark::kMillisecond);
 
 // The baseline: one tile per pen (its colour and its symbol drawn with
 // QPainter in a 9 x 9 box, a grid gap of one pixel), copied with QPainter to
