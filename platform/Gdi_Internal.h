@@ -151,12 +151,23 @@ constexpr uint8_t kNone = 0, kFill = 1, kPen = 2, kGap = 3;
 struct Coverage {
     int x0 = 0, y0 = 0, w = 0, h = 0;
     std::vector<uint8_t> cells;
+    // Per row, the cells written so far lie in columns first..second-1
+    // (counted from x0); every cell outside is kNone.
+    std::vector<std::pair<int, int>> written;
 
     void Reset(int left, int top, int width, int height);
     bool Inside(int x, int y) const { return x >= x0 && y >= y0 && x < x0 + w && y < y0 + h; }
     uint8_t Get(int x, int y) const { return Inside(x, y) ? cells[Index(x, y)] : kNone; }
     void Set(int x, int y, uint8_t v) {
-        if (Inside(x, y)) cells[Index(x, y)] = v;
+        if (!Inside(x, y)) return;
+        cells[Index(x, y)] = v;
+        Wrote(y - y0, x - x0, x - x0 + 1);
+    }
+    // Notes cells from..to-1 of row k (from y0) as written.
+    void Wrote(int k, int from, int to) {
+        auto& span = written[static_cast<size_t>(k)];
+        span.first = std::min(span.first, from);
+        span.second = std::max(span.second, to);
     }
     size_t Index(int x, int y) const {
         return static_cast<size_t>(y - y0) * static_cast<size_t>(w) + static_cast<size_t>(x - x0);

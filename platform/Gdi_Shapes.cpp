@@ -42,6 +42,7 @@ void Coverage::Reset(int left, int top, int width, int height) {
     w = std::max(width, 0);
     h = std::max(height, 0);
     cells.assign(static_cast<size_t>(w) * static_cast<size_t>(h), kNone);
+    written.assign(static_cast<size_t>(h), {w, 0});
 }
 
 RowWindow SurfaceRows(const Dc& dc, int reach) { return RowWindow{-reach, dc.Height() - 1 + reach}; }
@@ -62,7 +63,10 @@ public:
         if (!mine_) return;
         taken_ = false;
         constexpr size_t kKeepCells = size_t{4} << 20;
-        if (kept_.cells.capacity() > kKeepCells) std::vector<uint8_t>().swap(kept_.cells);
+        if (kept_.cells.capacity() > kKeepCells) {
+            std::vector<uint8_t>().swap(kept_.cells);
+            std::vector<std::pair<int, int>>().swap(kept_.written);
+        }
     }
     FigureMask(const FigureMask&) = delete;
     FigureMask& operator=(const FigureMask&) = delete;
@@ -124,8 +128,10 @@ inline void FillCells(Coverage& cov, int64_t y, int64_t x0, int64_t x1, uint8_t 
     x0 = std::max<int64_t>(x0, cov.x0);
     x1 = std::min<int64_t>(x1, static_cast<int64_t>(cov.x0) + cov.w);
     if (x0 >= x1) return;
-    uint8_t* row = cov.cells.data() + static_cast<size_t>(y - cov.y0) * static_cast<size_t>(cov.w);
-    std::fill(row + (x0 - cov.x0), row + (x1 - cov.x0), value);
+    const int k = static_cast<int>(y - cov.y0), from = static_cast<int>(x0 - cov.x0), to = static_cast<int>(x1 - cov.x0);
+    uint8_t* row = cov.cells.data() + static_cast<size_t>(k) * static_cast<size_t>(cov.w);
+    std::fill(row + from, row + to, value);
+    cov.Wrote(k, from, to);
 }
 
 // The disc cut by the mask's edges, with its box's top left at (left, top).
@@ -151,10 +157,12 @@ inline void StampDisc(Coverage& cov, int x, int y, const DiscRows& disc, uint8_t
         StampDiscClipped(cov, left, top, disc, value);
         return;
     }
-    uint8_t* p = cov.cells.data() + static_cast<size_t>(top - cov.y0) * static_cast<size_t>(cov.w) +
-                 static_cast<size_t>(left - cov.x0);
+    int k = static_cast<int>(top - cov.y0);
+    const int i = static_cast<int>(left - cov.x0);
+    uint8_t* p = cov.cells.data() + static_cast<size_t>(k) * static_cast<size_t>(cov.w) + static_cast<size_t>(i);
     for (const DiscRow& run : disc) {
         std::fill(p + run.from, p + run.to, value);
+        cov.Wrote(k++, i + run.from, i + run.to);
         p += cov.w;
     }
 }
@@ -370,7 +378,8 @@ void BoundaryCells(const Coverage& cov, std::vector<std::pair<int, int>>& out) {
     for (int k = 0; k < cov.h; ++k) {
         const uint8_t* row = cov.cells.data() + static_cast<size_t>(k) * w;
         const bool edgeRow = k == 0 || k + 1 == cov.h;
-        for (size_t i = 0; i < w; ++i) {
+        const auto [from, to] = cov.written[static_cast<size_t>(k)];
+        for (size_t i = static_cast<size_t>(from); i < static_cast<size_t>(to); ++i) {
             if (row[i] != kFill) continue;
             if (edgeRow || i == 0 || i + 1 == w || !in(row[i - 1]) || !in(row[i + 1]) || !in(row[i - w]) ||
                 !in(row[i + w]))
@@ -523,10 +532,11 @@ void PaintCoverage(Dc& dc, const Coverage& cov, const Pen& pen, const Brush& bru
     for (int y = yFrom; y < yTo; ++y) {
         const uint8_t* row = cov.cells.data() + static_cast<size_t>(y - cov.y0) * static_cast<size_t>(cov.w);
         uint32_t* line = colour ? reinterpret_cast<uint32_t*>(bits + stride * y) : nullptr;
-        int i = 0;
-        while (i < cov.w) {
+        const auto [from, to] = cov.written[static_cast<size_t>(y - cov.y0)];
+        int i = from;
+        while (i < to) {
             const uint8_t v = row[i];
-            const int j = RunEnd(row, i + 1, cov.w, v);
+            const int j = RunEnd(row, i + 1, to, v);
             const int xa = cov.x0 + i, xb = cov.x0 + j;
             i = j;
             if (v == kNone || (v == kGap && !opaque)) continue;
