@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 #include <utility>
@@ -441,6 +442,48 @@ void CoverageOutline(Coverage& cov, const Pen& pen) {
     for (const auto& c : ring) StampDisc(cov, c.first, c.second, disc, kPen);
 }
 
+namespace {
+
+// The discs laid along one line, as pen cells of the mask. The walk goes one
+// way and its pixels are at most one apart; every row of a disc holds its
+// middle column, so on each row of the mask the discs that reach it cover a
+// single run: its outermost ends are gathered first and each row is then
+// written once.
+void WideLine(Coverage& cov, int x0, int y0, int x1, int y1, const DiscRows& disc, const ClipBox& box) {
+    struct Ends {
+        int64_t from = INT64_MAX, to = INT64_MIN;
+    };
+    // Per row of the mask; every entry is empty between lines.
+    thread_local std::vector<Ends> rows;
+    if (rows.size() < static_cast<size_t>(cov.h)) rows.resize(static_cast<size_t>(cov.h));
+    Ends* const ends = rows.data();
+    const DiscRow* const runs = disc.data();
+    const int64_t width = static_cast<int64_t>(disc.size());
+    const int64_t base = (width - 1) / 2, h = cov.h, y00 = cov.y0;
+    int64_t kMin = h, kMax = -1;
+    LinePixels(
+        x0, y0, x1, y1, true,
+        [&](int x, int y, int64_t) {
+            const int64_t left = x - base, top = y - base - y00;
+            const int64_t j0 = std::max<int64_t>(0, -top), j1 = std::min<int64_t>(width, h - top);
+            for (int64_t j = j0; j < j1; ++j) {
+                Ends& e = ends[top + j];
+                e.from = std::min(e.from, left + runs[j].from);
+                e.to = std::max(e.to, left + runs[j].to);
+            }
+            kMin = std::min(kMin, top + j0);
+            kMax = std::max(kMax, top + j1 - 1);
+        },
+        &box);
+    for (int64_t k = kMin; k <= kMax; ++k) {
+        Ends& e = ends[k];
+        if (e.from < e.to) FillCells(cov, cov.y0 + k, e.from, e.to, kPen);
+        e = Ends{};
+    }
+}
+
+} // namespace
+
 void CoverageLine(Coverage& cov, int x0, int y0, int x1, int y1, const Pen& pen,
                   bool includeLast, int* phase) {
     if (pen.style == PS_NULL) return;
@@ -449,8 +492,7 @@ void CoverageLine(Coverage& cov, int x0, int y0, int x1, int y1, const Pen& pen,
                       static_cast<int64_t>(cov.x0) + cov.w - 1 + w, static_cast<int64_t>(cov.y0) + cov.h - 1 + w};
     if (w > 1) {
         DiscRows scratch;
-        const DiscRows& disc = Disc(w, scratch);
-        LinePixels(x0, y0, x1, y1, true, [&](int x, int y, int64_t) { StampDisc(cov, x, y, disc, kPen); }, &box);
+        WideLine(cov, x0, y0, x1, y1, Disc(w, scratch), box);
         return;
     }
     const std::vector<int>& pattern = DashPattern(pen.style);

@@ -607,7 +607,7 @@ struct DcState {
 DcState RandomState(std::mt19937& rng) {
     static const int kStyles[] = {PS_SOLID, PS_SOLID, PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT,
                                   PS_NULL, PS_INSIDEFRAME, PS_INSIDEFRAME};
-    static const int kWidths[] = {0, 1, 1, 2, 2, 2, 3, 4, 5, 6, 7, 8, 9, 12, 17, 33};
+    static const int kWidths[] = {0, 1, 1, 2, 2, 2, 3, 4, 5, 6, 7, 8, 9, 12, 17, 33, 48, 65};
     DcState s;
     s.pen.style = kStyles[rng() % std::size(kStyles)];
     s.pen.width = kWidths[rng() % std::size(kWidths)];
