@@ -168,10 +168,6 @@ inline void StampDisc(Coverage& cov, int x, int y, const DiscRows& disc, uint8_t
     }
 }
 
-} // namespace
-
-namespace {
-
 // Inclusive x offsets from the left edge of row k of the ellipse that fills
 // a W x H box.
 //
