@@ -438,7 +438,7 @@ def session(program, shots):
 
 
 def main():
-    xs.drive(__file__, xs.TOOLS + ("openbox", "7zz"), lambda a: session(*a[:2]), screen_memory=True)
+    xs.drive(__file__, xs.TOOLS + ("openbox", "7zz"), lambda a: session(*a[:2]))
 
 
 if __name__ == "__main__":

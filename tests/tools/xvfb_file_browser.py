@@ -98,7 +98,7 @@ def run(program, shots):
 
 
 def main():
-    xs.drive(__file__, xs.TOOLS + ("openbox",), lambda a: run(a[0], a[1]), screen_memory=True)
+    xs.drive(__file__, xs.TOOLS + ("openbox",), lambda a: run(a[0], a[1]))
 
 
 if __name__ == "__main__":
