@@ -218,22 +218,8 @@ void PaintSpan(Dc& dc, int y, int x0, int x1, uint32_t value, int rop2) {
     x1 = std::min(x1, im.width());
     if (x0 >= x1) return;
     if (KindOf(im) == Kind::Colour) {
-        uint32_t* p = reinterpret_cast<uint32_t*>(im.scanLine(y));
-        const uint32_t v = value & 0xFFFFFFu;
-        switch (rop2) {
-        case R2_COPYPEN:
-            std::fill(p + x0, p + x1, v | 0xFF000000u);
-            return;
-        case R2_XORPEN:
-            for (int x = x0; x < x1; ++x) p[x] ^= v;
-            return;
-        case R2_NOT:
-            for (int x = x0; x < x1; ++x) p[x] ^= 0xFFFFFFu;
-            return;
-        default:
-            for (int x = x0; x < x1; ++x) p[x] = Rop2(rop2, v, p[x] & 0xFFFFFFu) | 0xFF000000u;
-            return;
-        }
+        MixColourRun(reinterpret_cast<uint32_t*>(im.scanLine(y)), x0, x1, value, rop2);
+        return;
     }
     for (int x = x0; x < x1; ++x) PaintPixel(dc, x, y, value, rop2);
 }

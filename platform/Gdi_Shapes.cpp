@@ -532,24 +532,6 @@ inline int RunEnd(const uint8_t* row, int j, int n, uint8_t v) {
     return j;
 }
 
-// Pixels x0..x1-1 of a colour surface's row mixed with the value by the
-// mode, as the span painter mixes them.
-inline void MixColourRun(uint32_t* p, int x0, int x1, uint32_t value, int rop2) {
-    const uint32_t v = value & 0xFFFFFFu;
-    switch (rop2) {
-    case R2_COPYPEN: std::fill(p + x0, p + x1, v | 0xFF000000u); return;
-    case R2_XORPEN:
-        for (int x = x0; x < x1; ++x) p[x] ^= v;
-        return;
-    case R2_NOT:
-        for (int x = x0; x < x1; ++x) p[x] ^= 0xFFFFFFu;
-        return;
-    default:
-        for (int x = x0; x < x1; ++x) p[x] = Rop2(rop2, v, p[x] & 0xFFFFFFu) | 0xFF000000u;
-        return;
-    }
-}
-
 } // namespace
 
 void PaintCoverage(Dc& dc, const Coverage& cov, const Pen& pen, const Brush& brush) {
