@@ -366,6 +366,8 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
 void DrawOverItems(c_Object& object, int32_t entry, DrawSurface& canvas, DrawSurface*& workPic, int16_t useViewOrigin,
                    float cellW, float cellH, int16_t columnBase, int16_t rowBase, Color baseColor, Color baseColor2) {
     ViewLayerEnter("DrawOverItems");
+    // The many items ask the view to show itself once, at the end.
+    DrawPass pass(canvas);
     if (Render.Dpi != 0) FloatMsgShow(2, Render.ProgressText + "\n" + LangText(0x5025, std::to_string(entry)), 0, -1);
     object.CharmViewColors = {baseColor, baseColor2};
 
