@@ -897,6 +897,29 @@ namespace {
 
 bool FigureFromSpans(Dc& dc, int top, const Spans& spans, double cx, double cy) {
     if (spans.empty()) return true;
+    // Copied onto a colour surface with a plain one-pixel outline of the
+    // inside's own colour, the figure is its spans in that colour (the
+    // outline lies on the inside's edge cells): laid straight, row by row.
+    QImage& im = *dc.bitmap;
+    if (dc.rop2 == R2_COPYPEN && dc.pen.style != PS_NULL && PenWidth(dc.pen) == 1 && !PenIsStyled(dc.pen) &&
+        dc.brush.style == BS_SOLID && KindOf(im) == Kind::Colour &&
+        DeviceValue(im, dc.pen.color) == DeviceValue(im, dc.brush.color)) {
+        const uint32_t v = DeviceValue(im, dc.pen.color);
+        const int64_t width = im.width(), height = im.height();
+        uchar* const bits = im.bits();
+        const qsizetype stride = im.bytesPerLine();
+        for (size_t k = 0; k < spans.size(); ++k) {
+            const int64_t y = static_cast<int64_t>(top) + static_cast<int64_t>(k);
+            if (y < 0 || y >= height) continue;
+            const int64_t a = std::max<int64_t>(spans[k].first, 0);
+            const int64_t b = std::min<int64_t>(static_cast<int64_t>(spans[k].second) + 1, width);
+            if (a < b)
+                MixColourRun(reinterpret_cast<uint32_t*>(bits + stride * y), static_cast<int>(a), static_cast<int>(b), v,
+                             R2_COPYPEN);
+        }
+        Changed(dc);
+        return true;
+    }
     FigureMask mask;
     Coverage& cov = *mask;
     CoverageFromSpans(cov, top, spans, PenWidth(dc.pen) / 2 + 1, &dc);

@@ -179,7 +179,7 @@ struct BeadSpritesKey {
 struct KeptBeadSprites {
     bool Valid = false;
     BeadSpritesKey Key;
-    std::vector<PalEnt> Pens;
+    std::vector<PalEnt> Pens;   // the pens of the sprites (Key.BeadPens), in their order
     QImage BeforeLast;   // the sprites before the last one drawn
 };
 
@@ -314,7 +314,14 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
     }
     KeptBeadSprites& kept = BeadSpritesKept();
     QImage& spriteImage = sprites.ImageRef();
-    if (keep && lastSprite != 0 && kept.Valid && kept.Key == key && kept.Pens == o.Pens &&
+    // The sprites are drawn from their own pens alone.
+    const auto samePens = [&] {
+        if (kept.Pens.size() != n + 1) return false;
+        for (size_t j = 1; j <= n; ++j)
+            if (!(kept.Pens[j] == o.Pens[static_cast<size_t>(beadPens[j])])) return false;
+        return true;
+    };
+    if (keep && lastSprite != 0 && kept.Valid && kept.Key == key && samePens() &&
         kept.BeforeLast.size() == spriteImage.size() && kept.BeforeLast.format() == spriteImage.format()) {
         spriteImage = kept.BeforeLast.copy();
         spriteDraw(lastSprite);
@@ -325,7 +332,8 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
             if (keep && j == lastSprite) {
                 kept.BeforeLast = spriteImage.copy();
                 kept.Key = key;
-                kept.Pens = o.Pens;
+                kept.Pens.assign(1, PalEnt{});
+                for (size_t p = 1; p <= n; ++p) kept.Pens.push_back(o.Pens[static_cast<size_t>(beadPens[p])]);
                 kept.Valid = true;
             }
             spriteDraw(j);
@@ -347,10 +355,7 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
         int32_t dx = 0, dy = 0;
         const bool onCanvas = target(b, dx, dy);
         const auto& cell = cells[static_cast<size_t>(slotOfPen[static_cast<size_t>(b.Pen)])];
-        if (onCanvas) {
-            BitBlt(dst, dx, dy, pxW, pxH, src, 0, 0, SRCAND);
-            BitBlt(dst, dx, dy, pxW, pxH, src, cell[0], cell[1], SRCPAINT);
-        }
+        if (onCanvas) BitBltMaskThenPaint(dst, dx, dy, pxW, pxH, src, 0, 0, src, cell[0], cell[1]);
         if (animator) {
             // A bead beyond the reach of a view position has no sparkle.
             const double sx = RoundHalfEven((cx + 0.25) * pxW), sy = RoundHalfEven((cy - 0.25) * pxH);

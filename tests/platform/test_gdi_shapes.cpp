@@ -502,3 +502,43 @@ TEST(GdiShapes, WideLinesLaidByRowsAreTheMaskedLines) {
         }
     EXPECT_GT(painted, 1200);   // most lines reach the sheet
 }
+
+// An ellipse or a rounded box copied with a plain one-pixel outline of its
+// inside's colour is laid from its rows: the very pixels of the same figure
+// drawn with an outline of another colour, that colour then painted over in
+// the inside's. Boxes of every size (empty and single pixels too), either
+// corner first, on, across and beyond the edges, and huge.
+TEST(GdiShapes, OneColourFiguresAreTheirTwoColourFiguresRepainted) {
+    const Color a = RGB(0x20, 0x90, 0x40), b = RGB(0x90, 0x20, 0x70);
+    uint32_t seed = 77;
+    const auto next = [&seed](int lo, int hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + static_cast<int>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+    };
+    std::vector<QRect> boxes{{5, 5, 1, 1}, {5, 5, 0, 0}, {5, 5, 2, 3}, {-3000, -2000, 6000, 4000}, {-5, -5, 12, 9},
+                             {30, 20, 20, 20}, {39, 29, 1, 1}, {-1, 0, 3, 3}};
+    for (int n = 0; n < 300; ++n) boxes.emplace_back(next(-12, 45), next(-12, 35), next(-6, 22), next(-6, 22));
+    int drawn = 0;
+    for (const QRect& box : boxes)
+        for (const int style : {PS_SOLID, PS_INSIDEFRAME})
+            for (int figure = 0; figure < 2; ++figure) {
+                Sheet one, two;
+                SelectObject(one.dc, CreatePen(style, 1, a));
+                SelectObject(one.dc, CreateSolidBrush(a));
+                SelectObject(two.dc, CreatePen(style, 1, b));
+                SelectObject(two.dc, CreateSolidBrush(a));
+                const int l = box.x(), t = box.y(), r = box.x() + box.width(), btm = box.y() + box.height();
+                for (Dc* dc : {static_cast<Dc*>(&one.dc), static_cast<Dc*>(&two.dc)}) {
+                    if (figure == 0) Ellipse(*dc, l, t, r, btm);
+                    else RoundRect(*dc, l, t, r, btm, 7, 5);
+                }
+                QImage repainted = two.dc.own;
+                for (int y = 0; y < repainted.height(); ++y)
+                    for (int x = 0; x < repainted.width(); ++x)
+                        if (ColorFromQRgb(repainted.pixel(x, y)) == b) repainted.setPixel(x, y, ColorToQRgb(a));
+                ASSERT_EQ(one.dc.own, repainted) << (figure == 0 ? "ellipse " : "rounded box ") << l << "," << t
+                                                 << " to " << r << "," << btm << " style " << style;
+                if (Changed(one.dc.own, kPaper).count > 0) ++drawn;
+            }
+    EXPECT_GT(drawn, 600);
+}
