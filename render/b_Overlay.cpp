@@ -176,10 +176,21 @@ struct BeadSpritesKey {
     bool operator==(const BeadSpritesKey&) const = default;
 };
 
+// What a bead's sprite takes from its pen (BeadDraw reads no more of it).
+struct BeadLook {
+    Color Body, SymbolColour;
+    int16_t Symbol = 0;
+    std::string Font;
+    static BeadLook Of(const PalEnt& pen) { return {pen.Colors[1], pen.Colors[-1], pen.Symbol, pen.SymbolFont}; }
+    bool Is(const PalEnt& pen) const {
+        return Body == pen.Colors[1] && SymbolColour == pen.Colors[-1] && Symbol == pen.Symbol && Font == pen.SymbolFont;
+    }
+};
+
 struct KeptBeadSprites {
     bool Valid = false;
     BeadSpritesKey Key;
-    std::vector<PalEnt> Pens;   // the pens of the sprites (Key.BeadPens), in their order
+    std::vector<BeadLook> Pens;   // the looks of the sprites' pens (Key.BeadPens), in their order
     QImage BeforeLast;   // the sprites before the last one drawn
 };
 
@@ -264,13 +275,20 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
     const int32_t across = cellPx >= 15.0f || (cellPx >= 10.0f && cellPx == std::floor(cellPx)) ? 0 : 1;
     std::vector<char> shown(n + 1, OverlayLeanOn ? 0 : 1);
     shown[0] = 1;
-    if (OverlayLeanOn && pxW > 0 && pxH > 0)
+    // Each bead's copy as worked out here (x, y, on the canvas), for the
+    // copies below.
+    thread_local std::vector<std::array<int32_t, 3>> targets;
+    const bool targetsKept = OverlayLeanOn && pxW > 0 && pxH > 0;
+    if (targetsKept) {
+        targets.assign(last + 1, {0, 0, 0});
         for (size_t k = 1; k <= last; ++k) {
             const PointRecord& b = o.Beads[k];
-            int32_t dx = 0, dy = 0;
-            if (OverlayPenOk(b.Pen, w) && target(b, dx, dy))
-                shown[static_cast<size_t>(slotOfPen[static_cast<size_t>(b.Pen)])] = 1;
+            if (!OverlayPenOk(b.Pen, w)) continue;
+            std::array<int32_t, 3>& t = targets[k];
+            t[2] = target(b, t[0], t[1]) ? 1 : 0;
+            if (t[2] != 0) shown[static_cast<size_t>(slotOfPen[static_cast<size_t>(b.Pen)])] = 1;
         }
+    }
     const auto drawn = [&](size_t j) {
         for (int32_t dr = -1; dr <= 1; ++dr)
             for (int32_t dc = -across; dc <= across; ++dc) {
@@ -318,7 +336,7 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
     const auto samePens = [&] {
         if (kept.Pens.size() != n + 1) return false;
         for (size_t j = 1; j <= n; ++j)
-            if (!(kept.Pens[j] == o.Pens[static_cast<size_t>(beadPens[j])])) return false;
+            if (!kept.Pens[j].Is(o.Pens[static_cast<size_t>(beadPens[j])])) return false;
         return true;
     };
     if (keep && lastSprite != 0 && kept.Valid && kept.Key == key && samePens() &&
@@ -332,8 +350,8 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
             if (keep && j == lastSprite) {
                 kept.BeforeLast = spriteImage.copy();
                 kept.Key = key;
-                kept.Pens.assign(1, PalEnt{});
-                for (size_t p = 1; p <= n; ++p) kept.Pens.push_back(o.Pens[static_cast<size_t>(beadPens[p])]);
+                kept.Pens.assign(1, BeadLook{});
+                for (size_t p = 1; p <= n; ++p) kept.Pens.push_back(BeadLook::Of(o.Pens[static_cast<size_t>(beadPens[p])]));
                 kept.Valid = true;
             }
             spriteDraw(j);
@@ -353,7 +371,14 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
         if (!OverlayPenOk(b.Pen, w)) continue;
         const double cx = b.X * 0.5 - f.OffX, cy = b.Y * 0.5 - f.OffY;
         int32_t dx = 0, dy = 0;
-        const bool onCanvas = target(b, dx, dy);
+        bool onCanvas = false;
+        if (targetsKept) {
+            dx = targets[k][0];
+            dy = targets[k][1];
+            onCanvas = targets[k][2] != 0;
+        } else {
+            onCanvas = target(b, dx, dy);
+        }
         const auto& cell = cells[static_cast<size_t>(slotOfPen[static_cast<size_t>(b.Pen)])];
         if (onCanvas) BitBltMaskThenPaint(dst, dx, dy, pxW, pxH, src, 0, 0, src, cell[0], cell[1]);
         if (animator) {
