@@ -319,6 +319,9 @@ void BitBltMaskThenPaint(Dc& dst, int x, int y, int w, int h, const Dc& mask, co
 // (the two may be one picture).
 void BitBltMaskThenPaint(Dc& dst, int x, int y, int w, int h, const Dc& mask, int mxs, int mys, const Dc& colours,
                          int cxs, int cys);
+// Asks the processor to fetch the rows of a block of the surface (cut to it)
+// into its cache ahead of a copy onto it; changes nothing.
+void BlockPrefetch(const Dc& dc, int x, int y, int w, int h);
 // A raster operation of pattern (the brush) and destination only.
 bool PatBlt(Dc& dst, int x, int y, int w, int h, uint32_t rop);
 // Copies the source rectangle onto the destination rectangle, scaled by the

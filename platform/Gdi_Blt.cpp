@@ -221,6 +221,20 @@ void BitBltMaskThenPaint(Dc& dst, int x, int y, int w, int h, const Dc& mask, in
     Changed(dst);
 }
 
+void BlockPrefetch(const Dc& dc, int x, int y, int w, int h) {
+    if (!dc.HasBitmap() || w <= 0 || h <= 0 || KindOf(*dc.bitmap) != Kind::Colour) return;
+    const QImage& im = *dc.bitmap;
+    const Clip c = ClipBlock(x, y, w, h, im.width(), im.height());
+    if (c.Empty()) return;
+    const uchar* const base = im.constBits();
+    const qsizetype stride = im.bytesPerLine();
+    for (int k = c.oy0; k < c.oy1; ++k) {
+        const uchar* row = base + stride * (y + k);
+        __builtin_prefetch(row + static_cast<size_t>(x + c.ox0) * 4, 1);
+        __builtin_prefetch(row + static_cast<size_t>(x + c.ox1 - 1) * 4, 1);
+    }
+}
+
 bool PatBlt(Dc& dst, int x, int y, int w, int h, uint32_t rop) {
     const uint8_t code = static_cast<uint8_t>((rop >> 16) & 0xFF);
     if (RopUsesSource(code)) return false;

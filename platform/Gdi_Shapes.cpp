@@ -764,6 +764,18 @@ bool WideLineOnColour(Dc& dc, QPoint a, QPoint b) {
         const int rop2 = dc.rop2, width = im.width(), height = im.height();
         uchar* const bits = im.bits();
         const qsizetype stride = im.bytesPerLine();
+        // The rows the line crosses are fetched into the cache (near where
+        // it crosses them) while the walk works out their runs.
+        const int64_t yFrom = std::max<int64_t>(static_cast<int64_t>(ymin) - m, 0);
+        const int64_t yTo = std::min<int64_t>(static_cast<int64_t>(ymax) + m, static_cast<int64_t>(height) - 1);
+        if (yTo - yFrom <= 4096) {
+            const int64_t dy = static_cast<int64_t>(b.y()) - a.y(), dx = static_cast<int64_t>(b.x()) - a.x();
+            for (int64_t y = yFrom; y <= yTo; ++y) {
+                const int64_t along = std::clamp<int64_t>(y, ymin, ymax) - a.y();
+                const int64_t x = std::clamp<int64_t>(dy == 0 ? a.x() : a.x() + dx * along / dy, 0, width - 1);
+                __builtin_prefetch(bits + stride * y + x * 4, 1);
+            }
+        }
         DiscRows scratch;
         WideLineRows(a.x(), a.y(), b.x(), b.y(), Disc(w, scratch), box, cy0, static_cast<int64_t>(cy1) - cy0 + 1,
                      [&](int64_t k, int64_t from, int64_t to) {

@@ -366,6 +366,16 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
                          BitsSet(CfgSparkles, 4);
     const std::shared_ptr<c_Sparkle> animator = sparkle ? WindowSparkle(o.OwnerWindow) : nullptr;
     Dc& src = sprites.hDC();
+    // The canvas's rows under the next bead on it are fetched while this
+    // one is copied.
+    size_t ahead = 1;
+    const auto fetchAhead = [&](size_t k) {
+        if (!targetsKept) return;
+        ahead = std::max(ahead, k + 1);
+        while (ahead <= last && targets[ahead][2] == 0) ++ahead;
+        if (ahead <= last) BlockPrefetch(dst, targets[ahead][0], targets[ahead][1], pxW, pxH);
+        ++ahead;
+    };
     for (size_t k = 1; k <= last; ++k) {
         const PointRecord& b = o.Beads[k];
         if (!OverlayPenOk(b.Pen, w)) continue;
@@ -380,7 +390,10 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
             onCanvas = target(b, dx, dy);
         }
         const auto& cell = cells[static_cast<size_t>(slotOfPen[static_cast<size_t>(b.Pen)])];
-        if (onCanvas) BitBltMaskThenPaint(dst, dx, dy, pxW, pxH, src, 0, 0, src, cell[0], cell[1]);
+        if (onCanvas) {
+            fetchAhead(k);
+            BitBltMaskThenPaint(dst, dx, dy, pxW, pxH, src, 0, 0, src, cell[0], cell[1]);
+        }
         if (animator) {
             // A bead beyond the reach of a view position has no sparkle.
             const double sx = RoundHalfEven((cx + 0.25) * pxW), sy = RoundHalfEven((cy - 0.25) * pxH);
