@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <optional>
 
 #include <QImage>
@@ -353,17 +354,24 @@ void DrawBaseItems(c_Object& object, PictureBox& view, PictureBox* objectBar, fl
     if (view.BackColor() != back) view.SetBackColor(back);
     // A cross-stitch view whose thin grid columns come next leaves its fill
     // to them (laid alone by whatever else draws first, at the latest once
-    // the grid is done).
+    // the grid is done). Rows the grid holds for the cell layer outlast this
+    // drawing when it ends well (whatever draws on the view later lays them
+    // first).
     struct FillLeftFlush {
-        ~FillLeftFlush() { GridFillFlush(); }
-    } fillLeftFlush;
+        const DrawSurface& view;
+        ~FillLeftFlush() {
+            if (std::uncaught_exceptions() > 0 || !GridRowsHeld(view)) GridFillFlush();
+        }
+    } fillLeftFlush{view};
     if ((viewFlags & 8) == 0) {
         const bool fillLeft = GridFillWithColumnsOn && !emb && Render.Active == 0 && (viewFlags & 2) == 0 &&
                               CfgDispGrdC >= 1 && CfgDispGrdC <= 3 && view.Image().format() == QImage::Format_RGB32;
         if (fillLeft) {
             GridFillFlush();   // a fill left by a drawing this one is nested in
             view.ClearPictureUnfilled();
-            GridFillLeft = {&view, ColorToQRgb(TranslateColor(view.BackColor())) | 0xFF000000u};
+            GridFillLeft = {};
+            GridFillLeft.Surface = &view;
+            GridFillLeft.Pixel = ColorToQRgb(TranslateColor(view.BackColor())) | 0xFF000000u;
         } else {
             view.ClearPicture();
         }
@@ -410,7 +418,7 @@ void DrawBaseItems(c_Object& object, PictureBox& view, PictureBox* objectBar, fl
         DrawUnderlay(object, view, viewFlags);
         DrawGridStep(object, view, zoomX, zoomY, viewFlags);
     }
-    GridFillFlush();
+    if (!GridRowsHeld(view)) GridFillFlush();
 
     // 11a. A quilting window's view belongs to its path editor.
     if (w && w->QuiltMode != 0) {
@@ -470,12 +478,14 @@ void DrawBaseItems(c_Object& object, PictureBox& view, PictureBox* objectBar, fl
             if (p.Slot == object.EditObject && Render.Active == 0) continue;
             if (!ObjectIsInView(object, p.Slot)) continue;
             ViewLayerEnter(layer == 1 ? "base placement 1" : "base placement 2");
+            GridFillFlush();
             DrawOverItems(*placed, i, view, work, -1, zoomX, zoomY, p.X, p.Y, object.ViewBackColor,
                           object.ObjectBackColor);
         }
     };
     placedLayer(1);
     ViewLayerEnter("base line records");
+    if (object.LineRecordCount > 0) GridFillFlush();
     LineRecordsDraw(object, view, zoomX, zoomY);
     placedLayer(2);
     view.setVisible(Render.Active == 0);

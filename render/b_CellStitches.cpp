@@ -19,6 +19,7 @@
 #include "core/c_GradFill.h"
 #include "render/b_CellSymbols.h"
 #include "render/b_CellTiles.h"
+#include "render/b_GridLines.h"
 #include "render/b_TextureTiles.h"
 #include "render/b_TintTables.h"
 #include "render/b_ViewColors.h"
@@ -278,6 +279,11 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
                     int16_t gridGap, int16_t placeX, int16_t placeY, const CellLayerView& view,
                     const RenderFlags& render, PixelMaskGrid* pixelMask) {
     CellLayerLastStats = CellLayerStats{};
+    // Rows of the view's base layer left to these cells are laid, whichever
+    // way the drawing ends.
+    struct RowsLeftFlush {
+        ~RowsLeftFlush() { GridFillFlush(); }
+    } rowsLeftFlush;
     // 1. Placement.
     const int32_t p = placeX != 0 ? placeX - 1 : 0;
     const int32_t q = placeY != 0 ? placeY - 1 : 0;
@@ -489,7 +495,18 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
             }
             packed->Valid = true;
         }
+        // Rows of the base layer left to the cells: each band of rows laid
+        // just before its cells are composed on it (the cells come row by
+        // row, top down); anything else lays them all first.
+        const bool bands = packed && area == Area::Own && GridRowsHeld(viewBox);
+        if (!bands) GridFillFlush();
+        int bandTop = -1;
         walk.Each([&](int16_t c, int32_t i, int32_t j) {
+            if (bands && j >= 0 && j <= N && PY[static_cast<size_t>(j)] != bandTop) {
+                bandTop = PY[static_cast<size_t>(j)];
+                GridRowsLay(viewBox, bandTop, bandTop + bh);
+                ++CellLayerLastStats.BandsLaid;
+            }
             if (c <= 0 || static_cast<size_t>(c) >= records) return;
             const int64_t s = slot[static_cast<size_t>(c)];
             if (s < first || s >= first + count) return;
@@ -510,6 +527,7 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
             }
             ++CellLayerLastStats.CellsPlaced;
         });
+        if (bands) GridFillFlush();
     }
 
     // 12. Release the stitch pictures and the tint tables.

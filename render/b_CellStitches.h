@@ -55,6 +55,7 @@ struct CellLayerStats {
     int32_t TilesDrawn = 0;      // records drawn into the sheet
     int32_t TilesKept = 0;       // records whose tiles came from the kept sheet
     int64_t CellsPlaced = 0;     // cells copied onto the view
+    int32_t BandsLaid = 0;       // bands of base rows laid just before their cells
 };
 inline CellLayerStats CellLayerLastStats;
 

@@ -152,21 +152,48 @@ int GridPixelOfTwips(float v, float tpp) {
     return static_cast<int>(std::clamp(px, -1.0e9, 1.0e9));
 }
 
+// The held rows y0 .. y1 - 1 of the picture not laid yet, laid.
+void GridRowsLayHeld(GridFillPending& left, QImage& im, int y0, int y1) {
+    const int top = std::max(y0, 0);
+    const int bottom = std::min({y1, im.height(), static_cast<int>(left.RowOf.size())});
+    if (top >= bottom || left.Rows.empty()) return;
+    uchar* bits = im.bits();
+    const qsizetype stride = im.bytesPerLine();
+    const size_t bytes = std::min(static_cast<size_t>(im.width()), left.Rows.front().size()) * sizeof(uint32_t);
+    for (int y = top; y < bottom; ++y) {
+        uint8_t& of = left.RowOf[static_cast<size_t>(y)];
+        if (of == kGridRowLaid) continue;
+        std::memcpy(bits + stride * y, left.Rows[of].data(), bytes);
+        of = kGridRowLaid;
+    }
+}
+
+// A thin solid copying pen on a 32-bit picture measured in twips: its lines
+// along a row or a column touch only the pixels of that row or column.
+bool GridThinRuns(DrawSurface& surface) {
+    const QImage& im = surface.Image();
+    return surface.ScaleMode() == vbTwips && surface.DrawStyle() == PS_SOLID && surface.DrawWidth() <= 1 &&
+           surface.DrawMode() == R2_COPYPEN && !im.isNull() && im.format() == QImage::Format_RGB32;
+}
+
 // Vertical lines from 0 to h at each x, as surface.Line draws them one by
 // one. A thin solid copying pen on a 32-bit picture measured in twips lays
 // the same pixels row by row (one pass over the picture instead of one per
 // line); the last line is drawn by the surface, which leaves its pen and
-// position as the lines one by one would.
+// position as the lines one by one would. Rows held for the cell layer take
+// the columns into their contents (the last one too: the surface draws it
+// also on rows that are laid over later).
 void GridColumnsDraw(DrawSurface& surface, const std::vector<float>& xs, float h, Color c) {
+    GridFillPending& left = GridFillLeft;
+    const bool held = left.Surface == &surface && !left.Rows.empty();
     if (xs.empty()) {
-        GridFillFlush();
+        if (!held) GridFillFlush();
         return;
     }
     QImage& im = surface.ImageRef();
-    const bool rows = surface.ScaleMode() == vbTwips && surface.DrawStyle() == PS_SOLID && surface.DrawWidth() <= 1 &&
-                      surface.DrawMode() == R2_COPYPEN && !im.isNull() && im.format() == QImage::Format_RGB32;
-    const bool fill = GridFillLeft.Surface == &surface;
-    if (!rows || !fill) GridFillFlush();
+    const bool rows = GridThinRuns(surface);
+    const bool fill = left.Surface == &surface && left.Rows.empty();
+    if (!rows || !(fill || held)) GridFillFlush();
     if (!rows) {
         for (const float x : xs) surface.Line(x, 0.0f, x, h, c);
         return;
@@ -183,21 +210,59 @@ void GridColumnsDraw(DrawSurface& surface, const std::vector<float>& xs, float h
             if (col >= 0 && col < iw) cols.push_back(col);
         }
     const bool columns = !cols.empty() && a <= b;
+    const uint32_t v = ColorToQRgb(TranslateColor(c));
+    // The row contents with these columns, the last one included.
+    const int lastCol = GridPixelOfTwips(xs.back(), TwipsPerPixelX);
+    const bool lastIn = y0 != y1 && a <= b && lastCol >= 0 && lastCol < iw;
+    const auto withColumns = [&](std::vector<uint32_t> row) {
+        if (a <= b)
+            for (const int col : cols) row[static_cast<size_t>(col)] = v;
+        if (lastIn) row[static_cast<size_t>(lastCol)] = v;
+        return row;
+    };
     if (fill) {
         // The fill and the columns: each row a copy of the row they make
         // (the plain fill above and below the columns' rows).
-        const std::vector<uint32_t> plain(static_cast<size_t>(iw), GridFillLeft.Pixel);
-        GridFillLeft = {};
-        std::vector<uint32_t> lined = plain;
-        const uint32_t v = ColorToQRgb(TranslateColor(c));
-        for (const int col : cols) lined[static_cast<size_t>(col)] = v;
+        std::vector<uint32_t> plain(static_cast<size_t>(iw), left.Pixel);
+        std::vector<uint32_t> lined = withColumns(plain);
+        if (GridRowsWithCellsOn && GridRowsHold) {
+            left.RowOf.assign(static_cast<size_t>(ih), 0);
+            if (columns || lastIn)
+                for (int64_t y = a; y <= b; ++y) left.RowOf[static_cast<size_t>(y)] = 1;
+            left.Rows.clear();
+            left.Rows.push_back(std::move(plain));
+            left.Rows.push_back(std::move(lined));
+        } else {
+            left = {};
+            uchar* bits = im.bits();
+            const qsizetype stride = im.bytesPerLine();
+            const size_t bytes = static_cast<size_t>(iw) * sizeof(uint32_t);
+            for (int64_t y = 0; y < ih; ++y)
+                std::memcpy(bits + stride * y, (columns && y >= a && y <= b ? lined : plain).data(), bytes);
+        }
+    } else if (held && (columns || lastIn)) {
+        // Laid rows take the columns now (the last from the surface); the
+        // others' contents take them all.
+        std::vector<int> now(left.Rows.size(), -1);
         uchar* bits = im.bits();
         const qsizetype stride = im.bytesPerLine();
-        const size_t bytes = static_cast<size_t>(iw) * sizeof(uint32_t);
-        for (int64_t y = 0; y < ih; ++y)
-            std::memcpy(bits + stride * y, (columns && y >= a && y <= b ? lined : plain).data(), bytes);
+        for (int64_t y = a; y <= b && y < static_cast<int64_t>(left.RowOf.size()); ++y) {
+            uint8_t& of = left.RowOf[static_cast<size_t>(y)];
+            if (of == kGridRowLaid) {
+                uint32_t* row = reinterpret_cast<uint32_t*>(bits + stride * y);
+                for (const int col : cols) row[col] = v;
+                continue;
+            }
+            int& to = now[of];
+            if (to < 0) {
+                to = static_cast<int>(left.Rows.size());
+                left.Rows.push_back(withColumns(left.Rows[of]));
+            }
+            of = static_cast<uint8_t>(to);
+        }
+        // Rows of too many kinds to be worth holding are laid now.
+        if (left.Rows.size() >= 64) GridFillFlush();
     } else if (columns) {
-        const uint32_t v = ColorToQRgb(TranslateColor(c));
         uchar* bits = im.bits();
         const qsizetype stride = im.bytesPerLine();
         for (int64_t y = a; y <= b; ++y) {
@@ -208,13 +273,37 @@ void GridColumnsDraw(DrawSurface& surface, const std::vector<float>& xs, float h
     surface.Line(xs.back(), 0.0f, xs.back(), h, c);
 }
 
+// Before a line along the row at y (twips) is drawn on the surface: a row
+// held for the cell layer is laid first; a line that may touch more than its
+// row lays them all.
+void GridRowBeforeLine(DrawSurface& surface, float y) {
+    if (!GridRowsHeld(surface)) return;
+    if (!GridThinRuns(surface)) {
+        GridFillFlush();
+        return;
+    }
+    const int row = GridPixelOfTwips(y, TwipsPerPixelY);
+    GridRowsLayHeld(GridFillLeft, surface.ImageRef(), row, row + 1);
+}
+
 } // namespace
 
 void GridFillFlush() {
-    DrawSurface* s = std::exchange(GridFillLeft.Surface, nullptr);
+    GridFillPending left = std::exchange(GridFillLeft, {});
+    DrawSurface* s = left.Surface;
     if (!s) return;
     QImage& im = s->ImageRef();
-    if (!im.isNull()) im.fill(GridFillLeft.Pixel);
+    if (im.isNull()) return;
+    if (left.Rows.empty()) im.fill(left.Pixel);
+    else GridRowsLayHeld(left, im, 0, im.height());
+}
+
+bool GridRowsHeld(const DrawSurface& surface) {
+    return GridFillLeft.Surface == &surface && !GridFillLeft.Rows.empty();
+}
+
+void GridRowsLay(DrawSurface& surface, int y0, int y1) {
+    if (GridRowsHeld(surface)) GridRowsLayHeld(GridFillLeft, surface.ImageRef(), y0, y1);
 }
 
 void GridLinesDraw(int16_t windowSlot, DrawSurface& surface, int16_t lineWidth, float cellW, float cellH,
@@ -235,7 +324,9 @@ void GridLinesDraw(int16_t windowSlot, DrawSurface& surface, int16_t lineWidth, 
         const auto horizontal = [&](Color c, int32_t first, bool emphasisOnly) {
             GridStepsEach(cellH, h, [&](float y, int32_t index) {
                 if (emphasisOnly && (first + index) % every != 0) return;
-                surface.Line(0.0f, y == h ? y - pen.HalfY : y, w, y == h ? y - pen.HalfY : y, c);
+                const float at = y == h ? y - pen.HalfY : y;
+                GridRowBeforeLine(surface, at);
+                surface.Line(0.0f, at, w, at, c);
             });
         };
         vertical(pen.Thin, 0, false);

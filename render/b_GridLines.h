@@ -24,13 +24,29 @@ class DrawSurface;
 // that pass lays the fill alone first (GridFillFlush). Off: the view is
 // filled when cleared.
 inline bool GridFillWithColumnsOn = true;
+// With GridRowsHold set (by the redraw, for a view whose cells come straight
+// after its grid) the thin columns' pass does not lay the rows either: it
+// keeps the few distinct row contents and which one each pixel row takes.
+// The grid's later passes work on those contents (a horizontal line lays
+// its own row first and is drawn on it); the cell layer lays each band of
+// rows just before it composes the band's cells on it, and GridFillFlush
+// lays whatever is left. Off: the rows are laid by the thin columns.
+inline bool GridRowsWithCellsOn = true;
+inline bool GridRowsHold = false;
 struct GridFillPending {
     DrawSurface* Surface = nullptr;
-    uint32_t Pixel = 0;   // the fill's pixel value
+    uint32_t Pixel = 0;                          // the fill's pixel value
+    std::vector<std::vector<uint32_t>> Rows;     // the distinct row contents, once held
+    std::vector<uint8_t> RowOf;                  // per pixel row: its contents, or kGridRowLaid
 };
+inline constexpr uint8_t kGridRowLaid = 255;
 inline GridFillPending GridFillLeft;
-// Lays the fill left to the grid, if any is left.
+// Lays the fill (or the held rows) left to the grid, if any is left.
 void GridFillFlush();
+// Whether the rows of the surface are held for the cell layer.
+bool GridRowsHeld(const DrawSurface& surface);
+// Lays the held rows y0 .. y1 - 1 of the surface not laid yet.
+void GridRowsLay(DrawSurface& surface, int y0, int y1);
 
 // Draws the grid of the view of windowSlot on the surface: thin lines every
 // cell, then with emphasise the lines whose absolute column or row is a

@@ -284,7 +284,10 @@ void DrawGridPicture(c_Object& object, DrawSurface& picture, float cellW, float 
     } else if (style == 4) {
         TextureDraw(object, picture, cellW, cellH);
     }
-    if (glyphs) GlyphBoxesDraw(object, picture, cellW, cellH, c);
+    if (glyphs) {
+        GridFillFlush();   // rows the grid left to the cells
+        GlyphBoxesDraw(object, picture, cellW, cellH, c);
+    }
 }
 
 void DrawCenterMark(c_Object& object, DrawSurface& surface, float cellW, float cellH) {

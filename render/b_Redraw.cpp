@@ -23,6 +23,7 @@
 #include "render/b_Cutouts.h"
 #include "render/b_FloatingObjects.h"
 #include "render/b_GridCommands.h"
+#include "render/b_GridLines.h"
 #include "render/b_GridPicture.h"
 #include "render/b_Markers.h"
 #include "render/b_ObjectDrawing.h"
@@ -335,14 +336,31 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
             }
             if (!partial) {
                 if (kept.Valid) KeptLayersRelease();
-                // 9. Base layer and stitches.
-                RedrawStep("DrawBaseItems");
-                DrawBaseItems(o, *viewBox, objBar, cw, ch, viewFlags);
-                view = CellLayerViewOf(o);
-                if (stepping) kept.Base = viewBox->Image().copy();
+                // 9. Base layer and stitches. The base layer's rows may be
+                // left to the window's own cells, which lay them band by band
+                // as they compose them; none is left past the cells.
                 DrawSurface* work = workBox ? static_cast<DrawSurface*>(workBox) : &CellSheetShared();
-                RedrawStep("DrawUnderItems", 0);
-                DrawUnderItems(o, *viewBox, work, cw, ch, gridFlag, 0, 0, view, render, &o.PixelMask);
+                {
+                    struct RowsForCells {
+                        bool saved = GridRowsHold;
+                        explicit RowsForCells(bool on) { GridRowsHold = on; }
+                        ~RowsForCells() {
+                            GridRowsHold = saved;
+                            GridFillFlush();
+                        }
+                        RowsForCells(const RowsForCells&) = delete;
+                        RowsForCells& operator=(const RowsForCells&) = delete;
+                    } rowsForCells(onScreen && !nested);
+                    RedrawStep("DrawBaseItems");
+                    DrawBaseItems(o, *viewBox, objBar, cw, ch, viewFlags);
+                    view = CellLayerViewOf(o);
+                    if (stepping) {
+                        GridFillFlush();
+                        kept.Base = viewBox->Image().copy();
+                    }
+                    RedrawStep("DrawUnderItems", 0);
+                    DrawUnderItems(o, *viewBox, work, cw, ch, gridFlag, 0, 0, view, render, &o.PixelMask);
+                }
                 for (int32_t i = 1; i <= placements; ++i) {
                     c_Object* placed = RedrawPlaced(o, i, false, false);
                     if (!placed) continue;

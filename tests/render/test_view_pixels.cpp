@@ -42,6 +42,7 @@
 #include "render/b_GridLines.h"
 #include "render/b_Overlay.h"
 #include "render/b_Redraw.h"
+#include "render/c_Sparkle.h"
 
 using namespace tme;
 using ptest::PipelineTest;
@@ -551,6 +552,105 @@ TEST_F(ViewPixels, AViewFilledWithItsGridColumnsIsTheViewFilledFirst) {
                             << zoom << " grid " << grid << " cut " << cut << " back " << back << " style " << style;
                     }
     }
+    doc_.LineRecords = {BSRecord{}};
+    doc_.LineRecordCount = 0;
+    CfgDispStyl = savedStyle;
+    CfgDispGrdC = savedGrid;
+    CfgDispBack = savedBack;
+    doc_.Pens[0] = savedFabric;
+    ViewAsSetUp();
+}
+
+// A view whose base rows are laid band by band with its cells is the view
+// whose grid lays every row first: every grid style, on the fabric's colour,
+// on the plain back and with the sparkle animator, under both display
+// styles, at whole, broken and tiny pixels a cell, in views that end in part
+// of a row and a column, scrolled so that the emphasised lines fall inside;
+// with a cut region and with placed charms the rows are laid first.
+TEST_F(ViewPixels, AViewWhoseRowsAreLaidWithItsCellsIsTheViewGriddedFirst) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    const int16_t savedStyle = CfgDispStyl, savedGrid = CfgDispGrdC, savedBack = CfgDispBack;
+    const PalEnt savedFabric = doc_.Pens[0];
+    const int32_t savedPlaced = doc_.CharmPlaceCount;
+    for (int i = 0; i <= 4; ++i) doc_.Pens[0].Colors[i] = RGB(150, 120, 200);
+    DrawSurface sparkleBack, sparkleSprites;
+    SparkleSpritesMake(sparkleSprites);
+    ObjectWindowRecord savedView;
+    ASSERT_TRUE(WindowObjectRecordRead(1, savedView));
+    WindowTable[1].FontWidth = 3;
+    WindowTable[1].FontHeight = 4;
+    WindowTable[1].FontBelow = 1;
+    const struct {
+        float zoom;
+        int w, h;
+    } views[] = {{300.0f, 410, 236}, {225.0f, 300, 180}, {150.0f, 203, 117}, {100.0f, 203, 117},
+                 {90.0f, 200, 120},  {40.0f, 150, 97},   {20.0f, 61, 45}};
+    for (const auto& [zoom, vw, vh] : views) {
+        doc_.ZoomX[0] = doc_.ZoomY[0] = zoom;
+        form_.resize(vw, vh);
+        view_->SetPixelSize(vw, vh);
+        WindowTable[1].ViewFirst = {zoom < 150.0f ? int16_t(3) : int16_t(7), zoom < 150.0f ? int16_t(2) : int16_t(4)};
+        for (const int16_t grid : {0, 1, 2, 3, 4})
+            for (const int extra : {0, 1, 2, 3, 4})   // what else draws, below
+                for (const int back : {0, 1, 2})   // the fabric, the plain back, the fabric with sparkles
+                    for (const int16_t style : {0, 3}) {
+                        // 1: a cut region (the grid left out inside it),
+                        // 2: the charms placed, 3: a drawn rectangle, 4: the
+                        // glyph boxes of a stitched-font design.
+                        if (extra == 1 && grid != 1 && grid != 3) continue;
+                        if (extra >= 2 && (grid != 3 || (zoom != 150.0f && zoom != 100.0f))) continue;
+                        doc_.LineRecords = {BSRecord{}};
+                        if (extra == 1 || extra == 3) {
+                            BSRecord r;
+                            r.X1 = 20;
+                            r.Y1 = 12;
+                            r.X2 = 30;
+                            r.Y2 = 18;
+                            r.Style = extra == 1 ? 1 : 4;
+                            doc_.LineRecords.push_back(r);
+                        }
+                        doc_.LineRecordCount = static_cast<int32_t>(doc_.LineRecords.size()) - 1;
+                        doc_.CharmPlaceCount = extra == 2 ? savedPlaced : 0;
+                        ContentView glyphs = savedView.View;
+                        glyphs.GlyphWidth = extra == 4 ? 3 : 0;
+                        WindowObjectViewWrite(1, glyphs);
+                        WindowTable[1].Sparkle.reset();
+                        if (back == 2) {
+                            WindowTable[1].Sparkle = std::make_shared<c_Sparkle>();
+                            WindowTable[1].Sparkle->ClassIni(sparkleBack, sparkleSprites);
+                        }
+                        CfgDispGrdC = grid;
+                        CfgDispBack = back == 1 ? int16_t(0) : int16_t(-1);
+                        CfgDispStyl = style;
+                        const std::string what = std::to_string(zoom) + " grid " + std::to_string(grid) + " extra " +
+                                                 std::to_string(extra) + " back " + std::to_string(back) +
+                                                 " style " + std::to_string(style);
+                        const QImage banded = DrawView();
+                        // The lean drawing of what the first one kept, too.
+                        const QImage again = DrawView();
+                        const int32_t bands = CellLayerLastStats.BandsLaid;
+                        QImage plain;
+                        {
+                            struct Plain {
+                                Plain() { GridRowsWithCellsOn = false; }
+                                ~Plain() { GridRowsWithCellsOn = true; }
+                            } rowsFirst;
+                            plain = DrawView();
+                        }
+                        EXPECT_EQ(PixDiff(banded, plain), "0 pixels differ;") << what;
+                        EXPECT_EQ(PixDiff(again, plain), "0 pixels differ;") << what << " again";
+                        // Only a grid of lines with nothing drawn between it
+                        // and the cells leaves its rows to them (cells of
+                        // 1.3 pixels keep no pixel besides their gap).
+                        const bool leftToCells = grid >= 1 && grid <= 3 && extra == 0 && zoom > 20.0f;
+                        EXPECT_EQ(bands > 0, leftToCells) << what;
+                    }
+    }
+    WindowTable[1].Sparkle.reset();
+    WindowObjectViewWrite(1, savedView.View);
+    WindowTable[1].FontWidth = WindowTable[1].FontHeight = WindowTable[1].FontBelow = 0;
+    doc_.CharmPlaceCount = savedPlaced;
     doc_.LineRecords = {BSRecord{}};
     doc_.LineRecordCount = 0;
     CfgDispStyl = savedStyle;
