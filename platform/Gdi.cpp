@@ -2,6 +2,8 @@
 #include "platform/Gdi.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cstring>
 
 #include <QGuiApplication>
@@ -471,10 +473,12 @@ bool IntersectRect(RECT& result, const RECT& a, const RECT& b) {
 namespace {
 
 // The application's palette, copied once and again after it changes (the
-// system colours are read for every drawing property a surface sets).
-const QPalette& AppPalette() {
+// system colours are read for every drawing property a surface sets). The
+// generation counts the copies.
+const QPalette& AppPalette(uint64_t* generation = nullptr) {
     static QPalette kept;
     static bool valid = false;
+    static uint64_t copies = 0;
     static QPointer<QGuiApplication> watched;
     if (watched != qGuiApp) {
         watched = qGuiApp;
@@ -487,24 +491,21 @@ const QPalette& AppPalette() {
     if (!valid) {
         kept = QGuiApplication::palette();
         valid = true;
+        ++copies;
     }
+    if (generation) *generation = copies;
     return kept;
 }
 
-} // namespace
+// Classic values, used without an application palette and for the indexes
+// the palette has no role for.
+constexpr uint32_t kClassicSysColors[31] = {
+    0xC8D0D4, 0xA56E3A, 0x6A240A, 0x808080, 0xC8D0D4, 0xFFFFFF, 0x000000, 0x000000,
+    0x000000, 0xFFFFFF, 0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xC8D0D4,
+    0x808080, 0x808080, 0x000000, 0xC8D0D4, 0xFFFFFF, 0x404040, 0xC8D0D4, 0x000000,
+    0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0, 0xD77800, 0xC8D0D4};
 
-Color GetSysColor(int index) {
-    // Classic values, used without an application palette and for the
-    // indexes the palette has no role for.
-    static const uint32_t classic[31] = {
-        0xC8D0D4, 0xA56E3A, 0x6A240A, 0x808080, 0xC8D0D4, 0xFFFFFF, 0x000000, 0x000000,
-        0x000000, 0xFFFFFF, 0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xC8D0D4,
-        0x808080, 0x808080, 0x000000, 0xC8D0D4, 0xFFFFFF, 0x404040, 0xC8D0D4, 0x000000,
-        0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0, 0xD77800, 0xC8D0D4};
-    if (index < 0 || index > 30) return Color(0);
-    Color c(classic[index]);
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return c;
-    const QPalette& pal = AppPalette();
+Color SysColorOfPalette(const QPalette& pal, int index) {
     const auto from = [&](QPalette::ColorRole role) {
         const QColor q = pal.color(QPalette::Active, role);
         return RGB(static_cast<uint8_t>(q.red()), static_cast<uint8_t>(q.green()),
@@ -523,8 +524,41 @@ Color GetSysColor(int index) {
     case COLOR_3DLIGHT: return from(QPalette::Midlight);
     case COLOR_INFOTEXT: return from(QPalette::ToolTipText);
     case COLOR_INFOBK: return from(QPalette::ToolTipBase);
-    default: return c;
+    default: return Color(kClassicSysColors[index]);
     }
+}
+
+// Whether the running application is a GUI one, asked again only when the
+// application object changes.
+bool GuiApplicationRunning() {
+    static QPointer<QCoreApplication> seen;
+    static bool gui = false;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) return false;
+    if (seen != app) {
+        seen = app;
+        gui = qobject_cast<QGuiApplication*>(app) != nullptr;
+    }
+    return gui;
+}
+
+} // namespace
+
+Color GetSysColor(int index) {
+    if (index < 0 || index > 30) return Color(0);
+    if (!GuiApplicationRunning()) return Color(kClassicSysColors[index]);
+    // The colours of one copy of the palette, worked out as they are asked.
+    static uint64_t tableOf = 0;
+    static std::array<std::optional<Color>, 31> table;
+    uint64_t generation = 0;
+    const QPalette& pal = AppPalette(&generation);
+    if (generation != tableOf) {
+        table.fill(std::nullopt);
+        tableOf = generation;
+    }
+    std::optional<Color>& c = table[static_cast<size_t>(index)];
+    if (!c) c = SysColorOfPalette(pal, index);
+    return *c;
 }
 
 Color TranslateColor(Color color) {

@@ -315,6 +315,13 @@ bool BitBlt(Dc& dst, int x, int y, int w, int h, const Dc& src, int xs, int ys, 
 // The mask laid with SRCAND, then the colour picture with SRCPAINT, both from
 // (xs, ys): the same pixels as the two copies, in one pass where it can.
 void BitBltMaskThenPaint(Dc& dst, int x, int y, int w, int h, const Dc& mask, const Dc& colours, int xs, int ys);
+// The same with the mask read from (mxs, mys) and the colours from (cxs, cys)
+// (the two may be one picture).
+void BitBltMaskThenPaint(Dc& dst, int x, int y, int w, int h, const Dc& mask, int mxs, int mys, const Dc& colours,
+                         int cxs, int cys);
+// Asks the processor to fetch the rows of a block of the surface (cut to it)
+// into its cache ahead of a copy onto it; changes nothing.
+void BlockPrefetch(const Dc& dc, int x, int y, int w, int h);
 // A raster operation of pattern (the brush) and destination only.
 bool PatBlt(Dc& dst, int x, int y, int w, int h, uint32_t rop);
 // Copies the source rectangle onto the destination rectangle, scaled by the

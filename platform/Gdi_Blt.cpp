@@ -177,20 +177,30 @@ bool BitBlt(Dc& dst, int x, int y, int w, int h, const Dc& src, int xs, int ys, 
 }
 
 void BitBltMaskThenPaint(Dc& dst, int x, int y, int w, int h, const Dc& mask, const Dc& colours, int xs, int ys) {
-    // One pass where the three are distinct 32-bit colour pictures of which
-    // the two sources are alike in size (both copies clip alike then).
-    const bool direct = dst.HasBitmap() && mask.HasBitmap() && colours.HasBitmap() && w > 0 && h > 0 &&
-                        mask.bitmap != dst.bitmap && colours.bitmap != dst.bitmap &&
-                        KindOf(*dst.bitmap) == Kind::Colour && KindOf(*mask.bitmap) == Kind::Colour &&
-                        KindOf(*colours.bitmap) == Kind::Colour && mask.bitmap->size() == colours.bitmap->size();
+    BitBltMaskThenPaint(dst, x, y, w, h, mask, xs, ys, colours, xs, ys);
+}
+
+void BitBltMaskThenPaint(Dc& dst, int x, int y, int w, int h, const Dc& mask, int mxs, int mys, const Dc& colours,
+                         int cxs, int cys) {
+    // One pass where the three are 32-bit colour pictures, the target apart
+    // from both sources, and both sources cut the block alike (both copies
+    // clip alike then).
+    bool direct = dst.HasBitmap() && mask.HasBitmap() && colours.HasBitmap() && w > 0 && h > 0 &&
+                  mask.bitmap != dst.bitmap && colours.bitmap != dst.bitmap && KindOf(*dst.bitmap) == Kind::Colour &&
+                  KindOf(*mask.bitmap) == Kind::Colour && KindOf(*colours.bitmap) == Kind::Colour;
+    Clip s{};
+    if (direct) {
+        s = ClipBlock(mxs, mys, w, h, mask.bitmap->width(), mask.bitmap->height());
+        const Clip sc = ClipBlock(cxs, cys, w, h, colours.bitmap->width(), colours.bitmap->height());
+        direct = s.ox0 == sc.ox0 && s.oy0 == sc.oy0 && s.ox1 == sc.ox1 && s.oy1 == sc.oy1;
+    }
     if (!direct) {
-        BitBlt(dst, x, y, w, h, &mask, xs, ys, SRCAND);
-        BitBlt(dst, x, y, w, h, &colours, xs, ys, SRCPAINT);
+        BitBlt(dst, x, y, w, h, &mask, mxs, mys, SRCAND);
+        BitBlt(dst, x, y, w, h, &colours, cxs, cys, SRCPAINT);
         return;
     }
     QImage& dimg = *dst.bitmap;
     Clip c = ClipBlock(x, y, w, h, dimg.width(), dimg.height());
-    const Clip s = ClipBlock(xs, ys, w, h, mask.bitmap->width(), mask.bitmap->height());
     c.ox0 = std::max(c.ox0, s.ox0);
     c.oy0 = std::max(c.oy0, s.oy0);
     c.ox1 = std::min(c.ox1, s.ox1);
@@ -203,12 +213,26 @@ void BitBltMaskThenPaint(Dc& dst, int x, int y, int w, int h, const Dc& mask, co
     const qsizetype dstride = dimg.bytesPerLine(), mstride = mask.bitmap->bytesPerLine(),
                     cstride = colours.bitmap->bytesPerLine();
     for (int k = c.oy0; k < c.oy1; ++k) {
-        const uint32_t* mp = reinterpret_cast<const uint32_t*>(mbase + mstride * (ys + k)) + xs + c.ox0;
-        const uint32_t* cp = reinterpret_cast<const uint32_t*>(cbase + cstride * (ys + k)) + xs + c.ox0;
+        const uint32_t* mp = reinterpret_cast<const uint32_t*>(mbase + mstride * (mys + k)) + mxs + c.ox0;
+        const uint32_t* cp = reinterpret_cast<const uint32_t*>(cbase + cstride * (cys + k)) + cxs + c.ox0;
         uint32_t* dp = reinterpret_cast<uint32_t*>(dbase + dstride * (y + k)) + x + c.ox0;
         for (int i = 0; i < n; ++i) dp[i] = (mp[i] & dp[i]) | cp[i] | 0xFF000000u;
     }
     Changed(dst);
+}
+
+void BlockPrefetch(const Dc& dc, int x, int y, int w, int h) {
+    if (!dc.HasBitmap() || w <= 0 || h <= 0 || KindOf(*dc.bitmap) != Kind::Colour) return;
+    const QImage& im = *dc.bitmap;
+    const Clip c = ClipBlock(x, y, w, h, im.width(), im.height());
+    if (c.Empty()) return;
+    const uchar* const base = im.constBits();
+    const qsizetype stride = im.bytesPerLine();
+    for (int k = c.oy0; k < c.oy1; ++k) {
+        const uchar* row = base + stride * (y + k);
+        __builtin_prefetch(row + static_cast<size_t>(x + c.ox0) * 4, 1);
+        __builtin_prefetch(row + static_cast<size_t>(x + c.ox1 - 1) * 4, 1);
+    }
 }
 
 bool PatBlt(Dc& dst, int x, int y, int w, int h, uint32_t rop) {

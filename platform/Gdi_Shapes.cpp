@@ -440,22 +440,25 @@ void CoverageOutline(Coverage& cov, const Pen& pen) {
 
 namespace {
 
-// The discs laid along one line, as pen cells of the mask. The walk goes one
-// way and its pixels are at most one apart; every row of a disc holds its
-// middle column, so on each row of the mask the discs that reach it cover a
-// single run: its outermost ends are gathered first and each row is then
-// written once.
-void WideLine(Coverage& cov, int x0, int y0, int x1, int y1, const DiscRows& disc, const ClipBox& box) {
+// The discs laid along one line, row by row of a band of rows (top y00, h
+// rows). The walk goes one way and its pixels are at most one apart; every
+// row of a disc holds its middle column, so on each row the discs that reach
+// it cover a single run: its outermost ends are gathered first, then each
+// row's run is handed on once, row(k, from, to) for the row y00 + k and the
+// columns from..to-1.
+template <typename Row>
+void WideLineRows(int x0, int y0, int x1, int y1, const DiscRows& disc, const ClipBox& box, int64_t y00, int64_t h,
+                  Row&& row) {
     struct Ends {
         int64_t from = INT64_MAX, to = INT64_MIN;
     };
-    // Per row of the mask; every entry is empty between lines.
+    // Per row of the band; every entry is empty between lines.
     thread_local std::vector<Ends> rows;
-    if (rows.size() < static_cast<size_t>(cov.h)) rows.resize(static_cast<size_t>(cov.h));
+    if (rows.size() < static_cast<size_t>(h)) rows.resize(static_cast<size_t>(h));
     Ends* const ends = rows.data();
     const DiscRow* const runs = disc.data();
     const int64_t width = static_cast<int64_t>(disc.size());
-    const int64_t base = (width - 1) / 2, h = cov.h, y00 = cov.y0;
+    const int64_t base = (width - 1) / 2;
     int64_t kMin = h, kMax = -1;
     LinePixels(
         x0, y0, x1, y1, true,
@@ -473,9 +476,15 @@ void WideLine(Coverage& cov, int x0, int y0, int x1, int y1, const DiscRows& dis
         &box);
     for (int64_t k = kMin; k <= kMax; ++k) {
         Ends& e = ends[k];
-        if (e.from < e.to) FillCells(cov, cov.y0 + k, e.from, e.to, kPen);
+        if (e.from < e.to) row(k, e.from, e.to);
         e = Ends{};
     }
+}
+
+// The discs laid along one line, as pen cells of the mask.
+void WideLine(Coverage& cov, int x0, int y0, int x1, int y1, const DiscRows& disc, const ClipBox& box) {
+    WideLineRows(x0, y0, x1, y1, disc, box, cov.y0, cov.h,
+                 [&](int64_t k, int64_t from, int64_t to) { FillCells(cov, cov.y0 + k, from, to, kPen); });
 }
 
 } // namespace
@@ -733,6 +742,58 @@ void StraightRun(QImage& im, int x0, int y0, int x1, int y1, uint32_t value, int
 
 } // namespace
 
+namespace {
+
+// A line of a pen wider than a pixel on a colour surface, each row's run
+// mixed straight into the surface: the pixels PaintLines gives the line
+// through its mask, with the same work area cut to the surface and the same
+// walk.
+bool WideLineOnColour(Dc& dc, QPoint a, QPoint b) {
+    QImage& im = *dc.bitmap;
+    const int w = PenWidth(dc.pen);
+    const int xmin = std::min(a.x(), b.x()), xmax = std::max(a.x(), b.x());
+    const int ymin = std::min(a.y(), b.y()), ymax = std::max(a.y(), b.y());
+    const int m = w / 2 + 1;
+    const int cx0 = std::max(xmin - m, -m), cy0 = std::max(ymin - m, -m);
+    const int cx1 = std::min(xmax + m, im.width() + m), cy1 = std::min(ymax + m, im.height() + m);
+    if (cx1 < cx0 || cy1 < cy0) return true;
+    const ClipBox box{static_cast<int64_t>(cx0) - w, static_cast<int64_t>(cy0) - w, static_cast<int64_t>(cx1) + w,
+                      static_cast<int64_t>(cy1) + w};
+    if (dc.rop2 != R2_NOP) {
+        const uint32_t v = DeviceValue(im, dc.pen.color);
+        const int rop2 = dc.rop2, width = im.width(), height = im.height();
+        uchar* const bits = im.bits();
+        const qsizetype stride = im.bytesPerLine();
+        // The rows the line crosses are fetched into the cache (near where
+        // it crosses them) while the walk works out their runs.
+        const int64_t yFrom = std::max<int64_t>(static_cast<int64_t>(ymin) - m, 0);
+        const int64_t yTo = std::min<int64_t>(static_cast<int64_t>(ymax) + m, static_cast<int64_t>(height) - 1);
+        if (yTo - yFrom <= 4096) {
+            const int64_t dy = static_cast<int64_t>(b.y()) - a.y(), dx = static_cast<int64_t>(b.x()) - a.x();
+            for (int64_t y = yFrom; y <= yTo; ++y) {
+                const int64_t along = std::clamp<int64_t>(y, ymin, ymax) - a.y();
+                const int64_t x = std::clamp<int64_t>(dy == 0 ? a.x() : a.x() + dx * along / dy, 0, width - 1);
+                __builtin_prefetch(bits + stride * y + x * 4, 1);
+            }
+        }
+        DiscRows scratch;
+        WideLineRows(a.x(), a.y(), b.x(), b.y(), Disc(w, scratch), box, cy0, static_cast<int64_t>(cy1) - cy0 + 1,
+                     [&](int64_t k, int64_t from, int64_t to) {
+                         const int64_t y = cy0 + k;
+                         if (y < 0 || y >= height) return;
+                         const int64_t x0 = std::max<int64_t>({from, cx0, 0});
+                         const int64_t x1 = std::min<int64_t>({to, static_cast<int64_t>(cx1) + 1, width});
+                         if (x0 >= x1) return;
+                         MixColourRun(reinterpret_cast<uint32_t*>(bits + stride * y), static_cast<int>(x0),
+                                      static_cast<int>(x1), v, rop2);
+                     });
+    }
+    Changed(dc);
+    return true;
+}
+
+} // namespace
+
 bool LineTo(Dc& dc, int x, int y) {
     if (!dc.HasBitmap()) {
         dc.position = QPoint(x, y);
@@ -756,6 +817,7 @@ bool LineTo(Dc& dc, int x, int y) {
         Changed(dc);
         return true;
     }
+    if (PenWidth(dc.pen) > 1 && KindOf(*dc.bitmap) == Kind::Colour) return WideLineOnColour(dc, from, QPoint(x, y));
     const QPoint pts[2] = {from, QPoint(x, y)};
     return PaintLines(dc, pts, 2, false);
 }
@@ -847,6 +909,29 @@ namespace {
 
 bool FigureFromSpans(Dc& dc, int top, const Spans& spans, double cx, double cy) {
     if (spans.empty()) return true;
+    // Copied onto a colour surface with a plain one-pixel outline of the
+    // inside's own colour, the figure is its spans in that colour (the
+    // outline lies on the inside's edge cells): laid straight, row by row.
+    QImage& im = *dc.bitmap;
+    if (dc.rop2 == R2_COPYPEN && dc.pen.style != PS_NULL && PenWidth(dc.pen) == 1 && !PenIsStyled(dc.pen) &&
+        dc.brush.style == BS_SOLID && KindOf(im) == Kind::Colour &&
+        DeviceValue(im, dc.pen.color) == DeviceValue(im, dc.brush.color)) {
+        const uint32_t v = DeviceValue(im, dc.pen.color);
+        const int64_t width = im.width(), height = im.height();
+        uchar* const bits = im.bits();
+        const qsizetype stride = im.bytesPerLine();
+        for (size_t k = 0; k < spans.size(); ++k) {
+            const int64_t y = static_cast<int64_t>(top) + static_cast<int64_t>(k);
+            if (y < 0 || y >= height) continue;
+            const int64_t a = std::max<int64_t>(spans[k].first, 0);
+            const int64_t b = std::min<int64_t>(static_cast<int64_t>(spans[k].second) + 1, width);
+            if (a < b)
+                MixColourRun(reinterpret_cast<uint32_t*>(bits + stride * y), static_cast<int>(a), static_cast<int>(b), v,
+                             R2_COPYPEN);
+        }
+        Changed(dc);
+        return true;
+    }
     FigureMask mask;
     Coverage& cov = *mask;
     CoverageFromSpans(cov, top, spans, PenWidth(dc.pen) / 2 + 1, &dc);

@@ -310,14 +310,26 @@ void DrawSurface::Changed() {
 }
 
 void DrawSurface::SetQuiet(bool quiet) {
-    if (quiet == quiet_) return;
     quiet_ = quiet;
-    if (quiet) {
-        quietWidget_ = dc_.widget;
-        dc_.widget = nullptr;
-    } else {
-        dc_.widget = quietWidget_;
-        quietWidget_ = nullptr;
+    WidgetSync();
+}
+
+void DrawSurface::PassBegin() {
+    ++passDepth_;
+    WidgetSync();
+}
+
+void DrawSurface::PassEnd() {
+    if (passDepth_ <= 0) return;
+    if (--passDepth_ > 0) return;
+    WidgetSync();
+    const bool refresh = passRefresh_;
+    passRefresh_ = false;
+    // What the pass drew is shown, whatever it was.
+    try {
+        if (refresh) Refresh();
+        else Changed();
+    } catch (...) {
     }
 }
 
@@ -584,6 +596,10 @@ void PictureBox::Move(float left, float top, float width, float height) {
 }
 
 void PictureBox::Refresh() {
+    if (InPass()) {
+        PassRefreshAsk();
+        return;
+    }
     if (isVisible() && !Quiet()) repaint();
 }
 

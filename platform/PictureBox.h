@@ -185,12 +185,24 @@ public:
     // drawn out of sight that the caller shows itself.
     void SetQuiet(bool quiet);
     bool Quiet() const { return quiet_; }
+    // A drawing pass of many pieces: while one holds the surface (passes
+    // nest), its widget is not asked after each piece; when the outermost
+    // ends it is asked once: repainted at once when a piece asked Refresh,
+    // at the next turn of the event loop otherwise.
+    void PassBegin();
+    void PassEnd();
+    bool InPass() const { return passDepth_ > 0; }
 
 protected:
     // Called after the image changed size.
     virtual void SurfaceResized() {}
     // The widget that shows the image (repainted after each GDI operation).
-    void SetShownBy(QWidget* widget) { (quiet_ ? quietWidget_ : dc_.widget) = widget; }
+    void SetShownBy(QWidget* widget) {
+        shownBy_ = widget;
+        WidgetSync();
+    }
+    // A Refresh asked during a pass, for its end.
+    void PassRefreshAsk() { passRefresh_ = true; }
 
 private:
     double UnitTwipsX(int16_t mode) const;
@@ -201,12 +213,16 @@ private:
     void RepaintBackground();
     void FreshIfShared();
     void Changed();
+    // The context tells the widget of its changes unless quiet or in a pass.
+    void WidgetSync() { dc_.widget = quiet_ || passDepth_ > 0 ? nullptr : shownBy_; }
 
     QImage image_;
     QImage picture_;
     Dc dc_;
-    QWidget* quietWidget_ = nullptr;
+    QWidget* shownBy_ = nullptr;
     bool quiet_ = false;
+    int passDepth_ = 0;
+    bool passRefresh_ = false;
     int16_t scaleMode_ = vbTwips;
     Color backColor_{0x8000000F};
     Color foreColor_{0x80000012};
@@ -221,6 +237,18 @@ private:
     float currentY_ = 0.0f;
     QFont font_;
     float fontSize_ = 8.25f;
+};
+
+// Holds a surface in a drawing pass for its scope.
+class DrawPass {
+public:
+    explicit DrawPass(DrawSurface& surface) : surface_(surface) { surface_.PassBegin(); }
+    ~DrawPass() { surface_.PassEnd(); }
+    DrawPass(const DrawPass&) = delete;
+    DrawPass& operator=(const DrawPass&) = delete;
+
+private:
+    DrawSurface& surface_;
 };
 
 class PictureBox : public QWidget, public DrawSurface {

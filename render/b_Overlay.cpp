@@ -176,10 +176,21 @@ struct BeadSpritesKey {
     bool operator==(const BeadSpritesKey&) const = default;
 };
 
+// What a bead's sprite takes from its pen (BeadDraw reads no more of it).
+struct BeadLook {
+    Color Body, SymbolColour;
+    int16_t Symbol = 0;
+    std::string Font;
+    static BeadLook Of(const PalEnt& pen) { return {pen.Colors[1], pen.Colors[-1], pen.Symbol, pen.SymbolFont}; }
+    bool Is(const PalEnt& pen) const {
+        return Body == pen.Colors[1] && SymbolColour == pen.Colors[-1] && Symbol == pen.Symbol && Font == pen.SymbolFont;
+    }
+};
+
 struct KeptBeadSprites {
     bool Valid = false;
     BeadSpritesKey Key;
-    std::vector<PalEnt> Pens;
+    std::vector<BeadLook> Pens;   // the looks of the sprites' pens (Key.BeadPens), in their order
     QImage BeforeLast;   // the sprites before the last one drawn
 };
 
@@ -264,13 +275,20 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
     const int32_t across = cellPx >= 15.0f || (cellPx >= 10.0f && cellPx == std::floor(cellPx)) ? 0 : 1;
     std::vector<char> shown(n + 1, OverlayLeanOn ? 0 : 1);
     shown[0] = 1;
-    if (OverlayLeanOn && pxW > 0 && pxH > 0)
+    // Each bead's copy as worked out here (x, y, on the canvas), for the
+    // copies below.
+    thread_local std::vector<std::array<int32_t, 3>> targets;
+    const bool targetsKept = OverlayLeanOn && pxW > 0 && pxH > 0;
+    if (targetsKept) {
+        targets.assign(last + 1, {0, 0, 0});
         for (size_t k = 1; k <= last; ++k) {
             const PointRecord& b = o.Beads[k];
-            int32_t dx = 0, dy = 0;
-            if (OverlayPenOk(b.Pen, w) && target(b, dx, dy))
-                shown[static_cast<size_t>(slotOfPen[static_cast<size_t>(b.Pen)])] = 1;
+            if (!OverlayPenOk(b.Pen, w)) continue;
+            std::array<int32_t, 3>& t = targets[k];
+            t[2] = target(b, t[0], t[1]) ? 1 : 0;
+            if (t[2] != 0) shown[static_cast<size_t>(slotOfPen[static_cast<size_t>(b.Pen)])] = 1;
         }
+    }
     const auto drawn = [&](size_t j) {
         for (int32_t dr = -1; dr <= 1; ++dr)
             for (int32_t dc = -across; dc <= across; ++dc) {
@@ -314,7 +332,14 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
     }
     KeptBeadSprites& kept = BeadSpritesKept();
     QImage& spriteImage = sprites.ImageRef();
-    if (keep && lastSprite != 0 && kept.Valid && kept.Key == key && kept.Pens == o.Pens &&
+    // The sprites are drawn from their own pens alone.
+    const auto samePens = [&] {
+        if (kept.Pens.size() != n + 1) return false;
+        for (size_t j = 1; j <= n; ++j)
+            if (!kept.Pens[j].Is(o.Pens[static_cast<size_t>(beadPens[j])])) return false;
+        return true;
+    };
+    if (keep && lastSprite != 0 && kept.Valid && kept.Key == key && samePens() &&
         kept.BeforeLast.size() == spriteImage.size() && kept.BeforeLast.format() == spriteImage.format()) {
         spriteImage = kept.BeforeLast.copy();
         spriteDraw(lastSprite);
@@ -325,7 +350,8 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
             if (keep && j == lastSprite) {
                 kept.BeforeLast = spriteImage.copy();
                 kept.Key = key;
-                kept.Pens = o.Pens;
+                kept.Pens.assign(1, BeadLook{});
+                for (size_t p = 1; p <= n; ++p) kept.Pens.push_back(BeadLook::Of(o.Pens[static_cast<size_t>(beadPens[p])]));
                 kept.Valid = true;
             }
             spriteDraw(j);
@@ -340,16 +366,33 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
                          BitsSet(CfgSparkles, 4);
     const std::shared_ptr<c_Sparkle> animator = sparkle ? WindowSparkle(o.OwnerWindow) : nullptr;
     Dc& src = sprites.hDC();
+    // The canvas's rows under the next bead on it are fetched while this
+    // one is copied.
+    size_t ahead = 1;
+    const auto fetchAhead = [&](size_t k) {
+        if (!targetsKept) return;
+        ahead = std::max(ahead, k + 1);
+        while (ahead <= last && targets[ahead][2] == 0) ++ahead;
+        if (ahead <= last) BlockPrefetch(dst, targets[ahead][0], targets[ahead][1], pxW, pxH);
+        ++ahead;
+    };
     for (size_t k = 1; k <= last; ++k) {
         const PointRecord& b = o.Beads[k];
         if (!OverlayPenOk(b.Pen, w)) continue;
         const double cx = b.X * 0.5 - f.OffX, cy = b.Y * 0.5 - f.OffY;
         int32_t dx = 0, dy = 0;
-        const bool onCanvas = target(b, dx, dy);
+        bool onCanvas = false;
+        if (targetsKept) {
+            dx = targets[k][0];
+            dy = targets[k][1];
+            onCanvas = targets[k][2] != 0;
+        } else {
+            onCanvas = target(b, dx, dy);
+        }
         const auto& cell = cells[static_cast<size_t>(slotOfPen[static_cast<size_t>(b.Pen)])];
         if (onCanvas) {
-            BitBlt(dst, dx, dy, pxW, pxH, src, 0, 0, SRCAND);
-            BitBlt(dst, dx, dy, pxW, pxH, src, cell[0], cell[1], SRCPAINT);
+            fetchAhead(k);
+            BitBltMaskThenPaint(dst, dx, dy, pxW, pxH, src, 0, 0, src, cell[0], cell[1]);
         }
         if (animator) {
             // A bead beyond the reach of a view position has no sparkle.
@@ -366,6 +409,8 @@ void OverlayBeads(c_Object& o, DrawSurface& canvas, DrawSurface*& workPic, const
 void DrawOverItems(c_Object& object, int32_t entry, DrawSurface& canvas, DrawSurface*& workPic, int16_t useViewOrigin,
                    float cellW, float cellH, int16_t columnBase, int16_t rowBase, Color baseColor, Color baseColor2) {
     ViewLayerEnter("DrawOverItems");
+    // The many items ask the view to show itself once, at the end.
+    DrawPass pass(canvas);
     if (Render.Dpi != 0) FloatMsgShow(2, Render.ProgressText + "\n" + LangText(0x5025, std::to_string(entry)), 0, -1);
     object.CharmViewColors = {baseColor, baseColor2};
 

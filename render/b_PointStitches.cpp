@@ -86,6 +86,8 @@ void KnotDraw(DrawSurface& canvas, int16_t showSymbols, float x, float y, float 
     if (blackSymbols || showSymbols != 0) PointSymbol(canvas, cx - r, cy - r, 2.0f * r, 2.0f * r, pen, penNumber, c3);
 }
 
+// The overlay keeps bead sprites between drawings and knows them by what this
+// reads of the pen (its BeadLook): whatever more is read here goes there too.
 void BeadDraw(DrawSurface& canvas, int16_t showSymbols, float x, float y, float cellW, float cellH, const PalEnt& pen,
               int16_t penNumber) {
     const bool blackSymbols = CfgDispStyl == 3;

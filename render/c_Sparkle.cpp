@@ -27,8 +27,7 @@ constexpr int kSparkleFrameH = 17;
 double SparkleRnd() {
     if (SparkleRandom) return SparkleRandom();
     static std::mt19937 generator{std::random_device{}()};
-    static std::uniform_real_distribution<double> uniform(0.0, 1.0);
-    return uniform(generator);
+    return SparkleUniform(generator);
 }
 
 // Int(r x n) for a fresh random r.

@@ -62,6 +62,18 @@ inline SparkleGrabLinks SparkleGrab;
 // shared generator); a test may put its own sequence here.
 inline std::function<double()> SparkleRandom;
 
+// A draw in [0, 1) from a generator of 32-bit values (min 0, max 2^32 - 1):
+// the number std::uniform_real_distribution<double>(0, 1) makes of the same
+// two values, without its work in long double.
+template <typename Generator>
+double SparkleUniform(Generator& g) {
+    static_assert(Generator::min() == 0 && Generator::max() == 0xFFFFFFFFu);
+    double sum = static_cast<double>(g());
+    sum += static_cast<double>(g()) * 4294967296.0;
+    const double r = sum / 18446744073709551616.0;
+    return r >= 1.0 ? 0x1.fffffffffffffp-1 : r;
+}
+
 // Draws the sprite strip (90 x 68 pixels: six frames of 15 x 17 in the four
 // bands) into the surface, sizing it.
 void SparkleSpritesMake(DrawSurface& sprites);

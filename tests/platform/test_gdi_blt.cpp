@@ -398,6 +398,37 @@ TEST(GdiBlt, MaskThenPaintIsTheTwoCopies) {
         }
 }
 
+// The mask and the colours read from two places of one sheet: the two
+// copies' pixels wherever the block lies on the target and wherever it lies
+// on the sheet, both places inside it or either cut by its edges.
+TEST(GdiBlt, MaskThenPaintFromTwoPlacesOfOneSheetIsTheTwoCopies) {
+    MemoryDc sheet(30, 8);
+    sheet.own = Pattern(30, 8);
+    sheet.bitmap = &sheet.own;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x) {
+            sheet.own.setPixel(x, y, (x * y) % 4 == 1 ? 0xFF000000u : 0xFFFFFFFFu);
+            if ((x * y) % 4 != 1) sheet.own.setPixel(x + 10, y, 0xFF000000u);
+        }
+    const QPoint places[][2] = {{{0, 0}, {10, 0}}, {{0, 0}, {20, 0}}, {{0, 0}, {10, 1}}, {{0, 0}, {25, 0}},
+                                {{-2, 0}, {10, 0}}, {{0, -3}, {10, -3}}, {{0, 0}, {10, 5}}, {{22, 0}, {10, 0}},
+                                {{10, 0}, {0, 0}}, {{0, 0}, {40, 0}}};
+    for (const QPoint at : {QPoint(3, 2), QPoint(-4, -3), QPoint(16, 10), QPoint(0, 0), QPoint(-20, 0)})
+        for (const auto& [maskAt, colourAt] : places) {
+            MemoryDc one(20, 14), two(20, 14);
+            one.own = Pattern(20, 14);
+            one.bitmap = &one.own;
+            two.own = Pattern(20, 14);
+            two.bitmap = &two.own;
+            BitBlt(one, at.x(), at.y(), 10, 8, sheet, maskAt.x(), maskAt.y(), SRCAND);
+            BitBlt(one, at.x(), at.y(), 10, 8, sheet, colourAt.x(), colourAt.y(), SRCPAINT);
+            BitBltMaskThenPaint(two, at.x(), at.y(), 10, 8, sheet, maskAt.x(), maskAt.y(), sheet, colourAt.x(),
+                                colourAt.y());
+            EXPECT_TRUE(one.own == two.own) << at.x() << "," << at.y() << " mask " << maskAt.x() << "," << maskAt.y()
+                                            << " colours " << colourAt.x() << "," << colourAt.y();
+        }
+}
+
 // The system colours follow a change of the application's palette.
 TEST(GdiColours, SystemColoursFollowThePalette) {
     const QPalette saved = QGuiApplication::palette();

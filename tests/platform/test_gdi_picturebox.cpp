@@ -374,3 +374,49 @@ TEST_F(PictureBoxTest, APictureKeptFromTheImageIsShown) {
     EXPECT_GE(paints.n, 1);
     EXPECT_EQ(box.Picture().pixel(5, 5) & 0xFFFFFF, qRgb(1, 2, 3) & 0xFFFFFF);
 }
+
+// A drawing pass asks the shown widget nothing while it lasts, nested passes
+// included, and once at its end: at once when a piece asked Refresh, at the
+// next turn of the event loop otherwise. A quiet surface shows nothing after
+// its pass either; a shown one is again asked after each piece.
+TEST_F(PictureBoxTest, ADrawingPassShowsItsPiecesOnceAtItsEnd) {
+    box.SetScaleMode(vbPixels);
+    box.show();
+    QCoreApplication::processEvents();
+    PaintCount paints;
+    box.installEventFilter(&paints);
+    for (const bool refresh : {false, true}) {
+        SCOPED_TRACE(refresh ? "with a refresh" : "without a refresh");
+        paints.n = 0;
+        {
+            DrawPass outer(box);
+            {
+                DrawPass inner(box);
+                for (int i = 0; i < 20; ++i) box.Line(0, static_cast<float>(i), 30, static_cast<float>(i), RGB(9, 99, 199));
+                if (refresh) box.Refresh();
+            }
+            box.Circle(20, 15, 6, RGB(200, 0, 0));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(paints.n, 0);
+        }
+        EXPECT_EQ(paints.n, refresh ? 1 : 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(paints.n, 1);
+        const QImage shown = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, box.Image());
+    }
+    paints.n = 0;
+    box.SetQuiet(true);
+    {
+        DrawPass pass(box);
+        box.Line(0, 25, 30, 25, RGB(9, 99, 199));
+        box.Refresh();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.n, 0);
+    box.SetQuiet(false);
+    box.Line(0, 26, 30, 26, RGB(9, 99, 199));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.n, 1);
+    box.removeEventFilter(&paints);
+}

@@ -456,3 +456,89 @@ TEST(GdiShapes, ClippedLinesMatchTheWholeLine) {
         }
     }
 }
+
+// A line of a wide pen is laid row by row straight into a colour surface:
+// the very pixels of the same line drawn through the figure mask (a
+// two-point polyline), for pens 2..12 wide, lines of every direction and
+// length (a single point too) on, across and beyond every edge, very long
+// ones, and the mix modes, over a busy sheet.
+TEST(GdiShapes, WideLinesLaidByRowsAreTheMaskedLines) {
+    uint32_t seed = 2026;
+    const auto next = [&seed](int lo, int hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + static_cast<int>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+    };
+    std::vector<std::pair<QPoint, QPoint>> lines{
+        {{5, 5}, {5, 5}},           {{-3, -2}, {-3, -2}},       {{-100000, 7}, {100000, 22}},
+        {{20, -90000}, {21, 90000}}, {{-50, -50}, {90, 80}},     {{39, 0}, {39, 29}},
+        {{0, 29}, {39, 29}},         {{-7, 14}, {46, 14}},       {{12, -9}, {12, 38}},
+        {{2000000000, 3}, {-2000000000, 25}}};
+    for (int n = 0; n < 300; ++n) {
+        const QPoint a(next(-15, 55), next(-15, 45));
+        const int len = next(0, 3) == 0 ? next(0, 70) : next(0, 6);
+        lines.push_back({a, QPoint(a.x() + next(-len, len), a.y() + next(-len, len))});
+    }
+    const int modes[] = {R2_COPYPEN, R2_XORPEN, R2_MERGEPEN, R2_NOT, R2_NOP, R2_MASKPENNOT};
+    int painted = 0;
+    for (int width = 2; width <= 12; ++width)
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const auto& [a, b] = lines[i];
+            const int mode = modes[(i + static_cast<size_t>(width)) % std::size(modes)];
+            MemoryDc byRows(40, 30), masked(40, 30);
+            byRows.own = Busy(40, 30);
+            masked.own = Busy(40, 30);
+            for (Dc* dc : {static_cast<Dc*>(&byRows), static_cast<Dc*>(&masked)}) {
+                SelectObject(*dc, CreatePen(i % 5 == 0 ? PS_DASH : PS_SOLID, width, kInk));
+                SetROP2(*dc, mode);
+            }
+            MoveToEx(byRows, a.x(), a.y());
+            LineTo(byRows, b.x(), b.y());
+            const QPoint pts[2] = {a, b};
+            Polyline(masked, pts, 2);
+            ASSERT_EQ(byRows.own, masked.own) << "width " << width << " mode " << mode << " from " << a.x() << ","
+                                              << a.y() << " to " << b.x() << "," << b.y();
+            ASSERT_EQ(byRows.position, masked.position);
+            if (byRows.own != Busy(40, 30)) ++painted;
+        }
+    EXPECT_GT(painted, 1200);   // most lines reach the sheet
+}
+
+// An ellipse or a rounded box copied with a plain one-pixel outline of its
+// inside's colour is laid from its rows: the very pixels of the same figure
+// drawn with an outline of another colour, that colour then painted over in
+// the inside's. Boxes of every size (empty and single pixels too), either
+// corner first, on, across and beyond the edges, and huge.
+TEST(GdiShapes, OneColourFiguresAreTheirTwoColourFiguresRepainted) {
+    const Color a = RGB(0x20, 0x90, 0x40), b = RGB(0x90, 0x20, 0x70);
+    uint32_t seed = 77;
+    const auto next = [&seed](int lo, int hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + static_cast<int>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+    };
+    std::vector<QRect> boxes{{5, 5, 1, 1}, {5, 5, 0, 0}, {5, 5, 2, 3}, {-3000, -2000, 6000, 4000}, {-5, -5, 12, 9},
+                             {30, 20, 20, 20}, {39, 29, 1, 1}, {-1, 0, 3, 3}};
+    for (int n = 0; n < 300; ++n) boxes.emplace_back(next(-12, 45), next(-12, 35), next(-6, 22), next(-6, 22));
+    int drawn = 0;
+    for (const QRect& box : boxes)
+        for (const int style : {PS_SOLID, PS_INSIDEFRAME})
+            for (int figure = 0; figure < 2; ++figure) {
+                Sheet one, two;
+                SelectObject(one.dc, CreatePen(style, 1, a));
+                SelectObject(one.dc, CreateSolidBrush(a));
+                SelectObject(two.dc, CreatePen(style, 1, b));
+                SelectObject(two.dc, CreateSolidBrush(a));
+                const int l = box.x(), t = box.y(), r = box.x() + box.width(), btm = box.y() + box.height();
+                for (Dc* dc : {static_cast<Dc*>(&one.dc), static_cast<Dc*>(&two.dc)}) {
+                    if (figure == 0) Ellipse(*dc, l, t, r, btm);
+                    else RoundRect(*dc, l, t, r, btm, 7, 5);
+                }
+                QImage repainted = two.dc.own;
+                for (int y = 0; y < repainted.height(); ++y)
+                    for (int x = 0; x < repainted.width(); ++x)
+                        if (ColorFromQRgb(repainted.pixel(x, y)) == b) repainted.setPixel(x, y, ColorToQRgb(a));
+                ASSERT_EQ(one.dc.own, repainted) << (figure == 0 ? "ellipse " : "rounded box ") << l << "," << t
+                                                 << " to " << r << "," << btm << " style " << style;
+                if (Changed(one.dc.own, kPaper).count > 0) ++drawn;
+            }
+    EXPECT_GT(drawn, 600);
+}

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -290,4 +291,35 @@ TEST_F(SparkleTest, TheAnimatedPictureGetsOneFramePerTickAndFailsLoudlyUnlinked)
     EXPECT_EQ(SparkleFrames.GifCommand, " 0.gif 1.gif");
     EXPECT_TRUE(std::filesystem::exists(dir.path() + "/0.gif"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() + "/1.gif"));
+}
+
+// The sparkles' uniform draw is the standard distribution's number of the
+// same generator values: at the ends of the range (the top one kept below 1),
+// and along a long run of the generator the program uses.
+TEST(SparkleUniformTest, DrawsTheStandardDistributionsNumbers) {
+    // A generator that gives the values it is told.
+    struct Told {
+        using result_type = uint32_t;
+        static constexpr result_type min() { return 0; }
+        static constexpr result_type max() { return 0xFFFFFFFFu; }
+        std::deque<uint32_t> values;
+        result_type operator()() {
+            const uint32_t v = values.front();
+            values.pop_front();
+            return v;
+        }
+    };
+    const uint32_t pairs[][2] = {{0, 0},          {1, 0},           {0xFFFFFFFFu, 0xFFFFFFFFu}, {0, 0xFFFFFFFFu},
+                                 {0xFFFFF800u, 0xFFFFFFFFu}, {0x7FFu, 0xFFFFFFFFu}, {0x80000000u, 0x7FFFFFFFu},
+                                 {12345u, 1u},    {0xFFFFFFFFu, 0}};
+    for (const auto& p : pairs) {
+        Told a{{p[0], p[1]}}, b{{p[0], p[1]}};
+        std::uniform_real_distribution<double> standard(0.0, 1.0);
+        const double want = standard(a), got = SparkleUniform(b);
+        EXPECT_EQ(got, want) << std::hex << p[0] << " " << p[1];
+        EXPECT_LT(got, 1.0);
+    }
+    std::mt19937 g1(20261220u), g2(20261220u);
+    std::uniform_real_distribution<double> standard(0.0, 1.0);
+    for (int i = 0; i < 200000; ++i) ASSERT_EQ(SparkleUniform(g2), standard(g1)) << "draw " << i;
 }

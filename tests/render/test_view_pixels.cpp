@@ -682,6 +682,7 @@ TEST_F(ViewPixels, ABeadChangedBetweenDrawingsIsDrawnAnew) {
         {"colour", [&] { doc_.Pens[static_cast<size_t>(pen)].Colors[1] = RGB(20, 160, 90); }},
         {"symbol colour", [&] { doc_.Pens[static_cast<size_t>(pen)].Colors[-1] = RGB(230, 40, 40); }},
         {"symbol", [&] { doc_.Pens[static_cast<size_t>(pen)].Symbol = 90; }},
+        {"symbol font", [&] { doc_.Pens[static_cast<size_t>(pen)].SymbolFont = "Liberation Mono"; }},
         {"look", [&] { CfgDspBck3D = 1; }},
         {"outline", [&] { CfgDispBdOl = static_cast<int16_t>(CfgDispBdOl == 0 ? 1 : 0); }},
         {"symbols off", [&] { WindowTable[1].ShowSymbols = 0; }},
