@@ -282,6 +282,30 @@ std::string PixDiff(const QImage& a, const QImage& b) {
     return std::to_string(n) + " pixels differ;" + first;
 }
 
+// A drawing switch turned off for a scope.
+class SwitchOff {
+public:
+    explicit SwitchOff(bool& on) : on_(on) { on_ = false; }
+    ~SwitchOff() { on_ = true; }
+    SwitchOff(const SwitchOff&) = delete;
+    SwitchOff& operator=(const SwitchOff&) = delete;
+
+private:
+    bool& on_;
+};
+
+// The line record of a rectangle over cells 20..30 x 12..18 (style 1 a cut
+// region, 4 a drawn rectangle).
+BSRecord RectangleRecord(uint8_t style) {
+    BSRecord r;
+    r.X1 = 20;
+    r.Y1 = 12;
+    r.X2 = 30;
+    r.Y2 = 18;
+    r.Style = style;
+    return r;
+}
+
 } // namespace
 
 TEST_F(ViewPixels, TheViewWithCharmsStitchesAndGridIsTheReferencePicture) {
@@ -527,13 +551,7 @@ TEST_F(ViewPixels, AViewFilledWithItsGridColumnsIsTheViewFilledFirst) {
                         if (cut && grid != 1 && grid != 3) continue;
                         doc_.LineRecords = {BSRecord{}};
                         if (cut) {
-                            BSRecord r;
-                            r.X1 = 20;
-                            r.Y1 = 12;
-                            r.X2 = 30;
-                            r.Y2 = 18;
-                            r.Style = 1;
-                            doc_.LineRecords.push_back(r);
+                            doc_.LineRecords.push_back(RectangleRecord(1));
                         }
                         doc_.LineRecordCount = static_cast<int32_t>(doc_.LineRecords.size()) - 1;
                         CfgDispGrdC = grid;
@@ -542,10 +560,7 @@ TEST_F(ViewPixels, AViewFilledWithItsGridColumnsIsTheViewFilledFirst) {
                         const QImage fused = DrawView();
                         QImage plain;
                         {
-                            struct Plain {
-                                Plain() { GridFillWithColumnsOn = false; }
-                                ~Plain() { GridFillWithColumnsOn = true; }
-                            } filledFirst;
+                            const SwitchOff filledFirst(GridFillWithColumnsOn);
                             plain = DrawView();
                         }
                         EXPECT_EQ(PixDiff(fused, plain), "0 pixels differ;")
@@ -602,13 +617,7 @@ TEST_F(ViewPixels, AViewWhoseRowsAreLaidWithItsCellsIsTheViewGriddedFirst) {
                         if (extra >= 2 && (grid != 3 || (zoom != 150.0f && zoom != 100.0f))) continue;
                         doc_.LineRecords = {BSRecord{}};
                         if (extra == 1 || extra == 3) {
-                            BSRecord r;
-                            r.X1 = 20;
-                            r.Y1 = 12;
-                            r.X2 = 30;
-                            r.Y2 = 18;
-                            r.Style = extra == 1 ? 1 : 4;
-                            doc_.LineRecords.push_back(r);
+                            doc_.LineRecords.push_back(RectangleRecord(extra == 1 ? 1 : 4));
                         }
                         doc_.LineRecordCount = static_cast<int32_t>(doc_.LineRecords.size()) - 1;
                         doc_.CharmPlaceCount = extra == 2 ? savedPlaced : 0;
@@ -632,10 +641,7 @@ TEST_F(ViewPixels, AViewWhoseRowsAreLaidWithItsCellsIsTheViewGriddedFirst) {
                         const int32_t bands = CellLayerLastStats.BandsLaid;
                         QImage plain;
                         {
-                            struct Plain {
-                                Plain() { GridRowsWithCellsOn = false; }
-                                ~Plain() { GridRowsWithCellsOn = true; }
-                            } rowsFirst;
+                            const SwitchOff rowsFirst(GridRowsWithCellsOn);
                             plain = DrawView();
                         }
                         EXPECT_EQ(PixDiff(banded, plain), "0 pixels differ;") << what;
