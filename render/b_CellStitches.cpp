@@ -8,6 +8,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/b_Controls.h"
 #include "core/b_Text.h"
 #include "core/c_Config.h"
@@ -125,6 +129,21 @@ inline void RunCopy(uint32_t* d, const uint32_t* c, size_t run) {
     }
 }
 
+// A short run of pixels composed: d AND the mask OR the colour, four pixels
+// at a time, the rest one by one.
+inline void RunMask(uint32_t* d, const uint32_t* m, const uint32_t* c, size_t run) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= run; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_and_si128(v, k), p));
+    }
+#endif
+    for (; i < run; ++i) d[i] = (d[i] & m[i]) | c[i];
+}
+
 // The tiles of a kept sheet laid one after another for the cell copies: each
 // tile's colour block with its alpha set and, unless its mask lets nothing
 // of the view through, its mask block; with the part of the block that lies
@@ -193,8 +212,7 @@ struct PackedTiles {
             if (t.Opaque) {
                 RunCopy(d, c, run);
             } else {
-                const uint32_t* m = Pixels.data() + t.Mask + at;
-                for (size_t i = 0; i < run; ++i) d[i] = (d[i] & m[i]) | c[i];
+                RunMask(d, Pixels.data() + t.Mask + at, c, run);
             }
         }
     }
