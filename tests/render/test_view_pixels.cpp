@@ -536,7 +536,7 @@ TEST_F(ViewPixels, ItemsAtEveryDistanceFromTheViewsEdgesAreDrawnAsThePlainDrawin
         int w, h;
         int16_t firstX, firstY;
     } views[] = {{300.0f, 400, 240, 10, 6}, {225.0f, 300, 180, 10, 6}, {150.0f, 200, 120, 10, 6},
-                 {90.0f, 200, 120, 4, 2}};
+                 {90.0f, 200, 120, 4, 2},   {100.0f, 203, 117, 3, 2}};
     for (const uint8_t style : {uint8_t{0}, uint8_t{4}, uint8_t{5}}) {
         doc_.BackStitches = {BSRecord{}};
         doc_.PointRecords = {PointRecord{}};
