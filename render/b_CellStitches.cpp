@@ -41,6 +41,15 @@ struct CellWalk {
     int16_t ObjectCell(int32_t x, int32_t y) const {
         return o.CellGrid.InBounds(x, y) ? o.CellGrid(x, y) : int16_t(0);
     }
+    // The grid's row y (x from 1 at index 0), or null outside the grid.
+    const int16_t* GridRow(int32_t y) const {
+        if (y < 1 || y > o.CellGrid.Height() || o.CellGrid.Width() < 1) return nullptr;
+        return o.CellGrid.Cells().data() + static_cast<size_t>(y - 1) * static_cast<size_t>(o.CellGrid.Width());
+    }
+    // The cell at x of such a row (0 outside the grid).
+    int16_t RowCell(const int16_t* row, int32_t x) const {
+        return row && x >= 1 && x <= o.CellGrid.Width() ? row[x - 1] : int16_t(0);
+    }
 
     template <typename F>
     void Each(F&& fn) const {
@@ -68,8 +77,10 @@ struct CellWalk {
                 for (int32_t x = 1; x <= W; ++x) fn(ObjectCell(x, y), x - 1, y - 1);
             break;
         case Area::Own:
-            for (int32_t y = 1; y <= v.VisibleRows; ++y)
-                for (int32_t x = 1; x <= v.VisibleCols; ++x) fn(ObjectCell(v.OriginX + x, v.OriginY + y), x - 1, y - 1);
+            for (int32_t y = 1; y <= v.VisibleRows; ++y) {
+                const int16_t* row = GridRow(v.OriginY + y);
+                for (int32_t x = 1; x <= v.VisibleCols; ++x) fn(RowCell(row, v.OriginX + x), x - 1, y - 1);
+            }
             break;
         case Area::Other: {
             const int32_t pp = p - v.OriginX, qq = q - v.OriginY;

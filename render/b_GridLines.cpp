@@ -2,6 +2,7 @@
 #include "render/b_GridLines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -286,6 +287,54 @@ void GridRowBeforeLine(DrawSurface& surface, float y) {
     GridRowsLayHeld(GridFillLeft, surface.ImageRef(), row, row + 1);
 }
 
+// Horizontal lines from 0 to w at each y, as surface.Line draws them one by
+// one. On rows held for the cell layer a thin solid copying pen on a 32-bit
+// picture measured in twips does not lay them: each such row takes a held
+// content of its own (its content with the line), which the later passes
+// work on as on the others; rows laid already take the line in place. The
+// last line is drawn by the surface on its laid row, which leaves its pen
+// and position as the lines one by one would.
+void GridRowsDraw(DrawSurface& surface, const std::vector<float>& ys, float w, Color c) {
+    if (ys.empty()) return;
+    size_t drawn = 0;
+    if (GridRowsHeld(surface) && GridThinRuns(surface)) {
+        GridFillPending& left = GridFillLeft;
+        QImage& im = surface.ImageRef();
+        const int iw = im.width();
+        const int x0 = GridPixelOfTwips(0.0f, TwipsPerPixelX), x1 = GridPixelOfTwips(w, TwipsPerPixelX);
+        // Pixels x0 .. x1 - 1 going right, x1 + 1 .. x0 going left.
+        const int64_t a = std::max<int64_t>(x0 < x1 ? x0 : static_cast<int64_t>(x1) + 1, 0);
+        const int64_t b = std::min<int64_t>(x0 < x1 ? static_cast<int64_t>(x1) - 1 : x0, iw - 1);
+        const uint32_t v = (ColorToQRgb(TranslateColor(c)) & 0xFFFFFFu) | 0xFF000000u;
+        const int rows = std::min(im.height(), static_cast<int>(left.RowOf.size()));
+        std::array<int16_t, 256> now;
+        now.fill(-1);
+        for (; drawn + 1 < ys.size(); ++drawn) {
+            const int row = GridPixelOfTwips(ys[drawn], TwipsPerPixelY);
+            if (x0 == x1 || a > b || row < 0 || row >= rows) continue;
+            uint8_t& of = left.RowOf[static_cast<size_t>(row)];
+            if (of != kGridRowLaid && now[of] < 0 && left.Rows.size() < 64) {
+                now[of] = static_cast<int16_t>(left.Rows.size());
+                std::vector<uint32_t> lined = left.Rows[of];
+                std::fill(lined.begin() + a, lined.begin() + b + 1, v);
+                left.Rows.push_back(std::move(lined));
+            }
+            if (of != kGridRowLaid && now[of] >= 0) {
+                of = static_cast<uint8_t>(now[of]);
+                continue;
+            }
+            // Too many kinds of rows held: this one is laid.
+            GridRowsLayHeld(left, im, row, row + 1);
+            uint32_t* p = reinterpret_cast<uint32_t*>(im.scanLine(row));
+            std::fill(p + a, p + b + 1, v);
+        }
+    }
+    for (; drawn < ys.size(); ++drawn) {
+        GridRowBeforeLine(surface, ys[drawn]);
+        surface.Line(0.0f, ys[drawn], w, ys[drawn], c);
+    }
+}
+
 } // namespace
 
 void GridFillFlush() {
@@ -322,12 +371,12 @@ void GridLinesDraw(int16_t windowSlot, DrawSurface& surface, int16_t lineWidth, 
             GridColumnsDraw(surface, xs, h, c);
         };
         const auto horizontal = [&](Color c, int32_t first, bool emphasisOnly) {
+            std::vector<float> ys;
             GridStepsEach(cellH, h, [&](float y, int32_t index) {
                 if (emphasisOnly && (first + index) % every != 0) return;
-                const float at = y == h ? y - pen.HalfY : y;
-                GridRowBeforeLine(surface, at);
-                surface.Line(0.0f, at, w, at, c);
+                ys.push_back(y == h ? y - pen.HalfY : y);
             });
+            GridRowsDraw(surface, ys, w, c);
         };
         vertical(pen.Thin, 0, false);
         horizontal(pen.Thin, 0, false);

@@ -141,18 +141,34 @@ TEST_F(GridTest, LinesAreThePixelsOfTheLinesDrawnOneByOne) {
     const Case cases[] = {{200, 120, 150.0f, 150.0f, 1, 10, 13}, {203, 117, 97.5f, 112.5f, 1, 4, 13},
                           {180, 90, 225.0f, 150.0f, 1, 3, 13},  {61, 47, 14.7f, 33.3f, 1, 5, 13},
                           {150, 150, 150.0f, 150.0f, 1, 10, 13}, {120, 80, 150.0f, 97.5f, 3, 5, 13},
-                          {120, 80, 150.0f, 150.0f, 1, 5, 7}};
+                          {120, 80, 150.0f, 150.0f, 1, 5, 7},   {40, 30, 150.0f, 6.0f, 1, 2, 13}};
+    // held: the fill is left to the grid and its rows held for the cells
+    // (laid after the grid), on a back neither black nor white.
+    for (const bool held : {false, true})
     for (const Case& c : cases) {
         View(3, 2);
         DrawSurface runs, lines;
+        const Color back = held ? RGB(150, 120, 200) : kWhite;
         for (DrawSurface* s : {&runs, &lines}) {
-            Size(*s, c.w, c.h, kWhite);
-            s->SetBackColor(kWhite);
-            for (int y = 0; y < c.h; y += 7) s->Line(0.0f, y * 15.0f, c.w * 15.0f, (c.h - y) * 15.0f, Color(0x3366CC));
+            Size(*s, c.w, c.h, back);
+            s->SetBackColor(back);
+            if (!held)
+                for (int y = 0; y < c.h; y += 7)
+                    s->Line(0.0f, y * 15.0f, c.w * 15.0f, (c.h - y) * 15.0f, Color(0x3366CC));
             s->SetDrawMode(c.mode);
         }
         const Color grid(0x204080);
+        const bool savedHold = GridRowsHold;
+        if (held) {
+            runs.ImageRef().fill(0u);
+            GridRowsHold = true;
+            GridFillLeft = {};
+            GridFillLeft.Surface = &runs;
+            GridFillLeft.Pixel = ColorToQRgb(back) | 0xFF000000u;
+        }
         GridLinesDraw(1, runs, c.width, c.cellW, c.cellH, -1, c.every, grid);
+        GridFillFlush();
+        GridRowsHold = savedHold;
         // One by one, in the order of the grid: thin columns, thin rows,
         // then the emphasised columns and rows (from column 3, row 2).
         const Color thin = ColorBlend(TranslateColor(lines.BackColor()), grid, 4, 1);
@@ -172,11 +188,14 @@ TEST_F(GridTest, LinesAreThePixelsOfTheLinesDrawnOneByOne) {
         }
         lines.SetDrawWidth(1);
         const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " cells " +
-                                 std::to_string(c.cellW) + " " + std::to_string(c.cellH);
+                                 std::to_string(c.cellW) + " " + std::to_string(c.cellH) + " held " +
+                                 std::to_string(held);
         EXPECT_TRUE(runs.Image() == lines.Image()) << what;
         EXPECT_EQ(runs.CurrentX(), lines.CurrentX()) << what;
         EXPECT_EQ(runs.CurrentY(), lines.CurrentY()) << what;
         EXPECT_EQ(runs.hDC().position, lines.hDC().position) << what;
+        EXPECT_EQ(runs.hDC().pen.color, lines.hDC().pen.color) << what;
+        EXPECT_EQ(runs.DrawWidth(), lines.DrawWidth()) << what;
     }
 }
 

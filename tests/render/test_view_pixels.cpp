@@ -635,16 +635,19 @@ TEST_F(ViewPixels, AViewFilledWithItsGridColumnsIsTheViewFilledFirst) {
 
 // A view whose base rows are laid band by band with its cells is the view
 // whose grid lays every row first: every grid style, on the fabric's colour,
-// on the plain back and with the sparkle animator, under both display
-// styles, at whole, broken and tiny pixels a cell, in views that end in part
-// of a row and a column, scrolled so that the emphasised lines fall inside;
-// with a cut region and with placed charms the rows are laid first.
+// on the plain back and with the sparkle animator, under the box, shaded and
+// symbol styles (full, half and quarter stitches and empty cells), at whole,
+// broken and tiny pixels a cell, with and without the gap between cells, in
+// views that end in part of a row and a column, scrolled so that the
+// emphasised lines fall inside; with a cut region and with placed charms the
+// rows are laid first.
 TEST_F(ViewPixels, AViewWhoseRowsAreLaidWithItsCellsIsTheViewGriddedFirst) {
     REQUIRE_LAYERS();
     rtest::Tpp15 tpp;
     const int16_t savedStyle = CfgDispStyl, savedGrid = CfgDispGrdC, savedBack = CfgDispBack;
     const PalEnt savedFabric = doc_.Pens[0];
     const int32_t savedPlaced = doc_.CharmPlaceCount;
+    const float savedZoom = doc_.Zoom;
     for (int i = 0; i <= 4; ++i) doc_.Pens[0].Colors[i] = RGB(150, 120, 200);
     DrawSurface sparkleBack, sparkleSprites;
     SparkleSpritesMake(sparkleSprites);
@@ -666,12 +669,18 @@ TEST_F(ViewPixels, AViewWhoseRowsAreLaidWithItsCellsIsTheViewGriddedFirst) {
         for (const int16_t grid : {0, 1, 2, 3, 4})
             for (const int extra : {0, 1, 2, 3, 4})   // what else draws, below
                 for (const int back : {0, 1, 2})   // the fabric, the plain back, the fabric with sparkles
-                    for (const int16_t style : {0, 3}) {
+                    for (const int16_t style : {0, 2, 3})
+                    for (const bool gap : {true, false}) {
                         // 1: a cut region (the grid left out inside it),
                         // 2: the charms placed, 3: a drawn rectangle, 4: the
                         // glyph boxes of a stitched-font design.
                         if (extra == 1 && grid != 1 && grid != 3) continue;
                         if (extra >= 2 && (grid != 3 || (zoom != 150.0f && zoom != 100.0f))) continue;
+                        // Shaded cells and cells without a gap between them
+                        // (their blocks overlapping at broken pixels a cell)
+                        // with the grids of lines.
+                        if ((style == 2 || !gap) && (extra != 0 || back == 1 || grid == 4)) continue;
+                        doc_.Zoom = gap ? savedZoom : 0.4f;
                         doc_.LineRecords = {BSRecord{}};
                         if (extra == 1 || extra == 3) {
                             doc_.LineRecords.push_back(RectangleRecord(extra == 1 ? 1 : 4));
@@ -691,7 +700,7 @@ TEST_F(ViewPixels, AViewWhoseRowsAreLaidWithItsCellsIsTheViewGriddedFirst) {
                         CfgDispStyl = style;
                         const std::string what = std::to_string(zoom) + " grid " + std::to_string(grid) + " extra " +
                                                  std::to_string(extra) + " back " + std::to_string(back) +
-                                                 " style " + std::to_string(style);
+                                                 " style " + std::to_string(style) + " gap " + std::to_string(gap);
                         const QImage banded = DrawView();
                         // The lean drawing of what the first one kept, too.
                         const QImage again = DrawView();
@@ -706,10 +715,11 @@ TEST_F(ViewPixels, AViewWhoseRowsAreLaidWithItsCellsIsTheViewGriddedFirst) {
                         // Only a grid of lines with nothing drawn between it
                         // and the cells leaves its rows to them (cells of
                         // 1.3 pixels keep no pixel besides their gap).
-                        const bool leftToCells = grid >= 1 && grid <= 3 && extra == 0 && zoom > 20.0f;
+                        const bool leftToCells = grid >= 1 && grid <= 3 && extra == 0 && (zoom > 20.0f || !gap);
                         EXPECT_EQ(bands > 0, leftToCells) << what;
                     }
     }
+    doc_.Zoom = savedZoom;
     WindowTable[1].Sparkle.reset();
     WindowObjectViewWrite(1, savedView.View);
     WindowTable[1].FontWidth = WindowTable[1].FontHeight = WindowTable[1].FontBelow = 0;
