@@ -271,10 +271,6 @@ using namespace gdi;
 // ---------------------------------------------------------------------------
 // Drawing objects and contexts
 
-Pen CreatePen(int style, int width, Color color) { return Pen{style, width, color}; }
-Brush CreateSolidBrush(Color color) { return Brush{BS_SOLID, HS_HORIZONTAL, color}; }
-Brush CreateHatchBrush(int hatch, Color color) { return Brush{BS_HATCHED, hatch, color}; }
-Brush NullBrush() { return Brush{BS_NULL, HS_HORIZONTAL, Color(0)}; }
 
 bool Dc::IsMono() const { return HasBitmap() && KindOf(*bitmap) == Kind::Mono; }
 

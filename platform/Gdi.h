@@ -213,10 +213,10 @@ struct Brush {
     Color color{0xFFFFFF};
 };
 
-Pen CreatePen(int style, int width, Color color);
-Brush CreateSolidBrush(Color color);
-Brush CreateHatchBrush(int hatch, Color color);
-Brush NullBrush();
+inline Pen CreatePen(int style, int width, Color color) { return Pen{style, width, color}; }
+inline Brush CreateSolidBrush(Color color) { return Brush{BS_SOLID, HS_HORIZONTAL, color}; }
+inline Brush CreateHatchBrush(int hatch, Color color) { return Brush{BS_HATCHED, hatch, color}; }
+inline Brush NullBrush() { return Brush{BS_NULL, HS_HORIZONTAL, Color(0)}; }
 
 // ---------------------------------------------------------------------------
 // Device contexts

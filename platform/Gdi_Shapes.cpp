@@ -1,5 +1,6 @@
 // Lines and figures: coverage masks, spans of ellipses, rounded rectangles and
 // polygons, and the GDI figure operations built on them.
+#include <array>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -196,6 +197,29 @@ std::pair<int64_t, int64_t> EllipseRow(int64_t W, int64_t H, int64_t k) {
     return {c + 1 - p, c + p};
 }
 
+// Every row of the ellipse of a W x H box, for the few box sizes drawn last
+// (a drawing of many knots or beads has one or two); null for a box of more
+// rows than are kept.
+const std::vector<std::pair<int64_t, int64_t>>* EllipseRowsKept(int64_t W, int64_t H) {
+    constexpr int64_t kKeptRows = 1024;
+    if (H > kKeptRows) return nullptr;
+    struct Kept {
+        int64_t W = -1, H = -1;
+        std::vector<std::pair<int64_t, int64_t>> rows;
+    };
+    thread_local std::array<Kept, 4> kept;
+    thread_local size_t next = 0;
+    for (const Kept& k : kept)
+        if (k.W == W && k.H == H) return &k.rows;
+    Kept& k = kept[next];
+    next = (next + 1) % kept.size();
+    k.W = W;
+    k.H = H;
+    k.rows.resize(static_cast<size_t>(H));
+    for (int64_t j = 0; j < H; ++j) k.rows[static_cast<size_t>(j)] = EllipseRow(W, H, j);
+    return &k.rows;
+}
+
 // The rows of a box from t (H rows) that fall in the window: [k0, k1].
 bool RowRange(int t, int64_t H, RowWindow rows, int64_t& k0, int64_t& k1) {
     k0 = std::max<int64_t>(0, static_cast<int64_t>(rows.from) - t);
@@ -215,8 +239,9 @@ Spans EllipseSpans(int l, int t, int r, int b, int* top, RowWindow rows) {
     if (W <= 0 || H <= 0 || !RowRange(t, H, rows, k0, k1)) return spans;
     *top = static_cast<int>(t + k0);
     spans.reserve(static_cast<size_t>(k1 - k0 + 1));
+    const std::vector<std::pair<int64_t, int64_t>>* kept = EllipseRowsKept(W, H);
     for (int64_t k = k0; k <= k1; ++k) {
-        const auto e = EllipseRow(W, H, k);
+        const auto e = kept ? (*kept)[static_cast<size_t>(k)] : EllipseRow(W, H, k);
         spans.emplace_back(static_cast<int>(l + e.first), static_cast<int>(l + e.second));
     }
     return spans;
@@ -768,7 +793,11 @@ bool WideLineOnColour(Dc& dc, QPoint a, QPoint b) {
         // it crosses them) while the walk works out their runs.
         const int64_t yFrom = std::max<int64_t>(static_cast<int64_t>(ymin) - m, 0);
         const int64_t yTo = std::min<int64_t>(static_cast<int64_t>(ymax) + m, static_cast<int64_t>(height) - 1);
-        if (yTo - yFrom <= 4096) {
+        if (yTo - yFrom <= 4096 && static_cast<int64_t>(xmax) - xmin <= 16) {
+            // A short line: every row near its middle (one division less a row).
+            const int64_t x = std::clamp<int64_t>(xmin + (static_cast<int64_t>(xmax) - xmin) / 2, 0, width - 1);
+            for (int64_t y = yFrom; y <= yTo; ++y) __builtin_prefetch(bits + stride * y + x * 4, 1);
+        } else if (yTo - yFrom <= 4096) {
             const int64_t dy = static_cast<int64_t>(b.y()) - a.y(), dx = static_cast<int64_t>(b.x()) - a.x();
             for (int64_t y = yFrom; y <= yTo; ++y) {
                 const int64_t along = std::clamp<int64_t>(y, ymin, ymax) - a.y();

@@ -302,7 +302,9 @@ void DrawSurface::SyncDc() {
     dc_.bkColor = TranslateColor(backColor_);
     dc_.textColor = TranslateColor(foreColor_);
     dc_.bkMode = fontTransparent_ ? TRANSPARENT : OPAQUE;
-    dc_.font = font_;
+    // A copy of the same font is left alone (a font copy costs a reference
+    // count each way).
+    if (!dc_.font.isCopyOf(font_) || dc_.font.resolveMask() != font_.resolveMask()) dc_.font = font_;
 }
 
 void DrawSurface::Changed() {

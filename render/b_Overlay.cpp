@@ -66,6 +66,37 @@ struct OverlayReach {
     }
 };
 
+// Which sides of the reach each half-cell index 0..last lies beyond (1 left,
+// 2 right across; 4 above, 8 below down), its twips worked out as the items'
+// are: an item between two indices misses the reach when both lie beyond one
+// same side, as OverlayReach::Misses finds from their twips (the twips hold
+// no NaN when the cell is finite, and std::max and std::min of two numbers
+// are one of them).
+struct OverlaySides {
+    std::vector<uint8_t> Of;   // empty: not usable, the twips are compared
+
+    static OverlaySides Make(const OverlayReach& r, const OverlayFrame& f, float margin, int32_t last) {
+        OverlaySides s;
+        if (!r.On || last < 0 || !std::isfinite(f.CellW) || !std::isfinite(f.CellH)) return s;
+        s.Of.resize(static_cast<size_t>(last) + 1);
+        for (int32_t i = 0; i <= last; ++i) {
+            const float x = (static_cast<float>(i) * 0.5f - f.OffX) * f.CellW;
+            const float y = (static_cast<float>(i) * 0.5f - f.OffY) * f.CellH;
+            s.Of[static_cast<size_t>(i)] =
+                static_cast<uint8_t>((x < -margin ? 1 : 0) | (x > r.Right + margin ? 2 : 0) |
+                                     (y < -margin ? 4 : 0) | (y > r.Bottom + margin ? 8 : 0));
+        }
+        return s;
+    }
+    bool Usable() const { return !Of.empty(); }
+    bool Holds(int16_t i) const { return i >= 0 && static_cast<size_t>(i) < Of.size(); }
+    // Indices the table holds.
+    bool Misses(int16_t x1, int16_t y1, int16_t x2, int16_t y2) const {
+        const auto at = [&](int16_t i) { return Of[static_cast<size_t>(i)]; };
+        return ((at(x1) & at(x2) & 3) | (at(y1) & at(y2) & 12)) != 0;
+    }
+};
+
 OverlayReach OverlayReachOf(const DrawSurface& canvas) {
     OverlayReach r;
     if (!OverlayLeanOn || canvas.PixelWidth() <= 0 || canvas.PixelHeight() <= 0) return r;
@@ -105,12 +136,14 @@ void OverlayBackStitches(c_Object& o, DrawSurface& canvas, OverlayFrame& f, cons
     const OverlayReach reach = OverlayReachOf(canvas);
     const float margin =
         f.CellW + static_cast<float>(2 * std::max(f.BsWidthPx, f.BsMinHalfWidth) + 4) * reach.Pixel;
+    const OverlaySides sides = OverlaySides::Make(reach, f, margin, N);
     for (size_t k = 1; k <= last; ++k) {
         const BSRecord& s = o.BackStitches[k];
         if (!drawable(s)) continue;
+        if (sides.Usable() && k != lastDrawn && (s.Style & 56) == 0 && sides.Misses(s.X1, s.Y1, s.X2, s.Y2)) continue;
         const float x1 = f.PtTable[static_cast<size_t>(s.X1)][0], y1 = f.PtTable[static_cast<size_t>(s.Y1)][1];
         const float x2 = f.PtTable[static_cast<size_t>(s.X2)][0], y2 = f.PtTable[static_cast<size_t>(s.Y2)][1];
-        if (k != lastDrawn && (s.Style & 56) == 0 && reach.Misses(x1, y1, x2, y2, margin)) continue;
+        if (!sides.Usable() && k != lastDrawn && (s.Style & 56) == 0 && reach.Misses(x1, y1, x2, y2, margin)) continue;
         const int32_t record = static_cast<int32_t>(k);
         if (look == 1) {
             canvas.SetDrawWidth(f.BsWidthPx);
@@ -150,11 +183,16 @@ void OverlayKnots(c_Object& o, DrawSurface& canvas, const OverlayFrame& f, const
     // A knot reaches its discs and its symbol's box about its centre.
     const OverlayReach reach = OverlayReachOf(canvas);
     const float margin = 2.0f * (f.CellW + f.CellH) + 4.0f * reach.Pixel;
+    const OverlaySides sides =
+        OverlaySides::Make(reach, f, margin, (std::max<int32_t>(o.Width, o.Height) + 1) * 2);
     for (size_t k = 1; k <= last; ++k) {
         const PointRecord& p = o.PointRecords[k];
         if (!OverlayPenOk(p.Pen, w)) continue;
+        const bool held = sides.Holds(p.X) && sides.Holds(p.Y);
+        if (held && k != lastDrawn && sides.Misses(p.X, p.Y, p.X, p.Y)) continue;
         const float x = static_cast<float>(p.X) * 0.5f - f.OffX, y = static_cast<float>(p.Y) * 0.5f - f.OffY;
-        if (k != lastDrawn && reach.Misses(x * f.CellW, y * f.CellH, x * f.CellW, y * f.CellH, margin)) continue;
+        if (!held && k != lastDrawn && reach.Misses(x * f.CellW, y * f.CellH, x * f.CellW, y * f.CellH, margin))
+            continue;
         KnotDraw(canvas, w.ShowSymbols, x, y, f.CellW, f.CellH, o.Pens[static_cast<size_t>(p.Pen)], w.ColorSet, p.Pen);
     }
 }

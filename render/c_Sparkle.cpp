@@ -26,12 +26,16 @@ constexpr int kSparkleFrameH = 17;
 
 double SparkleRnd() {
     if (SparkleRandom) return SparkleRandom();
-    static std::mt19937 generator{std::random_device{}()};
+    static SparkleTwister generator{std::random_device{}()};
     return SparkleUniform(generator);
 }
 
 // Int(r x n) for a fresh random r.
-int SparkleRndInt(int n) { return static_cast<int>(std::floor(SparkleRnd() * n)); }
+int SparkleRndInt(int n) {
+    const double v = SparkleRnd() * n;
+    // Below 0 the cut toward zero is not the floor.
+    return v >= 0.0 ? static_cast<int>(v) : static_cast<int>(std::floor(v));
+}
 
 int16_t SparkleMode() { return static_cast<int16_t>(CfgSparkles & 3); }
 

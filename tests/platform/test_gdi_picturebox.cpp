@@ -2,6 +2,9 @@
 // methods, and the widget showing exactly its image.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include <cmath>
 
 #include <QCoreApplication>
@@ -323,6 +326,42 @@ TEST_F(PictureBoxTest, DeviceContextFollowsTheProperties) {
     ASSERT_TRUE(BitBlt(box.hDC(), 35, 25, 10, 10, other.hDC(), 0, 0, SRCCOPY));
     EXPECT_EQ(At(39, 29), RGB(9, 8, 7));
     EXPECT_EQ(At(34, 29), Color(~kBack.value & 0xFFFFFF));
+}
+
+// The context's font is the surface's after each change of it, and after
+// the context's own font was changed behind the surface's back, the next
+// drawing gives it the surface's font again.
+TEST_F(PictureBoxTest, TheContextsFontFollowsTheSurfacesFont) {
+    const auto same = [&](const char* what) {
+        const QFont& dc = box.hDC().font;
+        EXPECT_TRUE(dc == box.Font() && dc.resolveMask() == box.Font().resolveMask()) << what;
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"name", [&] { box.SetFontName("Liberation Mono"); }},
+        {"size", [&] { box.SetFontSize(14.0f); }},
+        {"bold", [&] { box.SetFontBold(true); }},
+        {"italic", [&] { box.SetFontItalic(true); }},
+        {"underline", [&] { box.SetFontUnderline(true); }},
+        {"strikethru", [&] { box.SetFontStrikethru(true); }},
+        {"whole font", [&] { box.SetFont(QFont("Liberation Serif", 9)); }},
+        {"same size again", [&] { box.SetFontSize(box.FontSize()); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        same(what);
+        box.Line(0, 0, 150, 150);
+        same(what);
+        // The context's font set apart from the surface's.
+        QFont other("Liberation Sans");
+        other.setPixelSize(31);
+        other.setItalic(!box.FontItalic());
+        box.hDC().font = other;
+        box.Line(0, 0, 150, 150);
+        same(what);
+        box.hDC().font.setBold(!box.FontBold());
+        box.PSet(30, 30);
+        same(what);
+    }
 }
 
 // The widget shows its image, nothing else.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QWidget>
@@ -541,4 +542,29 @@ TEST(GdiShapes, OneColourFiguresAreTheirTwoColourFiguresRepainted) {
                 if (Changed(one.dc.own, kPaper).count > 0) ++drawn;
             }
     EXPECT_GT(drawn, 600);
+}
+
+// The rows of ellipses kept for the sizes drawn last give each ellipse the
+// pixels it has when drawn first (on a fresh thread, nothing kept): sizes that
+// share a width or a height, more of them than are kept, drawn again after
+// others, filled and outlined, on a fabric neither black nor white.
+TEST(GdiShapesSame, EllipsesFromKeptRowsAreTheEllipsesDrawnFirst) {
+    const int boxes[][2] = {{9, 9}, {9, 13}, {13, 9}, {2, 7}, {21, 21}, {9, 9}, {30, 5},
+                            {5, 30}, {13, 9}, {1, 1}, {9, 13}, {40, 41}, {2, 7}, {9, 9}};
+    const auto draw = [](int w, int h) {
+        MemoryDc dc(48, 48);
+        dc.own.fill(qRgb(150, 120, 200));
+        SelectObject(dc, CreatePen(PS_SOLID, 1, RGB(20, 60, 30)));
+        SelectObject(dc, CreateSolidBrush(RGB(230, 200, 40)));
+        Ellipse(dc, 3, 2, 3 + w, 2 + h);
+        SelectObject(dc, NullBrush());
+        Ellipse(dc, 5, 4, 5 + w, 4 + h);
+        return dc.own.copy();
+    };
+    for (const auto& b : boxes) {
+        const QImage kept = draw(b[0], b[1]);
+        QImage first;
+        std::thread([&] { first = draw(b[0], b[1]); }).join();
+        EXPECT_TRUE(kept == first) << b[0] << " x " << b[1];
+    }
 }

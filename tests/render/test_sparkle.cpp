@@ -323,3 +323,17 @@ TEST(SparkleUniformTest, DrawsTheStandardDistributionsNumbers) {
     std::uniform_real_distribution<double> standard(0.0, 1.0);
     for (int i = 0; i < 200000; ++i) ASSERT_EQ(SparkleUniform(g2), standard(g1)) << "draw " << i;
 }
+
+// The sparkles' engine gives std::mt19937's numbers, from its first
+// refill on, for seeds at the edges of the seed's range and from the
+// default seed on.
+TEST(SparkleUniformTest, TheSparklesEngineGivesTheStandardTwistersNumbers) {
+    for (const uint32_t seed : {0u, 1u, 5489u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 20261220u}) {
+        SparkleTwister ours(seed);
+        std::mt19937 standard(seed);
+        for (int i = 0; i < 3000; ++i) ASSERT_EQ(ours(), standard()) << "seed " << seed << " draw " << i;
+    }
+    SparkleTwister ours;
+    std::mt19937 standard;
+    for (int i = 0; i < 3000; ++i) ASSERT_EQ(SparkleUniform(ours), SparkleUniform(standard)) << "draw " << i;
+}

@@ -522,6 +522,63 @@ TEST_F(ViewPixels, TheLeanDrawingOfAScrolledViewIsThePlainDrawing) {
     ViewAsSetUp();
 }
 
+// Items at every distance from each edge of the view, just inside it to well
+// beyond it, are drawn by the lean drawing as by the plain one: short back
+// stitches (plain, tied and waved, of the widest line) and knots swept across
+// the view and down it, at whole and broken pixels a cell.
+TEST_F(ViewPixels, ItemsAtEveryDistanceFromTheViewsEdgesAreDrawnAsThePlainDrawingDrawsThem) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    const int16_t savedWidth = CfgDspBckWd;
+    CfgDspBckWd = 3;
+    const struct {
+        float zoom;
+        int w, h;
+        int16_t firstX, firstY;
+    } views[] = {{300.0f, 400, 240, 10, 6}, {225.0f, 300, 180, 10, 6}, {150.0f, 200, 120, 10, 6},
+                 {90.0f, 200, 120, 4, 2},   {100.0f, 203, 117, 3, 2}};
+    for (const uint8_t style : {uint8_t{0}, uint8_t{4}, uint8_t{5}}) {
+        doc_.BackStitches = {BSRecord{}};
+        doc_.PointRecords = {PointRecord{}};
+        const auto stitch = [&](int x, int y, int dx, int dy) {
+            BSRecord b;
+            b.X1 = static_cast<int16_t>(x);
+            b.Y1 = static_cast<int16_t>(y);
+            b.X2 = static_cast<int16_t>(x + dx);
+            b.Y2 = static_cast<int16_t>(y + dy);
+            b.Pen = static_cast<int16_t>(1 + (x + y) % kPixPens);
+            b.Style = style;
+            doc_.BackStitches.push_back(b);
+        };
+        for (int x = 2; x <= 78; ++x) {
+            stitch(x, 24, 1, 1);
+            doc_.PointRecords.push_back(PointRecord{static_cast<int16_t>(x), 30, static_cast<int16_t>(1 + x % kPixPens)});
+        }
+        for (int y = 2; y <= 46; ++y) {
+            stitch(40, y, 1, 1);
+            doc_.PointRecords.push_back(PointRecord{46, static_cast<int16_t>(y), static_cast<int16_t>(1 + y % kPixPens)});
+        }
+        // The last of each list lies far from the view.
+        stitch(2, 2, 1, 0);
+        doc_.PointRecords.push_back(PointRecord{2, 2, 1});
+        doc_.BackStitchCount = static_cast<int32_t>(doc_.BackStitches.size()) - 1;
+        doc_.PointCount = static_cast<int32_t>(doc_.PointRecords.size()) - 1;
+        for (const auto& v : views) {
+            doc_.ZoomX[0] = doc_.ZoomY[0] = v.zoom;
+            form_.resize(v.w, v.h);
+            view_->SetPixelSize(v.w, v.h);
+            WindowTable[1].ViewFirst = {v.firstX, v.firstY};
+            const QImage lean = DrawView();
+            OverlayLeanOn = false;
+            const QImage plain = DrawView();
+            OverlayLeanOn = true;
+            EXPECT_EQ(PixDiff(lean, plain), "0 pixels differ;") << v.zoom << " style " << int{style};
+        }
+    }
+    CfgDspBckWd = savedWidth;
+    ViewAsSetUp();
+}
+
 // A view whose fill is laid with its grid's thin columns is the view filled
 // first and gridded after: every grid style (none, every cell, every 5 and 10
 // cells, the fabric texture), on the fabric's colour and on the plain back,
