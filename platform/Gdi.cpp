@@ -271,7 +271,6 @@ using namespace gdi;
 // ---------------------------------------------------------------------------
 // Drawing objects and contexts
 
-
 bool Dc::IsMono() const { return HasBitmap() && KindOf(*bitmap) == Kind::Mono; }
 
 MemoryDc::MemoryDc() : MemoryDc(1, 1, true) {}

@@ -63,14 +63,14 @@ inline SparkleGrabLinks SparkleGrab;
 // shared generator); a test may put its own sequence here.
 inline std::function<double()> SparkleRandom;
 
-// A draw in [0, 1) from a generator of 32-bit values (min 0, max 2^32 - 1):
-// the number std::uniform_real_distribution<double>(0, 1) makes of the same
-// two values, without its work in long double.
 // The sparkles' engine: std::mt19937 on 32-bit words, the very same numbers
 // from the same seed, its state half the size and its refill quicker.
 using SparkleTwister = std::mersenne_twister_engine<uint32_t, 32, 624, 397, 31, 0x9908b0dfu, 11, 0xffffffffu, 7,
                                                     0x9d2c5680u, 15, 0xefc60000u, 18, 1812433253u>;
 
+// A draw in [0, 1) from a generator of 32-bit values (min 0, max 2^32 - 1):
+// the number std::uniform_real_distribution<double>(0, 1) makes of the same
+// two values, without its work in long double.
 template <typename Generator>
 double SparkleUniform(Generator& g) {
     static_assert(Generator::min() == 0 && Generator::max() == 0xFFFFFFFFu);
