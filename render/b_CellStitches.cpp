@@ -153,6 +153,7 @@ struct PackedTiles {
     struct Tile {
         int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;   // the part of the block on the sheet
         bool Opaque = false;                   // the mask keeps nothing of the view
+        bool Whole = false;                    // the whole block lies on the sheet
         size_t Colour = 0, Mask = 0;           // offsets into Pixels
     };
     bool Valid = false;
@@ -173,6 +174,7 @@ struct PackedTiles {
         t.Y0 = std::max({0, -my, -cy});
         t.X1 = std::min({W, sw - mx, sw - cx});
         t.Y1 = std::min({H, sh - my, sh - cy});
+        t.Whole = t.X0 == 0 && t.Y0 == 0 && t.X1 == W && t.Y1 == H;
         t.Colour = Pixels.size();
         Pixels.resize(Pixels.size() + static_cast<size_t>(W) * static_cast<size_t>(H), 0u);
         bool opaque = true;
@@ -217,6 +219,90 @@ struct PackedTiles {
         }
     }
 };
+
+// A short run of pixels composed from a held row h: h AND the mask OR the
+// colour, four pixels at a time; a run that does not end on four has its
+// last four composed again from the same pixels (no pixel left one by one).
+inline void RunMaskFrom(uint32_t* d, const uint32_t* h, const uint32_t* m, const uint32_t* c, size_t run) {
+#if defined(__SSE2__)
+    if (run >= 4) {
+        const auto four = [&](size_t i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_and_si128(v, k), p));
+        };
+        size_t i = 0;
+        for (; i + 4 <= run; i += 4) four(i);
+        if (i < run) four(run - 4);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < run; ++i) d[i] = (h[i] & m[i]) | c[i];
+}
+
+// A short run of a tile's pixels copied four at a time, a run that does not
+// end on four with its last four copied again.
+inline void RunCopyFour(uint32_t* d, const uint32_t* c, size_t run) {
+#if defined(__SSE2__)
+    if (run >= 4) {
+        const auto four = [&](size_t i) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i)));
+        };
+        size_t i = 0;
+        for (; i + 4 <= run; i += 4) four(i);
+        if (i < run) four(run - 4);
+        return;
+    }
+#endif
+    RunCopy(d, c, run);
+}
+
+// Pixels of a held row copied: the gap between two blocks (a pixel or two)
+// by hand, longer runs by memcpy.
+inline void HeldRun(uint32_t* d, const uint32_t* h, int n) {
+    if (n <= 0) return;
+    if (n <= 2) {
+        d[0] = h[0];
+        d[n - 1] = h[n - 1];
+    } else {
+        std::memcpy(d, h, static_cast<size_t>(n) * sizeof(uint32_t));
+    }
+}
+
+// A cell of a band written in one pass: where its block begins on the
+// view's rows, how much of it lies on the view, and its tile's colour and
+// mask blocks (no mask: the tile keeps nothing of the view).
+struct BandCell {
+    int X = 0;
+    int Run = 0;
+    const uint32_t* Colour = nullptr;
+    const uint32_t* Mask = nullptr;
+};
+
+// The view's pixel rows y .. y + rows - 1, all held, written from their held
+// contents with the band's cells (left to right, apart) over them: the held
+// row between the blocks and after the last, each block's tile row (over
+// the held row through its mask); the rows count as laid then. Every pixel
+// is written once, row after row.
+void BandOnePass(GridFillPending& left, uchar* vbase, qsizetype vstride, int vw, int y, int rows, int bw,
+                 const std::vector<BandCell>& cells) {
+    for (int r = 0; r < rows; ++r) {
+        uint8_t& of = left.RowOf[static_cast<size_t>(y + r)];
+        const uint32_t* const h = left.Rows[of].data();
+        uint32_t* const d = reinterpret_cast<uint32_t*>(vbase + vstride * (y + r));
+        const size_t at = static_cast<size_t>(r) * static_cast<size_t>(bw);
+        int pos = 0;
+        for (const BandCell& e : cells) {
+            HeldRun(d + pos, h + pos, e.X - pos);
+            if (e.Mask) RunMaskFrom(d + e.X, h + e.X, e.Mask + at, e.Colour + at, static_cast<size_t>(e.Run));
+            else RunCopyFour(d + e.X, e.Colour + at, static_cast<size_t>(e.Run));
+            pos = e.X + e.Run;
+        }
+        HeldRun(d + pos, h + pos, vw - pos);
+        of = kGridRowLaid;
+    }
+}
 
 // Pixel rows [y0, y1) of the sheet filled with the colour over its width.
 void SheetRowsFill(DrawSurface& sheet, int y0, int y1, Color c) {
@@ -529,6 +615,70 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
         // row, top down); anything else lays them all first.
         const bool bands = packed && area == Area::Own && GridRowsHeld(viewBox);
         if (!bands) GridFillFlush();
+        // The bands written in one pass each: whole pixels a cell, the
+        // blocks apart, every tile whole, the held rows as wide as the view.
+        bool onePass = bands && CellBandsOnePassOn && view.VisibleCols >= 1 && view.VisibleRows >= 1;
+        if (onePass) {
+            const int32_t pitchX = PX[1] - PX[0], pitchY = PY[1] - PY[0];
+            onePass = PX[0] >= 0 && PY[0] >= 0 && bw <= pitchX && bh <= pitchY;
+            for (int32_t i = 0; onePass && i < view.VisibleCols; ++i)
+                onePass = PX[static_cast<size_t>(i) + 1] - PX[static_cast<size_t>(i)] == pitchX;
+            for (int32_t j = 0; onePass && j < view.VisibleRows; ++j)
+                onePass = PY[static_cast<size_t>(j) + 1] - PY[static_cast<size_t>(j)] == pitchY;
+            for (const std::vector<uint32_t>& row : GridFillLeft.Rows)
+                onePass = onePass && row.size() == static_cast<size_t>(vw);
+            for (const PackedTiles::Tile& t : packed->Tiles) onePass = onePass && t.Whole;
+        }
+        if (onePass) {
+            GridFillPending& left = GridFillLeft;
+            std::vector<BandCell> cells;
+            cells.reserve(static_cast<size_t>(view.VisibleCols));
+            GridRowsLay(viewBox, 0, PY[0]);
+            // The tile of column i of a grid row (its place in the batch), or -1.
+            const auto tileOf = [&](const int16_t* gridRow, int32_t i) -> int64_t {
+                const int16_t c = walk.RowCell(gridRow, view.OriginX + i + 1);
+                if (c <= 0 || static_cast<size_t>(c) >= records) return -1;
+                const int64_t s = slot[static_cast<size_t>(c)];
+                return s < first || s >= first + count ? -1 : s - first;
+            };
+            for (int32_t j = 0; j < view.VisibleRows; ++j) {
+                const int y = PY[static_cast<size_t>(j)];
+                const int16_t* gridRow = walk.GridRow(view.OriginY + j + 1);
+                cells.clear();
+                for (int32_t i = 0; i < view.VisibleCols; ++i) {
+                    const int64_t local = tileOf(gridRow, i);
+                    if (local < 0) continue;
+                    ++CellLayerLastStats.CellsPlaced;
+                    const int x = PX[static_cast<size_t>(i)];
+                    if (x >= vw) continue;
+                    const PackedTiles::Tile& t = packed->Tiles[static_cast<size_t>(local)];
+                    cells.push_back({x, std::min(bw, vw - x), packed->Pixels.data() + t.Colour,
+                                     t.Opaque ? nullptr : packed->Pixels.data() + t.Mask});
+                }
+                ++CellLayerLastStats.BandsLaid;
+                const int rows = std::clamp(vh - y, 0, bh);
+                // (A band below the view has no rows to write.)
+                bool held = rows == 0 || y + rows <= static_cast<int>(left.RowOf.size());
+                for (int r = 0; held && r < rows; ++r) held = left.RowOf[static_cast<size_t>(y + r)] != kGridRowLaid;
+                if (held) {
+                    BandOnePass(left, vbase, vstride, vw, y, rows, bw, cells);
+                    ++CellLayerLastStats.BandsOnePass;
+                } else {
+                    // Rows laid already: the band laid and composed as any.
+                    GridRowsLay(viewBox, y, y + bh);
+                    for (int32_t i = 0; i < view.VisibleCols; ++i) {
+                        const int64_t local = tileOf(gridRow, i);
+                        if (local >= 0)
+                            packed->Compose(vbase, vstride, vw, vh, static_cast<size_t>(local),
+                                            PX[static_cast<size_t>(i)], y);
+                    }
+                }
+                // The rows between this band and the next.
+                GridRowsLay(viewBox, y + bh, PY[static_cast<size_t>(j) + 1]);
+            }
+            GridFillFlush();
+            continue;
+        }
         int bandTop = -1;
         walk.Each([&](int16_t c, int32_t i, int32_t j) {
             if (bands && j >= 0 && j <= N && PY[static_cast<size_t>(j)] != bandTop) {

@@ -45,6 +45,12 @@ inline bool CellSheetKeepOn = true;
 // The cells of a kept sheet are laid from its tiles laid out one after
 // another (on by default); off, straight from the sheet's rows.
 inline bool CellComposeLeanOn = true;
+// A band of cells whose base rows are held for them is written in one pass
+// over its pixel rows where it can be (whole pixels a cell, blocks apart,
+// every tile whole, every row of the band held): each pixel once, from the
+// held row or the tile (on by default). Off, and for any other band, its
+// rows are laid first and its cells composed on them.
+inline bool CellBandsOnePassOn = true;
 // Lets go of the kept sheet (its memory too).
 void CellSheetKeptRelease();
 
@@ -56,6 +62,7 @@ struct CellLayerStats {
     int32_t TilesKept = 0;       // records whose tiles came from the kept sheet
     int64_t CellsPlaced = 0;     // cells copied onto the view
     int32_t BandsLaid = 0;       // bands of base rows laid just before their cells
+    int32_t BandsOnePass = 0;    // of those, bands written with their cells in one pass
 };
 inline CellLayerStats CellLayerLastStats;
 

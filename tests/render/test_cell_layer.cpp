@@ -3,6 +3,8 @@
 // quarter by quarter, without tiles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "render/b_CellStitches.h"
 #include "render/b_CellSymbols.h"
 #include "render/b_CellTiles.h"
+#include "render/b_GridLines.h"
 #include "render/b_TextureTiles.h"
 #include "render/b_TintTables.h"
 
@@ -724,4 +727,98 @@ TEST_F(CellLayerTest, AKeptSheetDrawsTheViewAFreshSheetDraws) {
         EXPECT_EQ(stats.TilesKept, c.drawn >= 0 ? CellLayerLastStats.TilesDrawn - c.drawn : 0) << c.what;
     }
     CellSheetKeepOn = keepOn;
+}
+
+// A view whose base rows are held for its cells (a lined row every cell, a
+// column every cell) is drawn alike with each band written in one pass and
+// with its rows laid first: whole pixels a cell with and without the gap,
+// views whose right and bottom edges cut a cell, columns past the view, a
+// scrolled view, the box, shaded and symbol styles (full, half and quarter
+// stitches, a marked cell, empty cells); a band some of whose rows are laid
+// already and broken pixels a cell are laid first.
+TEST_F(CellLayerTest, ABandWrittenInOnePassIsTheBandLaidThenComposed) {
+    struct Case {
+        const char* what;
+        float zoom;
+        int16_t gap;
+        int w, h;                 // the view in pixels
+        int16_t x0, y0;           // cells scrolled past
+        int32_t cols, rows;       // cells shown
+        int16_t style;
+        int laid;                 // first of two rows laid before the cells (-1: none)
+        bool onePass;             // the held bands written in one pass
+    };
+    const Case cases[] = {
+        {"10 px", 150.0f, -1, 50, 40, 2, 1, 5, 4, 0, -1, true},
+        {"10 px without the gap", 150.0f, 0, 50, 40, 2, 1, 5, 4, 3, -1, true},
+        {"15 px cut at the right and bottom", 225.0f, -1, 5 * 15 + 7, 3 * 15 + 4, 1, 0, 6, 4, 3, -1, true},
+        {"20 px scrolled, shaded", 300.0f, -1, 4 * 20 + 1, 3 * 20 + 19, 3, 2, 5, 4, 2, -1, true},
+        {"6 px, columns past the view", 90.0f, -1, 29, 24, 0, 0, 8, 6, 0, -1, true},
+        {"3 px", 45.0f, -1, 24, 17, 0, 0, 8, 6, 3, -1, true},
+        {"a band with rows laid", 150.0f, -1, 50, 40, 2, 1, 5, 4, 0, 13, true},
+        {"broken pixels", 100.0f, -1, 50, 40, 0, 0, 8, 6, 0, -1, false},
+        {"broken pixels without the gap", 100.0f, 0, 50, 40, 0, 0, 8, 6, 3, -1, false},
+    };
+    const Color fabric = RGB(0x96, 0x78, 0xC8), thin = RGB(0x6E, 0x5A, 0x8C), full = RGB(0x28, 0x46, 0x14);
+    const Color laidColour = RGB(0xD2, 0xB4, 0x3C);
+    const bool savedOn = CellBandsOnePassOn;
+    for (const Case& c : cases) {
+        Pattern p(8, 6);
+        Sample(p);
+        p.Set(4, 3, p.Rec(1, 1, 1, 1, 1));
+        CfgDispStyl = c.style;
+        CellLayerView view;
+        view.PatternObject = 1;
+        view.OriginX = c.x0;
+        view.OriginY = c.y0;
+        view.VisibleCols = c.cols;
+        view.VisibleRows = c.rows;
+        view.ShowSymbols = 1;
+        const int pitch = std::max(1, static_cast<int>(std::lround(c.zoom / 15.0f)));
+        const auto draw = [&](bool onePass, CellLayerStats& stats) {
+            CellBandsOnePassOn = onePass;
+            SymbolFontStale = -1;
+            DrawSurface shown, work;
+            Size(shown, c.w, c.h, kBack);
+            // The held rows: the fabric, the fabric with the columns, a
+            // lined row with the columns in the full colour.
+            std::vector<uint32_t> plain(static_cast<size_t>(c.w), ColorToQRgb(fabric));
+            std::vector<uint32_t> columns = plain, lined(static_cast<size_t>(c.w), ColorToQRgb(thin));
+            for (int x = 0; x < c.w; x += pitch) {
+                columns[static_cast<size_t>(x)] = ColorToQRgb(thin);
+                lined[static_cast<size_t>(x)] = ColorToQRgb(full);
+            }
+            GridFillLeft = {};
+            GridFillLeft.Surface = &shown;
+            GridFillLeft.Pixel = ColorToQRgb(fabric);
+            GridFillLeft.Rows = {plain, columns, lined};
+            GridFillLeft.RowOf.assign(static_cast<size_t>(c.h), 1);
+            for (int y = 0; y < c.h; y += pitch) GridFillLeft.RowOf[static_cast<size_t>(y)] = 2;
+            GridFillLeft.RowOf.back() = 0;
+            if (c.laid >= 0)
+                for (int y = c.laid; y < c.laid + 2; ++y) {
+                    GridFillLeft.RowOf[static_cast<size_t>(y)] = kGridRowLaid;
+                    for (int x = 0; x < c.w; ++x) rtest::Put(shown, x, y, laidColour);
+                }
+            DrawSurface* w = &work;
+            DrawUnderItems(p.o, shown, w, c.zoom, c.zoom, c.gap, 0, 0, view, RenderFlags{});
+            stats = CellLayerLastStats;
+            EXPECT_EQ(GridFillLeft.Surface, nullptr) << c.what << ": rows left held";
+            return shown.Image().copy();
+        };
+        CellLayerStats once, first;
+        const QImage fast = draw(true, once);
+        const QImage plain = draw(false, first);
+        EXPECT_EQ(Differences(fast, plain), std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(once.CellsPlaced, first.CellsPlaced) << c.what;
+        EXPECT_EQ(once.BandsLaid, first.BandsLaid) << c.what;
+        EXPECT_EQ(once.BandsLaid, c.rows) << c.what;
+        EXPECT_EQ(once.BandsOnePass, c.onePass ? c.rows - (c.laid >= 0 ? 1 : 0) : 0) << c.what;
+        EXPECT_EQ(first.BandsOnePass, 0) << c.what;
+        // The held rows are there where no cell lies: the last row's fabric
+        // left of the first column.
+        if (c.gap != 0) EXPECT_EQ(Hex6(At(fast, 0, c.h - 1)), Hex6(fabric)) << c.what;
+    }
+    CellBandsOnePassOn = savedOn;
+    CellSheetKeptRelease();
 }

@@ -733,6 +733,85 @@ TEST_F(ViewPixels, AViewWhoseRowsAreLaidWithItsCellsIsTheViewGriddedFirst) {
     ViewAsSetUp();
 }
 
+// A view whose bands of cells are written in one pass with their base rows
+// is the view whose rows are laid before their cells: every grid of lines,
+// on the fabric's colour and with the sparkle animator, under the box,
+// shaded and symbol styles, with and without the gap between cells, at whole
+// pixels a cell (written in one pass) and broken ones (laid first), in views
+// that end in part of a row and a column, scrolled so that the emphasised
+// lines fall inside.
+TEST_F(ViewPixels, AViewWhoseBandsAreWrittenInOnePassIsTheViewLaidBandByBand) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    const int16_t savedStyle = CfgDispStyl, savedGrid = CfgDispGrdC, savedBack = CfgDispBack;
+    const PalEnt savedFabric = doc_.Pens[0];
+    const float savedZoom = doc_.Zoom;
+    const int32_t savedPlaced = doc_.CharmPlaceCount;
+    for (int i = 0; i <= 4; ++i) doc_.Pens[0].Colors[i] = RGB(150, 120, 200);
+    doc_.CharmPlaceCount = 0;
+    DrawSurface sparkleBack, sparkleSprites;
+    SparkleSpritesMake(sparkleSprites);
+    const struct {
+        float zoom;
+        int w, h;
+        bool whole;   // whole pixels a cell
+    } views[] = {{300.0f, 410, 236, true}, {150.0f, 203, 117, true}, {150.0f, 200, 120, true},
+                 {90.0f, 200, 120, true},  {100.0f, 203, 117, false}, {40.0f, 150, 97, false}};
+    for (const auto& [zoom, vw, vh, whole] : views) {
+        doc_.ZoomX[0] = doc_.ZoomY[0] = zoom;
+        form_.resize(vw, vh);
+        view_->SetPixelSize(vw, vh);
+        WindowTable[1].ViewFirst = {zoom < 150.0f ? int16_t(3) : int16_t(7), zoom < 150.0f ? int16_t(2) : int16_t(4)};
+        for (const int16_t grid : {1, 2, 3})
+            for (const bool sparkle : {false, true})
+                for (const int16_t style : {0, 2, 3})
+                    for (const bool gap : {true, false}) {
+                        if (sparkle && (style != 3 || !gap)) continue;
+                        doc_.Zoom = gap ? savedZoom : 0.4f;
+                        WindowTable[1].Sparkle.reset();
+                        if (sparkle) {
+                            WindowTable[1].Sparkle = std::make_shared<c_Sparkle>();
+                            WindowTable[1].Sparkle->ClassIni(sparkleBack, sparkleSprites);
+                        }
+                        CfgDispGrdC = grid;
+                        CfgDispBack = -1;
+                        CfgDispStyl = style;
+                        const std::string what = std::to_string(zoom) + " grid " + std::to_string(grid) +
+                                                 " sparkle " + std::to_string(sparkle) + " style " +
+                                                 std::to_string(style) + " gap " + std::to_string(gap);
+                        DrawView();
+                        const QImage once = DrawView();
+                        const CellLayerStats onceStats = CellLayerLastStats;
+                        QImage laid;
+                        {
+                            const SwitchOff laidFirst(CellBandsOnePassOn);
+                            laid = DrawView();
+                        }
+                        EXPECT_EQ(PixDiff(once, laid), "0 pixels differ;") << what;
+                        EXPECT_EQ(onceStats.CellsPlaced, CellLayerLastStats.CellsPlaced) << what;
+                        EXPECT_EQ(onceStats.BandsLaid, CellLayerLastStats.BandsLaid) << what;
+                        EXPECT_GT(onceStats.BandsLaid, 0) << what;
+                        EXPECT_EQ(CellLayerLastStats.BandsOnePass, 0) << what;
+                        // Cells 0.4 of their size apart overlap at broken
+                        // pixels a cell and lie apart at whole ones. The
+                        // last line of a pass is drawn on its laid row: its
+                        // band (of the thin and the emphasised lines) is laid
+                        // first.
+                        if (whole) EXPECT_GE(onceStats.BandsOnePass, onceStats.BandsLaid - 2) << what;
+                        else EXPECT_EQ(onceStats.BandsOnePass, 0) << what;
+                        EXPECT_EQ(GridFillLeft.Surface, nullptr) << what;
+                    }
+    }
+    doc_.Zoom = savedZoom;
+    doc_.CharmPlaceCount = savedPlaced;
+    WindowTable[1].Sparkle.reset();
+    CfgDispStyl = savedStyle;
+    CfgDispGrdC = savedGrid;
+    CfgDispBack = savedBack;
+    doc_.Pens[0] = savedFabric;
+    ViewAsSetUp();
+}
+
 // What the beads' sprites are drawn from, changed between two drawings of a
 // view, is drawn anew: each change gives the view the plain drawing gives.
 TEST_F(ViewPixels, ABeadChangedBetweenDrawingsIsDrawnAnew) {
