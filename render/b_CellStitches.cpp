@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <memory>
 
 #if defined(__SSE2__)
@@ -281,27 +282,45 @@ struct BandCell {
 };
 
 // The view's pixel rows y .. y + rows - 1, all held, written from their held
-// contents with the band's cells (left to right, apart) over them: the held
-// row between the blocks and after the last, each block's tile row (over
-// the held row through its mask); the rows count as laid then. Every pixel
-// is written once, row after row.
+// contents with the band's cells (left to right, apart) over them: cell by
+// cell, the held rows' pixels between it and the one before and the tile's
+// rows (over the held rows through its mask); then the held rows after the
+// last cell. The rows count as laid then. Every pixel is written once, and
+// each tile is read once, row after row. to and from: room for the rows'
+// pointers.
 void BandOnePass(GridFillPending& left, uchar* vbase, qsizetype vstride, int vw, int y, int rows, int bw,
-                 const std::vector<BandCell>& cells) {
+                 const std::vector<BandCell>& cells, std::vector<uint32_t*>& to,
+                 std::vector<const uint32_t*>& from) {
+    to.resize(static_cast<size_t>(rows));
+    from.resize(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r) {
         uint8_t& of = left.RowOf[static_cast<size_t>(y + r)];
-        const uint32_t* const h = left.Rows[of].data();
-        uint32_t* const d = reinterpret_cast<uint32_t*>(vbase + vstride * (y + r));
-        const size_t at = static_cast<size_t>(r) * static_cast<size_t>(bw);
-        int pos = 0;
-        for (const BandCell& e : cells) {
-            HeldRun(d + pos, h + pos, e.X - pos);
-            if (e.Mask) RunMaskFrom(d + e.X, h + e.X, e.Mask + at, e.Colour + at, static_cast<size_t>(e.Run));
-            else RunCopyFour(d + e.X, e.Colour + at, static_cast<size_t>(e.Run));
-            pos = e.X + e.Run;
-        }
-        HeldRun(d + pos, h + pos, vw - pos);
+        from[static_cast<size_t>(r)] = left.Rows[of].data();
+        to[static_cast<size_t>(r)] = reinterpret_cast<uint32_t*>(vbase + vstride * (y + r));
         of = kGridRowLaid;
     }
+    uint32_t* const* const d = to.data();
+    const uint32_t* const* const h = from.data();
+    int pos = 0;
+    for (const BandCell& e : cells) {
+        const int gap = e.X - pos;
+        const size_t run = static_cast<size_t>(e.Run);
+        if (e.Mask) {
+            for (int r = 0; r < rows; ++r) {
+                const size_t at = static_cast<size_t>(r) * static_cast<size_t>(bw);
+                HeldRun(d[r] + pos, h[r] + pos, gap);
+                RunMaskFrom(d[r] + e.X, h[r] + e.X, e.Mask + at, e.Colour + at, run);
+            }
+        } else {
+            for (int r = 0; r < rows; ++r) {
+                const size_t at = static_cast<size_t>(r) * static_cast<size_t>(bw);
+                HeldRun(d[r] + pos, h[r] + pos, gap);
+                RunCopyFour(d[r] + e.X, e.Colour + at, run);
+            }
+        }
+        pos = e.X + e.Run;
+    }
+    for (int r = 0; r < rows; ++r) HeldRun(d[r] + pos, h[r] + pos, vw - pos);
 }
 
 // Pixel rows [y0, y1) of the sheet filled with the colour over its width.
@@ -633,6 +652,8 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
             GridFillPending& left = GridFillLeft;
             std::vector<BandCell> cells;
             cells.reserve(static_cast<size_t>(view.VisibleCols));
+            std::vector<uint32_t*> to;
+            std::vector<const uint32_t*> from;
             GridRowsLay(viewBox, 0, PY[0]);
             // The tile of column i of a grid row (its place in the batch), or -1.
             const auto tileOf = [&](const int16_t* gridRow, int32_t i) -> int64_t {
@@ -661,7 +682,7 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
                 bool held = rows == 0 || y + rows <= static_cast<int>(left.RowOf.size());
                 for (int r = 0; held && r < rows; ++r) held = left.RowOf[static_cast<size_t>(y + r)] != kGridRowLaid;
                 if (held) {
-                    BandOnePass(left, vbase, vstride, vw, y, rows, bw, cells);
+                    BandOnePass(left, vbase, vstride, vw, y, rows, bw, cells, to, from);
                     ++CellLayerLastStats.BandsOnePass;
                 } else {
                     // Rows laid already: the band laid and composed as any.
