@@ -46,10 +46,10 @@ inline bool CellSheetKeepOn = true;
 // another (on by default); off, straight from the sheet's rows.
 inline bool CellComposeLeanOn = true;
 // A band of cells whose base rows are held for them is written in one pass
-// over its pixel rows where it can be (whole pixels a cell, blocks apart,
-// every tile whole, every row of the band held): each pixel once, from the
-// held row or the tile (on by default). Off, and for any other band, its
-// rows are laid first and its cells composed on them.
+// where it can be (whole pixels a cell, blocks apart, every tile whole,
+// every row of the band held): cell by cell, each pixel once, from the held
+// row or the tile (on by default). Off, and for any other band, its rows
+// are laid first and its cells composed on them.
 inline bool CellBandsOnePassOn = true;
 // Lets go of the kept sheet (its memory too).
 void CellSheetKeptRelease();
