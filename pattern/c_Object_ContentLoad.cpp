@@ -561,13 +561,13 @@ void c_Object::ContentLoadFrom(const std::string& data, size_t first, const std:
                         count = bytes[p];
                         value = bytes[p + 1];
                     }
-                    // The runs cover the grid exactly, so a short run may
-                    // write eight cells at once: the next runs write over
-                    // what lies past its end.
-                    if (count <= 8 && total - at >= 8) {
+                    // The runs cover the grid exactly, so a run may be
+                    // written eight cells at a time: the next runs write
+                    // over what lies past its end.
+                    if (total - at >= ((count + 7) & ~size_t(7))) {
                         int16_t eight[8];
                         std::fill_n(eight, 8, value);
-                        std::memcpy(grid + at, eight, sizeof eight);
+                        for (size_t k = 0; k < count; k += 8) std::memcpy(grid + at + k, eight, sizeof eight);
                     } else {
                         std::fill_n(grid + at, count, value);
                     }
