@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include <QBitmap>
 #include <QCursor>
@@ -258,22 +259,15 @@ bool CursorFileLoad(const std::string& path, QCursor& cursor) {
     return true;
 }
 
-void CtlCursorSet(QWidget* control, int16_t number, int16_t mode) {
-    if (!control) return;
-    if (LastCursor.Control == control && LastCursor.Number == number && LastCursor.Mode == mode) return;
-    if (number == 0) {
-        // The mouse cursor goes back to the default whatever the mode; the
-        // control is forgotten, so that asking again for its former cursor
-        // loads it again instead of being taken for a repeat.
-        control->unsetCursor();
-        if (LastCursor.Control == control) LastCursor = CursorMemory{};
-        return;
-    }
+namespace {
+
+// The cursor of a number for the current set (false when neither its file
+// nor set A's is there). Each window asks for the same few cursors: a file
+// is decoded once and its cursor kept while the file holds the same bytes.
+bool CursorOfNumber(int16_t number, QCursor& cursor) {
     std::string file = CursorFileName(number, CfgCursrSet);
     if (!FileExists(file)) file = CursorFileName(number, 0);
-    if (!FileExists(file)) return;
-    // Each window asks for the same few cursors: a file is decoded once and
-    // its cursor kept while the file holds the same bytes.
+    if (!FileExists(file)) return false;
     struct Kept {
         QByteArray Bytes;
         QCursor Cursor;
@@ -292,13 +286,55 @@ void CtlCursorSet(QWidget* control, int16_t number, int16_t mode) {
         if (!CursorFileLoad(file, loaded)) RaiseError(481, "invalid picture: " + file);
         it = kept.emplace(file, Kept{bytes, loaded}).first;
     }
-    Kept& k = it->second;
-    const QCursor cursor = k.Cursor;
+    cursor = it->second.Cursor;
+    return true;
+}
+
+void CursorGive(QWidget* control, const QCursor& cursor, int16_t number, int16_t mode) {
     if (mode == 1) control->setProperty("DragIcon", QVariant::fromValue(cursor));
     else control->setCursor(cursor);
     LastCursor.Control = control;
     LastCursor.Number = number;
     LastCursor.Mode = mode;
+}
+
+bool CursorRepeated(QWidget* control, int16_t number, int16_t mode) {
+    return LastCursor.Control == control && LastCursor.Number == number && LastCursor.Mode == mode;
+}
+
+} // namespace
+
+void CtlCursorSet(QWidget* control, int16_t number, int16_t mode) {
+    if (!control) return;
+    if (CursorRepeated(control, number, mode)) return;
+    if (number == 0) {
+        // The mouse cursor goes back to the default whatever the mode; the
+        // control is forgotten, so that asking again for its former cursor
+        // loads it again instead of being taken for a repeat.
+        control->unsetCursor();
+        if (LastCursor.Control == control) LastCursor = CursorMemory{};
+        return;
+    }
+    QCursor cursor;
+    if (CursorOfNumber(number, cursor)) CursorGive(control, cursor, number, mode);
+}
+
+void CtlCursorSetEach(std::initializer_list<QWidget*> controls, int16_t number) {
+    if (number == 0) {
+        for (QWidget* w : controls) CtlCursorSet(w, 0, 0);
+        return;
+    }
+    // The file is looked up once, for the first control that needs it.
+    std::optional<QCursor> cursor;
+    for (QWidget* w : controls) {
+        if (!w || CursorRepeated(w, number, 0)) continue;
+        if (!cursor) {
+            QCursor found;
+            if (!CursorOfNumber(number, found)) return;
+            cursor = found;
+        }
+        CursorGive(w, *cursor, number, 0);
+    }
 }
 
 int16_t ToolKindCodeFor(int16_t backStitchMode) {

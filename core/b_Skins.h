@@ -7,6 +7,7 @@
 // tool.
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include <QPointer>
@@ -119,6 +120,9 @@ std::string CursorFileName(int16_t number, int16_t cursorSet);
 // set A; when that is missing too nothing changes. Asking again for what the
 // same control received last does nothing.
 void CtlCursorSet(QWidget* control, int16_t number, int16_t mode);
+// CtlCursorSet(control, number, 0) for each control in turn (null ones
+// passed over), the cursor's file read once for them all.
+void CtlCursorSetEach(std::initializer_list<QWidget*> controls, int16_t number);
 
 // The cursor last given by CtlCursorSet: control, number and mode.
 struct CursorMemory {

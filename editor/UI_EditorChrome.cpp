@@ -115,20 +115,15 @@ void PanelLayout(EditorChromeControls& c, SequenceStrip* strip, c_Object* winObj
 }
 
 int16_t ButtonCursorsApply(const EditorChromeControls& c, const SequenceStrip* strip) {
-    const auto set = [](QWidget* w, int16_t number) {
-        if (w) CtlCursorSet(w, number, 0);
-    };
-    set(c.Zpc, 2002);
-    for (QWidget* w : {c.Zps[0], c.Zps[1], static_cast<QWidget*>(c.Att), c.Zfv, c.Zin, c.Zun, c.Zpr, c.Zup, c.Zsy,
-                       c.His})
-        set(w, 2001);
-    set(strip ? static_cast<QWidget*>(strip->Slw) : nullptr, 2002);
-    for (QWidget* w : {c.Eed, strip ? static_cast<QWidget*>(strip->Seq) : nullptr, static_cast<QWidget*>(c.Qedit),
-                       c.Cut, c.Bis, strip ? static_cast<QWidget*>(strip->SeqFrm[1]) : nullptr,
-                       static_cast<QWidget*>(c.ObjBar)})
-        set(w, 2001);
-    set(c.Ruler[0], 2014);
-    set(c.Ruler[1], 2015);
+    CtlCursorSetEach({c.Zpc}, 2002);
+    CtlCursorSetEach({c.Zps[0], c.Zps[1], static_cast<QWidget*>(c.Att), c.Zfv, c.Zin, c.Zun, c.Zpr, c.Zup, c.Zsy, c.His},
+                     2001);
+    CtlCursorSetEach({strip ? static_cast<QWidget*>(strip->Slw) : nullptr}, 2002);
+    CtlCursorSetEach({c.Eed, strip ? static_cast<QWidget*>(strip->Seq) : nullptr, static_cast<QWidget*>(c.Qedit), c.Cut,
+                      c.Bis, strip ? static_cast<QWidget*>(strip->SeqFrm[1]) : nullptr, static_cast<QWidget*>(c.ObjBar)},
+                     2001);
+    CtlCursorSetEach({c.Ruler[0]}, 2014);
+    CtlCursorSetEach({c.Ruler[1]}, 2015);
     return CfgCursrSet;
 }
 

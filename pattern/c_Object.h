@@ -2006,6 +2006,9 @@ private:
     SortKept SortMemo;
     // The number of cells of each record index (the histogram of the grid).
     const std::vector<int32_t>& CellCounts();
+    // Takes counts (by record index, up to the highest value present) as
+    // the histogram of the grid as it is now, as a content load counts it.
+    void CellCountsKnown(std::vector<int32_t>&& counts);
 };
 
 // The display name of a name "{C}"/"{P}"-tidied as the writer stores it.

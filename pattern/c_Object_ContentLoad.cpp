@@ -11,6 +11,7 @@
 #include "pattern/c_Object.h"
 #include "pattern/b_PenForm.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -176,6 +177,8 @@ struct Stage {
     std::vector<int16_t> penPositions{0};
     std::vector<CellRecord> cellRecords;
     CellGridArray grid;
+    bool gridCounted = false;             // gridCounts holds the grid's histogram
+    std::vector<int32_t> gridCounts;
     std::vector<BSRecord> backStitches;
     int32_t bsCount = 0;
     std::vector<PointRecord> knots;
@@ -506,46 +509,68 @@ void c_Object::ContentLoadFrom(const std::string& data, size_t first, const std:
                     }
             } else {
                 // First pass: the runs are checked and counted without
-                // allocating; the second fills the grid.
+                // allocating (with the cells of each value, which the usage
+                // count takes over); the second fills the grid.
                 const bool intRuns = n > 255;
+                const size_t step = intRuns ? 4 : 2;
                 const size_t start = r.Pos();
-                const int64_t limit = blockLength != 0 ? offset + blockLength - (intRuns ? 4 : 2) : 0;
+                const int64_t limit = blockLength != 0 ? offset + blockLength - static_cast<int64_t>(step) : 0;
+                const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+                const size_t size = data.size();
+                std::vector<int32_t>& counts = s.gridCounts;
+                counts.assign(static_cast<size_t>(n) + 1, 0);
+                int32_t highest = 0;
                 int64_t filled = 0;
+                size_t p = start;
                 while (filled < cells) {
+                    if (size - p < step) {
+                        r.Seek(p);
+                        r.Need(step);
+                    }
                     int32_t count;
                     int32_t value;
                     if (intRuns) {
-                        count = r.I16();
-                        value = r.I16();
+                        count = static_cast<int16_t>(bytes[p] | (bytes[p + 1] << 8));
+                        value = static_cast<int16_t>(bytes[p + 2] | (bytes[p + 3] << 8));
                     } else {
-                        count = r.U8();
-                        value = r.U8();
+                        count = bytes[p];
+                        value = bytes[p + 1];
                     }
+                    p += step;
                     if (count < 1 || filled + count > cells) Damaged("cell run");
                     if (value < 0 || value > n) Damaged("cell names no cell record");
                     filled += count;
-                    if (blockLength != 0 && base + static_cast<int64_t>(r.Pos() - first) > limit) Damaged("grid beyond its block");
+                    counts[static_cast<size_t>(value)] += count;
+                    highest = std::max(highest, value);
+                    if (blockLength != 0 && base + static_cast<int64_t>(p - first) > limit) Damaged("grid beyond its block");
                 }
-                const size_t end = r.Pos();
-                r.Seek(start);
+                counts.resize(static_cast<size_t>(highest) + 1);
+                s.gridCounted = true;
+                const size_t end = p;
                 s.grid.Redim(s.width, s.height);
-                std::vector<int16_t>& grid = GridCells(s.grid);
+                int16_t* grid = GridCells(s.grid).data();
+                const size_t total = static_cast<size_t>(cells);
                 size_t at = 0;
-                const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-                for (size_t p = start; p < end;) {
+                for (p = start; p < end; p += step) {
                     size_t count;
                     int16_t value;
                     if (intRuns) {
                         count = static_cast<size_t>(bytes[p] | (bytes[p + 1] << 8));
                         value = static_cast<int16_t>(bytes[p + 2] | (bytes[p + 3] << 8));
-                        p += 4;
                     } else {
                         count = bytes[p];
                         value = bytes[p + 1];
-                        p += 2;
                     }
-                    std::fill(grid.begin() + static_cast<std::ptrdiff_t>(at),
-                              grid.begin() + static_cast<std::ptrdiff_t>(at + count), value);
+                    // The runs cover the grid exactly, so a run may be
+                    // written eight cells at a time: the next runs write
+                    // over what lies past its end.
+                    if (total - at >= ((count + 7) & ~size_t(7))) {
+                        int16_t eight[8];
+                        std::fill_n(eight, 8, value);
+                        for (size_t k = 0; k < count; k += 8) std::memcpy(grid + at + k, eight, sizeof eight);
+                    } else {
+                        std::fill_n(grid + at, count, value);
+                    }
                     at += count;
                 }
                 r.Seek(end);
@@ -846,6 +871,7 @@ void c_Object::ContentLoadFrom(const std::string& data, size_t first, const std:
         PenPositions = std::move(s.penPositions);
         CellRecords = std::move(s.cellRecords);
         CellGrid = std::move(s.grid);
+        if (s.gridCounted) CellCountsKnown(std::move(s.gridCounts));
         BackStitches = std::move(s.backStitches);
         BackStitchCount = s.bsCount;
         PointRecords = std::move(s.knots);

@@ -65,6 +65,20 @@ const std::vector<int32_t>& c_Object::CellCounts() {
     return k.Counts;
 }
 
+void c_Object::CellCountsKnown(std::vector<int32_t>&& counts) {
+    SortKept& k = SortMemo;
+    if (CellGrid.IsSingle()) {
+        k.Cells.clear();
+        k.Counts.clear();
+        k.Width = k.Height = 0;
+        return;
+    }
+    k.Cells = CellGrid.Cells();
+    k.Counts = std::move(counts);
+    k.Width = CellGrid.Width();
+    k.Height = CellGrid.Height();
+}
+
 void c_Object::ClassGetUsage(int16_t ownPen, int16_t patternPen) {
     const int16_t j = ownPen;
     // Rows are added into row patternPen of a table counted before; a row

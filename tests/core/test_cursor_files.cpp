@@ -197,6 +197,34 @@ TEST_F(CursorFiles, AReplacedFileGivesItsNewPicture) {
     }
 }
 
+// A group of controls given one cursor gets, control for control, what
+// each would get alone; null controls are passed over, and a number without
+// a file leaves the group's cursors alone.
+TEST_F(CursorFiles, EachControlOfAGroupGetsWhatItWouldGetAlone) {
+    Ship("2001A.cur");
+    Ship("2001B.cur");
+    CfgCursrSet = 1;
+    QWidget alone;
+    CtlCursorSet(&alone, 2001, 0);
+    ASSERT_EQ(alone.cursor().shape(), Qt::BitmapCursor);
+    const QImage expected = alone.cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QWidget a, b;
+    CtlCursorSetEach({&a, nullptr, &b}, 2001);
+    for (QWidget* w : {&a, &b}) {
+        ASSERT_EQ(w->cursor().shape(), Qt::BitmapCursor);
+        EXPECT_EQ(w->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32), expected);
+        EXPECT_EQ(w->cursor().hotSpot(), alone.cursor().hotSpot());
+    }
+    EXPECT_EQ(LastCursor.Control, &b);
+    EXPECT_EQ(LastCursor.Number, 2001);
+    QWidget c;
+    c.setCursor(Qt::PointingHandCursor);
+    CtlCursorSetEach({&c, &a}, 2099);
+    EXPECT_EQ(c.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(a.cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32), expected);
+    EXPECT_EQ(LastCursor.Control, &b);
+}
+
 TEST_F(CursorFiles, DragIconOfSetB) {
     Ship("3000A.cur");
     Ship("3000B.cur");

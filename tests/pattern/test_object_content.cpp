@@ -350,6 +350,78 @@ TEST_F(ObjectContentTest, RunsByteWhenUpTo255RecordsAndIntegerFrom256) {
     }
 }
 
+// A grid read from its runs is the grid written, cell for cell, and the
+// usage count after the read (which the read's own counts begin) matches a
+// count by hand, then follows edits of the cells read.
+TEST_F(ObjectContentTest, AGridReadFromItsRunsIsTheGridWrittenAndCountsAsIt) {
+    struct Case {
+        const char* what;
+        int records;
+        int width, height;
+        int highest;   // the highest record the grid names
+        int longRun;   // every seventh run this long
+        int runSize;   // the bytes of a run in the file
+    };
+    const Case cases[] = {
+        {"byte runs", 200, 37, 11, 150, 9, 2},
+        {"integer runs", 1300, 200, 100, 1290, 300, 4},
+        {"an empty grid", 10, 40, 40, 0, 1000, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c_Object o;
+        o.Width = static_cast<int16_t>(k.width);
+        o.Height = static_cast<int16_t>(k.height);
+        o.PenCount = 1;
+        o.Pens.assign(2, SamplePen(1));
+        o.CellRecords.assign(1, CellRecord{});
+        for (int i = 1; i <= k.records; ++i) o.CellRecords.push_back(CellRecord{1, 1, 0, 0, static_cast<uint8_t>(i)});
+        o.CellGrid.Redim(k.width, k.height);
+        // Runs of 1 to 12 cells with a long one now and then; the last
+        // cells a run of one, so that the grid ends on a short run.
+        int left = 0, runs = 0;
+        int16_t v = 0;
+        for (int y = 1; y <= k.height; ++y)
+            for (int x = 1; x <= k.width; ++x) {
+                if (left == 0) {
+                    ++runs;
+                    v = static_cast<int16_t>((runs * 37) % (k.highest + 1));
+                    left = runs % 7 == 0 ? k.longRun : 1 + (runs * 5) % 12;
+                }
+                o.CellGrid(x, y) = v;
+                --left;
+            }
+        o.CellGrid(k.width, k.height) = static_cast<int16_t>((o.CellGrid(k.width - 1, k.height) + 1) % (k.highest + 1));
+        const std::string path = work_.file("grid.kxpat");
+        o.ClassContentSave(path, 0, 0);
+        EXPECT_EQ(Decode(path)["Body"].toObject()["RunSize"].toInt(), k.runSize);
+
+        c_Object back;
+        back.ClassContentLoad(path, 0, 0, 0, 0, 0);
+        ASSERT_FALSE(ContentLoadFailed);
+        // (The writer keeps only the records the grid names, renumbered.)
+        ASSERT_EQ(back.CellGrid.Width(), k.width);
+        ASSERT_EQ(back.CellGrid.Height(), k.height);
+        for (int y = 1; y <= k.height; ++y)
+            for (int x = 1; x <= k.width; ++x)
+                ASSERT_EQ(back.CellRecords.at(static_cast<size_t>(back.CellGrid(x, y))),
+                          o.CellRecords[static_cast<size_t>(o.CellGrid(x, y))])
+                    << x << "," << y;
+        const auto expectHandCount = [&back](const char* step) {
+            std::vector<int32_t> hand(back.CellRecords.size(), 0);
+            for (int16_t c : back.CellGrid.Cells()) ++hand[static_cast<size_t>(c)];
+            back.ClassGetUsage(0, 0);
+            EXPECT_EQ(back.PenUsage, hand) << step;
+        };
+        expectHandCount("as read");
+        const auto last = static_cast<int16_t>(back.CellRecords.size() - 1);
+        back.CellGrid(1, 1) = last;
+        back.CellGrid(k.width, k.height) = 0;
+        back.CellGrid(k.width / 2, k.height / 2) = static_cast<int16_t>(std::max(0, last - 1));
+        expectHandCount("three cells edited");
+    }
+}
+
 TEST_F(ObjectContentTest, OneCellPatternWritesOneRun) {
     c_Object o;
     o.Width = 1;
