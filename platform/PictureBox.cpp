@@ -287,7 +287,9 @@ void DrawSurface::SetFont(const QFont& font) {
 
 void DrawSurface::SyncDc() {
     dc_.bitmap = &image_;
-    dc_.pen = CreatePen(drawStyle_, drawWidth_, TranslateColor(foreColor_));
+    // The fore colour is the pen's and the text's.
+    const Color fore = TranslateColor(foreColor_);
+    dc_.pen = CreatePen(drawStyle_, drawWidth_, fore);
     switch (fillStyle_) {
     case vbFSSolid: dc_.brush = CreateSolidBrush(TranslateColor(fillColor_)); break;
     case vbFSTransparent: dc_.brush = NullBrush(); break;
@@ -300,7 +302,7 @@ void DrawSurface::SyncDc() {
     }
     dc_.rop2 = drawMode_;
     dc_.bkColor = TranslateColor(backColor_);
-    dc_.textColor = TranslateColor(foreColor_);
+    dc_.textColor = fore;
     dc_.bkMode = fontTransparent_ ? TRANSPARENT : OPAQUE;
     // A copy of the same font is left alone (a font copy costs a reference
     // count each way).
@@ -384,13 +386,14 @@ Dc& DrawSurface::hDC() {
 
 void DrawSurface::Line(float x1, float y1, float x2, float y2, std::optional<Color> color) {
     SyncDc();
+    const Color pen = dc_.pen.color;
     if (color) dc_.pen.color = TranslateColor(*color);
     MoveToEx(dc_, PxX(x1), PxY(y1));
     tme::LineTo(dc_, PxX(x2), PxY(y2));
     currentX_ = x2;
     currentY_ = y2;
     // The line changed only the pen's colour of the context.
-    dc_.pen.color = TranslateColor(foreColor_);
+    dc_.pen.color = pen;
 }
 
 void DrawSurface::LineTo(float x2, float y2, std::optional<Color> color) {
@@ -431,6 +434,7 @@ void DrawSurface::Circle(float x, float y, float radius, std::optional<Color> co
     const float asp = aspect.value_or(1.0f);
     if (!std::isfinite(asp) || !std::isfinite(radius)) RaiseError(ErrInvalidArgument, "invalid circle");
     SyncDc();
+    const Color pen = dc_.pen.color;
     if (color) dc_.pen.color = TranslateColor(*color);
     const int cx = PxX(x), cy = PxY(y);
     const double rpx = std::fabs(radius) * UnitTwipsX(scaleMode_) / RoundedTpp(TwipsPerPixelX);
@@ -468,7 +472,8 @@ void DrawSurface::Circle(float x, float y, float radius, std::optional<Color> co
     }
     currentX_ = x;
     currentY_ = y;
-    SyncDc();
+    // The drawing changed only the pen's colour of the context.
+    dc_.pen.color = pen;
 }
 
 void DrawSurface::PSet(float x, float y, std::optional<Color> color) {

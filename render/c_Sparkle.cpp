@@ -24,9 +24,16 @@ namespace {
 constexpr int kSparkleFrameW = 15;
 constexpr int kSparkleFrameH = 17;
 
+// The shared generator, seeded once from the system (the seeding kept out
+// of the draws: the system's source is large on the stack).
+[[gnu::noinline]] SparkleTwister& SparkleGenerator() {
+    static SparkleTwister generator{std::random_device{}()};
+    return generator;
+}
+
 double SparkleRnd() {
     if (SparkleRandom) return SparkleRandom();
-    static SparkleTwister generator{std::random_device{}()};
+    static SparkleTwister& generator = SparkleGenerator();
     return SparkleUniform(generator);
 }
 
@@ -135,7 +142,8 @@ void c_Sparkle::ClassAddColor(int32_t entry, int16_t pen, Color colour) {
 void c_Sparkle::ClassAddItem(int16_t x, int16_t y, int32_t entry, int16_t pen) {
     if (ItemCount == INT32_MAX) RaiseError(ErrOverflow, "too many sparkles");
     ++ItemCount;
-    Items.resize(static_cast<size_t>(ItemCount) + 1);
+    if (Items.size() == static_cast<size_t>(ItemCount)) Items.emplace_back();
+    else Items.resize(static_cast<size_t>(ItemCount) + 1);
     SparkleItem& item = Items[static_cast<size_t>(ItemCount)];
     item = SparkleItem{};
     const int16_t mode = SparkleMode();

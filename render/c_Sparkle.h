@@ -63,10 +63,45 @@ inline SparkleGrabLinks SparkleGrab;
 // shared generator); a test may put its own sequence here.
 inline std::function<double()> SparkleRandom;
 
-// The sparkles' engine: std::mt19937 on 32-bit words, the very same numbers
-// from the same seed, its state half the size and its refill quicker.
-using SparkleTwister = std::mersenne_twister_engine<uint32_t, 32, 624, 397, 31, 0x9908b0dfu, 11, 0xffffffffu, 7,
-                                                    0x9d2c5680u, 15, 0xefc60000u, 18, 1812433253u>;
+// The sparkles' engine: std::mt19937's twister on 32-bit words, the very
+// same numbers from the same seed, its state half the size, its draw small
+// enough to be laid into the caller and its refill out of the way.
+class SparkleTwister {
+public:
+    using result_type = uint32_t;
+    static constexpr result_type default_seed = 5489u;
+    static constexpr result_type min() { return 0u; }
+    static constexpr result_type max() { return 0xFFFFFFFFu; }
+
+    explicit SparkleTwister(result_type seed = default_seed) {
+        state_[0] = seed;
+        for (uint32_t i = 1; i < kN; ++i) state_[i] = 1812433253u * (state_[i - 1] ^ (state_[i - 1] >> 30)) + i;
+    }
+    result_type operator()() {
+        if (at_ >= kN) Refill();
+        uint32_t z = state_[at_++];
+        z ^= z >> 11;
+        z ^= (z << 7) & 0x9d2c5680u;
+        z ^= (z << 15) & 0xefc60000u;
+        return z ^ (z >> 18);
+    }
+
+private:
+    static constexpr uint32_t kN = 624, kM = 397;
+    static constexpr uint32_t Twist(uint32_t hi, uint32_t lo, uint32_t far) {
+        const uint32_t y = (hi & 0x80000000u) | (lo & 0x7FFFFFFFu);
+        return far ^ (y >> 1) ^ ((y & 1u) != 0 ? 0x9908b0dfu : 0u);
+    }
+    [[gnu::noinline]] void Refill() {
+        uint32_t k = 0;
+        for (; k < kN - kM; ++k) state_[k] = Twist(state_[k], state_[k + 1], state_[k + kM]);
+        for (; k < kN - 1; ++k) state_[k] = Twist(state_[k], state_[k + 1], state_[k + kM - kN]);
+        state_[kN - 1] = Twist(state_[kN - 1], state_[0], state_[kM - 1]);
+        at_ = 0;
+    }
+    std::array<uint32_t, kN> state_{};
+    uint32_t at_ = kN;
+};
 
 // A draw in [0, 1) from a generator of 32-bit values (min 0, max 2^32 - 1):
 // the number std::uniform_real_distribution<double>(0, 1) makes of the same

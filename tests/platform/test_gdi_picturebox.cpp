@@ -331,6 +331,44 @@ TEST_F(PictureBoxTest, DeviceContextFollowsTheProperties) {
 // The context's font is the surface's after each change of it, and after
 // the context's own font was changed behind the surface's back, the next
 // drawing gives it the surface's font again.
+// A drawing in a colour of its own leaves the context as the properties
+// give it: pen and text in the fore colour, the brush in the fill colour,
+// the back in the back colour (system colours translated), at any width.
+TEST_F(PictureBoxTest, ADrawingInItsOwnColourLeavesTheContextAsThePropertiesGiveIt) {
+    const Color sysText(0x80000012), sysFace(0x8000000F), sysWindowText(0x80000008);
+    const std::pair<Color, Color> foreBack[] = {{kFore, kBack}, {sysText, sysFace}, {sysWindowText, kBack}};
+    const std::function<void(PictureBox&)> drawings[] = {
+        [](PictureBox& b) { b.Line(15, 15, 450, 300, kFillC); },
+        [](PictureBox& b) { b.LineTo(30, 400, kFillC); },
+        [](PictureBox& b) { b.Circle(300, 200, 120, kFillC); },
+        [](PictureBox& b) { b.Circle(300, 200, 120, kFillC, 0.5f, 2.0f); },
+        [](PictureBox& b) { b.Circle(300, 200, 120, kFillC, -0.5f, -2.0f); },
+        [](PictureBox& b) { b.Circle(300, 200, 120, kFillC, std::nullopt, std::nullopt, 0.5f); },
+    };
+    for (const auto& [fore, back] : foreBack)
+        for (int width : {1, 3})
+            for (size_t d = 0; d < std::size(drawings); ++d) {
+                SCOPED_TRACE(testing::Message() << "fore " << fore.value << " width " << width << " drawing " << d);
+                box.SetForeColor(fore);
+                box.SetBackColor(back);
+                box.SetFillColor(RGB(1, 2, 3));
+                box.SetFillStyle(vbFSSolid);
+                box.SetDrawWidth(static_cast<int16_t>(width));
+                drawings[d](box);
+                const Dc& dc = box.hDC();
+                EXPECT_EQ(dc.pen.color, TranslateColor(fore));
+                EXPECT_EQ(dc.pen.width, width);
+                EXPECT_EQ(dc.textColor, TranslateColor(fore));
+                EXPECT_EQ(dc.brush.style, BS_SOLID);
+                EXPECT_EQ(dc.brush.color, RGB(1, 2, 3));
+                EXPECT_EQ(dc.bkColor, TranslateColor(back));
+                // The next drawing in the fore colour draws in it.
+                box.SetDrawWidth(1);
+                box.Line(0, 435, 600, 435);
+                EXPECT_EQ(At(20, 29), TranslateColor(fore));
+            }
+}
+
 TEST_F(PictureBoxTest, TheContextsFontFollowsTheSurfacesFont) {
     const auto same = [&](const char* what) {
         const QFont& dc = box.hDC().font;

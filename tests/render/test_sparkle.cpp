@@ -129,6 +129,7 @@ TEST_F(SparkleTest, ModeOneJoinsItemsOfOneColourModeTwoJoinsAll) {
     s_.ClassAddItem(0, 0, 9, 2);
     s_.ClassAddItem(0, 0, 0, 300);
     EXPECT_EQ(s_.ItemCount, 5);
+    EXPECT_EQ(s_.Items.size(), 6u);   // item 0 and the five
     EXPECT_EQ(s_.LastItemOfColour[1], 1);
 
     CfgSparkles = 2;
