@@ -328,9 +328,6 @@ TEST_F(PictureBoxTest, DeviceContextFollowsTheProperties) {
     EXPECT_EQ(At(34, 29), Color(~kBack.value & 0xFFFFFF));
 }
 
-// The context's font is the surface's after each change of it, and after
-// the context's own font was changed behind the surface's back, the next
-// drawing gives it the surface's font again.
 // A drawing in a colour of its own leaves the context as the properties
 // give it: pen and text in the fore colour, the brush in the fill colour,
 // the back in the back colour (system colours translated), at any width.
@@ -369,6 +366,9 @@ TEST_F(PictureBoxTest, ADrawingInItsOwnColourLeavesTheContextAsThePropertiesGive
             }
 }
 
+// The context's font is the surface's after each change of it, and after
+// the context's own font was changed behind the surface's back, the next
+// drawing gives it the surface's font again.
 TEST_F(PictureBoxTest, TheContextsFontFollowsTheSurfacesFont) {
     const auto same = [&](const char* what) {
         const QFont& dc = box.hDC().font;
