@@ -78,7 +78,7 @@ def clear_notes(shot):
 
 
 def screen_picture():
-    dump = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, check=True).stdout
+    dump = xs.xwd_dump()
     return st.xwd_to_png.read_xwd(dump)
 
 

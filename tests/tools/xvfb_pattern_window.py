@@ -47,7 +47,7 @@ import xwd_to_png  # noqa: E402
 
 def window_picture(wid):
     """The window's pixels as rows of RGB bytes (xwd of that window)."""
-    dump = subprocess.run(["xwd", "-id", wid, "-silent"], stdout=subprocess.PIPE, check=True).stdout
+    dump = xs.xwd_dump(wid)
     return xwd_to_png.read_xwd(dump)
 
 

@@ -22,7 +22,6 @@ Exits 77 when xvfb-run, xdotool, xwd, xwininfo or openbox is missing.
 """
 import collections
 import os
-import subprocess
 import sys
 import time
 
@@ -40,7 +39,7 @@ WORD_END = (85, 72)
 
 
 def picture(wid):
-    dump = subprocess.run(["xwd", "-id", str(wid), "-silent"], stdout=subprocess.PIPE, check=True).stdout
+    dump = xs.xwd_dump(wid)
     return xwd_to_png.read_xwd(dump)
 
 

@@ -369,12 +369,28 @@ def user_tree(root):
     return env, os.path.join(env["XDG_DATA_HOME"], "ThreadmoorEdt")
 
 
+def xwd_dump(window=None):
+    """The xwd dump of one window, or of the root where window is None.
+
+    xwd walks every window on the screen to find their visuals, so a window
+    that closes meanwhile (a balloon, a menu, a frame) makes it fail with
+    BadWindow although the window asked for is there: the next read finds
+    the screen settled. A window that is itself gone fails every read."""
+    args = ["xwd", "-silent"] + (["-root"] if window is None else ["-id", str(window)])
+    for attempt in range(5):
+        r = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if r.returncode == 0:
+            return r.stdout
+        time.sleep(0.2)
+    raise subprocess.CalledProcessError(r.returncode, args, r.stdout, r.stderr)
+
+
 def screenshot_window(window, path):
     """The picture of one window, read from the window itself: a server
     without a window manager may leave a dialog's place on the screen dark
     until the dialog is moved, while the window holds its picture."""
     import xwd_to_png
-    dump = subprocess.run(["xwd", "-id", str(window), "-silent"], stdout=subprocess.PIPE, check=True).stdout
+    dump = xwd_dump(window)
     width, height, rows = xwd_to_png.read_xwd(dump)
     with open(path, "wb") as f:
         f.write(xwd_to_png.png(width, height, rows))
@@ -406,7 +422,7 @@ def screen_picture():
     if memory and os.path.exists(memory):
         with open(memory, "rb") as f:
             return xwd_to_png.read_xwd(f.read())
-    dump = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, check=True).stdout
+    dump = xwd_dump()
     return xwd_to_png.read_xwd(dump)
 
 

@@ -19,7 +19,6 @@ Exits 77 when xvfb-run, xdotool, xwd, xwininfo or 7zz is missing (the caller
 skips). Runs itself again inside xvfb-run; the inner run has --inner first.
 """
 import os
-import subprocess
 import sys
 import time
 
@@ -41,7 +40,7 @@ def rect_outline(a, b):
 
 
 def picture(wid):
-    dump = subprocess.run(["xwd", "-id", str(wid), "-silent"], stdout=subprocess.PIPE, check=True).stdout
+    dump = xs.xwd_dump(wid)
     return xwd_to_png.read_xwd(dump)
 
 

@@ -27,7 +27,6 @@ again inside xvfb-run; the inner run has --inner as its first argument.
 """
 import os
 import re
-import subprocess
 import sys
 import time
 import zlib
@@ -83,14 +82,7 @@ def read_png(path):
 
 
 def screen():
-    # A window that closes while the root is read makes xwd fail with
-    # BadWindow: the next read finds the screen settled.
-    for attempt in range(5):
-        r = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        if r.returncode == 0:
-            return xwd_to_png.read_xwd(r.stdout)
-        time.sleep(0.2)
-    raise SystemExit("xwd could not read the screen")
+    return xwd_to_png.read_xwd(xs.xwd_dump())
 
 
 def save(picture, path):

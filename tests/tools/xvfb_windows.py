@@ -70,12 +70,12 @@ def read_xwd(dump):
 
 
 def picture(wid):
-    dump = subprocess.run(["xwd", "-id", str(wid), "-silent"], stdout=subprocess.PIPE, check=True).stdout
+    dump = xs.xwd_dump(wid)
     return read_xwd(dump)[2]
 
 
 def raw_picture(wid):
-    return subprocess.run(["xwd", "-id", str(wid), "-silent"], stdout=subprocess.PIPE, check=True).stdout
+    return xs.xwd_dump(wid)
 
 
 def info(wid):
@@ -95,7 +95,7 @@ def screenshot(path, main=None):
     the editor's windows other than the main window are laid over the
     screen's picture, framed windows first, menus and balloons last."""
     import xwd_to_png
-    dump = subprocess.run(["xwd", "-root", "-silent"], stdout=subprocess.PIPE, check=True).stdout
+    dump = xs.xwd_dump()
     width, height, rows = read_xwd(dump)
     rows = [bytearray(r) for r in rows]
     tops = children(None)
