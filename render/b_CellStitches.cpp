@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -262,13 +263,68 @@ inline void RunCopyFour(uint32_t* d, const uint32_t* c, size_t run) {
 // by hand, longer runs by memcpy.
 inline void HeldRun(uint32_t* d, const uint32_t* h, int n) {
     if (n <= 0) return;
-    if (n <= 2) {
+    if (n == 1) {
         d[0] = h[0];
-        d[n - 1] = h[n - 1];
+    } else if (n == 2) {
+        d[0] = h[0];
+        d[1] = h[1];
     } else {
         std::memcpy(d, h, static_cast<size_t>(n) * sizeof(uint32_t));
     }
 }
+
+#if defined(__SSE2__)
+// A cell's rows of run >= 4 pixels each after a gap of one held pixel,
+// written from d[r] (the gap) on: the gap and the first three pixels go in
+// one store, the rest four at a time, the last four again from the same
+// pixels. An opaque tile's colour (m null), else the held row AND mask OR
+// colour. R: the run when known at compile time (0: run).
+template <size_t R, bool Masked>
+void GapAndRunRows(uint32_t* const* d, const uint32_t* const* h, int pos, const uint32_t* mask,
+                   const uint32_t* colour, size_t bw, int rows, size_t run) {
+    if constexpr (R != 0) run = R;
+    const auto load = [](const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto store = [](uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    for (int r = 0; r < rows; ++r) {
+        uint32_t* const o = d[r] + pos;
+        const uint32_t* const g = h[r] + pos;
+        const uint32_t* const c = colour + static_cast<size_t>(r) * bw;
+        if constexpr (!Masked) {
+            store(o, _mm_or_si128(_mm_slli_si128(load(c), 4), _mm_cvtsi32_si128(static_cast<int>(g[0]))));
+            size_t i = 3;
+            for (; i + 4 <= run; i += 4) store(o + 1 + i, load(c + i));
+            if (i < run) store(o + 1 + run - 4, load(c + run - 4));
+        } else {
+            const uint32_t* const m = mask + static_cast<size_t>(r) * bw;
+            const __m128i keep = _mm_or_si128(_mm_slli_si128(load(m), 4), _mm_cvtsi32_si128(-1));
+            store(o, _mm_or_si128(_mm_and_si128(load(g), keep), _mm_slli_si128(load(c), 4)));
+            const auto four = [&](size_t i) {
+                store(o + 1 + i, _mm_or_si128(_mm_and_si128(load(g + 1 + i), load(m + i)), load(c + i)));
+            };
+            size_t i = 3;
+            for (; i + 4 <= run; i += 4) four(i);
+            if (i < run) four(run - 4);
+        }
+    }
+}
+
+using GapAndRunFn = void (*)(uint32_t* const*, const uint32_t* const*, int, const uint32_t*, const uint32_t*, size_t,
+                             int, size_t);
+
+// The kernel of a run: runs of 4 .. 20 pixels (cells of 5 .. 21 pixels)
+// with their length built in, longer ones by the general loop.
+template <bool Masked, size_t... I>
+constexpr std::array<GapAndRunFn, sizeof...(I)> GapAndRunTable(std::index_sequence<I...>) {
+    return {(I < 4 ? &GapAndRunRows<0, Masked> : &GapAndRunRows<I, Masked>)...};
+}
+constexpr auto kGapAndRunOpaque = GapAndRunTable<false>(std::make_index_sequence<21>{});
+constexpr auto kGapAndRunMasked = GapAndRunTable<true>(std::make_index_sequence<21>{});
+
+inline GapAndRunFn GapAndRunFor(bool masked, size_t run) {
+    if (run < kGapAndRunOpaque.size()) return masked ? kGapAndRunMasked[run] : kGapAndRunOpaque[run];
+    return masked ? &GapAndRunRows<0, true> : &GapAndRunRows<0, false>;
+}
+#endif
 
 // A cell of a band written in one pass: where its block begins on the
 // view's rows, how much of it lies on the view, and its tile's colour and
@@ -287,9 +343,9 @@ struct BandCell {
 // last cell. The rows count as laid then. Every pixel is written once, and
 // each tile is read once, row after row. to and from: room for the rows'
 // pointers.
-void BandOnePass(GridFillPending& left, uchar* vbase, qsizetype vstride, int vw, int y, int rows, int bw,
-                 const std::vector<BandCell>& cells, std::vector<uint32_t*>& to,
-                 std::vector<const uint32_t*>& from) {
+[[gnu::noinline]] void BandOnePass(GridFillPending& left, uchar* vbase, qsizetype vstride, int vw, int y,
+                                   int rows, int bw, const std::vector<BandCell>& cells,
+                                   std::vector<uint32_t*>& to, std::vector<const uint32_t*>& from) {
     to.resize(static_cast<size_t>(rows));
     from.resize(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r) {
@@ -304,6 +360,13 @@ void BandOnePass(GridFillPending& left, uchar* vbase, qsizetype vstride, int vw,
     for (const BandCell& e : cells) {
         const int gap = e.X - pos;
         const size_t run = static_cast<size_t>(e.Run);
+#if defined(__SSE2__)
+        if (gap == 1 && run >= 4) {
+            GapAndRunFor(e.Mask != nullptr, run)(d, h, pos, e.Mask, e.Colour, static_cast<size_t>(bw), rows, run);
+            pos = e.X + e.Run;
+            continue;
+        }
+#endif
         if (e.Mask) {
             for (int r = 0; r < rows; ++r) {
                 const size_t at = static_cast<size_t>(r) * static_cast<size_t>(bw);

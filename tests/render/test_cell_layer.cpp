@@ -731,7 +731,7 @@ TEST_F(CellLayerTest, AKeptSheetDrawsTheViewAFreshSheetDraws) {
 
 // A view whose base rows are held for its cells (a lined row every cell, a
 // column every cell) is drawn alike with each band written in one pass and
-// with its rows laid first: whole pixels a cell with and without the gap,
+// with its rows laid first: whole pixels a cell (3 to 24) with and without the gap,
 // views whose right and bottom edges cut a cell, columns past the view, a
 // scrolled view, the box, shaded and symbol styles (full, half and quarter
 // stitches, a marked cell, empty cells); a band some of whose rows are laid
@@ -755,6 +755,8 @@ TEST_F(CellLayerTest, ABandWrittenInOnePassIsTheBandLaidThenComposed) {
         {"20 px scrolled, shaded", 300.0f, -1, 4 * 20 + 1, 3 * 20 + 19, 3, 2, 5, 4, 2, -1, true},
         {"6 px, columns past the view", 90.0f, -1, 29, 24, 0, 0, 8, 6, 0, -1, true},
         {"3 px", 45.0f, -1, 24, 17, 0, 0, 8, 6, 3, -1, true},
+        {"5 px", 75.0f, -1, 36, 27, 1, 1, 8, 6, 2, -1, true},
+        {"24 px cut at the right", 360.0f, -1, 3 * 24 + 9, 2 * 24 + 5, 0, 0, 4, 3, 3, -1, true},
         {"a band with rows laid", 150.0f, -1, 50, 40, 2, 1, 5, 4, 0, 13, true},
         {"broken pixels", 100.0f, -1, 50, 40, 0, 0, 8, 6, 0, -1, false},
         {"broken pixels without the gap", 100.0f, 0, 50, 40, 0, 0, 8, 6, 3, -1, false},
