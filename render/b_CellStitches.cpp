@@ -277,8 +277,8 @@ inline void HeldRun(uint32_t* d, const uint32_t* h, int n) {
 // A cell's rows of run >= 4 pixels each after a gap of one held pixel,
 // written from d[r] (the gap) on: the gap and the first three pixels go in
 // one store, the rest four at a time, the last four again from the same
-// pixels. An opaque tile's colour (m null), else the held row AND mask OR
-// colour. R: the run when known at compile time (0: run).
+// pixels. An opaque tile's colour (mask unused), else the held row AND mask
+// OR colour. R: the run when known at compile time (0: run).
 template <size_t R, bool Masked>
 void GapAndRunRows(uint32_t* const* d, const uint32_t* const* h, int pos, const uint32_t* mask,
                    const uint32_t* colour, size_t bw, int rows, size_t run) {
@@ -342,7 +342,8 @@ struct BandCell {
 // rows (over the held rows through its mask); then the held rows after the
 // last cell. The rows count as laid then. Every pixel is written once, and
 // each tile is read once, row after row. to and from: room for the rows'
-// pointers.
+// pointers. (Kept out of the cell layer's drawing, whose many values would
+// leave its loops few registers.)
 [[gnu::noinline]] void BandOnePass(GridFillPending& left, uchar* vbase, qsizetype vstride, int vw, int y,
                                    int rows, int bw, const std::vector<BandCell>& cells,
                                    std::vector<uint32_t*>& to, std::vector<const uint32_t*>& from) {
