@@ -717,6 +717,21 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
             cells.reserve(static_cast<size_t>(view.VisibleCols));
             std::vector<uint32_t*> to;
             std::vector<const uint32_t*> from;
+            // Each record's tile blocks in this batch (no colour: none).
+            struct Blocks {
+                const uint32_t* Colour = nullptr;
+                const uint32_t* Mask = nullptr;
+            };
+            std::vector<Blocks> blocksOf(records);
+            for (size_t k = 1; k < records; ++k) {
+                const int64_t s = slot[k];
+                if (s < first || s >= first + count) continue;
+                const PackedTiles::Tile& t = packed->Tiles[static_cast<size_t>(s - first)];
+                blocksOf[k] = {packed->Pixels.data() + t.Colour, t.Opaque ? nullptr : packed->Pixels.data() + t.Mask};
+            }
+            // The columns of the view that lie on the grid.
+            const int32_t colFirst = std::max<int32_t>(0, -view.OriginX);
+            const int32_t colEnd = std::min<int32_t>(view.VisibleCols, object.CellGrid.Width() - view.OriginX);
             GridRowsLay(viewBox, 0, PY[0]);
             // The tile of column i of a grid row (its place in the batch), or -1.
             const auto tileOf = [&](const int16_t* gridRow, int32_t i) -> int64_t {
@@ -729,16 +744,17 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
                 const int y = PY[static_cast<size_t>(j)];
                 const int16_t* gridRow = walk.GridRow(view.OriginY + j + 1);
                 cells.clear();
-                for (int32_t i = 0; i < view.VisibleCols; ++i) {
-                    const int64_t local = tileOf(gridRow, i);
-                    if (local < 0) continue;
-                    ++CellLayerLastStats.CellsPlaced;
+                int32_t placed = 0;
+                for (int32_t i = colFirst; gridRow && i < colEnd; ++i) {
+                    const int16_t c = gridRow[view.OriginX + i];
+                    if (c <= 0 || static_cast<size_t>(c) >= records) continue;
+                    const Blocks& b = blocksOf[static_cast<size_t>(c)];
+                    if (!b.Colour) continue;
+                    ++placed;
                     const int x = PX[static_cast<size_t>(i)];
-                    if (x >= vw) continue;
-                    const PackedTiles::Tile& t = packed->Tiles[static_cast<size_t>(local)];
-                    cells.push_back({x, std::min(bw, vw - x), packed->Pixels.data() + t.Colour,
-                                     t.Opaque ? nullptr : packed->Pixels.data() + t.Mask});
+                    if (x < vw) cells.push_back({x, std::min(bw, vw - x), b.Colour, b.Mask});
                 }
+                CellLayerLastStats.CellsPlaced += placed;
                 ++CellLayerLastStats.BandsLaid;
                 const int rows = std::clamp(vh - y, 0, bh);
                 // (A band below the view has no rows to write.)
