@@ -1,9 +1,11 @@
 // The start of the program to its first drawn main window, warm (the
 // program's files in the system's cache, the user's folder made by a start
 // before), beside a plain main window of the toolkit started the same way in
-// the same run. Each start is a fresh process: this program started again
-// with TM_BENCH_START naming what it shows ("plain" or "program"), on the
-// offscreen platform, in a user folder of its own. The time runs from the
+// the same run. Each start is a fresh process, on the offscreen platform, in
+// a user folder of its own: the editor is this program started again with
+// TM_BENCH_START=program (it loads every library the editor loads), the
+// plain window the small program tm_plain_window, which links the widgets
+// alone as a plain program of the toolkit does. The time runs from the
 // start of the process to the end of the first painting of the window; the
 // counter peakMiB is the process's peak memory at that moment, and
 // idlePeakMiB its peak once the work of the idle main window is done too.
@@ -20,110 +22,22 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMenuBar>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWindow>
 
 #include <unistd.h>
 
 #include "BenchSupport.h"
+#include "FirstPaint.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_Startup.h"
 #include "mainwindow/b_Wiring.h"
 #include "platform/Folders.h"
 
 namespace {
-
-// The peak resident memory of this process, in KiB (0 when unknown).
-long PeakKiB() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
-}
-
-// Waits for the first painting of a top-level widget: its window's expose
-// and update requests are handled here, and the first that paints the
-// widget ends the wait.
-class FirstPaint : public QObject {
-public:
-    explicit FirstPaint(QWidget& w) : widget_(w) { widget_.installEventFilter(this); }
-    bool Painted() const { return painted_; }
-    void WatchWindow() {
-        if (window_ == nullptr && widget_.windowHandle() != nullptr) {
-            window_ = widget_.windowHandle();
-            window_->installEventFilter(this);
-        }
-    }
-    std::function<void()> OnPainted;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == &widget_ && e->type() == QEvent::Paint) sawPaint_ = true;
-        if (watched == window_ && !inside_ && !painted_ &&
-            (e->type() == QEvent::Expose || e->type() == QEvent::UpdateRequest)) {
-            inside_ = true;
-            const bool handled = static_cast<QObject*>(window_)->event(e);
-            inside_ = false;
-            if (sawPaint_) {
-                painted_ = true;
-                if (OnPainted) OnPainted();
-            }
-            return handled;
-        }
-        if (watched == &widget_ && e->type() == QEvent::Show) WatchWindow();
-        return false;
-    }
-
-private:
-    QWidget& widget_;
-    QWindow* window_ = nullptr;
-    bool inside_ = false;
-    bool sawPaint_ = false;
-    bool painted_ = false;
-};
-
-// At the first painting the child prints "drawn" and its peak memory; once
-// idle it adds the peak then and ends without its teardown.
-void ReportDrawn() {
-    std::printf("drawn %ld ", PeakKiB());
-    std::fflush(stdout);
-}
-[[noreturn]] void ReportIdle() {
-    std::printf("%ld\n", PeakKiB());
-    std::fflush(stdout);
-    _exit(0);
-}
-
-int PlainChild(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Plain"));
-    for (const char* m : {"&File", "&Edit", "&View", "&Options", "&Help"}) {
-        QMenu* menu = window.menuBar()->addMenu(QString::fromLatin1(m));
-        for (int i = 0; i < 8; ++i) menu->addAction(QStringLiteral("Item %1").arg(i));
-    }
-    window.setCentralWidget(new QLabel(QStringLiteral("Plain main window")));
-    window.statusBar()->showMessage(QStringLiteral("Ready"));
-    window.resize(800, 600);
-    FirstPaint watch(window);
-    watch.OnPainted = [] {
-        ReportDrawn();
-        // The same idle time as the program's.
-        QTimer::singleShot(200, [] { ReportIdle(); });
-    };
-    window.show();
-    watch.WatchWindow();
-    return app.exec();
-}
 
 // As main.cpp starts the editor: the application, the one wiring, the
 // start-up and the main window.
@@ -136,14 +50,14 @@ int ProgramChild(int argc, char** argv) {
     tme::ProgramWire();
     tme::StartupPrepare({});
     tme::UI_Main window;
-    FirstPaint watch(window);
+    tmbench::FirstPaint watch(window);
     watch.OnPainted = [] {
-        ReportDrawn();
+        tmbench::ReportDrawn();
         // The idle work of the main window runs on a zero timer of its first
         // activation; the second report comes after it.
         QTimer::singleShot(200, [] {
             tme::InstanceLockRelease();
-            ReportIdle();
+            tmbench::ReportIdle();
         });
     };
     window.StartupRun();
@@ -179,7 +93,11 @@ double StartOnce(const StartTree& tree, const char* kind, long& peak, long& idle
     child.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer clock;
     clock.start();
-    child.start(QStringLiteral("/proc/self/exe"), {});
+    // The editor starts as this program again; the plain window is the
+    // small program beside it.
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    child.start(std::string(kind) == "plain" ? QFileInfo(self).absolutePath() + QStringLiteral("/tm_plain_window") : self,
+                {});
     QByteArray out;
     double drawnMs = -1.0;
     while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
@@ -230,7 +148,6 @@ BENCHMARK(BM_StartToDrawnWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)-
 namespace tmbench {
 
 int StartChild(const char* kind, int argc, char** argv) {
-    if (std::string(kind) == "plain") return PlainChild(argc, argv);
     if (std::string(kind) == "program") return ProgramChild(argc, argv);
     return 2;
 }
