@@ -754,6 +754,7 @@ TEST_F(CellLayerTest, ABandWrittenInOnePassIsTheBandLaidThenComposed) {
         {"15 px cut at the right and bottom", 225.0f, -1, 5 * 15 + 7, 3 * 15 + 4, 1, 0, 6, 4, 3, -1, true},
         {"20 px scrolled, shaded", 300.0f, -1, 4 * 20 + 1, 3 * 20 + 19, 3, 2, 5, 4, 2, -1, true},
         {"6 px, columns past the view", 90.0f, -1, 29, 24, 0, 0, 8, 6, 0, -1, true},
+        {"10 px, the grid ending inside the view", 150.0f, -1, 60, 50, 4, 3, 6, 5, 0, -1, true},
         {"3 px", 45.0f, -1, 24, 17, 0, 0, 8, 6, 3, -1, true},
         {"5 px", 75.0f, -1, 36, 27, 1, 1, 8, 6, 2, -1, true},
         {"24 px cut at the right", 360.0f, -1, 3 * 24 + 9, 2 * 24 + 5, 0, 0, 4, 3, 3, -1, true},
