@@ -48,7 +48,14 @@ int ProgramChild(int argc, char** argv) {
     const std::string user = tme::SpecialFolderPath(tme::SpecialFolder::AppData);
     if (!tme::InstanceLockAcquire(user)) return 3;
     tme::ProgramWire();
-    tme::StartupPrepare({});
+    // The program's files (skins, languages, cursors) are those beside the
+    // editor in the build folder, one up from this program: the start loads
+    // and draws what the editor's own start does.
+    tme::FolderTreeRoots roots = tme::FolderTreeRootsDefault();
+    QDir build = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).dir();
+    build.cdUp();
+    roots.Program = build.absolutePath().toStdString();
+    tme::StartupPrepare({}, roots);
     tme::UI_Main window;
     tmbench::FirstPaint watch(window);
     watch.OnPainted = [] {
