@@ -72,9 +72,12 @@ private:
 
 // At the first painting the child prints "drawn" and its peak memory; once
 // idle it adds the peak then and ends without its teardown.
+// TM_BENCH_EXIT_AT_DRAWN ends the process at the first painting, so that a
+// profile of the start holds the start alone.
 inline void ReportDrawn() {
     std::printf("drawn %ld ", PeakKiB());
     std::fflush(stdout);
+    if (std::getenv("TM_BENCH_EXIT_AT_DRAWN") != nullptr) _exit(0);
 }
 [[noreturn]] inline void ReportIdle() {
     std::printf("%ld\n", PeakKiB());
