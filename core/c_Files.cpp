@@ -196,13 +196,7 @@ void FilePutPackedNum(const std::string& text, int16_t fn) {
 }
 
 std::string FileLineRead(int16_t fn) {
-    const int64_t lof = FileLOF(fn);
-    std::string line;
-    for (;;) {
-        const uint8_t b = FileGetByte(fn);
-        line.push_back(static_cast<char>(b));
-        if (b == 10 || static_cast<int64_t>(line.size()) >= kLineMax || FileLoc(fn) >= lof) break;
-    }
+    std::string line = FileGetLineBytes(fn, static_cast<size_t>(kLineMax));
     const size_t n = line.size();
     if (n >= 2 && line[n - 2] == '\r' && line[n - 1] == '\n') {
         line.resize(n - 2);

@@ -1,5 +1,6 @@
 #include "platform/FileLayer.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +27,9 @@ struct OpenFile {
     int64_t streamPos = 0;  // where the stream's own position stands
     bool lastWasWrite = false;
     int64_t lastByte = 0;   // 1-based position of the last byte read or written
+    // A file open for reading only keeps the length it had when it was
+    // opened (-1: asked of the system each time).
+    int64_t fixedLength = -1;
 };
 
 std::array<std::unique_ptr<OpenFile>, kMaxFileNumber + 1> gFiles;
@@ -45,6 +49,7 @@ void SyncStream(OpenFile& of, bool forWrite) {
 }
 
 int64_t Length(OpenFile& of) {
+    if (of.fixedLength >= 0) return of.fixedLength;
     if (of.lastWasWrite) std::fflush(of.f);
     struct stat st {};
     if (fstat(fileno(of.f), &st) != 0) RaiseError(ErrDeviceIO, "stat failed");
@@ -114,6 +119,7 @@ void FileOpen(int16_t fn, const std::string& path, FileMode mode, FileAccess acc
         of->pos = Length(*of);
         of->streamPos = -1;
     }
+    if (!of->canWrite) of->fixedLength = Length(*of);
     gFiles[fn] = std::move(of);
 }
 
@@ -169,6 +175,47 @@ void FileGetRaw(int16_t fn, void* dst, size_t n) {
         of.streamPos += static_cast<int64_t>(n);
     }
     of.pos += static_cast<int64_t>(n);
+}
+
+std::string FileGetLineBytes(int16_t fn, size_t max) {
+    OpenFile& of = Get(fn);
+    if (!of.canRead) RaiseError(ErrBadFileMode, "file not open for reading");
+    const int64_t length = Length(of);
+    if (of.pos >= length || max == 0) {
+        // At or past the end one byte is read as any read there reads it.
+        std::string one(1, '\0');
+        FileGetRaw(fn, one.data(), 1);
+        return one;
+    }
+    const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(max), length - of.pos));
+    SyncStream(of, false);
+    std::string line;
+    line.reserve(std::min<size_t>(want, 256));
+    bool failed = false, ended = false;
+    flockfile(of.f);
+    while (line.size() < want) {
+        const int c = getc_unlocked(of.f);
+        if (c == EOF) {
+            failed = std::ferror(of.f) != 0;
+            ended = true;
+            break;
+        }
+        line.push_back(static_cast<char>(c));
+        if (c == '\n') break;
+    }
+    funlockfile(of.f);
+    of.streamPos += static_cast<int64_t>(line.size());
+    of.pos += static_cast<int64_t>(line.size());
+    if (ended) {
+        std::clearerr(of.f);
+        of.streamPos = -1;
+        if (failed) RaiseError(ErrDeviceIO, "read failed");
+        // The file ended before the length it had: the rest reads as NULs.
+        const size_t rest = want - line.size();
+        line.append(rest, '\0');
+        of.pos += static_cast<int64_t>(rest);
+    }
+    return line;
 }
 
 std::string FileGetBytes(int16_t fn, size_t n) {

@@ -31,7 +31,8 @@ void FileClose(int16_t fn);
 void FileCloseAll();
 bool FileNumberOpen(int16_t fn);
 
-int64_t FileLOF(int16_t fn);      // length of the file in bytes
+int64_t FileLOF(int16_t fn);      // length of the file in bytes (a file open
+                                  // for reading only: its length when opened)
 int64_t FileSeekPos(int16_t fn);  // position of the next byte read or written
 int64_t FileBytesLeft(int16_t fn);  // bytes from the position to the end
 void FileSeek(int16_t fn, int64_t pos);
@@ -40,6 +41,9 @@ bool FileEOF(int16_t fn);         // the position lies beyond the last byte
 
 void FileGetRaw(int16_t fn, void* dst, size_t n);
 std::string FileGetBytes(int16_t fn, size_t n);
+// The bytes up to and including the next line feed: at most max bytes, and
+// none past the end (at or past the end, the one byte read there).
+std::string FileGetLineBytes(int16_t fn, size_t max);
 uint8_t FileGetByte(int16_t fn);
 int16_t FileGetInt16(int16_t fn);
 int32_t FileGetInt32(int16_t fn);

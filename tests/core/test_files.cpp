@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 
@@ -398,13 +399,53 @@ TEST(FileFields, LineRead) {
         {std::string(3000, 'a'), {std::string(2048, 'a'), std::string(952, 'a')}},
         {std::string(2047, 'a') + "\r\nz", {std::string(2047, 'a') + "\r", "", "z"}},
     };
-    for (const auto& c : cases) {
-        OpenBytes f(c.bytes);
-        for (const auto& expected : c.lines) EXPECT_EQ(FileLineRead(f.fn()), expected) << Hex(c.bytes.substr(0, 20));
-        EXPECT_TRUE(FileEOF(f.fn()));
-        // At the end: one byte past the end reads as NUL and gives the empty line.
-        EXPECT_EQ(FileLineRead(f.fn()), "");
+    // Open for reading only (its length kept from the open) and for reading
+    // and writing (its length asked each time) the lines are the same.
+    for (const FileAccess access : {FileAccess::Read, FileAccess::ReadWrite}) {
+        for (const auto& c : cases) {
+            OpenBytes f(c.bytes, access);
+            for (const auto& expected : c.lines)
+                EXPECT_EQ(FileLineRead(f.fn()), expected) << Hex(c.bytes.substr(0, 20));
+            EXPECT_TRUE(FileEOF(f.fn()));
+            // At the end: one byte past the end reads as NUL and gives the empty line.
+            EXPECT_EQ(FileLineRead(f.fn()), "");
+            EXPECT_EQ(FileSeekPos(f.fn()), static_cast<int64_t>(c.bytes.size()) + 2);
+        }
     }
+}
+
+TEST(FileFields, LinesBetweenOtherReadsAndWrites) {
+    // Lines read between fixed-size reads and writes of the same file number
+    // start where the last of them stopped, and what was written is read.
+    OpenBytes f("head\nAB\r\nrest", FileAccess::ReadWrite);
+    EXPECT_EQ(FileGetBytes(f.fn(), 2), "he");
+    EXPECT_EQ(FileLineRead(f.fn()), "ad");
+    EXPECT_EQ(FileGetByte(f.fn()), 'A');
+    EXPECT_EQ(FileLineRead(f.fn()), "B");
+    FilePutBytes(f.fn(), "ne\nwrite");
+    EXPECT_EQ(FileLOF(f.fn()), 17);
+    FileSeek(f.fn(), 10);
+    EXPECT_EQ(FileLineRead(f.fn()), "ne");
+    EXPECT_EQ(FileLineRead(f.fn()), "write");
+    EXPECT_TRUE(FileEOF(f.fn()));
+}
+
+TEST(FileFields, AFileOpenForReadingKeepsItsLengthFromTheOpen) {
+    // Another writer grows the file: the reader's length and its last line
+    // stay those of the file it opened. The file cut short: the bytes that
+    // are gone read as NULs, as every read past the end does.
+    OpenBytes grown("one\ntwo");
+    tmtest::WriteFile(grown.path(), "one\ntwo\nthree\n");
+    EXPECT_EQ(FileLOF(grown.fn()), 7);
+    EXPECT_EQ(FileLineRead(grown.fn()), "one");
+    EXPECT_EQ(FileLineRead(grown.fn()), "two");
+    EXPECT_TRUE(FileEOF(grown.fn()));
+
+    OpenBytes cut("abcdef\ngh");
+    ASSERT_EQ(truncate(cut.path().c_str(), 3), 0);
+    EXPECT_EQ(FileLineRead(cut.fn()), "abc");
+    EXPECT_EQ(FileSeekPos(cut.fn()), 10);
+    EXPECT_TRUE(FileEOF(cut.fn()));
 }
 
 TEST(FileFields, ReadAllAndWriteAll) {
