@@ -168,8 +168,13 @@ protected:
 
 MainClient::MainClient(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("MainClient")); }
 
-void MainClient::SetBackgroundPicture(const QImage& picture) {
-    background_ = picture;
+void MainClient::SetStartLogo(const QImage& piece, QPoint at, QSize canvas, QColor canvasColor) {
+    if (canvas.isEmpty()) canvas = QSize();
+    if (piece.cacheKey() == piece_.cacheKey() && at == at_ && canvas == canvas_ && canvasColor == canvasColor_) return;
+    piece_ = piece;
+    at_ = at;
+    canvas_ = canvas;
+    canvasColor_ = canvasColor;
     update();
 }
 
@@ -177,7 +182,9 @@ void MainClient::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const std::optional<Color> back = BackColorOf(this);
     p.fillRect(rect(), back ? QColor(ColorToQRgb(*back)) : palette().color(QPalette::Window));
-    if (!background_.isNull()) p.drawImage(0, 0, background_);
+    if (canvas_.isEmpty()) return;
+    p.fillRect(QRect(QPoint(0, 0), canvas_), canvasColor_);
+    if (!piece_.isNull()) p.drawImage(at_, piece_);
 }
 
 void MainClient::resizeEvent(QResizeEvent* event) {

@@ -40,8 +40,10 @@ class MainClient : public QWidget {
     Q_OBJECT
 public:
     explicit MainClient(QWidget* parent = nullptr);
-    void SetBackgroundPicture(const QImage& picture);
-    const QImage& BackgroundPicture() const { return background_; }
+    // The background: a canvas of the given size in its colour with the
+    // piece at the given place on it (an empty canvas: none); the rest of
+    // the client in the window's colour.
+    void SetStartLogo(const QImage& piece, QPoint at, QSize canvas, QColor canvasColor);
     // Called after every resize (the main window's layouts).
     std::function<void()> Resized;
 
@@ -50,7 +52,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QImage background_;
+    QImage piece_;
+    QPoint at_;
+    QSize canvas_;
+    QColor canvasColor_;
 };
 
 

@@ -179,14 +179,82 @@ QImage StartLogoCompose(const QImage& logoFile, int clientWidth, int clientHeigh
     return canvas.Image();
 }
 
+QImage StartLogoPiece(const QImage& logoFile, Color back) {
+    if (logoFile.width() != kStartLogoWidth || logoFile.height() != 2 * kStartLogoHeight) return {};
+    // The logo file's pixels as colours: an 8-bit file through its colour
+    // table, any other kind as 32-bit colour.
+    const QImage logo = logoFile.format() == QImage::Format_Indexed8 ? logoFile
+                                                                      : logoFile.convertToFormat(QImage::Format_RGB32);
+    if (logo.isNull()) return {};
+    QImage piece(kStartLogoWidth, kStartLogoHeight, QImage::Format_RGB32);
+    if (piece.isNull()) return {};
+    const QRgb backRgb = ColorToQRgb(TranslateColor(back)) & 0xFFFFFFu;
+    // The mask ANDed onto the back colour, then the picture ORed.
+    if (logo.format() == QImage::Format_Indexed8) {
+        QList<QRgb> table = logo.colorTable();
+        table.resize(256, 0);
+        const QRgb* colours = table.constData();
+        for (int y = 0; y < kStartLogoHeight; ++y) {
+            const uchar* mask = logo.constScanLine(y);
+            const uchar* picture = logo.constScanLine(kStartLogoHeight + y);
+            QRgb* out = reinterpret_cast<QRgb*>(piece.scanLine(y));
+            for (int x = 0; x < kStartLogoWidth; ++x)
+                out[x] = 0xFF000000u | (((backRgb & colours[mask[x]]) | colours[picture[x]]) & 0xFFFFFFu);
+        }
+    } else {
+        for (int y = 0; y < kStartLogoHeight; ++y) {
+            const QRgb* mask = reinterpret_cast<const QRgb*>(logo.constScanLine(y));
+            const QRgb* picture = reinterpret_cast<const QRgb*>(logo.constScanLine(kStartLogoHeight + y));
+            QRgb* out = reinterpret_cast<QRgb*>(piece.scanLine(y));
+            for (int x = 0; x < kStartLogoWidth; ++x)
+                out[x] = 0xFF000000u | (((backRgb & mask[x]) | picture[x]) & 0xFFFFFFu);
+        }
+    }
+    return piece;
+}
+
+void StartLogoPut(MainClient& client, const QImage& piece, Color back) {
+    const int w = client.width(), h = client.height();
+    if (w <= 0 || h <= 0) {
+        client.SetStartLogo({}, {}, {}, {});
+        return;
+    }
+    client.SetStartLogo(piece, QPoint(StartLogoLeft(w), StartLogoTop(h)), QSize(w, h),
+                        QColor(ColorToQRgb(TranslateColor(back))));
+}
+
 void StartLogoShow() {
     if (!Panels || !Panels->Client) return;
     const std::string path = AddBackslash(SkinsFolder()) + "str-lgo.png";
     if (!FileExists(path)) return;
-    const QImage logo = PictureLoadAny(path);
-    const std::optional<Color> back = BackColorOf(Panels->Client);
-    Panels->Client->SetBackgroundPicture(
-        StartLogoCompose(logo, Panels->Client->width(), Panels->Client->height(), back ? *back : SkinColors[0]));
+    // The logo's piece is made once for its file (as long as the file keeps
+    // its size and time) and the background colour; every resize of the
+    // window only places it anew.
+    struct Kept {
+        std::string Path;
+        std::uintmax_t Size = 0;
+        sfs::file_time_type Time;
+        Color Back;
+        QImage Piece;
+        bool Made = false;
+    };
+    static Kept kept;
+    std::error_code ec;
+    const sfs::path file = SysFsPath(path);
+    const std::uintmax_t size = sfs::file_size(file, ec);
+    const sfs::file_time_type time = ec ? sfs::file_time_type() : sfs::last_write_time(file, ec);
+    const std::optional<Color> backOf = BackColorOf(Panels->Client);
+    const Color back = backOf ? *backOf : SkinColors[0];
+    if (ec || !kept.Made || kept.Path != path || kept.Size != size || kept.Time != time || kept.Back.value != back.value) {
+        kept.Piece = StartLogoPiece(PictureLoadAny(path), back);
+        kept.Path = path;
+        kept.Size = size;
+        kept.Time = time;
+        kept.Back = back;
+        // A file whose time cannot be read is read again the next time.
+        kept.Made = !ec;
+    }
+    StartLogoPut(*Panels->Client, kept.Piece, back);
 }
 
 void DialogShow(int16_t n) {

@@ -12,6 +12,8 @@
 
 namespace tme {
 
+class MainClient;
+
 struct MainPanels;
 
 // The skin pictures and the controls that receive them, in loading order.
@@ -61,6 +63,14 @@ QImage StartLogoCompose(const QImage& logoFile, int clientWidth, int clientHeigh
 // Where the logo goes in a client area of w x h pixels.
 int StartLogoLeft(int clientWidth);
 int StartLogoTop(int clientHeight);
+
+// The logo alone as StartLogoCompose puts it on the background: the mask
+// ANDed onto the back colour, then the picture ORed (587 x 410). A logo
+// picture of another size gives no piece.
+QImage StartLogoPiece(const QImage& logoFile, Color back);
+// Shows the piece in the client's middle on the back colour: what the
+// client then paints is StartLogoCompose for its size.
+void StartLogoPut(MainClient& client, const QImage& piece, Color back);
 
 // Puts the logo into the main window's client background; nothing when the
 // logo file does not exist.

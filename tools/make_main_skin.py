@@ -18,7 +18,8 @@ resources folder of this source tree):
   Skins/<scheme>/main-clk.png    clock face, 30 x 30
   Skins/str-lgo.png              start logo, 587 x 820: rows 0..409 the mask
                                  (black on the logo, white elsewhere), rows
-                                 410..819 the logo on black
+                                 410..819 the logo on black (8-bit, with its
+                                 colour table)
   GUI/main-find.png              grey picture of the search box (8-bit grey)
   GUI/EmbBack.png                background texture of the embroidery view
   Banners/<stem>.jpg             the six web-site banners, 140 x 32 (baseline
@@ -44,14 +45,29 @@ from make_skin import SCHEMES, rgb, mix, write  # noqa: E402
 # PNG
 
 def png(width, height, rows, mode="rgb"):
-    """rows: list of bytes; mode rgb (3 bytes a pixel) or grey (1 byte)."""
+    """rows: list of bytes; mode rgb (3 bytes a pixel), grey (1 byte) or
+    palette (rgb rows written with a colour table, for a picture of at most
+    256 colours: a third of the bytes to unpack)."""
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    colour_type = 2 if mode == "rgb" else 0
+    table = b""
+    if mode == "palette":
+        index = {}
+        indexed = []
+        for r in rows:
+            out = bytearray()
+            for x in range(0, len(r), 3):
+                out.append(index.setdefault(r[x:x + 3], len(index)))
+            indexed.append(bytes(out))
+        if len(index) > 256:
+            raise ValueError("more than 256 colours for a palette picture")
+        table = b"".join(sorted(index, key=index.get))
+        rows = indexed
+    colour_type = {"rgb": 2, "grey": 0, "palette": 3}[mode]
     raw = b"".join(b"\x00" + r for r in rows)
     header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-            + chunk(b"IEND", b""))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + (chunk(b"PLTE", table) if table else b"")
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 class Canvas:
@@ -378,7 +394,8 @@ def start_logo():
     for row in logo.px:
         rows_mask.append(bytes(v for p in row for v in ((0, 0, 0) if p != (0, 0, 0) else (255, 255, 255))))
         rows_logo.append(bytes(v for p in row for v in p))
-    return png(LOGO_W, LOGO_H * 2, rows_mask + rows_logo)
+    # Written with its colour table: the start unpacks a third of the bytes.
+    return png(LOGO_W, LOGO_H * 2, rows_mask + rows_logo, mode="palette")
 
 
 # ---------------------------------------------------------------------------

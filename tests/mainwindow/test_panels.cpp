@@ -38,6 +38,7 @@
 #include "core/b_Skins.h"
 #include "platform/Ansi.h"
 #include "platform/PictureBox.h"
+#include "render/FreeImageWrap.h"
 #include "render/b_WorkPictures.h"
 
 using namespace tme;
@@ -117,6 +118,94 @@ TEST(StartLogo, SmallClientCutsTheLogoAndAWrongFileGivesThePlainBackground) {
     EXPECT_EQ(small.pixel(0, 0) & 0xFFFFFF, ColorToQRgb(back) & 0xFFFFFFu);
     EXPECT_EQ(plain.pixel(150, 100) & 0xFFFFFF, ColorToQRgb(back) & 0xFFFFFFu);
     EXPECT_TRUE(StartLogoCompose(TestLogo(), 0, 200, back).isNull());
+}
+
+TEST(StartLogo, TheClientPaintsThePlacedPieceAsTheComposedBackground) {
+    // What the client paints from the logo's piece is, pixel for pixel, the
+    // background composed whole: client sizes around, below and above the
+    // logo's (cut at every side), a wrong logo file, and the pieces of two
+    // back colours on one client (the later one wins).
+    // The logo as a 32-bit picture and as an 8-bit one with its colour table
+    // (as the shipped file is), with a mask and a picture of several colours.
+    QImage logo = TestLogo();
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < kStartLogoWidth; x += 3) {
+            logo.setPixel(x, 200 + y, qRgb((x / 3) % 40 * 6, 0x5A, 0xC3));
+            logo.setPixel(x, kStartLogoHeight + 200 + y, qRgb(0x21, (x / 3) % 30 * 8, 0x0F));
+        }
+    const QImage indexed = logo.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    ASSERT_EQ(indexed.convertToFormat(QImage::Format_RGB32), logo);
+    QImage wrong(100, 100, QImage::Format_RGB32);
+    wrong.fill(qRgb(255, 0, 0));
+    enum File { Rgb, Indexed, Wrong };
+    struct Case {
+        int w, h;
+        File file;
+        Color back;
+    } cases[] = {
+        {800, 600, Rgb, RGB(10, 200, 30)},  {587, 410, Indexed, RGB(200, 120, 40)},
+        {500, 400, Rgb, RGB(1, 2, 3)},      {300, 700, Indexed, RGB(90, 60, 150)},
+        {1201, 333, Rgb, RGB(90, 60, 150)}, {640, 480, Indexed, RGB(10, 200, 30)},
+        {300, 200, Wrong, RGB(200, 120, 40)},
+    };
+    for (const Case& c : cases) {
+        MainClient client;
+        client.resize(c.w, c.h);
+        const QImage& file = c.file == Rgb ? logo : c.file == Indexed ? indexed : wrong;
+        StartLogoPut(client, StartLogoPiece(file, RGB(255, 255, 0)), RGB(255, 255, 0));
+        StartLogoPut(client, StartLogoPiece(file, c.back), c.back);
+        const QImage shown = client.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage composed = StartLogoCompose(file, c.w, c.h, c.back);
+        ASSERT_EQ(shown.size(), composed.size()) << c.w << "x" << c.h;
+        int differ = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) differ += (shown.pixel(x, y) & 0xFFFFFF) != (composed.pixel(x, y) & 0xFFFFFF);
+        EXPECT_EQ(differ, 0) << c.w << "x" << c.h;
+    }
+    EXPECT_TRUE(StartLogoPiece(wrong, RGB(1, 2, 3)).isNull());
+}
+
+TEST(StartLogo, TheClientShowsTheLogoFileAndFollowsItsColourFileAndSize) {
+    // The shipped logo on the client, then the client's new colour, a new
+    // logo file in the same place and a new size: each time the client shows
+    // the background composed whole from the file as it then is.
+    ResourceFolders folders;
+    const std::string skins = folders.Temp() + "/skins";
+    QDir().mkpath(QString::fromStdString(skins));
+    FolderSkins = skins;
+    const std::string file = skins + "/str-lgo.png";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(ResourcesDir() + "/Skins/str-lgo.png"), QString::fromStdString(file)));
+    QMainWindow form;
+    MainPanels* p = MainPanelsCreate(&form);
+    auto shows = [&](int w, int h, Color back) {
+        p->Client->resize(w, h);
+        // (Its pending resize handled first, as the shown window does.)
+        QImage shown(w, h, QImage::Format_RGB32);
+        p->Client->render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        w = p->Client->width();
+        h = p->Client->height();
+        StartLogoShow();
+        // The client alone, without the panels docked on it.
+        shown = QImage(w, h, QImage::Format_RGB32);
+        shown.fill(Qt::black);
+        p->Client->render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        const QImage composed = StartLogoCompose(PictureLoadAny(file), w, h, back);
+        int differ = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) differ += (shown.pixel(x, y) & 0xFFFFFF) != (composed.pixel(x, y) & 0xFFFFFF);
+        return differ;
+    };
+    SetBackColor(p->Client, RGB(10, 200, 30));
+    EXPECT_EQ(shows(200, 100, RGB(10, 200, 30)), 0);
+    EXPECT_EQ(shows(800, 600, RGB(10, 200, 30)), 0);
+    ASSERT_EQ(p->Client->size(), QSize(800, 600));
+    SetBackColor(p->Client, RGB(150, 90, 200));
+    EXPECT_EQ(shows(800, 600, RGB(150, 90, 200)), 0);
+    ASSERT_TRUE(TestLogo().save(QString::fromStdString(file), "PNG"));
+    EXPECT_EQ(shows(800, 600, RGB(150, 90, 200)), 0);
+    EXPECT_EQ(shows(640, 700, RGB(150, 90, 200)), 0);
+    MainPanelsForget(p);
+    delete p;
 }
 
 // ---------------------------------------------------------------------------
