@@ -244,13 +244,17 @@ std::vector<CodeName> ParseFile(const std::string& path) {
     FileGuard guard(fn);
 
     SortList->Clear();
+    // The texts in the order of the file; sorted below as the shared sorter
+    // orders them (by their text without regard to case, equal texts in
+    // their adding order), in one pass.
+    std::vector<std::string> items;
     std::string pending;  // the four digits of the pending id, "" before the first
     std::string gathered;
     const int64_t length = FileLOF(fn);
     while (FileSeekPos(fn) <= length) {
         const std::string line = TrimBlanks(FileLineRead(fn));
         if (line.size() == 4 && IsHex(line[0]) && IsHex(line[1]) && IsHex(line[2]) && IsHex(line[3])) {
-            if (!pending.empty()) SortList->AddItem(pending + gathered);
+            if (!pending.empty()) items.push_back(pending + gathered);
             pending = line;
             for (char& c : pending) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             gathered.clear();
@@ -266,14 +270,16 @@ std::vector<CodeName> ParseFile(const std::string& path) {
     FileClose(fn);
     guard.Release();
 
-    const int32_t count = SortList->ListCount();
-    if (count > 32767) {
+    if (items.size() > 32767) {
         SortList->Clear();
         RaiseError(ErrOverflow, "too many language texts");
     }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
+    const int32_t count = static_cast<int32_t>(items.size());
     std::vector<CodeName> table(static_cast<size_t>(count) + 1);
     for (int32_t i = 0; i < count; ++i) {
-        const std::string& item = SortList->List(i);
+        const std::string& item = items[static_cast<size_t>(i)];
         CodeName& r = table[static_cast<size_t>(i) + 1];
         r.Code = HexId(item, 0);
         r.Name = item.substr(4);

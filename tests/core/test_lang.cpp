@@ -122,6 +122,20 @@ TEST_F(Lang, LanguageFileLines) {
     EXPECT_EQ(SortList->ListCount(), 0);
 }
 
+TEST_F(Lang, TextsOfOneIdKeepTheSortersOrder) {
+    // Ids out of order, and one id three times: the table is ordered by id,
+    // the texts of one id by their text without regard to case, and texts
+    // equal but for case in the file's order.
+    LoadTexts({{"0020", "Beta"}, {"0010", "x"}, {"0020", "Alpha"}, {"0005", "first"}, {"0020", "alpha"}});
+    const std::vector<std::pair<int16_t, std::string>> expected = {
+        {0x0005, "first"}, {0x0010, "x"}, {0x0020, "Alpha"}, {0x0020, "alpha"}, {0x0020, "Beta"}};
+    ASSERT_EQ(LangCount, 5);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(LangTable[i + 1].Code, expected[i].first) << i;
+        EXPECT_EQ(LangTable[i + 1].Name, expected[i].second) << i;
+    }
+}
+
 TEST_F(Lang, ArgumentsAndPlurals) {
     LoadTexts({{"0100", "Found %1 @1(file,files)"},
                {"0101", "%1 and %2: @2(one,many)"},
