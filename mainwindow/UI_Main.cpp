@@ -73,16 +73,35 @@ std::vector<std::string> MainArgs;
 
 } // namespace
 
-int32_t LaunchCountNext() {
+namespace {
+// The count of this start while it waits to be written.
+bool LaunchCountUnstored = false;
+} // namespace
+
+int32_t LaunchCountPeek() {
     SettingValue v(std::string{});
     SettingGet("HKLM", kMainKey, "Counter", "S", SettingValue(std::string()), v);
     const std::string s = v.Text();
     int64_t n = 0;
     bool number = !s.empty();
     for (char c : s) number = number && c >= '0' && c <= '9' && (n = n * 10 + (c - '0')) < INT32_MAX;
-    const int32_t next = number ? static_cast<int32_t>(n + 1) : 1;
-    SettingSave("HKLM", kMainKey, "Counter", "S", SettingValue(std::to_string(next)));
+    return number ? static_cast<int32_t>(n + 1) : 1;
+}
+
+void LaunchCountStore(int32_t count) {
+    SettingSave("HKLM", kMainKey, "Counter", "S", SettingValue(std::to_string(count)));
+}
+
+int32_t LaunchCountNext() {
+    const int32_t next = LaunchCountPeek();
+    LaunchCountStore(next);
     return next;
+}
+
+void LaunchCountStorePending() {
+    if (!LaunchCountUnstored) return;
+    LaunchCountUnstored = false;
+    LaunchCountStore(LaunchCount);
 }
 
 void WindowPlaceDefault() {
@@ -137,7 +156,8 @@ void StartupPrepare(const std::vector<std::string>& args, const FolderTreeRoots&
     // Own-format saves are packed and written after the window is free again.
     SaveInBackground = true;
     UsageStart = MainClockNow();
-    LaunchCount = LaunchCountNext();
+    LaunchCount = LaunchCountPeek();
+    LaunchCountUnstored = true;
     if (QGuiApplication::primaryScreen()) {
         const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
         if (dpi > 0) TwipsPerPixelX = TwipsPerPixelY = static_cast<float>(1440.0 / dpi);

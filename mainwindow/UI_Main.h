@@ -41,6 +41,15 @@ void SaveLeftoversRemove();
 // The launch count: "Counter" read, plus one (1 when missing or not a
 // number), written back.
 int32_t LaunchCountNext();
+// The same in two steps: the count read and one added, and the count
+// written. The start takes the count before its window shows and writes it
+// once the window is up (LaunchCountStorePending: at the idle work after the
+// first activation, or when the single-instance lock is released before it),
+// so that the first painting never waits for the settings store to reach
+// the disk.
+int32_t LaunchCountPeek();
+void LaunchCountStore(int32_t count);
+void LaunchCountStorePending();
 
 // The default window place (twips): 85 % of the work area's width and
 // height (at least 12000 x 9000), centred in it.

@@ -28,6 +28,7 @@
 #include "core/c_Paths.h"
 #include "core/c_Registry.h"
 #include "editor/b_PatternWindow.h"
+#include "mainwindow/UI_Main.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_MainClock.h"
 #include "core/b_ProgramState.h"
@@ -246,6 +247,8 @@ bool InstanceLockAcquire(const std::string& userFolder) {
 }
 
 void InstanceLockRelease() {
+    // The count of this start is written before the next start may read it.
+    LaunchCountStorePending();
     auto& lock = StartupInstanceLock();
     if (lock.fd < 0) return;
     ::unlink(lock.path.c_str());
@@ -314,6 +317,7 @@ void StartupIdleWork() {
     static bool done = false;
     if (done || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return;
     done = true;
+    LaunchCountStorePending();
     // The font database is set up on its first use.
     (void)QFontDatabase::families();
     // The fonts of the forms, the symbols and the cell numbers.

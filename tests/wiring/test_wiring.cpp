@@ -42,6 +42,7 @@
 #include "mainwindow/b_Wiring.h"
 #include "pattern/b_PatternDefinition.h"
 #include "platform/Ansi.h"
+#include "platform/RegistryStore.h"
 
 using namespace tme;
 namespace fs = std::filesystem;
@@ -144,6 +145,27 @@ TEST_F(StartupTree, TheProgramStartsWithEveryLinkInstalledOrNamedMissing) {
     // The list of missing parts is written out (and short).
     EXPECT_GT(missing, 0);
     EXPECT_LT(missing, 60);
+    ShuttingDown = -1;
+}
+
+// The start takes its count before the window shows and writes it once
+// the window is up, at the latest when the single-instance lock goes (the
+// next start reads it then), and writes it once.
+TEST_F(StartupTree, TheStartWritesItsCountBeforeTheLockGoes) {
+    const std::string oldStore = RegistryStorePath();
+    SetRegistryStorePath(dir_.file("user/Registry.ini"));
+    LaunchCountStore(41);
+    ProgramWire();
+    StartupPrepare({}, roots_);
+    EXPECT_EQ(LaunchCount, 42);
+    EXPECT_EQ(LaunchCountPeek(), 42);  // not written yet
+    InstanceLockRelease();
+    EXPECT_EQ(LaunchCountPeek(), 43);
+    LaunchCountStore(7);
+    InstanceLockRelease();
+    LaunchCountStorePending();
+    EXPECT_EQ(LaunchCountPeek(), 8);
+    SetRegistryStorePath(oldStore);
     ShuttingDown = -1;
 }
 
