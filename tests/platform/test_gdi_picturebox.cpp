@@ -546,7 +546,8 @@ TEST(PictureBoxUntouched, EndsAsABoxWhosePixelsWereWantedFromTheStart) {
         {"printed", {back(kBack), size(40, 30), print}},
         {"read, then grown", {back(kBack), size(40, 30), point, back(kFillC), size(60, 40)}},
         {"its drawing kept as picture", {size(40, 30), filled, keep, cls, size(60, 40), clear}},
-        {"sized by its picture", {back(kBack), autoPic, size(20, 20), cls}},
+        {"sized by its picture", {back(kBack), autoPic}},
+        {"sized by its picture, then again", {back(kBack), autoPic, size(20, 20), cls}},
         {"see-through picture", {back(kBack), size(30, 20), glassPic, size(40, 25), cls}},
     };
     for (const Case& c : cases) {
