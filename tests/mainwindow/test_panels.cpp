@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 
+#include "CursorSupport.h"
 #include "TestSupport.h"
 #include "ToolStripsSupport.h"
 #include "core/UI_RichText.h"
@@ -423,6 +424,38 @@ TEST_F(PanelWindowTest, CursorTableAndListPanelSound) {
     SoundSkipIfListPanel();
     EXPECT_NE(SoundSkipOnce, 0);
     SoundSkipOnce = 0;
+}
+
+// Every control of the cursor table ends with the pointer the table gives
+// it (the arrow for none), in the simple interface and the full one, for
+// the chosen set and after a switch of set.
+TEST_F(PanelWindowTest, EveryControlShowsThePointerItsTableGives) {
+    const int16_t set = CfgCursrSet;
+    const int16_t tiny = CfgTinyGUI;
+    const std::string keptGui = FolderGUI;
+    FolderGUI = std::string(TM_SOURCE_DIR) + "/resources/GUI";
+    ASSERT_TRUE(FileExists(CursorFileName(2001, 0))) << CursorFileName(2001, 0);
+    for (const int16_t tinyGui : {int16_t{0}, int16_t{1}, int16_t{0}}) {
+        for (const int16_t cursors : {int16_t{0}, int16_t{2}}) {
+            SCOPED_TRACE(testing::Message() << "simple " << tinyGui << ", set " << cursors);
+            CfgTinyGUI = tinyGui;
+            CfgCursrSet = cursors;
+            PanelCursorsSet();
+            for (const PanelCursorEntry& e : PanelCursorTable(*p_, tinyGui != 0)) {
+                ASSERT_NE(e.Control, nullptr);
+                SCOPED_TRACE(e.Control->objectName().toStdString());
+                if (e.Number == 0) {
+                    EXPECT_FALSE(e.Control->testAttribute(Qt::WA_SetCursor));
+                } else {
+                    EXPECT_TRUE(tmtest::ShowsCursorFile(e.Control, e.Number));
+                }
+            }
+        }
+    }
+    CfgTinyGUI = tiny;
+    CfgCursrSet = set;
+    PanelCursorsSet();
+    FolderGUI = keptGui;
 }
 
 TEST(TextSizes, EverySizeIsListedAndTheLastNotAboveTheCurrentIsChosen) {
