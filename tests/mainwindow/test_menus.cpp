@@ -5,10 +5,12 @@
 // back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -161,6 +163,52 @@ TEST_F(MenusTest, MenuBarHoldsBothInterfacesInOrder) {
 // as words under the English texts: no design placeholder in angle brackets
 // is left. Each list is opened as the user opens it, so that lists filled on
 // opening are walked too.
+// The whole tree as the user meets it: every list of the bar and every
+// pop-up with each item's name, caption, shortcut, states and submenu, and
+// the registry's item of that name, against the tree as the program has
+// always built it (tests/data/mainwindow/menu-tree.txt). With
+// TM_WRITE_MENU_TREE set to a file the tree is written there instead.
+TEST_F(MenusTest, TheTreeIsTheOneTheProgramBuilds) {
+    QStringList lines;
+    const std::function<void(QMenu*, int)> walk = [&](QMenu* menu, int depth) {
+        const QString indent(depth * 2, QLatin1Char(' '));
+        lines << indent + QStringLiteral("[%1] %2").arg(menu->objectName(), menu->title());
+        for (QAction* a : menu->actions()) {
+            const QString name = a->objectName();
+            QString registered;
+            if (const qsizetype cut = name.lastIndexOf(QLatin1Char('_')); cut > 0) {
+                const QAction* item = MenuItem(name.left(cut).toStdString(), static_cast<int16_t>(name.mid(cut + 1).toInt()));
+                registered = item == a ? QStringLiteral(" reg") : QStringLiteral(" REG-MISSING");
+            }
+            lines << indent + QStringLiteral("  %1|%2|%3|%4%5%6%7%8%9")
+                                  .arg(a->isSeparator() ? QStringLiteral("----") : name, a->text(),
+                                       a->shortcut().toString(QKeySequence::PortableText))
+                                  .arg(a->isVisible() ? QStringLiteral("v") : QStringLiteral("h"))
+                                  .arg(a->isEnabled() ? QStringLiteral("e") : QStringLiteral("d"))
+                                  .arg(a->isCheckable() ? QStringLiteral("c") : QString())
+                                  .arg(a->isChecked() ? QStringLiteral("x") : QString())
+                                  .arg(a->toolTip() != a->text().remove(QLatin1Char('&')) ? " tip:" + a->toolTip() : QString())
+                                  .arg(registered);
+            if (a->menu()) walk(a->menu(), depth + 2);
+        }
+    };
+    for (QAction* a : bar_.actions()) walk(a->menu(), 0);
+    for (QMenu* popup : owner_.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) walk(popup, 0);
+    const QString tree = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (const char* out = std::getenv("TM_WRITE_MENU_TREE")) {
+        QFile f(QString::fromLocal8Bit(out));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(tree.toUtf8());
+        return;
+    }
+    QFile f(QString::fromStdString(std::string(TM_TEST_DATA) + "/mainwindow/menu-tree.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList expected = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    const QStringList got = tree.split(QLatin1Char('\n'));
+    ASSERT_EQ(got.size(), expected.size());
+    for (qsizetype i = 0; i < got.size(); ++i) ASSERT_EQ(got[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
+}
+
 TEST_F(MenusTest, EnglishCaptionsAreWordsInEveryList) {
     QStringList placeholders;
     std::set<QMenu*> seen;
