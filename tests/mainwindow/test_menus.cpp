@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +28,7 @@
 #include "core/UI_RichText.h"
 #include "core/UI_Tooltip.h"
 #include "core/b_Dialogs.h"
+#include "core/b_MenuItems.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/c_NetHosts.h"
@@ -271,6 +273,59 @@ TEST_F(MenusTest, NoPatternShowsTheFirstStitchNameAndGreysEmptySubmenus) {
     hidden.front()->setVisible(true);
     emit edit->aboutToShow();
     EXPECT_TRUE(Enabled("m_AvailPal", kMenuTitle));
+}
+
+// Lists of every kind grey a submenu that has nothing in it when they
+// open: a pop-up of the owner, and the bar's lists whether the bar stands
+// apart or is the window's own.
+TEST_F(MenusTest, PopupsAndTheWindowsOwnBarGreyEmptySubmenus) {
+    const auto greysWhenEmpty = [](QMenu* list, QMenu* sub) {
+        std::vector<QAction*> hidden;
+        for (QAction* a : sub->actions())
+            if (a->isVisible()) {
+                a->setVisible(false);
+                hidden.push_back(a);
+            }
+        sub->menuAction()->setEnabled(true);
+        emit list->aboutToShow();
+        const bool greyed = !sub->menuAction()->isEnabled();
+        for (QAction* a : hidden) a->setVisible(true);
+        emit list->aboutToShow();
+        return greyed && sub->menuAction()->isEnabled();
+    };
+    QMenu* popup = MenuList("m_QedMoreOp");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->parent(), &owner_);
+    EXPECT_TRUE(greysWhenEmpty(popup, MenuList("m_QedMoreOpAr")));
+    EXPECT_TRUE(greysWhenEmpty(MenuList("m_Edition"), MenuList("m_AvailPalOp")));
+
+    MenusForget();
+    QMainWindow window;
+    MenusBuild(window.menuBar(), &window);
+    ASSERT_EQ(MenuList("m_QedMoreOp")->parent(), &window);
+    EXPECT_TRUE(greysWhenEmpty(MenuList("m_QedMoreOp"), MenuList("m_QedMoreOpAr")));
+    EXPECT_TRUE(greysWhenEmpty(MenuList("m_Edition"), MenuList("m_AvailPalOp")));
+    MenusForget();
+    MenusBuild(&bar_, &owner_);
+}
+
+// An item filed again under a key takes the older one's place: the key
+// finds the newer item and the newer item's click reaches the key's
+// handler.
+TEST_F(MenusTest, AnItemFiledAgainTakesTheKeysPlace) {
+    QMenu list;
+    QAction* older = list.addAction("older");
+    QAction* newer = list.addAction("newer");
+    std::vector<int16_t> clicks;
+    MenuHandlerSet("m_TestRefile", [&clicks](int16_t index) { clicks.push_back(index); });
+    MenuRegister("m_TestRefile", 3, older, 0);
+    MenuRegister("m_TestRefile", 3, newer, 0);
+    EXPECT_EQ(MenuItem("m_TestRefile", 3), newer);
+    newer->trigger();
+    EXPECT_EQ(clicks, std::vector<int16_t>{3});
+    MenuRemove("m_TestRefile", 3);
+    EXPECT_EQ(MenuItem("m_TestRefile", 3), nullptr);
+    EXPECT_EQ(list.actions().size(), 1);  // the newer one went with its key
 }
 
 TEST_F(MenusTest, ListsHoldTheirIndexesWithCaptionsAndShortcuts) {
