@@ -375,6 +375,13 @@ void DrawSurface::RepaintBackground() {
         Changed();
         return;
     }
+    if (deferred_ && picture_.format() == QImage::Format_RGB32 && picture_.width() >= deferredSize_.width() &&
+        picture_.height() >= deferredSize_.height()) {
+        // An opaque picture that covers the surface gives every pixel of it
+        // below: no colour to lay first.
+        deferred_ = false;
+        image_ = QImage(deferredSize_, QImage::Format_RGB32);
+    }
     Realize();
     if (image_.isNull()) return;
     // An opaque picture that covers the image leaves no background to show.
@@ -567,13 +574,14 @@ float DrawSurface::TextHeight(const std::string& text) const {
 }
 
 void DrawSurface::SetPicture(const QImage& picture) {
-    Realize();
     picture_ = picture;
     if (autoSize_ && !picture_.isNull()) {
         // An opaque picture the surface takes the size of is all it shows:
         // the image shares it at once (nothing drawn at the new size first
         // and then covered).
-        if (picture_.format() == QImage::Format_RGB32 && picture_.size() != image_.size()) {
+        const QSize size = deferred_ ? deferredSize_ : image_.size();
+        if (picture_.format() == QImage::Format_RGB32 && picture_.size() != size) {
+            deferred_ = false;
             image_ = picture_;
             dc_.bitmap = &image_;
             SurfaceResized();

@@ -526,6 +526,7 @@ TEST(PictureBoxUntouched, EndsAsABoxWhosePixelsWereWantedFromTheStart) {
         b.SetPicture(pic);
     };
     const Step glassPic = [&seeThrough](PictureBox& b) { b.SetPicture(seeThrough); };
+    const Step opaquePic = [&pic](PictureBox& b) { b.SetPicture(pic); };
     const Step point = [](PictureBox& b) { (void)b.Point(30, 30); };
     struct Case {
         const char* what;
@@ -549,6 +550,10 @@ TEST(PictureBoxUntouched, EndsAsABoxWhosePixelsWereWantedFromTheStart) {
         {"sized by its picture", {back(kBack), autoPic}},
         {"sized by its picture, then again", {back(kBack), autoPic, size(20, 20), cls}},
         {"see-through picture", {back(kBack), size(30, 20), glassPic, size(40, 25), cls}},
+        {"covered by a larger picture", {back(kBack), size(5, 4), opaquePic}},
+        {"covered by a picture of its size", {back(kBack), size(7, 5), opaquePic, size(9, 9)}},
+        {"partly covered by a picture", {back(kBack), size(30, 20), opaquePic, line}},
+        {"sized by a picture of its size", {back(kBack), size(7, 5), autoPic, filled}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
