@@ -43,8 +43,19 @@ const char* const kForeColor = "ForeColor";
 const char* const kBorderColor = "BorderColor";
 
 
+// The value of one of the program's own properties (tag and colours): they
+// are set on objects one by one and no class declares them, so an object
+// that was never given one is answered without looking its class's
+// declared properties through by name (most objects of a form, its menu
+// items among them, have none).
+QVariant OwnProperty(const QObject* o, const char* name) {
+    const QList<QByteArray> names = o->dynamicPropertyNames();
+    if (names.isEmpty() || !names.contains(name)) return {};
+    return o->property(name);
+}
+
 std::optional<Color> ColorProperty(const QObject* o, const char* name) {
-    const QVariant v = o->property(name);
+    const QVariant v = OwnProperty(o, name);
     if (!v.isValid()) return std::nullopt;
     bool ok = false;
     const uint value = v.toUInt(&ok);
@@ -133,7 +144,7 @@ void SetTag(QObject* control, const std::string& tag) {
 }
 
 std::string TagOf(const QObject* control) {
-    const QVariant v = control->property(kTag);
+    const QVariant v = OwnProperty(control, kTag);
     return v.isValid() ? QStringToAnsi(v.toString()) : std::string();
 }
 

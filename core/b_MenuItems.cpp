@@ -23,7 +23,6 @@ using MenusKey = std::pair<std::string, int16_t>;
 
 struct MenusRegistry {
     std::map<MenusKey, QPointer<QAction>> Items;
-    std::map<MenusKey, int16_t> TextIds;
     std::map<std::string, QPointer<QMenu>> Lists;
     std::map<std::string, MenuHandler> Handlers;
     // Pop-up menus filed by their own name: the array of their items.
@@ -58,10 +57,9 @@ void MenusUserOpen(const std::string& name, int16_t index) {
 // ---------------------------------------------------------------------------
 // Registry
 
-void MenuRegister(const std::string& name, int16_t index, QAction* action, int16_t textId) {
+void MenuRegister(const std::string& name, int16_t index, QAction* action, int16_t /*textId*/) {
     auto& reg = MenusReg();
-    reg.Items[{name, index}] = action;
-    reg.TextIds[{name, index}] = textId;
+    reg.Items.insert_or_assign(MenusKey{name, index}, action);
     QObject::connect(action, &QAction::triggered, action, [action, name, index](bool) {
         // A click leaves the check mark alone: the handler or the state sets it.
         if (action->isCheckable()) {
@@ -93,13 +91,11 @@ void MenuRemove(const std::string& name, int16_t index) {
     if (it == reg.Items.end()) return;
     delete it->second.data();
     reg.Items.erase(it);
-    reg.TextIds.erase({name, index});
 }
 
 void MenusForget() {
     auto& reg = MenusReg();
     reg.Items.clear();
-    reg.TextIds.clear();
     reg.Lists.clear();
     reg.PopupArrays.clear();
     reg.Handlers.clear();

@@ -102,8 +102,9 @@ void MenuClick(const std::string& name, int16_t index);
 // ---------------------------------------------------------------------------
 // Filing (the menu builder and the code that fills menus at run time)
 
-// Files an action under a key (replacing an older one) with the text id its
-// caption comes from (0: none) and wires its click.
+// Files an action under a key (replacing an older one) and wires its click;
+// textId is the text its caption comes from (0: none), which the caller has
+// given it already.
 void MenuRegister(const std::string& name, int16_t index, QAction* action, int16_t textId);
 // Files the list of an array and wires its opening to the handler of the key
 // (name, index) that opens it.

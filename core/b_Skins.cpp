@@ -320,6 +320,10 @@ void CtlCursorSet(QWidget* control, int16_t number, int16_t mode) {
 }
 
 void CtlCursorSetEach(std::initializer_list<QWidget*> controls, int16_t number) {
+    CtlCursorSetEach(std::vector<QWidget*>(controls), number);
+}
+
+void CtlCursorSetEach(const std::vector<QWidget*>& controls, int16_t number) {
     if (number == 0) {
         for (QWidget* w : controls) CtlCursorSet(w, 0, 0);
         return;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
@@ -123,6 +124,7 @@ void CtlCursorSet(QWidget* control, int16_t number, int16_t mode);
 // CtlCursorSet(control, number, 0) for each control in turn (null ones
 // passed over), the cursor's file read once for them all.
 void CtlCursorSetEach(std::initializer_list<QWidget*> controls, int16_t number);
+void CtlCursorSetEach(const std::vector<QWidget*>& controls, int16_t number);
 
 // The cursor last given by CtlCursorSet: control, number and mode.
 struct CursorMemory {

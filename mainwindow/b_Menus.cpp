@@ -109,8 +109,12 @@ void MenusBuild(QMenuBar* bar, QWidget* owner) {
     MenusHandlersInstall();
     // After its own opening command has filled it, every list greys the
     // submenus that have nothing to offer.
+    // (The bar's lists are the owner's too when the bar is the owner's own:
+    // each list is followed once.)
     QList<QMenu*> lists = bar->findChildren<QMenu*>();
-    if (owner) lists += owner->findChildren<QMenu*>();
+    if (owner)
+        for (QMenu* menu : owner->findChildren<QMenu*>())
+            if (!bar->isAncestorOf(menu)) lists += menu;
     for (QMenu* menu : lists)
         QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { MenuEmptySubmenusOff(menu); });
 }

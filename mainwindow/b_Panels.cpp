@@ -1086,10 +1086,20 @@ std::vector<PanelCursorEntry> PanelCursorTable(const MainPanels& p, bool tinyGui
 
 void PanelCursorsSet() {
     if (!Panels) return;
-    for (const PanelCursorEntry& e : PanelCursorTable(*Panels, CfgTinyGUI != 0)) {
-        if (!e.Control) continue;
-        if (e.Number == 0) e.Control->unsetCursor();
-        CtlCursorSet(e.Control, e.Number, 0);
+    // The controls of one pointer get it together: its file is looked up
+    // and read once for them all.
+    const std::vector<PanelCursorEntry> table = PanelCursorTable(*Panels, CfgTinyGUI != 0);
+    std::vector<int16_t> numbers;
+    for (const PanelCursorEntry& e : table)
+        if (e.Control && std::find(numbers.begin(), numbers.end(), e.Number) == numbers.end())
+            numbers.push_back(e.Number);
+    for (const int16_t number : numbers) {
+        std::vector<QWidget*> controls;
+        for (const PanelCursorEntry& e : table)
+            if (e.Control && e.Number == number) controls.push_back(e.Control);
+        if (number == 0)
+            for (QWidget* w : controls) w->unsetCursor();
+        CtlCursorSetEach(controls, number);
     }
     PanelCursorSet = CfgCursrSet;
 }

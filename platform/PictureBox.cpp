@@ -72,8 +72,9 @@ bool FontsUsable() {
 
 DrawSurface::DrawSurface() {
     font_ = MakeFont("Arial", fontSize_);
-    image_ = QImage(1, 1, QImage::Format_RGB32);
-    image_.fill(ColorToQRgb(TranslateColor(backColor_)));
+    deferred_ = true;
+    deferredSize_ = QSize(1, 1);
+    deferredFill_ = ColorToQRgb(TranslateColor(backColor_));
     dc_.bitmap = &image_;
     SyncDc();
 }
@@ -112,10 +113,27 @@ bool CopyOpaqueAtOrigin(QImage& image, const QImage& picture) {
 
 } // namespace
 
+void DrawSurface::RealizeNow() const {
+    deferred_ = false;
+    image_ = QImage(deferredSize_, QImage::Format_RGB32);
+    if (!image_.isNull()) image_.fill(deferredFill_);
+}
+
 void DrawSurface::SetPixelSize(int w, int h) {
     w = std::max(w, 0);
     h = std::max(h, 0);
     if (w == PixelWidth() && h == PixelHeight()) return;
+    // A surface of one colour that takes a size in that same colour stays
+    // one colour all over: no pixels to make yet.
+    if (deferred_ && w > 0 && h > 0 && picture_.isNull() &&
+        ColorToQRgb(TranslateColor(backColor_)) == deferredFill_) {
+        deferredSize_ = QSize(w, h);
+        dc_.bitmap = &image_;
+        SurfaceResized();
+        Changed();
+        return;
+    }
+    Realize();
     QImage next;
     if (w > 0 && h > 0) {
         next = QImage(w, h, QImage::Format_RGB32);
@@ -352,6 +370,19 @@ void DrawSurface::FreshIfShared() {
 }
 
 void DrawSurface::RepaintBackground() {
+    if (deferred_ && picture_.isNull()) {
+        deferredFill_ = ColorToQRgb(TranslateColor(backColor_));
+        Changed();
+        return;
+    }
+    if (deferred_ && picture_.format() == QImage::Format_RGB32 && picture_.width() >= deferredSize_.width() &&
+        picture_.height() >= deferredSize_.height()) {
+        // An opaque picture that covers the surface gives every pixel of it
+        // below: no colour to lay first.
+        deferred_ = false;
+        image_ = QImage(deferredSize_, QImage::Format_RGB32);
+    }
+    Realize();
     if (image_.isNull()) return;
     // An opaque picture that covers the image leaves no background to show.
     const bool covered = picture_.format() == QImage::Format_RGB32 && picture_.width() >= image_.width() &&
@@ -380,11 +411,13 @@ void DrawSurface::Cls() {
 }
 
 Dc& DrawSurface::hDC() {
+    Realize();
     dc_.bitmap = &image_;
     return dc_;
 }
 
 void DrawSurface::Line(float x1, float y1, float x2, float y2, std::optional<Color> color) {
+    Realize();
     SyncDc();
     const Color pen = dc_.pen.color;
     if (color) dc_.pen.color = TranslateColor(*color);
@@ -402,6 +435,7 @@ void DrawSurface::LineTo(float x2, float y2, std::optional<Color> color) {
 
 void DrawSurface::Box(float x1, float y1, float x2, float y2, std::optional<Color> color,
                       bool filled) {
+    Realize();
     SyncDc();
     const Color c = color ? TranslateColor(*color) : TranslateColor(foreColor_);
     dc_.pen.color = c;
@@ -427,6 +461,7 @@ void DrawSurface::Box(float x1, float y1, float x2, float y2, std::optional<Colo
 void DrawSurface::Circle(float x, float y, float radius, std::optional<Color> color,
                          std::optional<float> start, std::optional<float> end,
                          std::optional<float> aspect) {
+    Realize();
     const auto badAngle = [](std::optional<float> a) {
         return a && (!std::isfinite(*a) || std::fabs(*a) > kTwoPi + 1e-6);
     };
@@ -477,6 +512,7 @@ void DrawSurface::Circle(float x, float y, float radius, std::optional<Color> co
 }
 
 void DrawSurface::PSet(float x, float y, std::optional<Color> color) {
+    Realize();
     SyncDc();
     const Color c = color ? TranslateColor(*color) : TranslateColor(foreColor_);
     const int px = PxX(x), py = PxY(y);
@@ -498,9 +534,13 @@ void DrawSurface::PSet(float x, float y, std::optional<Color> color) {
     currentY_ = y;
 }
 
-Color DrawSurface::Point(float x, float y) const { return GetPixel(dc_, PxX(x), PxY(y)); }
+Color DrawSurface::Point(float x, float y) const {
+    Realize();
+    return GetPixel(dc_, PxX(x), PxY(y));
+}
 
 void DrawSurface::Print(const std::string& text, bool newline) {
+    Realize();
     SyncDc();
     const std::vector<std::string> lines = SplitLines(text);
     const double unitX = UnitTwipsX(scaleMode_), unitY = UnitTwipsY(scaleMode_);
@@ -539,7 +579,9 @@ void DrawSurface::SetPicture(const QImage& picture) {
         // An opaque picture the surface takes the size of is all it shows:
         // the image shares it at once (nothing drawn at the new size first
         // and then covered).
-        if (picture_.format() == QImage::Format_RGB32 && picture_.size() != image_.size()) {
+        const QSize size = deferred_ ? deferredSize_ : image_.size();
+        if (picture_.format() == QImage::Format_RGB32 && picture_.size() != size) {
+            deferred_ = false;
             image_ = picture_;
             dc_.bitmap = &image_;
             SurfaceResized();
@@ -557,6 +599,7 @@ void DrawSurface::ClearPicture() {
 }
 
 void DrawSurface::ClearPictureUnfilled() {
+    Realize();
     picture_ = QImage();
     if (image_.isNull()) return;
     FreshIfShared();
@@ -565,6 +608,7 @@ void DrawSurface::ClearPictureUnfilled() {
 }
 
 void DrawSurface::PictureFromImage() {
+    Realize();
     picture_ = image_;
     // The widget shows the kept picture: it is drawn again, whatever wrote
     // the image (a refresh of its form alone may leave it as it was).

@@ -77,8 +77,8 @@ public:
     void SetWidth(float twips);
     void SetHeight(float twips);
     void SetSize(float widthTwips, float heightTwips);
-    int PixelWidth() const { return image_.isNull() ? 0 : image_.width(); }
-    int PixelHeight() const { return image_.isNull() ? 0 : image_.height(); }
+    int PixelWidth() const { return deferred_ ? deferredSize_.width() : image_.isNull() ? 0 : image_.width(); }
+    int PixelHeight() const { return deferred_ ? deferredSize_.height() : image_.isNull() ? 0 : image_.height(); }
     void SetPixelSize(int w, int h);
 
     int16_t ScaleMode() const { return scaleMode_; }
@@ -161,8 +161,14 @@ public:
     // The device context of the image.
     Dc& hDC();
     // The image; after writing pixels into ImageRef call Refresh.
-    const QImage& Image() const { return image_; }
-    QImage& ImageRef() { return image_; }
+    const QImage& Image() const {
+        Realize();
+        return image_;
+    }
+    QImage& ImageRef() {
+        Realize();
+        return image_;
+    }
     // The kept picture (null when none). Setting it repaints the image: the
     // back colour with the picture at the top left (AutoSize sizes the box to
     // it first). PictureFromImage keeps the image as the picture and has the
@@ -215,8 +221,20 @@ private:
     void Changed();
     // The context tells the widget of its changes unless quiet or in a pass.
     void WidgetSync() { dc_.widget = quiet_ || passDepth_ > 0 ? nullptr : shownBy_; }
+    // A surface that nothing has drawn on, read or been handed the pixels
+    // of is one colour all over: its image is made (at its size, in that
+    // colour) when its pixels are first wanted. A box that is never shown
+    // or drawn on costs no image; one that is sized several times before
+    // that costs one.
+    void Realize() const {
+        if (deferred_) RealizeNow();
+    }
+    void RealizeNow() const;
 
-    QImage image_;
+    mutable QImage image_;
+    mutable bool deferred_ = false;
+    QSize deferredSize_;
+    QRgb deferredFill_ = 0;
     QImage picture_;
     Dc dc_;
     QWidget* shownBy_ = nullptr;

@@ -1,6 +1,7 @@
 // Form dressing, form and control helpers, skins and the busy counter.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,59 @@ TEST_F(Forms, SkinApplyMapsColoursAndCaptions) {
     EXPECT_EQ(open->text(), "&Open");
     EXPECT_EQ(*BackColorOf(&form), Color(0x80C0FF));
     EXPECT_EQ(*ForeColorOf(star), Color(0x000080));
+}
+
+// The tag and colours read back as the object's own properties give them,
+// whatever else the object carries or once carried.
+TEST_F(Forms, TagsAndColoursReadAsTheObjectsPropertiesGiveThem) {
+    QWidget form;
+    struct Case {
+        const char* what;
+        QObject* object;
+    };
+    auto* label = new QLabel("design", &form);
+    SetTag(label, "1570");
+    SetBackColor(label, Color(0x123456));
+    SetForeColor(label, Color(0x654321));
+    auto* other = new QPushButton("design", &form);
+    other->setProperty("tmSomething", 5);  // a property of another name only
+    auto* removed = new QLabel(&form);
+    SetTag(removed, "1570");
+    SetBackColor(removed, Color(0x123456));
+    removed->setProperty("tag", QVariant());  // set, then taken away
+    removed->setProperty("BackColor", QVariant());
+    auto* empty = new QLabel(&form);
+    SetTag(empty, "");
+    auto* bordered = new QLabel(&form);
+    bordered->setProperty("BorderColor", 0x00FF00u);
+    bordered->setProperty("tmSomething", 1);
+    SetForeColor(bordered, Color(0x0000FF));
+    auto* menu = new QMenu(&form);
+    QAction* item = menu->addAction("item");
+    QAction* tagged = menu->addAction("tagged");
+    SetTagId(tagged, TextId(0x3001));
+    const Case cases[] = {{"tag and colours", label}, {"another property", other}, {"removed", removed},
+                          {"empty tag", empty},         {"border colour", bordered}, {"menu", menu},
+                          {"plain item", item},         {"tagged item", tagged},     {"nothing set", &form}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QVariant tag = c.object->property("tag");
+        EXPECT_EQ(TagOf(c.object), tag.isValid() ? QStringToAnsi(tag.toString()) : std::string());
+        if (auto* w = qobject_cast<QWidget*>(c.object)) {
+            const auto colour = [w](const char* name) -> std::optional<Color> {
+                const QVariant v = w->property(name);
+                if (!v.isValid()) return std::nullopt;
+                return Color(v.toUInt());
+            };
+            EXPECT_EQ(BackColorOf(w), colour("BackColor"));
+            EXPECT_EQ(ForeColorOf(w), colour("ForeColor"));
+        }
+    }
+    EXPECT_EQ(TagOf(label), "1570");
+    EXPECT_EQ(TagOf(tagged), "3001");
+    EXPECT_EQ(BackColorOf(label), Color(0x123456));
+    EXPECT_FALSE(BackColorOf(removed).has_value());
+    EXPECT_EQ(ForeColorOf(bordered), Color(0x0000FF));
 }
 
 TEST_F(Forms, BorderRectanglesAndPixels) {

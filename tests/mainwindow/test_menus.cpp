@@ -5,14 +5,17 @@
 // back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +28,7 @@
 #include "core/UI_RichText.h"
 #include "core/UI_Tooltip.h"
 #include "core/b_Dialogs.h"
+#include "core/b_MenuItems.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/c_NetHosts.h"
@@ -161,6 +165,52 @@ TEST_F(MenusTest, MenuBarHoldsBothInterfacesInOrder) {
 // as words under the English texts: no design placeholder in angle brackets
 // is left. Each list is opened as the user opens it, so that lists filled on
 // opening are walked too.
+// The whole tree as the user meets it: every list of the bar and every
+// pop-up with each item's name, caption, shortcut, states and submenu, and
+// the registry's item of that name, against the tree as the program has
+// always built it (tests/data/mainwindow/menu-tree.txt). With
+// TM_WRITE_MENU_TREE set to a file the tree is written there instead.
+TEST_F(MenusTest, TheTreeIsTheOneTheProgramBuilds) {
+    QStringList lines;
+    const std::function<void(QMenu*, int)> walk = [&](QMenu* menu, int depth) {
+        const QString indent(depth * 2, QLatin1Char(' '));
+        lines << indent + QStringLiteral("[%1] %2").arg(menu->objectName(), menu->title());
+        for (QAction* a : menu->actions()) {
+            const QString name = a->objectName();
+            QString registered;
+            if (const qsizetype cut = name.lastIndexOf(QLatin1Char('_')); cut > 0) {
+                const QAction* item = MenuItem(name.left(cut).toStdString(), static_cast<int16_t>(name.mid(cut + 1).toInt()));
+                registered = item == a ? QStringLiteral(" reg") : QStringLiteral(" REG-MISSING");
+            }
+            lines << indent + QStringLiteral("  %1|%2|%3|%4%5%6%7%8%9")
+                                  .arg(a->isSeparator() ? QStringLiteral("----") : name, a->text(),
+                                       a->shortcut().toString(QKeySequence::PortableText))
+                                  .arg(a->isVisible() ? QStringLiteral("v") : QStringLiteral("h"))
+                                  .arg(a->isEnabled() ? QStringLiteral("e") : QStringLiteral("d"))
+                                  .arg(a->isCheckable() ? QStringLiteral("c") : QString())
+                                  .arg(a->isChecked() ? QStringLiteral("x") : QString())
+                                  .arg(a->toolTip() != a->text().remove(QLatin1Char('&')) ? " tip:" + a->toolTip() : QString())
+                                  .arg(registered);
+            if (a->menu()) walk(a->menu(), depth + 2);
+        }
+    };
+    for (QAction* a : bar_.actions()) walk(a->menu(), 0);
+    for (QMenu* popup : owner_.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) walk(popup, 0);
+    const QString tree = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (const char* out = std::getenv("TM_WRITE_MENU_TREE")) {
+        QFile f(QString::fromLocal8Bit(out));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(tree.toUtf8());
+        return;
+    }
+    QFile f(QString::fromStdString(std::string(TM_TEST_DATA) + "/mainwindow/menu-tree.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList expected = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    const QStringList got = tree.split(QLatin1Char('\n'));
+    ASSERT_EQ(got.size(), expected.size());
+    for (qsizetype i = 0; i < got.size(); ++i) ASSERT_EQ(got[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
+}
+
 TEST_F(MenusTest, EnglishCaptionsAreWordsInEveryList) {
     QStringList placeholders;
     std::set<QMenu*> seen;
@@ -223,6 +273,59 @@ TEST_F(MenusTest, NoPatternShowsTheFirstStitchNameAndGreysEmptySubmenus) {
     hidden.front()->setVisible(true);
     emit edit->aboutToShow();
     EXPECT_TRUE(Enabled("m_AvailPal", kMenuTitle));
+}
+
+// Lists of every kind grey a submenu that has nothing in it when they
+// open: a pop-up of the owner, and the bar's lists whether the bar stands
+// apart or is the window's own.
+TEST_F(MenusTest, PopupsAndTheWindowsOwnBarGreyEmptySubmenus) {
+    const auto greysWhenEmpty = [](QMenu* list, QMenu* sub) {
+        std::vector<QAction*> hidden;
+        for (QAction* a : sub->actions())
+            if (a->isVisible()) {
+                a->setVisible(false);
+                hidden.push_back(a);
+            }
+        sub->menuAction()->setEnabled(true);
+        emit list->aboutToShow();
+        const bool greyed = !sub->menuAction()->isEnabled();
+        for (QAction* a : hidden) a->setVisible(true);
+        emit list->aboutToShow();
+        return greyed && sub->menuAction()->isEnabled();
+    };
+    QMenu* popup = MenuList("m_QedMoreOp");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->parent(), &owner_);
+    EXPECT_TRUE(greysWhenEmpty(popup, MenuList("m_QedMoreOpAr")));
+    EXPECT_TRUE(greysWhenEmpty(MenuList("m_Edition"), MenuList("m_AvailPalOp")));
+
+    MenusForget();
+    QMainWindow window;
+    MenusBuild(window.menuBar(), &window);
+    ASSERT_EQ(MenuList("m_QedMoreOp")->parent(), &window);
+    EXPECT_TRUE(greysWhenEmpty(MenuList("m_QedMoreOp"), MenuList("m_QedMoreOpAr")));
+    EXPECT_TRUE(greysWhenEmpty(MenuList("m_Edition"), MenuList("m_AvailPalOp")));
+    MenusForget();
+    MenusBuild(&bar_, &owner_);
+}
+
+// An item filed again under a key takes the older one's place: the key
+// finds the newer item and the newer item's click reaches the key's
+// handler.
+TEST_F(MenusTest, AnItemFiledAgainTakesTheKeysPlace) {
+    QMenu list;
+    QAction* older = list.addAction("older");
+    QAction* newer = list.addAction("newer");
+    std::vector<int16_t> clicks;
+    MenuHandlerSet("m_TestRefile", [&clicks](int16_t index) { clicks.push_back(index); });
+    MenuRegister("m_TestRefile", 3, older, 0);
+    MenuRegister("m_TestRefile", 3, newer, 0);
+    EXPECT_EQ(MenuItem("m_TestRefile", 3), newer);
+    newer->trigger();
+    EXPECT_EQ(clicks, std::vector<int16_t>{3});
+    MenuRemove("m_TestRefile", 3);
+    EXPECT_EQ(MenuItem("m_TestRefile", 3), nullptr);
+    EXPECT_EQ(list.actions().size(), 1);  // the newer one went with its key
 }
 
 TEST_F(MenusTest, ListsHoldTheirIndexesWithCaptionsAndShortcuts) {

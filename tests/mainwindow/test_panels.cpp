@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+
 #include <QAbstractButton>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -14,11 +19,13 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 
+#include "CursorSupport.h"
 #include "TestSupport.h"
 #include "ToolStripsSupport.h"
 #include "core/UI_RichText.h"
 #include "core/UI_Tooltip.h"
 #include "core/b_Dialogs.h"
+#include "core/b_FormDressing.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
@@ -512,6 +519,110 @@ TEST_F(PanelWindowTest, CursorTableAndListPanelSound) {
     SoundSkipIfListPanel();
     EXPECT_NE(SoundSkipOnce, 0);
     SoundSkipOnce = 0;
+}
+
+// Every control of the cursor table ends with the pointer the table gives
+// it (the arrow for none), in the simple interface and the full one, for
+// the chosen set and after a switch of set.
+TEST_F(PanelWindowTest, EveryControlShowsThePointerItsTableGives) {
+    const int16_t set = CfgCursrSet;
+    const int16_t tiny = CfgTinyGUI;
+    const std::string keptGui = FolderGUI;
+    FolderGUI = std::string(TM_SOURCE_DIR) + "/resources/GUI";
+    ASSERT_TRUE(FileExists(CursorFileName(2001, 0))) << CursorFileName(2001, 0);
+    for (const int16_t tinyGui : {int16_t{0}, int16_t{1}, int16_t{0}}) {
+        for (const int16_t cursors : {int16_t{0}, int16_t{2}}) {
+            SCOPED_TRACE(testing::Message() << "simple " << tinyGui << ", set " << cursors);
+            CfgTinyGUI = tinyGui;
+            CfgCursrSet = cursors;
+            PanelCursorsSet();
+            for (const PanelCursorEntry& e : PanelCursorTable(*p_, tinyGui != 0)) {
+                ASSERT_NE(e.Control, nullptr);
+                SCOPED_TRACE(e.Control->objectName().toStdString());
+                if (e.Number == 0) {
+                    EXPECT_FALSE(e.Control->testAttribute(Qt::WA_SetCursor));
+                } else {
+                    EXPECT_TRUE(tmtest::ShowsCursorFile(e.Control, e.Number));
+                }
+            }
+        }
+    }
+    CfgTinyGUI = tiny;
+    CfgCursrSet = set;
+    PanelCursorsSet();
+    FolderGUI = keptGui;
+}
+
+// The dressed panels as the user meets them, each shown in its place: every
+// control with its kind, name, place, state and caption, every picture box
+// with the pixels of its image, and the window's own pixels, against the
+// panels as the program has always dressed them
+// (tests/data/mainwindow/panel-tree.txt). With TM_WRITE_PANEL_TREE set to
+// a file the tree is written there instead.
+TEST_F(PanelWindowTest, TheDressedPanelsAreTheOnesTheProgramMakes) {
+    const std::array<Color, 11> kept = SkinColors;
+    SkinColors = {Color(0xFFC0B4), Color(0xFFB0A4), Color(0x803020), Color(0xE08070), Color(0x402010),
+                  Color(0xFFFFFF), Color(0xC0C0C0), Color(0x808080), Color(0x000000), Color(0x2040FF),
+                  Color(0x20FF40)};
+    PanelsSkinColours();
+    FormSkinApply(&form_);
+    QStringList lines;
+    const auto pixels = [](const QImage& image) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Sha1)
+                .toHex()
+                .left(16));
+    };
+    const auto dump = [&](const char* when) {
+        lines << QString::fromLatin1("== %1").arg(QLatin1String(when));
+        for (QWidget* w : form_.findChildren<QWidget*>()) {
+            QString text;
+            if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+            else if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+            else if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
+            const QRect g = w->geometry();
+            QString line = QStringLiteral("%1 %2 %3,%4 %5x%6 %7 [%8]")
+                               .arg(QLatin1String(w->metaObject()->className()), w->objectName())
+                               .arg(g.x())
+                               .arg(g.y())
+                               .arg(g.width())
+                               .arg(g.height())
+                               .arg(w->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"), text);
+            if (auto* box = dynamic_cast<PictureBox*>(w))
+                line += QStringLiteral(" image %1x%2 %3")
+                            .arg(box->PixelWidth())
+                            .arg(box->PixelHeight())
+                            .arg(pixels(box->Image()));
+            lines << line;
+        }
+        lines << QStringLiteral("window ") + pixels(form_.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    };
+    dump("at start");
+    for (QWidget* panel : {static_cast<QWidget*>(p_->AvPanel), static_cast<QWidget*>(p_->CpPanel),
+                           static_cast<QWidget*>(p_->SmPanel), static_cast<QWidget*>(p_->CsPanel),
+                           static_cast<QWidget*>(p_->LbPanel), static_cast<QWidget*>(p_->TxPanel),
+                           static_cast<QWidget*>(p_->DnPanel)}) {
+        panel->show();
+        PanelsPlace();
+        QApplication::processEvents();
+        dump(panel->objectName().toLatin1().constData());
+        panel->hide();
+        PanelsPlace();
+    }
+    SkinColors = kept;
+    const QString tree = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (const char* out = std::getenv("TM_WRITE_PANEL_TREE")) {
+        QFile f(QString::fromLocal8Bit(out));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(tree.toUtf8());
+        return;
+    }
+    QFile f(QString::fromStdString(std::string(TM_TEST_DATA) + "/mainwindow/panel-tree.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList expected = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    const QStringList got = tree.split(QLatin1Char('\n'));
+    ASSERT_EQ(got.size(), expected.size());
+    for (qsizetype i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
 }
 
 TEST(TextSizes, EverySizeIsListedAndTheLastNotAboveTheCurrentIsChosen) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include <cmath>
 
@@ -496,4 +497,78 @@ TEST_F(PictureBoxTest, ADrawingPassShowsItsPiecesOnceAtItsEnd) {
     QCoreApplication::processEvents();
     EXPECT_EQ(paints.n, 1);
     box.removeEventFilter(&paints);
+}
+
+// A box whose pixels nobody has asked for yet ends every sequence of
+// sizes, colours, drawings and pictures with the image, size and widget of
+// a box whose pixels were asked for from its first moment on.
+TEST(PictureBoxUntouched, EndsAsABoxWhosePixelsWereWantedFromTheStart) {
+    TwipsPerPixelX = 15.0f;
+    TwipsPerPixelY = 15.0f;
+    QImage pic(7, 5, QImage::Format_RGB32);
+    pic.fill(ColorToQRgb(kFore));
+    QImage seeThrough(9, 4, QImage::Format_ARGB32);
+    seeThrough.fill(QColor::fromRgba(0x80C04020));
+    using Step = std::function<void(PictureBox&)>;
+    const auto size = [](int w, int h) -> Step { return [=](PictureBox& b) { b.SetPixelSize(w, h); }; };
+    const auto back = [](Color c) -> Step { return [=](PictureBox& b) { b.SetBackColor(c); }; };
+    const Step twips = [](PictureBox& b) { b.Move(30, 45, 600, 450); };
+    const Step width = [](PictureBox& b) { b.SetWidth(915); };
+    const Step height = [](PictureBox& b) { b.SetHeight(330); };
+    const Step line = [](PictureBox& b) { b.Line(0, 0, 300, 150, kFillC); };
+    const Step filled = [](PictureBox& b) { b.Box(15, 15, 90, 60, kFore, true); };
+    const Step print = [](PictureBox& b) { b.Print("Ab"); };
+    const Step cls = [](PictureBox& b) { b.Cls(); };
+    const Step keep = [](PictureBox& b) { b.PictureFromImage(); };
+    const Step clear = [](PictureBox& b) { b.ClearPicture(); };
+    const Step autoPic = [&pic](PictureBox& b) {
+        b.SetAutoSize(true);
+        b.SetPicture(pic);
+    };
+    const Step glassPic = [&seeThrough](PictureBox& b) { b.SetPicture(seeThrough); };
+    const Step opaquePic = [&pic](PictureBox& b) { b.SetPicture(pic); };
+    const Step point = [](PictureBox& b) { (void)b.Point(30, 30); };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"as made", {}},
+        {"sized", {size(40, 30)}},
+        {"sized in twips, then one side", {twips, width, height}},
+        {"grown and shrunk", {size(40, 30), size(80, 10), size(5, 50)}},
+        {"emptied and sized again", {size(40, 30), size(0, 0), size(12, 9)}},
+        {"coloured, then sized", {back(kBack), size(40, 30)}},
+        {"sized, then coloured", {size(40, 30), back(kBack)}},
+        {"coloured between sizes", {size(40, 30), back(kBack), size(60, 20), back(kFillC), size(20, 60)}},
+        {"cleared", {size(40, 30), back(kBack), cls}},
+        {"drawn, then grown", {back(kBack), size(40, 30), line, size(70, 50)}},
+        {"drawn, coloured, grown", {size(40, 30), filled, back(kFillC), size(50, 50)}},
+        {"printed", {back(kBack), size(40, 30), print}},
+        {"read, then grown", {back(kBack), size(40, 30), point, back(kFillC), size(60, 40)}},
+        {"its drawing kept as picture", {size(40, 30), filled, keep, cls, size(60, 40), clear}},
+        {"sized by its picture", {back(kBack), autoPic}},
+        {"sized by its picture, then again", {back(kBack), autoPic, size(20, 20), cls}},
+        {"see-through picture", {back(kBack), size(30, 20), glassPic, size(40, 25), cls}},
+        {"covered by a larger picture", {back(kBack), size(5, 4), opaquePic}},
+        {"covered by a picture of its size", {back(kBack), size(7, 5), opaquePic, size(9, 9)}},
+        {"partly covered by a picture", {back(kBack), size(30, 20), opaquePic, line}},
+        {"sized by a picture of its size", {back(kBack), size(7, 5), autoPic, filled}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureBox wanted;
+        (void)wanted.hDC();  // its pixels asked for at once
+        PictureBox untouched;
+        for (const Step& s : c.steps) {
+            s(wanted);
+            s(untouched);
+        }
+        EXPECT_EQ(untouched.PixelWidth(), wanted.PixelWidth());
+        EXPECT_EQ(untouched.PixelHeight(), wanted.PixelHeight());
+        EXPECT_EQ(untouched.size(), wanted.size());
+        EXPECT_EQ(untouched.Image(), wanted.Image());
+        if (!wanted.size().isEmpty())
+            EXPECT_EQ(untouched.grab().toImage(), wanted.grab().toImage());
+    }
 }
