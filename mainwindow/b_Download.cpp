@@ -12,9 +12,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTimer>
@@ -31,6 +28,7 @@
 #include "core/c_Registry.h"
 #include "core/c_Shifts.h"
 #include "platform/Ansi.h"
+#include "platform/NetModule.h"
 
 namespace tme {
 
@@ -38,15 +36,6 @@ namespace {
 
 constexpr int32_t kDlRunningVersion = 14700;
 constexpr int16_t kDlProductEditor = 11;
-
-QNetworkAccessManager& DlManager() {
-    static QNetworkAccessManager* m = [] {
-        auto* n = new QNetworkAccessManager(QCoreApplication::instance());
-        n->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        return n;
-    }();
-    return *m;
-}
 
 void DlProgressShow(int64_t total) {
     if (!DownloadLabel) return;
@@ -180,16 +169,17 @@ bool InternetDownloadFile(const std::string& address, const std::string& localPa
         DownloadLastError = "another download is running";
         return false;
     }
+    const NetCalls* const net = NetModule();
+    if (!net) {
+        DownloadLastError = "the program's network library could not be opened";
+        return false;
+    }
     QSaveFile out(AnsiPath(localPath));
     if (!out.open(QIODevice::WriteOnly)) {
         DownloadLastError = "cannot write " + localPath;
         return false;
     }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setHeader(QNetworkRequest::UserAgentHeader, "ThreadmoorEdt");
-    request.setTransferTimeout(DownloadTimeoutMs);
-    QNetworkReply* reply = DlManager().get(request);
+    QIODevice* reply = net->Get(url, DownloadTimeoutMs, QStringLiteral("ThreadmoorEdt"));
     QEventLoop loop;
     int64_t total = 0;
     bool tooLarge = false, writeFailed = false, cancelled = false, late = false;
@@ -209,35 +199,34 @@ bool InternetDownloadFile(const std::string& address, const std::string& localPa
         if (check) body.append(block.constData(), static_cast<size_t>(block.size()));
         return true;
     };
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+    QObject::connect(reply, &QIODevice::readyRead, &loop, [&] {
         if (!received(reply->readAll())) {
-            reply->abort();
+            net->Abort(reply);
             return;
         }
         if (progress) DlProgressShow(total);
         if (waitText) waitText->setText(AnsiToQString(LangText(TextId(0x38FA), std::string(),
                                                                NumberGroups(static_cast<int32_t>(total)))));
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBytes) {
+    net->On(reply, NetEvent::MetaDataChanged, &loop, [&] {
+        if (net->ContentLength(reply) > maxBytes) {
             tooLarge = true;
-            reply->abort();
+            net->Abort(reply);
         }
     });
     DlCancelRunning = [&] {
         cancelled = true;
-        reply->abort();
+        net->Abort(reply);
     };
     // A whole download that takes far longer than its limit ends too.
     QTimer overall;
     overall.setSingleShot(true);
     QObject::connect(&overall, &QTimer::timeout, reply, [&] {
         late = true;
-        reply->abort();
+        net->Abort(reply);
     });
     overall.start(DownloadTimeoutMs * 4);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    net->On(reply, NetEvent::Finished, &loop, [&loop] { loop.quit(); });
     // Without progress the user's input waits; when the answer takes longer
     // than a moment the wait window comes, modal, so that the user sees it
     // and can end it.
@@ -249,16 +238,16 @@ bool InternetDownloadFile(const std::string& address, const std::string& localPa
         loop.quit();
     });
     if (!progress && !DownloadQuiet) waitTimer.start(kDlWaitAfterMs);
-    if (!reply->isFinished())
+    if (!net->IsFinished(reply))
         loop.exec(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    if (waitNow && !reply->isFinished()) {
+    if (waitNow && !net->IsFinished(reply)) {
         wait = DlWaitWindow(url, waitText);
         QObject::connect(wait, &QDialog::rejected, &loop, [&] {
             cancelled = true;
-            reply->abort();
+            net->Abort(reply);
         });
         wait->show();
-        if (!reply->isFinished()) loop.exec(QEventLoop::AllEvents);
+        if (!net->IsFinished(reply)) loop.exec(QEventLoop::AllEvents);
     }
     waitTimer.stop();
     DlCancelRunning = nullptr;
@@ -267,8 +256,9 @@ bool InternetDownloadFile(const std::string& address, const std::string& localPa
         wait->hide();
         wait->deleteLater();
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!tooLarge && !writeFailed && reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > 0)
+    const int status = net->HttpStatus(reply);
+    const NetError error = net->Error(reply);
+    if (!tooLarge && !writeFailed && error == NetError::None && reply->bytesAvailable() > 0)
         received(reply->readAll());
     bool ok = false;
     if (tooLarge)
@@ -277,10 +267,9 @@ bool InternetDownloadFile(const std::string& address, const std::string& localPa
         DownloadLastError = "cannot write " + localPath;
     else if (cancelled)
         DownloadLastError = kDownloadCancelled;
-    else if (late || reply->error() == QNetworkReply::OperationCanceledError ||
-             reply->error() == QNetworkReply::TimeoutError)
+    else if (late || error == NetError::Cancelled || error == NetError::Timeout)
         DownloadLastError = "the site did not answer in time";
-    else if (reply->error() != QNetworkReply::NoError)
+    else if (error != NetError::None)
         DownloadLastError = QStringToAnsi(reply->errorString());
     else if (status < 200 || status > 299 || status == 204 || status == 205)  // no content is no file
         DownloadLastError = "the server answered " + std::to_string(status);

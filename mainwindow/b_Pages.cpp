@@ -139,7 +139,6 @@ HelpPageFacts HelpPageFactsCurrent() {
                         std::to_string(t.time().hour()) + ":" +
                         QStringToAnsi(QStringLiteral("%1").arg(t.time().minute(), 2, 10, QLatin1Char('0'))) + ")";
     }
-    f.LibraryVersion = FreeImage_GetVersion();
     f.LaunchCount = LaunchCount;
     f.UsageTime = UsageTimeGet(false);
     return f;
@@ -179,7 +178,11 @@ std::string HelpPageText(int16_t kind, const std::string& languagesFolder, const
 bool HelpPageBuild(int16_t kind) {
     const HelpPageKind* k = HelpPageKindOf(kind);
     if (!k) return false;
-    const std::string text = HelpPageText(kind, FolderLanguages, HelpPageFactsCurrent(), SkinColors);
+    HelpPageFacts facts = HelpPageFactsCurrent();
+    // The picture library's version on the about page alone: asking it
+    // opens the library, which no other page needs.
+    if (kind == 3) facts.LibraryVersion = FreeImage_GetVersion();
+    const std::string text = HelpPageText(kind, FolderLanguages, facts, SkinColors);
     const std::string out = AddBackslash(FolderTemp) + "Temp.rtf";
     try {
         FileWriteAll(text, out);

@@ -37,7 +37,7 @@ struct HelpPageFacts {
     std::string DateText;      // text 0F00
     std::string CdVersion;     // "Version-CD" of the registry store; "" leaves its line out
     std::string InstallTime;   // the install date; "" leaves its line out
-    std::string LibraryVersion;
+    std::string LibraryVersion;   // the picture library's (HelpPageBuild gives it to the about page)
     int32_t LaunchCount = 0;
     std::string UsageTime;
     std::string Separator;     // thousands separator ("" the language's)

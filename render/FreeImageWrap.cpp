@@ -258,6 +258,94 @@ QImage PictureLoadAny(const std::string& fileName, int flags, int width, int hei
     return FiLoadMeasured(fileName, kPictureMaxPixels, flags, width, height);
 }
 
+namespace {
+
+uint32_t BigEndian32(const char* p) {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(p[0])) << 24) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(p[1])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(p[2])) << 8) | static_cast<uint32_t>(static_cast<uint8_t>(p[3]));
+}
+
+// The colour type (0 grey, 2 colour, 6 colour with alpha) of a PNG whose
+// bytes hold nothing but its header, its picture data and its end, in 8 bits
+// a channel, not interlaced, of at most kPictureMaxPixels pixels; -1 for any
+// other file. Those are the PNGs whose window picture the toolkit's reader
+// gives as the picture library gives it (the library applies the gamma, the
+// transparency and the significant bits of the chunks left out here, and
+// widens or narrows other depths its own way).
+int PlainPngColorType(const QByteArray& bytes) {
+    static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    const qsizetype size = bytes.size();
+    const char* d = bytes.constData();
+    if (size < 8 + 25 + 12 || std::memcmp(d, kSignature, 8) != 0) return -1;
+    // The header: 13 bytes after the length and the name.
+    if (BigEndian32(d + 8) != 13 || std::memcmp(d + 12, "IHDR", 4) != 0) return -1;
+    const int64_t width = BigEndian32(d + 16), height = BigEndian32(d + 20);
+    const int depth = static_cast<uint8_t>(d[24]), colourType = static_cast<uint8_t>(d[25]);
+    const int compression = static_cast<uint8_t>(d[26]), filter = static_cast<uint8_t>(d[27]);
+    const int interlace = static_cast<uint8_t>(d[28]);
+    if (width <= 0 || height <= 0 || width * height > kPictureMaxPixels) return -1;
+    if (depth != 8 || (colourType != 0 && colourType != 2 && colourType != 6)) return -1;
+    if (compression != 0 || filter != 0 || interlace != 0) return -1;
+    qsizetype at = 8 + 25;
+    bool data = false;
+    while (at + 12 <= size) {
+        const uint32_t length = BigEndian32(d + at);
+        if (length > static_cast<uint32_t>(size - at - 12)) return -1;
+        const char* name = d + at + 4;
+        if (std::memcmp(name, "IEND", 4) == 0) return data && length == 0 && at + 12 == size ? colourType : -1;
+        if (std::memcmp(name, "IDAT", 4) != 0) return -1;
+        data = true;
+        at += 12 + static_cast<qsizetype>(length);
+    }
+    return -1;
+}
+
+} // namespace
+
+QImage PictureLoadPlainPng(const std::string& fileName) {
+    if (fileName.empty()) return PictureLoadAny(fileName);
+    QFile file(QString::fromLocal8Bit(EncodedPath(fileName)));
+    // A plain file is small; a larger one is no skin and goes the long way.
+    constexpr qint64 kPlainMaxBytes = 64 << 20;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kPlainMaxBytes) return PictureLoadAny(fileName);
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const int colourType = PlainPngColorType(bytes);
+    if (colourType < 0) return PictureLoadAny(fileName);
+    QImage read;
+    if (!read.loadFromData(bytes, "PNG") || read.isNull()) return PictureLoadAny(fileName);
+    const int w = read.width(), h = read.height();
+    QImage out;
+    if (colourType == 0) {
+        // A grey picture: the library's is palettised, its table the 256 greys.
+        if (read.format() != QImage::Format_Grayscale8) read = read.convertToFormat(QImage::Format_Grayscale8);
+        out = QImage(w, h, QImage::Format_Indexed8);
+        if (out.isNull()) return PictureLoadAny(fileName);
+        QList<QRgb> table;
+        table.reserve(256);
+        for (int i = 0; i < 256; ++i) table.push_back(qRgb(i, i, i));
+        out.setColorTable(table);
+        for (int y = 0; y < h; ++y) std::memcpy(out.scanLine(y), read.constScanLine(y), static_cast<size_t>(w));
+    } else {
+        // Colour, with or without alpha: the library's is 32-bit colour with
+        // the channels as stored and the alpha left out.
+        if (read.format() != QImage::Format_RGB32 && read.format() != QImage::Format_ARGB32)
+            read = read.convertToFormat(QImage::Format_ARGB32);
+        out = QImage(w, h, QImage::Format_RGB32);
+        if (out.isNull()) return PictureLoadAny(fileName);
+        for (int y = 0; y < h; ++y) {
+            const QRgb* in = reinterpret_cast<const QRgb*>(read.constScanLine(y));
+            QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < w; ++x) o[x] = in[x] | 0xFF000000u;
+        }
+    }
+    gRefusal = PictureRefusal::None;
+    gRefusedExtent = {};
+    gRefusedLimit = kPictureMaxPixels;
+    return out;
+}
+
 QImage PictureLoadChecked(const std::string& fileName, int64_t maxPixels, bool* tooLarge) {
     QImage picture = FiLoadMeasured(fileName, maxPixels, 0, 0, 0);
     if (tooLarge) *tooLarge = gRefusal == PictureRefusal::TooLarge;

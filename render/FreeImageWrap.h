@@ -39,6 +39,15 @@ void PictureBitmapFree(FIBITMAP* bitmap);
 QImage PictureLoadAny(const std::string& fileName, int flags = 0, int width = 0, int height = 0,
                       int options = 0);
 
+// The same picture as PictureLoadAny(fileName) for the plain PNG files the
+// program ships (8 bits a channel, grey, colour or colour with alpha, not
+// interlaced, with no chunks but the header, the picture data and the end),
+// decoded by the toolkit's own PNG reader, which every window loads anyway:
+// the start draws its skins and its logo without opening the picture
+// library and its codecs. Every other file, and a plain one the toolkit
+// cannot read, goes to PictureLoadAny, refusals included.
+QImage PictureLoadPlainPng(const std::string& fileName);
+
 // The same with a limit of the caller's (at most kPictureMaxPixels counts
 // either way). Null when the file is missing, unreadable or too large
 // (*tooLarge then true).

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -44,6 +45,7 @@
 #include "output/rw_PDF.h"
 #include "core/b_Skins.h"
 #include "platform/Ansi.h"
+#include "platform/NetModule.h"
 #include "platform/RegistryStore.h"
 
 using namespace tme;
@@ -207,6 +209,58 @@ TEST_F(OnlineTest, DownloadsReplaceTheirTargetOnlyWhenWhole) {
     EXPECT_FALSE(InternetDownloadFile(server.base() + "/slow/file.bin", target, false));
     EXPECT_LT(clock.elapsed(), 4000);
     EXPECT_EQ(tmtest::ReadFile(target), "kept");
+}
+
+// The transfers' library tells what each answer said: its status, the
+// length its header gives, and how it ended (whole, with an error, at the
+// time limit, ended by the caller).
+TEST_F(OnlineTest, TheTransfersLibraryTellsHowEachAnswerEnded) {
+    Site("file.bin", std::string(5000, 'z'));
+    FixtureServer server(dir_.path() + "/site");
+    ASSERT_NE(server.port(), 0);
+    const NetCalls* net = NetModule();
+    ASSERT_NE(net, nullptr);
+    const struct {
+        const char* Path;
+        int TimeoutMs;
+        bool Abort;
+        int Status;
+        qint64 Length;
+        std::vector<NetError> Errors;
+        qsizetype Bytes;
+    } cases[] = {
+        {"/file.bin", 5000, false, 200, 5000, {NetError::None}, 5000},
+        {"/stream/file.bin", 5000, false, 200, -1, {NetError::None}, 5000},
+        {"/status/500", 5000, false, 500, -2, {NetError::Other}, -1},
+        {"/slow/file.bin", 300, false, 0, -2, {NetError::Timeout, NetError::Cancelled}, 0},
+        {"/slow/file.bin", 5000, true, 0, -2, {NetError::Cancelled}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        QIODevice* reply = net->Get(QUrl(QString::fromStdString(server.base() + c.Path)), c.TimeoutMs,
+                                    QStringLiteral("ThreadmoorEdt"));
+        ASSERT_NE(reply, nullptr);
+        QByteArray body;
+        qint64 length = -3;
+        QEventLoop loop;
+        QObject::connect(reply, &QIODevice::readyRead, &loop, [&] { body += reply->readAll(); });
+        net->On(reply, NetEvent::MetaDataChanged, &loop, [&] { length = net->ContentLength(reply); });
+        net->On(reply, NetEvent::Finished, &loop, [&] { loop.quit(); });
+        if (c.Abort) QTimer::singleShot(200, &loop, [&] { net->Abort(reply); });
+        QElapsedTimer clock;
+        clock.start();
+        if (!net->IsFinished(reply)) loop.exec();
+        EXPECT_LT(clock.elapsed(), 2500);
+        EXPECT_TRUE(net->IsFinished(reply));
+        body += reply->readAll();
+        EXPECT_EQ(net->HttpStatus(reply), c.Status);
+        // -2: any length (the error page's own).
+        if (c.Length != -2) EXPECT_EQ(length, c.Length);
+        const NetError error = net->Error(reply);
+        EXPECT_NE(std::find(c.Errors.begin(), c.Errors.end(), error), c.Errors.end()) << static_cast<int>(error);
+        if (c.Bytes >= 0) EXPECT_EQ(body.size(), c.Bytes);
+        reply->deleteLater();
+    }
 }
 
 TEST_F(OnlineTest, LessonListsFallBackAndMarkPendingItems) {

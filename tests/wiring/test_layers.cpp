@@ -116,7 +116,7 @@ TEST(Layers, EveryIncludeGoesToItsOwnLayerOrOneBelow) {
     for (const auto& entry : fs::directory_iterator(TM_SOURCE_DIR)) {
         const std::string name = entry.path().filename().string();
         static const std::set<std::string> kNotLayers = {"tests", "bench", "tools", "resources", "docs",
-                                                         "cmake", "wheelcontrol", "build"};
+                                                         "cmake", "wheelcontrol", "netmodule", "build"};
         if (entry.is_directory() && name[0] != '.' && !kNotLayers.count(name)) {
             bool sources = false;
             for (const auto& f : fs::directory_iterator(entry.path()))
@@ -142,6 +142,17 @@ TEST(Layers, EveryIncludeGoesToItsOwnLayerOrOneBelow) {
         EXPECT_TRUE(used.count(&e)) << "no longer needed, take it off the list and the page: " << e.From << " -> "
                                     << e.To;
         EXPECT_NE(page.find(e.From), std::string::npos) << "the page does not name " << e.From;
+    }
+
+    // The web transfers' library, opened at run time, shares one header with
+    // the program (its calls, platform/NetModule.h) and includes no other.
+    for (const auto& entry : fs::directory_iterator(fs::path(TM_SOURCE_DIR) / "netmodule")) {
+        std::istringstream lines(ReadAll(entry.path()));
+        for (std::string line; std::getline(lines, line);)
+            for (const auto& [folder, r] : rank)
+                if (line.find("#include \"" + folder + "/") != std::string::npos)
+                    EXPECT_NE(line.find("#include \"platform/NetModule.h\""), std::string::npos)
+                        << entry.path().filename().string() << ": " << line;
     }
 
     // The mouse-wheel control includes none of the layers.
