@@ -63,7 +63,7 @@ int SkinPicturesLoad(MainPanels& panels) {
     for (int i = 0; i < 13; ++i) {
         DrawSurface* target = SkinPictureTarget(panels, i);
         if (!target) continue;
-        const QImage picture = PictureLoadAny(folder + kSkinPictureTable[i].File);
+        const QImage picture = PictureLoadPlainPng(folder + kSkinPictureTable[i].File);
         if (picture.isNull()) continue;
         // The rulers' skins take the picture's size; the panel controls keep
         // their design size and show the picture at their top left.
@@ -80,7 +80,7 @@ int SkinPicturesLoad(MainPanels& panels) {
     // The grey search picture in the ramp of the light and the dark colour.
     if (panels.sPic[0] && panels.sPic[1]) {
         if (!panels.sPic[0]->HasPicture()) {
-            const QImage grey = PictureLoadAny(AddBackslash(GuiFolder()) + "main-find.png");
+            const QImage grey = PictureLoadPlainPng(AddBackslash(GuiFolder()) + "main-find.png");
             if (!grey.isNull()) {
                 panels.sPic[0]->SetPixelSize(grey.width(), grey.height());
                 panels.sPic[0]->SetPicture(grey);
@@ -123,7 +123,7 @@ bool PictureAdjustColors(QImage& picture, double brightness, double contrast, do
 }
 
 bool BackgroundTextureLoad() {
-    const QImage texture = PictureLoadAny(AddBackslash(GuiFolder()) + "EmbBack.png");
+    const QImage texture = PictureLoadPlainPng(AddBackslash(GuiFolder()) + "EmbBack.png");
     if (texture.isNull()) return false;
     PictureBox& box = WorkPicture(WorkPictureKind::AnyEmbBck, 0);
     box.SetPixelSize(texture.width(), texture.height());
@@ -246,7 +246,7 @@ void StartLogoShow() {
     const std::optional<Color> backOf = BackColorOf(Panels->Client);
     const Color back = backOf ? *backOf : SkinColors[0];
     if (ec || !kept.Made || kept.Path != path || kept.Size != size || kept.Time != time || kept.Back.value != back.value) {
-        kept.Piece = StartLogoPiece(PictureLoadAny(path), back);
+        kept.Piece = StartLogoPiece(PictureLoadPlainPng(path), back);
         kept.Path = path;
         kept.Size = size;
         kept.Time = time;

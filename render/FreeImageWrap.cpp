@@ -285,17 +285,27 @@ int PlainPngColorType(const QByteArray& bytes) {
     const int compression = static_cast<uint8_t>(d[26]), filter = static_cast<uint8_t>(d[27]);
     const int interlace = static_cast<uint8_t>(d[28]);
     if (width <= 0 || height <= 0 || width * height > kPictureMaxPixels) return -1;
-    if (depth != 8 || (colourType != 0 && colourType != 2 && colourType != 6)) return -1;
+    if (depth != 8 || (colourType != 0 && colourType != 2 && colourType != 3 && colourType != 6)) return -1;
     if (compression != 0 || filter != 0 || interlace != 0) return -1;
     qsizetype at = 8 + 25;
-    bool data = false;
+    bool data = false, table = false;
     while (at + 12 <= size) {
         const uint32_t length = BigEndian32(d + at);
         if (length > static_cast<uint32_t>(size - at - 12)) return -1;
         const char* name = d + at + 4;
         if (std::memcmp(name, "IEND", 4) == 0) return data && length == 0 && at + 12 == size ? colourType : -1;
-        if (std::memcmp(name, "IDAT", 4) != 0) return -1;
-        data = true;
+        if (std::memcmp(name, "PLTE", 4) == 0) {
+            // A palette picture's one colour table, before its data, and of
+            // all 256 colours: no index can then lie past it (the toolkit
+            // and the library read such an index each their own way).
+            if (colourType != 3 || table || data || length != 768) return -1;
+            table = true;
+        } else if (std::memcmp(name, "IDAT", 4) == 0) {
+            if (colourType == 3 && !table) return -1;
+            data = true;
+        } else {
+            return -1;
+        }
         at += 12 + static_cast<qsizetype>(length);
     }
     return -1;
@@ -325,6 +335,16 @@ QImage PictureLoadPlainPng(const std::string& fileName) {
         QList<QRgb> table;
         table.reserve(256);
         for (int i = 0; i < 256; ++i) table.push_back(qRgb(i, i, i));
+        out.setColorTable(table);
+        for (int y = 0; y < h; ++y) std::memcpy(out.scanLine(y), read.constScanLine(y), static_cast<size_t>(w));
+    } else if (colourType == 3) {
+        // A palette picture of 256 colours: the library's is palettised
+        // too, with the same table.
+        if (read.format() != QImage::Format_Indexed8 || read.colorTable().size() != 256) return PictureLoadAny(fileName);
+        out = QImage(w, h, QImage::Format_Indexed8);
+        if (out.isNull()) return PictureLoadAny(fileName);
+        QList<QRgb> table = read.colorTable();
+        for (QRgb& c : table) c |= 0xFF000000u;
         out.setColorTable(table);
         for (int y = 0; y < h; ++y) std::memcpy(out.scanLine(y), read.constScanLine(y), static_cast<size_t>(w));
     } else {

@@ -40,8 +40,9 @@ QImage PictureLoadAny(const std::string& fileName, int flags = 0, int width = 0,
                       int options = 0);
 
 // The same picture as PictureLoadAny(fileName) for the plain PNG files the
-// program ships (8 bits a channel, grey, colour or colour with alpha, not
-// interlaced, with no chunks but the header, the picture data and the end),
+// program ships (8 bits a channel, grey, colour, colour with alpha or a
+// palette of 256 colours, not interlaced, with no chunks but the header,
+// the palette's colour table, the picture data and the end),
 // decoded by the toolkit's own PNG reader, which every window loads anyway:
 // the start draws its skins and its logo without opening the picture
 // library and its codecs. Every other file, and a plain one the toolkit

@@ -46,8 +46,8 @@ from make_skin import SCHEMES, rgb, mix, write  # noqa: E402
 
 def png(width, height, rows, mode="rgb"):
     """rows: list of bytes; mode rgb (3 bytes a pixel), grey (1 byte) or
-    palette (rgb rows written with a colour table, for a picture of at most
-    256 colours: a third of the bytes to unpack)."""
+    palette (rgb rows written with a colour table of 256 entries, for a
+    picture of at most 256 colours: a third of the bytes to unpack)."""
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
     table = b""
@@ -61,7 +61,9 @@ def png(width, height, rows, mode="rgb"):
             indexed.append(bytes(out))
         if len(index) > 256:
             raise ValueError("more than 256 colours for a palette picture")
-        table = b"".join(sorted(index, key=index.get))
+        # Always 256 colours (the rest black): no index can lie past the
+        # table, and the program reads such a file with the toolkit alone.
+        table = b"".join(sorted(index, key=index.get)) + b"\x00\x00\x00" * (256 - len(index))
         rows = indexed
     colour_type = {"rgb": 2, "grey": 0, "palette": 3}[mode]
     raw = b"".join(b"\x00" + r for r in rows)

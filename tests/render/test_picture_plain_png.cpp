@@ -153,6 +153,12 @@ std::string MakePng(int w, int h, int depth, int colourType, const std::vector<C
 }
 
 const std::string kPalette = std::string("\x10\x20\x30\xF0\x80\x00\x00\xFF\x7F\xFE\xFD\xFC", 12);
+// A colour table of 256 entries, the four above first.
+std::string FullPalette() {
+    std::string table = kPalette;
+    for (int i = 4; i < 256; ++i) table += {static_cast<char>(i), static_cast<char>(255 - i), static_cast<char>(i * 7)};
+    return table;
+}
 
 struct PngCase {
     const char* Name;
@@ -180,6 +186,9 @@ const std::vector<PngCase>& PngCases() {
         {"grey of 4 bits", 4, 0, {}},
         {"grey with alpha", 8, 4, {}},
         {"palette of 8 bits", 8, 3, {{"PLTE", kPalette}}},
+        {"palette whose indexes pass its colours", 8, 3, {{"PLTE", kPalette.substr(0, 6)}}},
+        {"palette of all 256 colours", 8, 3, {{"PLTE", FullPalette()}}},
+        {"palette without its colours", 8, 3, {}, 0, true},
         {"palette of 2 bits", 2, 3, {{"PLTE", kPalette}}},
         {"palette with transparency", 8, 3, {{"PLTE", kPalette}, {"tRNS", std::string("\x00\x80", 2)}}},
         {"grey with a transparent grey", 8, 0, {{"tRNS", std::string("\x00\x40", 2)}}},
