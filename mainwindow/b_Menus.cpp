@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 
 #include <string_view>
 
@@ -110,11 +111,15 @@ void MenusBuild(QMenuBar* bar, QWidget* owner) {
     // After its own opening command has filled it, every list greys the
     // submenus that have nothing to offer.
     // (The bar's lists are the owner's too when the bar is the owner's own:
-    // each list is followed once.)
+    // each list is followed once. A list is a window of its own, so the
+    // bar is never its ancestor as widgets count it: the lists already
+    // taken are left out by themselves.)
     QList<QMenu*> lists = bar->findChildren<QMenu*>();
-    if (owner)
+    if (owner) {
+        const QSet<QMenu*> ofBar(lists.cbegin(), lists.cend());
         for (QMenu* menu : owner->findChildren<QMenu*>())
-            if (!bar->isAncestorOf(menu)) lists += menu;
+            if (!ofBar.contains(menu)) lists += menu;
+    }
     for (QMenu* menu : lists)
         QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { MenuEmptySubmenusOff(menu); });
 }

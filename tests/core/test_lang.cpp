@@ -136,6 +136,28 @@ TEST_F(Lang, TextsOfOneIdKeepTheSortersOrder) {
     }
 }
 
+TEST_F(Lang, ManyTextsOfOneIdEqualButForCaseKeepTheFilesOrder) {
+    // Enough texts of one id, equal but for case and mixed with texts that
+    // sort before and after them, that a sort keeping equal texts in their
+    // order cannot be told from one that does not by luck.
+    std::vector<std::pair<std::string, std::string>> texts;
+    std::vector<std::string> same;  // the texts equal but for case, in the file's order
+    for (int i = 0; i < 48; ++i) {
+        std::string word = "abcdef";
+        for (int b = 0; b < 6; ++b)
+            if ((i * 37 + 11) >> b & 1) word[b] = static_cast<char>(word[b] - 32);
+        texts.push_back({"0040", word});
+        same.push_back(word);
+        texts.push_back({"0040", i % 2 ? "zz" + std::to_string(i) : "a" + std::to_string(i)});
+    }
+    LoadTexts(texts);
+    ASSERT_EQ(LangCount, 96);
+    std::vector<std::string> shown;
+    for (int i = 1; i <= LangCount; ++i)
+        if (CompareNoCase(LangTable[i].Name, "abcdef") == 0) shown.push_back(LangTable[i].Name);
+    EXPECT_EQ(shown, same);
+}
+
 TEST_F(Lang, ArgumentsAndPlurals) {
     LoadTexts({{"0100", "Found %1 @1(file,files)"},
                {"0101", "%1 and %2: @2(one,many)"},

@@ -309,6 +309,33 @@ TEST_F(MenusTest, PopupsAndTheWindowsOwnBarGreyEmptySubmenus) {
     MenusBuild(&bar_, &owner_);
 }
 
+// A list follows its opening as often whether its bar is the window's own
+// or stands apart (the window's own bar's lists are the window's too, and
+// are followed once all the same).
+TEST_F(MenusTest, TheWindowsOwnBarsListsFollowTheirOpeningAsABarApartDoes) {
+    // The number of slots a list's opening reaches.
+    struct Followers : QObject {
+        static int Of(const QMenu* list) {
+            return (list->*(&Followers::receivers))(SIGNAL(aboutToShow()));
+        }
+    };
+    const char* const names[] = {"m_Edition", "m_AvailPalOp"};
+    std::vector<int> apart;
+    for (const char* name : names) {
+        ASSERT_NE(MenuList(name), nullptr) << name;
+        apart.push_back(Followers::Of(MenuList(name)));
+    }
+    MenusForget();
+    QMainWindow window;
+    MenusBuild(window.menuBar(), &window);
+    for (size_t i = 0; i < apart.size(); ++i) {
+        ASSERT_NE(MenuList(names[i]), nullptr) << names[i];
+        EXPECT_EQ(Followers::Of(MenuList(names[i])), apart[i]) << names[i];
+    }
+    MenusForget();
+    MenusBuild(&bar_, &owner_);
+}
+
 // An item filed again under a key takes the older one's place: the key
 // finds the newer item and the newer item's click reaches the key's
 // handler.

@@ -553,6 +553,8 @@ TEST(PictureBoxUntouched, EndsAsABoxWhosePixelsWereWantedFromTheStart) {
         {"covered by a larger picture", {back(kBack), size(5, 4), opaquePic}},
         {"covered by a picture of its size", {back(kBack), size(7, 5), opaquePic, size(9, 9)}},
         {"partly covered by a picture", {back(kBack), size(30, 20), opaquePic, line}},
+        {"covered across by a picture, not down", {back(kBack), size(5, 40), opaquePic}},
+        {"covered down by a picture, not across", {back(kBack), size(40, 4), opaquePic}},
         {"sized by a picture of its size", {back(kBack), size(7, 5), autoPic, filled}},
     };
     for (const Case& c : cases) {

@@ -169,6 +169,26 @@ TEST_F(StartupTree, TheStartWritesItsCountBeforeTheLockGoes) {
     ShuttingDown = -1;
 }
 
+// The idle work that follows the window's first activation writes the
+// count, so a start that never reaches its orderly end (killed, crashed)
+// has counted itself all the same once its window was up; the lock going
+// later writes nothing more.
+TEST_F(StartupTree, TheIdleWorkAfterTheWindowIsUpWritesTheCount) {
+    const std::string oldStore = RegistryStorePath();
+    SetRegistryStorePath(dir_.file("user/Registry.ini"));
+    LaunchCountStore(9);
+    ProgramWire();
+    StartupPrepare({}, roots_);
+    EXPECT_EQ(LaunchCountPeek(), 10);  // not written yet
+    StartupIdleWork();
+    EXPECT_EQ(LaunchCountPeek(), 11);
+    LaunchCountStore(3);
+    InstanceLockRelease();
+    EXPECT_EQ(LaunchCountPeek(), 4);
+    SetRegistryStorePath(oldStore);
+    ShuttingDown = -1;
+}
+
 // A missing part answers "nothing done" and says what is missing, in the
 // status line of the main window.
 TEST_F(StartupTree, MissingPartsTellTheUserWhatIsMissing) {
