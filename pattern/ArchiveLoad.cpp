@@ -8,27 +8,19 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <dlfcn.h>
-
-#include <mutex>
+#include "platform/LibraryOnDemand.h"
 
 namespace {
 
-void* ArchiveLibrary() {
-    static void* handle = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        handle = dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) handle = dlopen("libarchive.so", RTLD_NOW | RTLD_LOCAL);
-    });
-    return handle;
+tme::LibraryOnDemand& ArchiveLibrary() {
+    static tme::LibraryOnDemand library({"libarchive.so.13", "libarchive.so"});
+    return library;
 }
 
 // The library's own function of that name (null without the library).
 template <typename F>
 F ArchiveFunction(const char* name) {
-    void* const lib = ArchiveLibrary();
-    return lib ? reinterpret_cast<F>(dlsym(lib, name)) : nullptr;
+    return ArchiveLibrary().Function<F>(name);
 }
 
 } // namespace

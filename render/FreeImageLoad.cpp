@@ -7,27 +7,19 @@
 // callers report that as they report a picture that cannot be read.
 #include <FreeImage.h>
 
-#include <dlfcn.h>
-
-#include <mutex>
+#include "platform/LibraryOnDemand.h"
 
 namespace {
 
-void* PictureLibrary() {
-    static void* handle = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        handle = dlopen("libfreeimage.so.3", RTLD_NOW | RTLD_LOCAL);
-        if (!handle) handle = dlopen("libfreeimage.so", RTLD_NOW | RTLD_LOCAL);
-    });
-    return handle;
+tme::LibraryOnDemand& PictureLibrary() {
+    static tme::LibraryOnDemand library({"libfreeimage.so.3", "libfreeimage.so"});
+    return library;
 }
 
 // The library's own function of that name (null without the library).
 template <typename F>
 F PictureFunction(const char* name) {
-    void* const lib = PictureLibrary();
-    return lib ? reinterpret_cast<F>(dlsym(lib, name)) : nullptr;
+    return PictureLibrary().Function<F>(name);
 }
 
 } // namespace
