@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the tests.
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -227,5 +228,30 @@ std::unique_ptr<QTimer> WhenShown(std::function<void(F&)> action) {
     t->start();
     return timer;
 }
+
+#ifdef TM_TEST_DATA
+// The text against its snapshot file below the test data (name relative to
+// it), line by line. With the environment variable `record` naming a path,
+// the text is written there instead, to record a new snapshot.
+inline ::testing::AssertionResult MatchesSnapshot(const QString& text, const std::string& name, const char* record) {
+    if (const char* out = std::getenv(record)) {
+        QFile f(QString::fromLocal8Bit(out));
+        if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0)
+            return ::testing::AssertionFailure() << "cannot write " << out;
+        return ::testing::AssertionSuccess();
+    }
+    QFile f(QString::fromStdString(std::string(TM_TEST_DATA) + "/" + name));
+    if (!f.open(QIODevice::ReadOnly)) return ::testing::AssertionFailure() << "no snapshot " << name;
+    const QStringList expected = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    const QStringList got = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < std::min(got.size(), expected.size()); ++i)
+        if (got[i] != expected[i])
+            return ::testing::AssertionFailure() << name << " line " << i + 1 << ": got \"" << got[i].toStdString()
+                                                 << "\", expected \"" << expected[i].toStdString() << "\"";
+    if (got.size() != expected.size())
+        return ::testing::AssertionFailure() << name << ": " << got.size() << " lines, expected " << expected.size();
+    return ::testing::AssertionSuccess();
+}
+#endif
 
 } // namespace tmtest

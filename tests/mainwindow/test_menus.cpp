@@ -197,18 +197,7 @@ TEST_F(MenusTest, TheTreeIsTheOneTheProgramBuilds) {
     for (QAction* a : bar_.actions()) walk(a->menu(), 0);
     for (QMenu* popup : owner_.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) walk(popup, 0);
     const QString tree = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    if (const char* out = std::getenv("TM_WRITE_MENU_TREE")) {
-        QFile f(QString::fromLocal8Bit(out));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(tree.toUtf8());
-        return;
-    }
-    QFile f(QString::fromStdString(std::string(TM_TEST_DATA) + "/mainwindow/menu-tree.txt"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList expected = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    const QStringList got = tree.split(QLatin1Char('\n'));
-    ASSERT_EQ(got.size(), expected.size());
-    for (qsizetype i = 0; i < got.size(); ++i) ASSERT_EQ(got[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
+    EXPECT_TRUE(tmtest::MatchesSnapshot(tree, "mainwindow/menu-tree.txt", "TM_WRITE_MENU_TREE"));
 }
 
 TEST_F(MenusTest, EnglishCaptionsAreWordsInEveryList) {

@@ -611,18 +611,7 @@ TEST_F(PanelWindowTest, TheDressedPanelsAreTheOnesTheProgramMakes) {
     }
     SkinColors = kept;
     const QString tree = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    if (const char* out = std::getenv("TM_WRITE_PANEL_TREE")) {
-        QFile f(QString::fromLocal8Bit(out));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(tree.toUtf8());
-        return;
-    }
-    QFile f(QString::fromStdString(std::string(TM_TEST_DATA) + "/mainwindow/panel-tree.txt"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList expected = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    const QStringList got = tree.split(QLatin1Char('\n'));
-    ASSERT_EQ(got.size(), expected.size());
-    for (qsizetype i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
+    EXPECT_TRUE(tmtest::MatchesSnapshot(tree, "mainwindow/panel-tree.txt", "TM_WRITE_PANEL_TREE"));
 }
 
 TEST(TextSizes, EverySizeIsListedAndTheLastNotAboveTheCurrentIsChosen) {

@@ -82,6 +82,13 @@ protected:
     }
 };
 
+// The settings store in a file of the test's own while it lives.
+struct ScopedStore {
+    explicit ScopedStore(const std::string& path) : old(RegistryStorePath()) { SetRegistryStorePath(path); }
+    ~ScopedStore() { SetRegistryStorePath(old); }
+    std::string old;
+};
+
 std::set<std::string> DeclaredLinks() {
     std::string out;
     EXPECT_TRUE(tmtest::RunPython("link_list.py", {TM_SOURCE_DIR}, &out));
@@ -152,8 +159,7 @@ TEST_F(StartupTree, TheProgramStartsWithEveryLinkInstalledOrNamedMissing) {
 // the window is up, at the latest when the single-instance lock goes (the
 // next start reads it then), and writes it once.
 TEST_F(StartupTree, TheStartWritesItsCountBeforeTheLockGoes) {
-    const std::string oldStore = RegistryStorePath();
-    SetRegistryStorePath(dir_.file("user/Registry.ini"));
+    const ScopedStore store(dir_.file("user/Registry.ini"));
     LaunchCountStore(41);
     ProgramWire();
     StartupPrepare({}, roots_);
@@ -165,7 +171,6 @@ TEST_F(StartupTree, TheStartWritesItsCountBeforeTheLockGoes) {
     InstanceLockRelease();
     LaunchCountStorePending();
     EXPECT_EQ(LaunchCountPeek(), 8);
-    SetRegistryStorePath(oldStore);
     ShuttingDown = -1;
 }
 
@@ -174,8 +179,7 @@ TEST_F(StartupTree, TheStartWritesItsCountBeforeTheLockGoes) {
 // has counted itself all the same once its window was up; the lock going
 // later writes nothing more.
 TEST_F(StartupTree, TheIdleWorkAfterTheWindowIsUpWritesTheCount) {
-    const std::string oldStore = RegistryStorePath();
-    SetRegistryStorePath(dir_.file("user/Registry.ini"));
+    const ScopedStore store(dir_.file("user/Registry.ini"));
     LaunchCountStore(9);
     ProgramWire();
     StartupPrepare({}, roots_);
@@ -185,7 +189,6 @@ TEST_F(StartupTree, TheIdleWorkAfterTheWindowIsUpWritesTheCount) {
     LaunchCountStore(3);
     InstanceLockRelease();
     EXPECT_EQ(LaunchCountPeek(), 4);
-    SetRegistryStorePath(oldStore);
     ShuttingDown = -1;
 }
 
