@@ -31,6 +31,7 @@
 #include "platform/PictureBox.h"
 #include "render/b_CellStitches.h"
 #include "render/b_CellSymbols.h"
+#include "render/b_Overlay.h"
 #include "render/b_Redraw.h"
 #include "render/c_Sparkle.h"
 
@@ -192,12 +193,26 @@ void BM_ViewScrollOneCell(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewScrollOneCell)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// What a run of the view's redraw draws.
+enum class ViewDrawn {
+    Whole,     // the whole redraw
+    NoItems,   // the whole redraw of the pattern with no back stitches, knots or beads
+    Items,     // the over-items alone, on the view as one whole redraw left it
+};
+
 // The whole redraw of the view (base layer, cells, grid, over-items with
 // the back stitches, knots and beads, markers, centre mark, the sparkle
-// background) in its window, as the editor runs it after a change. items:
-// false draws the same view of the pattern with its back stitches, knots
-// and beads taken away (what the lean tile copy below draws, too).
-void ViewFullRedraw(benchmark::State& state, bool items) {
+// background) in its window, as the editor runs it after a change. NoItems
+// draws the same view of the pattern with its back stitches, knots and beads
+// taken away (what the lean tile copy below draws, too). Items draws only
+// the over-items (back stitches, knots, beads with their sparkles, the view's
+// decorations) over the view, each run starting a new sparkle configuration
+// as the redraw does: their own work, without the cell layer's time around
+// it. The rows the items write stay in the caches from one run to the next,
+// as they do not after the cell layer has written the whole view: the whole
+// redraw less NoItems is their cost with that traffic.
+void ViewFullRedraw(benchmark::State& state, ViewDrawn drawn) {
+    const bool items = drawn != ViewDrawn::NoItems;
     ViewBenchSetUp();
     tme::c_Object& o = ViewPattern();
     const int32_t savedCounts[3] = {o.BackStitchCount, o.PointCount, o.BeadCount};
@@ -227,11 +242,23 @@ void ViewFullRedraw(benchmark::State& state, bool items) {
     o.ViewPicture[0] = view.get();
     o.DisplayPicture[0] = work.get();
     try {
-        for (auto _ : state) {
+        if (drawn == ViewDrawn::Items) {
             tme::Redraw(o, 0, 0);
-            benchmark::ClobberMemory();
+            tme::DrawSurface* workPic = work.get();
+            for (auto _ : state) {
+                w.Sparkle->ClassNewConfig(0);
+                tme::DrawOverItems(o, 0, *view, workPic, -1, kViewZoom, kViewZoom, 0, 0, o.ViewBackColor,
+                                   o.ObjectBackColor);
+                benchmark::ClobberMemory();
+            }
+            state.counters["sparkles"] = static_cast<double>(w.Sparkle->ItemCount);
+        } else {
+            for (auto _ : state) {
+                tme::Redraw(o, 0, 0);
+                benchmark::ClobberMemory();
+            }
+            state.counters["drawnMs"] = static_cast<double>(o.DrawTime);
         }
-        state.counters["drawnMs"] = static_cast<double>(o.DrawTime);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
@@ -246,14 +273,17 @@ void ViewFullRedraw(benchmark::State& state, bool items) {
     o.PointCount = savedCounts[1];
     o.BeadCount = savedCounts[2];
 }
-void BM_ViewFullRedraw(benchmark::State& state) { ViewFullRedraw(state, true); }
+void BM_ViewFullRedraw(benchmark::State& state) { ViewFullRedraw(state, ViewDrawn::Whole); }
 // Style 0 and 3 as the view draws them (second argument 1: the cell tile
 // sheet kept between redraws), and style 3 with every redraw drawing its
 // tile sheet anew (0).
 BENCHMARK(BM_ViewFullRedraw)->Args({0, 1})->Args({3, 1})->Args({3, 0})->Unit(benchmark::kMillisecond);
 
-void BM_ViewFullRedrawNoItems(benchmark::State& state) { ViewFullRedraw(state, false); }
+void BM_ViewFullRedrawNoItems(benchmark::State& state) { ViewFullRedraw(state, ViewDrawn::NoItems); }
 BENCHMARK(BM_ViewFullRedrawNoItems)->Args({3, 1})->Unit(benchmark::kMillisecond);
+
+void BM_ViewOverItems(benchmark::State& state) { ViewFullRedraw(state, ViewDrawn::Items); }
+BENCHMARK(BM_ViewOverItems)->Args({3, 1})->Unit(benchmark::kMillisecond);
 
 // The baseline: one tile per pen (its colour and its symbol drawn with
 // QPainter in a 9 x 9 box, a grid gap of one pixel), copied with QPainter to
