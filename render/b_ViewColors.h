@@ -17,6 +17,11 @@ class c_Object;
 // light one; any other style leaves the table empty.
 void DrawGetViewColors(const c_Object& object, int16_t style, int16_t useWindowFabric,
                        const CellLayerView& view, const RenderFlags& render);
+// The tables of styles 1 and 2 kept from their last build with the colours
+// they were built from (on by default): a build from the same colours lays
+// the kept table and leaves the shared colour channels as the build does.
+// Off, every table is built anew, for the tests that compare both.
+inline bool ViewColorsKeepOn = true;
 
 // True when the pen passes the layer filter: step 0 shows every pen; mode 0
 // only pen == step; mode 1 pens up to step; any other mode none.

@@ -42,6 +42,7 @@
 #include "render/b_GridLines.h"
 #include "render/b_Overlay.h"
 #include "render/b_Redraw.h"
+#include "render/b_ViewColors.h"
 #include "render/c_Sparkle.h"
 
 using namespace tme;
@@ -854,6 +855,77 @@ TEST_F(ViewPixels, ABeadChangedBetweenDrawingsIsDrawnAnew) {
     CfgDispBdOl = savedOutline;
     CfgDispStyl = savedStyle;
     WindowTable[1].ShowSymbols = 1;
+    ViewAsSetUp();
+}
+
+// What the shaded views take their two tones of each pen from, changed
+// between two drawings, is drawn anew: each change under each shaded style
+// (and the threads' look that shades the back stitches) gives the view that
+// a drawing building every tone table anew gives.
+TEST_F(ViewPixels, AToneChangedBetweenDrawingsIsDrawnAnew) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    const int16_t savedLook = CfgDspBck3D, savedStyle = CfgDispStyl, savedBack = CfgDispBack;
+    const PalEnt savedFabric = doc_.Pens[0];
+    const std::vector<PalEnt> savedPens = doc_.Pens;
+    const int16_t pen = 2;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"shown colour", [&] { for (int i = 0; i <= 4; ++i) doc_.Pens[static_cast<size_t>(pen)].Colors[i] = RGB(20, 160, 90); }},
+        {"stored colour", [&] { doc_.Pens[static_cast<size_t>(pen)].Colors[1] = RGB(200, 60, 150); }},
+        {"dark to light", [&] { doc_.Pens[static_cast<size_t>(pen + 1)].Colors[0] = RGB(240, 230, 120); }},
+        {"colour set", [&] { WindowTable[1].ShownColor = 1; }},
+        {"fabric", [&] { doc_.Pens[0].Colors[0] = doc_.Pens[0].Colors[1] = RGB(150, 120, 200); }},
+        {"plain back", [&] { CfgDispBack = 0; }},
+        {"pen added", [&] {
+             PalEnt extra = doc_.Pens[1];
+             extra.Colors[0] = extra.Colors[1] = RGB(90, 30, 10);
+             doc_.Pens.push_back(extra);
+             doc_.PenCount = static_cast<int16_t>(doc_.Pens.size() - 1);
+             doc_.BackStitches[1].Pen = doc_.PenCount;
+             doc_.CellGrid(3, 3) = CellRecordIntern(doc_.CellRecords, CellRecord{doc_.PenCount, doc_.PenCount, doc_.PenCount, doc_.PenCount, 0});
+         }},
+        {"pen taken away", [&] { doc_.PenCount = static_cast<int16_t>(doc_.PenCount - 1); }},
+        {"look", [&] { CfgDspBck3D = static_cast<int16_t>(CfgDspBck3D == 1 ? 2 : 1); }},
+        {"zoom", [&] { doc_.ZoomX[0] = doc_.ZoomY[0] = 225.0f; }},
+    };
+    for (const int16_t style : {int16_t{1}, int16_t{2}})
+        for (const int16_t look : {int16_t{0}, int16_t{1}}) {
+            for (const auto& c : changes) {
+                CfgDispStyl = style;
+                CfgDspBck3D = look;
+                DrawView();
+                c.change();
+                const QImage kept = DrawView();
+                ViewColorsKeepOn = false;
+                const QImage fresh = DrawView();
+                ViewColorsKeepOn = true;
+                EXPECT_EQ(PixDiff(kept, fresh), "0 pixels differ;") << c.what << ", style " << style << ", look " << look;
+                doc_.Pens = savedPens;
+                doc_.PenCount = kPixPens;
+                doc_.Pens[0] = savedFabric;
+                CfgDispBack = savedBack;
+                WindowTable[1].ShownColor = 0;
+                doc_.ZoomX[0] = doc_.ZoomY[0] = 150.0f;
+            }
+            // A style drawn between two drawings of another: each keeps its own tones.
+            CfgDispStyl = style;
+            DrawView();
+            CfgDispStyl = static_cast<int16_t>(3 - style);
+            DrawView();
+            doc_.Pens[static_cast<size_t>(pen)].Colors[0] = RGB(10, 200, 220);
+            CfgDispStyl = style;
+            const QImage kept = DrawView();
+            ViewColorsKeepOn = false;
+            const QImage fresh = DrawView();
+            ViewColorsKeepOn = true;
+            EXPECT_EQ(PixDiff(kept, fresh), "0 pixels differ;") << "styles in turn, style " << style;
+            doc_.Pens = savedPens;
+        }
+    CfgDspBck3D = savedLook;
+    CfgDispStyl = savedStyle;
     ViewAsSetUp();
 }
 
