@@ -485,7 +485,13 @@ public:
     std::vector<PalEnt> Pens{PalEnt{}};              // 0..PenCount
     int16_t PenCount = 0;
     std::vector<int16_t> PenPositions{0};            // 1..PenCount; {0} when empty
-    std::vector<std::array<int16_t, 11>> SortIds{std::array<int16_t, 11>{}};
+    // The pens by position in each order (column 0 the pens' own order, 10
+    // the user's). A column the last sort left pending (SortIdsPending, bit
+    // o for order o) is sorted when first read: read it through
+    // ClassGetSortID, ColorPosFromPen, ColorPenFromPos or after
+    // SortOrdersFill.
+    mutable std::vector<std::array<int16_t, 11>> SortIds{std::array<int16_t, 11>{}};
+    mutable uint16_t SortIdsPending = 0;
     std::vector<int32_t> PenUsage{0};                // per cell record
     std::vector<int16_t> PenMap{0};
     int16_t HighPen = 0;
@@ -1092,6 +1098,9 @@ public:
     void ColorSort();
     int16_t ColorPosFromPen(int16_t pen) const;
     int16_t ColorPenFromPos(int16_t position) const;
+    // Fills the pending columns of SortIds: order (1 to 7), or all for -1,
+    // with what the last sort would have put there.
+    void SortOrdersFill(int16_t order = -1) const;
     // Pen information and pen merge.
     std::string ClassFindPenInfo(float x, float y, int16_t offset);
     void PensMerge(int16_t redraw);
@@ -1996,6 +2005,7 @@ private:
         std::vector<std::string> Numbers, Names;
         std::vector<uint32_t> Colours;
         std::vector<std::array<int16_t, 8>> PenOrders;
+        uint16_t PenOrdersMade = 0;   // bit o: order o is in PenOrders
         // The usage orders 8 and 9: the lengths sorted by, each pen's key
         // (in the lower case it is compared in) and the pens in order.
         bool UsageValid = false;
@@ -2003,7 +2013,7 @@ private:
         std::array<std::vector<std::string>, 2> UsageKeys;
         std::array<std::vector<int16_t>, 2> UsageOrders;
     };
-    SortKept SortMemo;
+    mutable SortKept SortMemo;
     // The number of cells of each record index (the histogram of the grid).
     const std::vector<int32_t>& CellCounts();
     // Takes counts (by record index, up to the highest value present) as

@@ -85,9 +85,9 @@ void c_Object::ColorSort() {
         const PalEnt& pen = Pens[static_cast<size_t>(i)];
         return TextLowerNoCase(PalOrderKey(pen.FlossNo[1], pen.FlossName[1], pen.Colors[1], length));
     };
-    // Each order sorts the keys of all pens at once. The orders 1 to 7 come
-    // from the pens alone: kept from the last sort while the pens are the
-    // same.
+    // The orders 1 to 7 come from the pens alone: kept from the last sort
+    // while the pens are the same. Each is sorted when it is first read
+    // (SortOrdersFill), from the pens as they are now.
     bool samePens = kept.Numbers.size() == rows && kept.PenOrders.size() == rows;
     for (int16_t i = 1; i <= PenCount && samePens; ++i) {
         const PalEnt& pen = Pens[static_cast<size_t>(i)];
@@ -101,14 +101,7 @@ void c_Object::ColorSort() {
         kept.Names.assign(rows, std::string());
         kept.Colours.assign(rows, 0);
         kept.PenOrders.assign(rows, std::array<int16_t, 8>{});
-        std::vector<std::string> keys(rows);
-        for (int16_t o = 1; o <= 7; ++o) {
-            PalOrderCounter = 0;
-            for (int16_t i = 1; i <= PenCount; ++i) keys[static_cast<size_t>(i)] = keyOf(o, i, 0.0f);
-            const std::vector<int16_t> pens = PensByKeys(keys, PenCount);
-            for (int16_t p = 1; p <= PenCount; ++p)
-                kept.PenOrders[static_cast<size_t>(p)][static_cast<size_t>(o)] = pens[static_cast<size_t>(p - 1)];
-        }
+        kept.PenOrdersMade = 0;
         for (int16_t i = 1; i <= PenCount; ++i) {
             const PalEnt& pen = Pens[static_cast<size_t>(i)];
             kept.Numbers[static_cast<size_t>(i)] = pen.FlossNo[1];
@@ -116,9 +109,15 @@ void c_Object::ColorSort() {
             kept.Colours[static_cast<size_t>(i)] = pen.Colors[1].value;
         }
     }
-    for (int16_t p = 1; p <= PenCount; ++p)
-        for (int16_t o = 1; o <= 7; ++o)
+    SortIdsPending = 0;
+    for (int16_t o = 1; o <= 7; ++o) {
+        if ((kept.PenOrdersMade & (1u << o)) == 0) {
+            SortIdsPending = static_cast<uint16_t>(SortIdsPending | (1u << o));
+            continue;
+        }
+        for (int16_t p = 1; p <= PenCount; ++p)
             SortIds[static_cast<size_t>(p)][static_cast<size_t>(o)] = kept.PenOrders[static_cast<size_t>(p)][static_cast<size_t>(o)];
+    }
     // The usage orders by the pens' thread lengths: a pen whose length
     // changed since the last sort takes its new place; the others keep
     // theirs.
@@ -156,6 +155,7 @@ void c_Object::ColorSort() {
             SortIds[static_cast<size_t>(p)][kUserOrder] = PenPositions[static_cast<size_t>(p)];
     } else {
         int o = ShownOrder();
+        SortOrdersFill(static_cast<int16_t>(o));
         if (SortIds[1][static_cast<size_t>(o)] == 0) o = 0;
         PenPositions.assign(rows, 0);
         for (int16_t p = 1; p <= PenCount; ++p) {
@@ -166,9 +166,52 @@ void c_Object::ColorSort() {
     }
 }
 
+void c_Object::SortOrdersFill(int16_t order) const {
+    if (SortIdsPending == 0) return;
+    SortKept& kept = SortMemo;
+    const size_t rows = kept.PenOrders.size();
+    // A table set anew since the sort (not of the sorted pens' rows) keeps
+    // what it was given.
+    if (SortIds.size() != rows || kept.Numbers.size() != rows) {
+        SortIdsPending = 0;
+        return;
+    }
+    const int16_t count = static_cast<int16_t>(rows - 1);
+    const int16_t savedOrder = CfgPalOrder, savedCounter = PalOrderCounter;
+    struct Restore {
+        int16_t order, counter;
+        ~Restore() {
+            CfgPalOrder = order;
+            PalOrderCounter = counter;
+        }
+    } restore{savedOrder, savedCounter};
+    std::vector<std::string> keys;
+    for (int16_t o = 1; o <= 7; ++o) {
+        const uint16_t bit = static_cast<uint16_t>(1u << o);
+        if ((order != -1 && o != order) || (SortIdsPending & bit) == 0) continue;
+        if ((kept.PenOrdersMade & bit) == 0) {
+            keys.assign(rows, std::string());
+            CfgPalOrder = o;
+            PalOrderCounter = 0;
+            for (int16_t i = 1; i <= count; ++i) {
+                const size_t k = static_cast<size_t>(i);
+                keys[k] = TextLowerNoCase(PalOrderKey(kept.Numbers[k], kept.Names[k], Color(kept.Colours[k]), 0.0f));
+            }
+            const std::vector<int16_t> pens = PensByKeys(keys, count);
+            for (int16_t p = 1; p <= count; ++p)
+                kept.PenOrders[static_cast<size_t>(p)][static_cast<size_t>(o)] = pens[static_cast<size_t>(p - 1)];
+            kept.PenOrdersMade = static_cast<uint16_t>(kept.PenOrdersMade | bit);
+        }
+        for (int16_t p = 1; p <= count; ++p)
+            SortIds[static_cast<size_t>(p)][static_cast<size_t>(o)] = kept.PenOrders[static_cast<size_t>(p)][static_cast<size_t>(o)];
+        SortIdsPending = static_cast<uint16_t>(SortIdsPending & ~bit);
+    }
+}
+
 int16_t c_Object::ColorPosFromPen(int16_t pen) const {
     if (pen == 0) return 0;
     const size_t o = static_cast<size_t>(ShownOrder());
+    SortOrdersFill(static_cast<int16_t>(o));
     for (int16_t p = 1; p <= PenCount && static_cast<size_t>(p) < SortIds.size(); ++p)
         if (SortIds[static_cast<size_t>(p)][o] == pen) return p;
     return 0;
@@ -178,6 +221,7 @@ int16_t c_Object::ColorPenFromPos(int16_t position) const {
     const int32_t last = static_cast<int32_t>(SortIds.size()) - 1;
     if (last < 1) return 0;
     const int32_t p = std::clamp<int32_t>(position, 1, last);
+    SortOrdersFill(static_cast<int16_t>(ShownOrder()));
     return SortIds[static_cast<size_t>(p)][static_cast<size_t>(ShownOrder())];
 }
 

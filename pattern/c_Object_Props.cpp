@@ -97,6 +97,7 @@ int32_t c_Object::ClassKeyPos(int16_t item) const {
 int16_t c_Object::ClassGetSortID(int16_t pen, int16_t key) const {
     if (key < 0 || key > 10 || pen < 0 || static_cast<size_t>(pen) >= SortIds.size())
         RaiseError(ErrSubscript, "sort key");
+    SortOrdersFill(key);
     return SortIds[static_cast<size_t>(pen)][static_cast<size_t>(key)];
 }
 

@@ -238,6 +238,7 @@ bool c_Object::ClassChangeOrderBS(int16_t mode, int32_t stitch) {
     if (BackStitchCount < 0 || (BackStitchCount > 0 && static_cast<size_t>(BackStitchCount) >= BackStitches.size()))
         RaiseError(ErrSubscript, "back-stitch count beyond the list");
     UndoSave(21);
+    SortOrdersFill();
     BackStitchesSort(BackStitches, BackStitchCount, PenCount, SortIds, mode, PenWindowGet().CurrentPen, stitch);
     ClassSetData(0, 0);
     StitchOpsRedraw(*this);

@@ -599,7 +599,12 @@ void DrawSurface::ClearPicture() {
 }
 
 void DrawSurface::ClearPictureUnfilled() {
-    Realize();
+    // A surface of one colour gets its pixels unfilled: the caller writes
+    // them all.
+    if (deferred_) {
+        deferred_ = false;
+        image_ = QImage(deferredSize_, QImage::Format_RGB32);
+    }
     picture_ = QImage();
     if (image_.isNull()) return;
     FreshIfShared();

@@ -169,6 +169,9 @@ public:
         Realize();
         return image_;
     }
+    // The image's format, without making the pixels of a surface of one
+    // colour (they are made in 32-bit RGB).
+    QImage::Format ImageFormat() const { return deferred_ ? QImage::Format_RGB32 : image_.format(); }
     // The kept picture (null when none). Setting it repaints the image: the
     // back colour with the picture at the top left (AutoSize sizes the box to
     // it first). PictureFromImage keeps the image as the picture and has the

@@ -365,7 +365,7 @@ void DrawBaseItems(c_Object& object, PictureBox& view, PictureBox* objectBar, fl
     } fillLeftFlush{view};
     if ((viewFlags & 8) == 0) {
         const bool fillLeft = GridFillWithColumnsOn && !emb && Render.Active == 0 && (viewFlags & 2) == 0 &&
-                              CfgDispGrdC >= 1 && CfgDispGrdC <= 3 && view.Image().format() == QImage::Format_RGB32;
+                              CfgDispGrdC >= 1 && CfgDispGrdC <= 3 && view.ImageFormat() == QImage::Format_RGB32;
         if (fillLeft) {
             GridFillFlush();   // a fill left by a drawing this one is nested in
             view.ClearPictureUnfilled();

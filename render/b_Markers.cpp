@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,20 +31,46 @@ namespace {
 
 constexpr int32_t kMarkerFlagModified = 128;
 
+using MarkerControls = std::map<std::pair<const QWidget*, QString>, QPointer<PictureBox>>;
+
+// The marker controls ("Mrk..." picture boxes) under parent, each name taken
+// as findChild takes it: the parent's own children first, then each child's
+// tree in turn; the first of a name found wins.
+void MarkerControlsFind(const QObject* parent, const QWidget* form, MarkerControls& found, std::set<QString>& seen) {
+    const QObjectList& children = parent->children();
+    for (QObject* c : children) {
+        auto* box = qobject_cast<PictureBox*>(c);
+        if (!box) continue;
+        const QString name = box->objectName();
+        if (name.startsWith(QLatin1String("Mrk")) && seen.insert(name).second) found[{form, name}] = box;
+    }
+    for (QObject* c : children) MarkerControlsFind(c, form, found, seen);
+}
+
 // A marker's control of the window's form ("MrkLin" / "MrkTri" and the slot).
 // Every drawing asks for all of them: a control found is remembered, and
-// taken again while it is still of that name and inside that form.
+// taken again while it is still of that name and inside that form. A control
+// not known sends one look through the form for all of them.
 PictureBox* MarkerControl(QWidget* form, const char* name, int k) {
     if (!form) return nullptr;
     const QString wanted = QString::fromLatin1(name) + QString::number(k);
-    static std::map<std::pair<const QWidget*, QString>, QPointer<PictureBox>> found;
-    QPointer<PictureBox>& known = found[{form, wanted}];
-    if (PictureBox* c = known.data(); c && c->objectName() == wanted) {
+    static MarkerControls found;
+    const auto known = [&]() -> PictureBox* {
+        const auto it = found.find({form, wanted});
+        if (it == found.end()) return nullptr;
+        PictureBox* c = it->second.data();
+        if (!c || c->objectName() != wanted) return nullptr;
         for (const QWidget* up = c->parentWidget(); up; up = up->parentWidget())
             if (up == form) return c;
-    }
-    known = form->findChild<PictureBox*>(wanted);
-    return known.data();
+        return nullptr;
+    };
+    if (PictureBox* c = known()) return c;
+    // What the form holds now replaces what was known of it.
+    for (auto it = found.lower_bound({form, QString()}); it != found.end() && it->first.first == form;)
+        it = found.erase(it);
+    std::set<QString> seen;
+    MarkerControlsFind(form, form, found, seen);
+    return known();
 }
 
 void MarkerSlotCheck(uint8_t index) {

@@ -771,8 +771,10 @@ TEST_F(PatternWindowTest, AnOpenedWindowShowsTheViewAWholeDrawingGives) {
                                           f->Sldv->geometry(), f->Zpc->geometry()}),
                       placed);
             EXPECT_EQ(differ(f->Prv->Image(), shown), 0) << "a new layout";
-            // A whole drawing, nothing kept from before.
+            // A whole drawing, nothing kept from before, over pixels that no
+            // drawing of the pattern gives: one it left unwritten would show.
             CellSheetKeptRelease();
+            f->Prv->ImageRef().fill(qRgb(255, 0, 255));
             DrawGrid(*f->WinObject, f->Prv, f->Prs, f->Sldh, f->Sldv, f->Dsp, f->Unl, 1);
             EXPECT_EQ(differ(f->Prv->Image(), shown), 0) << "a whole drawing";
         }

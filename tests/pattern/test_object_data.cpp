@@ -101,7 +101,7 @@ TEST_F(ObjectDataTest, ASnapshotEqualsTheLivePatternCleaned) {
     // Sorted: every order of the palette is ready.
     ASSERT_EQ(o.SortIds.size(), 3u);
     EXPECT_EQ(o.SortIds[2][0], 2);
-    EXPECT_NE(o.SortIds[1][1] + o.SortIds[2][1], 0);
+    EXPECT_NE(o.ClassGetSortID(1, 1) + o.ClassGetSortID(2, 1), 0);
     // The undo stacks have their chunk sizes.
     EXPECT_EQ(o.UndoCounters[2 - 2][0], 8192);
     EXPECT_EQ(o.BackStitchCount, 2);

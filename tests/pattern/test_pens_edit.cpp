@@ -409,15 +409,15 @@ TEST_F(PensTest, PaletteOrdersAndUserOrderPermutation) {
     PalStripOrder = 1;
     o.ColorSort();
     // Order 1: 310, 3865, B5200, B5201.
-    EXPECT_EQ(o.SortIds[1][1], 3);
-    EXPECT_EQ(o.SortIds[2][1], 1);
-    EXPECT_EQ(o.SortIds[3][1], 4);
-    EXPECT_EQ(o.SortIds[4][1], 2);
+    EXPECT_EQ(o.ClassGetSortID(1, 1), 3);
+    EXPECT_EQ(o.ClassGetSortID(2, 1), 1);
+    EXPECT_EQ(o.ClassGetSortID(3, 1), 4);
+    EXPECT_EQ(o.ClassGetSortID(4, 1), 2);
     // The damaged user order was rebuilt from the order shown.
     EXPECT_EQ(o.PenPositions, (std::vector<int16_t>{0, 3, 1, 4, 2}));
     for (int p = 1; p <= 4; ++p) {
         std::set<int16_t> seen;
-        for (int r = 1; r <= 4; ++r) seen.insert(o.SortIds[static_cast<size_t>(r)][static_cast<size_t>(p)]);
+        for (int r = 1; r <= 4; ++r) seen.insert(o.ClassGetSortID(static_cast<int16_t>(r), static_cast<int16_t>(p)));
         EXPECT_EQ(seen, (std::set<int16_t>{1, 2, 3, 4})) << "order " << p;
     }
     EXPECT_EQ(CfgPalOrder, savedOrder_);
@@ -441,9 +441,9 @@ TEST_F(PensTest, PaletteOrdersAndUserOrderPermutation) {
     n.Pens[3].FlossName[1] = "!";
     n.PenCount = 3;
     n.ColorSort();
-    EXPECT_EQ(n.SortIds[1][2], 3);
-    EXPECT_EQ(n.SortIds[2][2], 1);
-    EXPECT_EQ(n.SortIds[3][2], 2);
+    EXPECT_EQ(n.ClassGetSortID(1, 2), 3);
+    EXPECT_EQ(n.ClassGetSortID(2, 2), 1);
+    EXPECT_EQ(n.ClassGetSortID(3, 2), 2);
 }
 
 TEST_F(PensTest, UsageAgainstHandCounts) {
@@ -787,11 +787,78 @@ TEST_F(PensTest, SortAfterEditsEqualsAPlainSort) {
         ASSERT_EQ(o.SortIds.size(), plain.size()) << step.what;
         for (int16_t ord = 1; ord <= 9; ++ord)
             for (int16_t p = 1; p <= o.PenCount; ++p)
-                ASSERT_EQ(o.SortIds[static_cast<size_t>(p)][static_cast<size_t>(ord)],
+                ASSERT_EQ(o.ClassGetSortID(p, ord),
                           plain[static_cast<size_t>(p)][static_cast<size_t>(ord)])
                     << step.what << ": order " << ord << ", place " << p;
     }
     EXPECT_EQ(CfgPalOrder, savedOrder_);
+}
+
+// An order is the order of the pens as they were at the last sort, however
+// late it is first read and whatever was read before it: pens changed (or
+// the palette order set, or a pen counter left running) after the sort and
+// before the read change nothing, until the next sort.
+TEST_F(PensTest, OrdersReadLateAreThoseOfTheLastSort) {
+    const auto pens = [] {
+        std::vector<PalEnt> p = {Thread("", 0),          Thread("b5200", 0xFFFFFF), Thread("B5200", 0xFFFFFF),
+                                 Thread("310", 0x3060A0), Thread("\xC9" "cru", 0xA06030), Thread("\xE9" "cru", 0x3060A0),
+                                 Thread("", 0x10F010),   Thread("0-1/2", 0x000000),  Thread("2", 0x808080)};
+        // A name like those the nameless pens are sorted by ("_0000" on).
+        const char* names[] = {"", "White", "white", "", "\xC0" "ir", "\xE0" "IR", "", "Snow", "_0001"};
+        for (size_t i = 0; i < p.size(); ++i) p[i].FlossName[1] = names[i];
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int16_t> readFirst;           // orders read at once after the first sort
+        std::function<void(c_Object&)> between;   // after the first sort, before the reads
+        bool sortAgain;                           // a second sort before the reads
+    };
+    const std::vector<Case> cases = {
+        {"nothing read before", {}, [](c_Object&) {}, false},
+        {"pens renamed after the sort", {},
+         [](c_Object& o) {
+             o.Pens[1].FlossNo[1] = "0";
+             o.Pens[4].FlossName[1] = "zz";
+             o.Pens[6].Colors[1] = Color(0xFFFFFF);
+         },
+         false},
+        {"the palette order and counter set", {3},
+         [](c_Object&) {
+             CfgPalOrder = 5;
+             PalOrderCounter = 17;
+         },
+         false},
+        {"some read, then the same pens sorted", {2, 6}, [](c_Object&) {}, true},
+        {"some read, then pens changed and sorted", {1, 7},
+         [](c_Object& o) { o.Pens[2].FlossNo[1] = "a"; },
+         true},
+    };
+    for (const Case& c : cases) {
+        c_Object o;
+        o.Pens = pens();
+        o.PenCount = static_cast<int16_t>(o.Pens.size() - 1);
+        UsageTable.assign(o.Pens.size(), UsageRec{});
+        o.ColorSort();
+        auto expected = PlainOrders(o);
+        for (int16_t ord : c.readFirst) o.ClassGetSortID(1, ord);
+        const int16_t order = CfgPalOrder;
+        c.between(o);
+        const int16_t orderBetween = CfgPalOrder, counterBetween = PalOrderCounter;
+        if (c.sortAgain) {
+            o.ColorSort();
+            expected = PlainOrders(o);
+        }
+        for (int16_t ord = 1; ord <= 7; ++ord)
+            for (int16_t p = 1; p <= o.PenCount; ++p)
+                ASSERT_EQ(o.ClassGetSortID(p, ord), expected[static_cast<size_t>(p)][static_cast<size_t>(ord)])
+                    << c.what << ": order " << ord << ", place " << p;
+        // Reading leaves the program's palette order and counter as they were.
+        EXPECT_EQ(CfgPalOrder, orderBetween) << c.what;
+        if (!c.sortAgain) EXPECT_EQ(PalOrderCounter, counterBetween) << c.what;
+        CfgPalOrder = order;
+        PalOrderCounter = 0;
+    }
 }
 
 TEST_F(PensTest, CellCountsFollowEditsOfTheGrid) {
