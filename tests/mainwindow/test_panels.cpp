@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
+#include <utility>
 #include <cstdlib>
 
 #include <QAbstractButton>
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -26,6 +29,7 @@
 #include "core/UI_Tooltip.h"
 #include "core/b_Dialogs.h"
 #include "core/b_FormDressing.h"
+#include "core/b_MenuItems.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
@@ -826,23 +830,49 @@ std::string ShotsDir() {
 
 } // namespace
 
+// The main window as the start shows it, in the English texts, without the
+// start dialog, the welcome page, the update check or the sites strip; the
+// settings and texts of the tests come back afterwards.
+class MainStartGuard {
+public:
+    MainStartGuard() {
+        CfgLngCmpl = 0;
+        LangLoad();
+        CfgSkinTyp = 4;
+        CfgStartDlg = 0;
+        CfgWelcomeW = 0;
+        CfgAutoChk = 0;
+        CfgDownPanl = -1;
+        SkinColorsSet();
+        ShuttingDown = 0;
+        FirstActivationDone = false;
+    }
+    ~MainStartGuard() {
+        RecentList.fill({});
+        BusyCounter = 0;
+        ShuttingDown = 0;
+        FirstActivationDone = false;
+        CfgSkinTyp = skin_;
+        CfgStartDlg = start_;
+        CfgWelcomeW = welcome_;
+        CfgAutoChk = check_;
+        CfgDownPanl = down_;
+        SkinColorsSet();
+        LangTable = langTable_;
+        LangCount = langCount_;
+        CfgLngCmpl = cmpl_;
+    }
+
+private:
+    ResourceFolders folders_;
+    const decltype(LangTable) langTable_ = LangTable;
+    const int16_t langCount_ = LangCount, cmpl_ = CfgLngCmpl;
+    const int16_t skin_ = CfgSkinTyp, start_ = CfgStartDlg, welcome_ = CfgWelcomeW, check_ = CfgAutoChk,
+                  down_ = CfgDownPanl;
+};
+
 TEST(MainWindowShots, TwoSkinsAndTheStartupDialog) {
-    ResourceFolders folders;
-    // The shots show the English texts; the tests' own (empty) table comes back.
-    const auto langTable = LangTable;
-    const int16_t langCount = LangCount, cmpl = CfgLngCmpl;
-    CfgLngCmpl = 0;
-    LangLoad();
-    const int16_t skin = CfgSkinTyp, start = CfgStartDlg, welcome = CfgWelcomeW, check = CfgAutoChk,
-                  down = CfgDownPanl;
-    CfgSkinTyp = 4;
-    CfgStartDlg = 0;
-    CfgWelcomeW = 0;
-    CfgAutoChk = 0;
-    CfgDownPanl = -1;
-    SkinColorsSet();
-    ShuttingDown = 0;
-    FirstActivationDone = false;
+    MainStartGuard start;
     {
         UI_Main w;
         w.StartupRun();
@@ -869,19 +899,40 @@ TEST(MainWindowShots, TwoSkinsAndTheStartupDialog) {
         EXPECT_TRUE(dlg.grab().toImage().save(QString::fromStdString(ShotsDir() + "/startup-dialog.png")));
         dlg.CloseWith(0);
     }
-    RecentList.fill({});
-    BusyCounter = 0;
+}
+
+// The main window's first painting comes before the rest of its menu tree
+// is built (the bar's titles alone): its pixels are those of a window whose
+// whole tree was built first, as it was built before the window was dressed
+// and shown, and the bar shows its titles.
+TEST(MainWindowShots, TheFirstPaintingBeforeTheRestOfTheMenusIsTheWholeTreesPicture) {
+    MainStartGuard start;
+    const auto firstPainting = [](bool wholeTreeFirst) {
+        UI_Main w;
+        if (wholeTreeFirst) MenusPendingRun();
+        w.StartupRun();
+        // Nothing between the start and the first painting wants the tree.
+        EXPECT_EQ(MenusPending(), !wholeTreeFirst);
+        const QImage shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int barHeight = w.menuBar()->height();
+        // Once the painting is done the rest follows without waiting for the user.
+        QApplication::processEvents();
+        EXPECT_FALSE(MenusPending());
+        ShuttingDown = -1;  // no settings written
+        return std::pair{shot, barHeight};
+    };
+    const auto [titlesAlone, barHeight] = firstPainting(false);
     ShuttingDown = 0;
     FirstActivationDone = false;
-    CfgSkinTyp = skin;
-    CfgStartDlg = start;
-    CfgWelcomeW = welcome;
-    CfgAutoChk = check;
-    CfgDownPanl = down;
-    SkinColorsSet();
-    LangTable = langTable;
-    LangCount = langCount;
-    CfgLngCmpl = cmpl;
+    const auto [wholeTree, barHeightWhole] = firstPainting(true);
+    ASSERT_FALSE(titlesAlone.isNull());
+    EXPECT_EQ(barHeight, barHeightWhole);
+    EXPECT_TRUE(titlesAlone == wholeTree);
+    // The bar's row holds more than its background: the titles' letters.
+    std::set<QRgb> barColours;
+    for (int x = 0; x < titlesAlone.width(); ++x)
+        for (int y = 0; y < barHeight; ++y) barColours.insert(titlesAlone.pixel(x, y));
+    EXPECT_GT(barColours.size(), 2u);
 }
 
 // ---------------------------------------------------------------------------
