@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <set>
 #include <utility>
 #include <cstdlib>
@@ -217,6 +219,66 @@ TEST(StartLogo, TheClientShowsTheLogoFileAndFollowsItsColourFileAndSize) {
     EXPECT_EQ(shows(640, 700, RGB(150, 90, 200)), 0);
     MainPanelsForget(p);
     delete p;
+}
+
+// The logo's piece kept from start to start is the piece of the file as it
+// is: kept for the file and the colour, read back while both are the same
+// (even when the file's bytes alone changed: the file is not read), made
+// anew for another colour or file time, and made anew over a kept piece
+// that is damaged or cut short.
+TEST(StartLogo, ThePieceKeptFromStartToStartIsThePieceOfTheFileAndColour) {
+    ResourceFolders folders;
+    const std::string user = folders.Temp() + "/user";
+    QDir().mkpath(QString::fromStdString(user));
+    const std::string keptUser = FolderUser;
+    FolderUser = user;
+    const std::string file = folders.Temp() + "/str-lgo.png";
+    const std::string kept = user + "/StartLogo.piece";
+    const QString logo = QString::fromStdString(ResourcesDir() + "/Skins/str-lgo.png");
+    ASSERT_TRUE(QFile::copy(logo, QString::fromStdString(file)));
+    const Color a = RGB(10, 200, 30), b = RGB(150, 90, 200);
+    const auto made = [&](Color back) { return StartLogoPiece(PictureLoadAny(file), back); };
+    const QImage pieceA = made(a), pieceB = made(b);
+    ASSERT_FALSE(pieceA.isNull());
+    ASSERT_NE(pieceA, pieceB);
+    EXPECT_EQ(StartLogoPieceKept(file, a), pieceA);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(kept)));
+    EXPECT_EQ(StartLogoPieceKept(file, b), pieceB);
+    EXPECT_EQ(StartLogoPieceKept(file, b), pieceB);
+    // The file's bytes changed, its size and time kept: the kept piece.
+    const auto time = std::filesystem::last_write_time(file);
+    {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray bytes(static_cast<int>(f.size()), 'x');
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    std::filesystem::last_write_time(file, time);
+    EXPECT_EQ(StartLogoPieceKept(file, b), pieceB);
+    // Another time: the file as it now is (no logo).
+    std::filesystem::last_write_time(file, time + std::chrono::seconds(5));
+    EXPECT_TRUE(StartLogoPieceKept(file, b).isNull());
+    // The logo back; a kept piece with one changed byte, or cut short, is made anew.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));
+    ASSERT_TRUE(QFile::copy(logo, QString::fromStdString(file)));
+    EXPECT_EQ(StartLogoPieceKept(file, a), pieceA);
+    for (int damage = 0; damage < 2; ++damage) {
+        QFile f(QString::fromStdString(kept));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        if (damage == 0) {
+            ASSERT_TRUE(f.seek(f.size() - 1000));
+            char c = 0;
+            ASSERT_TRUE(f.getChar(&c));
+            ASSERT_TRUE(f.seek(f.size() - 1000));
+            ASSERT_TRUE(f.putChar(static_cast<char>(c ^ 0x40)));
+        } else {
+            ASSERT_TRUE(f.resize(f.size() - 4));
+        }
+        f.close();
+        EXPECT_EQ(StartLogoPieceKept(file, a), pieceA) << damage;
+        EXPECT_EQ(StartLogoPieceKept(file, a), pieceA) << damage;
+    }
+    FolderUser = keptUser;
 }
 
 // ---------------------------------------------------------------------------
