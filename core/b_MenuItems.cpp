@@ -27,6 +27,8 @@ struct MenusRegistry {
     std::map<std::string, MenuHandler> Handlers;
     // Pop-up menus filed by their own name: the array of their items.
     std::map<std::string, std::string> PopupArrays;
+    // The part of the tree still to be built.
+    std::function<void()> Pending;
 };
 
 MenusRegistry& MenusReg() {
@@ -78,6 +80,7 @@ void MenuListRegister(const std::string& array, QMenu* menu, const std::string& 
 void MenuListFile(const std::string& name, QMenu* menu) { MenusReg().Lists[name] = menu; }
 
 void MenuPopupFile(const std::string& name, const std::string& array) {
+    MenusPendingRun();
     auto& reg = MenusReg();
     const auto it = reg.Lists.find(array);
     if (it == reg.Lists.end() || !it->second) return;
@@ -86,6 +89,7 @@ void MenuPopupFile(const std::string& name, const std::string& array) {
 }
 
 void MenuRemove(const std::string& name, int16_t index) {
+    MenusPendingRun();
     auto& reg = MenusReg();
     const auto it = reg.Items.find({name, index});
     if (it == reg.Items.end()) return;
@@ -93,8 +97,22 @@ void MenuRemove(const std::string& name, int16_t index) {
     reg.Items.erase(it);
 }
 
+void MenusPendingSet(std::function<void()> build) { MenusReg().Pending = std::move(build); }
+
+bool MenusPending() { return static_cast<bool>(MenusReg().Pending); }
+
+void MenusPendingRun() {
+    auto& reg = MenusReg();
+    if (!reg.Pending) return;
+    // Taken out first: the build itself looks items up.
+    const std::function<void()> build = std::move(reg.Pending);
+    reg.Pending = nullptr;
+    build();
+}
+
 void MenusForget() {
     auto& reg = MenusReg();
+    reg.Pending = nullptr;
     reg.Items.clear();
     reg.Lists.clear();
     reg.PopupArrays.clear();
@@ -102,18 +120,21 @@ void MenusForget() {
 }
 
 QAction* MenuItem(const std::string& name, int16_t index) {
+    MenusPendingRun();
     const auto& items = MenusReg().Items;
     const auto it = items.find({name, index});
     return it == items.end() ? nullptr : it->second.data();
 }
 
 QMenu* MenuList(const std::string& name) {
+    MenusPendingRun();
     const auto& lists = MenusReg().Lists;
     const auto it = lists.find(name);
     return it == lists.end() ? nullptr : it->second.data();
 }
 
 std::vector<int16_t> MenuIndexes(const std::string& name) {
+    MenusPendingRun();
     std::vector<int16_t> out;
     const auto& items = MenusReg().Items;
     for (auto it = items.lower_bound({name, INT16_MIN}); it != items.end() && it->first.first == name; ++it)
@@ -177,6 +198,7 @@ std::string MenuCaptionEscape(const std::string& text, int16_t mode) {
 }
 
 void MenuPopupItemsShow(const std::string& name, bool on) {
+    MenusPendingRun();
     const auto& arrays = MenusReg().PopupArrays;
     const auto it = arrays.find(name);
     const std::string& array = it == arrays.end() ? name : it->second;
@@ -211,6 +233,7 @@ void ToolPopupShow(const std::string& list) {
 void MenuHandlerSet(const std::string& name, MenuHandler handler) { MenusReg().Handlers[name] = std::move(handler); }
 
 bool MenuCommandRun(const std::string& name, int16_t index) {
+    MenusPendingRun();
     const auto& handlers = MenusReg().Handlers;
     if (const auto it = handlers.find(name); it != handlers.end() && it->second) {
         const MenuHandler handler = it->second;  // a handler may rebuild the table

@@ -39,8 +39,18 @@ namespace tme {
 // The key of a single item or title (it has no index).
 constexpr int16_t kMenuTitle = INT16_MIN;
 
-// Forgets every menu (they stay owned by their widgets).
+// Forgets every menu (they stay owned by their widgets) and any part of the
+// tree still waiting to be built.
 void MenusForget();
+
+// A part of the tree that is built on its first need: every look-up, change
+// and command of the registry below builds it first (once), so that code
+// never meets a half-built tree. Filing (MenuRegister and its kin) does not.
+void MenusPendingSet(std::function<void()> build);
+// True while such a part waits.
+bool MenusPending();
+// Builds the waiting part now, if there is one.
+void MenusPendingRun();
 
 // The item of a key; null when the menus have no such item.
 QAction* MenuItem(const std::string& name, int16_t index = kMenuTitle);

@@ -102,13 +102,16 @@ void DmcIndexBuild() {
         return FlossDmc[static_cast<size_t>(x)].Key() < FlossDmc[static_cast<size_t>(y)].Key();
     });
     col1.insert(col1.begin(), 0);
-    // Column 2: the floss numbers, through the shared sorter.
-    SortedList& sorter = *SortList;
-    sorter.Clear();
-    for (int16_t i = 1; i <= n; ++i) sorter.AddItem(FlossDmc[static_cast<size_t>(i)].Number, i);
-    std::vector<int16_t> col2(static_cast<size_t>(n) + 1, 0);
-    for (int16_t p = 1; p <= n; ++p) col2[static_cast<size_t>(p)] = static_cast<int16_t>(sorter.ItemData(p - 1));
-    sorter.Clear();
+    // Column 2: the floss numbers as the shared sorter orders them (without
+    // regard to case, equal numbers in record order), sorted in one pass;
+    // the sorter is left empty as its use here always left it.
+    std::vector<int16_t> col2(static_cast<size_t>(n));
+    std::iota(col2.begin(), col2.end(), static_cast<int16_t>(1));
+    std::stable_sort(col2.begin(), col2.end(), [](int16_t x, int16_t y) {
+        return CompareNoCase(FlossDmc[static_cast<size_t>(x)].Number, FlossDmc[static_cast<size_t>(y)].Number) < 0;
+    });
+    col2.insert(col2.begin(), 0);
+    SortList->Clear();
     FlossDmcIndex = {std::vector<int16_t>{}, std::move(col1), std::move(col2)};
 }
 

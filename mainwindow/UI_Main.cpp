@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
@@ -228,22 +229,27 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
             qWarning("Main timer: %s", e.what());
         }
     });
-    MenusBuild(menuBar(), this);
-    // The View menu's skins.
-    MenuHandlerSet("m_SkinOp", [](int16_t index) { SkinSwitch(index); });
-    LanguageMenuFill();
+    // The menu bar shows its titles from the first painting; the rest of the
+    // tree is built right after it, or before, on its first need (the first
+    // key or click included).
+    MenusBuildDeferred(menuBar(), this, [this] {
+        // The View menu's skins.
+        MenuHandlerSet("m_SkinOp", [](int16_t index) { SkinSwitch(index); });
+        LanguageMenuFill();
+        // The clock's alarm menu.
+        MenuHandlerSet("m_ClockOp", [](int16_t index) { ClockOpClick(index); });
+        // The Window menu lists the open pattern windows.
+        if (QMenu* windows = MenuList("m_Window"))
+            connect(windows, &QMenu::aboutToShow, this, [windows] { WindowListFill(windows); });
+    });
     MainStatusFollowInput(this);
     // The clock: its alarm menu on a click, the time as its tooltip.
-    MenuHandlerSet("m_ClockOp", [](int16_t index) { ClockOpClick(index); });
     if (PanelSet && PanelSet->Clock) {
         connect(PanelSet->Clock, &PictureBox::Click, this, [] { ClockClick(); });
         connect(PanelSet->Clock, &PictureBox::MouseMove, this, [](int16_t, int16_t, float, float) { ClockTipUpdate(); });
     }
     // The links of the main window are installed by the program's wiring
     // (b_Wiring.cpp); they reach this window through MainWindowOf().
-    // The Window menu lists the open pattern windows.
-    if (QMenu* windows = MenuList("m_Window"))
-        connect(windows, &QMenu::aboutToShow, this, [windows] { WindowListFill(windows); });
 }
 
 UI_Main::~UI_Main() {
@@ -422,6 +428,11 @@ bool UI_Main::FrameFit() {
     OuterPending = QSize();
     if (size() != want) resize(want);
     return true;
+}
+
+void UI_Main::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (MenusPending()) QTimer::singleShot(0, this, [] { MenusPendingRun(); });
 }
 
 void UI_Main::moveEvent(QMoveEvent* event) {

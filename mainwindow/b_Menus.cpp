@@ -5,7 +5,10 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QApplication>
+#include <QEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSet>
 
 #include <string_view>
@@ -49,7 +52,9 @@ QString MenusText(const char* caption, int16_t textId) {
 } // namespace
 
 QMenu* MenuBuilder::Top(const std::string& name, const char* caption, int16_t textId, const std::string& array) {
+    if (const auto made = tops_.find(name); made != tops_.end()) return made->second;
     QMenu* menu = bar_->addMenu(MenusText(caption, textId));
+    tops_[name] = menu;
     menu->setObjectName(QString::fromStdString(name));
     MenuRegister(name, kMenuTitle, menu->menuAction(), textId);
     MenuListRegister(array.empty() ? name : array, menu, name, kMenuTitle);
@@ -103,9 +108,11 @@ void MenuBuilder::CloseItems(QMenu* menu, const std::string& name) {
     Item(menu, name, 99, "Close this menu", TextId(0x140B))->setVisible(false);
 }
 
-void MenusBuild(QMenuBar* bar, QWidget* owner) {
-    MenusForget();
-    MenuBuilder b(bar, owner);
+namespace {
+
+// The rest of the tree after the titles: every list, item and pop-up, the
+// handlers, and the greying of empty submenus.
+void MenusBuildRest(MenuBuilder& b, QMenuBar* bar, QWidget* owner) {
     MenusDefine(b);
     MenusHandlersInstall();
     // After its own opening command has filled it, every list greys the
@@ -122,6 +129,56 @@ void MenusBuild(QMenuBar* bar, QWidget* owner) {
     }
     for (QMenu* menu : lists)
         QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { MenuEmptySubmenusOff(menu); });
+}
+
+// Builds the waiting part of the tree before the first input event of the
+// application is delivered; gone once the tree is whole.
+class MenusInputWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            MenusPendingRun();
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void MenusBuild(QMenuBar* bar, QWidget* owner) {
+    MenusBuildDeferred(bar, owner);
+    MenusPendingRun();
+}
+
+void MenusBuildDeferred(QMenuBar* bar, QWidget* owner, std::function<void()> then) {
+    MenusForget();
+    MenuBuilder b(bar, owner);
+    MenusDefTitles(b);
+    QPointer<MenusInputWatch> watch;
+    if (qApp) {
+        watch = new MenusInputWatch(bar);
+        qApp->installEventFilter(watch);
+    }
+    MenusPendingSet([b, bar = QPointer<QMenuBar>(bar), owner = QPointer<QWidget>(owner), hadOwner = owner != nullptr,
+                     then = std::move(then), watch]() mutable {
+        if (watch) watch->deleteLater();
+        if (!bar || (hadOwner && !owner)) return;
+        MenusBuildRest(b, bar, owner);
+        if (then) then();
+    });
 }
 
 void MenuEmptySubmenusOff(QMenu* menu) {

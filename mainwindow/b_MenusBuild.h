@@ -4,6 +4,7 @@
 // under its key. Used by the menu tree (b_MenusDefine.cpp) and by the code
 // that fills menus at run time (recent files, languages).
 #include <cstdint>
+#include <map>
 #include <string>
 
 class QAction;
@@ -18,7 +19,7 @@ public:
     MenuBuilder(QMenuBar* bar, QWidget* owner) : bar_(bar), owner_(owner) {}
 
     // A title of the menu bar whose items form `array` (the title's own name
-    // when empty).
+    // when empty). A title this builder made before is given again as it is.
     QMenu* Top(const std::string& name, const char* caption, int16_t textId, const std::string& array = {});
     // A title (kMenuTitle key `title`) inside parent whose items form `array`.
     QMenu* Title(QMenu* parent, const std::string& title, const char* caption, int16_t textId,
@@ -39,11 +40,16 @@ public:
 private:
     QMenuBar* bar_;
     QWidget* owner_;
+    std::map<std::string, QMenu*> tops_;
 };
 
 // Installs the click handlers of the menu modules (b_Menus*.cpp).
 void MenusHandlersInstall();
-// Builds the menu tree (b_MenusDefine.cpp).
+// The titles of the menu bar, in their order and with the states the bar
+// shows them in at start (b_MenusDefine.cpp).
+void MenusDefTitles(MenuBuilder& b);
+// Builds the menu tree (b_MenusDefine.cpp); the bar's titles are those
+// MenusDefTitles made with the same builder, or made here.
 void MenusDefine(MenuBuilder& b);
 // The items of the pattern view's context menus and of the tools' option
 // lists (b_MenusDefineEditor.cpp), after the tree.

@@ -2,6 +2,7 @@
 // index, design caption, text id, shortcut and design state (hidden or
 // disabled until the menu state says otherwise).
 #include <initializer_list>
+#include <string_view>
 #include <tuple>
 
 #include <QAction>
@@ -44,10 +45,33 @@ const char* const kMenusZoomCaptions[29] = {"10%",  "15%",  "20%",  "30%",  "40%
                                            "400%", "450%", "500%", "600%", "700%", "800%",  "900%",  "1000%",
                                            "1100%", "1200%", "1300%", "1400%", "1500%"};
 
+// The titles of the bar: the full interface, then the simple one (hidden
+// until it is chosen). The Window title waits for a first pattern window.
+struct MenusDefTopItem {
+    const char* Name;
+    const char* Caption;
+    int16_t Text;
+    const char* Array;
+    bool Shown;
+};
+
+constexpr MenusDefTopItem kMenusDefTops[] = {
+    {"m_File", "File", TextId(0x1000), "m_FileOp", true},    {"m_Edition", "Edit", 0, "", true},
+    {"m_Display", "View", TextId(0x104E), "", true},          {"m_Tools", "Tools", TextId(0x1004), "", true},
+    {"m_Window", "Window", TextId(0x1001), "m_WindowOp", false}, {"m_Help", "Help", TextId(0x1002), "m_HelpOp", true},
+    {"n_File", "File", TextId(0x1000), "n_FileOp", false},    {"n_View", "View", TextId(0x104E), "n_ViewOp", false},
+    {"n_Help", "Help", TextId(0x1002), "n_HelpOp", false}};
+
+QMenu* MenusDefTop(MenuBuilder& b, std::string_view name) {
+    for (const MenusDefTopItem& t : kMenusDefTops)
+        if (name == t.Name) return b.Top(t.Name, t.Caption, t.Text, t.Array);
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 
 void MenusDefFile(MenuBuilder& b) {
-    QMenu* file = b.Top("m_File", "File", TextId(0x1000), "m_FileOp");
+    QMenu* file = MenusDefTop(b, "m_File");
     b.Item(file, "m_FileOp", 0, "New", TextId(0x1100), "Ctrl+N");
     b.Item(file, "m_FileOp", 1, "New from copy", TextId(0x1101));
     b.Item(file, "m_FileOp", 2, "Open...", TextId(0x1102), "Ctrl+O");
@@ -79,7 +103,7 @@ void MenusDefFile(MenuBuilder& b) {
 }
 
 void MenusDefEdit(MenuBuilder& b) {
-    QMenu* edit = b.Top("m_Edition", "Edit", 0);
+    QMenu* edit = MenusDefTop(b, "m_Edition");
     MenusDefAdd(b, edit, "m_Edit", {{0, "&Undo", TextId(0x4007), "Ctrl+Z"}, {1, nullptr, 0},
                                     {2, "Select", TextId(0x101E)}});
     MenuEnabled("m_Edit", 0, false);
@@ -212,7 +236,7 @@ void MenusDefEdit(MenuBuilder& b) {
 }
 
 void MenusDefView(MenuBuilder& b) {
-    QMenu* view = b.Top("m_Display", "View", TextId(0x104E));
+    QMenu* view = MenusDefTop(b, "m_Display");
     MenusDefAdd(b, view, "m_View",
                 {{0, "View whole pattern...", TextId(0x104F)}, {1, nullptr, 0},
                  {2, "Zoom in", TextId(0x1050), "F3"}, {3, "Zoom out", TextId(0x1051), "F4"}});
@@ -404,7 +428,7 @@ void MenusDefOptions(MenuBuilder& b, QMenu* options) {
 }
 
 void MenusDefTools(MenuBuilder& b) {
-    QMenu* tools = b.Top("m_Tools", "Tools", TextId(0x1004));
+    QMenu* tools = MenusDefTop(b, "m_Tools");
     QMenu* cs = b.Title(tools, "m_CSshapes", "Shapes", TextId(0x102E), "m_CSmode");
     MenusDefAdd(b, cs, "m_CSmode",
                 {{0, "Lines", TextId(0x15A0)}, {1, "Circles", TextId(0x15A1)}, {2, "Filled circles", TextId(0x15A2)},
@@ -459,14 +483,13 @@ void MenusDefTools(MenuBuilder& b) {
 }
 
 void MenusDefWindowHelp(MenuBuilder& b) {
-    QMenu* win = b.Top("m_Window", "Window", TextId(0x1001), "m_WindowOp");
+    QMenu* win = MenusDefTop(b, "m_Window");
     MenusDefAdd(b, win, "m_WindowOp",
                 {{0, "Cascade", TextId(0x1200)}, {1, "Tile &vertically", TextId(0x1201)},
                  {2, "Tile &horizontally", TextId(0x1202)}, {3, "&Arrange window", TextId(0x1203)},
                  {4, "&Whole window", TextId(0x1204)}});
-    MenuVisible("m_Window", kMenuTitle, false);
 
-    QMenu* help = b.Top("m_Help", "Help", TextId(0x1002), "m_HelpOp");
+    QMenu* help = MenusDefTop(b, "m_Help");
     MenusDefAdd(b, help, "m_HelpOp",
                 {{0, "Content", TextId(0x1300)}, {1, "Full help", TextId(0x1301), "F1"},
                  {2, "Display instant help", TextId(0x1305)}, {3, "Display sites panel", TextId(0x1306)},
@@ -479,11 +502,11 @@ void MenusDefWindowHelp(MenuBuilder& b) {
 }
 
 void MenusDefSimple(MenuBuilder& b) {
-    QMenu* file = b.Top("n_File", "File", TextId(0x1000), "n_FileOp");
+    QMenu* file = MenusDefTop(b, "n_File");
     MenusDefAdd(b, file, "n_FileOp",
                 {{0, "Open...", TextId(0x1102)}, {1, "Information...", TextId(0x1029)},
                  {2, "Print...", TextId(0x1107)}, {98, nullptr, 0}, {99, "Exit", TextId(0x1108)}});
-    QMenu* view = b.Top("n_View", "View", TextId(0x104E), "n_ViewOp");
+    QMenu* view = MenusDefTop(b, "n_View");
     MenusDefAdd(b, view, "n_ViewOp",
                 {{0, "Coloured blocks", TextId(0x5B11)}, {1, "Coloured blocks with symbols", TextId(0x5B11)},
                  {2, "Black symbols", TextId(0x5B12)}, {3, "Black symbols 1-2-3", TextId(0x5B12)},
@@ -493,12 +516,11 @@ void MenusDefSimple(MenuBuilder& b) {
                  {96, nullptr, 0}, {97, "Center mark", TextId(0x5D02)}, {98, nullptr, 0},
                  {99, "Full screen", TextId(0x1066)}});
     MenuVisible("n_ViewOp", 49, false);
-    QMenu* help = b.Top("n_Help", "Help", TextId(0x1002), "n_HelpOp");
+    QMenu* help = MenusDefTop(b, "n_Help");
     MenusDefAdd(b, help, "n_HelpOp",
                 {{0, "Help", TextId(0x1301)}, {1, "Web sites panel", TextId(0x1306)}, {10, nullptr, 0},
                  {11, "Updates", TextId(0x1302)}, {12, "Site", TextId(0x1303)}, {13, "Full interface", TextId(0x1122)},
                  {20, nullptr, 0}, {98, nullptr, 0}, {99, "About", TextId(0x1304)}});
-    for (const char* t : {"n_File", "n_View", "n_Help"}) MenuVisible(t, kMenuTitle, false);
 }
 
 void MenusDefPopups(MenuBuilder& b) {
@@ -545,6 +567,13 @@ void MenusDefPopups(MenuBuilder& b) {
 }
 
 } // namespace
+
+void MenusDefTitles(MenuBuilder& b) {
+    for (const MenusDefTopItem& t : kMenusDefTops) {
+        MenusDefTop(b, t.Name);
+        if (!t.Shown) MenuVisible(t.Name, kMenuTitle, false);
+    }
+}
 
 void MenusDefine(MenuBuilder& b) {
     MenusDefFile(b);

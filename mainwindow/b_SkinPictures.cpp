@@ -3,6 +3,8 @@
 #include "render/b_PictureEffects.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 #include <FreeImage.h>
@@ -21,6 +23,9 @@
 #include "render/b_TintTables.h"
 #include "render/b_WorkPictures.h"
 #include "platform/Ansi.h"
+#include "platform/SafeFile.h"
+
+#include <QFile>
 
 namespace tme {
 
@@ -223,6 +228,98 @@ void StartLogoPut(MainClient& client, const QImage& piece, Color back) {
                         QColor(ColorToQRgb(TranslateColor(back))));
 }
 
+namespace {
+
+// The logo's piece kept in the user's folder from start to start, under the
+// logo file it was made of (path, size, time) and the background colour: a
+// start reads it back instead of unpacking the file and composing it anew.
+// A kept piece that does not match in every respect (or is damaged) is made
+// again and kept anew.
+const char kLogoPieceName[] = "StartLogo.piece";
+constexpr qint64 kLogoPieceBytes = qint64(kStartLogoWidth) * kStartLogoHeight * 4;
+
+struct LogoPieceKey {
+    std::string Path;
+    std::uintmax_t Size = 0;
+    std::int64_t Time = 0;
+    std::uint32_t Back = 0;
+};
+
+std::string LogoPieceHeader(const LogoPieceKey& k) {
+    std::string h = "TMLOGO1\n";
+    const auto put = [&h](std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) h += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(k.Path.size());
+    h += k.Path;
+    put(k.Size);
+    put(static_cast<std::uint64_t>(k.Time));
+    put(k.Back);
+    put(kStartLogoWidth);
+    put(kStartLogoHeight);
+    return h;
+}
+
+// A sum of the pixels that a changed byte changes.
+std::uint64_t LogoPieceSum(const uchar* bytes) {
+    std::uint64_t sum = 0x9E3779B97F4A7C15ull;
+    for (qint64 i = 0; i + 8 <= kLogoPieceBytes; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        sum = (sum ^ word) * 0x100000001B3ull;
+    }
+    for (qint64 i = kLogoPieceBytes & ~qint64(7); i < kLogoPieceBytes; ++i) sum = (sum ^ bytes[i]) * 0x100000001B3ull;
+    return sum;
+}
+
+std::string LogoPieceFile() { return FolderUser.empty() ? std::string() : AddBackslash(FolderUser) + kLogoPieceName; }
+
+QImage LogoPieceRead(const LogoPieceKey& key) {
+    const std::string path = LogoPieceFile();
+    if (path.empty()) return {};
+    QFile file(AnsiPath(path));
+    const std::string header = LogoPieceHeader(key);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != static_cast<qint64>(header.size()) + 8 + kLogoPieceBytes)
+        return {};
+    if (file.read(static_cast<qint64>(header.size())) != QByteArray::fromStdString(header)) return {};
+    std::uint64_t sum = 0;
+    if (file.read(reinterpret_cast<char*>(&sum), 8) != 8) return {};
+    QImage piece(kStartLogoWidth, kStartLogoHeight, QImage::Format_RGB32);
+    if (piece.isNull() || piece.bytesPerLine() != kStartLogoWidth * 4) return {};
+    if (file.read(reinterpret_cast<char*>(piece.bits()), kLogoPieceBytes) != kLogoPieceBytes) return {};
+    if (LogoPieceSum(piece.constBits()) != sum) return {};
+    return piece;
+}
+
+void LogoPieceWrite(const LogoPieceKey& key, const QImage& piece) {
+    const std::string path = LogoPieceFile();
+    if (path.empty() || piece.format() != QImage::Format_RGB32 || piece.width() != kStartLogoWidth ||
+        piece.height() != kStartLogoHeight || piece.bytesPerLine() != kStartLogoWidth * 4)
+        return;
+    std::string bytes = LogoPieceHeader(key);
+    const std::uint64_t sum = LogoPieceSum(piece.constBits());
+    bytes.append(reinterpret_cast<const char*>(&sum), 8);
+    bytes.append(reinterpret_cast<const char*>(piece.constBits()), static_cast<size_t>(kLogoPieceBytes));
+    // A piece that cannot be kept is made again at the next start.
+    ReplaceFileContents(path, bytes);
+}
+
+} // namespace
+
+QImage StartLogoPieceKept(const std::string& logoPath, Color back) {
+    std::error_code ec;
+    const sfs::path file = SysFsPath(logoPath);
+    const std::uintmax_t size = sfs::file_size(file, ec);
+    const sfs::file_time_type time = ec ? sfs::file_time_type() : sfs::last_write_time(file, ec);
+    if (ec) return StartLogoPiece(PictureLoadPlainPng(logoPath), back);
+    const LogoPieceKey key{logoPath, size, static_cast<std::int64_t>(time.time_since_epoch().count()), back.value};
+    QImage piece = LogoPieceRead(key);
+    if (!piece.isNull()) return piece;
+    piece = StartLogoPiece(PictureLoadPlainPng(logoPath), back);
+    if (!piece.isNull()) LogoPieceWrite(key, piece);
+    return piece;
+}
+
 void StartLogoShow() {
     if (!Panels || !Panels->Client) return;
     const std::string path = AddBackslash(SkinsFolder()) + "str-lgo.png";
@@ -246,7 +343,7 @@ void StartLogoShow() {
     const std::optional<Color> backOf = BackColorOf(Panels->Client);
     const Color back = backOf ? *backOf : SkinColors[0];
     if (ec || !kept.Made || kept.Path != path || kept.Size != size || kept.Time != time || kept.Back.value != back.value) {
-        kept.Piece = StartLogoPiece(PictureLoadPlainPng(path), back);
+        kept.Piece = StartLogoPieceKept(path, back);
         kept.Path = path;
         kept.Size = size;
         kept.Time = time;

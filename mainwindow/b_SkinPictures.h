@@ -72,6 +72,11 @@ QImage StartLogoPiece(const QImage& logoFile, Color back);
 // client then paints is StartLogoCompose for its size.
 void StartLogoPut(MainClient& client, const QImage& piece, Color back);
 
+// The piece of a logo file on a back colour, as it was kept in the user's
+// folder by an earlier start for the same file (path, size, time) and
+// colour, else made (StartLogoPiece) and kept for the next one.
+QImage StartLogoPieceKept(const std::string& logoPath, Color back);
+
 // Puts the logo into the main window's client background; nothing when the
 // logo file does not exist.
 void StartLogoShow();

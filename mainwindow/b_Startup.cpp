@@ -157,13 +157,14 @@ void FolderTreeBuild(const FolderTreeRoots& roots) {
     }
 
     // Parents before children, so one level at a time is enough. A root
-    // that could not be had (empty) makes nothing.
+    // that could not be had (empty) makes nothing. The temporary folder's
+    // own folders are made once it has been emptied (below).
     const std::string* const made[] = {
         &FolderProgram, &FolderBanners, &FolderCharms, &FolderDesigns, &FolderFabrics,
         &FolderFonts, &FolderGUI, &FolderHelp, &FolderLanguages, &FolderLibraries[0],
         &FolderLibraries[2], &FolderLibraries[3], &FolderPalettes, &FolderPapers,
         &FolderShapes, &FolderMasks, &FolderSkins, &FolderSounds, &FolderStitches,
-        &FolderTables, &FolderTemp, &FolderArchive, &FolderAttachments, &FolderSparkles,
+        &FolderTables, &FolderTemp,
         &FolderUser, &FolderAdvancedUser, &FolderUserCharms, &FolderCyber, &FolderEmbeded,
         &FolderUserFonts, &FolderLessons, &FolderUserLibraries[0], &FolderUserLibraries[2],
         &FolderUserLibraries[3], &FolderLinks, &FolderUserPalettes, &FolderUserStitches,

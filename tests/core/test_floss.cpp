@@ -294,6 +294,26 @@ TEST_F(FlossTest, DmcTablesGetBothOrdersAndTheirTexts) {
     EXPECT_EQ(SortList->ListCount(), 0);
 }
 
+// The number order of the DMC table is the shared sorter's: without regard
+// to case, numbers equal but for case in their record order (many of them,
+// so that an order that does not keep equal numbers in place is seen).
+TEST_F(FlossTest, DmcNumberOrderIsTheSortersWithEqualNumbersInRecordOrder) {
+    std::vector<Dmc> records;
+    for (int k = 0; k < 40; ++k)
+        for (const char* n : {"Ecru", "ECRU", "ecru", "310", "b5200", "B5200", "e130", "E130", "01", "Blanc"})
+            records.push_back({n, k});
+    WriteFile(file("DmcFls1.tbl"), DmcFls1(records, 0));
+    WriteFile(file("DmcFls2.tbl"), DmcFls2({}));
+    ASSERT_TRUE(ThreadTablesLoad().empty());
+    ASSERT_EQ(DmcCount, static_cast<int16_t>(records.size()));
+    SortedList sorter;
+    for (size_t i = 0; i < records.size(); ++i) sorter.AddItem(records[i].number, static_cast<int32_t>(i + 1));
+    std::vector<int16_t> expected{0};
+    for (int32_t p = 0; p < sorter.ListCount(); ++p) expected.push_back(static_cast<int16_t>(sorter.ItemData(p)));
+    EXPECT_EQ(DmcIndex[2], expected);
+    EXPECT_EQ(SortList->ListCount(), 0);
+}
+
 TEST_F(FlossTest, DmcCodeKeys) {
     EXPECT_EQ(DmcCodeKey(8193), "E1");
     EXPECT_EQ(DmcCodeKey(2), "Blanc");

@@ -7,12 +7,17 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include <QAction>
 #include <QFile>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QMainWindow>
@@ -295,6 +300,90 @@ TEST_F(MenusTest, PopupsAndTheWindowsOwnBarGreyEmptySubmenus) {
     EXPECT_TRUE(greysWhenEmpty(MenuList("m_QedMoreOp"), MenuList("m_QedMoreOpAr")));
     EXPECT_TRUE(greysWhenEmpty(MenuList("m_Edition"), MenuList("m_AvailPalOp")));
     MenusForget();
+    MenusBuild(&bar_, &owner_);
+}
+
+// The tree built in two steps, the bar's titles first: a shortcut the user
+// presses before anything has looked the rest up builds it and runs its
+// command, whether its item sits in a list of the bar or in a submenu.
+TEST_F(MenusTest, ShortcutsWorkBeforeTheRestOfTheTreeIsBuilt) {
+    const struct {
+        QKeyCombination Keys;
+        const char* Name;
+        int16_t Index;
+    } cases[] = {{Qt::ControlModifier | Qt::Key_N, "m_FileOp", 0},
+                 {Qt::ControlModifier | Qt::Key_O, "m_FileOp", 2},
+                 {QKeyCombination(Qt::Key_F5), "m_FileMoreOp", 0},
+                 {Qt::ControlModifier | Qt::Key_B, "m_FileMoreOp", 21}};
+    for (const auto& c : cases) {
+        MenusForget();
+        QMainWindow window;
+        std::vector<std::string> ran;
+        MenusBuildDeferred(window.menuBar(), &window, [&ran] {
+            for (const char* list : {"m_FileOp", "m_FileMoreOp"})
+                MenuHandlerSet(list, [&ran, list](int16_t i) { ran.push_back(std::string(list) + " " + std::to_string(i)); });
+        });
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(MenusPending()) << c.Name;
+        QTest::keyClick(&window, c.Keys.key(), c.Keys.keyboardModifiers());
+        EXPECT_FALSE(MenusPending()) << c.Name;
+        EXPECT_EQ(ran, std::vector<std::string>{std::string(c.Name) + " " + std::to_string(c.Index)}) << c.Name;
+    }
+    MenusForget();
+    MenusBuild(&bar_, &owner_);
+}
+
+// The first input of the user builds the waiting tree before it is
+// delivered, once; the pointer only passing over leaves it waiting, and so
+// does a tree that is forgotten before it was needed.
+TEST_F(MenusTest, TheFirstInputOfTheUserBuildsTheRestOfTheTree) {
+    const QPointF at(5, 5);
+    const struct {
+        const char* What;
+        std::function<QEvent*()> Make;
+        bool Builds;
+    } cases[] = {
+        {"key", [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier); }, true},
+        {"shortcut", [] { return new QKeyEvent(QEvent::ShortcutOverride, Qt::Key_N, Qt::ControlModifier); }, true},
+        {"click", [at] { return new QMouseEvent(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier); }, true},
+        {"double click", [at] { return new QMouseEvent(QEvent::MouseButtonDblClick, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier); }, true},
+        {"wheel", [at] { return new QWheelEvent(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false); }, true},
+        {"context menu", [at] { return new QContextMenuEvent(QContextMenuEvent::Mouse, at.toPoint()); }, true},
+        {"pointer over", [at] { return new QMouseEvent(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier); }, false},
+    };
+    for (const auto& c : cases) {
+        MenusForget();
+        QMainWindow window;
+        int built = 0;
+        MenusBuildDeferred(window.menuBar(), &window, [&built] { ++built; });
+        ASSERT_TRUE(MenusPending()) << c.What;
+        // The titles are there at once.
+        EXPECT_EQ(window.menuBar()->actions().size(), 9) << c.What;
+        for (int k = 0; k < 2; ++k) {
+            std::unique_ptr<QEvent> e(c.Make());
+            QCoreApplication::sendEvent(window.menuBar(), e.get());
+        }
+        EXPECT_EQ(MenusPending(), !c.Builds) << c.What;
+        EXPECT_EQ(built, c.Builds ? 1 : 0) << c.What;
+        // A look-up builds it in any case.
+        EXPECT_NE(MenuItem("m_FileOp", 0), nullptr) << c.What;
+        EXPECT_EQ(built, 1) << c.What;
+    }
+    MenusForget();
+    {
+        QMainWindow window;
+        int built = 0;
+        MenusBuildDeferred(window.menuBar(), &window, [&built] { ++built; });
+        MenusForget();
+        EXPECT_FALSE(MenusPending());
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.menuBar(), &key);
+        EXPECT_EQ(MenuItem("m_FileOp", 0), nullptr);
+        EXPECT_EQ(built, 0);
+    }
     MenusBuild(&bar_, &owner_);
 }
 

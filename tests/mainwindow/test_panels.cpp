@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <utility>
 #include <cstdlib>
 
 #include <QAbstractButton>
@@ -14,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -26,6 +31,7 @@
 #include "core/UI_Tooltip.h"
 #include "core/b_Dialogs.h"
 #include "core/b_FormDressing.h"
+#include "core/b_MenuItems.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
@@ -213,6 +219,66 @@ TEST(StartLogo, TheClientShowsTheLogoFileAndFollowsItsColourFileAndSize) {
     EXPECT_EQ(shows(640, 700, RGB(150, 90, 200)), 0);
     MainPanelsForget(p);
     delete p;
+}
+
+// The logo's piece kept from start to start is the piece of the file as it
+// is: kept for the file and the colour, read back while both are the same
+// (even when the file's bytes alone changed: the file is not read), made
+// anew for another colour or file time, and made anew over a kept piece
+// that is damaged or cut short.
+TEST(StartLogo, ThePieceKeptFromStartToStartIsThePieceOfTheFileAndColour) {
+    ResourceFolders folders;
+    const std::string user = folders.Temp() + "/user";
+    QDir().mkpath(QString::fromStdString(user));
+    const std::string keptUser = FolderUser;
+    FolderUser = user;
+    const std::string file = folders.Temp() + "/str-lgo.png";
+    const std::string kept = user + "/StartLogo.piece";
+    const QString logo = QString::fromStdString(ResourcesDir() + "/Skins/str-lgo.png");
+    ASSERT_TRUE(QFile::copy(logo, QString::fromStdString(file)));
+    const Color a = RGB(10, 200, 30), b = RGB(150, 90, 200);
+    const auto made = [&](Color back) { return StartLogoPiece(PictureLoadAny(file), back); };
+    const QImage pieceA = made(a), pieceB = made(b);
+    ASSERT_FALSE(pieceA.isNull());
+    ASSERT_NE(pieceA, pieceB);
+    EXPECT_EQ(StartLogoPieceKept(file, a), pieceA);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(kept)));
+    EXPECT_EQ(StartLogoPieceKept(file, b), pieceB);
+    EXPECT_EQ(StartLogoPieceKept(file, b), pieceB);
+    // The file's bytes changed, its size and time kept: the kept piece.
+    const auto time = std::filesystem::last_write_time(file);
+    {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray bytes(static_cast<int>(f.size()), 'x');
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    std::filesystem::last_write_time(file, time);
+    EXPECT_EQ(StartLogoPieceKept(file, b), pieceB);
+    // Another time: the file as it now is (no logo).
+    std::filesystem::last_write_time(file, time + std::chrono::seconds(5));
+    EXPECT_TRUE(StartLogoPieceKept(file, b).isNull());
+    // The logo back; a kept piece with one changed byte, or cut short, is made anew.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(file)));
+    ASSERT_TRUE(QFile::copy(logo, QString::fromStdString(file)));
+    EXPECT_EQ(StartLogoPieceKept(file, a), pieceA);
+    for (int damage = 0; damage < 2; ++damage) {
+        QFile f(QString::fromStdString(kept));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        if (damage == 0) {
+            ASSERT_TRUE(f.seek(f.size() - 1000));
+            char c = 0;
+            ASSERT_TRUE(f.getChar(&c));
+            ASSERT_TRUE(f.seek(f.size() - 1000));
+            ASSERT_TRUE(f.putChar(static_cast<char>(c ^ 0x40)));
+        } else {
+            ASSERT_TRUE(f.resize(f.size() - 4));
+        }
+        f.close();
+        EXPECT_EQ(StartLogoPieceKept(file, a), pieceA) << damage;
+        EXPECT_EQ(StartLogoPieceKept(file, a), pieceA) << damage;
+    }
+    FolderUser = keptUser;
 }
 
 // ---------------------------------------------------------------------------
@@ -826,23 +892,49 @@ std::string ShotsDir() {
 
 } // namespace
 
+// The main window as the start shows it, in the English texts, without the
+// start dialog, the welcome page, the update check or the sites strip; the
+// settings and texts of the tests come back afterwards.
+class MainStartGuard {
+public:
+    MainStartGuard() {
+        CfgLngCmpl = 0;
+        LangLoad();
+        CfgSkinTyp = 4;
+        CfgStartDlg = 0;
+        CfgWelcomeW = 0;
+        CfgAutoChk = 0;
+        CfgDownPanl = -1;
+        SkinColorsSet();
+        ShuttingDown = 0;
+        FirstActivationDone = false;
+    }
+    ~MainStartGuard() {
+        RecentList.fill({});
+        BusyCounter = 0;
+        ShuttingDown = 0;
+        FirstActivationDone = false;
+        CfgSkinTyp = skin_;
+        CfgStartDlg = start_;
+        CfgWelcomeW = welcome_;
+        CfgAutoChk = check_;
+        CfgDownPanl = down_;
+        SkinColorsSet();
+        LangTable = langTable_;
+        LangCount = langCount_;
+        CfgLngCmpl = cmpl_;
+    }
+
+private:
+    ResourceFolders folders_;
+    const decltype(LangTable) langTable_ = LangTable;
+    const int16_t langCount_ = LangCount, cmpl_ = CfgLngCmpl;
+    const int16_t skin_ = CfgSkinTyp, start_ = CfgStartDlg, welcome_ = CfgWelcomeW, check_ = CfgAutoChk,
+                  down_ = CfgDownPanl;
+};
+
 TEST(MainWindowShots, TwoSkinsAndTheStartupDialog) {
-    ResourceFolders folders;
-    // The shots show the English texts; the tests' own (empty) table comes back.
-    const auto langTable = LangTable;
-    const int16_t langCount = LangCount, cmpl = CfgLngCmpl;
-    CfgLngCmpl = 0;
-    LangLoad();
-    const int16_t skin = CfgSkinTyp, start = CfgStartDlg, welcome = CfgWelcomeW, check = CfgAutoChk,
-                  down = CfgDownPanl;
-    CfgSkinTyp = 4;
-    CfgStartDlg = 0;
-    CfgWelcomeW = 0;
-    CfgAutoChk = 0;
-    CfgDownPanl = -1;
-    SkinColorsSet();
-    ShuttingDown = 0;
-    FirstActivationDone = false;
+    MainStartGuard start;
     {
         UI_Main w;
         w.StartupRun();
@@ -869,19 +961,40 @@ TEST(MainWindowShots, TwoSkinsAndTheStartupDialog) {
         EXPECT_TRUE(dlg.grab().toImage().save(QString::fromStdString(ShotsDir() + "/startup-dialog.png")));
         dlg.CloseWith(0);
     }
-    RecentList.fill({});
-    BusyCounter = 0;
+}
+
+// The main window's first painting comes before the rest of its menu tree
+// is built (the bar's titles alone): its pixels are those of a window whose
+// whole tree was built first, as it was built before the window was dressed
+// and shown, and the bar shows its titles.
+TEST(MainWindowShots, TheFirstPaintingBeforeTheRestOfTheMenusIsTheWholeTreesPicture) {
+    MainStartGuard start;
+    const auto firstPainting = [](bool wholeTreeFirst) {
+        UI_Main w;
+        if (wholeTreeFirst) MenusPendingRun();
+        w.StartupRun();
+        // Nothing between the start and the first painting wants the tree.
+        EXPECT_EQ(MenusPending(), !wholeTreeFirst);
+        const QImage shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int barHeight = w.menuBar()->height();
+        // Once the painting is done the rest follows without waiting for the user.
+        QApplication::processEvents();
+        EXPECT_FALSE(MenusPending());
+        ShuttingDown = -1;  // no settings written
+        return std::pair{shot, barHeight};
+    };
+    const auto [titlesAlone, barHeight] = firstPainting(false);
     ShuttingDown = 0;
     FirstActivationDone = false;
-    CfgSkinTyp = skin;
-    CfgStartDlg = start;
-    CfgWelcomeW = welcome;
-    CfgAutoChk = check;
-    CfgDownPanl = down;
-    SkinColorsSet();
-    LangTable = langTable;
-    LangCount = langCount;
-    CfgLngCmpl = cmpl;
+    const auto [wholeTree, barHeightWhole] = firstPainting(true);
+    ASSERT_FALSE(titlesAlone.isNull());
+    EXPECT_EQ(barHeight, barHeightWhole);
+    EXPECT_TRUE(titlesAlone == wholeTree);
+    // The bar's row holds more than its background: the titles' letters.
+    std::set<QRgb> barColours;
+    for (int x = 0; x < titlesAlone.width(); ++x)
+        for (int y = 0; y < barHeight; ++y) barColours.insert(titlesAlone.pixel(x, y));
+    EXPECT_GT(barColours.size(), 2u);
 }
 
 // ---------------------------------------------------------------------------

@@ -79,7 +79,7 @@ TEST_F(StartupTest, FolderTreeIsMadeOnAFirstStart) {
                                  FolderEmbeded, FolderUserFonts, FolderLessons, FolderLinks,
                                  FolderUserPalettes, FolderUserStitches, FolderUserLibraries[0],
                                  FolderUserLibraries[2], FolderUserLibraries[3], FolderMasks,
-                                 FolderLibraries[2], FolderArchive, FolderSparkles, FolderRecover})
+                                 FolderLibraries[2], FolderArchive, FolderAttachments, FolderSparkles, FolderRecover})
         EXPECT_TRUE(IsDir(f)) << f;
     EXPECT_EQ(FolderAdvancedUser, roots_.User + "/Advanced User");
     EXPECT_EQ(FolderLibraries[3], roots_.Program + "/Libraries.lhk");
