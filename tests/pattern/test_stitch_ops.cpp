@@ -503,6 +503,34 @@ TEST_F(StitchOpsTest, ChangingTheOrderUsesTheCurrentPenAndUndoes) {
     EXPECT_EQ(Content(o), before);
 }
 
+// The orders by colour, right after a sort of the pens: the lighter pens
+// first (mode 1) or the darker first (mode 2), each pen's stitches in their
+// list order. The pens' own order and the colours' differ, so a palette order
+// left empty would keep the list as it was.
+TEST_F(StitchOpsTest, ChangingTheOrderByColourAfterASortFollowsTheColours) {
+    const BSRecord grey1 = S(0, 0, 2, 0, 1), black = S(0, 2, 2, 2, 2), white = S(0, 4, 2, 4, 3),
+                   grey2 = S(0, 6, 2, 6, 1);
+    const struct {
+        int16_t mode;
+        std::vector<BSRecord> want;
+    } cases[] = {
+        {1, List({white, grey1, grey2, black})},
+        {2, List({black, grey1, grey2, white})},
+    };
+    for (const auto& c : cases) {
+        c_Object o;
+        Attach(o, 1, 1);
+        Blank(o, 4, 4, 3);
+        o.Pens[1] = Thread("301", 0x808080);
+        o.Pens[2] = Thread("302", 0x000000);
+        o.Pens[3] = Thread("303", 0xFFFFFF);
+        Stitches(o, {grey1, black, white, grey2});
+        Settle(o);
+        EXPECT_TRUE(o.ClassChangeOrderBS(c.mode, 0)) << c.mode;
+        EXPECT_EQ(Show(o.BackStitches, 4), Show(c.want, 4)) << c.mode;
+    }
+}
+
 // Full crosses of pens 1 and 2, the same pen 1 also with petite marks, and a
 // half stitch.
 TEST_F(StitchOpsTest, FullCrossesBecomeBeadsAndUndo) {
