@@ -861,6 +861,40 @@ TEST_F(PensTest, OrdersReadLateAreThoseOfTheLastSort) {
     }
 }
 
+// The strip shown in an order by number, name or colour, with the user's
+// positions kept: the pen at each place and the place of each pen are those
+// of the order as a plain sort gives it, read right after the sort (nothing
+// else read the order before).
+TEST_F(PensTest, TheStripInAnOrderOfThePensGivesThatOrdersPlaces) {
+    const int16_t strip = PalStripOrder;
+    for (int16_t ord = 1; ord <= 7; ++ord) {
+        for (const bool placeFirst : {true, false}) {
+            c_Object o;
+            o.Pens = {Thread("", 0),          Thread("3799", 0x808080), Thread("310", 0x000000),
+                      Thread("B5200", 0xFFFFFF), Thread("321", 0x2020E0), Thread("12", 0x20E020)};
+            const char* names[] = {"", "Grey", "Black", "White", "Red", "Green"};
+            for (size_t i = 0; i < o.Pens.size(); ++i) o.Pens[i].FlossName[1] = names[i];
+            o.PenCount = static_cast<int16_t>(o.Pens.size() - 1);
+            o.PenPositions = {0, 5, 4, 3, 2, 1};
+            UsageTable.assign(o.Pens.size(), UsageRec{});
+            PalStripOrder = ord;
+            o.ColorSort();
+            const auto plain = PlainOrders(o);
+            for (int16_t p = 1; p <= o.PenCount; ++p) {
+                const int16_t pen = plain[static_cast<size_t>(p)][static_cast<size_t>(ord)];
+                if (placeFirst) {
+                    EXPECT_EQ(o.ColorPosFromPen(pen), p) << "order " << ord << ", pen " << pen;
+                    EXPECT_EQ(o.ColorPenFromPos(p), pen) << "order " << ord << ", place " << p;
+                } else {
+                    EXPECT_EQ(o.ColorPenFromPos(p), pen) << "order " << ord << ", place " << p;
+                    EXPECT_EQ(o.ColorPosFromPen(pen), p) << "order " << ord << ", pen " << pen;
+                }
+            }
+        }
+    }
+    PalStripOrder = strip;
+}
+
 TEST_F(PensTest, CellCountsFollowEditsOfTheGrid) {
     c_Object o;
     Attach(o, 1, 1);
