@@ -387,6 +387,25 @@ TEST_F(MenusTest, TheFirstInputOfTheUserBuildsTheRestOfTheTree) {
     MenusBuild(&bar_, &owner_);
 }
 
+// A command run before the rest of the tree is built (by the program, not the
+// user: no input came first) reaches the handler the rest installs.
+TEST_F(MenusTest, ACommandRunBeforeTheRestOfTheTreeIsBuiltReachesItsHandler) {
+    MenusForget();
+    {
+        QMainWindow window;
+        int ran = -1;
+        MenusBuildDeferred(window.menuBar(), &window,
+                           [&ran] { MenuHandlerSet("tmWaitingOp", [&ran](int16_t i) { ran = i; }); });
+        ASSERT_TRUE(MenusPending());
+        EXPECT_TRUE(MenuCommandRun("tmWaitingOp", 7));
+        EXPECT_EQ(ran, 7);
+        EXPECT_FALSE(MenusPending());
+        MenuHandlerSet("tmWaitingOp", {});
+    }
+    MenusForget();
+    MenusBuild(&bar_, &owner_);
+}
+
 // A list follows its opening as often whether its bar is the window's own
 // or stands apart (the window's own bar's lists are the window's too, and
 // are followed once all the same).
