@@ -351,7 +351,7 @@ TEST_F(MenusTest, TheFirstInputOfTheUserBuildsTheRestOfTheTree) {
         {"click", [at] { return new QMouseEvent(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier); }, true},
         {"double click", [at] { return new QMouseEvent(QEvent::MouseButtonDblClick, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier); }, true},
         {"wheel", [at] { return new QWheelEvent(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false); }, true},
-        {"context menu", [at] { return new QContextMenuEvent(QContextMenuEvent::Mouse, at.toPoint()); }, true},
+        {"context menu", [at] { return new QContextMenuEvent(QContextMenuEvent::Mouse, at.toPoint(), at.toPoint()); }, true},
         {"pointer over", [at] { return new QMouseEvent(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier); }, false},
     };
     for (const auto& c : cases) {
