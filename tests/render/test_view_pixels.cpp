@@ -66,6 +66,8 @@ CharmElement PixEl(uint8_t kind, float a, float b, float c, float d, uint8_t col
     return e;
 }
 
+std::string PixDiff(const QImage& a, const QImage& b);
+
 class ViewPixels : public PipelineTest {
 protected:
     // The view as the set-up leaves it (zoom, size, scrolled to the start),
@@ -235,6 +237,16 @@ protected:
     QImage DrawView() {
         Redraw(doc_, 0, 0);
         return view_->Image().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The view drawn as it stands, against the view drawn again with one
+    // of the drawing's faster paths switched off: the pixels that differ.
+    std::string DiffWithout(bool& fasterPath) {
+        const QImage fast = DrawView();
+        fasterPath = false;
+        const QImage plain = DrawView();
+        fasterPath = true;
+        return PixDiff(fast, plain);
     }
 
     // The three views side by side: no options; outline and smoothing;
@@ -569,11 +581,7 @@ TEST_F(ViewPixels, ItemsAtEveryDistanceFromTheViewsEdgesAreDrawnAsThePlainDrawin
             form_.resize(v.w, v.h);
             view_->SetPixelSize(v.w, v.h);
             WindowTable[1].ViewFirst = {v.firstX, v.firstY};
-            const QImage lean = DrawView();
-            OverlayLeanOn = false;
-            const QImage plain = DrawView();
-            OverlayLeanOn = true;
-            EXPECT_EQ(PixDiff(lean, plain), "0 pixels differ;") << v.zoom << " style " << int{style};
+            EXPECT_EQ(DiffWithout(OverlayLeanOn), "0 pixels differ;") << v.zoom << " style " << int{style};
         }
     }
     CfgDspBckWd = savedWidth;
@@ -845,11 +853,7 @@ TEST_F(ViewPixels, ABeadChangedBetweenDrawingsIsDrawnAnew) {
     for (const auto& c : changes) {
         DrawView();
         c.change();
-        const QImage lean = DrawView();
-        OverlayLeanOn = false;
-        const QImage plain = DrawView();
-        OverlayLeanOn = true;
-        EXPECT_EQ(PixDiff(lean, plain), "0 pixels differ;") << c.what;
+        EXPECT_EQ(DiffWithout(OverlayLeanOn), "0 pixels differ;") << c.what;
     }
     CfgDspBck3D = savedLook;
     CfgDispBdOl = savedOutline;
@@ -898,11 +902,7 @@ TEST_F(ViewPixels, AToneChangedBetweenDrawingsIsDrawnAnew) {
                 CfgDspBck3D = look;
                 DrawView();
                 c.change();
-                const QImage kept = DrawView();
-                ViewColorsKeepOn = false;
-                const QImage fresh = DrawView();
-                ViewColorsKeepOn = true;
-                EXPECT_EQ(PixDiff(kept, fresh), "0 pixels differ;") << c.what << ", style " << style << ", look " << look;
+                EXPECT_EQ(DiffWithout(ViewColorsKeepOn), "0 pixels differ;") << c.what << ", style " << style << ", look " << look;
                 doc_.Pens = savedPens;
                 doc_.PenCount = kPixPens;
                 doc_.Pens[0] = savedFabric;
