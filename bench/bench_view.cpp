@@ -9,6 +9,7 @@
 // cells drawn (no strip redraw of the over-items exists).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -193,11 +194,63 @@ void BM_ViewScrollOneCell(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewScrollOneCell)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// The lean tile copy of the view's cells (see BM_ViewLeanTileCopy below).
+class LeanTileCopy {
+public:
+    explicit LeanTileCopy(const tme::c_Object& o) : o_(o), blank_(kCell, kCell, QImage::Format_RGB32), tiles_(o.Pens.size()),
+                                                    view_(kViewW, kViewH, QImage::Format_RGB32) {
+        blank_.fill(Qt::white);
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(8);
+        f.setStyleStrategy(QFont::NoAntialias);
+        for (size_t p = 1; p < o.Pens.size(); ++p) {
+            const tme::PalEnt& pen = o.Pens[p];
+            QImage tile(kCell, kCell, QImage::Format_RGB32);
+            tile.fill(Qt::white);
+            QPainter tp(&tile);
+            tp.fillRect(1, 1, kCell - 1, kCell - 1, QColor(tme::ColorToQRgb(pen.Colors[0])));
+            tp.setFont(f);
+            tp.setPen(QColor(tme::ColorToQRgb(pen.Colors[-1])));
+            tp.drawText(QRect(1, 1, kCell - 1, kCell - 1), Qt::AlignCenter, QString(QChar(pen.Symbol)));
+            tp.end();
+            tiles_[p] = std::move(tile);
+        }
+    }
+    void Run() {
+        uchar* const bits = view_.bits();
+        const qsizetype stride = view_.bytesPerLine();
+        constexpr size_t kRowBytes = kCell * sizeof(QRgb);
+        for (int r = 0; r < kViewRows; ++r)
+            for (int c = 0; c < kViewCols; ++c) {
+                const QImage* tile = &blank_;
+                const int16_t rec = o_.CellGrid(kViewOrigin + c + 1, kViewOrigin + r + 1);
+                if (rec > 0) {
+                    const tme::CellRecord& cr = o_.CellRecords[static_cast<size_t>(rec)];
+                    const int16_t p = cr.PenTL != 0 ? cr.PenTL : cr.PenBL;
+                    if (p > 0 && static_cast<size_t>(p) < tiles_.size()) tile = &tiles_[static_cast<size_t>(p)];
+                }
+                uchar* dst = bits + (r * kCell) * stride + c * static_cast<qsizetype>(kRowBytes);
+                for (int y = 0; y < kCell; ++y)
+                    std::memcpy(dst + y * stride, tile->constScanLine(y), kRowBytes);
+            }
+        benchmark::DoNotOptimize(bits);
+        benchmark::ClobberMemory();
+    }
+
+private:
+    static constexpr int kCell = 10;
+    const tme::c_Object& o_;
+    QImage blank_;
+    std::vector<QImage> tiles_;
+    QImage view_;
+};
+
 // What a run of the view's redraw draws.
 enum class ViewDrawn {
     Whole,     // the whole redraw
     NoItems,   // the whole redraw of the pattern with no back stitches, knots or beads
     Items,     // the over-items alone, on the view as one whole redraw left it
+    WholeAgainstLean,  // the whole redraw, each run followed by one lean tile copy
 };
 
 // The whole redraw of the view (base layer, cells, grid, over-items with
@@ -252,6 +305,29 @@ void ViewFullRedraw(benchmark::State& state, ViewDrawn drawn) {
                 benchmark::ClobberMemory();
             }
             state.counters["sparkles"] = static_cast<double>(w.Sparkle->ItemCount);
+        } else if (drawn == ViewDrawn::WholeAgainstLean) {
+            // Each redraw is timed beside a lean copy run right after it, so
+            // both meet the same load of the machine; the row's time is the
+            // redraw's, and "ratio" the sum of the redraws over the sum of
+            // the lean copies.
+            LeanTileCopy lean(o);
+            double redrawSum = 0, leanSum = 0;
+            for (auto _ : state) {
+                const auto t0 = std::chrono::steady_clock::now();
+                tme::Redraw(o, 0, 0);
+                benchmark::ClobberMemory();
+                const auto t1 = std::chrono::steady_clock::now();
+                lean.Run();
+                const auto t2 = std::chrono::steady_clock::now();
+                const double redrawS = std::chrono::duration<double>(t1 - t0).count();
+                redrawSum += redrawS;
+                leanSum += std::chrono::duration<double>(t2 - t1).count();
+                state.SetIterationTime(redrawS);
+            }
+            if (leanSum > 0) {
+                state.counters["leanMs"] = 1000.0 * leanSum / static_cast<double>(state.iterations());
+                state.counters["ratio"] = redrawSum / leanSum;
+            }
         } else {
             for (auto _ : state) {
                 tme::Redraw(o, 0, 0);
@@ -278,6 +354,11 @@ void BM_ViewFullRedraw(benchmark::State& state) { ViewFullRedraw(state, ViewDraw
 // sheet kept between redraws), and style 3 with every redraw drawing its
 // tile sheet anew (0).
 BENCHMARK(BM_ViewFullRedraw)->Args({0, 1})->Args({3, 1})->Args({3, 0})->Unit(benchmark::kMillisecond);
+
+// Style 3 with its kept tile sheet, each redraw timed beside the lean tile
+// copy (the ratio of the two under the same load).
+void BM_ViewFullRedrawAgainstLean(benchmark::State& state) { ViewFullRedraw(state, ViewDrawn::WholeAgainstLean); }
+BENCHMARK(BM_ViewFullRedrawAgainstLean)->Args({3, 1})->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ViewFullRedrawNoItems(benchmark::State& state) { ViewFullRedraw(state, ViewDrawn::NoItems); }
 BENCHMARK(BM_ViewFullRedrawNoItems)->Args({3, 1})->Unit(benchmark::kMillisecond);
@@ -333,47 +414,8 @@ BENCHMARK(BM_ViewBaseline)->Unit(benchmark::kMillisecond);
 // painter; a cell without a pen gets the white tile.
 void BM_ViewLeanTileCopy(benchmark::State& state) {
     ViewBenchSetUp();
-    tme::c_Object& o = ViewPattern();
-    constexpr int kCell = 10;
-    QImage blank(kCell, kCell, QImage::Format_RGB32);
-    blank.fill(Qt::white);
-    std::vector<QImage> tiles(o.Pens.size());
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(8);
-    f.setStyleStrategy(QFont::NoAntialias);
-    for (size_t p = 1; p < o.Pens.size(); ++p) {
-        const tme::PalEnt& pen = o.Pens[p];
-        QImage tile(kCell, kCell, QImage::Format_RGB32);
-        tile.fill(Qt::white);
-        QPainter tp(&tile);
-        tp.fillRect(1, 1, kCell - 1, kCell - 1, QColor(tme::ColorToQRgb(pen.Colors[0])));
-        tp.setFont(f);
-        tp.setPen(QColor(tme::ColorToQRgb(pen.Colors[-1])));
-        tp.drawText(QRect(1, 1, kCell - 1, kCell - 1), Qt::AlignCenter, QString(QChar(pen.Symbol)));
-        tp.end();
-        tiles[p] = std::move(tile);
-    }
-    QImage view(kViewW, kViewH, QImage::Format_RGB32);
-    uchar* const bits = view.bits();
-    const qsizetype stride = view.bytesPerLine();
-    constexpr size_t kRowBytes = kCell * sizeof(QRgb);
-    for (auto _ : state) {
-        for (int r = 0; r < kViewRows; ++r)
-            for (int c = 0; c < kViewCols; ++c) {
-                const QImage* tile = &blank;
-                const int16_t rec = o.CellGrid(kViewOrigin + c + 1, kViewOrigin + r + 1);
-                if (rec > 0) {
-                    const tme::CellRecord& cr = o.CellRecords[static_cast<size_t>(rec)];
-                    const int16_t p = cr.PenTL != 0 ? cr.PenTL : cr.PenBL;
-                    if (p > 0 && static_cast<size_t>(p) < tiles.size()) tile = &tiles[static_cast<size_t>(p)];
-                }
-                uchar* dst = bits + (r * kCell) * stride + c * static_cast<qsizetype>(kRowBytes);
-                for (int y = 0; y < kCell; ++y)
-                    std::memcpy(dst + y * stride, tile->constScanLine(y), kRowBytes);
-            }
-        benchmark::DoNotOptimize(bits);
-        benchmark::ClobberMemory();
-    }
+    LeanTileCopy lean(ViewPattern());
+    for (auto _ : state) lean.Run();
 }
 BENCHMARK(BM_ViewLeanTileCopy)->Unit(benchmark::kMillisecond);
 
