@@ -118,7 +118,8 @@ struct CharmLaid {
 };
 struct CharmTextDrawn {
     QImage Picture;           // the text picture after the drawing
-    uint32_t Ink = 0;         // the value of its glyph pixels (every other pixel is its background)
+    uint32_t Ink = 0;         // the value of its glyph pixels
+    uint32_t Back = 0;        // and of every other pixel
     float EndX = 0.0f;        // where the drawing left the current position
     float EndY = 0.0f;
     bool Bold = false;        // and the font

@@ -143,10 +143,16 @@ void CharmTextShared(DrawSurface& pic, const std::string& words, bool keys, int1
         const CharmTextDrawn& drawn = it->second;
         const QImage& before = pic.Image();
         const uint32_t back = reinterpret_cast<const uint32_t*>(before.constScanLine(0))[0];
-        QImage after(before.size(), QImage::Format_RGB32);
+        // In the kept colours: the kept picture itself (its pixels shared).
+        const bool same = ink == drawn.Ink && back == drawn.Back;
+        QImage after = same ? drawn.Picture : QImage(before.size(), QImage::Format_RGB32);
         bool plain = !after.isNull() && before.format() == QImage::Format_RGB32;
         const int w = before.width();
-        for (int y = 0; plain && y < before.height(); ++y) {
+        for (int y = 0; plain && same && y < before.height(); ++y) {
+            const uint32_t* was = reinterpret_cast<const uint32_t*>(before.constScanLine(y));
+            for (int x = 0; x < w; ++x) plain = plain && was[x] == back;
+        }
+        for (int y = 0; plain && !same && y < before.height(); ++y) {
             const uint32_t* was = reinterpret_cast<const uint32_t*>(before.constScanLine(y));
             const uint32_t* kept = reinterpret_cast<const uint32_t*>(drawn.Picture.constScanLine(y));
             uint32_t* out = reinterpret_cast<uint32_t*>(after.scanLine(y));
@@ -178,6 +184,7 @@ void CharmTextShared(DrawSurface& pic, const std::string& words, bool keys, int1
     CharmTextDrawn drawn;
     drawn.Picture = pic.Image().copy();
     drawn.Ink = ink;
+    drawn.Back = back;
     if (drawn.Picture.format() != QImage::Format_RGB32) return;
     const int w = drawn.Picture.width();
     for (int y = 0; y < drawn.Picture.height(); ++y) {

@@ -386,7 +386,8 @@ TEST(GdiBlt, TheDirectAreaAverageIsTheGeneralOne) {
 // charm) lays them, and gives what the general way gives it; a picture that
 // differs in one pixel, in its alpha byte alone, or in its size, or a stretch
 // elsewhere, gets its own. Many pictures between two alike ones, a picture
-// that is drawn on after its stretch, each operation.
+// that is drawn on after its stretch, the same picture (a copy that shares
+// its pixels) stretched again, each operation.
 TEST(GdiBlt, KeptAveragesServeOnlyPicturesWithTheSamePixels) {
     struct Restore {
         ~Restore() {
@@ -429,6 +430,11 @@ TEST(GdiBlt, KeptAveragesServeOnlyPicturesWithTheSamePixels) {
                     // stretch of it is of its new pixels.
                     src.own.setPixel(1, 1, 0xFF00FF00u);
                     StretchBlt(dst, t.x, t.y, t.w, t.h, src, 0, 0, o.w, o.h, SRCINVERT);
+                    MemoryDc shared(o.w, o.h);
+                    shared.own = src.own;
+                    shared.bitmap = &shared.own;
+                    StretchBlt(dst, t.y, t.x, t.w, t.h, src, 0, 0, o.w, o.h, rop);
+                    StretchBlt(dst, t.y, t.x, t.w, t.h, shared, 0, 0, o.w, o.h, SRCINVERT);
                     out[path] = dst.own;
                 }
                 bool same = true;

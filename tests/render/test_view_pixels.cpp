@@ -563,9 +563,9 @@ std::string WorkPicturesState() {
 // display option), and the work pictures are left as they leave them: picture
 // charms of a picture without the transparent colour in every colour style
 // but the gradient and every shape but the mask picture, zoomed and
-// mirrored, some twice in one charm, cut by the view's edge; two text boxes
-// in other colours, one of them on a background colour; labels of the same
-// number in other colours.
+// mirrored, some twice in one charm, cut by the view's edge; two text boxes,
+// one of them in black on a background colour; labels of the same number in
+// other colours.
 TEST_F(ViewPixels, AlikeElementsLayWhatTheFirstOfThemMadeAndGiveTheViewOfEachDrawnAlone) {
     REQUIRE_LAYERS();
     rtest::Tpp15 tpp;
@@ -594,8 +594,10 @@ TEST_F(ViewPixels, AlikeElementsLayWhatTheFirstOfThemMadeAndGiveTheViewOfEachDra
     }
     charms_[5]->CharmFlags = 1;
     charms_[5]->PicZoom = {0.5f, 0.25f, 0.2f};
-    // Charm 6: a text box like charm 1's on a background colour.
+    // Charm 6: a text box like charm 1's in black (the colour its glyphs
+    // were first drawn in, on white) on a background colour.
     charms_[6]->CharmText = charms_[1]->CharmText;
+    charms_[6]->CharmColors[1] = 0;
     charms_[6]->CharmFile.clear();
     Elements(*charms_[6], {PixEl(3, 0, 0, 4, 4, 2), PixEl(14, 3, 0.2f, 0, 0, 0), PixEl(11, 0, 0, 3.8f, 3.8f, 1)});
     // Charm 3 cut by the view's right edge, charm 7 by its top.
