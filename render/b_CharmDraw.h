@@ -115,6 +115,7 @@ struct CharmLaid {
     int32_t SourceH = 0;
     bool Zoomed = false;      // the zoom stretched the work picture
     bool Clipped = false;     // the picture was cut to a shape
+    bool KeyedStyle = false;  // a colour style put the transparent pixels of the picture back
 };
 struct CharmTextDrawn {
     QImage Picture;           // the text picture after the drawing

@@ -640,6 +640,10 @@ void CharmLaidSettle(DrawSurface& work, const CharmLaid& laid) {
     T0.SetBackColor(Color(0xFFFFFF));
     T2.ClearPicture();
     T2.SetBackColor(Color(0));
+    if (laid.KeyedStyle) {
+        T3.ClearPicture();
+        T3.SetBackColor(Color(0));
+    }
     PictureClear(T0);
     PictureClear(work);
     PictureClear(T2);
@@ -720,12 +724,14 @@ void CharmPictureDraw(CharmPass& pass, const CharmElement& e) {
         keyed = CharmColorStyle(pass, e, work);
         CharmShapeClip(pass, e, work);
     }
-    const bool keep = shareable && found && !keyed && shared->Laid.count(key) == 0;
+    const bool keep = shareable && found && shared->Laid.count(key) == 0;
     CharmTransfer(pass, e, work, found, nullptr, keep ? &made : nullptr);
     if (keep && !made.Mask.isNull()) {
         made.Source = source;
         made.Zoomed = CharmZoomed(*pass.Obj);
         made.Clipped = ((e.Style & 0x38) >> 3) != 0;
+        const int style = e.Flags >> 4;
+        made.KeyedStyle = keyed && style >= 1 && style <= 7;
         const size_t bytes = static_cast<size_t>(made.Mask.sizeInBytes() + made.Colours.sizeInBytes());
         if (shared->Room(bytes)) {
             shared->Bytes += bytes;

@@ -561,9 +561,10 @@ std::string WorkPicturesState() {
 // colours. The view is the one every element drawn on its own gives (each
 // tile drawn from its elements, first drawings and later ones, under every
 // display option), and the work pictures are left as they leave them: picture
-// charms of a picture without the transparent colour in every colour style
+// charms of a picture in every colour style
 // but the gradient and every shape but the mask picture, zoomed and
-// mirrored, some twice in one charm, cut by the view's edge; two text boxes,
+// mirrored, some twice in one charm, cut by the view's edge, and of a
+// picture with a transparent corner; two text boxes,
 // one of them in black on a background colour; labels of the same number in
 // other colours.
 TEST_F(ViewPixels, AlikeElementsLayWhatTheFirstOfThemMadeAndGiveTheViewOfEachDrawnAlone) {
@@ -594,6 +595,8 @@ TEST_F(ViewPixels, AlikeElementsLayWhatTheFirstOfThemMadeAndGiveTheViewOfEachDra
     }
     charms_[5]->CharmFlags = 1;
     charms_[5]->PicZoom = {0.5f, 0.25f, 0.2f};
+    // Two of them of the picture with a transparent corner.
+    charms_[3]->CharmFile = charms_[7]->CharmFile = picture_;
     // Charm 6: a text box like charm 1's in black (the colour its glyphs
     // were first drawn in, on white) on a background colour.
     charms_[6]->CharmText = charms_[1]->CharmText;
@@ -611,9 +614,10 @@ TEST_F(ViewPixels, AlikeElementsLayWhatTheFirstOfThemMadeAndGiveTheViewOfEachDra
         const uint64_t pictures = CharmSharedPictureUses, texts = CharmSharedTextUses;
         const QImage shared = DrawView();
         const std::string sharedState = WorkPicturesState();
-        // Of 35 pictures (5 charms on the two layers), the 7 of the first
-        // charm and the zoomed ones are made; text boxes and labels share.
-        EXPECT_GE(CharmSharedPictureUses - pictures, 2u * (35 - 7 - 7)) << option;
+        // Of 35 pictures (5 charms, each drawn on the two layers), the 7 of
+        // each picture's first charm and the zoomed ones are made (two of
+        // each first charm's are alike); text boxes and labels share.
+        EXPECT_GE(CharmSharedPictureUses - pictures, 2u * (35 - 3 * 6)) << option;
         EXPECT_GE(CharmSharedTextUses - texts, 4u) << option;
         const QImage again = DrawView();
         QImage alone;
@@ -628,6 +632,42 @@ TEST_F(ViewPixels, AlikeElementsLayWhatTheFirstOfThemMadeAndGiveTheViewOfEachDra
         EXPECT_EQ(sharedState, aloneState) << option;
     }
     CfgDispChOl = 0;
+    // The work pictures after a drawing whose last element laid what an
+    // alike one made: two charms of one picture element alone in the view,
+    // of each picture, style, shape and zoom.
+    for (c_Object* c : charms_) c->CharmElementCount = 0;
+    struct Last {
+        bool keyed;
+        int style, shape;
+        uint8_t mirrors;
+        bool zoomed;
+    };
+    const Last lasts[] = {{false, 0, 0, 0, false}, {true, 0, 0, 0, false}, {true, 2, 1, 0, false},
+                          {false, 2, 1, 0, false}, {true, 1, 2, 1, true},  {false, 5, 3, 2, true},
+                          {true, 0, 4, 8, false},  {true, 3, 7, 3, false}, {false, 0, 5, 0, true}};
+    for (const Last& l : lasts) {
+        for (const size_t i : {3u, 7u}) {
+            c_Object& c = *charms_[i];
+            c.CharmFile = l.keyed ? picture_ : plain;
+            c.CharmFlags = l.zoomed ? 1 : 0;
+            c.PicZoom = {0.5f, 0.25f, 0.2f};
+            Elements(c, {pic(0, 0, 3.0f, l.style, l.shape, l.mirrors)});
+        }
+        const uint64_t pictures = CharmSharedPictureUses;
+        const QImage shared = DrawView();
+        const std::string sharedState = WorkPicturesState();
+        EXPECT_GT(CharmSharedPictureUses, pictures);
+        QImage alone;
+        std::string aloneState;
+        {
+            SwitchOff each(CharmShareOn);
+            alone = DrawView();
+            aloneState = WorkPicturesState();
+        }
+        const std::string what = std::to_string(l.keyed) + " " + std::to_string(l.style) + " " + std::to_string(l.shape);
+        EXPECT_TRUE(shared == alone) << what << ": " << PixDiff(shared, alone);
+        EXPECT_EQ(sharedState, aloneState) << what;
+    }
 }
 
 // The lean drawing of a view (items that cannot reach the view passed over,
