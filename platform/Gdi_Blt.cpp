@@ -468,7 +468,8 @@ bool HalftoneCopyRows(QImage& dimg, int x, int y, const Clip& c, const std::vect
 // each with a copy of its source picture; a source above the size limit is
 // known by its picture's cache key alone (the same picture, not drawn on
 // since), and only the last of them is kept. A small source whose cache key
-// is the kept one's is that picture too, and needs no comparison.
+// is the kept one's (the picture last found to hold its pixels) is that
+// picture too, and needs no comparison.
 struct KeptAverages {
     std::array<int, 12> Of{};
     QImage Source;                // null for a large source
@@ -540,6 +541,8 @@ const std::vector<uint32_t>* KeptAveragesFind(const std::array<int, 12>& of, con
                 printed = true;
             }
             if (k.Print != *print || !SamePixels(k.Source, source)) continue;
+            // The picture of these pixels asked last is known by its key.
+            list[i].Key = source.cacheKey();
         }
         // The most recent first.
         std::rotate(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i),

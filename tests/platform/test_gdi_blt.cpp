@@ -446,6 +446,27 @@ TEST(GdiBlt, KeptAveragesServeOnlyPicturesWithTheSamePixels) {
             }
         }
     }
+    // Pictures found by their pixels and then known by their keys: A, B, a
+    // copy of A, C, a copy of B, then the copy of A again (the averages kept
+    // nearer the front are B's).
+    const QImage a = Pattern(30, 20), b = Pattern(30, 20).mirrored(true, false), c = Pattern(30, 20).mirrored(false, true);
+    const QImage a1 = a.copy(), b1 = b.copy();
+    const QImage* const steps[] = {&a, &b, &a1, &c, &b1, &a1};
+    for (size_t k = 0; k < std::size(steps); ++k) {
+        QImage out[2];
+        for (int path = 0; path < 2; ++path) {
+            StretchBltDirect = HalftoneRowsOn = path == 0;
+            MemoryDc src(30, 20), dst(17, 11);
+            src.own = *steps[k];
+            src.bitmap = &src.own;
+            dst.own = Pattern(17, 11);
+            dst.bitmap = &dst.own;
+            SetStretchBltMode(dst, HALFTONE);
+            StretchBlt(dst, 0, 0, 17, 11, src, 0, 0, 30, 20, SRCAND);
+            out[path] = dst.own;
+        }
+        EXPECT_TRUE(out[0] == out[1]) << "step " << k;
+    }
 }
 
 // The halftone copy that sums the source rows straight gives every pixel the
