@@ -215,11 +215,18 @@ void CharmSizeLike(DrawSurface& s, int w, int h, Color back) {
 // is in it.
 // The charm's picture as the element takes it (kept in its record, else
 // read from the path found), kept in the record when "Bufferize charm
-// pictures" is on; null when it cannot be read.
-QImage CharmSourcePicture(c_Object& o, const std::string& path) {
+// pictures" is on; null when it cannot be read. With read, the picture it
+// was made of goes there: the record's, or the one read (the same picture
+// for every charm of a drawing that reads that file).
+QImage CharmSourcePicture(c_Object& o, const std::string& path, QImage* read = nullptr) {
     ObjectSlot* record = CharmRecordOf(o);
-    if (record != nullptr && !record->Pics[0].isNull()) return record->Pics[0];
-    QImage picture = CharmPictureUsable(CharmPictureRead(path));
+    if (record != nullptr && !record->Pics[0].isNull()) {
+        if (read != nullptr) *read = record->Pics[0];
+        return record->Pics[0];
+    }
+    const QImage raw = CharmPictureRead(path);
+    if (read != nullptr) *read = raw;
+    QImage picture = CharmPictureUsable(raw);
     if (!picture.isNull() && record != nullptr && (CfgBufferiz & 1) != 0) record->Pics[0] = picture;
     return picture;
 }
@@ -584,7 +591,7 @@ void CharmTransfer(CharmPass& pass, const CharmElement& e, DrawSurface& work, bo
 
 // The key of what a picture element lays (the charm's picture, zoom,
 // mirrors, colour style and shape, the screen's twips per pixel), with the
-// picture; false when the element's pictures are not shared: no picture
+// picture it is made of (held while the key is); false when the element's pictures are not shared: no picture
 // found or read, a "Permanent size" request, the four-colour gradient
 // (read from a file of its own) or the shape of a mask picture.
 bool CharmLaidKey(c_Object& o, const CharmElement& e, std::string& key, QImage& picture) {
@@ -593,8 +600,7 @@ bool CharmLaidKey(c_Object& o, const CharmElement& e, std::string& key, QImage& 
     if (CharmPermanentSize != 0 || style == 8 || code == 6) return false;
     const std::string path = CharmPictureFind(o.CharmFile);
     if (path.empty()) return false;
-    picture = CharmSourcePicture(o, path);
-    if (picture.isNull()) return false;
+    if (CharmSourcePicture(o, path, &picture).isNull()) return false;
     const auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
     key.clear();
     put(picture.cacheKey());

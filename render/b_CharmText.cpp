@@ -137,6 +137,9 @@ void CharmTextShared(DrawSurface& pic, const std::string& words, bool keys, int1
     put(pic.CurrentX());
     put(pic.CurrentY());
     putText(pic.Font().key().toStdString());
+    putText(pic.Font().families().join(QLatin1Char(',')).toStdString());
+    put(pic.Font().kerning());
+    put(pic.Font().hintingPreference());
     const uint32_t ink = CharmInkPixel(pic.ForeColor());
     const auto it = shared->Texts.find(key);
     if (it != shared->Texts.end() && it->second.Picture.size() == pic.Image().size()) {

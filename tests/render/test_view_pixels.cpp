@@ -38,6 +38,7 @@
 #include "platform/Gdi.h"
 #include "platform/PictureBox.h"
 #include "render/b_CellStitches.h"
+#include "render/FreeImageWrap.h"
 #include "render/b_CharmDraw.h"
 #include "render/b_CharmKeep.h"
 #include "render/b_CharmTiles.h"
@@ -634,21 +635,28 @@ TEST_F(ViewPixels, AlikeElementsLayWhatTheFirstOfThemMadeAndGiveTheViewOfEachDra
     CfgDispChOl = 0;
     // The work pictures after a drawing whose last element laid what an
     // alike one made: two charms of one picture element alone in the view,
-    // of each picture, style, shape and zoom.
+    // of each picture (one of a colour table too, converted as it is
+    // taken), style, shape and zoom.
+    const QImage tablePhoto = plainPhoto.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    ASSERT_EQ(tablePhoto.format(), QImage::Format_Indexed8);
+    const std::string table = FolderCharms + "/pixels_table.png";
+    ASSERT_TRUE(tablePhoto.save(QString::fromStdString(table)));
+    Settle(table);
+    ASSERT_EQ(PictureLoadAny(table).format(), QImage::Format_Indexed8);
     for (c_Object* c : charms_) c->CharmElementCount = 0;
     struct Last {
-        bool keyed;
+        int picture;   // 0 plain, 1 with the transparent colour, 2 of a colour table
         int style, shape;
         uint8_t mirrors;
         bool zoomed;
     };
-    const Last lasts[] = {{false, 0, 0, 0, false}, {true, 0, 0, 0, false}, {true, 2, 1, 0, false},
-                          {false, 2, 1, 0, false}, {true, 1, 2, 1, true},  {false, 5, 3, 2, true},
-                          {true, 0, 4, 8, false},  {true, 3, 7, 3, false}, {false, 0, 5, 0, true}};
+    const Last lasts[] = {{0, 0, 0, 0, false}, {1, 0, 0, 0, false}, {1, 2, 1, 0, false}, {0, 2, 1, 0, false},
+                          {1, 1, 2, 1, true},  {0, 5, 3, 2, true},  {1, 0, 4, 8, false}, {1, 3, 7, 3, false},
+                          {0, 0, 5, 0, true},  {2, 2, 2, 0, false}};
     for (const Last& l : lasts) {
         for (const size_t i : {3u, 7u}) {
             c_Object& c = *charms_[i];
-            c.CharmFile = l.keyed ? picture_ : plain;
+            c.CharmFile = l.picture == 1 ? picture_ : l.picture == 2 ? table : plain;
             c.CharmFlags = l.zoomed ? 1 : 0;
             c.PicZoom = {0.5f, 0.25f, 0.2f};
             Elements(c, {pic(0, 0, 3.0f, l.style, l.shape, l.mirrors)});
@@ -656,7 +664,7 @@ TEST_F(ViewPixels, AlikeElementsLayWhatTheFirstOfThemMadeAndGiveTheViewOfEachDra
         const uint64_t pictures = CharmSharedPictureUses;
         const QImage shared = DrawView();
         const std::string sharedState = WorkPicturesState();
-        EXPECT_GT(CharmSharedPictureUses, pictures);
+        EXPECT_GT(CharmSharedPictureUses, pictures) << l.picture << " " << l.style << " " << l.shape;
         QImage alone;
         std::string aloneState;
         {
@@ -664,7 +672,7 @@ TEST_F(ViewPixels, AlikeElementsLayWhatTheFirstOfThemMadeAndGiveTheViewOfEachDra
             alone = DrawView();
             aloneState = WorkPicturesState();
         }
-        const std::string what = std::to_string(l.keyed) + " " + std::to_string(l.style) + " " + std::to_string(l.shape);
+        const std::string what = std::to_string(l.picture) + " " + std::to_string(l.style) + " " + std::to_string(l.shape);
         EXPECT_TRUE(shared == alone) << what << ": " << PixDiff(shared, alone);
         EXPECT_EQ(sharedState, aloneState) << what;
     }
