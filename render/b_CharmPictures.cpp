@@ -211,8 +211,6 @@ void CharmSizeLike(DrawSurface& s, int w, int h, Color back) {
 // ---------------------------------------------------------------------------
 // Source picture
 
-// Fills the work picture; true when a picture (the charm's or the fallback)
-// is in it.
 // The charm's picture as the element takes it (kept in its record, else
 // read from the path found), kept in the record when "Bufferize charm
 // pictures" is on; null when it cannot be read. With read, the picture it
@@ -237,6 +235,8 @@ bool CharmZoomed(const c_Object& o) {
     return (o.CharmFlags & 1) != 0 && z != 1.0f && z > 0.0f && z < 1.0f;
 }
 
+// Fills the work picture; true when a picture (the charm's or the fallback)
+// is in it.
 bool CharmPictureSource(CharmPass& pass, const CharmElement& e, DrawSurface& work) {
     c_Object& o = *pass.Obj;
     ObjectSlot* record = CharmRecordOf(o);
@@ -591,9 +591,10 @@ void CharmTransfer(CharmPass& pass, const CharmElement& e, DrawSurface& work, bo
 
 // The key of what a picture element lays (the charm's picture, zoom,
 // mirrors, colour style and shape, the screen's twips per pixel), with the
-// picture it is made of (held while the key is); false when the element's pictures are not shared: no picture
-// found or read, a "Permanent size" request, the four-colour gradient
-// (read from a file of its own) or the shape of a mask picture.
+// picture it is made of (held while the key is); false when the element's
+// pictures are not shared: no picture found or read, a "Permanent size"
+// request, the four-colour gradient (read from a file of its own) or the
+// shape of a mask picture.
 bool CharmLaidKey(c_Object& o, const CharmElement& e, std::string& key, QImage& picture) {
     const int style = e.Flags >> 4;
     const int code = (e.Style & 0x38) >> 3;

@@ -342,7 +342,8 @@ void CharmTextBoxDraw(CharmPass& pass, const CharmElement& e) {
     if (meets) {
         // 8. A transparent text: black glyph holes in both buffers.
         if (!opaque) {
-            CharmTextShared(pic, o.CharmText, true, o.OwnerWindow, [&] { CharmTextLayout(pic, o.CharmText, o.OwnerWindow, top); });
+            CharmTextShared(pic, o.CharmText, true, o.OwnerWindow,
+                            [&] { CharmTextLayout(pic, o.CharmText, o.OwnerWindow, top); });
             StretchBlt(pass.Mask->hDC(), r[4], r[5], r[6], r[7], pic.hDC(), r[0], r[1], r[2], r[3], SRCAND);
             StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], pic.hDC(), r[0], r[1], r[2], r[3], SRCAND);
         }
@@ -355,7 +356,8 @@ void CharmTextBoxDraw(CharmPass& pass, const CharmElement& e) {
         pic.SetFontBold(false);
         pic.SetFontItalic(false);
         pic.SetFontUnderline(false);
-        CharmTextShared(pic, o.CharmText, true, o.OwnerWindow, [&] { CharmTextLayout(pic, o.CharmText, o.OwnerWindow, top); });
+        CharmTextShared(pic, o.CharmText, true, o.OwnerWindow,
+                        [&] { CharmTextLayout(pic, o.CharmText, o.OwnerWindow, top); });
         StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], pic.hDC(), r[0], r[1], r[2], r[3],
                    opaque ? SRCCOPY : SRCPAINT);
     }

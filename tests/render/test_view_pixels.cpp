@@ -550,7 +550,8 @@ std::string WorkPictureState(DrawSurface& s) {
 
 std::string WorkPicturesState() {
     std::string out;
-    for (int i = 0; i < 4; ++i) out += "XFerPI " + std::to_string(i) + ": " + WorkPictureState(WorkPicture(WorkPictureKind::XFerPI, i)) + "\n";
+    for (int i = 0; i < 4; ++i)
+        out += "XFerPI " + std::to_string(i) + ": " + WorkPictureState(WorkPicture(WorkPictureKind::XFerPI, i)) + "\n";
     out += "MskTmp 0: " + WorkPictureState(WorkPicture(WorkPictureKind::MskTmp, 0)) + "\n";
     return out;
 }
