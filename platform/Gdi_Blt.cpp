@@ -467,11 +467,13 @@ bool HalftoneCopyRows(QImage& dimg, int x, int y, const Clip& c, const std::vect
 // The averages of recent stretches (see StretchBlt), the most recent first,
 // each with a copy of its source picture; a source above the size limit is
 // known by its picture's cache key alone (the same picture, not drawn on
-// since), and only the last of them is kept.
+// since), and only the last of them is kept. A small source whose cache key
+// is the kept one's (the picture last found to hold its pixels) is that
+// picture too, and needs no comparison.
 struct KeptAverages {
     std::array<int, 12> Of{};
     QImage Source;                // null for a large source
-    qint64 Key = 0;               // the large source's cache key
+    qint64 Key = 0;               // the source's cache key
     uint64_t Print = 0;           // the small source's fingerprint (PixelsPrint)
     std::vector<uint32_t> Vals;   // cols x rows, 0xFFFFFFFF where nothing went in
 };
@@ -533,12 +535,14 @@ const std::vector<uint32_t>* KeptAveragesFind(const std::array<int, 12>& of, con
         if (k.Of != of || k.Vals.size() != count || k.Source.isNull() != large) continue;
         if (large) {
             if (k.Key != source.cacheKey()) continue;
-        } else {
+        } else if (k.Key != source.cacheKey()) {
             if (!printed) {
                 *print = PixelsPrint(source);
                 printed = true;
             }
             if (k.Print != *print || !SamePixels(k.Source, source)) continue;
+            // The picture of these pixels asked last is known by its key.
+            list[i].Key = source.cacheKey();
         }
         // The most recent first.
         std::rotate(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i),
@@ -559,7 +563,7 @@ void KeptAveragesKeep(const std::array<int, 12>& of, const QImage& source, std::
         list.erase(std::remove_if(list.begin(), list.end(), [](const KeptAverages& k) { return k.Source.isNull(); }),
                    list.end());
     list.insert(list.begin(),
-                KeptAverages{of, large ? QImage() : source.copy(), large ? source.cacheKey() : 0, large ? 0 : print,
+                KeptAverages{of, large ? QImage() : source.copy(), source.cacheKey(), large ? 0 : print,
                              std::move(vals)});
     size_t bytes = 0, keep = 0;
     while (keep < list.size() && keep < kKeptAveragesCount && bytes + KeptAveragesBytes(list[keep]) <= kKeptAveragesBytes)

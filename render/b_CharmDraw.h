@@ -14,7 +14,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include <QImage>
 
 #include "platform/Color.h"
 
@@ -96,6 +99,55 @@ public:
     CharmFilesScope(const CharmFilesScope&) = delete;
     CharmFilesScope& operator=(const CharmFilesScope&) = delete;
 };
+
+// What the alike elements of one drawing of a view share while a
+// CharmFilesScope lives, each under a key of everything its pixels are made
+// of: the two pictures a picture element lays into the tile buffers (made
+// of the same picture with the same zoom, mirrors, colour style and shape)
+// and the text pictures of text boxes and labels (the same words in the same
+// font and size, in any colours). The elements that find theirs here lay it and
+// leave the work pictures as making it would have left them.
+struct CharmLaid {
+    QImage Source;            // the charm's picture they were made of (held: its cache key names these pixels)
+    QImage Mask;              // white, the picture's opaque pixels black
+    QImage Colours;           // black where the picture is transparent
+    int32_t SourceW = 0;      // the work picture's size as the source left it
+    int32_t SourceH = 0;
+    bool Zoomed = false;      // the zoom stretched the work picture
+    bool Clipped = false;     // the picture was cut to a shape
+    bool KeyedStyle = false;  // a colour style put the transparent pixels of the picture back
+};
+struct CharmTextDrawn {
+    QImage Picture;           // the text picture after the drawing
+    uint32_t Ink = 0;         // the value of its glyph pixels
+    uint32_t Back = 0;        // and of every other pixel
+    float EndX = 0.0f;        // where the drawing left the current position
+    float EndY = 0.0f;
+    bool Bold = false;        // and the font
+    bool Italic = false;
+    bool Underline = false;
+};
+struct CharmShared {
+    std::unordered_map<std::string, CharmLaid> Laid;
+    std::unordered_map<std::string, CharmTextDrawn> Texts;
+    size_t Bytes = 0;
+    // Whether pictures of so many more bytes may still be kept (at most
+    // 64 MB in all).
+    bool Room(size_t more) const { return Bytes + more <= (size_t(64) << 20); }
+    void Clear() {
+        Laid.clear();
+        Texts.clear();
+        Bytes = 0;
+    }
+};
+// The shared pictures of the drawing under way; null outside a
+// CharmFilesScope or with CharmShareOn off (every element makes its own, as
+// a check).
+inline bool CharmShareOn = true;
+CharmShared* CharmSharedNow();
+// The elements that laid what an alike element made: pictures, texts.
+inline uint64_t CharmSharedPictureUses = 0;
+inline uint64_t CharmSharedTextUses = 0;
 
 // Lays the object's text out in the text picture from the top offset
 // (twips): words wrapped at the picture's width, the inline codes "/b",

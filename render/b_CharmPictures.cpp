@@ -76,10 +76,12 @@ struct CharmFilesAsked {
     std::unordered_map<std::string, std::string> Found;                  // named -> path found
     std::unordered_map<std::string, std::pair<std::string, bool>> Stamps;   // path -> stamp, settled
     std::unordered_map<std::string, QImage> Pictures;                     // path -> picture read
+    CharmShared Shared;                                                   // what alike elements share
     void Clear() {
         Found.clear();
         Stamps.clear();
         Pictures.clear();
+        Shared.Clear();
     }
 };
 
@@ -209,6 +211,30 @@ void CharmSizeLike(DrawSurface& s, int w, int h, Color back) {
 // ---------------------------------------------------------------------------
 // Source picture
 
+// The charm's picture as the element takes it (kept in its record, else
+// read from the path found), kept in the record when "Bufferize charm
+// pictures" is on; null when it cannot be read. With read, the picture it
+// was made of goes there: the record's, or the one read (the same picture
+// for every charm of a drawing that reads that file).
+QImage CharmSourcePicture(c_Object& o, const std::string& path, QImage* read = nullptr) {
+    ObjectSlot* record = CharmRecordOf(o);
+    if (record != nullptr && !record->Pics[0].isNull()) {
+        if (read != nullptr) *read = record->Pics[0];
+        return record->Pics[0];
+    }
+    const QImage raw = CharmPictureRead(path);
+    if (read != nullptr) *read = raw;
+    QImage picture = CharmPictureUsable(raw);
+    if (!picture.isNull() && record != nullptr && (CfgBufferiz & 1) != 0) record->Pics[0] = picture;
+    return picture;
+}
+
+// Whether the picture zoom applies to the charm's picture.
+bool CharmZoomed(const c_Object& o) {
+    const float z = o.PicZoom[0];
+    return (o.CharmFlags & 1) != 0 && z != 1.0f && z > 0.0f && z < 1.0f;
+}
+
 // Fills the work picture; true when a picture (the charm's or the fallback)
 // is in it.
 bool CharmPictureSource(CharmPass& pass, const CharmElement& e, DrawSurface& work) {
@@ -216,13 +242,7 @@ bool CharmPictureSource(CharmPass& pass, const CharmElement& e, DrawSurface& wor
     ObjectSlot* record = CharmRecordOf(o);
     const std::string path = CharmPictureFind(o.CharmFile);
     if (!path.empty()) {
-        QImage picture;
-        if (record != nullptr && !record->Pics[0].isNull()) {
-            picture = record->Pics[0];
-        } else {
-            picture = CharmPictureUsable(CharmPictureRead(path));
-            if (!picture.isNull() && record != nullptr && (CfgBufferiz & 1) != 0) record->Pics[0] = picture;
-        }
+        const QImage picture = CharmSourcePicture(o, path);
         if (picture.isNull()) {
             // A file that cannot be read draws an empty element.
             CharmPictureReport(o.CharmFile);
@@ -232,7 +252,7 @@ bool CharmPictureSource(CharmPass& pass, const CharmElement& e, DrawSurface& wor
         int32_t sw = work.PixelWidth(), sh = work.PixelHeight();
         // The picture zoom.
         const float z = o.PicZoom[0];
-        if ((o.CharmFlags & 1) != 0 && z != 1.0f && z > 0.0f && z < 1.0f) {
+        if (CharmZoomed(o)) {
             const int64_t left = std::clamp<int64_t>(CLng(static_cast<double>(o.PicZoom[1]) * sw), 0, sw - 1);
             const int64_t top = std::clamp<int64_t>(CLng(static_cast<double>(o.PicZoom[2]) * sh), 0, sh - 1);
             const int64_t pw = std::clamp<int64_t>(CLng(static_cast<double>(z) * sw), 1, sw - left);
@@ -305,7 +325,8 @@ void CharmPictureResolution(c_Object& o, const CharmElement& e, int32_t sw, int3
     o.PicDpi = std::isfinite(r) ? static_cast<int16_t>(std::clamp(r, -32768.0, 32767.0)) : int16_t{0};
 }
 
-void CharmColorStyle(CharmPass& pass, const CharmElement& e, DrawSurface& work) {
+// True when the picture holds the transparent key colour.
+bool CharmColorStyle(CharmPass& pass, const CharmElement& e, DrawSurface& work) {
     c_Object& o = *pass.Obj;
     const int32_t sw = work.PixelWidth(), sh = work.PixelHeight();
     DrawSurface& T0 = WorkPicture(WorkPictureKind::XFerPI, 0);
@@ -317,14 +338,14 @@ void CharmColorStyle(CharmPass& pass, const CharmElement& e, DrawSurface& work) 
     CharmSizeLike(T0, sw, sh, Color(0));
     // 4.
     const int style = e.Flags >> 4;
-    if (style < 1 || style > 8) return;
+    if (style < 1 || style > 8) return keyed;
     if (style <= 7) {
         // 5.
         CharmToGreyscale(work, T0, static_cast<int16_t>(style - 1));
     } else {
         // 6. The gradient, computed once per colours and size.
         const int32_t n = Render.Dpi != 0 ? static_cast<int32_t>(std::floor(Render.Dpi / 100.0 + 0.5)) * 100 : 100;
-        if (n < 1) return;
+        if (n < 1) return keyed;
         std::string file = AddBackslash(FolderTemp);
         for (int32_t c : o.CharmGradient) file += PadNumber<int32_t>(c, -6, '0');
         file += std::to_string(n) + ".bmp";
@@ -332,7 +353,7 @@ void CharmColorStyle(CharmPass& pass, const CharmElement& e, DrawSurface& work) 
             CharmGradientApply(T2, Color::FromLong(o.CharmGradient[0]), Color::FromLong(o.CharmGradient[1]),
                                Color::FromLong(o.CharmGradient[2]), Color::FromLong(o.CharmGradient[3]),
                                static_cast<int16_t>(n), static_cast<int16_t>(n));
-            if (T2.PixelWidth() != n || T2.PixelHeight() != n) return;   // no gradient made
+            if (T2.PixelWidth() != n || T2.PixelHeight() != n) return keyed;   // no gradient made
             PictureSaveAny(T2.Image(), file);
         }
         ObjectSlot* record = CharmRecordOf(o);
@@ -341,7 +362,7 @@ void CharmColorStyle(CharmPass& pass, const CharmElement& e, DrawSurface& work) 
             gradient = record->Pics[2];
         } else {
             gradient = CharmPictureUsable(PictureLoadAny(file));
-            if (gradient.isNull()) return;
+            if (gradient.isNull()) return keyed;
             if (Render.Dpi == 0 && record != nullptr && (CfgBufferiz & 1) != 0) record->Pics[2] = gradient;
         }
         CharmTakePicture(T2, gradient);
@@ -361,6 +382,7 @@ void CharmColorStyle(CharmPass& pass, const CharmElement& e, DrawSurface& work) 
     // 8.
     work.SetPicture(T0.Image().copy());
     T0.ClearPicture();
+    return keyed;
 }
 
 // ---------------------------------------------------------------------------
@@ -488,21 +510,42 @@ DrawSurface& CharmCanvasTexture() {
     return texture;
 }
 
-void CharmTransfer(CharmPass& pass, const CharmElement& e, DrawSurface& work, bool found) {
+// With laid, the element lays those pictures rather than making them of the
+// work picture; with made (and no laid), the pictures it makes go there.
+void CharmTransfer(CharmPass& pass, const CharmElement& e, DrawSurface& work, bool found,
+                   const CharmLaid* laid = nullptr, CharmLaid* made = nullptr) {
     DrawSurface& T0 = WorkPicture(WorkPictureKind::XFerPI, 0);
     DrawSurface& T2 = WorkPicture(WorkPictureKind::XFerPI, 2);
-    const int32_t sw = work.PixelWidth(), sh = work.PixelHeight();
+    const int32_t sw = laid != nullptr ? laid->Mask.width() : work.PixelWidth();
+    const int32_t sh = laid != nullptr ? laid->Mask.height() : work.PixelHeight();
     std::array<int32_t, 8> r{};
     if (sw > 0 && sh > 0 && BlitRectFit(pass.P, pass.TileW, pass.TileH, sw, sh, r)) {
         // 1., 3. Without a picture the element itself draws nothing (its
         // masks would be all white and all black).
         if (found) {
-            MaskedBlt(work, &T0, kCharmKey, 4, &WorkPicture(WorkPictureKind::MskTmp, 0), Color(0));
-            MaskedBlt(work, &T2, kCharmKey, 0, nullptr, Color(0));
+            Dc laidMask, laidColours;
+            QImage heldMask, heldColours;
+            const Dc* maskFrom = &laidMask;
+            const Dc* coloursFrom = &laidColours;
+            if (laid != nullptr) {
+                heldMask = laid->Mask;
+                heldColours = laid->Colours;
+                laidMask.bitmap = &heldMask;
+                laidColours.bitmap = &heldColours;
+            } else {
+                MaskedBlt(work, &T0, kCharmKey, 4, &WorkPicture(WorkPictureKind::MskTmp, 0), Color(0));
+                MaskedBlt(work, &T2, kCharmKey, 0, nullptr, Color(0));
+                maskFrom = &T0.hDC();
+                coloursFrom = &T2.hDC();
+                if (made != nullptr) {
+                    made->Mask = T0.Image().copy();
+                    made->Colours = T2.Image().copy();
+                }
+            }
             CharmStretchMode(pass.Mask->hDC());
-            StretchBlt(pass.Mask->hDC(), r[4], r[5], r[6], r[7], T0.hDC(), r[0], r[1], r[2], r[3], SRCAND);
-            StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], T0.hDC(), r[0], r[1], r[2], r[3], SRCAND);
-            StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], T2.hDC(), r[0], r[1], r[2], r[3], SRCPAINT);
+            StretchBlt(pass.Mask->hDC(), r[4], r[5], r[6], r[7], *maskFrom, r[0], r[1], r[2], r[3], SRCAND);
+            StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], *maskFrom, r[0], r[1], r[2], r[3], SRCAND);
+            StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], *coloursFrom, r[0], r[1], r[2], r[3], SRCPAINT);
         }
         // 4. The canvas texture over the covered pixels of the rectangle
         // (what earlier elements drew there too); its failures are passed
@@ -546,6 +589,81 @@ void CharmTransfer(CharmPass& pass, const CharmElement& e, DrawSurface& work, bo
     PictureClear(WorkPicture(WorkPictureKind::XFerPI, 3));
 }
 
+// The key of what a picture element lays (the charm's picture, zoom,
+// mirrors, colour style and shape, the screen's twips per pixel), with the
+// picture it is made of (held while the key is); false when the element's
+// pictures are not shared: no picture found or read, a "Permanent size"
+// request, the four-colour gradient (read from a file of its own) or the
+// shape of a mask picture.
+bool CharmLaidKey(c_Object& o, const CharmElement& e, std::string& key, QImage& picture) {
+    const int style = e.Flags >> 4;
+    const int code = (e.Style & 0x38) >> 3;
+    if (CharmPermanentSize != 0 || style == 8 || code == 6) return false;
+    const std::string path = CharmPictureFind(o.CharmFile);
+    if (path.empty()) return false;
+    if (CharmSourcePicture(o, path, &picture).isNull()) return false;
+    const auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    key.clear();
+    put(picture.cacheKey());
+    put(TwipsPerPixelX);
+    put(TwipsPerPixelY);
+    const bool zoomed = CharmZoomed(o);
+    put(zoomed);
+    if (zoomed) put(o.PicZoom);
+    put(e.PicBits2);
+    put(style);
+    put(code);
+    if (code == 5) {
+        put(o.CharmOutline.size());
+        for (const OutlinePoint& p : o.CharmOutline) {
+            put(p.X);
+            put(p.Y);
+        }
+    }
+    return true;
+}
+
+// The work pictures as making the laid pictures leaves them (the source
+// taken, the style and shape, the two masked copies, all cleared after).
+void CharmLaidSettle(DrawSurface& work, const CharmLaid& laid) {
+    DrawSurface& T0 = WorkPicture(WorkPictureKind::XFerPI, 0);
+    DrawSurface& T2 = WorkPicture(WorkPictureKind::XFerPI, 2);
+    DrawSurface& T3 = WorkPicture(WorkPictureKind::XFerPI, 3);
+    DrawSurface& M = WorkPicture(WorkPictureKind::MskTmp, 0);
+    work.SetScaleMode(vbTwips);
+    if (laid.Zoomed) CharmStretchMode(work.hDC());
+    T0.SetScaleMode(vbTwips);
+    if (laid.Clipped) {
+        T0.SetDrawWidth(1);
+        T0.SetDrawStyle(0);
+        T0.SetFillStyle(vbFSTransparent);
+        T0.SetForeColor(Color(0));
+        T0.SetFillColor(Color(0));
+    }
+    M.ClearPicture();
+    M.SetBackColor(Color(0));
+    PictureClear(M);
+    T0.ClearPicture();
+    T0.SetBackColor(Color(0xFFFFFF));
+    T2.ClearPicture();
+    T2.SetBackColor(Color(0));
+    if (laid.KeyedStyle) {
+        T3.ClearPicture();
+        T3.SetBackColor(Color(0));
+    }
+    PictureClear(T0);
+    PictureClear(work);
+    PictureClear(T2);
+    PictureClear(T3);
+}
+
+// What the last picture element gives the finishing of its tile.
+void CharmPictureDone(CharmPass& pass, const CharmElement& e) {
+    pass.PictureDrawn = true;
+    pass.Transparency = static_cast<int16_t>(((e.Style >> 6) & 3) + ((e.PicBits2 & 16) != 0 ? 4 : 0));
+    pass.Shadow = static_cast<int16_t>((e.PicBits >> 6) & 3);
+}
+
 } // namespace
 
 void CharmPictureReportsClear() {
@@ -584,20 +702,52 @@ void CharmBufferizeSet(bool on) {
 
 void CharmPictureDraw(CharmPass& pass, const CharmElement& e) {
     DrawSurface& work = WorkPicture(WorkPictureKind::XFerPI, 1);
+    // The pictures an alike element of this drawing made, laid again.
+    CharmShared* shared = CharmSharedNow();
+    std::string key;
+    QImage source;
+    const bool shareable = shared != nullptr && CharmLaidKey(*pass.Obj, e, key, source);
+    if (shareable) {
+        const auto it = shared->Laid.find(key);
+        std::array<int32_t, 8> r{};
+        if (it != shared->Laid.end() &&
+            BlitRectFit(pass.P, pass.TileW, pass.TileH, it->second.Mask.width(), it->second.Mask.height(), r)) {
+            const CharmLaid& laid = it->second;
+            ++CharmSharedPictureUses;
+            CharmPictureResolution(*pass.Obj, e, laid.SourceW, laid.SourceH);
+            CharmTransfer(pass, e, work, true, &laid);
+            CharmLaidSettle(work, laid);
+            CharmPictureDone(pass, e);
+            return;
+        }
+    }
     const bool found = CharmPictureSource(pass, e, work);
-    CharmPictureResolution(*pass.Obj, e, work.PixelWidth(), work.PixelHeight());
+    CharmLaid made;
+    made.SourceW = work.PixelWidth();
+    made.SourceH = work.PixelHeight();
+    CharmPictureResolution(*pass.Obj, e, made.SourceW, made.SourceH);
+    bool keyed = false;
     if (found) {
-        CharmColorStyle(pass, e, work);
+        keyed = CharmColorStyle(pass, e, work);
         CharmShapeClip(pass, e, work);
     }
-    CharmTransfer(pass, e, work, found);
+    const bool keep = shareable && found && shared->Laid.count(key) == 0;
+    CharmTransfer(pass, e, work, found, nullptr, keep ? &made : nullptr);
+    if (keep && !made.Mask.isNull()) {
+        made.Source = source;
+        made.Zoomed = CharmZoomed(*pass.Obj);
+        made.Clipped = ((e.Style & 0x38) >> 3) != 0;
+        const int style = e.Flags >> 4;
+        made.KeyedStyle = keyed && style >= 1 && style <= 7;
+        const size_t bytes = static_cast<size_t>(made.Mask.sizeInBytes() + made.Colours.sizeInBytes());
+        if (shared->Room(bytes)) {
+            shared->Bytes += bytes;
+            shared->Laid.emplace(std::move(key), std::move(made));
+        }
+    }
     // A missing or unreadable picture is looked for again on every drawing.
     if (!found) pass.Keepable = false;
-    pass.PictureDrawn = true;
-    // The finishing of the tile takes the transparency and the shadow of the
-    // last picture element.
-    pass.Transparency = static_cast<int16_t>(((e.Style >> 6) & 3) + ((e.PicBits2 & 16) != 0 ? 4 : 0));
-    pass.Shadow = static_cast<int16_t>((e.PicBits >> 6) & 3);
+    CharmPictureDone(pass, e);
 }
 
 bool CharmPictureFilesStamp(const c_Object& o, const CharmElement& e, std::string& out) {
@@ -616,6 +766,11 @@ bool CharmPictureFilesStamp(const c_Object& o, const CharmElement& e, std::strin
             settled;
     }
     return settled;
+}
+
+CharmShared* CharmSharedNow() {
+    CharmFilesAsked& asked = FilesAsked();
+    return asked.Depth > 0 && CharmShareOn ? &asked.Shared : nullptr;
 }
 
 CharmFilesScope::CharmFilesScope() {

@@ -78,6 +78,135 @@ void CharmTextDefault(c_Object& o) {
     if (o.CharmText.empty()) o.CharmText = LangText(0x360C);
 }
 
+// The value of a colour's pixels in a 32-bit picture, as the glyphs of a
+// text are painted.
+uint32_t CharmInkPixel(Color c) {
+    const Color t = TranslateColor(c);
+    return 0xFF000000u | (static_cast<uint32_t>(t.Red()) << 16) | (static_cast<uint32_t>(t.Green()) << 8) | t.Blue();
+}
+
+// The one value of every pixel of a 32-bit picture; false when it has
+// pixels of two values (or is none).
+bool CharmOneValue(const QImage& image, uint32_t& value) {
+    if (image.format() != QImage::Format_RGB32 || image.isNull()) return false;
+    value = reinterpret_cast<const uint32_t*>(image.constScanLine(0))[0];
+    const int w = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const uint32_t* p = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            if (p[x] != value) return false;
+    }
+    return true;
+}
+
+// Draws the words into the text picture by draw(), or lays the pixels an
+// alike drawing of this view left: the same words (words names them, with
+// the field keys of the window filled in when keys is set) on a picture of
+// one colour with the same size, font and position. The glyphs are painted
+// in the fore colour alone, over a transparent background, and where they
+// fall does not depend on the colours: a drawing in other colours is the
+// kept one with its glyph pixels in this fore colour and every other pixel
+// in this picture's colour. The picture is left as drawing it leaves it: its
+// pixels, its current position and its font.
+template <typename Draw>
+void CharmTextShared(DrawSurface& pic, const std::string& words, bool keys, int16_t windowSlot, Draw&& draw) {
+    CharmShared* shared = CharmSharedNow();
+    if (shared == nullptr || pic.HasPicture() || !pic.FontTransparent() || pic.ImageFormat() != QImage::Format_RGB32) {
+        draw();
+        return;
+    }
+    std::string key;
+    const auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    const auto putText = [&key, &put](const std::string& t) {
+        put(t.size());
+        key += t;
+    };
+    putText(words);
+    if (keys && words.find('@') != std::string::npos) {
+        put(windowSlot);
+        std::vector<std::string> lines;
+        const int16_t n = SplitList(words, "\r\n", lines, true);
+        for (int16_t li = 1; li <= n; ++li) putText(TextKeysExpand(windowSlot, lines[static_cast<size_t>(li)]));
+    }
+    put(TwipsPerPixelX);
+    put(TwipsPerPixelY);
+    put(pic.PixelWidth());
+    put(pic.PixelHeight());
+    put(pic.ScaleMode());
+    put(pic.FontSize());
+    put(pic.CurrentX());
+    put(pic.CurrentY());
+    putText(pic.Font().key().toStdString());
+    putText(pic.Font().families().join(QLatin1Char(',')).toStdString());
+    put(pic.Font().kerning());
+    put(pic.Font().hintingPreference());
+    const uint32_t ink = CharmInkPixel(pic.ForeColor());
+    const auto it = shared->Texts.find(key);
+    if (it != shared->Texts.end() && it->second.Picture.size() == pic.Image().size()) {
+        const CharmTextDrawn& drawn = it->second;
+        const QImage& before = pic.Image();
+        const uint32_t back = reinterpret_cast<const uint32_t*>(before.constScanLine(0))[0];
+        // In the kept colours: the kept picture itself (its pixels shared).
+        const bool same = ink == drawn.Ink && back == drawn.Back;
+        QImage after = same ? drawn.Picture : QImage(before.size(), QImage::Format_RGB32);
+        bool plain = !after.isNull() && before.format() == QImage::Format_RGB32;
+        const int w = before.width();
+        for (int y = 0; plain && same && y < before.height(); ++y) {
+            const uint32_t* was = reinterpret_cast<const uint32_t*>(before.constScanLine(y));
+            for (int x = 0; x < w; ++x) plain = plain && was[x] == back;
+        }
+        for (int y = 0; plain && !same && y < before.height(); ++y) {
+            const uint32_t* was = reinterpret_cast<const uint32_t*>(before.constScanLine(y));
+            const uint32_t* kept = reinterpret_cast<const uint32_t*>(drawn.Picture.constScanLine(y));
+            uint32_t* out = reinterpret_cast<uint32_t*>(after.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                plain = plain && was[x] == back;
+                out[x] = kept[x] == drawn.Ink ? ink : back;
+            }
+        }
+        if (plain) {
+            ++CharmSharedTextUses;
+            pic.ImageRef() = std::move(after);
+            pic.SetFontBold(drawn.Bold);
+            pic.SetFontItalic(drawn.Italic);
+            pic.SetFontUnderline(drawn.Underline);
+            pic.SetCurrentX(drawn.EndX);
+            pic.SetCurrentY(drawn.EndY);
+            pic.RefreshLater();
+            return;
+        }
+        draw();
+        return;
+    }
+    uint32_t back = 0;
+    const bool plain = it == shared->Texts.end() && CharmOneValue(pic.Image(), back) && back != ink;
+    draw();
+    if (!plain) return;
+    // Kept when the glyphs are told from the background: every pixel is
+    // one or the other.
+    CharmTextDrawn drawn;
+    drawn.Picture = pic.Image().copy();
+    drawn.Ink = ink;
+    drawn.Back = back;
+    if (drawn.Picture.format() != QImage::Format_RGB32) return;
+    const int w = drawn.Picture.width();
+    for (int y = 0; y < drawn.Picture.height(); ++y) {
+        const uint32_t* p = reinterpret_cast<const uint32_t*>(drawn.Picture.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            if (p[x] != back && p[x] != ink) return;
+    }
+    drawn.EndX = pic.CurrentX();
+    drawn.EndY = pic.CurrentY();
+    drawn.Bold = pic.FontBold();
+    drawn.Italic = pic.FontItalic();
+    drawn.Underline = pic.FontUnderline();
+    const auto bytes = static_cast<size_t>(drawn.Picture.sizeInBytes());
+    if (shared->Room(bytes)) {
+        shared->Bytes += bytes;
+        shared->Texts.emplace(std::move(key), std::move(drawn));
+    }
+}
+
 } // namespace
 
 std::string CharmFontFamily(const std::string& name) {
@@ -213,7 +342,8 @@ void CharmTextBoxDraw(CharmPass& pass, const CharmElement& e) {
     if (meets) {
         // 8. A transparent text: black glyph holes in both buffers.
         if (!opaque) {
-            CharmTextLayout(pic, o.CharmText, o.OwnerWindow, top);
+            CharmTextShared(pic, o.CharmText, true, o.OwnerWindow,
+                            [&] { CharmTextLayout(pic, o.CharmText, o.OwnerWindow, top); });
             StretchBlt(pass.Mask->hDC(), r[4], r[5], r[6], r[7], pic.hDC(), r[0], r[1], r[2], r[3], SRCAND);
             StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], pic.hDC(), r[0], r[1], r[2], r[3], SRCAND);
         }
@@ -226,7 +356,8 @@ void CharmTextBoxDraw(CharmPass& pass, const CharmElement& e) {
         pic.SetFontBold(false);
         pic.SetFontItalic(false);
         pic.SetFontUnderline(false);
-        CharmTextLayout(pic, o.CharmText, o.OwnerWindow, top);
+        CharmTextShared(pic, o.CharmText, true, o.OwnerWindow,
+                        [&] { CharmTextLayout(pic, o.CharmText, o.OwnerWindow, top); });
         StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], pic.hDC(), r[0], r[1], r[2], r[3],
                    opaque ? SRCCOPY : SRCPAINT);
     }
@@ -281,7 +412,7 @@ void CharmLabelDraw(CharmPass& pass, const CharmElement& e) {
         pic.SetForeColor(Color(0));
         pic.SetCurrentX(x);
         pic.SetCurrentY(y);
-        pic.Print(text, false);
+        CharmTextShared(pic, text, false, 0, [&] { pic.Print(text, false); });
         StretchBlt(pass.Mask->hDC(), r[4], r[5], r[6], r[7], pic.hDC(), r[0], r[1], r[2], r[3], SRCAND);
         StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], pic.hDC(), r[0], r[1], r[2], r[3], SRCAND);
         // 9., 10. The glyphs in the label colour.
@@ -290,7 +421,7 @@ void CharmLabelDraw(CharmPass& pass, const CharmElement& e) {
         pic.SetForeColor(ink);
         pic.SetCurrentX(x);
         pic.SetCurrentY(y);
-        pic.Print(text, false);
+        CharmTextShared(pic, text, false, 0, [&] { pic.Print(text, false); });
         StretchBlt(pass.Colors->hDC(), r[4], r[5], r[6], r[7], pic.hDC(), r[0], r[1], r[2], r[3], SRCPAINT);
     }
     // 11.

@@ -386,7 +386,8 @@ TEST(GdiBlt, TheDirectAreaAverageIsTheGeneralOne) {
 // charm) lays them, and gives what the general way gives it; a picture that
 // differs in one pixel, in its alpha byte alone, or in its size, or a stretch
 // elsewhere, gets its own. Many pictures between two alike ones, a picture
-// that is drawn on after its stretch, each operation.
+// that is drawn on after its stretch, the same picture (a copy that shares
+// its pixels) stretched again, each operation.
 TEST(GdiBlt, KeptAveragesServeOnlyPicturesWithTheSamePixels) {
     struct Restore {
         ~Restore() {
@@ -429,6 +430,11 @@ TEST(GdiBlt, KeptAveragesServeOnlyPicturesWithTheSamePixels) {
                     // stretch of it is of its new pixels.
                     src.own.setPixel(1, 1, 0xFF00FF00u);
                     StretchBlt(dst, t.x, t.y, t.w, t.h, src, 0, 0, o.w, o.h, SRCINVERT);
+                    MemoryDc shared(o.w, o.h);
+                    shared.own = src.own;
+                    shared.bitmap = &shared.own;
+                    StretchBlt(dst, t.y, t.x, t.w, t.h, src, 0, 0, o.w, o.h, rop);
+                    StretchBlt(dst, t.y, t.x, t.w, t.h, shared, 0, 0, o.w, o.h, SRCINVERT);
                     out[path] = dst.own;
                 }
                 bool same = true;
@@ -439,6 +445,27 @@ TEST(GdiBlt, KeptAveragesServeOnlyPicturesWithTheSamePixels) {
                                   << "x" << t.h << ", source " << n;
             }
         }
+    }
+    // Pictures found by their pixels and then known by their keys: A, B, a
+    // copy of A, C, a copy of B, then the copy of A again (the averages kept
+    // nearer the front are B's).
+    const QImage a = Pattern(30, 20), b = Pattern(30, 20).mirrored(true, false), c = Pattern(30, 20).mirrored(false, true);
+    const QImage a1 = a.copy(), b1 = b.copy();
+    const QImage* const steps[] = {&a, &b, &a1, &c, &b1, &a1};
+    for (size_t k = 0; k < std::size(steps); ++k) {
+        QImage out[2];
+        for (int path = 0; path < 2; ++path) {
+            StretchBltDirect = HalftoneRowsOn = path == 0;
+            MemoryDc src(30, 20), dst(17, 11);
+            src.own = *steps[k];
+            src.bitmap = &src.own;
+            dst.own = Pattern(17, 11);
+            dst.bitmap = &dst.own;
+            SetStretchBltMode(dst, HALFTONE);
+            StretchBlt(dst, 0, 0, 17, 11, src, 0, 0, 30, 20, SRCAND);
+            out[path] = dst.own;
+        }
+        EXPECT_TRUE(out[0] == out[1]) << "step " << k;
     }
 }
 

@@ -38,12 +38,15 @@
 #include "platform/Gdi.h"
 #include "platform/PictureBox.h"
 #include "render/b_CellStitches.h"
+#include "render/FreeImageWrap.h"
+#include "render/b_CharmDraw.h"
 #include "render/b_CharmKeep.h"
 #include "render/b_CharmTiles.h"
 #include "render/b_GridLines.h"
 #include "render/b_Overlay.h"
 #include "render/b_Redraw.h"
 #include "render/b_ViewColors.h"
+#include "render/b_WorkPictures.h"
 #include "render/c_Sparkle.h"
 
 using namespace tme;
@@ -503,6 +506,177 @@ TEST_F(ViewPixels, StretchesFromKeptAveragesGiveTheViewOfTheGeneralStretch) {
     const QImage plain = general();
     EXPECT_FALSE(changed == before);
     EXPECT_TRUE(changed == plain) << PixDiff(changed, plain);
+}
+
+// What a work picture holds after a drawing: its size, pixels and picture,
+// its settings and those of its drawing context.
+std::string WorkPictureState(DrawSurface& s) {
+    std::string out;
+    const auto add = [&out](const char* name, double v) { out += std::string(name) + "=" + std::to_string(v) + " "; };
+    add("w", s.PixelWidth());
+    add("h", s.PixelHeight());
+    add("picture", s.HasPicture());
+    add("scale", s.ScaleMode());
+    add("back", s.BackColor().value);
+    add("fore", s.ForeColor().value);
+    add("fill", s.FillColor().value);
+    add("fillStyle", s.FillStyle());
+    add("width", s.DrawWidth());
+    add("style", s.DrawStyle());
+    add("mode", s.DrawMode());
+    add("transparent", s.FontTransparent());
+    add("x", s.CurrentX());
+    add("y", s.CurrentY());
+    add("bold", s.FontBold());
+    add("italic", s.FontItalic());
+    add("underline", s.FontUnderline());
+    add("points", s.FontSize());
+    out += s.Font().key().toStdString() + " ";
+    const QImage& im = s.Image();
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x) add("px", im.pixel(x, y));
+    const Dc& dc = s.hDC();
+    add("stretch", dc.stretchMode);
+    add("posX", dc.position.x());
+    add("posY", dc.position.y());
+    add("pen", dc.pen.color.value);
+    add("brush", dc.brush.color.value);
+    add("brushStyle", dc.brush.style);
+    add("bk", dc.bkColor.value);
+    add("text", dc.textColor.value);
+    add("bkMode", dc.bkMode);
+    return out;
+}
+
+std::string WorkPicturesState() {
+    std::string out;
+    for (int i = 0; i < 4; ++i)
+        out += "XFerPI " + std::to_string(i) + ": " + WorkPictureState(WorkPicture(WorkPictureKind::XFerPI, i)) + "\n";
+    out += "MskTmp 0: " + WorkPictureState(WorkPicture(WorkPictureKind::MskTmp, 0)) + "\n";
+    return out;
+}
+
+// Alike elements of one drawing share what they make: picture elements of
+// the same picture with the same zoom, mirrors, colour style and shape lay
+// the pictures the first of them made, and text boxes and labels with the
+// same words in the same font lay the glyphs the first drew, in their own
+// colours. The view is the one every element drawn on its own gives (each
+// tile drawn from its elements, first drawings and later ones, under every
+// display option), and the work pictures are left as they leave them: picture
+// charms of a picture in every colour style
+// but the gradient and every shape but the mask picture, zoomed and
+// mirrored, some twice in one charm, cut by the view's edge, and of a
+// picture with a transparent corner; two text boxes,
+// one of them in black on a background colour; labels of the same number in
+// other colours.
+TEST_F(ViewPixels, AlikeElementsLayWhatTheFirstOfThemMadeAndGiveTheViewOfEachDrawnAlone) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    QImage plainPhoto(90, 70, QImage::Format_RGB32);
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 90; ++x) plainPhoto.setPixel(x, y, qRgb(20 + x * 2, 200 - y * 2, (x * 3 + y) % 200));
+    const std::string plain = FolderCharms + "/pixels_plain.png";
+    ASSERT_TRUE(plainPhoto.save(QString::fromStdString(plain)));
+    Settle(plain);
+    // The pictures: style (Flags >> 4), shape (Style bits 3..5), mirrors.
+    const auto pic = [](float x, float y, float half, int style, int shape, uint8_t mirrors) {
+        CharmElement p = PixEl(13, x, y, half, half * 0.75f, 1);
+        p.Flags = static_cast<uint8_t>(1 | (style << 4));
+        p.Style = static_cast<uint8_t>(shape << 3);
+        p.PicBits2 = mirrors;
+        return p;
+    };
+    for (size_t i : {0u, 3u, 4u, 5u, 7u}) {
+        c_Object& c = *charms_[i];
+        c.CharmFile = plain;
+        c.CharmText.clear();
+        c.CharmOutline = {{-0.5f, -0.5f}, {0.5f, -0.2f}, {0.1f, 0.5f}, {-0.5f, -0.5f}};
+        Elements(c, {pic(-1.5f, -1.5f, 2.0f, 0, 0, 0), pic(1.5f, -1.5f, 2.0f, 2, 1, 0), pic(-1.5f, 1.5f, 2.0f, 1, 2, 1),
+                     pic(1.5f, 1.5f, 2.0f, 5, 3, 2), pic(0, 0, 1.5f, i == 7 ? 3 : 0, i == 4 ? 5 : 4, 8),
+                     pic(0, 2.0f, 1.0f, 0, 7, 3), pic(-1.5f, -1.5f, 2.0f, 0, 0, 0)});
+    }
+    charms_[5]->CharmFlags = 1;
+    charms_[5]->PicZoom = {0.5f, 0.25f, 0.2f};
+    // Two of them of the picture with a transparent corner.
+    charms_[3]->CharmFile = charms_[7]->CharmFile = picture_;
+    // Charm 6: a text box like charm 1's in black (the colour its glyphs
+    // were first drawn in, on white) on a background colour.
+    charms_[6]->CharmText = charms_[1]->CharmText;
+    charms_[6]->CharmColors[1] = 0;
+    charms_[6]->CharmFile.clear();
+    Elements(*charms_[6], {PixEl(3, 0, 0, 4, 4, 2), PixEl(14, 3, 0.2f, 0, 0, 0), PixEl(11, 0, 0, 3.8f, 3.8f, 1)});
+    // Charm 3 cut by the view's right edge, charm 7 by its top.
+    doc_.CharmPlacements[4].X = 36;
+    tables_.Slot(5).PosX = 36;
+    doc_.CharmPlacements[8].Y = -3;
+    tables_.Slot(9).PosY = -3;
+    SwitchOff fromElements(CharmKeepOn);
+    for (const int16_t option : {0, 1 | 8, 1 | 4}) {
+        CfgDispChOl = option;
+        const uint64_t pictures = CharmSharedPictureUses, texts = CharmSharedTextUses;
+        const QImage shared = DrawView();
+        const std::string sharedState = WorkPicturesState();
+        // Of 35 pictures (5 charms, each drawn on the two layers), the 7 of
+        // each picture's first charm and the zoomed ones are made (two of
+        // each first charm's are alike); text boxes and labels share.
+        EXPECT_GE(CharmSharedPictureUses - pictures, 2u * (35 - 3 * 6)) << option;
+        EXPECT_GE(CharmSharedTextUses - texts, 4u) << option;
+        const QImage again = DrawView();
+        QImage alone;
+        std::string aloneState;
+        {
+            SwitchOff each(CharmShareOn);
+            alone = DrawView();
+            aloneState = WorkPicturesState();
+        }
+        EXPECT_TRUE(shared == alone) << option << ": " << PixDiff(shared, alone);
+        EXPECT_TRUE(again == alone) << option << ": " << PixDiff(again, alone);
+        EXPECT_EQ(sharedState, aloneState) << option;
+    }
+    CfgDispChOl = 0;
+    // The work pictures after a drawing whose last element laid what an
+    // alike one made: two charms of one picture element alone in the view,
+    // of each picture (one of a colour table too, converted as it is
+    // taken), style, shape and zoom.
+    const QImage tablePhoto = plainPhoto.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    ASSERT_EQ(tablePhoto.format(), QImage::Format_Indexed8);
+    const std::string table = FolderCharms + "/pixels_table.png";
+    ASSERT_TRUE(tablePhoto.save(QString::fromStdString(table)));
+    Settle(table);
+    ASSERT_EQ(PictureLoadAny(table).format(), QImage::Format_Indexed8);
+    for (c_Object* c : charms_) c->CharmElementCount = 0;
+    struct Last {
+        int picture;   // 0 plain, 1 with the transparent colour, 2 of a colour table
+        int style, shape;
+        uint8_t mirrors;
+        bool zoomed;
+    };
+    const Last lasts[] = {{0, 0, 0, 0, false}, {1, 0, 0, 0, false}, {1, 2, 1, 0, false}, {0, 2, 1, 0, false},
+                          {1, 1, 2, 1, true},  {0, 5, 3, 2, true},  {1, 0, 4, 8, false}, {1, 3, 7, 3, false},
+                          {0, 0, 5, 0, true},  {2, 2, 2, 0, false}};
+    for (const Last& l : lasts) {
+        for (const size_t i : {3u, 7u}) {
+            c_Object& c = *charms_[i];
+            c.CharmFile = l.picture == 1 ? picture_ : l.picture == 2 ? table : plain;
+            c.CharmFlags = l.zoomed ? 1 : 0;
+            c.PicZoom = {0.5f, 0.25f, 0.2f};
+            Elements(c, {pic(0, 0, 3.0f, l.style, l.shape, l.mirrors)});
+        }
+        const uint64_t pictures = CharmSharedPictureUses;
+        const QImage shared = DrawView();
+        const std::string sharedState = WorkPicturesState();
+        EXPECT_GT(CharmSharedPictureUses, pictures) << l.picture << " " << l.style << " " << l.shape;
+        QImage alone;
+        std::string aloneState;
+        {
+            SwitchOff each(CharmShareOn);
+            alone = DrawView();
+            aloneState = WorkPicturesState();
+        }
+        const std::string what = std::to_string(l.picture) + " " + std::to_string(l.style) + " " + std::to_string(l.shape);
+        EXPECT_TRUE(shared == alone) << what << ": " << PixDiff(shared, alone);
+        EXPECT_EQ(sharedState, aloneState) << what;
+    }
 }
 
 // The lean drawing of a view (items that cannot reach the view passed over,
