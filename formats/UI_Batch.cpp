@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -174,6 +175,15 @@ void UI_Batch::keyPressEvent(QKeyEvent* event) {
         return;
     }
     ModalForm::keyPressEvent(event);
+}
+
+void UI_Batch::closeEvent(QCloseEvent* event) {
+    if (converting_) {
+        cancel_ = true;
+        event->ignore();
+        return;
+    }
+    ModalForm::closeEvent(event);
 }
 
 } // namespace tme

@@ -45,6 +45,10 @@ public:
 protected:
     void WriteResults(int) override {}
     void keyPressEvent(QKeyEvent* event) override;
+    // The close box while converting asks what Escape asks: a stop after the
+    // file in hand, with the dialog left up to show what was done. Once idle
+    // it closes the dialog as Cancel does.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void ResetScan();

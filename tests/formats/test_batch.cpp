@@ -8,7 +8,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QCoreApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
+#include <QWindow>
 #include <QTest>
 
 #include <filesystem>
@@ -172,31 +174,53 @@ TEST_F(BatchTest, DialogListsConvertsAndShowsTheResults) {
     EXPECT_FALSE(form.Fld[1]->isEnabled());
 }
 
-// Escape pressed while the dialog converts stops it after the file in hand:
-// that file is done and shown, the summary counts it, the files after it are
-// neither converted nor listed with a result, and no partial file is left.
-TEST_F(BatchTest, EscapeWhileConvertingStopsAfterTheFileInHand) {
-    UI_Batch form;
-    form.Typ[0]->setCurrentIndex(kSccType);
-    form.Fld[0]->setText(QString::fromStdString(Source()));
-    QTest::mouseClick(form.Opt[0], Qt::LeftButton);
-    form.Fld[1]->setText(QString::fromStdString(Target()));
-    form.Tick();
-    ASSERT_EQ(form.Content->count(), 4);
-    ASSERT_TRUE(form.Btn[1]->isEnabled());
-    // The key waits in the event queue; the dialog reads it when it lets
-    // pending events run after the first file.
-    QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    QTest::mouseClick(form.Btn[1], Qt::LeftButton);
-    EXPECT_FALSE(form.Converting());
-    EXPECT_TRUE(form.Content->item(0)->text().contains('\t'));
-    for (int i = 1; i < 4; ++i) EXPECT_FALSE(form.Content->item(i)->text().contains('\t')) << i;
-    EXPECT_TRUE(form.Lgd[5]->text().startsWith("1 of 4 files converted")) << form.Lgd[5]->text().toStdString();
-    std::vector<std::string> written;
-    for (const auto& e : std::filesystem::directory_iterator(Target())) written.push_back(e.path().filename().string());
-    EXPECT_EQ(written, (std::vector<std::string>{"B.kxpat"}));
-    EXPECT_TRUE(IsOwnFile(Target() + "/B.kxpat"));
-    EXPECT_TRUE(form.Btn[0]->isEnabled());
+// Escape pressed while the dialog converts, or its close box (the window
+// system's close request), stops it after the file in hand: that file is
+// done and shown, the summary counts it, the files after it are neither
+// converted nor listed with a result, and no partial file is left. The
+// dialog stays up with what was done; once the conversion is over the close
+// box closes it.
+TEST_F(BatchTest, EscapeOrTheCloseBoxWhileConvertingStopsAfterTheFileInHand) {
+    enum class Stop { Escape, CloseBox };
+    for (const Stop stop : {Stop::Escape, Stop::CloseBox}) {
+        SCOPED_TRACE(stop == Stop::Escape ? "Escape" : "close box");
+        std::filesystem::remove_all(Target());
+        std::filesystem::create_directories(Target());
+        UI_Batch form;
+        form.Typ[0]->setCurrentIndex(kSccType);
+        form.Fld[0]->setText(QString::fromStdString(Source()));
+        QTest::mouseClick(form.Opt[0], Qt::LeftButton);
+        form.Fld[1]->setText(QString::fromStdString(Target()));
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.Tick();
+        ASSERT_EQ(form.Content->count(), 4);
+        ASSERT_TRUE(form.Btn[1]->isEnabled());
+        // The request waits in the event queue; the dialog reads it when it
+        // lets pending events run after the first file. The close box comes
+        // as the window system sends it: to the dialog's window.
+        if (stop == Stop::Escape)
+            QCoreApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        else
+            QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent);
+        QTest::mouseClick(form.Btn[1], Qt::LeftButton);
+        EXPECT_FALSE(form.Converting());
+        EXPECT_TRUE(form.Content->item(0)->text().contains('\t'));
+        for (int i = 1; i < 4; ++i) EXPECT_FALSE(form.Content->item(i)->text().contains('\t')) << i;
+        EXPECT_TRUE(form.Lgd[5]->text().startsWith("1 of 4 files converted")) << form.Lgd[5]->text().toStdString();
+        std::vector<std::string> written;
+        for (const auto& e : std::filesystem::directory_iterator(Target()))
+            written.push_back(e.path().filename().string());
+        EXPECT_EQ(written, (std::vector<std::string>{"B.kxpat"}));
+        EXPECT_TRUE(IsOwnFile(Target() + "/B.kxpat"));
+        EXPECT_TRUE(form.Btn[0]->isEnabled());
+        // The dialog is still there with the results.
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_FALSE(form.Closed());
+        // Idle, the close box closes it.
+        QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.Closed() && !form.isVisible(); }, 10000));
+    }
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <QTextBrowser>
 
 #include "CursorSupport.h"
+#include "PanelTreeSupport.h"
 #include "TestSupport.h"
 #include "ToolStripsSupport.h"
 #include "core/UI_RichText.h"
@@ -626,57 +627,7 @@ TEST_F(PanelWindowTest, EveryControlShowsThePointerItsTableGives) {
 // (tests/data/mainwindow/panel-tree.txt). With TM_WRITE_PANEL_TREE set to
 // a file the tree is written there instead.
 TEST_F(PanelWindowTest, TheDressedPanelsAreTheOnesTheProgramMakes) {
-    const std::array<Color, 11> kept = SkinColors;
-    SkinColors = {Color(0xFFC0B4), Color(0xFFB0A4), Color(0x803020), Color(0xE08070), Color(0x402010),
-                  Color(0xFFFFFF), Color(0xC0C0C0), Color(0x808080), Color(0x000000), Color(0x2040FF),
-                  Color(0x20FF40)};
-    PanelsSkinColours();
-    FormSkinApply(&form_);
-    QStringList lines;
-    const auto pixels = [](const QImage& image) {
-        return QString::fromLatin1(
-            QCryptographicHash::hash(QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Sha1)
-                .toHex()
-                .left(16));
-    };
-    const auto dump = [&](const char* when) {
-        lines << QString::fromLatin1("== %1").arg(QLatin1String(when));
-        for (QWidget* w : form_.findChildren<QWidget*>()) {
-            QString text;
-            if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-            else if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
-            else if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
-            const QRect g = w->geometry();
-            QString line = QStringLiteral("%1 %2 %3,%4 %5x%6 %7 [%8]")
-                               .arg(QLatin1String(w->metaObject()->className()), w->objectName())
-                               .arg(g.x())
-                               .arg(g.y())
-                               .arg(g.width())
-                               .arg(g.height())
-                               .arg(w->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"), text);
-            if (auto* box = dynamic_cast<PictureBox*>(w))
-                line += QStringLiteral(" image %1x%2 %3")
-                            .arg(box->PixelWidth())
-                            .arg(box->PixelHeight())
-                            .arg(pixels(box->Image()));
-            lines << line;
-        }
-        lines << QStringLiteral("window ") + pixels(form_.grab().toImage().convertToFormat(QImage::Format_RGB32));
-    };
-    dump("at start");
-    for (QWidget* panel : {static_cast<QWidget*>(p_->AvPanel), static_cast<QWidget*>(p_->CpPanel),
-                           static_cast<QWidget*>(p_->SmPanel), static_cast<QWidget*>(p_->CsPanel),
-                           static_cast<QWidget*>(p_->LbPanel), static_cast<QWidget*>(p_->TxPanel),
-                           static_cast<QWidget*>(p_->DnPanel)}) {
-        panel->show();
-        PanelsPlace();
-        QApplication::processEvents();
-        dump(panel->objectName().toLatin1().constData());
-        panel->hide();
-        PanelsPlace();
-    }
-    SkinColors = kept;
-    const QString tree = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    const QString tree = tmtest::DressedPanelTree(form_, *p_);
     EXPECT_TRUE(tmtest::MatchesSnapshot(tree, "mainwindow/panel-tree.txt", "TM_WRITE_PANEL_TREE"));
 }
 

@@ -23,7 +23,11 @@ cell (10, 3) to that of (12, 3) and on to that of (12, 6), in the green pen;
 the inside of the ring is green (the fill is taken back with Ctrl+Z and laid
 again with Ctrl+Y); nothing else changed. Last, Tools > Batch conversion
 tool... converts a folder of two StitchCraft files (written by the
-independent encoder) into pattern files, which the decoder reads.
+independent encoder) into pattern files, which the decoder reads; opened
+again on a folder of many such files, its close box pressed while it
+converts stops it after the file in hand with the dialog left up (the files
+written are whole and far fewer than the folder's), and the close box then
+closes it.
 
 Exits 77 when xvfb-run, xdotool, xwd, xwininfo or 7zz is missing (the caller
 skips). Runs under an X server of its own (xvfb_session.drive); with --inner
@@ -141,6 +145,66 @@ def batch_conversion(root, main, shots):
     return expected
 
 
+# The files of the batch that the close box stops: many copies of the first.
+STOPPED_BATCH = 400
+
+
+def batch_stopped_by_close_box(root, main, shots):
+    """Opens the batch conversion again on a folder of STOPPED_BATCH files
+    and presses the dialog's close box while it converts: the conversion
+    stops after the file in hand, with the dialog still up; the files
+    written are whole pattern files and far fewer than the folder holds;
+    the close box then closes the dialog. The cells each holds, and the
+    newest target written."""
+    name, w, h, cells = BATCH_FILES[0]
+    source = os.path.join(root, "batch-many")
+    target = os.path.join(root, "batch-many-out")
+    os.makedirs(source)
+    os.makedirs(target)
+    with open(os.path.join(root, name + ".json"), "w") as f:
+        json.dump({"width": w, "height": h, "pens": [{"number": "310"}],
+                   "cells": {"%d,%d" % c: 1 for c in cells}}, f)
+    first = os.path.join(source, "f0000.scc")
+    subprocess.run([sys.executable, os.path.join(HERE, "scc_codec.py"), "encode", os.path.join(root, name + ".json"),
+                    first], check=True, stdout=subprocess.DEVNULL)
+    data = open(first, "rb").read()
+    for i in range(1, STOPPED_BATCH):
+        with open(os.path.join(source, "f%04d.scc" % i), "wb") as f:
+            f.write(data)
+    xp.menu_pick(main, 140, 6, os.path.join(shots, "tools_menu_batch_again.png"))
+    dialog = xs.wait_for("the batch conversion dialog", lambda: xs.visible("Batch conversion tool"), 30)[0]
+    xs.settle()
+    xs.xdotool("windowfocus", "--sync", dialog)
+    xs.xdotool("type", "--delay", "15", source)
+    xs.xdotool("key", "Tab")
+    xs.xdotool("type", "--delay", "15", target)
+    xs.xdotool("key", "Tab")
+    for _ in range(STITCHCRAFT_TYPE - DEFAULT_TYPE):
+        xs.xdotool("key", "Down")
+    xs.settle()
+    for _ in range(5):
+        xs.xdotool("key", "Tab")
+    xs.xdotool("key", "space")
+    xs.wait_for("the first converted file", lambda: any(n.endswith(".kxpat") for n in os.listdir(target)), 60)
+    xs.close_box(dialog)
+    # The desktop at rest: the conversion is over (stopped or done).
+    xs.settle()
+    written = sorted(n for n in os.listdir(target))
+    if not xs.visible("Batch conversion tool"):
+        raise SystemExit("the close box closed the batch conversion dialog while it converted")
+    xs.screenshot_window(dialog, os.path.join(shots, "tools_batch_stopped.png"))
+    if any(not n.endswith(".kxpat") for n in written):
+        raise SystemExit("the stopped batch left %s" % [n for n in written if not n.endswith(".kxpat")])
+    if not written or len(written) > STOPPED_BATCH // 2:
+        raise SystemExit("the close box during the batch left %d of %d files converted"
+                         % (len(written), STOPPED_BATCH))
+    xs.close_box(dialog)
+    xs.wait_for("the batch conversion dialog to close", lambda: not xs.visible("Batch conversion tool"), 30)
+    newest = max(written, key=lambda n: os.stat(os.path.join(target, n)).st_mtime_ns)
+    print("the close box stopped the batch after %d of %d files" % (len(written), STOPPED_BATCH))
+    return os.path.join(target, newest), (w, h, set(cells))
+
+
 def check_converted(path, want, work):
     w, h, cells = want
     os.makedirs(work)
@@ -241,6 +305,9 @@ def session(program, pattern, shots):
             # 4. Tools > Batch conversion tool...: a folder of two StitchCraft
             # files becomes two pattern files in the target folder.
             converted = batch_conversion(root, main, shots)
+            # 5. The batch conversion again, on a folder of many files, its
+            # close box pressed while it converts.
+            converted.append(batch_stopped_by_close_box(root, main, shots))
             editor.terminate()
             work = os.path.join(root, "check")
             os.makedirs(work)

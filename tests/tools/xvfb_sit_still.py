@@ -49,7 +49,10 @@ class PatternWindow:
         self.name, self.main = name, main
 
     def __str__(self):
-        found = xw.named(self.name, self.main)
+        # A search that meets a window going away meanwhile (a tip, a menu)
+        # comes back empty: the window is looked for again before it counts
+        # as gone.
+        found = xs.within(lambda: xw.named(self.name, self.main), 10)
         if not found:
             raise SystemExit("the pattern window %r is gone" % self.name)
         return str(found[0])
@@ -151,6 +154,12 @@ def tip_windows(main, pointer):
     return found
 
 
+def tips_below(main, pointer):
+    """The tip windows that stand below the pointer at its own place (their
+    left within 12 pixels of it)."""
+    return [g for g in tip_windows(main, pointer) if abs(g[0] - pointer[0]) <= 12]
+
+
 def tooltip_follows(main, window, shots):
     green = xs.wait_for("the green slot of the palette strip", lambda: strip_slot(main, window, (0, 170, 0)), 30)
     blue = strip_slot(main, window, (0, 0, 230), green[1])
@@ -159,22 +168,23 @@ def tooltip_follows(main, window, shots):
     xs.xdotool("mousemove", "--sync", str(green[0]), str(green[1]))
     xs.settle()
     xs.xdotool("mousemove", "--sync", str(green[0] + 1), str(green[1]))
-    first = xs.wait_for("the tooltip of the green slot", lambda: tip_windows(main, green), 10)[0]
+    first = xs.wait_for("the tooltip of the green slot", lambda: tip_windows(main, green), 30)[0]
     if abs(first[0] - green[0]) > 12:
         raise SystemExit("the first tooltip stands at x %d, the pointer at %d" % (first[0], green[0]))
     xs.xdotool("mousemove", "--sync", str(blue[0]), str(blue[1]))
-    # The tooltip follows the pointer (it may come a moment later).
-    xs.within(lambda: tip_windows(main, blue), 10)
+    # The tooltip follows the pointer, at once or a moment later. The two
+    # slots lie in one row, so a tip in the row below the pointer may still
+    # be the green slot's: what is awaited is a tip below the blue slot
+    # itself, and its place is the one that was found there.
+    tips = xs.within(lambda: tips_below(main, blue), 30)
     xs.settle()
-    tips = tip_windows(main, blue)
     xw.screenshot(os.path.join(shots, "sit-still-tooltip.png"), main)
     if not tips:
         seen = [xw.geometry(w) for w in xs.xdotool("search", "--onlyvisible", "--class", "ThreadmoorEdt")]
-        raise SystemExit("no tooltip over the blue slot at %s (first at %s; windows %s)" % (blue, first, seen))
+        raise SystemExit("no tooltip below the pointer at the blue slot %s (first at %s; windows %s)"
+                         % (blue, first, seen))
     tip = tips[0]
     print("tooltip at x %d for the pointer at x %d (first at %d for %d)" % (tip[0], blue[0], first[0], green[0]))
-    if abs(tip[0] - blue[0]) > 12 or tip[1] < blue[1]:
-        raise SystemExit("the tooltip stands at %s, far from the pointer at %s" % (tip[:2], blue))
 
 
 def marker_cells(window):
@@ -193,6 +203,19 @@ def marker_cells(window):
     (c1, r1), (c2, r2) = MARKERS
     sx, sy = (b[0] - a[0]) / (c2 - c1), (b[1] - a[1]) / (r2 - r1)
     return wx + a[0] - (c1 - 1) * sx, wy + a[1] - (r1 - 1) * sy, sx, sy
+
+
+def steady_marker_cells(window, what, timeout=30):
+    """marker_cells once two readings in a row agree (a view that scrolls
+    or zooms in steps is read when it has done them)."""
+    last = [None]
+
+    def agreed():
+        now = marker_cells(window)
+        same = now is not None and now == last[0]
+        last[0] = now
+        return now if same else None
+    return xs.wait_for(what, agreed, timeout)
 
 
 def click(x, y, button="1"):
@@ -217,9 +240,10 @@ def panels_keep_the_cells(main, window, pattern, root, shots):
         # of the client's left, in the row of the palette strip.
         return mx + 5 + 20 * k + 10, green[1]
 
-    first = xs.wait_for("the marker cells", lambda: marker_cells(window), 20)
+    first = steady_marker_cells(window, "the marker cells")
     g = first
     width = xw.geometry(window)[2]
+    missed = 0
     for _ in range(8):
         # Zoomed until the pattern is well wider than its window.
         if g[2] * 80 >= 1.3 * width:
@@ -227,12 +251,24 @@ def panels_keep_the_cells(main, window, pattern, root, shots):
         xs.xdotool("windowactivate", "--sync", main)
         xs.xdotool("key", "F3")
         xs.settle()
-        g = xs.wait_for("the marker cells of the zoomed pattern", lambda: marker_cells(window), 20)
+        # The zoom shows in cells of another size; a key that was not taken
+        # leaves them, and is pressed once more.
+        before = g
+        if xs.within(lambda: (lambda m: m and abs(m[2] - before[2]) > 0.01)(marker_cells(window)), 20):
+            g = steady_marker_cells(window, "the marker cells of the zoomed pattern")
+            missed = 0
+        else:
+            missed += 1
+            if missed == 2:
+                break
     ox, oy, sx, sy = g
     print("cells of %.1f x %.1f pixels (%.1f before the zoom); cell (1, 1) at %.0f, %.0f"
           % (sx, sy, first[2], ox, oy))
     if sx * 80 < 1.3 * width:
-        raise SystemExit("F3 left cells of %.1f pixels" % sx)
+        active = xs.active_window()
+        raise SystemExit("F3 left cells of %.1f pixels%s (the active window %s, %r)"
+                         % (sx, ", twice not taken" if missed == 2 else "", active,
+                            xw.name_of(active) if active else ""))
     target = (48, 30)
     p = (int(round(ox + (target[0] - 1) * sx)), int(round(oy + (target[1] - 1) * sy)))
     work = os.path.join(root, "check")
@@ -256,7 +292,7 @@ def panels_keep_the_cells(main, window, pattern, root, shots):
     def still(what):
         """The marker cells stand where they stood before any panel (within
         half a cell: the view scrolls by whole cells)."""
-        g2 = xs.wait_for("the marker cells " + what, lambda: marker_cells(window), 20)
+        g2 = steady_marker_cells(window, "the marker cells " + what)
         dx, dy = g2[0] - ox, g2[1] - oy
         print("%s: the pattern window at %s, its cells moved by %.0f, %.0f" % (what, xw.geometry(window), dx, dy))
         if abs(dx) > sx / 2 + 1 or abs(dy) > sy / 2 + 1:
@@ -271,7 +307,11 @@ def panels_keep_the_cells(main, window, pattern, root, shots):
         raise SystemExit("the text panel did not dock beside the pattern window")
     # The palette strip's pop-up: "Show available colours" (the text panel
     # closes, the available colours open).
+    known = xs.ids_of_class()
     click(*green, button="3")
+    # The keys go to the pop-up menu once it is up (before, Down would
+    # scroll the pattern window).
+    xs.new_windows(known, "the palette strip's pop-up menu", timeout=30)
     xs.xdotool("key", "Down", "Return")
     xs.settle()
     still("with the available colours")
