@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "BenchSupport.h"
 #include "platform/Memory.h"
@@ -19,10 +21,26 @@ int main(int argc, char** argv) {
     // The child of the start-up benchmark (bench_startup.cpp): a process of
     // its own that makes its own application.
     if (const char* kind = std::getenv("TM_BENCH_START")) return tmbench::StartChild(kind, argc, argv);
+    // The benchmarks' files go to a folder of this run's own (children get
+    // it by the environment), so that runs side by side do not write over
+    // each other's files.
+    std::string own = (std::filesystem::temp_directory_path() / "tm_bench_XXXXXX").string();
+    if (::mkdtemp(own.data()) != nullptr)
+        ::setenv("TMPDIR", own.c_str(), 1);
+    else
+        own.clear();
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        std::error_code ec;
+        if (!own.empty()) std::filesystem::remove_all(own, ec);
+        return 1;
+    }
     tmbench::EnsureApplication();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!own.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(own, ec);
+    }
     return 0;
 }
