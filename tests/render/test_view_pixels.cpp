@@ -489,7 +489,7 @@ TEST_F(ViewPixels, CharmsLaidTogetherGiveWordForWordTheViewLaidOneByOne) {
     const struct {
         size_t charm;
         int16_t x, y;
-    } moved[] = {{0, -3, -2}, {4, 1, 1}, {3, 4, 3}, {7, 6, 5}, {2, 35, 19}, {6, 37, 2}, {5, 5, 17}};
+    } moved[] = {{0, -3, -2}, {4, 1, 1}, {3, 4, 3}, {7, 6, 5}, {2, 35, 19}, {6, 37, 2}, {5, 8, 10}};
     for (const auto& m : moved) {
         doc_.CharmPlacements[m.charm + 1].X = m.x;
         doc_.CharmPlacements[m.charm + 1].Y = m.y;
