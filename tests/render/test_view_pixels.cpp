@@ -496,6 +496,12 @@ TEST_F(ViewPixels, CharmsLaidTogetherGiveWordForWordTheViewLaidOneByOne) {
         tables_.Slot(static_cast<int16_t>(2 + m.charm)).PosX = m.x;
         tables_.Slot(static_cast<int16_t>(2 + m.charm)).PosY = m.y;
     }
+    // Half of them charms of the top layer (drawn by the pass over the cells
+    // alone), the others objects drawn under the cells and over them.
+    for (const int16_t slot : {2, 5, 6, 9}) {
+        tables_.Slot(slot).FloatKind = 1;
+        tables_.Slot(slot).Layer = 0;
+    }
     const auto masks = [&] {
         std::vector<std::vector<uint8_t>> all;
         for (c_Object* c : charms_) all.push_back(c->PixelMask.Bytes);
@@ -511,7 +517,8 @@ TEST_F(ViewPixels, CharmsLaidTogetherGiveWordForWordTheViewLaidOneByOne) {
             const QImage together = view_->Image().copy();
             const auto togetherMasks = masks();
             const bool hidden = (WindowTable[1].CharmHide & 1) != 0;
-            if (!hidden) EXPECT_GE(CharmTiles().Laid - laid, 10u) << what << " " << option;
+            if (!hidden) EXPECT_GE(CharmTiles().Laid - laid, 7u) << what << " " << option;
+            else EXPECT_EQ(CharmTiles().Laid - laid, 0u) << what << " " << option;
             QImage oneByOne, fresh;
             {
                 SwitchOff bands(CharmLayBandsOn);
