@@ -364,6 +364,40 @@ TEST(CharmShadowInPlace, TheLumaIsScaledByTheBandsGreyAndTheChromaIsKept) {
     }
 }
 
+// A tile's covered pixels recorded into the object's pixel mask go, byte for
+// byte, to the grid's bytes under the tile at its start, clipped to the
+// grid; the rest of the grid is left as it was: a tile as wide as the grid
+// at its corner (as tall, shorter), tiles moved off the corner and over
+// every side, one wider than the grid.
+TEST(CharmCovered, TheCoveredPixelsGoToTheGridUnderTheTile) {
+    struct Case {
+        int32_t gw, gh;     // grid bounds (W, H)
+        int32_t tw, th;     // tile
+        int32_t sx, sy;     // tile start in the grid
+    };
+    const Case cases[] = {{9, 6, 10, 7, 0, 0}, {9, 6, 10, 4, 0, 0}, {9, 6, 10, 7, 0, 2},  {9, 6, 10, 7, -1, 0},
+                          {9, 6, 4, 3, 3, 2},  {9, 6, 4, 3, -2, -1}, {9, 6, 4, 3, 8, 5},  {9, 6, 14, 9, -2, -1},
+                          {9, 6, 12, 7, 0, 0}};
+    uint32_t seed = 41;
+    for (const Case& c : cases) {
+        PixelMaskGrid grid;
+        grid.Reset(c.gw, c.gh);
+        for (uint8_t& b : grid.Bytes) b = static_cast<uint8_t>(1 + RunsRandom(seed) % 200);
+        std::vector<uint8_t> expected = grid.Bytes;
+        std::vector<uint8_t> covered(static_cast<size_t>(c.tw) * static_cast<size_t>(c.th));
+        for (uint8_t& b : covered) b = RunsRandom(seed) % 2 != 0 ? 255 : 0;
+        for (int32_t y = 0; y < c.th; ++y)
+            for (int32_t x = 0; x < c.tw; ++x) {
+                const int32_t gx = c.sx + x, gy = c.sy + y;
+                if (gx < 0 || gy < 0 || gx > c.gw || gy > c.gh) continue;
+                expected[static_cast<size_t>(gy) * static_cast<size_t>(c.gw + 1) + static_cast<size_t>(gx)] =
+                    covered[static_cast<size_t>(y) * static_cast<size_t>(c.tw) + static_cast<size_t>(x)];
+            }
+        CharmPixelMaskRecord(grid, covered, c.tw, c.th, c.sx, c.sy);
+        EXPECT_TRUE(grid.Bytes == expected) << c.tw << "x" << c.th << " at " << c.sx << ", " << c.sy;
+    }
+}
+
 // The covered pixels of a tile read straight from the mask's rows are the
 // ones the outline pass records through its pixel arrays: a mask as large
 // as the picture or larger, one whose image is smaller than its size, one
