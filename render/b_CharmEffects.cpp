@@ -81,6 +81,11 @@ void CharmPixelMaskRecord(PixelMaskGrid& pixelMask, const std::vector<uint8_t>& 
     const int64_t x0 = std::max<int64_t>(0, -static_cast<int64_t>(startX));
     const int64_t x1 = std::min<int64_t>(w, static_cast<int64_t>(pixelMask.W) + 1 - startX);
     if (x0 >= x1) return;
+    if (startX == 0 && startY == 0 && w == pixelMask.W + 1 && h <= pixelMask.H + 1) {
+        // The tile's rows are the grid's first rows whole: one copy.
+        std::memcpy(pixelMask.Bytes.data(), covered.data(), static_cast<size_t>(w) * static_cast<size_t>(h));
+        return;
+    }
     for (int32_t y = 0; y < h; ++y) {
         const int64_t py = static_cast<int64_t>(startY) + y;
         if (py < 0 || py > pixelMask.H) continue;

@@ -1,15 +1,65 @@
 // The store of finished charm tiles.
 #include "render/b_CharmKeep.h"
 
+#include <climits>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/PictureBox.h"
 
 namespace tme {
 
 size_t CharmTileRuns::Bytes() const {
     return Runs.size() * sizeof(Run) + RowFirst.size() * sizeof(uint32_t) + Data.size() * sizeof(uint32_t);
 }
+
+namespace {
+
+// A run of pixels filled with one colour, four at a time (the compiler
+// leaves a loop of unknown length one pixel at a time), the rest one by one.
+inline void RunFill(uint32_t* d, size_t n, uint32_t colour) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+    for (; i + 8 <= n; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), c);
+    }
+    if (i + 4 <= n) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), c);
+        i += 4;
+    }
+#endif
+    for (; i < n; ++i) d[i] = colour;
+}
+
+// Edge pixels: view AND mask OR colour, made opaque; the pairs (mask,
+// colour) side by side.
+inline void RunBlend(uint32_t* d, const uint32_t* pairs, size_t n) {
+    size_t j = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; j + 4 <= n; j += 4) {
+        // Four pairs: masks in the even words, colours in the odd ones.
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 2 * j));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 2 * j + 4));
+        const __m128 af = _mm_castsi128_ps(a), bf = _mm_castsi128_ps(b);
+        const __m128i m = _mm_castps_si128(_mm_shuffle_ps(af, bf, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i c = _mm_castps_si128(_mm_shuffle_ps(af, bf, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_or_si128(_mm_or_si128(_mm_and_si128(v, m), c), alpha));
+    }
+#endif
+    for (; j < n; ++j) d[j] = (pairs[2 * j] & d[j]) | pairs[2 * j + 1] | 0xFF000000u;
+}
+
+} // namespace
 
 CharmTileRuns CharmTileRunsOf(const QImage& mask, const QImage& colors) {
     CharmTileRuns out;
@@ -36,21 +86,46 @@ CharmTileRuns CharmTileRunsOf(const QImage& mask, const QImage& colors) {
             const int kind = kindOf(m[x], c[x]);
             int end = x + 1;
             while (end < w && kindOf(m[end], c[end]) == kind) ++end;
-            if (kind != 0) {
+            if (kind == 2) {
                 CharmTileRuns::Run run;
                 run.X = x;
                 run.Len = end - x;
-                run.Blend = kind == 2;
+                run.Blend = true;
                 run.Offset = static_cast<uint32_t>(out.Data.size());
                 for (int i = x; i < end; ++i) {
-                    if (kind == 1) {
-                        out.Data.push_back(c[i] | 0xFF000000u);
-                    } else {
-                        out.Data.push_back(m[i]);
-                        out.Data.push_back(c[i]);
-                    }
+                    out.Data.push_back(m[i]);
+                    out.Data.push_back(c[i]);
                 }
                 out.Runs.push_back(run);
+            } else if (kind == 1) {
+                // Covered: pieces of one colour filled, the others copied.
+                int i = x;
+                while (i < end) {
+                    int same = i + 1;
+                    while (same < end && ((c[same] ^ c[i]) & 0xFFFFFFu) == 0u) ++same;
+                    int stop = same;
+                    const bool fill = same - i >= kCharmFillRunMin;
+                    if (!fill) {
+                        // Copied up to the next piece long enough to fill.
+                        stop = i + 1;
+                        while (stop < end) {
+                            int n = stop + 1;
+                            while (n < end && n - stop < kCharmFillRunMin && ((c[n] ^ c[stop]) & 0xFFFFFFu) == 0u) ++n;
+                            if (n - stop >= kCharmFillRunMin) break;
+                            stop = n;
+                        }
+                    }
+                    CharmTileRuns::Run run;
+                    run.X = i;
+                    run.Len = stop - i;
+                    run.Fill = fill;
+                    run.Offset = static_cast<uint32_t>(out.Data.size());
+                    if (fill) out.Data.push_back(c[i] | 0xFF000000u);
+                    else
+                        for (int k = i; k < stop; ++k) out.Data.push_back(c[k] | 0xFF000000u);
+                    out.Runs.push_back(run);
+                    i = stop;
+                }
             }
             x = end;
         }
@@ -61,14 +136,16 @@ CharmTileRuns CharmTileRunsOf(const QImage& mask, const QImage& colors) {
     return out;
 }
 
-bool CharmTileRunsLay(QImage& view, int32_t x, int32_t y, int32_t w, int32_t h, const CharmTileRuns& runs) {
+bool CharmTileRunsLay(QImage& view, int32_t x, int32_t y, int32_t w, int32_t h, const CharmTileRuns& runs,
+                      int32_t rowFrom, int32_t rowTo) {
     if (view.isNull() || view.format() != QImage::Format_RGB32 ||
         runs.RowFirst.size() != static_cast<size_t>(runs.Height) + 1)
         return false;
     const int64_t ox0 = std::max<int64_t>(0, -static_cast<int64_t>(x));
-    const int64_t oy0 = std::max<int64_t>(0, -static_cast<int64_t>(y));
+    const int64_t oy0 = std::max<int64_t>({0, -static_cast<int64_t>(y), int64_t(rowFrom) - y});
     const int64_t ox1 = std::min<int64_t>({w, static_cast<int64_t>(view.width()) - x, runs.Width});
-    const int64_t oy1 = std::min<int64_t>({h, static_cast<int64_t>(view.height()) - y, runs.Height});
+    const int64_t oy1 =
+        std::min<int64_t>({h, static_cast<int64_t>(view.height()) - y, runs.Height, int64_t(rowTo) - y});
     if (ox0 >= ox1 || oy0 >= oy1) return true;
     uchar* const base = view.bits();
     const qsizetype stride = view.bytesPerLine();
@@ -82,20 +159,134 @@ bool CharmTileRunsLay(QImage& view, int32_t x, int32_t y, int32_t w, int32_t h, 
             if (a >= b) continue;
             uint32_t* d = row + (x + a);
             const size_t skip = static_cast<size_t>(a - run.X), n = static_cast<size_t>(b - a);
-            if (!run.Blend) {
-                std::memcpy(d, data + run.Offset + skip, n * sizeof(uint32_t));
-            } else {
-                const uint32_t* p = data + run.Offset + 2 * skip;
-                for (size_t j = 0; j < n; ++j) d[j] = (p[2 * j] & d[j]) | p[2 * j + 1] | 0xFF000000u;
-            }
+            if (run.Fill) RunFill(d, n, data[run.Offset]);
+            else if (!run.Blend) std::memcpy(d, data + run.Offset + skip, n * sizeof(uint32_t));
+            else RunBlend(d, data + run.Offset + 2 * skip, n);
         }
     }
     return true;
 }
 
+namespace {
+
+// A piece noted for the view held: a tile's runs or a shadow.
+struct CharmLayPiece {
+    const CharmTileRuns* Tile = nullptr;
+    const LumaLevelRuns* Shadow = nullptr;
+    int32_t X = 0, Y = 0, W = 0, H = 0;
+    int16_t Band = 0;
+    int64_t Top = 0, Bottom = 0;   // the view's rows it reaches
+};
+
+struct CharmLayQueue {
+    DrawSurface* View = nullptr;
+    std::vector<CharmLayPiece> Pieces;
+    int Holds = 0;
+};
+
+CharmLayQueue& LayQueue() {
+    static CharmLayQueue queue;
+    return queue;
+}
+
+// The rows of a band: a few of the view's rows, kept at hand while every
+// piece over them is laid.
+constexpr int64_t kCharmLayBandRows = 16;
+
+void LayPieces(QImage& view, const std::vector<CharmLayPiece>& pieces) {
+    int64_t top = INT64_MAX, bottom = INT64_MIN;
+    for (const CharmLayPiece& p : pieces) {
+        top = std::min(top, p.Top);
+        bottom = std::max(bottom, p.Bottom);
+    }
+    top = std::max<int64_t>(top, 0);
+    bottom = std::min<int64_t>(bottom, view.height());
+    for (int64_t b0 = top; b0 < bottom; b0 += kCharmLayBandRows) {
+        const int64_t b1 = std::min(bottom, b0 + kCharmLayBandRows);
+        const int32_t from = static_cast<int32_t>(b0), to = static_cast<int32_t>(b1);
+        for (const CharmLayPiece& p : pieces) {
+            if (p.Bottom <= b0 || p.Top >= b1) continue;
+            if (p.Tile != nullptr) CharmTileRunsLay(view, p.X, p.Y, p.W, p.H, *p.Tile, from, to);
+            else PictureScaleLumaRunsOnto(view, p.X, p.Y, *p.Shadow, p.Band, from, to);
+        }
+    }
+}
+
+bool LayNote(const DrawSurface& view, CharmLayPiece piece) {
+    CharmLayQueue& q = LayQueue();
+    if (q.Holds == 0 || q.View != &view || !CharmLayBandsOn) return false;
+    q.Pieces.push_back(piece);
+    return true;
+}
+
+} // namespace
+
+CharmLayHold::CharmLayHold(DrawSurface& view) {
+    CharmLayQueue& q = LayQueue();
+    if (q.Holds > 0 && q.View != &view) {
+        // Another view is held: what it noted is laid, this one holds nothing.
+        CharmLayFlush();
+        return;
+    }
+    q.View = &view;
+    ++q.Holds;
+    held_ = true;
+}
+
+CharmLayHold::~CharmLayHold() {
+    if (!held_) return;
+    CharmLayQueue& q = LayQueue();
+    CharmLayFlush();
+    if (--q.Holds == 0) q.View = nullptr;
+}
+
+bool CharmLayHeld(const DrawSurface& view) {
+    const CharmLayQueue& q = LayQueue();
+    return q.Holds > 0 && q.View == &view && CharmLayBandsOn;
+}
+
+bool CharmLayNoteTile(const DrawSurface& view, const CharmTileRuns& runs, int32_t x, int32_t y, int32_t w,
+                      int32_t h) {
+    if (runs.RowFirst.size() != static_cast<size_t>(runs.Height) + 1) return false;
+    CharmLayPiece p;
+    p.Tile = &runs;
+    p.X = x;
+    p.Y = y;
+    p.W = w;
+    p.H = h;
+    p.Top = y;
+    p.Bottom = int64_t(y) + std::min<int64_t>(h, runs.Height);
+    return LayNote(view, p);
+}
+
+bool CharmLayNoteShadow(const DrawSurface& view, const LumaLevelRuns& runs, int32_t x, int32_t y, int16_t bandSet) {
+    if (!runs.Valid) return false;
+    CharmLayPiece p;
+    p.Shadow = &runs;
+    p.X = x;
+    p.Y = y;
+    p.Band = bandSet;
+    p.Top = y;
+    p.Bottom = int64_t(y) + runs.Height;
+    return LayNote(view, p);
+}
+
+void CharmLayFlush() {
+    CharmLayQueue& q = LayQueue();
+    if (q.Pieces.empty()) return;
+    std::vector<CharmLayPiece> pieces;
+    pieces.swap(q.Pieces);
+    if (q.View != nullptr) {
+        QImage& view = q.View->ImageRef();
+        if (!view.isNull() && view.format() == QImage::Format_RGB32) LayPieces(view, pieces);
+    }
+    pieces.clear();
+    if (q.Pieces.empty()) q.Pieces.swap(pieces);   // its memory for the next drawing
+}
+
 size_t CharmKeptTile::Bytes() const {
     return static_cast<size_t>(Mask.sizeInBytes()) + static_cast<size_t>(Colors.sizeInBytes()) +
-           static_cast<size_t>(Shadowed.sizeInBytes()) + Covered.size() + Runs.Bytes() + sizeof(CharmKeptTile);
+           static_cast<size_t>(Shadowed.sizeInBytes()) + Covered.size() + Runs.Bytes() + ShadowRuns.Bytes() + sizeof(CharmKeptTile);
 }
 
 CharmKeptTile* CharmTileStore::Find(const std::string& key) {
@@ -106,6 +297,7 @@ CharmKeptTile* CharmTileStore::Find(const std::string& key) {
 }
 
 void CharmTileStore::Keep(const std::string& key, CharmKeptTile tile) {
+    CharmLayFlush();   // what is noted may be of a tile that goes
     const size_t size = tile.Bytes() + key.size();
     if (size > limit_ / 2) return;
     const auto it = map_.find(key);
@@ -130,12 +322,14 @@ void CharmTileStore::Trim() {
 }
 
 void CharmTileStore::Clear() {
+    CharmLayFlush();
     map_.clear();
     order_.clear();
     bytes_ = 0;
 }
 
 void CharmTileStore::SetLimit(size_t bytes) {
+    CharmLayFlush();
     limit_ = bytes;
     Trim();
 }

@@ -13,6 +13,7 @@
 // The store is bounded in memory: the tiles used least recently go first.
 // Only screen drawings use it (a print or a picture render draws anew).
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -23,6 +24,7 @@
 #include <QImage>
 
 #include "platform/Color.h"
+#include "render/b_PictureEffects.h"
 
 namespace tme {
 
@@ -32,12 +34,17 @@ namespace tme {
 // edge pixels (mask neither black nor white, or colours over a white mask)
 // are mask AND view OR colour; pixels left alone (mask white, colours
 // black) are in no run. Laid over a 32-bit view this gives the pixels the
-// mask and the colour picture give laid one after the other.
+// mask and the colour picture give laid one after the other. Covered pixels
+// of one colour side by side (kCharmFillRunMin or more) are one run that
+// fills them with its colour, read once.
+constexpr int32_t kCharmFillRunMin = 8;
+
 struct CharmTileRuns {
     struct Run {
         int32_t X = 0;         // first column
         int32_t Len = 0;       // columns
         bool Blend = false;    // edge pixels: Data holds mask, colour pairs
+        bool Fill = false;     // covered pixels of one colour: Data holds it once
         uint32_t Offset = 0;   // into Data
     };
     std::vector<Run> Runs;
@@ -55,14 +62,16 @@ struct CharmTileRuns {
 CharmTileRuns CharmTileRunsOf(const QImage& mask, const QImage& colors);
 
 // Lays the tile's runs over the 32-bit colour view at (x, y), no more than
-// w x h pixels of it, clipped to the view; false (nothing laid) for a view
-// of another format.
-bool CharmTileRunsLay(QImage& view, int32_t x, int32_t y, int32_t w, int32_t h, const CharmTileRuns& runs);
+// w x h pixels of it, clipped to the view and to its rows rowFrom ..
+// rowTo - 1; false (nothing laid) for a view of another format.
+bool CharmTileRunsLay(QImage& view, int32_t x, int32_t y, int32_t w, int32_t h, const CharmTileRuns& runs,
+                      int32_t rowFrom = INT32_MIN, int32_t rowTo = INT32_MAX);
 
 struct CharmKeptTile {
     QImage Mask;                   // white, covered pixels black (after smoothing and outline)
     QImage Colors;                 // black, covered pixels in colour
     QImage Shadowed;               // the shadow picture (greys) when the tile has a shadow
+    LumaLevelRuns ShadowRuns;      // its grey pixels, as they are laid (when made with the tile)
     std::vector<uint8_t> Covered;  // the tile's bytes of the object's pixel mask, row by row
     // The tile as it is laid (empty when its pictures are not two alike
     // 32-bit colour pictures).
@@ -114,6 +123,42 @@ private:
 
 // The program's store of finished charm tiles.
 CharmTileStore& CharmTiles();
+
+// The kept tiles and kept shadows that the placed charms of one redraw lay
+// over its view, one charm after the other: while a CharmLayHold holds the
+// view they are only noted, and laid together when the hold ends or
+// anything else is to be drawn (CharmLayFlush), band by band of the view's
+// rows, each band's pieces in the order they came. Every piece changes a
+// pixel by that pixel alone: each pixel gets the pieces it got laid one
+// after the other, while the band's rows stay at hand.
+class DrawSurface;
+class CharmLayHold {
+public:
+    explicit CharmLayHold(DrawSurface& view);
+    ~CharmLayHold();
+    CharmLayHold(const CharmLayHold&) = delete;
+    CharmLayHold& operator=(const CharmLayHold&) = delete;
+
+private:
+    bool held_ = false;
+};
+
+// Whether a hold notes the pieces laid over this view.
+bool CharmLayHeld(const DrawSurface& view);
+// Notes a kept tile's runs (as CharmTileRunsLay lays them) or a kept shadow
+// (as PictureScaleLumaRunsOnto lays it) for the view held; the pieces must
+// stay as they are until laid (the store lays what is noted before it
+// changes). False (nothing noted) when no hold holds the view.
+bool CharmLayNoteTile(const DrawSurface& view, const CharmTileRuns& runs, int32_t x, int32_t y, int32_t w, int32_t h);
+bool CharmLayNoteShadow(const DrawSurface& view, const LumaLevelRuns& runs, int32_t x, int32_t y, int16_t bandSet);
+// Lays what the holds noted (nothing when none holds a view).
+void CharmLayFlush();
+// Whether a kept shadow is laid from its runs of grey pixels (on by default;
+// off lays it from its whole picture, as a check: the same pixels).
+inline bool CharmShadowRunsOn = true;
+// Whether held pieces are laid band by band (on by default; off lays each
+// piece at once, as a check: the same pixels).
+inline bool CharmLayBandsOn = true;
 
 // Whether drawings use the store (on by default; off draws every charm from
 // its elements, as a check of the kept pictures).

@@ -477,6 +477,16 @@ void CharmShadowSettle() {
     PictureClear(A);
 }
 
+// Whether recording the kept tile's covered pixels at its place writes every
+// byte of the pixel mask.
+bool CharmCoversMask(const PixelMaskGrid& grid, const CharmKeptTile& kept, const CharmTilePlace& at) {
+    if (grid.W < 0 || kept.Width < 1 || kept.Height < 1 ||
+        kept.Covered.size() < static_cast<size_t>(kept.Width) * static_cast<size_t>(kept.Height))
+        return false;
+    return at.StartX <= 0 && at.StartY <= 0 && int64_t(at.StartX) + kept.Width >= int64_t(grid.W) + 1 &&
+           int64_t(at.StartY) + kept.Height >= int64_t(grid.H) + 1;
+}
+
 // A kept tile laid from its runs (CharmKeptTileLaysDirect): what taking it
 // into the buffers and composing it gives, without copying it through them.
 // The buffers were made ready by CharmBufferReady.
@@ -489,15 +499,25 @@ void CharmKeptTileLay(CharmPass& pass, const CharmKeptTile& kept, const CharmTil
     CharmPixelMaskRecord(o.PixelMask, kept.Covered, kept.Width, kept.Height, at.StartX, at.StartY);
     pass.Transparency = kept.Transparency;
     pass.Shadow = kept.Shadow;
-    CharmTileRunsLay(canvas.ImageRef(), at.X0, at.Y0, at.Tw, at.Th, kept.Runs);
+    // Noted when a hold of the view lays the charms' pieces together.
+    if (!CharmLayNoteTile(canvas, kept.Runs, at.X0, at.Y0, at.Tw, at.Th))
+        CharmTileRunsLay(canvas.ImageRef(), at.X0, at.Y0, at.Tw, at.Th, kept.Runs);
     if (pass.Shadow >= 1 && pass.Shadow <= 3) {
         // The view under the shadow darkened in place; with twips per pixel
         // that are not whole the transfer pictures' sizes may differ from
         // the shadow's, so it goes through them as it was built.
-        if (CharmWholeTwipsPerPixel() &&
-            PictureScaleLumaOnto(canvas.ImageRef(), at.X0, at.Y0, kept.Shadowed, pass.Shadow)) {
+        const bool runs = CharmShadowRunsOn && kept.ShadowRuns.Valid &&
+                          kept.ShadowRuns.Width == kept.Shadowed.width() &&
+                          kept.ShadowRuns.Height == kept.Shadowed.height();
+        const bool whole = CharmWholeTwipsPerPixel();
+        if (whole && runs && CharmLayNoteShadow(canvas, kept.ShadowRuns, at.X0, at.Y0, pass.Shadow)) {
+            CharmShadowSettle();
+        } else if (whole &&
+                   (runs ? PictureScaleLumaRunsOnto(canvas.ImageRef(), at.X0, at.Y0, kept.ShadowRuns, pass.Shadow)
+                         : PictureScaleLumaOnto(canvas.ImageRef(), at.X0, at.Y0, kept.Shadowed, pass.Shadow))) {
             CharmShadowSettle();
         } else {
+            CharmLayFlush();
             CharmShadowTake(kept.Shadowed);
             CharmShadowApply(pass, at.X0, at.Y0);
         }
@@ -575,13 +595,33 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
     if (object.CharmElementCount == 0) return;
     // 1.
     TilesPlan(object.Width, object.Height, frame.CellW, frame.CellH);
-    // 2. A fresh pixel mask on the screen.
+    // 2. A fresh pixel mask on the screen. The mask of a charm of one tile
+    // that a kept tile covers whole is not cleared first: the tile's bytes
+    // go over every byte of it. Until then it counts as cleared; whatever
+    // else comes (another path, no drawing, an error) clears it first.
+    PixelMaskGrid& pixelMask = object.PixelMask;
+    bool maskUncleared = false;
     if (CharmOnScreen()) {
         const int64_t w = static_cast<int64_t>(std::floor(TilesX[0][0]));
         const int64_t h = static_cast<int64_t>(std::floor(TilesY[0][0]));
         if (w * h > kCharmPixelMaskMax) RaiseError(ErrOutOfMemory, "the charm is too large to draw");
-        object.PixelMask.Reset(Narrow32(w - 1), Narrow32(h - 1));
+        const int32_t mw = Narrow32(w - 1), mh = Narrow32(h - 1);
+        const bool oneTile = TilesX.size() == 2 && TilesY.size() == 2;
+        if (oneTile && mw >= 0 && mh >= 0 && pixelMask.W == mw && pixelMask.H == mh &&
+            pixelMask.Bytes.size() == static_cast<size_t>(w) * static_cast<size_t>(h))
+            maskUncleared = true;
+        else
+            pixelMask.Reset(mw, mh);
     }
+    struct MaskClear {
+        PixelMaskGrid& grid;
+        bool& uncleared;
+        void Now() {
+            if (uncleared) std::fill(grid.Bytes.begin(), grid.Bytes.end(), uint8_t{0});
+            uncleared = false;
+        }
+        ~MaskClear() { Now(); }
+    } maskClear{pixelMask, maskUncleared};
     // 3.
     const WindowSlot* win = WindowIfUsed(object.OwnerWindow);
     if (win != nullptr && (win->CharmHide & 1) != 0) return;
@@ -638,13 +678,19 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
             }
             // A kept tile laid straight from its runs.
             if (kept != nullptr && CharmKeptTileLaysDirect(*kept, canvas)) {
+                if (!CharmCoversMask(pixelMask, *kept, at)) maskClear.Now();
                 CharmBufferReady(*pass.Mask, Color(0xFFFFFF), pass.SavedWidth[0], pass.SavedStyle[0]);
                 CharmBufferReady(*pass.Colors, Color(0), pass.SavedWidth[1], pass.SavedStyle[1]);
                 ++store.Hits;
                 ++store.Laid;
                 CharmKeptTileLay(pass, *kept, at);
+                maskUncleared = false;   // every byte recorded
                 continue;
             }
+            maskClear.Now();
+            // What is drawn from here on meets the view: the pieces noted
+            // for it are laid first.
+            CharmLayFlush();
             CharmBufferPrepare(*pass.Mask, Color(0xFFFFFF), pass.TileW, pass.TileH, pass.SavedWidth[0],
                                pass.SavedStyle[0]);
             CharmBufferPrepare(*pass.Colors, Color(0), pass.TileW, pass.TileH, pass.SavedWidth[1],
@@ -686,6 +732,7 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
                 QImage shadow;
                 CharmTileCompose(pass, at, nullptr, &shadow);
                 tile.Shadowed = std::move(shadow);
+                if (!tile.Shadowed.isNull()) tile.ShadowRuns = LumaLevelRunsOf(tile.Shadowed);
                 store.Keep(key, std::move(tile));
                 continue;
             }

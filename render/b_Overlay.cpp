@@ -21,6 +21,7 @@
 #include "platform/PictureBox.h"
 #include "render/b_BackStitches.h"
 #include "render/b_CellSymbols.h"
+#include "render/b_CharmKeep.h"
 #include "render/b_CharmTiles.h"
 #include "render/b_EmbDrawing.h"
 #include "render/b_PointStitches.h"
@@ -471,6 +472,11 @@ void DrawOverItems(c_Object& object, int32_t entry, DrawSurface& canvas, DrawSur
     f.BsMinHalfWidth = std::max<int16_t>(static_cast<int16_t>(f.BsWidthPx / 2), 2);
 
     const bool embroidery = object.ClassIsTyp(0) != 0;
+    // The pieces of earlier charms noted for this view are laid before
+    // anything but this object's own charm pieces is drawn on it.
+    if (object.BackStitchCount != 0 || object.PointCount != 0 || object.BeadCount != 0 || embroidery || entry == 0 ||
+        Render.Active != 0 || Render.Dpi != 0 || OverlayHost.CharmElementsDraw)
+        CharmLayFlush();
     if (CfgDispStyl > 0 || CfgDspBck3D > 0 || (embroidery && (CfgDspEmb3D == 2 || CfgDspEmb3D == 3)))
         DrawGetViewColors(object, 2, 0, view, Render);
     if (Render.Active == 0) object.Arcs.assign(1, ArcRecord{});

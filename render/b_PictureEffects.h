@@ -15,6 +15,7 @@
 // The lookup tables below are module state, built on first use and kept
 // until their parameters change (one thread only).
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -250,6 +251,30 @@ void PictureScaleLuma(DrawSurface& target, const DrawSurface& mask, int16_t band
 // copy through a picture and back makes them. False (nothing done) for
 // pictures of another format.
 bool PictureScaleLumaOnto(QImage& view, int32_t x0, int32_t y0, const QImage& mask, int16_t bandSet);
+
+// Such a mask as it is kept for laying it again: its size and, row by row,
+// the runs of the pixels whose red byte is below 255 with those levels.
+struct LumaLevelRuns {
+    struct Run {
+        int32_t Y = 0;
+        int32_t X = 0;
+        int32_t Len = 0;
+        uint32_t Offset = 0;   // into Levels
+    };
+    std::vector<Run> Runs;        // by row, then by column
+    std::vector<uint8_t> Levels;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    bool Valid = false;           // made of a 32-bit colour picture
+
+    size_t Bytes() const { return Runs.size() * sizeof(Run) + Levels.size(); }
+};
+// The runs of a 32-bit colour mask; not Valid for a picture of another format.
+LumaLevelRuns LumaLevelRunsOf(const QImage& mask);
+// PictureScaleLumaOnto with the mask's runs: the same pixels; only those of
+// the view's rows rowFrom .. rowTo - 1.
+bool PictureScaleLumaRunsOnto(QImage& view, int32_t x0, int32_t y0, const LumaLevelRuns& runs, int16_t bandSet,
+                              int32_t rowFrom = INT32_MIN, int32_t rowTo = INT32_MAX);
 
 // Multiplies the saturation of every pixel (hue and lightness kept; 1 or
 // more counts as 1).

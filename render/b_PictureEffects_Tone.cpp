@@ -250,6 +250,76 @@ bool PictureScaleLumaOnto(QImage& view, int32_t x0, int32_t y0, const QImage& ma
     return true;
 }
 
+LumaLevelRuns LumaLevelRunsOf(const QImage& mask) {
+    LumaLevelRuns out;
+    if (mask.isNull() || mask.format() != QImage::Format_RGB32) return out;
+    out.Valid = true;
+    out.Width = mask.width();
+    out.Height = mask.height();
+    for (int y = 0; y < out.Height; ++y) {
+        const uint32_t* mr = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
+        int x = 0;
+        while (x < out.Width) {
+            if (((mr[x] >> 16) & 0xFFu) == 255u) {
+                ++x;
+                continue;
+            }
+            LumaLevelRuns::Run run;
+            run.Y = y;
+            run.X = x;
+            run.Offset = static_cast<uint32_t>(out.Levels.size());
+            while (x < out.Width && ((mr[x] >> 16) & 0xFFu) != 255u) {
+                out.Levels.push_back(static_cast<uint8_t>(mr[x] >> 16));
+                ++x;
+            }
+            run.Len = x - run.X;
+            out.Runs.push_back(run);
+        }
+    }
+    out.Runs.shrink_to_fit();
+    out.Levels.shrink_to_fit();
+    return out;
+}
+
+bool PictureScaleLumaRunsOnto(QImage& view, int32_t x0, int32_t y0, const LumaLevelRuns& runs, int16_t bandSet,
+                              int32_t rowFrom, int32_t rowTo) {
+    if (view.isNull() || view.format() != QImage::Format_RGB32 || !runs.Valid) return false;
+    const int64_t ox0 = std::max<int64_t>(0, -static_cast<int64_t>(x0));
+    const int64_t oy0 = std::max<int64_t>({0, -static_cast<int64_t>(y0), int64_t(rowFrom) - y0});
+    const int64_t ox1 = std::min<int64_t>(runs.Width, static_cast<int64_t>(view.width()) - x0);
+    const int64_t oy1 =
+        std::min<int64_t>({runs.Height, static_cast<int64_t>(view.height()) - y0, int64_t(rowTo) - y0});
+    if (ox0 >= ox1 || oy0 >= oy1) return true;
+    uchar* const base = view.bits();
+    const qsizetype stride = view.bytesPerLine();
+    // Every pixel under the mask is made opaque; the levels' pixels below.
+    for (int64_t y = oy0; y < oy1; ++y) {
+        uint32_t* const vr = reinterpret_cast<uint32_t*>(base + stride * (y0 + y));
+        for (int64_t x = ox0; x < ox1; ++x) vr[x0 + x] |= 0xFF000000u;
+    }
+    LumaScaler scaler(bandSet);
+    const uint8_t* const levels = runs.Levels.data();
+    const auto from = std::lower_bound(runs.Runs.begin(), runs.Runs.end(), oy0,
+                                       [](const LumaLevelRuns::Run& r, int64_t row) { return r.Y < row; });
+    for (auto it = from; it != runs.Runs.end(); ++it) {
+        const LumaLevelRuns::Run& run = *it;
+        if (run.Y >= oy1) break;
+        const int64_t a = std::max<int64_t>(run.X, ox0), b = std::min<int64_t>(int64_t(run.X) + run.Len, ox1);
+        if (a >= b) continue;
+        uint32_t* const vr = reinterpret_cast<uint32_t*>(base + stride * (y0 + run.Y));
+        const uint8_t* const lv = levels + run.Offset;
+        for (int64_t x = a; x < b; ++x) {
+            uint32_t& p = vr[x0 + x];
+            const uint32_t v = p;
+            const Color out = scaler.Scale(lv[x - run.X], static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                                           static_cast<uint8_t>(v));
+            p = 0xFF000000u | (static_cast<uint32_t>(out.Red()) << 16) | (static_cast<uint32_t>(out.Green()) << 8) |
+                    out.Blue();
+        }
+    }
+    return true;
+}
+
 void PictureScaleSaturation(DrawSurface& picture, float factor) {
     RgbQuadArray q;
     int16_t w = 0, h = 0;

@@ -20,6 +20,7 @@
 #include "render/b_BackStitches.h"
 #include "render/b_BaseLayer.h"
 #include "render/b_CellStitches.h"
+#include "render/b_CharmKeep.h"
 #include "render/b_CellSymbols.h"
 #include "render/b_Cutouts.h"
 #include "render/b_FloatingObjects.h"
@@ -404,13 +405,18 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
             DrawSurface* work = workBox;
             RedrawStep("DrawOverItems", 0);
             DrawOverItems(o, 0, *viewBox, work, -1, cw, ch, 0, 0, o.ViewBackColor, o.ObjectBackColor);
-            for (int32_t i = 1; i <= placements; ++i) {
-                c_Object* placed = RedrawPlaced(o, i, render.Active != 0, true);
-                if (!placed) continue;
-                const CharmPlace& at = o.CharmPlacements[static_cast<size_t>(i)];
-                RedrawStep("DrawOverItems", i);
-                work = workBox;
-                DrawOverItems(*placed, i, *viewBox, work, -1, cw, ch, at.X, at.Y, o.ViewBackColor, o.ObjectBackColor);
+            {
+                // The placed charms' kept tiles and shadows laid together.
+                CharmLayHold laidTogether(*viewBox);
+                for (int32_t i = 1; i <= placements; ++i) {
+                    c_Object* placed = RedrawPlaced(o, i, render.Active != 0, true);
+                    if (!placed) continue;
+                    const CharmPlace& at = o.CharmPlacements[static_cast<size_t>(i)];
+                    RedrawStep("DrawOverItems", i);
+                    work = workBox;
+                    DrawOverItems(*placed, i, *viewBox, work, -1, cw, ch, at.X, at.Y, o.ViewBackColor,
+                                  o.ObjectBackColor);
+                }
             }
             // 13. Cut-out windows and frames among the line records.
             if (!nested) {

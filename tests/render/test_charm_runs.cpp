@@ -116,6 +116,78 @@ TEST(CharmTileRuns, LaidAnywhereOnTheViewTheyGiveTheMaskAndColoursLaidOneAfterTh
     }
 }
 
+// Two pictures word for word (the opaque byte too).
+int WordsDiffering(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.depth() != 32 || b.depth() != 32) return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uint32_t* p = reinterpret_cast<const uint32_t*>(a.constScanLine(y));
+        const uint32_t* q = reinterpret_cast<const uint32_t*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) n += p[x] != q[x] ? 1 : 0;
+    }
+    return n;
+}
+
+// Covered pixels of one colour side by side are filled: pieces of one
+// colour of every length about the shortest filled one, between copied
+// pixels, edge pixels and pixels left alone, laid anywhere on the view and
+// in bands of its rows, give word for word what the mask and the colours
+// laid with AND and OR give.
+TEST(CharmTileRuns, PiecesOfOneColourAreFilledAndGiveThePixelsOfTheCopy) {
+    const int tw = 90, th = 12;
+    QImage mask(tw, th, QImage::Format_RGB32), colors(tw, th, QImage::Format_RGB32);
+    mask.fill(0xFFFFFFFFu);
+    colors.fill(0xFF000000u);
+    uint32_t seed = 17;
+    for (int y = 0; y < th; ++y) {
+        int x = y % 3;
+        // Row y: pieces of one colour of lengths 1 .. 2 * kCharmFillRunMin + 1,
+        // a copied pixel or an edge pixel or a gap between them.
+        for (int len = 1 + y % 4; x < tw; len = len % (2 * kCharmFillRunMin + 1) + 1) {
+            const uint32_t c = 0xFF000000u | (RunsRandom(seed) & 0xFFFFFFu);
+            for (int i = 0; i < len && x < tw; ++i, ++x) {
+                mask.setPixel(x, y, 0xFF000000u);
+                colors.setPixel(x, y, c);
+            }
+            if (x >= tw) break;
+            const uint32_t r = RunsRandom(seed) % 3;
+            if (r == 0) {
+                mask.setPixel(x, y, 0xFF000000u);
+                colors.setPixel(x, y, 0xFF000000u | (RunsRandom(seed) & 0xFFFFFFu));
+            } else if (r == 1) {
+                mask.setPixel(x, y, 0xFF707070u);
+                colors.setPixel(x, y, 0xFF000000u | (RunsRandom(seed) & 0x3F3F3Fu));
+            }
+            ++x;
+        }
+    }
+    const CharmTileRuns runs = CharmTileRunsOf(mask, colors);
+    size_t filled = 0;
+    for (const CharmTileRuns::Run& r : runs.Runs) {
+        if (!r.Fill) continue;
+        ++filled;
+        EXPECT_GE(r.Len, kCharmFillRunMin);
+        EXPECT_FALSE(r.Blend);
+    }
+    EXPECT_GT(filled, 20u);
+    const int places[][2] = {{3, 4}, {-11, -3}, {40, 30}, {-85, 0}, {0, 37}};
+    for (const auto& at : places) {
+        QImage expected = RunsView(100, 40, seed++);
+        QImage laid = expected.copy(), banded = expected.copy();
+        Dc view, m, k;
+        view.bitmap = &expected;
+        m.bitmap = &mask;
+        k.bitmap = &colors;
+        BitBltMaskThenPaint(view, at[0], at[1], tw, th, m, k, 0, 0);
+        ASSERT_TRUE(CharmTileRunsLay(laid, at[0], at[1], tw, th, runs));
+        EXPECT_EQ(WordsDiffering(laid, expected), 0) << at[0] << ", " << at[1];
+        // Band by band of three rows, from above the view to below it.
+        for (int from = -6; from < 46; from += 3)
+            ASSERT_TRUE(CharmTileRunsLay(banded, at[0], at[1], tw, th, runs, from, from + 3));
+        EXPECT_EQ(WordsDiffering(banded, expected), 0) << at[0] << ", " << at[1] << " in bands";
+    }
+}
+
 TEST(CharmTileRuns, CoveredPixelsAreCopiedWholeAndLeftAlonePixelsAreInNoRun) {
     QImage mask(8, 2, QImage::Format_RGB32), colors(8, 2, QImage::Format_RGB32);
     mask.fill(0xFFFFFFFFu);
@@ -202,6 +274,47 @@ TEST(CharmShadowInPlace, DarkensTheViewAsTheCopyThroughAPictureDoes) {
     EXPECT_FALSE(PictureScaleLumaOnto(mono, 0, 0, shade, 1));
 }
 
+// A kept shadow laid from its runs of grey pixels, whole or band by band of
+// the view's rows, gives word for word the pixels its whole picture gives:
+// greys of every band set and of none, runs cut by the view's edges, a view
+// whose pixels were not all opaque.
+TEST(CharmShadowInPlace, TheRunsOfAShadowGiveThePixelsOfItsWholePicture) {
+    const int sw = 37, sh = 26;
+    QImage shade(sw, sh, QImage::Format_RGB32);
+    uint32_t seed = 23;
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+            const bool item = x < 20 && y < 15;
+            uint32_t g = 255;
+            if (!item && (x + y) % 7 != 0) {
+                const uint32_t r = RunsRandom(seed) % 5;
+                g = r == 0 ? 128 : r == 1 ? 224 : r == 2 ? 120 : r == 3 ? 240 : 1 + RunsRandom(seed) % 254;
+            }
+            shade.setPixel(x, y, 0xFF000000u | (g << 16) | (g << 8) | g);
+        }
+    const LumaLevelRuns runs = LumaLevelRunsOf(shade);
+    ASSERT_TRUE(runs.Valid);
+    EXPECT_EQ(runs.Width, sw);
+    EXPECT_EQ(runs.Height, sh);
+    const int points[][2] = {{5, 7}, {-12, -9}, {50, 40}, {-36, 0}, {0, 59}, {-2, 30}};
+    for (int16_t band = 0; band <= 3; ++band)
+        for (const auto& p : points) {
+            QImage view = RunsView(70, 60, static_cast<uint32_t>(band * 31 + p[0] + 7));
+            for (int x = 0; x < 70; x += 5) view.setPixel(x, 33, view.pixel(x, 33) & 0xFFFFFFu);   // not opaque
+            QImage expected = view.copy(), banded = view.copy();
+            ASSERT_TRUE(PictureScaleLumaOnto(expected, p[0], p[1], shade, band));
+            ASSERT_TRUE(PictureScaleLumaRunsOnto(view, p[0], p[1], runs, band));
+            EXPECT_EQ(WordsDiffering(view, expected), 0) << "band " << band << " at " << p[0] << ", " << p[1];
+            for (int from = -10; from < 70; from += 4)
+                ASSERT_TRUE(PictureScaleLumaRunsOnto(banded, p[0], p[1], runs, band, from, from + 4));
+            EXPECT_EQ(WordsDiffering(banded, expected), 0)
+                << "band " << band << " at " << p[0] << ", " << p[1] << " in bands";
+        }
+    QImage mono(8, 8, QImage::Format_Mono);
+    EXPECT_FALSE(PictureScaleLumaRunsOnto(mono, 0, 0, runs, 1));
+    EXPECT_FALSE(LumaLevelRunsOf(shade.convertToFormat(QImage::Format_ARGB32)).Valid);
+}
+
 // The colours themselves, worked out here from the description: the luma
 // (0.299 R + 0.587 G + 0.114 B) scaled by grey / 255 when the grey is one of
 // the band set's levels and by 0 when it is not, rounded half to even; the
@@ -248,6 +361,40 @@ TEST(CharmShadowInPlace, TheLumaIsScaledByTheBandsGreyAndTheChromaIsKept) {
                                   << std::hex << view.pixel(x, y) << " drawn, " << want << " expected";
             }
         EXPECT_EQ(wrong, 0) << "band " << band;
+    }
+}
+
+// A tile's covered pixels recorded into the object's pixel mask go, byte for
+// byte, to the grid's bytes under the tile at its start, clipped to the
+// grid; the rest of the grid is left as it was: a tile as wide as the grid
+// at its corner (as tall, shorter), tiles moved off the corner and over
+// every side, one wider than the grid.
+TEST(CharmCovered, TheCoveredPixelsGoToTheGridUnderTheTile) {
+    struct Case {
+        int32_t gw, gh;     // grid bounds (W, H)
+        int32_t tw, th;     // tile
+        int32_t sx, sy;     // tile start in the grid
+    };
+    const Case cases[] = {{9, 6, 10, 7, 0, 0}, {9, 6, 10, 4, 0, 0}, {9, 6, 10, 7, 0, 2},  {9, 6, 10, 7, -1, 0},
+                          {9, 6, 4, 3, 3, 2},  {9, 6, 4, 3, -2, -1}, {9, 6, 4, 3, 8, 5},  {9, 6, 14, 9, -2, -1},
+                          {9, 6, 12, 7, 0, 0}};
+    uint32_t seed = 41;
+    for (const Case& c : cases) {
+        PixelMaskGrid grid;
+        grid.Reset(c.gw, c.gh);
+        for (uint8_t& b : grid.Bytes) b = static_cast<uint8_t>(1 + RunsRandom(seed) % 200);
+        std::vector<uint8_t> expected = grid.Bytes;
+        std::vector<uint8_t> covered(static_cast<size_t>(c.tw) * static_cast<size_t>(c.th));
+        for (uint8_t& b : covered) b = RunsRandom(seed) % 2 != 0 ? 255 : 0;
+        for (int32_t y = 0; y < c.th; ++y)
+            for (int32_t x = 0; x < c.tw; ++x) {
+                const int32_t gx = c.sx + x, gy = c.sy + y;
+                if (gx < 0 || gy < 0 || gx > c.gw || gy > c.gh) continue;
+                expected[static_cast<size_t>(gy) * static_cast<size_t>(c.gw + 1) + static_cast<size_t>(gx)] =
+                    covered[static_cast<size_t>(y) * static_cast<size_t>(c.tw) + static_cast<size_t>(x)];
+            }
+        CharmPixelMaskRecord(grid, covered, c.tw, c.th, c.sx, c.sy);
+        EXPECT_TRUE(grid.Bytes == expected) << c.tw << "x" << c.th << " at " << c.sx << ", " << c.sy;
     }
 }
 

@@ -11,6 +11,8 @@
 // drawing instead of comparing (only when the drawing is meant to change).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -448,6 +450,141 @@ TEST_F(ViewPixels, KeptTilesLaidFromTheirRunsGiveTheViewDrawnFromTheElements) {
     // drawings is of them again for the tests after this one.
     TwipsPerPixelX = TwipsPerPixelY = 15.0f;
     DrawView();
+}
+
+namespace {
+
+// Two views word for word (the opaque byte too): the words that differ and
+// the first of them.
+std::string WordDiff(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.format() != b.format() || a.depth() != 32) return "sizes or formats differ";
+    int n = 0;
+    std::string first;
+    for (int y = 0; y < a.height(); ++y) {
+        const uint32_t* p = reinterpret_cast<const uint32_t*>(a.constScanLine(y));
+        const uint32_t* q = reinterpret_cast<const uint32_t*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (p[x] != q[x] && n++ == 0) {
+                char words[40];
+                std::snprintf(words, sizeof words, "%08X drawn, %08X", p[x], q[x]);
+                first = " first at (" + std::to_string(x) + ", " + std::to_string(y) + "): " + words;
+            }
+    }
+    return n == 0 ? std::string() : std::to_string(n) + " words differ;" + first;
+}
+
+} // namespace
+
+// The placed charms' kept tiles and shadows laid together band by band of
+// the view's rows, the shadows laid from their runs of grey pixels and the
+// pixel masks not cleared before a kept tile covers them give, word for
+// word, the view and the masks that laying each piece at once from its
+// whole picture gives, and those of a drawing from the elements: charms
+// overlapping each other, cut by the view's edges, with shadows and
+// transparency among them, after a charm moved, was added or removed, its
+// picture file changed, under every display option, and with the window's
+// charms hidden.
+TEST_F(ViewPixels, CharmsLaidTogetherGiveWordForWordTheViewLaidOneByOne) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    // Over each other and over every edge; the shadowed pictures (3, 7) over
+    // other charms and under them.
+    const struct {
+        size_t charm;
+        int16_t x, y;
+    } moved[] = {{0, -3, -2}, {4, 1, 1}, {3, 4, 3}, {7, 6, 5}, {2, 35, 19}, {6, 37, 2}, {5, 8, 10}};
+    for (const auto& m : moved) {
+        doc_.CharmPlacements[m.charm + 1].X = m.x;
+        doc_.CharmPlacements[m.charm + 1].Y = m.y;
+        tables_.Slot(static_cast<int16_t>(2 + m.charm)).PosX = m.x;
+        tables_.Slot(static_cast<int16_t>(2 + m.charm)).PosY = m.y;
+    }
+    // Half of them charms of the top layer (drawn by the pass over the cells
+    // alone), the others objects drawn under the cells and over them.
+    for (const int16_t slot : {2, 5, 6, 9}) {
+        tables_.Slot(slot).FloatKind = 1;
+        tables_.Slot(slot).Layer = 0;
+    }
+    const auto masks = [&] {
+        std::vector<std::vector<uint8_t>> all;
+        for (c_Object* c : charms_) all.push_back(c->PixelMask.Bytes);
+        return all;
+    };
+    const c_Object* removed = nullptr;   // no longer drawn: its mask stays as it was
+    const auto check = [&](const std::string& what) {
+        for (const int16_t option : {0, 1 | 8, 1 | 4}) {
+            CfgDispChOl = option;
+            DrawView();   // the changed charms kept anew
+            const uint64_t laid = CharmTiles().Laid;
+            Redraw(doc_, 0, 0);
+            const QImage together = view_->Image().copy();
+            const auto togetherMasks = masks();
+            const bool hidden = (WindowTable[1].CharmHide & 1) != 0;
+            if (!hidden) EXPECT_GE(CharmTiles().Laid - laid, 7u) << what << " " << option;
+            else EXPECT_EQ(CharmTiles().Laid - laid, 0u) << what << " " << option;
+            QImage oneByOne, fresh;
+            {
+                SwitchOff bands(CharmLayBandsOn);
+                SwitchOff shadows(CharmShadowRunsOn);
+                Redraw(doc_, 0, 0);
+                oneByOne = view_->Image().copy();
+                EXPECT_EQ(WordDiff(together, oneByOne), "") << what << " " << option << ": laid one by one";
+                EXPECT_TRUE(masks() == togetherMasks) << what << " " << option << ": masks laid one by one";
+            }
+            {
+                SwitchOff fromElements(CharmKeepOn);
+                Redraw(doc_, 0, 0);
+                fresh = view_->Image().copy();
+                EXPECT_EQ(WordDiff(together, fresh), "") << what << " " << option << ": drawn from the elements";
+                EXPECT_TRUE(masks() == togetherMasks) << what << " " << option << ": masks drawn from the elements";
+            }
+            if (hidden)
+                for (size_t k = 0; k < charms_.size(); ++k)
+                    if (charms_[k] != removed)
+                        EXPECT_TRUE(std::all_of(togetherMasks[k].begin(), togetherMasks[k].end(),
+                                                [](uint8_t b) { return b == 0; }))
+                            << what << " " << option << ": the mask of charm " << k;
+        }
+        CfgDispChOl = 0;
+    };
+    check("as placed");
+    // A charm moved between drawings (its kept tile laid at the new place).
+    doc_.CharmPlacements[4].X = 20;
+    doc_.CharmPlacements[4].Y = 9;
+    tables_.Slot(5).PosX = 20;
+    tables_.Slot(5).PosY = 9;
+    check("moved");
+    // A charm added over the others: a copy of the shadowed picture.
+    c_Object& added = Place(10, 0, 1, 8, 6);
+    added.Width = added.Height = 8;
+    added.FabricX = 14;
+    added.CharmColors = charms_[7]->CharmColors;
+    added.CharmFile = picture_;
+    Elements(added, {charms_[7]->CharmElements[1]});
+    doc_.CharmPlacements.back().Width = doc_.CharmPlacements.back().Height = 8;
+    tables_.Slot(10).SizeW = tables_.Slot(10).SizeH = 8;
+    charms_.push_back(&added);
+    check("added");
+    // A charm removed (its placement goes).
+    removed = charms_[2];
+    doc_.CharmPlacements.erase(doc_.CharmPlacements.begin() + 3);
+    doc_.CharmPlaceCount = static_cast<int32_t>(doc_.CharmPlacements.size()) - 1;
+    check("removed");
+    // The picture file replaced by another picture.
+    QImage photo(120, 90, QImage::Format_RGB32);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x) photo.setPixel(x, y, qRgb((x * 5) % 256, 255 - y * 2, (x * y) % 256));
+    ASSERT_TRUE(photo.save(QString::fromStdString(picture_)));
+    {
+        QFile f(QString::fromStdString(picture_));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
+    }
+    check("picture changed");
+    // The window's charms hidden: no charm drawn, every mask cleared.
+    WindowTable[1].CharmHide = 1;
+    check("hidden");
+    WindowTable[1].CharmHide = 0;
 }
 
 // Stretches by area weights laid from the averages kept of a picture with
