@@ -728,6 +728,56 @@ TEST(GdiShapesSame, RandomFiguresPaintTheSamePixelsAsThePlainMaskPainter) {
     EXPECT_GT(painted, compared * 2 / 5) << painted << " of " << compared;
 }
 
+TEST(GdiShapesSame, DashedLinesAlongARowOrAColumnPaintTheSamePixelsAsTheMask) {
+    // Dashed and dotted lines of one pixel along a row or a column (the
+    // crosses over a cell's marked quarters among them), each way, from and
+    // into the surface, across its edges, huge, of no length and wholly
+    // off it, under every background mode and raster operation.
+    struct Line {
+        int x0, y0, x1, y1;
+    } const lines[] = {
+        {0, 3, 40, 3},   {39, 3, -1, 3},   {5, 0, 5, 30},    {5, 29, 5, -1},  {-7, 10, 17, 10},
+        {17, 10, -7, 10}, {12, -9, 12, 45}, {12, 45, 12, -9}, {3, 7, 4, 7},    {3, 7, 3, 8},
+        {8, 8, 8, 8},    {-5, -1, 60, -1}, {-5, 30, 60, 30}, {-1, 0, -1, 29}, {40, 0, 40, 29},
+        {-2000000000, 14, 2000000000, 14}, {21, 2000000000, 21, -2000000000}, {60, 5, 90, 5},
+        {2, -40, 2, -3}};
+    const int styles[] = {PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT};
+    const int rops[] = {R2_COPYPEN, R2_XORPEN, R2_NOT, R2_NOP, R2_MASKPEN, R2_MERGENOTPEN};
+    std::mt19937 rng(68);
+    int compared = 0, painted = 0;
+    for (const Line& line : lines)
+        for (const int style : styles)
+            for (const int rop2 : rops)
+                for (const int bkMode : {OPAQUE, TRANSPARENT}) {
+                    const QImage start = Busy(40, 30, 32, rng);
+                    QImage mine = start, plain = start;
+                    mine.detach();
+                    plain.detach();
+                    Dc a, b;
+                    a.bitmap = &mine;
+                    b.bitmap = &plain;
+                    for (Dc* dc : {&a, &b}) {
+                        dc->pen = CreatePen(style, 1, Color(0x3C7A19));
+                        dc->bkColor = Color(0xC0D0E0);
+                        dc->bkMode = bkMode;
+                        dc->rop2 = rop2;
+                        MoveToEx(*dc, line.x0, line.y0);
+                    }
+                    const std::string what = "line " + std::to_string(line.x0) + "," + std::to_string(line.y0) +
+                                             " to " + std::to_string(line.x1) + "," + std::to_string(line.y1) +
+                                             ", style " + std::to_string(style) + ", rop2 " + std::to_string(rop2) +
+                                             ", background mode " + std::to_string(bkMode);
+                    ASSERT_EQ(LineTo(a, line.x1, line.y1), before::OldLineTo(b, line.x1, line.y1)) << what;
+                    ASSERT_EQ(a.position, b.position) << what;
+                    for (int y = 0; y < 30; ++y)
+                        for (int x = 0; x < 40; ++x)
+                            ASSERT_EQ(mine.pixel(x, y), plain.pixel(x, y)) << what << " at " << x << "," << y;
+                    ++compared;
+                    if (mine != start) ++painted;
+                }
+    EXPECT_GT(painted, compared / 2) << painted << " of " << compared;
+}
+
 TEST(GdiShapesSame, PenDotsOfEveryWidthCoverTheSameCellsClippedAtEveryEdge) {
     std::mt19937 rng(7);
     for (int n = 0; n < 3000; ++n) {
