@@ -346,8 +346,8 @@ void StartupIdleWork() {
     // and the skin pictures of a pattern window.
     (void)ArchiveLibraryOpen();
     PanelPicturesPrepare();
-    // The message pictures, then the floating message form made and dropped
-    // once (its styles and widgets are then known), unless one is up.
+    // The message pictures, then the floating message form made and put
+    // away (the first open's message takes it), unless one is up.
     (void)BuiltInPicture(0);
     (void)BuiltInPicture(1);
     if (FloatMsgForm() == nullptr) {

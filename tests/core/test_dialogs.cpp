@@ -632,6 +632,85 @@ TEST_F(FloatMsg, ClickedAwayStaysAway) {
     EXPECT_TRUE(FloatMsgForm()->isVisible());
 }
 
+// What the shown floating message looks like: its place, its label's text
+// and place, and its pixels.
+struct FloatLook {
+    QRect Frame, Label;
+    QString Text;
+    QImage Pixels;
+    bool operator==(const FloatLook&) const = default;
+};
+FloatLook LookOf(UI_FloatMsg& f) {
+    return {f.frameGeometry(), f.Msg->geometry(), f.Msg->text(), f.grab().toImage()};
+}
+
+// A form built anew as FloatMsgShow shows one.
+FloatLook FreshLook(const std::string& text) {
+    UI_FloatMsg fresh;
+    fresh.PlaceOverMainForm();
+    fresh.show();
+    fresh.PlaceOverMainForm();
+    fresh.MessageSet(QString::fromStdString(text));
+    return LookOf(fresh);
+}
+
+TEST_F(FloatMsg, AFormShownAgainIsTheFormBuiltAnew) {
+    // The second message takes the first one's form, hidden since, and
+    // shows it as a fresh one shows: a shorter text, then a longer one.
+    for (const char* second : {"Saving", "First line\r\nSecond line"}) {
+        FloatMsgShow(1, "Reading the file", 0, 0);
+        UI_FloatMsg* f = FloatMsgForm();
+        ASSERT_NE(f, nullptr);
+        FloatMsgShow(0, "", 0, 0);
+        ASSERT_EQ(FloatMsgForm(), nullptr);
+        EXPECT_FALSE(f->isVisible());
+        FloatMsgShow(1, second, 0, 0);
+        ASSERT_EQ(FloatMsgForm(), f) << second;
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(LookOf(*f) == FreshLook(second)) << second;
+        FloatMsgShow(0, "", 0, 0);
+    }
+}
+
+TEST_F(FloatMsg, AFormBuiltBeforeTheSkinOrTheScreenChangedIsBuiltAnew) {
+    const std::string orange = programDir_.file("Skins/Orange");
+    const std::string grey = programDir_.file("Skins/Grey");
+    QDir().mkpath(QString::fromStdString(orange));
+    QDir().mkpath(QString::fromStdString(grey));
+    const auto picture = [](const std::string& path, Qt::GlobalColor c) {
+        QImage im(64, 64, QImage::Format_RGB32);
+        im.fill(c);
+        ASSERT_TRUE(im.save(QString::fromStdString(path)));
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    } const changes[] = {
+        {"another skin", [] { CfgSkinTyp = 1; SkinColorsSet(); }},
+        {"the skin's picture", [&] { picture(orange + "/img-msg.png", Qt::blue); }},
+        {"the screen's twips per pixel", [] { TwipsPerPixelX = TwipsPerPixelY = 12.0f; }},
+    };
+    for (const Change& c : changes) {
+        CfgSkinTyp = 0;
+        SkinColorsSet();
+        TwipsPerPixelX = TwipsPerPixelY = 15.0f;
+        picture(orange + "/img-msg.png", Qt::red);
+        picture(grey + "/img-msg.png", Qt::green);
+        FloatMsgShow(1, "Reading the file", 0, 0);
+        ASSERT_NE(FloatMsgForm(), nullptr);
+        const FloatLook before = LookOf(*FloatMsgForm());
+        FloatMsgShow(0, "", 0, 0);
+        c.make();
+        FloatMsgShow(1, "Reading the file", 0, 0);
+        ASSERT_NE(FloatMsgForm(), nullptr);
+        const FloatLook after = LookOf(*FloatMsgForm());
+        EXPECT_TRUE(after == FreshLook("Reading the file")) << c.what;
+        EXPECT_FALSE(after == before) << c.what;
+        FloatMsgShow(0, "", 0, 0);
+    }
+    TwipsPerPixelX = TwipsPerPixelY = 15.0f;
+}
+
 TEST_F(FloatMsg, ShownWithoutAMainWindowCentresOnTheScreen) {
     MainForm = nullptr;
     FloatMsgShow(1, "Starting", 0, 0);
