@@ -778,6 +778,62 @@ TEST(GdiShapesSame, DashedLinesAlongARowOrAColumnPaintTheSamePixelsAsTheMask) {
     EXPECT_GT(painted, compared / 2) << painted << " of " << compared;
 }
 
+// Rectangles filled row by row through the brush's spans, as every fill
+// was: the fill of a plain brush on a colour surface must leave the same
+// pixels.
+TEST(GdiShapesSame, FilledRectanglesPaintTheSamePixelsAsTheSpanFill) {
+    struct Surface {
+        int w, h, bits;
+    } const surfaces[] = {{40, 30, 32}, {7, 5, 32}, {1, 1, 32}, {200, 120, 32}, {37, 23, 1}};
+    std::mt19937 rng(6801);
+    int compared = 0, painted = 0;
+    for (const Surface& s : surfaces)
+        for (int n = 0; n < 300; ++n) {
+            const QImage start = Busy(s.w, s.h, s.bits, rng);
+            const Color c(static_cast<uint32_t>(rng()) & 0xFFFFFFu);
+            Brush brush;
+            switch (rng() % 4) {
+            case 0: brush = CreateHatchBrush(static_cast<int>(rng() % 6), c); break;
+            case 1: brush = NullBrush(); break;
+            default: brush = CreateSolidBrush(c); break;
+            }
+            int l = Coord(rng, s.w), t = Coord(rng, s.h), r = Corner(rng, l, s.w), b = Corner(rng, t, s.h);
+            // Mostly in order, now and then turned over (no pixels).
+            if (n % 4 != 0) {
+                if (l > r) std::swap(l, r);
+                if (t > b) std::swap(t, b);
+            }
+            const RECT rect{l, t, r, b};
+            QImage mine = start, plain = start;
+            mine.detach();
+            plain.detach();
+            Dc a, plainDc;
+            a.bitmap = &mine;
+            plainDc.bitmap = &plain;
+            a.bkColor = Color(static_cast<uint32_t>(rng()) & 0xFFFFFFu);
+            for (Dc* dc : {&a, &plainDc}) {
+                dc->bkColor = a.bkColor;
+                dc->bkMode = n % 2 ? OPAQUE : TRANSPARENT;
+                dc->brushOrigin = QPoint(n % 9, n % 7);
+            }
+            const std::string what = "rect " + std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
+                                     std::to_string(rect.right) + "," + std::to_string(rect.bottom) + " brush " +
+                                     std::to_string(brush.style) + " on " + std::to_string(s.w) + "x" +
+                                     std::to_string(s.h) + "x" + std::to_string(s.bits);
+            ASSERT_TRUE(FillRect(a, rect, brush)) << what;
+            // The fill as it was: every row of the rectangle through the
+            // brush's span.
+            for (int y = std::max(rect.top, 0); y < std::min(rect.bottom, s.h); ++y)
+                tme::gdi::PaintBrushSpan(plainDc, brush, y, rect.left, rect.right, R2_COPYPEN);
+            for (int y = 0; y < s.h; ++y)
+                for (int x = 0; x < s.w; ++x)
+                    ASSERT_EQ(mine.pixel(x, y), plain.pixel(x, y)) << what << " at " << x << "," << y;
+            ++compared;
+            if (mine != start) ++painted;
+        }
+    EXPECT_GT(painted, compared / 4) << painted << " of " << compared;
+}
+
 TEST(GdiShapesSame, PenDotsOfEveryWidthCoverTheSameCellsClippedAtEveryEdge) {
     std::mt19937 rng(7);
     for (int n = 0; n < 3000; ++n) {
