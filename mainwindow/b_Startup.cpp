@@ -1,6 +1,5 @@
 #include "mainwindow/b_Startup.h"
 
-#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -18,8 +17,6 @@
 #include <QGuiApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QImage>
-#include <QPainter>
 #include <QRandomGenerator>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -31,6 +28,7 @@
 #include "core/b_Dialogs.h"
 #include "core/b_Skins.h"
 #include "core/c_Config.h"
+#include "core/c_Lang.h"
 #include "platform/Memory.h"
 #include "core/c_Paths.h"
 #include "core/c_Registry.h"
@@ -46,7 +44,6 @@
 #include "platform/Ansi.h"
 #include "platform/Folders.h"
 #include "platform/Gdi.h"
-#include "platform/PictureBox.h"
 
 namespace tme {
 
@@ -323,20 +320,6 @@ RequestPickUp RequestFilePickUp() {
 
 namespace {
 constexpr size_t kStartupHeapWarmBytes = 48u * 1024u * 1024u;
-
-// The printable characters of a font measured and drawn once.
-void StartupGlyphsWarm(const QFont& font) {
-    QString printable;
-    for (char16_t c = 0x20; c < 0x7F; ++c) printable.append(QChar(c));
-    const QFontMetrics fm(font);
-    const int width = fm.horizontalAdvance(printable);
-    QImage picture(std::max(width, 1) + 8, fm.height() + 4, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QPainter p(&picture);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    p.drawText(4, fm.ascent() + 2, printable);
-}
 } // namespace
 
 void StartupIdleWork() {
@@ -347,39 +330,17 @@ void StartupIdleWork() {
     StartupIdleWorkDone = true;
     // The font database is set up on its first use.
     (void)QFontDatabase::families();
-    // The fonts of the forms, the symbols and the cell numbers, and the
-    // glyphs of the forms' and the hints' texts, measured and drawn once (the
-    // first message and hint of a start lay out their lines from kept
-    // glyphs).
+    // The fonts of the forms, the symbols and the cell numbers.
     for (const char* family : {"Arial", "Liberation Sans", "Times New Roman"}) {
         QFont f(QString::fromLatin1(family));
         f.setPointSizeF(9.75);
         (void)QFontMetrics(f).height();
-        if (std::string(family) == "Arial") StartupGlyphsWarm(f);
-    }
-    {
-        QFont bold = QGuiApplication::font();
-        bold.setBold(true);
-        for (const QFont& f : {QGuiApplication::font(), bold}) StartupGlyphsWarm(f);
     }
     if (!CfgSymbFont.empty()) (void)QFontMetrics(QFont(AnsiToQString(CfgSymbFont))).height();
-    // The rulers' labels of a pattern window, plain and emphasised, measured
-    // and drawn as a ruler draws them, and the title of a pattern window in
-    // the main window's area.
+    // The rulers' labels of a pattern window, plain and emphasised, and the
+    // title of a pattern window in the main window's area.
     for (const bool bold : {false, true})
         (void)QFontMetrics(MakeFont("Small Fonts", 7.0, bold)).horizontalAdvance(QStringLiteral("0123456789"));
-    {
-        DrawSurface labels;
-        labels.SetPixelSize(160, 24);
-        labels.SetFontName("Small Fonts");
-        labels.SetFontSize(7.0f);
-        for (const bool bold : {false, true}) {
-            labels.SetFontBold(bold);
-            labels.SetCurrentX(0.0f);
-            labels.SetCurrentY(0.0f);
-            labels.Print("0123456789", false);
-        }
-    }
     // The toolkit's random numbers (the folder's write test names its probe
     // file with them) and the pointers of a pattern window's buttons and
     // rulers.
@@ -398,7 +359,8 @@ void StartupIdleWork() {
     (void)BuiltInPicture(0);
     (void)BuiltInPicture(1);
     if (FloatMsgForm() == nullptr) {
-        FloatMsgLoad();
+        // (With the open's message laid out in it once.)
+        FloatMsgLoad()->MessageSet(AnsiToQString(LangText(0x3A08)));
         FloatMsgUnload();
     }
     // The memory of a first view's pictures (a full-screen view and its
