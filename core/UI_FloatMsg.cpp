@@ -1,5 +1,6 @@
 #include "core/UI_FloatMsg.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
@@ -25,9 +26,9 @@ namespace {
 constexpr int32_t kMsgLeft = 960, kMsgTop = 150, kMsgWidth = 3450, kMsgHeight = 195;
 
 QPointer<UI_FloatMsg> loaded;
-// The form last unloaded, hidden: the next load takes it again while what
-// it was built from is the same (a form is some milliseconds to build, and
-// long work shows one at every step).
+// A form built ahead and never shown (the idle main window's): the next
+// load takes it while what it was built from is the same (a form is a
+// millisecond or more to build, and the first open shows one).
 QPointer<UI_FloatMsg> spare;
 
 // The window's thin raised border, drawn over the edges of the client area.
@@ -205,7 +206,14 @@ void FloatMsgUnload() {
     if (!form) return;
     loaded = nullptr;
     form->hide();
-    if (UI_FloatMsg* older = spare.data()) older->deleteLater();
+    form->deleteLater();
+}
+
+void FloatMsgPrepare(const std::string& text) {
+    if (loaded || spare || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    auto* form = new UI_FloatMsg();
+    form->MessageSet(AnsiToQString(text));
+    form->Reset();
     spare = form;
 }
 

@@ -61,10 +61,13 @@ private:
 UI_FloatMsg* FloatMsgForm();
 // Loads the floating message when it is not loaded; returns it.
 UI_FloatMsg* FloatMsgLoad();
-// Unloads it (nothing happens when it is not loaded): the form is hidden
-// and kept, and the next load takes it again (text and places as built)
-// unless the skin or the screen changed since it was built.
+// Unloads it (nothing happens when it is not loaded).
 void FloatMsgUnload();
+// Builds a form ahead, hidden, with the text laid out in it once, unless
+// one is loaded or built ahead already: the next load takes it (text and
+// places as built) unless the skin, its picture or the screen's twips per
+// pixel changed since.
+void FloatMsgPrepare(const std::string& text);
 
 // Height (twips) of a text in the message label's font, wrapped within its
 // width.

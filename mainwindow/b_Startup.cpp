@@ -354,15 +354,12 @@ void StartupIdleWork() {
     // and the skin pictures of a pattern window.
     (void)ArchiveLibraryOpen();
     PanelPicturesPrepare();
-    // The message pictures, then the floating message form made and put
-    // away (the first open's message takes it), unless one is up.
+    // The message pictures, then the floating message form built ahead
+    // with the open's message laid out in it (the first open's message
+    // takes it), unless one is up.
     (void)BuiltInPicture(0);
     (void)BuiltInPicture(1);
-    if (FloatMsgForm() == nullptr) {
-        // (With the open's message laid out in it once.)
-        FloatMsgLoad()->MessageSet(AnsiToQString(LangText(0x3A08)));
-        FloatMsgUnload();
-    }
+    FloatMsgPrepare(LangText(0x3A08));
     // The memory of a first view's pictures (a full-screen view and its
     // work pictures are some 8 MB each).
     PlatformHeapWarm(kStartupHeapWarmBytes);

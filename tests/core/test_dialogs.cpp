@@ -654,25 +654,37 @@ FloatLook FreshLook(const std::string& text) {
     return LookOf(fresh);
 }
 
-TEST_F(FloatMsg, AFormShownAgainIsTheFormBuiltAnew) {
-    // The second message takes the first one's form, hidden since, and
-    // shows it as a fresh one shows: a shorter text, then a longer one.
-    for (const char* second : {"Saving", "First line\r\nSecond line"}) {
-        FloatMsgShow(1, "Reading the file", 0, 0);
-        UI_FloatMsg* f = FloatMsgForm();
-        ASSERT_NE(f, nullptr);
+// The form built ahead and hidden, nullptr when there is none.
+UI_FloatMsg* FormBuiltAhead() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<UI_FloatMsg*>(w); f && f != FloatMsgForm() && !f->isVisible()) return f;
+    return nullptr;
+}
+
+TEST_F(FloatMsg, AFormBuiltAheadShowsAsAFormBuiltAnew) {
+    // The message shown takes the form built ahead (with another text laid
+    // out in it) and shows as a fresh one shows: a shorter text, then a
+    // longer one.
+    for (const char* text : {"Saving", "First line\r\nSecond line"}) {
+        FloatMsgPrepare("Reading the file");
+        UI_FloatMsg* ahead = FormBuiltAhead();
+        ASSERT_NE(ahead, nullptr);
+        EXPECT_EQ(FloatMsgForm(), nullptr);
+        // One form ahead at a time.
+        FloatMsgPrepare("Reading the file");
+        EXPECT_EQ(FormBuiltAhead(), ahead);
+        FloatMsgShow(1, text, 0, 0);
+        ASSERT_EQ(FloatMsgForm(), ahead) << text;
+        EXPECT_TRUE(ahead->isVisible());
+        EXPECT_TRUE(LookOf(*ahead) == FreshLook(text)) << text;
         FloatMsgShow(0, "", 0, 0);
-        ASSERT_EQ(FloatMsgForm(), nullptr);
-        EXPECT_FALSE(f->isVisible());
-        FloatMsgShow(1, second, 0, 0);
-        ASSERT_EQ(FloatMsgForm(), f) << second;
-        EXPECT_TRUE(f->isVisible());
-        EXPECT_TRUE(LookOf(*f) == FreshLook(second)) << second;
-        FloatMsgShow(0, "", 0, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A message shown and taken away is gone, not kept.
+        EXPECT_EQ(FormBuiltAhead(), nullptr);
     }
 }
 
-TEST_F(FloatMsg, AFormBuiltBeforeTheSkinOrTheScreenChangedIsBuiltAnew) {
+TEST_F(FloatMsg, AFormBuiltAheadOfAChangeOfTheSkinOrTheScreenIsBuiltAnew) {
     const std::string orange = programDir_.file("Skins/Orange");
     const std::string grey = programDir_.file("Skins/Grey");
     QDir().mkpath(QString::fromStdString(orange));
@@ -696,10 +708,9 @@ TEST_F(FloatMsg, AFormBuiltBeforeTheSkinOrTheScreenChangedIsBuiltAnew) {
         TwipsPerPixelX = TwipsPerPixelY = 15.0f;
         picture(orange + "/img-msg.png", Qt::red);
         picture(grey + "/img-msg.png", Qt::green);
-        FloatMsgShow(1, "Reading the file", 0, 0);
-        ASSERT_NE(FloatMsgForm(), nullptr);
-        const FloatLook before = LookOf(*FloatMsgForm());
-        FloatMsgShow(0, "", 0, 0);
+        const FloatLook before = FreshLook("Reading the file");
+        FloatMsgPrepare("Reading the file");
+        ASSERT_NE(FormBuiltAhead(), nullptr);
         c.make();
         FloatMsgShow(1, "Reading the file", 0, 0);
         ASSERT_NE(FloatMsgForm(), nullptr);
@@ -707,6 +718,7 @@ TEST_F(FloatMsg, AFormBuiltBeforeTheSkinOrTheScreenChangedIsBuiltAnew) {
         EXPECT_TRUE(after == FreshLook("Reading the file")) << c.what;
         EXPECT_FALSE(after == before) << c.what;
         FloatMsgShow(0, "", 0, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TwipsPerPixelX = TwipsPerPixelY = 15.0f;
 }
