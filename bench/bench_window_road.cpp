@@ -49,6 +49,7 @@
 #include "pattern/b_SaveExport.h"
 #include "pattern/c_Object.h"
 #include "platform/FileLayer.h"
+#include "platform/Folders.h"
 #include "platform/PictureBox.h"
 
 namespace {
@@ -383,6 +384,9 @@ int FirstOpenChild(const char* path) {
         area.show();
         WindowKeepSize = false;
         EditorHost.Client = [&area] { return &area; };
+        // The program's private temporary folder, which its start makes
+        // (with the folder tree).
+        (void)SpecialFolderPath(SpecialFolder::Temp);
         StartupIdleWork();
         QCoreApplication::processEvents();
         const double first = OpenInAreaOnce(s, area);

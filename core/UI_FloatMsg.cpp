@@ -1,6 +1,9 @@
 #include "core/UI_FloatMsg.h"
 
+#include <QApplication>
+#include <QDateTime>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,6 +17,7 @@
 #include "core/b_FormDressing.h"
 #include "core/b_Skins.h"
 #include "platform/Ansi.h"
+#include "platform/Screen.h"
 
 namespace tme {
 
@@ -22,6 +26,10 @@ namespace {
 constexpr int32_t kMsgLeft = 960, kMsgTop = 150, kMsgWidth = 3450, kMsgHeight = 195;
 
 QPointer<UI_FloatMsg> loaded;
+// A form built ahead and never shown (the idle main window's): the next
+// load takes it while what it was built from is the same (a form is a
+// millisecond or more to build, and the first open shows one).
+QPointer<UI_FloatMsg> spare;
 
 // The window's thin raised border, drawn over the edges of the client area.
 class FloatBorder final : public QWidget {
@@ -50,8 +58,22 @@ const Qt::TextFlag kWrap = Qt::TextWordWrap;
 
 } // namespace
 
+bool UI_FloatMsg::Made::operator==(const Made&) const = default;
+
+UI_FloatMsg::Made UI_FloatMsg::MadeNow() {
+    Made m;
+    m.Folder = SkinFolder();
+    m.Colours = SkinColors;
+    m.TppX = TwipsPerPixelX;
+    m.TppY = TwipsPerPixelY;
+    const QFileInfo picture(AnsiPath(m.Folder + "img-msg.png"));
+    m.PictureSize = picture.exists() ? picture.size() : -1;
+    m.PictureTime = picture.exists() ? picture.lastModified().toMSecsSinceEpoch() : 0;
+    return m;
+}
+
 UI_FloatMsg::UI_FloatMsg()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), made_(MadeNow()) {
     QFont formFont(QStringLiteral("Arial"));
     formFont.setPointSizeF(9.75);
     setFont(formFont);
@@ -88,6 +110,11 @@ UI_FloatMsg::UI_FloatMsg()
 
 UI_FloatMsg::~UI_FloatMsg() {
     if (loaded == this) loaded = nullptr;
+}
+
+void UI_FloatMsg::Reset() {
+    Msg->setText(QStringLiteral("*"));
+    MoveTw(Msg, kMsgLeft, kMsgTop, kMsgWidth, kMsgHeight);
 }
 
 int32_t FloatMsgTextHeight(const UI_FloatMsg& form, const QString& text) {
@@ -160,7 +187,17 @@ void UI_FloatMsg::mousePressEvent(QMouseEvent* event) {
 UI_FloatMsg* FloatMsgForm() { return loaded.data(); }
 
 UI_FloatMsg* FloatMsgLoad() {
-    if (!loaded) loaded = new UI_FloatMsg();
+    if (loaded) return loaded.data();
+    if (UI_FloatMsg* kept = spare.data()) {
+        spare = nullptr;
+        if (kept->MadeFrom() == UI_FloatMsg::MadeNow()) {
+            kept->Reset();
+            loaded = kept;
+            return kept;
+        }
+        kept->deleteLater();
+    }
+    loaded = new UI_FloatMsg();
     return loaded.data();
 }
 
@@ -170,6 +207,14 @@ void FloatMsgUnload() {
     loaded = nullptr;
     form->hide();
     form->deleteLater();
+}
+
+void FloatMsgPrepare(const std::string& text) {
+    if (loaded || spare || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    auto* form = new UI_FloatMsg();
+    form->MessageSet(AnsiToQString(text));
+    form->Reset();
+    spare = form;
 }
 
 } // namespace tme

@@ -3,9 +3,13 @@
 // main window and above the other windows, with a picture, a short text and
 // the hourglass pointer, shown while long work runs (FloatMsgShow in
 // core/b_Dialogs.h drives it). A click on it takes it away.
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include <QWidget>
+
+#include "platform/Color.h"
 
 class QLabel;
 
@@ -26,6 +30,21 @@ public:
     // Centres the window over the main window (outer sizes).
     void PlaceOverMainForm();
 
+    // What a form is built from besides its design: the skin's folder and
+    // colours, the screen's twips per pixel and the skin's picture file.
+    struct Made {
+        std::string Folder;
+        std::array<Color, 11> Colours{};
+        float TppX = 0.0f, TppY = 0.0f;
+        qint64 PictureSize = -1;
+        qint64 PictureTime = 0;
+        bool operator==(const Made&) const;
+    };
+    static Made MadeNow();
+    const Made& MadeFrom() const { return made_; }
+    // A form taken again: its text and places as built.
+    void Reset();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -35,6 +54,7 @@ private:
     // When the window becomes the program's active window.
     void FormActivate();
     bool deactivated_ = false;
+    Made made_;
 };
 
 // The loaded floating message, nullptr when none is loaded.
@@ -43,6 +63,11 @@ UI_FloatMsg* FloatMsgForm();
 UI_FloatMsg* FloatMsgLoad();
 // Unloads it (nothing happens when it is not loaded).
 void FloatMsgUnload();
+// Builds a form ahead, hidden, with the text laid out in it once, unless
+// one is loaded or built ahead already: the next load takes it (text and
+// places as built) unless the skin, its picture or the screen's twips per
+// pixel changed since.
+void FloatMsgPrepare(const std::string& text);
 
 // Height (twips) of a text in the message label's font, wrapped within its
 // width.

@@ -319,6 +319,17 @@ void CtlCursorSet(QWidget* control, int16_t number, int16_t mode) {
     if (CursorOfNumber(number, cursor)) CursorGive(control, cursor, number, mode);
 }
 
+void CursorsPrepare(std::initializer_list<int16_t> numbers) {
+    for (const int16_t number : numbers) {
+        QCursor cursor;
+        try {
+            (void)CursorOfNumber(number, cursor);
+        } catch (...) {
+            // Left for its first use, which tells of it.
+        }
+    }
+}
+
 void CtlCursorSetEach(std::initializer_list<QWidget*> controls, int16_t number) {
     CtlCursorSetEach(std::vector<QWidget*>(controls), number);
 }

@@ -125,6 +125,10 @@ void CtlCursorSet(QWidget* control, int16_t number, int16_t mode);
 // passed over), the cursor's file read once for them all.
 void CtlCursorSetEach(std::initializer_list<QWidget*> controls, int16_t number);
 void CtlCursorSetEach(const std::vector<QWidget*>& controls, int16_t number);
+// Decodes the cursors of the numbers for the current set into the kept
+// cursors that CtlCursorSet gives, so that their first use reads no picture
+// (a number whose file is missing or unreadable is left to its first use).
+void CursorsPrepare(std::initializer_list<int16_t> numbers);
 
 // The cursor last given by CtlCursorSet: control, number and mode.
 struct CursorMemory {

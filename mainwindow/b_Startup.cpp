@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QRandomGenerator>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QDeadlineTimer>
@@ -25,7 +26,9 @@
 
 #include "core/UI_FloatMsg.h"
 #include "core/b_Dialogs.h"
+#include "core/b_Skins.h"
 #include "core/c_Config.h"
+#include "core/c_Lang.h"
 #include "platform/Memory.h"
 #include "core/c_Paths.h"
 #include "core/c_Registry.h"
@@ -338,6 +341,11 @@ void StartupIdleWork() {
     // title of a pattern window in the main window's area.
     for (const bool bold : {false, true})
         (void)QFontMetrics(MakeFont("Small Fonts", 7.0, bold)).horizontalAdvance(QStringLiteral("0123456789"));
+    // The toolkit's random numbers (the folder's write test names its probe
+    // file with them) and the pointers of a pattern window's buttons and
+    // rulers.
+    (void)QRandomGenerator::global()->generate();
+    CursorsPrepare({2001, 2002, 2014, 2015});
     {
         QMdiArea area;
         area.addSubWindow(new QWidget)->setWindowTitle(QStringLiteral("Pattern"));
@@ -346,14 +354,12 @@ void StartupIdleWork() {
     // and the skin pictures of a pattern window.
     (void)ArchiveLibraryOpen();
     PanelPicturesPrepare();
-    // The message pictures, then the floating message form made and dropped
-    // once (its styles and widgets are then known), unless one is up.
+    // The message pictures, then the floating message form built ahead
+    // with the open's message laid out in it (the first open's message
+    // takes it), unless one is up.
     (void)BuiltInPicture(0);
     (void)BuiltInPicture(1);
-    if (FloatMsgForm() == nullptr) {
-        FloatMsgLoad();
-        FloatMsgUnload();
-    }
+    FloatMsgPrepare(LangText(0x3A08));
     // The memory of a first view's pictures (a full-screen view and its
     // work pictures are some 8 MB each).
     PlatformHeapWarm(kStartupHeapWarmBytes);

@@ -345,6 +345,10 @@ inline bool StretchBltDirect = true;
 // default); off, it takes the walk every stretch takes. The pixels are the
 // same.
 inline bool HalftoneRowsOn = true;
+// A dashed or dotted line one pixel wide along a row or a column of a
+// colour surface is mixed straight into its rows (on by default); off, it
+// is worked out in a mask as every other figure. The pixels are the same.
+inline bool StyledStraightLinesOn = true;
 
 // A picture given by its distinct rows: row y (0 .. Height - 1) is
 // Rows[RowOf[y]], each row Width pixels of 0x00RRGGBB (the top byte as a

@@ -12,7 +12,27 @@ using namespace gdi;
 
 bool FillRect(Dc& dc, const RECT& rect, const Brush& brush) {
     if (!dc.HasBitmap()) return false;
-    for (int y = rect.top; y < rect.bottom; ++y)
+    QImage& im = *dc.bitmap;
+    if (brush.style != BS_HATCHED && KindOf(im) == Kind::Colour) {
+        // A plain brush on a colour surface: the rows cut to the surface,
+        // each filled with the brush's value (the cells of a drawing's
+        // tiles are many small rectangles).
+        const int x0 = std::max(rect.left, 0), x1 = std::min(rect.right, im.width());
+        const int y0 = std::max(rect.top, 0), y1 = std::min(rect.bottom, im.height());
+        if (brush.style != BS_NULL && x0 < x1 && y0 < y1) {
+            const uint32_t v = (DeviceValue(im, brush.color) & 0xFFFFFFu) | 0xFF000000u;
+            uchar* const bits = im.bits();
+            const qsizetype stride = im.bytesPerLine();
+            for (int y = y0; y < y1; ++y) {
+                uint32_t* row = reinterpret_cast<uint32_t*>(bits + stride * y);
+                std::fill(row + x0, row + x1, v);
+            }
+        }
+        Changed(dc);
+        return true;
+    }
+    // (Rows off the surface paint nothing.)
+    for (int y = std::max(rect.top, 0); y < std::min(rect.bottom, im.height()); ++y)
         PaintBrushSpan(dc, brush, y, rect.left, rect.right, R2_COPYPEN);
     Changed(dc);
     return true;

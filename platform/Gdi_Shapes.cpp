@@ -769,6 +769,66 @@ void StraightRun(QImage& im, int x0, int y0, int x1, int y1, uint32_t value, int
 
 namespace {
 
+// A dashed or dotted one-pixel line along a row or a column of a colour
+// surface, the last pixel left out: the pixels PaintLines gives it through
+// its mask (the dashes from the line's first pixel on, the gaps in the
+// background colour when the background is opaque), each mixed once
+// straight into the surface.
+bool StyledStraightLine(Dc& dc, QPoint a, QPoint b) {
+    QImage& im = *dc.bitmap;
+    const int width = im.width(), height = im.height();
+    // The same work area as the mask's: nothing is drawn (and the surface
+    // is not told of a change) when it lies wholly off the surface.
+    const int xmin = std::min(a.x(), b.x()), xmax = std::max(a.x(), b.x());
+    const int ymin = std::min(a.y(), b.y()), ymax = std::max(a.y(), b.y());
+    const int cx0 = std::max(xmin - 1, -1), cy0 = std::max(ymin - 1, -1);
+    const int cx1 = std::min(xmax + 1, width + 1), cy1 = std::min(ymax + 1, height + 1);
+    if (cx1 < cx0 || cy1 < cy0) return true;
+    const int rop2 = dc.rop2;
+    if (rop2 != R2_NOP) {
+        const std::vector<int>& pattern = DashPattern(dc.pen.style);
+        const uint32_t penValue = DeviceValue(im, dc.pen.color);
+        const uint32_t backValue = DeviceValue(im, dc.bkColor);
+        const bool opaque = dc.bkMode == OPAQUE;
+        const bool across = a.y() == b.y();
+        const int64_t from = across ? a.x() : a.y(), to = across ? b.x() : b.y();
+        const int64_t step = from < to ? 1 : -1, length = from < to ? to - from : from - to;
+        const int64_t fixed = across ? a.y() : a.x(), fixedEnd = across ? height : width;
+        const int64_t runEnd = across ? width : height;
+        uchar* const bits = im.bits();
+        const qsizetype stride = im.bytesPerLine();
+        // Pixel i of the line lies at from + step * i; the steps on the
+        // surface are i0 .. i1 - 1.
+        const int64_t i0 = std::max<int64_t>(0, step > 0 ? -from : from - (runEnd - 1));
+        const int64_t i1 = std::min<int64_t>(length, step > 0 ? runEnd - from : from + 1);
+        if (fixed >= 0 && fixed < fixedEnd && i0 < i1) {
+            // Where pixel i0 falls in the pattern: dash or gap k, left more.
+            const int total = std::accumulate(pattern.begin(), pattern.end(), 0);
+            int pos = static_cast<int>(i0 % total);
+            size_t k = 0;
+            while (pos >= pattern[k]) {
+                pos -= pattern[k];
+                ++k;
+            }
+            int left = pattern[k] - pos;
+            for (int64_t i = i0; i < i1; ++i) {
+                if (k % 2 == 0 || opaque) {
+                    const int64_t at = from + step * i;
+                    const int64_t px = across ? at : fixed, py = across ? fixed : at;
+                    MixColourRun(reinterpret_cast<uint32_t*>(bits + stride * py), static_cast<int>(px),
+                                 static_cast<int>(px) + 1, k % 2 == 0 ? penValue : backValue, rop2);
+                }
+                if (--left == 0) {
+                    k = (k + 1) % pattern.size();
+                    left = pattern[k];
+                }
+            }
+        }
+    }
+    Changed(dc);
+    return true;
+}
+
 // A line of a pen wider than a pixel on a colour surface, each row's run
 // mixed straight into the surface: the pixels PaintLines gives the line
 // through its mask, with the same work area cut to the surface and the same
@@ -847,6 +907,9 @@ bool LineTo(Dc& dc, int x, int y) {
         return true;
     }
     if (PenWidth(dc.pen) > 1 && KindOf(*dc.bitmap) == Kind::Colour) return WideLineOnColour(dc, from, QPoint(x, y));
+    if ((from.y() == y || from.x() == x) && PenIsStyled(dc.pen) && KindOf(*dc.bitmap) == Kind::Colour &&
+        StyledStraightLinesOn)
+        return StyledStraightLine(dc, from, QPoint(x, y));
     const QPoint pts[2] = {from, QPoint(x, y)};
     return PaintLines(dc, pts, 2, false);
 }

@@ -225,6 +225,31 @@ TEST_F(CursorFiles, EachControlOfAGroupGetsWhatItWouldGetAlone) {
     EXPECT_EQ(LastCursor.Control, &b);
 }
 
+// Cursors decoded ahead of their use (the idle main window's) are the
+// cursors of their files: of the chosen set, falling back to set A, as the
+// file is when asked for; a missing or damaged file is left to its use.
+TEST_F(CursorFiles, PreparedCursorsAreTheCursorsOfTheirFiles) {
+    Ship("2001A.cur");
+    Ship("2001B.cur");
+    Ship("2002A.cur");
+    tmtest::WriteFile(program_.file("GUI/2003B.cur"), "not a cursor");
+    CfgCursrSet = 1;
+    EXPECT_NO_THROW(CursorsPrepare({2001, 2002, 2003, 2099}));
+    const auto shown = [](int16_t number) {
+        QWidget w;
+        CtlCursorSet(&w, number, 0);
+        EXPECT_EQ(w.cursor().shape(), Qt::BitmapCursor) << number;
+        return std::make_pair(w.cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32), w.cursor().hotSpot());
+    };
+    const std::string b = program_.file("GUI/2001B.cur"), a = program_.file("GUI/2002A.cur");
+    EXPECT_EQ(shown(2001), std::make_pair(FileImage(b), FileHotSpot(ReadAll(b))));
+    EXPECT_EQ(shown(2002), std::make_pair(FileImage(a), FileHotSpot(ReadAll(a))));
+    // A file replaced after the preparation gives its new picture.
+    QFile::remove(QString::fromStdString(b));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(kShipped + "/2005A.cur"), QString::fromStdString(b)));
+    EXPECT_EQ(shown(2001).first, FileImage(b));
+}
+
 TEST_F(CursorFiles, DragIconOfSetB) {
     Ship("3000A.cur");
     Ship("3000B.cur");

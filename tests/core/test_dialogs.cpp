@@ -632,6 +632,97 @@ TEST_F(FloatMsg, ClickedAwayStaysAway) {
     EXPECT_TRUE(FloatMsgForm()->isVisible());
 }
 
+// What the shown floating message looks like: its place, its label's text
+// and place, and its pixels.
+struct FloatLook {
+    QRect Frame, Label;
+    QString Text;
+    QImage Pixels;
+    bool operator==(const FloatLook&) const = default;
+};
+FloatLook LookOf(UI_FloatMsg& f) {
+    return {f.frameGeometry(), f.Msg->geometry(), f.Msg->text(), f.grab().toImage()};
+}
+
+// A form built anew as FloatMsgShow shows one.
+FloatLook FreshLook(const std::string& text) {
+    UI_FloatMsg fresh;
+    fresh.PlaceOverMainForm();
+    fresh.show();
+    fresh.PlaceOverMainForm();
+    fresh.MessageSet(QString::fromStdString(text));
+    return LookOf(fresh);
+}
+
+// The form built ahead and hidden, nullptr when there is none.
+UI_FloatMsg* FormBuiltAhead() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<UI_FloatMsg*>(w); f && f != FloatMsgForm() && !f->isVisible()) return f;
+    return nullptr;
+}
+
+TEST_F(FloatMsg, AFormBuiltAheadShowsAsAFormBuiltAnew) {
+    // The message shown takes the form built ahead (with another text laid
+    // out in it) and shows as a fresh one shows: a shorter text, then a
+    // longer one.
+    for (const char* text : {"Saving", "First line\r\nSecond line"}) {
+        FloatMsgPrepare("Reading the file");
+        UI_FloatMsg* ahead = FormBuiltAhead();
+        ASSERT_NE(ahead, nullptr);
+        EXPECT_EQ(FloatMsgForm(), nullptr);
+        // One form ahead at a time.
+        FloatMsgPrepare("Reading the file");
+        EXPECT_EQ(FormBuiltAhead(), ahead);
+        FloatMsgShow(1, text, 0, 0);
+        ASSERT_EQ(FloatMsgForm(), ahead) << text;
+        EXPECT_TRUE(ahead->isVisible());
+        EXPECT_TRUE(LookOf(*ahead) == FreshLook(text)) << text;
+        FloatMsgShow(0, "", 0, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A message shown and taken away is gone, not kept.
+        EXPECT_EQ(FormBuiltAhead(), nullptr);
+    }
+}
+
+TEST_F(FloatMsg, AFormBuiltAheadOfAChangeOfTheSkinOrTheScreenIsBuiltAnew) {
+    const std::string orange = programDir_.file("Skins/Orange");
+    const std::string grey = programDir_.file("Skins/Grey");
+    QDir().mkpath(QString::fromStdString(orange));
+    QDir().mkpath(QString::fromStdString(grey));
+    const auto picture = [](const std::string& path, Qt::GlobalColor c) {
+        QImage im(64, 64, QImage::Format_RGB32);
+        im.fill(c);
+        ASSERT_TRUE(im.save(QString::fromStdString(path)));
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    } const changes[] = {
+        {"another skin", [] { CfgSkinTyp = 1; SkinColorsSet(); }},
+        {"the skin's picture", [&] { picture(orange + "/img-msg.png", Qt::blue); }},
+        {"the screen's twips per pixel", [] { TwipsPerPixelX = TwipsPerPixelY = 12.0f; }},
+    };
+    for (const Change& c : changes) {
+        CfgSkinTyp = 0;
+        SkinColorsSet();
+        TwipsPerPixelX = TwipsPerPixelY = 15.0f;
+        picture(orange + "/img-msg.png", Qt::red);
+        picture(grey + "/img-msg.png", Qt::green);
+        const FloatLook before = FreshLook("Reading the file");
+        FloatMsgPrepare("Reading the file");
+        ASSERT_NE(FormBuiltAhead(), nullptr);
+        c.make();
+        FloatMsgShow(1, "Reading the file", 0, 0);
+        ASSERT_NE(FloatMsgForm(), nullptr);
+        const FloatLook after = LookOf(*FloatMsgForm());
+        EXPECT_TRUE(after == FreshLook("Reading the file")) << c.what;
+        EXPECT_FALSE(after == before) << c.what;
+        FloatMsgShow(0, "", 0, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TwipsPerPixelX = TwipsPerPixelY = 15.0f;
+}
+
 TEST_F(FloatMsg, ShownWithoutAMainWindowCentresOnTheScreen) {
     MainForm = nullptr;
     FloatMsgShow(1, "Starting", 0, 0);

@@ -728,6 +728,112 @@ TEST(GdiShapesSame, RandomFiguresPaintTheSamePixelsAsThePlainMaskPainter) {
     EXPECT_GT(painted, compared * 2 / 5) << painted << " of " << compared;
 }
 
+TEST(GdiShapesSame, DashedLinesAlongARowOrAColumnPaintTheSamePixelsAsTheMask) {
+    // Dashed and dotted lines of one pixel along a row or a column (the
+    // crosses over a cell's marked quarters among them), each way, from and
+    // into the surface, across its edges, huge, of no length and wholly
+    // off it, under every background mode and raster operation.
+    struct Line {
+        int x0, y0, x1, y1;
+    } const lines[] = {
+        {0, 3, 40, 3},   {39, 3, -1, 3},   {5, 0, 5, 30},    {5, 29, 5, -1},  {-7, 10, 17, 10},
+        {17, 10, -7, 10}, {12, -9, 12, 45}, {12, 45, 12, -9}, {3, 7, 4, 7},    {3, 7, 3, 8},
+        {8, 8, 8, 8},    {-5, -1, 60, -1}, {-5, 30, 60, 30}, {-1, 0, -1, 29}, {40, 0, 40, 29},
+        {-2000000000, 14, 2000000000, 14}, {21, 2000000000, 21, -2000000000}, {60, 5, 90, 5},
+        {2, -40, 2, -3}};
+    const int styles[] = {PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT};
+    const int rops[] = {R2_COPYPEN, R2_XORPEN, R2_NOT, R2_NOP, R2_MASKPEN, R2_MERGENOTPEN};
+    std::mt19937 rng(68);
+    int compared = 0, painted = 0;
+    for (const Line& line : lines)
+        for (const int style : styles)
+            for (const int rop2 : rops)
+                for (const int bkMode : {OPAQUE, TRANSPARENT}) {
+                    const QImage start = Busy(40, 30, 32, rng);
+                    QImage mine = start, plain = start;
+                    mine.detach();
+                    plain.detach();
+                    Dc a, b;
+                    a.bitmap = &mine;
+                    b.bitmap = &plain;
+                    for (Dc* dc : {&a, &b}) {
+                        dc->pen = CreatePen(style, 1, Color(0x3C7A19));
+                        dc->bkColor = Color(0xC0D0E0);
+                        dc->bkMode = bkMode;
+                        dc->rop2 = rop2;
+                        MoveToEx(*dc, line.x0, line.y0);
+                    }
+                    const std::string what = "line " + std::to_string(line.x0) + "," + std::to_string(line.y0) +
+                                             " to " + std::to_string(line.x1) + "," + std::to_string(line.y1) +
+                                             ", style " + std::to_string(style) + ", rop2 " + std::to_string(rop2) +
+                                             ", background mode " + std::to_string(bkMode);
+                    ASSERT_EQ(LineTo(a, line.x1, line.y1), before::OldLineTo(b, line.x1, line.y1)) << what;
+                    ASSERT_EQ(a.position, b.position) << what;
+                    for (int y = 0; y < 30; ++y)
+                        for (int x = 0; x < 40; ++x)
+                            ASSERT_EQ(mine.pixel(x, y), plain.pixel(x, y)) << what << " at " << x << "," << y;
+                    ++compared;
+                    if (mine != start) ++painted;
+                }
+    EXPECT_GT(painted, compared / 2) << painted << " of " << compared;
+}
+
+// Rectangles filled row by row through the brush's spans, as every fill
+// was: the fill of a plain brush on a colour surface must leave the same
+// pixels.
+TEST(GdiShapesSame, FilledRectanglesPaintTheSamePixelsAsTheSpanFill) {
+    struct Surface {
+        int w, h, bits;
+    } const surfaces[] = {{40, 30, 32}, {7, 5, 32}, {1, 1, 32}, {200, 120, 32}, {37, 23, 1}};
+    std::mt19937 rng(6801);
+    int compared = 0, painted = 0;
+    for (const Surface& s : surfaces)
+        for (int n = 0; n < 300; ++n) {
+            const QImage start = Busy(s.w, s.h, s.bits, rng);
+            const Color c(static_cast<uint32_t>(rng()) & 0xFFFFFFu);
+            Brush brush;
+            switch (rng() % 4) {
+            case 0: brush = CreateHatchBrush(static_cast<int>(rng() % 6), c); break;
+            case 1: brush = NullBrush(); break;
+            default: brush = CreateSolidBrush(c); break;
+            }
+            int l = Coord(rng, s.w), t = Coord(rng, s.h), r = Corner(rng, l, s.w), b = Corner(rng, t, s.h);
+            // Mostly in order, now and then turned over (no pixels).
+            if (n % 4 != 0) {
+                if (l > r) std::swap(l, r);
+                if (t > b) std::swap(t, b);
+            }
+            const RECT rect{l, t, r, b};
+            QImage mine = start, plain = start;
+            mine.detach();
+            plain.detach();
+            Dc a, plainDc;
+            a.bitmap = &mine;
+            plainDc.bitmap = &plain;
+            a.bkColor = Color(static_cast<uint32_t>(rng()) & 0xFFFFFFu);
+            for (Dc* dc : {&a, &plainDc}) {
+                dc->bkColor = a.bkColor;
+                dc->bkMode = n % 2 ? OPAQUE : TRANSPARENT;
+                dc->brushOrigin = QPoint(n % 9, n % 7);
+            }
+            const std::string what = "rect " + std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
+                                     std::to_string(rect.right) + "," + std::to_string(rect.bottom) + " brush " +
+                                     std::to_string(brush.style) + " on " + std::to_string(s.w) + "x" +
+                                     std::to_string(s.h) + "x" + std::to_string(s.bits);
+            ASSERT_TRUE(FillRect(a, rect, brush)) << what;
+            // The fill as it was: every row of the rectangle through the
+            // brush's span.
+            for (int y = std::max(rect.top, 0); y < std::min(rect.bottom, s.h); ++y)
+                tme::gdi::PaintBrushSpan(plainDc, brush, y, rect.left, rect.right, R2_COPYPEN);
+            for (int y = 0; y < s.h; ++y)
+                for (int x = 0; x < s.w; ++x)
+                    ASSERT_EQ(mine.pixel(x, y), plain.pixel(x, y)) << what << " at " << x << "," << y;
+            ++compared;
+            if (mine != start) ++painted;
+        }
+    EXPECT_GT(painted, compared / 4) << painted << " of " << compared;
+}
+
 TEST(GdiShapesSame, PenDotsOfEveryWidthCoverTheSameCellsClippedAtEveryEdge) {
     std::mt19937 rng(7);
     for (int n = 0; n < 3000; ++n) {

@@ -315,6 +315,51 @@ TEST_F(CellLayerTest, ATileFilledWholeIsTheTileFilledQuarterByQuarter) {
     EXPECT_GT(QuarterGeometry[0], QuarterGeometry[2]);
 }
 
+// The dotted crosses over a tile's marked quarters, drawn straight into the
+// sheet's rows, are the crosses the line mask gives, on the colour tile and
+// on its mask, at every zoom, with and without the grid gap.
+TEST_F(CellLayerTest, TheCrossesOfMarkedQuartersAreTheCrossesOfTheLineMask) {
+    std::vector<PalEnt> pens(3);
+    const Color colours[3] = {RGB(250, 250, 240), kPen1, kPen2};
+    for (int p = 0; p < 3; ++p)
+        for (int i = -1; i <= 4; ++i) pens[static_cast<size_t>(p)].Colors[i] = colours[p];
+    std::vector<CellRecord> records;
+    for (uint8_t marks = 1; marks < 16; ++marks) {
+        records.push_back({1, 1, 1, 1, marks});
+        records.push_back({1, 2, 0, 2, marks});
+    }
+    constexpr int kAcross = 6;
+    const bool saved = StyledStraightLinesOn;
+    for (const float zoom : {300.0f, 150.0f, 100.0f, 60.0f, 45.0f})
+        for (const int16_t gap : {int16_t(0), int16_t(-1)}) {
+            CellTileGeometrySet(zoom, zoom, gap);
+            const int rows = static_cast<int>(records.size() + kAcross - 1) / kAcross;
+            const int w = static_cast<int>(std::ceil(kAcross * zoom / 15.0f)) + 2;
+            const int h = static_cast<int>(std::ceil(2 * rows * zoom / 15.0f)) + 2;
+            const auto drawn = [&](bool straight, bool marked) {
+                StyledStraightLinesOn = straight;
+                auto s = std::make_unique<DrawSurface>();
+                Size(*s, w, h, kBack);
+                for (size_t k = 0; k < records.size(); ++k) {
+                    const auto X = static_cast<int16_t>(k % kAcross + 1);
+                    const auto Y = static_cast<int16_t>(2 * (k / kAcross) + 1);
+                    CellRecord r = records[k];
+                    if (!marked) r.Marks = 0;
+                    CellTileMaskDraw(*s, X, static_cast<int16_t>(Y + 1), zoom, zoom, r, 0, 0);
+                    CellTileColorDraw(*s, 0, 0, X, Y, zoom, zoom, pens, r, 0, 0);
+                }
+                s->PictureFromImage();
+                return s->Image().convertToFormat(QImage::Format_RGB32);
+            };
+            const QImage straight = drawn(true, true), masked = drawn(false, true);
+            const auto diff = Differences(straight, masked);
+            EXPECT_TRUE(diff.empty()) << "zoom " << zoom << " gap " << gap << ": " << diff.front();
+            // The crosses are there to compare.
+            EXPECT_NE(straight, drawn(true, false)) << "zoom " << zoom << " gap " << gap;
+        }
+    StyledStraightLinesOn = saved;
+}
+
 TEST(TextureTiles, FramesChosenForEachRecord) {
     const auto frames = [](const CellRecord& r) {
         std::vector<std::vector<int>> out;
