@@ -14,7 +14,9 @@
    palette strip until its tooltip shows, then moves to the blue slot: the
    tooltip comes up again below the pointer, not where it first stood
    (sit-still-tooltip.png).
-3. Zoomed in with F3 (View > Zoom in) until the pattern is wider than its
+3. The keyboard focus of the window system is put on the pattern window's
+   own window (xdotool windowfocus): F3 (View > Zoom in) zooms the pattern
+   at once. Zoomed in with F3 further until the pattern is wider than its
    view. The text tool opens its panel, docked at the left: the pattern
    window moves right, and its cells (the marker cells, found by their
    colour) stay where they stood on the screen, within half a cell
@@ -229,6 +231,28 @@ def stitched_cells(path, work):
     return {(i % w + 1, i // w + 1): recs[idx] for i, idx in enumerate(body["Grid"]) if recs[idx] != [0] * 5}
 
 
+def key_on_own_window_zooms(window, before):
+    """The keyboard focus of the window system put on the pattern window's
+    own window (as a window manager or a drop may leave it): F3 still zooms
+    the pattern at once (the main window's keys hold). Returns the marker
+    cells of the zoomed pattern."""
+    own = str(window)
+    xs.xdotool("windowfocus", "--sync", own)
+    xs.wait_for("the keyboard focus on the pattern window's own window", lambda: focused_window() == own, 30)
+    xs.xdotool("key", "F3")
+    if not xs.within(lambda: (lambda m: m and abs(m[2] - before[2]) > 0.01)(marker_cells(window)), 20):
+        raise SystemExit("F3 with the keyboard focus on the pattern window's own window %s was not taken "
+                         "(cells of %.1f pixels)" % (own, before[2]))
+    return steady_marker_cells(window, "the marker cells of the pattern zoomed from its own window")
+
+
+def focused_window():
+    """The window that holds the keyboard focus of the window system, a window
+    inside another one too."""
+    ids = xs.xdotool("getwindowfocus", "-f")
+    return ids[0] if ids else ""
+
+
 def panels_keep_the_cells(main, window, pattern, root, shots):
     mx, my, _, _ = xw.geometry(main)
     green = strip_slot(main, window, (0, 170, 0))
@@ -241,7 +265,7 @@ def panels_keep_the_cells(main, window, pattern, root, shots):
         return mx + 5 + 20 * k + 10, green[1]
 
     first = steady_marker_cells(window, "the marker cells")
-    g = first
+    g = key_on_own_window_zooms(window, first)
     width = xw.geometry(window)[2]
     missed = 0
     for _ in range(8):
