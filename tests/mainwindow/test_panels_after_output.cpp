@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include "../core/LangSupport.h"
+#include "MainWindowRunSupport.h"
 #include "PanelTreeSupport.h"
 #include "TestSupport.h"
 #include "core/b_ProgramState.h"
@@ -41,104 +42,6 @@ using tmtest::ReadFile;
 using tmtest::WhenShown;
 
 namespace {
-
-// The program as a user runs it, for the span of one sheet and one print:
-// its folders, settings and English texts, with a main window. All of it
-// is put back when the run ends, so that what the panels meet afterwards is
-// what the two jobs themselves left.
-class OutputRun {
-public:
-    explicit OutputRun(tmtest::TempDir& dir) : dir_(dir) {
-        saved_ = {FolderTemp, FolderProgram, FolderAppData, FolderLanguages, ConfigFile, CfgFolderIN};
-        for (const char* sub : {"temp", "program", "user", "work"})
-            QDir().mkpath(QString::fromStdString(dir_.file(sub)));
-        FolderTemp = dir_.file("temp");
-        FolderProgram = dir_.file("program");
-        FolderAppData = dir_.file("user");
-        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
-        ConfigFile.clear();
-        ConfigDefaults();
-        CfgFolderIN = dir_.file("work");
-        CfgLanguage = "English";
-        CfgLngCmpl = 0;
-        LangLoad();
-        CfgStartDlg = 0;
-        CfgAutoChk = 0;
-        CfgWinFadit = 0;
-        CfgPopHelp = 0;
-        WindowTableReset();
-        ObjectTableReset();
-        PatternReset(false);
-        ShuttingDown = 0;
-        main_ = std::make_unique<UI_Main>();
-        main_->show();
-        QApplication::processEvents();
-    }
-    ~OutputRun() {
-        for (int16_t s = 1; s <= kWindowSlotMax; ++s) {
-            if (!WindowIfUsed(s)) continue;
-            WindowFlagsClear(s, 0x80);
-            if (UI_Editor* f = EditorOfSlot(s)) f->CloseFromProgram();
-        }
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ShuttingDown = -1;   // the window's end writes no settings
-        main_.reset();
-        ShuttingDown = 0;
-        SaveDialogLink = nullptr;
-        PrintPdfTargetLink = nullptr;
-        Printer().SetOutputFile(std::string());
-        WindowTableReset();
-        ObjectTableReset();
-        PatternReset(false);
-        CurrentWindow = 0;
-        FolderTemp = saved_[0];
-        FolderProgram = saved_[1];
-        FolderAppData = saved_[2];
-        FolderLanguages = saved_[3];
-        ConfigFile = saved_[4];
-        CfgFolderIN = saved_[5];
-        ConfigDefaults();
-    }
-    // A pattern window of 40 x 30 cells in two pens, shown as File > New
-    // shows it, with no change to save.
-    int16_t OpenPattern() {
-        PatternReset(false);
-        PatWidth = 40;
-        PatHeight = 30;
-        PatternReset(true);
-        PatTitle = "Cornflower";
-        PenCount = 2;
-        for (int16_t i = 1; i <= 2; ++i) {
-            PalEnt& p = Pens[static_cast<size_t>(i)];
-            p.MakerCode[1] = "DMC";
-            p.FlossNo[1] = std::to_string(300 + i);
-            for (int k = -1; k <= 4; ++k) p.Colors[k] = Color(i == 1 ? 0x305070u : 0x7080C0u);
-            p.Strands[1] = 2;
-            p.Wish = 47;
-        }
-        CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}, CellRecord{2, 2, 2, 2, 0}};
-        for (int y = 1; y <= 30; ++y)
-            for (int x = 1; x <= 40; ++x) CellGrid(x, y) = int16_t(1 + (x / 5 + y / 3) % 2);
-        const int16_t slot = WindowSlotNew(1);
-        CurrentWindow = slot;
-        WindowTable[slot].CurPen = 1;
-        const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
-        WindowTable[slot].ObjIndex = doc;
-        ObjectTable[doc].SizeW = PatWidth;
-        ObjectTable[doc].SizeH = PatHeight;
-        EXPECT_TRUE(PatternWindowShow(slot));
-        QApplication::processEvents();
-        WindowFlagsClear(slot, 0x80);
-        return slot;
-    }
-
-private:
-    tmtest::TempDir& dir_;
-    tmtest::LangStateGuard langGuard_;
-    std::unique_ptr<UI_Main> main_;
-    std::vector<std::string> saved_;
-};
 
 bool WholePdf(const std::string& bytes) {
     return bytes.rfind("%PDF-", 0) == 0 &&
@@ -176,8 +79,11 @@ TEST(PanelsAfterOutput, TheDressedPanelsAfterASheetAndAPrintAreTheOnesTheProgram
     const QString before = FreshPanelTree();
     tmtest::TempDir dir;
     {
-        OutputRun run(dir);
-        run.OpenPattern();
+        // The program's folders, settings and texts are put back when the
+        // run ends, so that what the panels meet afterwards is what the two
+        // jobs themselves left.
+        tmtest::MainWindowRun run(dir);
+        run.OpenPattern(40, 30, "Cornflower");
         const std::string sheet = dir.file("work/sheet.pdf");
         SaveDialogLink = [&](const SaveDialogRequest&) {
             FilterIndexChosen = 1;
@@ -196,6 +102,7 @@ TEST(PanelsAfterOutput, TheDressedPanelsAfterASheetAndAPrintAreTheOnesTheProgram
             FileMenuClick(kFilePrint);
         }
         EXPECT_TRUE(WholePdf(ReadFile(chart))) << ReadFile(chart).size();
+        PrintPdfTargetLink = nullptr;
     }
     const QString after = FreshPanelTree();
     EXPECT_EQ(FirstDifference(before, after), "");

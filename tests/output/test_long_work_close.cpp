@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "../core/LangSupport.h"
+#include "MainWindowRunSupport.h"
 #include "TestSupport.h"
 #include "core/UI_FloatMsg.h"
 #include "core/b_Dialogs.h"
@@ -47,94 +48,17 @@ namespace {
 
 class LongWorkClose : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = {FolderTemp, FolderProgram, FolderAppData, ConfigFile, CfgFolderIN};
-        for (const char* sub : {"temp", "program", "user", "work"})
-            QDir().mkpath(QString::fromStdString(dir_.file(sub)));
-        FolderTemp = dir_.file("temp");
-        FolderProgram = dir_.file("program");
-        FolderAppData = dir_.file("user");
-        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
-        ConfigFile.clear();
-        ConfigDefaults();
-        CfgFolderIN = dir_.file("work");
-        CfgLanguage = "English";
-        CfgLngCmpl = 0;
-        LangLoad();
-        CfgStartDlg = 0;
-        CfgAutoChk = 0;
-        CfgWinFadit = 0;
-        CfgPopHelp = 0;
-        WindowTableReset();
-        ObjectTableReset();
-        PatternReset(false);
-        ShuttingDown = 0;
-        main_ = std::make_unique<UI_Main>();
-        main_->show();
-        QApplication::processEvents();
-    }
+    void SetUp() override { run_ = std::make_unique<tmtest::MainWindowRun>(dir_); }
     void TearDown() override {
-        for (int16_t s = 1; s <= kWindowSlotMax; ++s) {
-            if (!WindowIfUsed(s)) continue;
-            WindowFlagsClear(s, 0x80);
-            if (UI_Editor* f = EditorOfSlot(s)) f->CloseFromProgram();
-        }
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ShuttingDown = -1;   // the window's end writes no settings
-        main_.reset();
-        ShuttingDown = 0;
-        SaveDialogLink = nullptr;
+        run_.reset();
         PrintLinks = PrintServices{};
-        Printer().SetOutputFile(std::string());
-        WindowTableReset();
-        ObjectTableReset();
-        PatternReset(false);
-        CurrentWindow = 0;
-        FolderTemp = saved_[0];
-        FolderProgram = saved_[1];
-        FolderAppData = saved_[2];
-        ConfigFile = saved_[3];
-        CfgFolderIN = saved_[4];
-        ConfigDefaults();
     }
     // A pattern window of 90 x 130 cells in two pens (a sheet of nine chart
     // pages), shown as File > New shows it, with no change to save.
-    int16_t OpenPattern() {
-        PatternReset(false);
-        PatWidth = 90;
-        PatHeight = 130;
-        PatternReset(true);
-        PatTitle = "Meadowsweet";
-        PenCount = 2;
-        for (int16_t i = 1; i <= 2; ++i) {
-            PalEnt& p = Pens[static_cast<size_t>(i)];
-            p.MakerCode[1] = "DMC";
-            p.FlossNo[1] = std::to_string(300 + i);
-            for (int k = -1; k <= 4; ++k) p.Colors[k] = Color(i == 1 ? 0x305070u : 0x7080C0u);
-            p.Strands[1] = 2;
-            p.Wish = 47;
-        }
-        CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}, CellRecord{2, 2, 2, 2, 0}};
-        for (int y = 1; y <= 130; ++y)
-            for (int x = 1; x <= 90; ++x) CellGrid(x, y) = int16_t(1 + (x / 5 + y / 3) % 2);
-        const int16_t slot = WindowSlotNew(1);
-        CurrentWindow = slot;
-        WindowTable[slot].CurPen = 1;
-        const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
-        WindowTable[slot].ObjIndex = doc;
-        ObjectTable[doc].SizeW = PatWidth;
-        ObjectTable[doc].SizeH = PatHeight;
-        EXPECT_TRUE(PatternWindowShow(slot));
-        QApplication::processEvents();
-        WindowFlagsClear(slot, 0x80);
-        return slot;
-    }
+    int16_t OpenPattern() { return run_->OpenPattern(90, 130, "Meadowsweet"); }
 
     tmtest::TempDir dir_;
-    tmtest::LangStateGuard langGuard_;
-    std::unique_ptr<UI_Main> main_;
-    std::vector<std::string> saved_;
+    std::unique_ptr<tmtest::MainWindowRun> run_;
 };
 
 bool WholePdf(const std::string& bytes) {
@@ -160,10 +84,10 @@ TEST_F(LongWorkClose, AClosePressedWhileTheSheetOrAPrintRunsWaitsForItsEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!main_) {
+        if (!run_->Main()) {
             ShuttingDown = 0;
-            main_ = std::make_unique<UI_Main>();
-            main_->show();
+            run_->Main() = std::make_unique<UI_Main>();
+            run_->Main()->show();
             QApplication::processEvents();
         }
         const int16_t slot = OpenPattern();
@@ -184,7 +108,7 @@ TEST_F(LongWorkClose, AClosePressedWhileTheSheetOrAPrintRunsWaitsForItsEnd) {
             pressed = true;
             runningAtPress = LongJobsRunning;
             if (c.close == Close::PatternWindow) form->SubFrame()->close();
-            else main_->close();
+            else run_->Main()->close();
             slotsAtPress = WindowIfUsed(slot) != nullptr;
         });
         press.start();
@@ -218,13 +142,13 @@ TEST_F(LongWorkClose, AClosePressedWhileTheSheetOrAPrintRunsWaitsForItsEnd) {
         // Then the close that was asked for is done.
         if (c.close == Close::PatternWindow) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return WindowIfUsed(slot) == nullptr; }, 10000));
-            EXPECT_FALSE(main_->isHidden());
+            EXPECT_FALSE(run_->Main()->isHidden());
             EXPECT_EQ(ShuttingDown, 0);
         } else {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return main_->isHidden(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return run_->Main()->isHidden(); }, 10000));
             EXPECT_EQ(WindowCount(), 0);
             EXPECT_NE(ShuttingDown, 0);
-            main_.reset();
+            run_->Main().reset();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
