@@ -408,6 +408,33 @@ void BlockAddRowRun(c_Object::UndoCellBlock& block, std::vector<int32_t>& slotOf
                                                    static_cast<int16_t>(n), record});
 }
 
+// Where a record new to a fill first comes, going down the columns.
+struct FirstCell {
+    int32_t X, Y;
+};
+
+// Puts the records a fill added (those from recordsBefore on, in the order
+// the fill made them) in the order of the columns, by the first cell of
+// each (firstOf). The new number of each by its old one less recordsBefore;
+// empty when they were in that order already.
+std::vector<int16_t> NewRecordsInColumnOrder(CellRecordTable& records, size_t recordsBefore,
+                                             const std::vector<FirstCell>& firstOf) {
+    std::vector<uint32_t> order(firstOf.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return firstOf[a].X != firstOf[b].X ? firstOf[a].X < firstOf[b].X : firstOf[a].Y < firstOf[b].Y;
+    });
+    if (std::is_sorted(order.begin(), order.end())) return {};
+    std::vector<CellRecord> table(records.Records().begin(), records.Records().begin() + std::ptrdiff_t(recordsBefore));
+    std::vector<int16_t> renumber(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        table.push_back(records[recordsBefore + order[i]]);
+        renumber[order[i]] = static_cast<int16_t>(recordsBefore + i);
+    }
+    records = CellRecordTable(std::move(table));
+    return renumber;
+}
+
 // Lays a plain fill of a region found along the rows into cells (a grid
 // of width cells a line) and records: every quarter of the region takes
 // pen. Cells are read once, line by line as they lie in memory, and the
@@ -421,10 +448,7 @@ int32_t LayRegion(SpanRegion& g, std::vector<int16_t>& cells, int32_t width, Cel
     // The record each (record, quarters of the region) becomes, once known.
     std::vector<int32_t> becomes(recordsBefore * 16, -1);
     // Where each new record first comes, going down the columns.
-    struct First {
-        int32_t X, Y;
-    };
-    std::vector<First> firstOf;
+    std::vector<FirstCell> firstOf;
     std::vector<int32_t> slotOf(recordsBefore, 0);
     int32_t changed = 0;
     for (int32_t cy = cy0; cy <= cy1; ++cy) {
@@ -464,8 +488,8 @@ int32_t LayRegion(SpanRegion& g, std::vector<int16_t>& cells, int32_t width, Cel
                 lastKey = key;
                 if (static_cast<size_t>(index) >= recordsBefore) {
                     const size_t n = static_cast<size_t>(index) - recordsBefore;
-                    if (n == firstOf.size()) firstOf.push_back(First{cx, cy});
-                    else if (cx < firstOf[n].X) firstOf[n] = First{cx, cy};
+                    if (n == firstOf.size()) firstOf.push_back(FirstCell{cx, cy});
+                    else if (cx < firstOf[n].X) firstOf[n] = FirstCell{cx, cy};
                 }
             }
             // The cells alike from here: of one record, wholly in the region
@@ -485,19 +509,8 @@ int32_t LayRegion(SpanRegion& g, std::vector<int16_t>& cells, int32_t width, Cel
     }
     // The new records came in the order of the lines; they join the table in
     // the order of the columns.
-    std::vector<uint32_t> order(firstOf.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return firstOf[a].X != firstOf[b].X ? firstOf[a].X < firstOf[b].X : firstOf[a].Y < firstOf[b].Y;
-    });
-    if (!std::is_sorted(order.begin(), order.end())) {
-        std::vector<CellRecord> table(records.Records().begin(), records.Records().begin() + std::ptrdiff_t(recordsBefore));
-        std::vector<int16_t> renumber(order.size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            table.push_back(records[recordsBefore + order[i]]);
-            renumber[order[i]] = static_cast<int16_t>(recordsBefore + i);
-        }
-        records = CellRecordTable(std::move(table));
+    const std::vector<int16_t> renumber = NewRecordsInColumnOrder(records, recordsBefore, firstOf);
+    if (!renumber.empty()) {
         for (int32_t cy = cy0; cy <= cy1; ++cy) {
             const uint64_t* top = g.Region.Row(2 * cy);
             const uint64_t* bottom = g.Region.Row(2 * cy + 1);
@@ -521,10 +534,7 @@ int32_t LayCells(CellRegion& g, std::vector<int16_t>& cells, int32_t width, Cell
     const size_t recordsBefore = records.size();
     // The record each record becomes, once known.
     std::vector<int32_t> becomes(recordsBefore, -1);
-    struct First {
-        int32_t X, Y;
-    };
-    std::vector<First> firstOf;
+    std::vector<FirstCell> firstOf;
     std::vector<int32_t> slotOf(recordsBefore, 0);
     int32_t changed = 0;
     for (int32_t cy = g.MinY; cy <= g.MaxY; ++cy) {
@@ -550,8 +560,8 @@ int32_t LayCells(CellRegion& g, std::vector<int16_t>& cells, int32_t width, Cell
                     lastWas = was;
                     if (static_cast<size_t>(index) >= recordsBefore) {
                         const size_t n = static_cast<size_t>(index) - recordsBefore;
-                        if (n == firstOf.size()) firstOf.push_back(First{cx, cy});
-                        else if (cx < firstOf[n].X) firstOf[n] = First{cx, cy};
+                        if (n == firstOf.size()) firstOf.push_back(FirstCell{cx, cy});
+                        else if (cx < firstOf[n].X) firstOf[n] = FirstCell{cx, cy};
                     }
                 }
                 const int32_t run = SameCellsFrom(line, cx, r - cx + 1, was);
@@ -567,19 +577,8 @@ int32_t LayCells(CellRegion& g, std::vector<int16_t>& cells, int32_t width, Cell
     }
     // The new records came in the order of the lines; they join the table in
     // the order of the columns.
-    std::vector<uint32_t> order(firstOf.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return firstOf[a].X != firstOf[b].X ? firstOf[a].X < firstOf[b].X : firstOf[a].Y < firstOf[b].Y;
-    });
-    if (!std::is_sorted(order.begin(), order.end())) {
-        std::vector<CellRecord> table(records.Records().begin(), records.Records().begin() + std::ptrdiff_t(recordsBefore));
-        std::vector<int16_t> renumber(order.size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            table.push_back(records[recordsBefore + order[i]]);
-            renumber[order[i]] = static_cast<int16_t>(recordsBefore + i);
-        }
-        records = CellRecordTable(std::move(table));
+    const std::vector<int16_t> renumber = NewRecordsInColumnOrder(records, recordsBefore, firstOf);
+    if (!renumber.empty()) {
         for (int32_t cy = g.MinY; cy <= g.MaxY; ++cy) {
             const uint64_t* row = g.Region.Row(cy);
             int16_t* line = cells.data() + static_cast<size_t>(cy - 1) * static_cast<size_t>(width);
