@@ -467,6 +467,25 @@ void TileBlocksDraw(DrawSurface& tiles, const c_Object& object, const CellRecord
 // Tiles a sheet row holds (about 2000 pixels) for cells zoomX twips wide.
 int32_t TilesPerSheetRow(float zoomX) { return std::max<int32_t>(1, CLng(TwipsPerPixelX * 2000.0f / zoomX)); }
 
+// The tile sheet's measures for cells of zoomX x zoomY twips: a cell's size
+// in pixels, the tiles of a sheet row, and how many tile rows fit the
+// sheet's cap (a row's width by the height of a pair of rows).
+struct SheetLayout {
+    float CellW, CellH;
+    int32_t TilesPerRow;
+    int64_t RowsFit;
+};
+SheetLayout SheetLayoutOf(float zoomX, float zoomY) {
+    SheetLayout l;
+    l.CellW = zoomX / TwipsPerPixelX;
+    l.CellH = zoomY / TwipsPerPixelY;
+    l.TilesPerRow = TilesPerSheetRow(zoomX);
+    const int64_t rowW = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(l.TilesPerRow * l.CellW)) + 1);
+    const int64_t pairH = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(2.0f * l.CellH)) + 1);
+    l.RowsFit = std::max<int64_t>(1, static_cast<int64_t>(CellSheetMaxBytes) / (4 * rowW * pairH));
+    return l;
+}
+
 // Everything a screen drawing's tiles are made of besides the records and
 // the pens: two drawings with equal keys draw equal tiles at equal places.
 struct CellSheetKey {
@@ -610,11 +629,10 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
     const std::vector<int32_t> slot = UsedRecordSlots(walk, records, usedCount);
 
     // 6. Tiles per sheet row (about 2000 pixels), and how many rows fit the cap.
-    const float cw = zoomX / TwipsPerPixelX, ch = zoomY / TwipsPerPixelY;
-    const int32_t n = TilesPerSheetRow(zoomX);
-    const int64_t sheetWpx = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(n * cw)) + 1);
-    const int64_t pairHpx = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(2.0f * ch)) + 1);
-    const int64_t rowsFit = std::max<int64_t>(1, static_cast<int64_t>(CellSheetMaxBytes) / (4 * sheetWpx * pairHpx));
+    const SheetLayout layout = SheetLayoutOf(zoomX, zoomY);
+    const float cw = layout.CellW, ch = layout.CellH;
+    const int32_t n = layout.TilesPerRow;
+    const int64_t rowsFit = layout.RowsFit;
     const int64_t perBatch = std::max<int64_t>(1, std::min<int64_t>(rowsFit * n, static_cast<int64_t>(usedCount)));
     const int32_t batches = usedCount == 0 ? 0 : static_cast<int32_t>((static_cast<int64_t>(usedCount) + perBatch - 1) / perBatch);
     const int32_t rowsMax = static_cast<int32_t>((perBatch - 1) / n);   // last tile row of a full batch
@@ -967,11 +985,10 @@ bool DrawUnderItemsRows(c_Object& object, DrawSurface& sheet, float zoomX, float
     size_t usedCount = 0;
     const std::vector<int32_t> slot = UsedRecordSlots(walk, records, usedCount);
     // The sheet as DrawUnderItems lays it out: one filling only.
-    const float cw = zoomX / TwipsPerPixelX, ch = zoomY / TwipsPerPixelY;
-    const int32_t n = TilesPerSheetRow(zoomX);
-    const int64_t sheetWpx = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(n * cw)) + 1);
-    const int64_t pairHpx = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(2.0f * ch)) + 1);
-    const int64_t rowsFit = std::max<int64_t>(1, static_cast<int64_t>(CellSheetMaxBytes) / (4 * sheetWpx * pairHpx));
+    const SheetLayout layout = SheetLayoutOf(zoomX, zoomY);
+    const float cw = layout.CellW, ch = layout.CellH;
+    const int32_t n = layout.TilesPerRow;
+    const int64_t rowsFit = layout.RowsFit;
     if (usedCount > 0 && static_cast<int64_t>(usedCount) > rowsFit * n) return false;
     const int32_t sheetRows = usedCount == 0 ? 0 : static_cast<int32_t>((static_cast<int64_t>(usedCount) - 1) / n);
     CellLayerLastStats = CellLayerStats{};
