@@ -57,6 +57,16 @@ protected:
         WindowLibItem.fill(0);
         ToolStripsTest::TearDown();
     }
+    // A user's library that holds the motif "Rose" (an area of 6 x 4 cells
+    // saved as motif), with no pattern left behind.
+    static bool UserLibraryWithRose() {
+        ftest::FileRoadLive(6, 4, 2, "Motif");
+        const int16_t src = ObjectCreate(0, "Area", -1, 0, 0, 0, 0, 0, 0);
+        const bool saved = !LibraryMotifSave(*ObjectTable[static_cast<size_t>(src)].Obj, 0, "Rose").empty();
+        ObjectFree(src, true);
+        PatternReset(false);
+        return saved;
+    }
     tmtest::TempDir libs_;
     std::array<std::string, 4> saved_, savedProgram_;
 };
@@ -128,11 +138,7 @@ TEST_F(LibraryPanelTest, SavedMotifsAppearInThePanelAndArePicked) {
 // On a coloured fabric the motif list stands on that fabric, and the frame
 // around it below its last row too: no band of white in the panel.
 TEST_F(LibraryPanelTest, TheListAndItsFrameStandOnTheFabric) {
-    ftest::FileRoadLive(6, 4, 2, "Motif");
-    const int16_t src = ObjectCreate(0, "Area", -1, 0, 0, 0, 0, 0, 0);
-    ASSERT_FALSE(LibraryMotifSave(*ObjectTable[static_cast<size_t>(src)].Obj, 0, "Rose").empty());
-    ObjectFree(src, true);
-    PatternReset(false);
+    ASSERT_TRUE(UserLibraryWithRose());
     form_.resize(900, 520);
     form_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
@@ -345,11 +351,7 @@ TEST_F(CharmPanelTest, DrawingAListTellsWhatItReadsAndPointsAtTheChooser) {
     EXPECT_EQ(QCursor::pos(), CursorPointFor(panels_->LbFil, -1.0f, -1.0f));
     EXPECT_TRUE(tmtest::ShowsCursorFile(panels_->LbLst, 2001));
     // The motif tool on a user's library.
-    ftest::FileRoadLive(6, 4, 2, "Motif");
-    const int16_t src = ObjectCreate(0, "Area", -1, 0, 0, 0, 0, 0, 0);
-    ASSERT_FALSE(LibraryMotifSave(*ObjectTable[static_cast<size_t>(src)].Obj, 0, "Rose").empty());
-    ObjectFree(src, true);
-    PatternReset(false);
+    ASSERT_TRUE(UserLibraryWithRose());
     Open(Threads(2));
     QCursor::setPos(QPoint(3, 3));
     {
@@ -378,11 +380,7 @@ TEST_F(CharmPanelTest, DrawingAListTellsWhatItReadsAndPointsAtTheChooser) {
 // of the same tool that closes the panel, leave it where it was.
 TEST_F(CharmPanelTest, OpeningThePanelPutsThePointerOnTheChooser) {
     tmtest::WriteFile(FolderCharms + "/en.Hearts.kxclb", kCharmLibrary);
-    ftest::FileRoadLive(6, 4, 2, "Motif");
-    const int16_t src = ObjectCreate(0, "Area", -1, 0, 0, 0, 0, 0, 0);
-    ASSERT_FALSE(LibraryMotifSave(*ObjectTable[static_cast<size_t>(src)].Obj, 0, "Rose").empty());
-    ObjectFree(src, true);
-    PatternReset(false);
+    ASSERT_TRUE(UserLibraryWithRose());
     form_.resize(900, 520);
     form_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
