@@ -350,6 +350,15 @@ inline bool HalftoneRowsOn = true;
 // is worked out in a mask as every other figure. The pixels are the same.
 inline bool StyledStraightLinesOn = true;
 
+// StretchBltRows sums the middle of a target's run of whole source pixels
+// plainly and weights it once (on by default); off, every source pixel is
+// weighted alone. The pixels are the same.
+inline bool HalftoneRowsMiddleOn = true;
+// StretchBltRows divides its sums by a product with a fixed-point reciprocal
+// of the weight where that is exact (on by default); off, it divides by a
+// floating reciprocal put right by steps. The pixels are the same.
+inline bool HalftoneRowsQuotientOn = true;
+
 // A picture given by its distinct rows: row y (0 .. Height - 1) is
 // Rows[RowOf[y]], each row Width pixels of 0x00RRGGBB (the top byte as a
 // 32-bit picture keeps it).

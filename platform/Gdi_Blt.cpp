@@ -1047,6 +1047,34 @@ bool StretchBltRows(Dc& dst, int x, int y, int w, int h, const RowPicture& src) 
     };
     taps(w, sw, across, tapsX);
     taps(h, sh, down, tapsY);
+    // A visible target whose taps are consecutive source pixels, all but
+    // its first and last whole (the weight of a source pixel, w), and not
+    // more than 256 of them between those two: its middle is summed plainly
+    // and weighted once, red and blue in the two halves of one 32-bit word
+    // and green in another (256 pixels of 255 fill neither), its ends tap by
+    // tap. The same integer sums as every tap weighted alone.
+    struct Middle {
+        int32_t First = -1, Last = -1;   // source columns; First -1: tap by tap
+        uint64_t WFirst = 0, WLast = 0;
+    };
+    std::vector<Middle> middles(static_cast<size_t>(cols));
+    if (HalftoneRowsMiddleOn) {
+        const auto whole = static_cast<int>(w);
+        for (int i = 0; i < cols; ++i) {
+            const Run& r = across[static_cast<size_t>(c.ox0 + i)];
+            if (r.Count < 1 || r.Count > 258) continue;
+            const Tap* t = tapsX.data() + r.First;
+            bool regular = true;
+            for (int32_t j = 1; j < r.Count && regular; ++j)
+                regular = t[j].src == t[j - 1].src + 1 && (j + 1 == r.Count || t[j].weight == whole);
+            if (!regular) continue;
+            Middle& m = middles[static_cast<size_t>(i)];
+            m.First = t[0].src;
+            m.Last = t[r.Count - 1].src;
+            m.WFirst = static_cast<uint64_t>(t[0].weight);
+            m.WLast = r.Count > 1 ? static_cast<uint64_t>(t[r.Count - 1].weight) : 0;
+        }
+    }
     // Across sums of each distinct row, made when a target row first reads
     // it: red, green and blue of each visible target.
     std::vector<int32_t> sumsOf(src.Rows.size(), -1);
@@ -1058,16 +1086,47 @@ bool StretchBltRows(Dc& dst, int x, int y, int w, int h, const RowPicture& src) 
             sums.resize(sums.size() + 3 * static_cast<size_t>(cols));
             uint64_t* out = sums.data() + 3 * static_cast<size_t>(at);
             const uint32_t* p = src.Rows[id].data();
+            const auto whole = static_cast<uint64_t>(w);
             for (int i = 0; i < cols; ++i) {
-                const Run& r = across[static_cast<size_t>(c.ox0 + i)];
                 uint64_t R = 0, G = 0, B = 0;
-                for (int32_t t = r.First; t < r.First + r.Count; ++t) {
-                    const Tap& k = tapsX[static_cast<size_t>(t)];
-                    const uint32_t v = p[k.src];
-                    const uint64_t wt = static_cast<uint64_t>(k.weight);
-                    R += ((v >> 16) & 0xFFu) * wt;
-                    G += ((v >> 8) & 0xFFu) * wt;
-                    B += (v & 0xFFu) * wt;
+                const Middle& m = middles[static_cast<size_t>(i)];
+                if (m.First >= 0) {
+                    const uint32_t a = p[m.First];
+                    R = ((a >> 16) & 0xFFu) * m.WFirst;
+                    G = ((a >> 8) & 0xFFu) * m.WFirst;
+                    B = (a & 0xFFu) * m.WFirst;
+                    if (m.Last > m.First) {
+                        const uint32_t b = p[m.Last];
+                        R += ((b >> 16) & 0xFFu) * m.WLast;
+                        G += ((b >> 8) & 0xFFu) * m.WLast;
+                        B += (b & 0xFFu) * m.WLast;
+                    }
+                    uint32_t rb0 = 0, rb1 = 0, g0 = 0, g1 = 0;
+                    int32_t j = m.First + 1;
+                    for (; j + 1 < m.Last; j += 2) {
+                        rb0 += p[j] & 0xFF00FFu;
+                        g0 += p[j] & 0xFF00u;
+                        rb1 += p[j + 1] & 0xFF00FFu;
+                        g1 += p[j + 1] & 0xFF00u;
+                    }
+                    if (j < m.Last) {
+                        rb0 += p[j] & 0xFF00FFu;
+                        g0 += p[j] & 0xFF00u;
+                    }
+                    const uint32_t rb = rb0 + rb1, g = g0 + g1;
+                    R += static_cast<uint64_t>(rb >> 16) * whole;
+                    G += static_cast<uint64_t>(g >> 8) * whole;
+                    B += static_cast<uint64_t>(rb & 0xFFFFu) * whole;
+                } else {
+                    const Run& r = across[static_cast<size_t>(c.ox0 + i)];
+                    for (int32_t t = r.First; t < r.First + r.Count; ++t) {
+                        const Tap& k = tapsX[static_cast<size_t>(t)];
+                        const uint32_t v = p[k.src];
+                        const uint64_t wt = static_cast<uint64_t>(k.weight);
+                        R += ((v >> 16) & 0xFFu) * wt;
+                        G += ((v >> 8) & 0xFFu) * wt;
+                        B += (v & 0xFFu) * wt;
+                    }
                 }
                 out[3 * i] = R;
                 out[3 * i + 1] = G;
@@ -1107,6 +1166,7 @@ bool StretchBltRows(Dc& dst, int x, int y, int w, int h, const RowPicture& src) 
         }
         uint64_t lastWeight = 0;
         double reciprocal = 0.0;
+        uint64_t magic = 0;
         for (int i = 0; i < cols; ++i) {
             const uint64_t weight = across[static_cast<size_t>(c.ox0 + i)].Weight * rk.Weight, half = weight / 2;
             if (weight == 0) {
@@ -1116,8 +1176,23 @@ bool StretchBltRows(Dc& dst, int x, int y, int w, int h, const RowPicture& src) 
             if (weight != lastWeight) {
                 lastWeight = weight;
                 reciprocal = 1.0 / static_cast<double>(weight);
+                // A divisor of 2 .. 2^24: each dividend (a channel's sum, at
+                // most 255 times the weight, and half the weight) is below
+                // 2^32, and the quotient of such a dividend by such a
+                // divisor is the high word of its product with
+                // floor((2^64 - 1) / divisor) + 1, exactly.
+                magic = HalftoneRowsQuotientOn && weight >= 2 && weight <= (uint64_t(1) << 24)
+                            ? UINT64_C(0xFFFFFFFFFFFFFFFF) / weight + 1
+                            : 0;
             }
             const uint64_t* s3 = sum.data() + 3 * static_cast<size_t>(i);
+            if (magic != 0) {
+                const auto high = [magic](uint64_t a) {
+                    return static_cast<uint32_t>((static_cast<unsigned __int128>(magic) * a) >> 64);
+                };
+                vals[static_cast<size_t>(i)] = high(s3[0] + half) << 16 | high(s3[1] + half) << 8 | high(s3[2] + half);
+                continue;
+            }
             vals[static_cast<size_t>(i)] = static_cast<uint32_t>(quotient(s3[0] + half, weight, reciprocal) << 16) |
                                            static_cast<uint32_t>(quotient(s3[1] + half, weight, reciprocal) << 8) |
                                            static_cast<uint32_t>(quotient(s3[2] + half, weight, reciprocal));

@@ -25,6 +25,7 @@
 #include "platform/PictureSize.h"
 #include "platform/SafeFile.h"
 #include "render/FreeImagePixels.h"
+#include "render/JpegEncode.h"
 
 namespace tme {
 
@@ -801,6 +802,14 @@ void PictureSaveAny(const QImage& picture, const std::string& fileName, int form
 
 std::string PictureEncodeAny(const QImage& picture, const std::string& fileName, int format, int options) {
     if (picture.isNull()) RaiseError(ErrInvalidArgument, "no picture to save");
+    // A colour picture as a JPEG file of the default options: the JPEG
+    // library writes the picture library's bytes without the picture
+    // library (the file browser's thumbnails).
+    if (PictureJpegDirectOn && options == 0 && (format < 0 ? FiFormatOfExtension(fileName) : format) == FIF_JPEG &&
+        (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32)) {
+        std::string bytes;
+        if (JpegEncodeDirect(picture, bytes)) return bytes;
+    }
     const QByteArray path = EncodedPath(fileName);
     FREE_IMAGE_FORMAT fif =
         format < 0 ? FreeImage_GetFIFFromFilename(path.constData()) : static_cast<FREE_IMAGE_FORMAT>(format);

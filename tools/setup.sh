@@ -14,7 +14,7 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 
 tm_packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev libgl-dev
-  libfreeimage-dev zlib1g-dev libarchive-dev libgtest-dev libbenchmark-dev 7zip gifsicle
+  libfreeimage-dev libjpeg62-turbo-dev zlib1g-dev libarchive-dev libgtest-dev libbenchmark-dev 7zip gifsicle
   python3 python3-fonttools fonts-liberation fonts-dejavu-core xvfb xauth xdotool x11-apps x11-utils openbox
   qpdf poppler-utils mupdf-tools python3-pypdf fonts-urw-base35 python3-ezdxf xclip)
 

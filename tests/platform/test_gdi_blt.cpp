@@ -532,8 +532,11 @@ TEST(GdiBlt, HalftoneFromTheRowsIsTheGeneralWalk) {
 // copy from those rows, gives the pixels that the copy of the picture itself
 // gives (by both of its ways): whole and broken steps, a tall narrow picture,
 // enlarged, a target partly off the surface, one of the same size, one target
-// row; rows shared by many, rows used once, a top byte that is not opaque.
-// Another stretch mode, a rectangle of no size or rows that do not make the
+// row; rows shared by many, rows used once, a top byte that is not opaque;
+// white runs of 256 whole pixels between a target's ends (the most its
+// plain middle sum takes) and of 298 (summed pixel by pixel), both ways of
+// the rows' copy (plain middle sums and exact reciprocal quotients, and
+// neither). Another stretch mode, a rectangle of no size or rows that do not make the
 // picture are refused with nothing written.
 TEST(GdiBlt, HalftoneOfAPictureGivenByItsRowsIsTheCopyOfThePicture) {
     struct Case {
@@ -541,6 +544,7 @@ TEST(GdiBlt, HalftoneOfAPictureGivenByItsRowsIsTheCopyOfThePicture) {
         int distinct;      // distinct rows
         int dw, dh;        // target picture
         int x, y, w, h;    // target rectangle
+        bool white = false;   // every pixel white (top byte aside)
     };
     const std::vector<Case> cases = {
         {1200, 800, 7, 75, 75, 0, 12, 75, 50},    // a thumbnail: 16 to 1
@@ -551,6 +555,9 @@ TEST(GdiBlt, HalftoneOfAPictureGivenByItsRowsIsTheCopyOfThePicture) {
         {40, 30, 4, 50, 40, 3, 2, 40, 30},        // the same size
         {333, 7, 2, 10, 1, 0, 0, 10, 1},          // one target row
         {60, 2000, 300, 75, 75, 36, 0, 2, 75},    // more rows than targets, each used once
+        {774, 20, 3, 3, 3, 0, 0, 3, 3, true},     // white, 258 taps a target
+        {1200, 20, 3, 4, 3, 0, 0, 4, 3, true},    // white, 300 taps a target
+        {1031, 9, 2, 4, 2, 0, 0, 4, 2, true},     // white, broken steps
     };
     const bool kept = HalftoneRowsOn;
     int n = 0;
@@ -565,7 +572,9 @@ TEST(GdiBlt, HalftoneOfAPictureGivenByItsRowsIsTheCopyOfThePicture) {
             std::vector<uint32_t> row(static_cast<size_t>(c.sw));
             for (int x = 0; x < c.sw; ++x) {
                 // Runs of one colour with noise between, any top byte.
-                const uint32_t v = (x / 19 + r) % 4 == 0 ? (next() >> 4) : 0x305070u * uint32_t(1 + (x / 19 + r) % 5);
+                const uint32_t v = c.white                ? 0xFFFFFFu
+                                   : (x / 19 + r) % 4 == 0 ? (next() >> 4)
+                                                           : 0x305070u * uint32_t(1 + (x / 19 + r) % 5);
                 row[static_cast<size_t>(x)] = (v & 0xFFFFFFu) | (next() & 0xFF000000u);
             }
             rows.Rows.push_back(std::move(row));
@@ -574,9 +583,13 @@ TEST(GdiBlt, HalftoneOfAPictureGivenByItsRowsIsTheCopyOfThePicture) {
             rows.RowOf.push_back(static_cast<int32_t>((y % 20 < 17 ? y / 20 : next() >> 8) % uint32_t(c.distinct)));
         ASSERT_TRUE(rows.Valid());
         const QImage picture = rows.Image();
-        QImage drawn[3];
-        for (int way = 0; way < 3; ++way) {
+        // The picture's copy by the general walk and from its rows, then the
+        // copy from the picture's rows with and without the plain middle sums.
+        QImage drawn[4];
+        for (int way = 0; way < 4; ++way) {
             HalftoneRowsOn = way == 1;
+            HalftoneRowsMiddleOn = way != 3;
+            HalftoneRowsQuotientOn = way != 3;
             MemoryDc src(c.sw, c.sh), dst(c.dw, c.dh);
             src.own = picture.copy();
             src.bitmap = &src.own;
@@ -589,7 +602,9 @@ TEST(GdiBlt, HalftoneOfAPictureGivenByItsRowsIsTheCopyOfThePicture) {
             drawn[way] = dst.own;
         }
         HalftoneRowsOn = kept;
-        for (int way = 0; way < 2; ++way) {
+        HalftoneRowsMiddleOn = true;
+        HalftoneRowsQuotientOn = true;
+        for (const int way : {0, 1, 3}) {
             SCOPED_TRACE(way);
             int differ = 0;
             for (int y = 0; y < c.dh; ++y)
@@ -598,6 +613,8 @@ TEST(GdiBlt, HalftoneOfAPictureGivenByItsRowsIsTheCopyOfThePicture) {
         }
     }
     HalftoneRowsOn = kept;
+    HalftoneRowsMiddleOn = true;
+    HalftoneRowsQuotientOn = true;
 
     // Refused: nothing written.
     RowPicture rows;
