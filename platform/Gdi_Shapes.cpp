@@ -853,16 +853,22 @@ bool WideLineOnColour(Dc& dc, QPoint a, QPoint b) {
         // it crosses them) while the walk works out their runs.
         const int64_t yFrom = std::max<int64_t>(static_cast<int64_t>(ymin) - m, 0);
         const int64_t yTo = std::min<int64_t>(static_cast<int64_t>(ymax) + m, static_cast<int64_t>(height) - 1);
-        if (yTo - yFrom <= 4096 && static_cast<int64_t>(xmax) - xmin <= 16) {
+        if (width <= 0) {
+            // No column to fetch.
+        } else if (yTo - yFrom <= 4096 && static_cast<int64_t>(xmax) - xmin <= 16) {
             // A short line: every row near its middle (one division less a row).
             const int64_t x = std::clamp<int64_t>(xmin + (static_cast<int64_t>(xmax) - xmin) / 2, 0, width - 1);
             for (int64_t y = yFrom; y <= yTo; ++y) __builtin_prefetch(bits + stride * y + x * 4, 1);
         } else if (yTo - yFrom <= 4096) {
+            // Where the line crosses each row, near enough for the cache (a
+            // slope in place of a division a row).
             const int64_t dy = static_cast<int64_t>(b.y()) - a.y(), dx = static_cast<int64_t>(b.x()) - a.x();
+            const double slope = dy == 0 ? 0.0 : static_cast<double>(dx) / static_cast<double>(dy);
+            const double last = static_cast<double>(width - 1);
             for (int64_t y = yFrom; y <= yTo; ++y) {
                 const int64_t along = std::clamp<int64_t>(y, ymin, ymax) - a.y();
-                const int64_t x = std::clamp<int64_t>(dy == 0 ? a.x() : a.x() + dx * along / dy, 0, width - 1);
-                __builtin_prefetch(bits + stride * y + x * 4, 1);
+                const double x = std::clamp(a.x() + slope * static_cast<double>(along), 0.0, last);
+                __builtin_prefetch(bits + stride * y + static_cast<int64_t>(x) * 4, 1);
             }
         }
         DiscRows scratch;

@@ -551,6 +551,30 @@ bool ShadesEqual(const std::vector<std::array<GradVertexColor, 2>>& a,
 std::vector<int32_t> UsedRecordSlots(const CellWalk& walk, size_t records, size_t& usedCount) {
     std::vector<int32_t> slot(records, -1);
     usedCount = 0;
+    if (walk.area == Area::Own && CellRecordsByRowOn && records > 0) {
+        // The window's own cells, row by row of the grid: each record met
+        // marked in a byte a record (a cell without a record marks record 0,
+        // which no cell uses), then the marked ones numbered in record order.
+        std::vector<uint8_t> used(records, 0);
+        const CellLayerView& v = walk.v;
+        const int32_t gridW = walk.o.CellGrid.Width();
+        const int32_t x0 = std::max<int32_t>(1, v.OriginX + 1);
+        const int32_t x1 = std::min<int32_t>(gridW, v.OriginX + v.VisibleCols);
+        for (int32_t y = 1; y <= v.VisibleRows && x0 <= x1; ++y) {
+            const int16_t* row = walk.GridRow(v.OriginY + y);
+            if (!row) continue;
+            for (int32_t x = x0; x <= x1; ++x) {
+                const int16_t c = row[x - 1];
+                used[c > 0 && static_cast<size_t>(c) < records ? static_cast<size_t>(c) : 0u] = 1;
+            }
+        }
+        used[0] = 0;
+        int32_t next = 0;
+        for (size_t k = 0; k < records; ++k)
+            if (used[k] != 0) slot[k] = next++;
+        usedCount = static_cast<size_t>(next);
+        return slot;
+    }
     walk.Each([&](int16_t c, int32_t, int32_t) {
         if (c <= 0 || static_cast<size_t>(c) >= records) return;
         if (slot[static_cast<size_t>(c)] < 0) slot[static_cast<size_t>(c)] = 0, ++usedCount;
@@ -559,6 +583,15 @@ std::vector<int32_t> UsedRecordSlots(const CellWalk& walk, size_t records, size_
     for (size_t k = 0; k < records; ++k)
         if (slot[k] >= 0) slot[k] = next++;
     return slot;
+}
+
+// The records of slot (as UsedRecordSlots numbers them) in slot order:
+// slot[list[s]] == s.
+std::vector<int32_t> RecordsInSlotOrder(const std::vector<int32_t>& slot, size_t usedCount) {
+    std::vector<int32_t> list(usedCount, 0);
+    for (size_t k = 0; k < slot.size(); ++k)
+        if (slot[k] >= 0) list[static_cast<size_t>(slot[k])] = static_cast<int32_t>(k);
+    return list;
 }
 
 } // namespace
@@ -627,6 +660,7 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
     const size_t records = object.CellRecords.size();
     size_t usedCount = 0;
     const std::vector<int32_t> slot = UsedRecordSlots(walk, records, usedCount);
+    const std::vector<int32_t> usedRecords = RecordsInSlotOrder(slot, usedCount);
 
     // 6. Tiles per sheet row (about 2000 pixels), and how many rows fit the cap.
     const SheetLayout layout = SheetLayoutOf(zoomX, zoomY);
@@ -674,8 +708,7 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
     CellSheetKey key;
     if (keep) {
         slotRecords.reserve(usedCount);
-        for (size_t k = 0; k < records; ++k)
-            if (slot[k] >= 0) slotRecords.push_back(object.CellRecords[k]);
+        for (const int32_t k : usedRecords) slotRecords.push_back(object.CellRecords[static_cast<size_t>(k)]);
         key = SheetKeyOf(zoomX, zoomY, gridGap, view, symbols, kind, sheet.ScaleMode(), n, usedCount);
     } else if (area == Area::Own && render.Active == 0 && render.ForPrint == 0 && KeptSheet().Valid) {
         // A drawing of the window's cells that keeps nothing leaves no
@@ -710,10 +743,8 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
 
         // 11. The tiles of this batch's records (past the kept ones).
         const int32_t drawnBefore = CellLayerLastStats.TilesDrawn;
-        for (size_t k = 0; k < records; ++k) {
-            const int64_t s = slot[k];
-            if (s < first || s >= first + count) continue;
-            if (s < static_cast<int64_t>(reused)) continue;
+        for (int64_t s = std::max<int64_t>(first, static_cast<int64_t>(reused)); s < first + count; ++s) {
+            const size_t k = static_cast<size_t>(usedRecords[static_cast<size_t>(s)]);
             const int32_t local = static_cast<int32_t>(s - first);
             const int16_t a = static_cast<int16_t>(local % n);
             const int16_t b = static_cast<int16_t>(2 * (local / n));
@@ -810,10 +841,8 @@ void DrawUnderItems(c_Object& object, DrawSurface& viewBox, DrawSurface*& workBo
                                                        t.Opaque ? nullptr : packed->Pixels.data() + t.Mask};
             }
             std::vector<uint16_t> tileOfRecord(records, 0);
-            for (size_t k = 1; k < records; ++k) {
-                const int64_t s = slot[k];
-                if (s >= first && s < first + count) tileOfRecord[k] = static_cast<uint16_t>(s - first + 1);
-            }
+            for (int64_t s = first; s < first + count; ++s)
+                tileOfRecord[static_cast<size_t>(usedRecords[static_cast<size_t>(s)])] = static_cast<uint16_t>(s - first + 1);
             // The columns of the view that lie on the grid.
             const int32_t colFirst = std::max<int32_t>(0, -view.OriginX);
             const int32_t colEnd = std::min<int32_t>(view.VisibleCols, object.CellGrid.Width() - view.OriginX);

@@ -52,6 +52,10 @@ inline bool CellComposeLeanOn = true;
 // row or the tile (on by default). Off, and for any other band, its rows
 // are laid first and its cells composed on them.
 inline bool CellBandsOnePassOn = true;
+// The records a drawing of the window's own cells uses are found row by row
+// of the grid, a byte a record (on by default); off, cell by cell through
+// the walk every drawing takes.
+inline bool CellRecordsByRowOn = true;
 // Lets go of the kept sheet (its memory too).
 void CellSheetKeptRelease();
 

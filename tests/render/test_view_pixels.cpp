@@ -1191,6 +1191,77 @@ TEST_F(ViewPixels, AViewWhoseBandsAreWrittenInOnePassIsTheViewLaidBandByBand) {
     ViewAsSetUp();
 }
 
+// The records a view of the window's own cells uses, found row by row of the
+// grid, are those the cell walk finds: the view's words (alpha too), its
+// tiles and its cells are the same, drawn from a fresh sheet and from the
+// kept one, on a coloured fabric, in views that reach past each edge of the
+// grid and whose first and last columns and rows hold records no other cell
+// uses.
+TEST_F(ViewPixels, TheRecordsFoundRowByRowAreThoseTheCellWalkFinds) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    const int16_t savedStyle = CfgDispStyl;
+    const PalEnt savedFabric = doc_.Pens[0];
+    const int32_t savedPlaced = doc_.CharmPlaceCount;
+    for (int i = 0; i <= 4; ++i) doc_.Pens[0].Colors[i] = RGB(150, 120, 200);
+    // (The placed charms' cells would be the last the layer counts.)
+    doc_.CharmPlaceCount = 0;
+    const struct {
+        int16_t firstX, firstY, cols, rows;
+    } views[] = {{0, 0, kPixCols, kPixRows}, {7, 5, 20, 12}, {30, 18, 20, 12}, {-5, -3, 20, 12}, {-4, -2, 50, 30}};
+    for (const auto& [firstX, firstY, cols, rows] : views)
+        for (const int16_t style : {0, 3}) {
+            const std::string what = "view at " + std::to_string(firstX) + ", " + std::to_string(firstY) + " of " +
+                                     std::to_string(cols) + " x " + std::to_string(rows) + ", style " +
+                                     std::to_string(style);
+            CfgDispStyl = style;
+            form_.resize(cols * 10, rows * 10);
+            view_->SetPixelSize(cols * 10, rows * 10);
+            WindowTable[1].ViewFirst = {firstX, firstY};
+            WindowTable[1].ViewCount = {cols, rows};
+            // The corners of the grid's part in the view get records of their own.
+            const int16_t x0 = static_cast<int16_t>(std::max(1, firstX + 1));
+            const int16_t x1 = static_cast<int16_t>(std::min(kPixCols, firstX + cols));
+            const int16_t y0 = static_cast<int16_t>(std::max(1, firstY + 1));
+            const int16_t y1 = static_cast<int16_t>(std::min(kPixRows, firstY + rows));
+            const std::array<int16_t, 2> corners[] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+            int16_t k = 0;
+            for (const auto& [x, y] : corners) {
+                const auto pen = [&](int i) { return static_cast<int16_t>(1 + (k + i) % kPixPens); };
+                doc_.CellGrid(x, y) = CellRecordIntern(doc_.CellRecords, CellRecord{pen(0), pen(1), pen(2), pen(3), 0});
+                ++k;
+            }
+            CellSheetKeptRelease();
+            const QImage fresh = DrawView(), fromKept = DrawView();
+            const QImage byRow = view_->Image().copy();
+            const CellLayerStats byRowStats = CellLayerLastStats;
+            QImage walked, walkedKept;
+            CellLayerStats walkedStats;
+            {
+                const SwitchOff walk(CellRecordsByRowOn);
+                CellSheetKeptRelease();
+                DrawView();
+                walked = view_->Image().copy();
+                walkedStats = CellLayerLastStats;
+                DrawView();
+                walkedKept = view_->Image().copy();
+                walkedStats.TilesKept = CellLayerLastStats.TilesKept;
+            }
+            ASSERT_EQ(byRow.format(), QImage::Format_RGB32) << what;
+            EXPECT_EQ(WordDiff(byRow, walked), "") << what;
+            EXPECT_EQ(WordDiff(byRow, walkedKept), "") << what;
+            EXPECT_EQ(PixDiff(fresh, fromKept), "0 pixels differ;") << what;
+            EXPECT_EQ(byRowStats.CellsPlaced, walkedStats.CellsPlaced) << what;
+            EXPECT_GT(byRowStats.CellsPlaced, 0) << what;
+            EXPECT_EQ(byRowStats.TilesKept, walkedStats.TilesKept) << what;
+        }
+    CfgDispStyl = savedStyle;
+    doc_.Pens[0] = savedFabric;
+    doc_.CharmPlaceCount = savedPlaced;
+    WindowTable[1].ViewCount = {kPixCols, kPixRows};
+    ViewAsSetUp();
+}
+
 // What the beads' sprites are drawn from, changed between two drawings of a
 // view, is drawn anew: each change gives the view the plain drawing gives.
 TEST_F(ViewPixels, ABeadChangedBetweenDrawingsIsDrawnAnew) {
