@@ -42,6 +42,9 @@ constexpr int64_t kCharmPixelMaskMax = int64_t(512) * 1024 * 1024;
 
 bool CharmOnScreen() { return Render.Active == 0 && Render.Dpi == 0; }
 
+// The serial numbers of the kept tiles: the last one given.
+uint64_t CharmTileSerials = 0;
+
 // A tile buffer made ready for the walk: background colour, size, no
 // picture, transparent fill, halftone stretching.
 void CharmBufferPrepare(DrawSurface& buf, Color back, float tw, float th, int16_t& savedWidth, int16_t& savedStyle) {
@@ -453,6 +456,33 @@ void CharmBufferReady(DrawSurface& buf, Color back, int16_t& savedWidth, int16_t
     savedStyle = buf.DrawStyle();
 }
 
+// Whether a surface is as clearing it leaves it in twips with the pen
+// position at the origin (Cls leaves +0): one screen pixel of the back colour
+// back (DrawSurface::IsOnePixelOf).
+bool CharmClearedTo(DrawSurface& s, Color back) {
+    return CharmBuffersLeanOn && s.IsOnePixelOf(back) && s.ScaleMode() == vbTwips && s.CurrentX() == 0.0f &&
+           s.CurrentY() == 0.0f && !std::signbit(s.CurrentX()) && !std::signbit(s.CurrentY());
+}
+
+// CharmBufferReady of a buffer already so (a transparent fill and halftone
+// stretching too): its calls would change nothing of it but its drawing
+// context, which the pens set on it next make again. False (nothing done)
+// for a buffer that is not so.
+bool CharmBufferReadyAsItIs(DrawSurface& buf, Color back, int16_t& savedWidth, int16_t& savedStyle) {
+    if (!CharmClearedTo(buf, back) || buf.FillStyle() != vbFSTransparent || buf.hDC().stretchMode != HALFTONE)
+        return false;
+    savedWidth = buf.DrawWidth();
+    savedStyle = buf.DrawStyle();
+    return true;
+}
+
+// PictureClear; of a surface already as it leaves it only the last of its
+// calls, which makes the drawing context again.
+void CharmPictureClear(DrawSurface& s) {
+    if (CharmBuffersLeanOn && s.IsOnePixelOf(s.BackColor())) s.SetFontUnderline(false);
+    else PictureClear(s);
+}
+
 // Whether a kept tile is laid straight from its runs onto the canvas: no
 // transparency that mixes it with the view, a shadow only with its kept
 // shadow picture, and a 32-bit colour canvas.
@@ -464,17 +494,25 @@ bool CharmKeptTileLaysDirect(const CharmKeptTile& kept, const DrawSurface& canva
 
 // The work pictures as a kept shadow laid through them leaves them
 // (CharmShadowTake, then CharmShadowApply): both transfer pictures cleared.
+// Pictures already so (as the shadow laid before left them) are only cleared
+// (CharmPictureClear).
 void CharmShadowSettle() {
     DrawSurface& A = WorkPicture(WorkPictureKind::XFerPI, 1);
     DrawSurface& B = WorkPicture(WorkPictureKind::XFerPI, 0);
-    A.SetScaleMode(vbTwips);
-    B.SetScaleMode(vbTwips);
-    B.ClearPicture();
-    B.SetBackColor(Color(0xFFFFFF));
-    PictureClear(B);
-    A.ClearPicture();
-    A.SetBackColor(Color(0xFFFFFF));
-    PictureClear(A);
+    const Color white(0xFFFFFF);
+    const bool aCleared = CharmClearedTo(A, white), bCleared = CharmClearedTo(B, white);
+    if (!aCleared) A.SetScaleMode(vbTwips);
+    if (!bCleared) {
+        B.SetScaleMode(vbTwips);
+        B.ClearPicture();
+        B.SetBackColor(white);
+    }
+    CharmPictureClear(B);
+    if (!aCleared) {
+        A.ClearPicture();
+        A.SetBackColor(white);
+    }
+    CharmPictureClear(A);
 }
 
 // Whether recording the kept tile's covered pixels at its place writes every
@@ -496,7 +534,18 @@ void CharmKeptTileLay(CharmPass& pass, const CharmKeptTile& kept, const CharmTil
     DrawSurface& canvas = *pass.Canvas;
     c_Object& o = *pass.Obj;
     CharmKeptStateTake(pass, kept);
-    CharmPixelMaskRecord(o.PixelMask, kept.Covered, kept.Width, kept.Height, at.StartX, at.StartY);
+    // A mask that holds the tile's covered pixels at this place over every
+    // byte already is left as it is.
+    PixelMaskGrid& grid = o.PixelMask;
+    const bool whole = kept.Serial != 0 && CharmCoversMask(grid, kept, at);
+    if (!(CharmMaskKeptOn && whole && grid.KeptFrom == kept.Serial && grid.KeptX == at.StartX &&
+          grid.KeptY == at.StartY))
+        CharmPixelMaskRecord(grid, kept.Covered, kept.Width, kept.Height, at.StartX, at.StartY);
+    if (whole) {
+        grid.KeptFrom = kept.Serial;
+        grid.KeptX = at.StartX;
+        grid.KeptY = at.StartY;
+    }
     pass.Transparency = kept.Transparency;
     pass.Shadow = kept.Shadow;
     // Noted when a hold of the view lays the charms' pieces together.
@@ -523,8 +572,8 @@ void CharmKeptTileLay(CharmPass& pass, const CharmKeptTile& kept, const CharmTil
         }
     }
     canvas.RefreshLater();
-    PictureClear(mask);
-    PictureClear(colors);
+    CharmPictureClear(mask);
+    CharmPictureClear(colors);
 }
 
 } // namespace
@@ -617,7 +666,10 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
         PixelMaskGrid& grid;
         bool& uncleared;
         void Now() {
-            if (uncleared) std::fill(grid.Bytes.begin(), grid.Bytes.end(), uint8_t{0});
+            if (uncleared) {
+                std::fill(grid.Bytes.begin(), grid.Bytes.end(), uint8_t{0});
+                grid.KeptFrom = 0;
+            }
             uncleared = false;
         }
         ~MaskClear() { Now(); }
@@ -679,8 +731,10 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
             // A kept tile laid straight from its runs.
             if (kept != nullptr && CharmKeptTileLaysDirect(*kept, canvas)) {
                 if (!CharmCoversMask(pixelMask, *kept, at)) maskClear.Now();
-                CharmBufferReady(*pass.Mask, Color(0xFFFFFF), pass.SavedWidth[0], pass.SavedStyle[0]);
-                CharmBufferReady(*pass.Colors, Color(0), pass.SavedWidth[1], pass.SavedStyle[1]);
+                if (!CharmBufferReadyAsItIs(*pass.Mask, Color(0xFFFFFF), pass.SavedWidth[0], pass.SavedStyle[0]))
+                    CharmBufferReady(*pass.Mask, Color(0xFFFFFF), pass.SavedWidth[0], pass.SavedStyle[0]);
+                if (!CharmBufferReadyAsItIs(*pass.Colors, Color(0), pass.SavedWidth[1], pass.SavedStyle[1]))
+                    CharmBufferReady(*pass.Colors, Color(0), pass.SavedWidth[1], pass.SavedStyle[1]);
                 ++store.Hits;
                 ++store.Laid;
                 CharmKeptTileLay(pass, *kept, at);
@@ -733,6 +787,7 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
                 CharmTileCompose(pass, at, nullptr, &shadow);
                 tile.Shadowed = std::move(shadow);
                 if (!tile.Shadowed.isNull()) tile.ShadowRuns = LumaLevelRunsOf(tile.Shadowed);
+                tile.Serial = ++CharmTileSerials;
                 store.Keep(key, std::move(tile));
                 continue;
             }
