@@ -134,6 +134,16 @@ bool WindowObjectRecordRead(int16_t window, ObjectWindowRecord& out) {
     return true;
 }
 
+bool WindowObjectKindRead(int16_t window, ObjectWindowKind& out) {
+    const WindowSlot* w = WindowIfUsed(window);
+    if (!w) return false;
+    // As WindowRecordOf takes them.
+    out.GlyphWidth = w->FontWidth;
+    out.PatternFamily = w->CraftKind;
+    out.HasQuiltEditor = w->Qeditor != nullptr;
+    return true;
+}
+
 void WindowObjectViewWrite(int16_t window, const ContentView& view) {
     if (WindowSlot* w = WindowIfUsed(window)) WindowViewStore(*w, view);
 }
@@ -147,6 +157,19 @@ bool ObjectRecordRead(int16_t slot, ObjectTableRecord& out) {
     out.SizeH = s->SizeH;
     out.Name = s->Name;
     out.Texts = s->Texts;
+    out.Kind = s->FloatKind;
+    out.Locked = s->FloatState;
+    out.Layer = s->Layer;
+    return true;
+}
+
+bool ObjectPlaceRead(int16_t slot, ObjectTablePlace& out) {
+    const ObjectSlot* s = slot >= 1 ? SlotIfAny(slot) : nullptr;
+    if (!s) return false;
+    out.PosX = s->PosX;
+    out.PosY = s->PosY;
+    out.SizeW = s->SizeW;
+    out.SizeH = s->SizeH;
     out.Kind = s->FloatKind;
     out.Locked = s->FloatState;
     out.Layer = s->Layer;

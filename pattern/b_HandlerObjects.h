@@ -34,6 +34,8 @@ namespace tme {
 class c_Object;
 struct ContentView;
 struct ObjectTableRecord;
+struct ObjectTablePlace;
+struct ObjectWindowKind;
 struct ObjectTableRow;
 struct ObjectWindowRecord;
 
@@ -117,10 +119,15 @@ void ObjectTableReset();
 // a window in use (false: none), and its view settings written back (nothing
 // for a window not in use).
 bool WindowObjectRecordRead(int16_t window, ObjectWindowRecord& out);
+// The values of that record that tell the kind of the window's pattern
+// (none of its texts copied).
+bool WindowObjectKindRead(int16_t window, ObjectWindowKind& out);
 void WindowObjectViewWrite(int16_t window, const ContentView& view);
 // The table record of slot 1..ObjectTableCount (false: none there), and its
 // record written (nothing written for a slot the table does not hold).
 bool ObjectRecordRead(int16_t slot, ObjectTableRecord& out);
+// The same record without its name and texts.
+bool ObjectPlaceRead(int16_t slot, ObjectTablePlace& out);
 void ObjectRecordWrite(int16_t slot, const ObjectTableRecord& record);
 // The object of a slot; null for a free slot or one the table does not hold.
 c_Object* ObjectInSlot(int16_t slot);

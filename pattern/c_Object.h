@@ -229,6 +229,14 @@ struct ObjectWindowRecord {
     ContentView View;
 };
 
+// What tells the kind of a window's pattern: the values of its window record
+// that ClassIsTyp reads.
+struct ObjectWindowKind {
+    uint8_t GlyphWidth = 0;
+    uint8_t PatternFamily = 0;
+    bool HasQuiltEditor = false;
+};
+
 // The object's record in the object table as the content stores it.
 struct ObjectTableRecord {
     int16_t PosX = 0;
@@ -242,6 +250,18 @@ struct ObjectTableRecord {
     uint8_t Layer = 0;     // 0 top, 1 bottom, 2 middle
 
     bool operator==(const ObjectTableRecord&) const = default;
+};
+
+// The record without its name and texts: where the object lies, its kind,
+// lock and layer.
+struct ObjectTablePlace {
+    int16_t PosX = 0;
+    int16_t PosY = 0;
+    int16_t SizeW = 0;
+    int16_t SizeH = 0;
+    uint8_t Kind = 0;
+    uint8_t Locked = 0;
+    uint8_t Layer = 0;
 };
 
 // One record of the object table as the content report lists it.
@@ -728,6 +748,8 @@ public:
     bool WindowRecordRead(ObjectWindowRecord& out) const;
     void WindowViewWrite(const ContentView& view) const;
     ObjectTableRecord TableRecordRead() const;
+    // TableRecordRead without the copies of the name and texts.
+    ObjectTablePlace TablePlaceRead() const;
     void TableRecordWrite(const ObjectTableRecord& record);
     // The table record of any slot: the object's own slot through
     // TableRecordRead / TableRecordWrite, another slot in the object table.

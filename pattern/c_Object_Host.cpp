@@ -25,6 +25,13 @@ ObjectTableRecord c_Object::TableRecordRead() const {
     return OwnRecord;
 }
 
+ObjectTablePlace c_Object::TablePlaceRead() const {
+    ObjectTablePlace place;
+    if (ObjectId >= 1 && ObjectPlaceRead(ObjectId, place)) return place;
+    const ObjectTableRecord& r = OwnRecord;
+    return ObjectTablePlace{r.PosX, r.PosY, r.SizeW, r.SizeH, r.Kind, r.Locked, r.Layer};
+}
+
 void c_Object::TableRecordWrite(const ObjectTableRecord& record) {
     ObjectTableRecord probe;
     if (ObjectId >= 1 && ObjectRecordRead(ObjectId, probe)) {

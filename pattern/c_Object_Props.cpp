@@ -265,8 +265,9 @@ uint8_t c_Object::PenStitchKinds(int16_t pen) const {
 // Predicates
 
 int16_t c_Object::ClassIsTyp(int16_t code) const {
-    ObjectWindowRecord win;
-    const bool hasWindow = WindowRecordRead(win);
+    // Only the kinds of the window read its record (without its texts).
+    ObjectWindowKind win;
+    const auto hasWindow = [&] { return OwnerWindow >= 1 && WindowObjectKindRead(OwnerWindow, win); };
     switch (code) {
     case -1:
         if (ClassIsTyp(5)) return 3;
@@ -276,11 +277,11 @@ int16_t c_Object::ClassIsTyp(int16_t code) const {
     case 0: return Flag(ClassIsTyp(1) || ClassIsTyp(2));
     case 1: return Flag(EmbStitchCount > 0);
     case 2: return Flag(ClassIsTyp(7) || EmbRunCount > 0);
-    case 3: return Flag(hasWindow && win.View.GlyphWidth > 0);
-    case 4: return Flag(hasWindow && win.View.PatternFamily == 1);
-    case 5: return Flag(hasWindow && win.View.PatternFamily == 2);
+    case 3: return Flag(hasWindow() && win.GlyphWidth > 0);
+    case 4: return Flag(hasWindow() && win.PatternFamily == 1);
+    case 5: return Flag(hasWindow() && win.PatternFamily == 2);
     case 6: return Flag(ClassIsTyp(4) || ClassIsTyp(5));
-    case 7: return Flag(hasWindow && win.HasQuiltEditor);
+    case 7: return Flag(hasWindow() && win.HasQuiltEditor);
     default: return 0;
     }
 }

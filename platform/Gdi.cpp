@@ -203,7 +203,8 @@ uint32_t PatternValue(const Dc& dc, const Brush& brush, int x, int y) {
 }
 
 void Changed(Dc& dc) {
-    if (dc.widget) dc.widget->update();
+    // A widget that is not shown takes no repaint request: not asked.
+    if (dc.widget && dc.widget->isVisible()) dc.widget->update();
 }
 
 void PaintPixel(Dc& dc, int x, int y, uint32_t value, int rop2) {

@@ -341,7 +341,9 @@ void DrawSurface::SyncDc() {
 }
 
 void DrawSurface::Changed() {
-    if (dc_.widget) dc_.widget->update();
+    // A widget that is not shown takes no repaint request (QWidget::update
+    // does nothing for it): not asked at all.
+    if (dc_.widget && dc_.widget->isVisible()) dc_.widget->update();
 }
 
 void DrawSurface::SetQuiet(bool quiet) {
@@ -623,6 +625,29 @@ void DrawSurface::ClearPictureUnfilled() {
     FreshIfShared();
     dc_.bitmap = &image_;
     Changed();
+}
+
+bool DrawSurface::IsOnePixelOf(Color back) const {
+    if (deferred_ || !picture_.isNull() || image_.isNull() || !image_.isDetached() ||
+        image_.format() != QImage::Format_RGB32 || backColor_.value != back.value)
+        return false;
+    if (dc_.widget != nullptr && dc_.widget->isVisible()) return false;
+    if (image_.width() != PixelsOfTwips(TwipsPerPixelX, TwipsPerPixelX) ||
+        image_.height() != PixelsOfTwips(TwipsPerPixelY, TwipsPerPixelY))
+        return false;
+    // The font as the three sets leave it (each of them then keeps it).
+    constexpr uint resolved = QFont::WeightResolved | QFont::StyleResolved | QFont::UnderlineResolved;
+    if (font_.weight() != QFont::Normal || font_.style() != QFont::StyleNormal || font_.underline() ||
+        (font_.resolveMask() & resolved) != resolved)
+        return false;
+    // Every pixel of the back colour, as the fill lays it.
+    const QRgb fill = ColorToQRgb(TranslateColor(backColor_));
+    for (int y = 0; y < image_.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+        for (int x = 0; x < image_.width(); ++x)
+            if (row[x] != fill) return false;
+    }
+    return true;
 }
 
 void DrawSurface::PictureFromImage() {

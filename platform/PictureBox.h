@@ -192,6 +192,16 @@ public:
     // an image kept as the picture shares its pixels with it, and drawing on
     // it would first copy them all.
     void PictureForget() { picture_ = QImage(); }
+    // Whether the surface is one screen pixel each way (the size
+    // SetWidth(TwipsPerPixelX) and SetHeight(TwipsPerPixelY) give it) of the
+    // back colour back, with an image of its own and no picture, its font
+    // neither bold nor italic nor underlined as setting them so leaves it,
+    // and not shown: as clearing it to that colour leaves it. Sizing it so
+    // again, ClearPicture, Cls, SetBackColor(back) and those font sets then
+    // change nothing of it but its pen position (Cls puts it at the origin)
+    // and its drawing context, which any property set makes again from its
+    // properties. Its scale mode is not looked at.
+    bool IsOnePixelOf(Color back) const;
 
     // Shows the image now (widgets repaint; plain surfaces do nothing).
     virtual void Refresh() {}

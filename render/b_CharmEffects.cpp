@@ -76,6 +76,7 @@ void CharmColorDistancePass(DrawSurface& mask, DrawSurface& colors, std::vector<
 
 void CharmPixelMaskRecord(PixelMaskGrid& pixelMask, const std::vector<uint8_t>& covered, int32_t w, int32_t h,
                           int32_t startX, int32_t startY) {
+    pixelMask.KeptFrom = 0;
     if (pixelMask.W < 0 || w < 1 || h < 1 || covered.size() < static_cast<size_t>(w) * static_cast<size_t>(h)) return;
     // The columns of the tile that fall in the grid (0 .. W), row by row.
     const int64_t x0 = std::max<int64_t>(0, -static_cast<int64_t>(startX));

@@ -85,6 +85,8 @@ struct CharmKeptTile {
     int16_t PicDpi = 0;
     // The drawing properties the walk left on the two buffers.
     Color MaskFore{0}, MaskFill{0}, ColorsFore{0}, ColorsFill{0};
+    // The tile's number among all tiles kept since the start (never 0).
+    uint64_t Serial = 0;
 
     size_t Bytes() const;
 };

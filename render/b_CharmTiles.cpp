@@ -42,6 +42,9 @@ constexpr int64_t kCharmPixelMaskMax = int64_t(512) * 1024 * 1024;
 
 bool CharmOnScreen() { return Render.Active == 0 && Render.Dpi == 0; }
 
+// The serial numbers of the kept tiles: the last one given.
+uint64_t CharmTileSerials = 0;
+
 // A tile buffer made ready for the walk: background colour, size, no
 // picture, transparent fill, halftone stretching.
 void CharmBufferPrepare(DrawSurface& buf, Color back, float tw, float th, int16_t& savedWidth, int16_t& savedStyle) {
@@ -292,10 +295,42 @@ void CharmKeyPut(std::string& key, const T& value) {
     key.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-void CharmKeyPutText(std::string& key, const std::string& text) {
-    CharmKeyPut(key, static_cast<uint32_t>(text.size()));
-    key += text;
-}
+// The bytes of the key's values (each as CharmKeyPut puts it, a text as its
+// length and its characters), gathered and appended to the key a buffer at
+// a time.
+class CharmKeyBytes {
+public:
+    explicit CharmKeyBytes(std::string& key) : key_(key) {}
+    ~CharmKeyBytes() { Flush(); }
+    CharmKeyBytes(const CharmKeyBytes&) = delete;
+    CharmKeyBytes& operator=(const CharmKeyBytes&) = delete;
+    template <typename T>
+    void Put(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        if (sizeof value > sizeof bytes_ - used_) Flush();
+        if (sizeof value > sizeof bytes_) {
+            CharmKeyPut(key_, value);
+            return;
+        }
+        std::memcpy(bytes_ + used_, &value, sizeof value);
+        used_ += sizeof value;
+    }
+    void PutText(const std::string& text) {
+        Put(static_cast<uint32_t>(text.size()));
+        Flush();
+        key_ += text;
+    }
+    // What is gathered goes to the key (before the key is written otherwise).
+    void Flush() {
+        key_.append(bytes_, used_);
+        used_ = 0;
+    }
+
+private:
+    std::string& key_;
+    char bytes_[256];
+    size_t used_ = 0;
+};
 
 // The part of the key that every tile of this drawing of the object shares;
 // false when the drawing is not to be kept (not on the screen, a
@@ -305,67 +340,69 @@ bool CharmKeyOfDrawing(const c_Object& o, const OverlayFrame& f, std::string& ke
     if (!CharmKeepOn || !CharmOnScreen() || CharmPermanentSize != 0) return false;
     key.clear();
     key.reserve(512);
-    CharmKeyPut(key, TwipsPerPixelX);
-    CharmKeyPut(key, TwipsPerPixelY);
-    CharmKeyPut(key, f.CellW);
-    CharmKeyPut(key, f.CellH);
-    CharmKeyPut(key, f.BsWidthPx);
-    CharmKeyPut(key, CfgDispChOl);
-    CharmKeyPut(key, o.Width);
-    CharmKeyPut(key, o.Height);
-    CharmKeyPut(key, o.FabricX);
-    CharmKeyPut(key, o.CharmColors);
-    CharmKeyPut(key, o.CharmViewColors[0].value);
-    CharmKeyPut(key, o.CharmViewColors[1].value);
+    CharmKeyBytes w(key);
+    w.Put(TwipsPerPixelX);
+    w.Put(TwipsPerPixelY);
+    w.Put(f.CellW);
+    w.Put(f.CellH);
+    w.Put(f.BsWidthPx);
+    w.Put(CfgDispChOl);
+    w.Put(o.Width);
+    w.Put(o.Height);
+    w.Put(o.FabricX);
+    w.Put(o.CharmColors);
+    w.Put(o.CharmViewColors[0].value);
+    w.Put(o.CharmViewColors[1].value);
     const size_t stored = o.CharmElements.empty() ? 0 : o.CharmElements.size() - 1;
     const size_t last = std::min(static_cast<size_t>(std::max<int16_t>(o.CharmElementCount, 0)), stored);
-    CharmKeyPut(key, static_cast<uint32_t>(last));
+    w.Put(static_cast<uint32_t>(last));
     bool text = false, pictures = false, symbols = false;
     for (size_t i = 1; i <= last; ++i) {
         const CharmElement& e = o.CharmElements[i];
-        CharmKeyPut(key, e.Kind);
-        CharmKeyPut(key, e.X1);
-        CharmKeyPut(key, e.Y1);
-        CharmKeyPut(key, e.X2);
-        CharmKeyPut(key, e.Y2);
-        CharmKeyPut(key, e.ColorIndex);
-        CharmKeyPut(key, e.Style);
-        CharmKeyPut(key, e.Flags);
-        CharmKeyPut(key, e.Number);
-        CharmKeyPut(key, e.PicBits);
-        CharmKeyPut(key, e.PicBits2);
+        w.Put(e.Kind);
+        w.Put(e.X1);
+        w.Put(e.Y1);
+        w.Put(e.X2);
+        w.Put(e.Y2);
+        w.Put(e.ColorIndex);
+        w.Put(e.Style);
+        w.Put(e.Flags);
+        w.Put(e.Number);
+        w.Put(e.PicBits);
+        w.Put(e.PicBits2);
         text = text || e.Kind == 11 || e.Kind == 12;
         pictures = pictures || e.Kind == 13;
         symbols = symbols || e.Kind == 50;
     }
-    CharmKeyPut(key, CfgDispStyl);   // labels
+    w.Put(CfgDispStyl);   // labels
     if (text) {
-        CharmKeyPutText(key, o.CharmText);
+        w.PutText(o.CharmText);
         // Lines with field keys, as the library fills them in now.
         if (o.CharmText.find('@') != std::string::npos) {
-            CharmKeyPut(key, o.OwnerWindow);
+            w.Put(o.OwnerWindow);
             std::vector<std::string> lines;
             const int16_t n = SplitList(o.CharmText, "\r\n", lines, true);
             for (int16_t li = 1; li <= n; ++li) {
                 const std::string& line = lines[static_cast<size_t>(li)];
-                if (line.find('@') != std::string::npos) CharmKeyPutText(key, TextKeysExpand(o.OwnerWindow, line));
+                if (line.find('@') != std::string::npos) w.PutText(TextKeysExpand(o.OwnerWindow, line));
             }
         }
     }
     if (pictures) {
-        CharmKeyPutText(key, o.CharmFile);
-        CharmKeyPut(key, o.CharmFlags);
-        CharmKeyPut(key, o.PicZoom);
-        CharmKeyPut(key, o.CharmGradient);
-        CharmKeyPut(key, o.CharmMask);
-        CharmKeyPut(key, o.CharmStyle);
-        CharmKeyPut(key, static_cast<uint32_t>(o.CharmOutline.size()));
+        w.PutText(o.CharmFile);
+        w.Put(o.CharmFlags);
+        w.Put(o.PicZoom);
+        w.Put(o.CharmGradient);
+        w.Put(o.CharmMask);
+        w.Put(o.CharmStyle);
+        w.Put(static_cast<uint32_t>(o.CharmOutline.size()));
         for (const OutlinePoint& p : o.CharmOutline) {
-            CharmKeyPut(key, p.X);
-            CharmKeyPut(key, p.Y);
+            w.Put(p.X);
+            w.Put(p.Y);
         }
         for (const std::string* folder : {&FolderCharms, &FolderUserCharms, &FolderTemp, &FolderMasks, &FolderGUI})
-            CharmKeyPutText(key, *folder);
+            w.PutText(*folder);
+        w.Flush();   // the stamps are appended to the key itself
         for (size_t i = 1; i <= last; ++i)
             if (o.CharmElements[i].Kind == 13 && !CharmPictureFilesStamp(o, o.CharmElements[i], key)) return false;
     }
@@ -373,10 +410,10 @@ bool CharmKeyOfDrawing(const c_Object& o, const OverlayFrame& f, std::string& ke
         // A pen's symbol: the pen as the window's pattern has it now.
         const std::shared_ptr<c_Object> doc = ObjectOfWindowIfAny(o.OwnerWindow);
         const WindowSlot* win = WindowIfUsed(o.OwnerWindow);
-        CharmKeyPut(key, static_cast<int16_t>(win != nullptr ? win->ShowSymbols : 0));
-        CharmKeyPut(key, CfgDspByCol);
-        CharmKeyPut(key, static_cast<int32_t>(CfgBehavior & 512));
-        CharmKeyPut(key, doc != nullptr);
+        w.Put(static_cast<int16_t>(win != nullptr ? win->ShowSymbols : 0));
+        w.Put(CfgDspByCol);
+        w.Put(static_cast<int32_t>(CfgBehavior & 512));
+        w.Put(doc != nullptr);
         if (doc) {
             try {
                 for (size_t i = 1; i <= last; ++i) {
@@ -384,9 +421,9 @@ bool CharmKeyOfDrawing(const c_Object& o, const OverlayFrame& f, std::string& ke
                     if (e.Kind != 50) continue;
                     for (int16_t item : {2, 3, 4}) {
                         const c_Object::PenDisplayValue v = doc->ClassPenColor(e.Number, item);
-                        CharmKeyPut(key, v.HasValue);
-                        CharmKeyPut(key, v.Number);
-                        CharmKeyPutText(key, v.Text);
+                        w.Put(v.HasValue);
+                        w.Put(v.Number);
+                        w.PutText(v.Text);
                     }
                 }
             } catch (const std::exception&) {
@@ -453,6 +490,33 @@ void CharmBufferReady(DrawSurface& buf, Color back, int16_t& savedWidth, int16_t
     savedStyle = buf.DrawStyle();
 }
 
+// Whether a surface is as clearing it leaves it in twips with the pen
+// position at the origin (Cls leaves +0): one screen pixel of the back colour
+// back (DrawSurface::IsOnePixelOf).
+bool CharmClearedTo(DrawSurface& s, Color back) {
+    return CharmBuffersLeanOn && s.IsOnePixelOf(back) && s.ScaleMode() == vbTwips && s.CurrentX() == 0.0f &&
+           s.CurrentY() == 0.0f && !std::signbit(s.CurrentX()) && !std::signbit(s.CurrentY());
+}
+
+// CharmBufferReady of a buffer already so (a transparent fill and halftone
+// stretching too): its calls would change nothing of it but its drawing
+// context, which the pens set on it next make again. False (nothing done)
+// for a buffer that is not so.
+bool CharmBufferReadyAsItIs(DrawSurface& buf, Color back, int16_t& savedWidth, int16_t& savedStyle) {
+    if (!CharmClearedTo(buf, back) || buf.FillStyle() != vbFSTransparent || buf.hDC().stretchMode != HALFTONE)
+        return false;
+    savedWidth = buf.DrawWidth();
+    savedStyle = buf.DrawStyle();
+    return true;
+}
+
+// PictureClear; of a surface already as it leaves it only the last of its
+// calls, which makes the drawing context again.
+void CharmPictureClear(DrawSurface& s) {
+    if (CharmBuffersLeanOn && s.IsOnePixelOf(s.BackColor())) s.SetFontUnderline(false);
+    else PictureClear(s);
+}
+
 // Whether a kept tile is laid straight from its runs onto the canvas: no
 // transparency that mixes it with the view, a shadow only with its kept
 // shadow picture, and a 32-bit colour canvas.
@@ -464,17 +528,25 @@ bool CharmKeptTileLaysDirect(const CharmKeptTile& kept, const DrawSurface& canva
 
 // The work pictures as a kept shadow laid through them leaves them
 // (CharmShadowTake, then CharmShadowApply): both transfer pictures cleared.
+// Pictures already so (as the shadow laid before left them) are only cleared
+// (CharmPictureClear).
 void CharmShadowSettle() {
     DrawSurface& A = WorkPicture(WorkPictureKind::XFerPI, 1);
     DrawSurface& B = WorkPicture(WorkPictureKind::XFerPI, 0);
-    A.SetScaleMode(vbTwips);
-    B.SetScaleMode(vbTwips);
-    B.ClearPicture();
-    B.SetBackColor(Color(0xFFFFFF));
-    PictureClear(B);
-    A.ClearPicture();
-    A.SetBackColor(Color(0xFFFFFF));
-    PictureClear(A);
+    const Color white(0xFFFFFF);
+    const bool aCleared = CharmClearedTo(A, white), bCleared = CharmClearedTo(B, white);
+    if (!aCleared) A.SetScaleMode(vbTwips);
+    if (!bCleared) {
+        B.SetScaleMode(vbTwips);
+        B.ClearPicture();
+        B.SetBackColor(white);
+    }
+    CharmPictureClear(B);
+    if (!aCleared) {
+        A.ClearPicture();
+        A.SetBackColor(white);
+    }
+    CharmPictureClear(A);
 }
 
 // Whether recording the kept tile's covered pixels at its place writes every
@@ -496,7 +568,18 @@ void CharmKeptTileLay(CharmPass& pass, const CharmKeptTile& kept, const CharmTil
     DrawSurface& canvas = *pass.Canvas;
     c_Object& o = *pass.Obj;
     CharmKeptStateTake(pass, kept);
-    CharmPixelMaskRecord(o.PixelMask, kept.Covered, kept.Width, kept.Height, at.StartX, at.StartY);
+    // A mask that holds the tile's covered pixels at this place over every
+    // byte already is left as it is.
+    PixelMaskGrid& grid = o.PixelMask;
+    const bool whole = kept.Serial != 0 && CharmCoversMask(grid, kept, at);
+    if (!(CharmMaskKeptOn && whole && grid.KeptFrom == kept.Serial && grid.KeptX == at.StartX &&
+          grid.KeptY == at.StartY))
+        CharmPixelMaskRecord(grid, kept.Covered, kept.Width, kept.Height, at.StartX, at.StartY);
+    if (whole) {
+        grid.KeptFrom = kept.Serial;
+        grid.KeptX = at.StartX;
+        grid.KeptY = at.StartY;
+    }
     pass.Transparency = kept.Transparency;
     pass.Shadow = kept.Shadow;
     // Noted when a hold of the view lays the charms' pieces together.
@@ -523,8 +606,8 @@ void CharmKeptTileLay(CharmPass& pass, const CharmKeptTile& kept, const CharmTil
         }
     }
     canvas.RefreshLater();
-    PictureClear(mask);
-    PictureClear(colors);
+    CharmPictureClear(mask);
+    CharmPictureClear(colors);
 }
 
 } // namespace
@@ -617,7 +700,10 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
         PixelMaskGrid& grid;
         bool& uncleared;
         void Now() {
-            if (uncleared) std::fill(grid.Bytes.begin(), grid.Bytes.end(), uint8_t{0});
+            if (uncleared) {
+                std::fill(grid.Bytes.begin(), grid.Bytes.end(), uint8_t{0});
+                grid.KeptFrom = 0;
+            }
             uncleared = false;
         }
         ~MaskClear() { Now(); }
@@ -664,23 +750,34 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
                 keyMade = true;
             }
             CharmTileStore& store = CharmTiles();
-            std::string key;
+            // The tile's part of the key follows the drawing's part, for
+            // this tile alone.
+            struct KeyTail {
+                std::string& key;
+                size_t drawing;
+                ~KeyTail() { key.resize(drawing); }
+            } tail{drawingKey, drawingKey.size()};
+            const std::string& key = drawingKey;
             CharmKeptTile* kept = nullptr;
             if (keep) {
-                key = drawingKey;
-                CharmKeyPut(key, tx);
-                CharmKeyPut(key, ty);
-                CharmKeyPut(key, TilesX[tx]);
-                CharmKeyPut(key, TilesY[ty]);
-                CharmKeyPut(key, pass.MmUnit);
-                CharmKeyPut(key, pass.BevelWidth);
+                {
+                    CharmKeyBytes w(drawingKey);
+                    w.Put(tx);
+                    w.Put(ty);
+                    w.Put(TilesX[tx]);
+                    w.Put(TilesY[ty]);
+                    w.Put(pass.MmUnit);
+                    w.Put(pass.BevelWidth);
+                }
                 kept = store.Find(key);
             }
             // A kept tile laid straight from its runs.
             if (kept != nullptr && CharmKeptTileLaysDirect(*kept, canvas)) {
                 if (!CharmCoversMask(pixelMask, *kept, at)) maskClear.Now();
-                CharmBufferReady(*pass.Mask, Color(0xFFFFFF), pass.SavedWidth[0], pass.SavedStyle[0]);
-                CharmBufferReady(*pass.Colors, Color(0), pass.SavedWidth[1], pass.SavedStyle[1]);
+                if (!CharmBufferReadyAsItIs(*pass.Mask, Color(0xFFFFFF), pass.SavedWidth[0], pass.SavedStyle[0]))
+                    CharmBufferReady(*pass.Mask, Color(0xFFFFFF), pass.SavedWidth[0], pass.SavedStyle[0]);
+                if (!CharmBufferReadyAsItIs(*pass.Colors, Color(0), pass.SavedWidth[1], pass.SavedStyle[1]))
+                    CharmBufferReady(*pass.Colors, Color(0), pass.SavedWidth[1], pass.SavedStyle[1]);
                 ++store.Hits;
                 ++store.Laid;
                 CharmKeptTileLay(pass, *kept, at);
@@ -733,6 +830,7 @@ void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& fram
                 CharmTileCompose(pass, at, nullptr, &shadow);
                 tile.Shadowed = std::move(shadow);
                 if (!tile.Shadowed.isNull()) tile.ShadowRuns = LumaLevelRunsOf(tile.Shadowed);
+                tile.Serial = ++CharmTileSerials;
                 store.Keep(key, std::move(tile));
                 continue;
             }

@@ -16,6 +16,18 @@ struct OverlayFrame;
 // lays them over the canvas.
 void DrawCharmElements(c_Object& object, DrawSurface& canvas, OverlayFrame& frame);
 
+// Whether a kept tile laid straight from its runs passes over the calls that
+// would make the tile buffers ready and clear them and the transfer pictures
+// again when they are already as those calls leave them (one screen pixel of
+// their back colour, as the tile laid before left them): on by default; off
+// makes every call, as a check (the same buffers and pictures).
+inline bool CharmBuffersLeanOn = true;
+
+// Whether a kept tile laid straight from its runs leaves a charm's pixel
+// mask that holds the tile's covered pixels whole already as it is (on by
+// default; off records them again, as a check: the same bytes).
+inline bool CharmMaskKeptOn = true;
+
 // The charm zoom menu's "Permanent size" request: 1 makes the next drawing
 // of a picture element crop the zoomed picture for good (a new temporary
 // file) and clear the request.

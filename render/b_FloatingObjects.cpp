@@ -115,8 +115,8 @@ bool ObjectHitTest(const c_Object& /*host*/, float x, float y, int16_t obj, int1
 
 bool ObjectIsInView(const c_Object& host, int16_t obj) {
     if (Render.Active != 0) return true;
-    ObjectTableRecord r;
-    if (!FloatingRecordOf(obj, r)) return false;
+    ObjectTablePlace r;
+    if (!ObjectPlaceRead(obj, r)) return false;
     const WindowSlot* w = WindowIfUsed(host.OwnerWindow);
     RECT view;
     if (w) {

@@ -489,7 +489,7 @@ void DrawOverItems(c_Object& object, int32_t entry, DrawSurface& canvas, DrawSur
         std::min<int32_t>(object.PenCount, static_cast<int32_t>(object.Pens.size()) - 1));
 
     if (object.BackStitchCount != 0) OverlayBackStitches(object, canvas, f, w);
-    OverlayKnots(object, canvas, f, w);
+    if (object.PointCount != 0) OverlayKnots(object, canvas, f, w);
     if (object.BeadCount != 0) OverlayBeads(object, canvas, workPic, f, w);
     if (embroidery) EmbroideryDraw(object, canvas, f);
     if (object.CharmElementCount != 0) {

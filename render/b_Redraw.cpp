@@ -115,7 +115,7 @@ c_Object* RedrawPlaced(const c_Object& o, int32_t i, bool liftedToo, bool overPa
     c_Object* placed = o.PlacedObjectAt(i);
     if (!placed) return nullptr;   // a placement whose record holds no object draws nothing
     const int16_t slot = o.CharmPlacements[static_cast<size_t>(i)].Slot;
-    const ObjectTableRecord rec = placed->TableRecordRead();
+    const ObjectTablePlace rec = placed->TablePlaceRead();
     if (overPass ? !(rec.Kind == 0 || rec.Layer == 0) : rec.Kind != 0) return nullptr;
     if (!liftedToo && slot == o.EditObject) return nullptr;
     if (!ObjectIsInView(o, slot)) return nullptr;

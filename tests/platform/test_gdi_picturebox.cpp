@@ -574,3 +574,136 @@ TEST(PictureBoxUntouched, EndsAsABoxWhosePixelsWereWantedFromTheStart) {
             EXPECT_EQ(untouched.grab().toImage(), wanted.grab().toImage());
     }
 }
+
+namespace {
+
+// Everything of a surface that a call may change: its properties, its
+// image (the pixels and the buffer that holds them), its picture and its
+// drawing context.
+std::string SurfaceState(DrawSurface& s) {
+    std::string out;
+    const auto add = [&out](const char* name, double v) { out += std::string(name) + "=" + std::to_string(v) + " "; };
+    add("w", s.PixelWidth());
+    add("h", s.PixelHeight());
+    add("picture", s.HasPicture());
+    add("scale", s.ScaleMode());
+    add("back", s.BackColor().value);
+    add("fore", s.ForeColor().value);
+    add("fill", s.FillColor().value);
+    add("fillStyle", s.FillStyle());
+    add("width", s.DrawWidth());
+    add("style", s.DrawStyle());
+    add("mode", s.DrawMode());
+    add("transparent", s.FontTransparent());
+    add("x", s.CurrentX());
+    add("y", s.CurrentY());
+    add("points", s.FontSize());
+    add("resolved", s.Font().resolveMask());
+    out += s.Font().key().toStdString() + " ";
+    const QImage& im = s.Image();
+    out += "bits=" + std::to_string(reinterpret_cast<uintptr_t>(im.constBits())) + " ";
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x) add("px", im.pixel(x, y));
+    const Dc& dc = s.hDC();
+    add("stretch", dc.stretchMode);
+    add("posX", dc.position.x());
+    add("posY", dc.position.y());
+    add("pen", dc.pen.color.value);
+    add("penStyle", dc.pen.style);
+    add("penWidth", dc.pen.width);
+    add("brush", dc.brush.color.value);
+    add("brushStyle", dc.brush.style);
+    add("hatch", dc.brush.hatch);
+    add("bk", dc.bkColor.value);
+    add("text", dc.textColor.value);
+    add("bkMode", dc.bkMode);
+    add("rop2", dc.rop2);
+    out += dc.font.key().toStdString();
+    return out;
+}
+
+// The calls that clear a surface to a back colour and leave it one screen
+// pixel each way.
+void ClearTo(DrawSurface& s, Color back) {
+    s.SetScaleMode(vbTwips);
+    s.ClearPicture();
+    s.SetBackColor(back);
+    s.Cls();
+    s.SetWidth(TwipsPerPixelX);
+    s.SetHeight(TwipsPerPixelY);
+    s.ClearPicture();
+    s.SetFontBold(false);
+    s.SetFontItalic(false);
+    s.SetFontUnderline(false);
+}
+
+} // namespace
+
+// A surface that is one screen pixel of its back colour (IsOnePixelOf) is
+// left as it is by the calls that clear it to that colour, its image's
+// buffer too; every way of differing from such a surface is seen (and the
+// calls change it): a picture, a second pixel, another back colour, a pixel
+// drawn, a font bold, italic, underlined, light or never set plain, an image
+// shared with a copy, one whose pixels were never made, a shown widget.
+TEST(PictureBoxCleared, AOnePixelSurfaceOfItsBackColourIsLeftAsItIsByClearingItAgain) {
+    TwipsPerPixelX = 15.0f;
+    TwipsPerPixelY = 15.0f;
+    QImage pic(1, 1, QImage::Format_RGB32);
+    pic.fill(ColorToQRgb(kBack));
+    QImage held;
+    QFont light("Arial");
+    light.setWeight(QFont::Light);
+    using Step = std::function<void(PictureBox&)>;
+    struct Case {
+        const char* what;
+        Step step;
+        bool onePixel;
+    };
+    const Case cases[] = {
+        {"cleared", [](PictureBox&) {}, true},
+        {"cleared, its pens set", [](PictureBox& b) {
+             b.SetForeColor(kFore);
+             b.SetFillColor(kFillC);
+             b.SetDrawWidth(3);
+             b.SetFillStyle(vbFSSolid);
+         }, true},
+        {"with a picture", [&pic](PictureBox& b) { b.SetPicture(pic); }, false},
+        {"two pixels across", [](PictureBox& b) { b.SetPixelSize(2, 1); }, false},
+        {"of another back colour", [](PictureBox& b) { b.SetBackColor(kFore); }, false},
+        {"its pixel drawn", [](PictureBox& b) { b.PSet(0, 0, kFore); }, false},
+        {"bold", [](PictureBox& b) { b.SetFontBold(true); }, false},
+        {"italic", [](PictureBox& b) { b.SetFontItalic(true); }, false},
+        {"underlined", [](PictureBox& b) { b.SetFontUnderline(true); }, false},
+        {"of a light font", [&light](PictureBox& b) { b.SetFont(light); }, false},
+        {"of a font never set plain", [](PictureBox& b) { b.SetFont(QFont("Arial")); }, false},
+        {"its image shared", [&held](PictureBox& b) { held = b.Image(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureBox box;
+        box.SetPixelSize(40, 30);
+        (void)box.hDC();   // its pixels made
+        ClearTo(box, kBack);
+        c.step(box);
+        ASSERT_EQ(box.IsOnePixelOf(kBack), c.onePixel);
+        const std::string before = SurfaceState(box);
+        ClearTo(box, kBack);
+        if (c.onePixel) EXPECT_EQ(SurfaceState(box), before);
+        else EXPECT_NE(SurfaceState(box), before);
+        held = QImage();
+    }
+    // A surface whose pixels were never made; a shown widget (asked to
+    // repaint by the calls).
+    PictureBox untouched;
+    untouched.SetBackColor(kBack);
+    EXPECT_FALSE(untouched.IsOnePixelOf(kBack));
+    PictureBox shown;
+    (void)shown.hDC();
+    ClearTo(shown, kBack);
+    EXPECT_TRUE(shown.IsOnePixelOf(kBack));
+    shown.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown.IsOnePixelOf(kBack));
+    shown.hide();
+    EXPECT_TRUE(shown.IsOnePixelOf(kBack));
+}

@@ -816,6 +816,209 @@ TEST_F(ViewPixels, AlikeElementsLayWhatTheFirstOfThemMadeAndGiveTheViewOfEachDra
     }
 }
 
+// What a drawing leaves besides the view's pixels, for the comparison of a
+// drawing that lays kept tiles with one that draws every charm from its
+// elements: the tile buffers and the other work pictures (WorkPictureState),
+// and of each charm its pixel mask, its text and its picture resolution.
+std::string CharmDrawingLeaves(const std::vector<c_Object*>& charms) {
+    std::string out;
+    for (int i = 0; i < 2; ++i)
+        out += "AnyObjDsp " + std::to_string(i) + ": " + WorkPictureState(WorkPicture(WorkPictureKind::AnyObjDsp, i)) +
+               "\n";
+    out += WorkPicturesState();
+    for (size_t k = 0; k < charms.size(); ++k) {
+        const c_Object& c = *charms[k];
+        out += "charm " + std::to_string(k) + ": mask " + std::to_string(c.PixelMask.W) + " x " +
+               std::to_string(c.PixelMask.H) + " ";
+        // The mask's bytes as runs of one value.
+        for (size_t i = 0; i < c.PixelMask.Bytes.size();) {
+            size_t j = i;
+            while (j < c.PixelMask.Bytes.size() && c.PixelMask.Bytes[j] == c.PixelMask.Bytes[i]) ++j;
+            out += std::to_string(j - i) + "x" + std::to_string(c.PixelMask.Bytes[i]) + " ";
+            i = j;
+        }
+        out += " text " + c.CharmText + " dpi " + std::to_string(c.PicDpi) + "\n";
+    }
+    return out;
+}
+
+// The placed charms' kept tiles laid straight from their runs (with their
+// kept shadows) over tile buffers and transfer pictures that are already as
+// laying them leaves them, and over pixel masks that hold their covered
+// pixels already, give word for word the view, and leave the buffers, the
+// transfer pictures, the charms' pixel masks, texts and resolutions and the
+// store's counters, that making the buffers ready, clearing them and
+// recording the masks call by call gives, whichever charm is laid last: a
+// figure, a text box that gives an empty text its default, labels, pictures
+// with a shadow, with transparency, cut by the view's edge; charms of the top
+// layer and charms drawn under the cells and over them; under every display
+// option.
+TEST_F(ViewPixels, KeptTilesLaidOverBuffersAndMasksAsTheyAreLeaveWhatLayingThemCallByCallLeaves) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    Elements(*charms_[2], {PixEl(3, 0, 0, 4, 4, 2), PixEl(11, 0, 0, 3.8f, 3.8f, 1)});
+    doc_.CharmPlacements[7].X = 37;   // charm 6 cut by the view's right edge
+    tables_.Slot(8).PosX = 37;
+    for (const int16_t slot : {2, 5, 6, 9}) {
+        tables_.Slot(slot).FloatKind = 1;
+        tables_.Slot(slot).Layer = 0;
+    }
+    // A drawing of the view with charm 2's text empty (the drawing gives it
+    // its default): the view, what it leaves and the tiles it laid.
+    struct Drawn {
+        QImage view;
+        std::string leaves;
+        uint64_t hits = 0, laid = 0, misses = 0;
+    };
+    const auto draw = [&] {
+        charms_[2]->CharmText.clear();
+        const uint64_t hits = CharmTiles().Hits, laid = CharmTiles().Laid, misses = CharmTiles().Misses;
+        Drawn d;
+        d.view = DrawView();
+        d.leaves = CharmDrawingLeaves(charms_);
+        d.hits = CharmTiles().Hits - hits;
+        d.laid = CharmTiles().Laid - laid;
+        d.misses = CharmTiles().Misses - misses;
+        return d;
+    };
+    const std::vector<CharmPlace> placed = doc_.CharmPlacements;
+    for (size_t last = 0; last < charms_.size(); ++last) {
+        // Charm `last` laid after the others.
+        doc_.CharmPlacements = placed;
+        std::rotate(doc_.CharmPlacements.begin() + 1, doc_.CharmPlacements.begin() + 2 + static_cast<long>(last),
+                    doc_.CharmPlacements.end());
+        for (const int16_t option : {0, 1 | 8, 1 | 4}) {
+            CfgDispChOl = option;
+            const std::string what = "charm " + std::to_string(last) + " last, option " + std::to_string(option);
+            CharmTiles().Clear();
+            draw();   // every tile drawn and kept
+            draw();   // laid over the buffers and masks the drawing left
+            const Drawn lean = draw();
+            EXPECT_GE(lean.laid, 6u) << what;
+            Drawn callByCall;
+            {
+                SwitchOff buffers(CharmBuffersLeanOn);
+                SwitchOff masks(CharmMaskKeptOn);
+                callByCall = draw();
+            }
+            const Drawn leanAgain = draw();
+            for (const Drawn* d : {&lean, &leanAgain}) {
+                EXPECT_EQ(WordDiff(d->view, callByCall.view), "") << what;
+                EXPECT_EQ(d->leaves, callByCall.leaves) << what;
+                EXPECT_EQ(d->hits, callByCall.hits) << what;
+                EXPECT_EQ(d->laid, callByCall.laid) << what;
+                EXPECT_EQ(d->misses, callByCall.misses) << what;
+            }
+        }
+    }
+    // Buffers and transfer pictures that something else left otherwise
+    // before the drawing: each made ready and cleared call by call the first
+    // time. The charms whose tiles are made ready call by call on every
+    // drawing (5 and 6, whose transparency mixes them with the view, and 7)
+    // left out, and the beads, whose sprites the tile mask holds before the
+    // charms are laid.
+    doc_.CharmPlacements = {placed[0], placed[1], placed[2], placed[3], placed[4], placed[5]};
+    doc_.CharmPlaceCount = 5;
+    doc_.BeadCount = 0;
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(qRgb(255, 255, 255));
+    const auto mask = [] () -> DrawSurface& { return WorkPicture(WorkPictureKind::AnyObjDsp, 0); };
+    const auto colours = [] () -> DrawSurface& { return WorkPicture(WorkPictureKind::AnyObjDsp, 1); };
+    const auto transfer = [](int i) -> DrawSurface& { return WorkPicture(WorkPictureKind::XFerPI, i); };
+    const struct {
+        const char* what;
+        std::function<void()> leave;
+    } others[] = {
+        {"the mask bold", [&] { mask().SetFontBold(true); }},
+        {"the mask italic and underlined", [&] { mask().SetFontItalic(true); mask().SetFontUnderline(true); }},
+        {"the mask of 5 x 5 pixels", [&] { mask().SetPixelSize(5, 5); }},
+        {"the mask in pixels", [&] { mask().SetScaleMode(vbPixels); }},
+        {"the mask's pen moved", [&] { mask().SetCurrentY(30.0f); }},
+        {"the mask grey", [&] { mask().SetBackColor(Color(0x808080)); }},
+        {"the colours with a picture", [&] { colours().SetPicture(dot); }},
+        {"the colours filled solid", [&] { colours().SetFillStyle(vbFSSolid); }},
+        {"the colours stretched colour on colour", [&] { SetStretchBltMode(colours().hDC(), COLORONCOLOR); }},
+        {"the colours' pixel drawn", [&] { colours().ImageRef().setPixel(0, 0, qRgb(1, 2, 3)); }},
+        {"transfer picture A grey", [&] { transfer(1).SetBackColor(Color(0x808080)); }},
+        {"transfer picture B with a picture", [&] { transfer(0).SetPicture(dot); }},
+        {"transfer picture B's pen moved", [&] { transfer(0).SetCurrentX(15.0f); }},
+    };
+    for (const int16_t option : {0, 1 | 4}) {
+        CfgDispChOl = option;
+        CharmTiles().Clear();
+        draw();
+        for (const auto& other : others) {
+            const std::string what = std::string(other.what) + ", option " + std::to_string(option);
+            other.leave();
+            const Drawn lean = draw();
+            Drawn callByCall;
+            {
+                SwitchOff buffers(CharmBuffersLeanOn);
+                SwitchOff masks(CharmMaskKeptOn);
+                other.leave();
+                callByCall = draw();
+            }
+            EXPECT_GE(lean.laid, 6u) << what;
+            EXPECT_EQ(lean.laid, callByCall.laid) << what;
+            EXPECT_EQ(WordDiff(lean.view, callByCall.view), "") << what;
+            EXPECT_EQ(lean.leaves, callByCall.leaves) << what;
+        }
+    }
+    CfgDispChOl = 0;
+    doc_.CharmPlacements = placed;
+    doc_.CharmPlaceCount = static_cast<int32_t>(placed.size()) - 1;
+    doc_.BeadCount = 8;
+}
+
+// A charm's pixel mask written between two drawings that lay the charm's
+// kept tile (a byte set through the grid, the window's charms hidden and
+// shown again, the charm drawn under the cells for a while, a zoom and back)
+// gets the tile's covered pixels again: the masks a drawing from the
+// elements gives.
+TEST_F(ViewPixels, APixelMaskWrittenBetweenDrawingsGetsTheKeptTilesPixelsAgain) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    for (const int16_t slot : {2, 5, 6, 9}) {
+        tables_.Slot(slot).FloatKind = 1;
+        tables_.Slot(slot).Layer = 0;
+    }
+    const auto masks = [&] {
+        std::vector<std::vector<uint8_t>> all;
+        for (c_Object* c : charms_) all.push_back(c->PixelMask.Bytes);
+        return all;
+    };
+    const auto fresh = [&] {
+        SwitchOff fromElements(CharmKeepOn);
+        DrawView();
+        return masks();
+    };
+    const std::vector<std::vector<uint8_t>> expected = fresh();
+    DrawView();
+    DrawView();
+    DrawView();   // the masks as the kept tiles left them
+    ASSERT_TRUE(masks() == expected);
+    const auto check = [&](const std::string& what) {
+        DrawView();
+        EXPECT_TRUE(masks() == expected) << what;
+        DrawView();
+        EXPECT_TRUE(masks() == expected) << what << ", drawn again";
+    };
+    for (c_Object* c : charms_) c->PixelMask.At(3, 3) = 77;
+    check("a byte set");
+    WindowTable[1].CharmHide = 1;
+    DrawView();
+    WindowTable[1].CharmHide = 0;
+    check("hidden and shown");
+    for (const int16_t slot : {2, 5, 6, 9}) tables_.Slot(slot).FloatKind = 0;
+    DrawView();
+    for (const int16_t slot : {2, 5, 6, 9}) tables_.Slot(slot).FloatKind = 1;
+    check("drawn under the cells");
+    doc_.ZoomX[0] = doc_.ZoomY[0] = 225.0f;
+    DrawView();
+    doc_.ZoomX[0] = doc_.ZoomY[0] = 150.0f;
+    check("zoomed and back");
+}
+
 // The lean drawing of a view (items that cannot reach the view passed over,
 // beads laid from the sprites of the pens in sight, cells laid from their
 // tiles) gives the pixels of the plain drawing of every item and every cell:
