@@ -31,6 +31,7 @@
 #include "platform/PictureBox.h"
 #include "render/b_CellStitches.h"
 #include "render/b_CharmKeep.h"
+#include "render/b_CharmLayer.h"
 #include "render/b_CharmTiles.h"
 #include "render/b_Overlay.h"
 #include "render/b_Redraw.h"
@@ -228,6 +229,7 @@ void BM_CharmView(benchmark::State& state) {
         drawView();
         state.counters["firstMs"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
         tme::CharmTiles().Hits = tme::CharmTiles().Misses = tme::CharmTiles().Laid = 0;
+        const uint64_t layered = tme::CharmLayers().Laid;
         for (auto _ : state) {
             drawView();
             benchmark::ClobberMemory();
@@ -238,6 +240,9 @@ void BM_CharmView(benchmark::State& state) {
             static_cast<double>(tme::CharmTiles().Misses) / static_cast<double>(state.iterations());
         // Of the kept tiles, those laid straight from their runs.
         state.counters["laidTiles"] = static_cast<double>(tme::CharmTiles().Laid) / static_cast<double>(state.iterations());
+        // Lists of pieces laid from a composed layer, per drawing.
+        state.counters["layered"] =
+            static_cast<double>(tme::CharmLayers().Laid - layered) / static_cast<double>(state.iterations());
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
