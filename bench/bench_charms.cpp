@@ -3,7 +3,8 @@
 // on the pattern, drawn by the redraw as it draws its placements, before it
 // shows the finished view (Arg 1: the charms' pictures read from their file
 // on each drawing; Arg 2: "Bufferize charm pictures" on, so their pictures
-// stay in the records of the object table): figures with pens and flood
+// stay in the records of the object table; Arg 3: as Arg 1, without the
+// composed layer of the charms' pieces): figures with pens and flood
 // fills, text boxes with inline codes, number labels and picture charms
 // (colour styles, clipping, canvas texture, transparency and shadow). Both
 // cases do the same redraw otherwise. The finished charm tiles are kept
@@ -168,6 +169,10 @@ void BM_CharmView(benchmark::State& state) {
     }
     const bool withCharms = state.range(0) != 0;
     const bool kept = state.range(0) == 2;
+    // Arg 3: as Arg 1, the pieces laid one by one at every drawing (no
+    // composed layer), the path before it as a check of its gain.
+    const bool composedOff = state.range(0) == 3;
+    tme::CharmComposedOn = !composedOff;
 
     tme::WindowTableReset();
     tme::WindowSlot& w = tme::WindowTable[1];
@@ -228,6 +233,16 @@ void BM_CharmView(benchmark::State& state) {
         first.start();
         drawView();
         state.counters["firstMs"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
+        if (withCharms) {
+            // The next drawing lays the charms' pieces one by one; the one
+            // after it composes their layer (and lays it), as the second
+            // redraw of an unchanged view does.
+            drawView();
+            QElapsedTimer composing;
+            composing.start();
+            drawView();
+            state.counters["composingMs"] = static_cast<double>(composing.nsecsElapsed()) / 1e6;
+        }
         tme::CharmTiles().Hits = tme::CharmTiles().Misses = tme::CharmTiles().Laid = 0;
         const uint64_t layered = tme::CharmLayers().Laid;
         for (auto _ : state) {
@@ -246,6 +261,7 @@ void BM_CharmView(benchmark::State& state) {
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
+    tme::CharmComposedOn = true;
     tme::CharmBufferizeSet(false);
     tme::CfgBufferiz = savedBufferiz;
     tme::ObjectTableReset();
@@ -257,6 +273,6 @@ void BM_CharmView(benchmark::State& state) {
     tme::WindowTableReset();
     tme::FolderCharms = savedCharms;
 }
-BENCHMARK(BM_CharmView)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CharmView)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
