@@ -8,6 +8,7 @@
 // laying, outside the time.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
