@@ -136,3 +136,37 @@ void BM_CharmLayPieces(benchmark::State& state) {
 BENCHMARK(BM_CharmLayPieces)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// Composing the layer of the same pieces: Arg 0 apart from any laying (the
+// layer alone), Arg 1 while laying them band by band over the view (what
+// the drawing that composes a layer does), Arg 2 the laying alone as the
+// baseline of both.
+void BM_CharmLayCompose(benchmark::State& state) {
+    static LayBenchScene scene;
+    const int64_t how = state.range(0);
+    QImage view = scene.base.copy();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(view.bits(), scene.base.constBits(), static_cast<size_t>(view.sizeInBytes()));
+        state.ResumeTiming();
+        if (how == 0) {
+            const tme::CharmComposedLayer layer =
+                tme::CharmComposedLayer::Of(scene.pieces, kLayViewW, kLayViewH, size_t(64) * 1024 * 1024);
+            bytes = layer.Bytes();
+        } else if (how == 1) {
+            const tme::CharmComposedLayer layer =
+                tme::CharmComposedLayer::LaidOf(view, scene.pieces, size_t(64) * 1024 * 1024);
+            bytes = layer.Bytes();
+        } else {
+            tme::CharmLayPiecesInBands(view, scene.pieces);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["layerMB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_CharmLayCompose)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -234,6 +234,8 @@ void CharmTileStore::Trim() {
 
 void CharmTileStore::Clear() {
     CharmLayFlush();
+    // The layers know the tiles' runs by id: of no use once they are gone.
+    CharmLayers().Clear();
     map_.clear();
     order_.clear();
     bytes_ = 0;

@@ -99,6 +99,8 @@ public:
     // Keeps the tile under the key (replacing one kept before); a tile larger
     // than half the limit is not kept. Older tiles go while over the limit.
     void Keep(const std::string& key, CharmKeptTile tile);
+    // Empties the store, and the store of composed layers with it (they
+    // know the kept tiles' runs by id).
     void Clear();
     // The memory the kept tiles may take (bytes); a smaller limit drops the
     // oldest at once.

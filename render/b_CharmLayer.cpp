@@ -332,6 +332,344 @@ private:
     int32_t lo_ = 0, hi_ = 0;
 };
 
+// Works a layer out row by row while its band of rows is laid: as
+// CharmLayerBuild, but a pixel that gets a colour of its own keeps nothing
+// of it (the colour is read from the laid row, the same whatever the view
+// held), so that a run of covered pixels is one mark over its columns; a
+// pixel's chain is kept in a list of the row's pool with its kinds as one
+// number, made as its steps come.
+class CharmLaidBuild {
+public:
+    CharmLaidBuild(CharmComposedLayer& out, int32_t w, size_t maxBytes)
+        : out_(out), maxBytes_(maxBytes), state_(static_cast<size_t>(w), kNone), mask_(static_cast<size_t>(w)),
+          value_(static_cast<size_t>(w)), head_(static_cast<size_t>(w)), tail_(static_cast<size_t>(w)),
+          key_(static_cast<size_t>(w)), steps_(static_cast<size_t>(w)) {}
+
+    // The row's pixels from the pieces (those of active) that reach it, in
+    // their order; laid: the row with the pieces laid over it.
+    bool Row(const std::vector<CharmLayPiece>& pieces, const std::vector<uint32_t>& active, int64_t y, int32_t viewW,
+             const uint32_t* laid) {
+        lo_ = INT32_MAX;
+        hi_ = INT32_MIN;
+        pool_.clear();
+        for (const uint32_t i : active) {
+            const CharmLayPiece& p = pieces[i];
+            if (p.Top > y || p.Bottom <= y) continue;
+            if (p.Tile != nullptr) TileRow(*p.Tile, p, y, viewW);
+            else ShadowRow(*p.Shadow, p, y, viewW);
+        }
+        return Emit(laid);
+    }
+
+private:
+    static constexpr uint8_t kNone = 0, kOwn = 1, kChain = 2, kChainPending = 3;
+    static constexpr int kMaxSteps = 20;
+    struct Step {
+        uint32_t A = 0, B = 0;
+        int32_t Next = -1;
+        uint8_t Code = 0;
+    };
+
+    void Touch(int64_t x0, int64_t x1) {
+        lo_ = std::min<int32_t>(lo_, static_cast<int32_t>(x0));
+        hi_ = std::max<int32_t>(hi_, static_cast<int32_t>(x1));
+    }
+    // A pixel that had nothing gets an empty chain.
+    void Start(size_t x) {
+        head_[x] = tail_[x] = -1;
+        key_[x] = 1;
+        steps_[x] = 0;
+    }
+    void Append(size_t x, uint32_t a, uint32_t b, uint8_t code) {
+        pool_.push_back(Step{a, b, -1, code});
+        const int32_t i = static_cast<int32_t>(pool_.size() - 1);
+        if (head_[x] < 0) head_[x] = i;
+        else pool_[static_cast<size_t>(tail_[x])].Next = i;
+        tail_[x] = i;
+        key_[x] = (key_[x] << 3) | code;
+        if (steps_[x] < 255) ++steps_[x];
+    }
+    void Edge(size_t x, uint32_t m, uint32_t c) {
+        switch (state_[x]) {
+        case kOwn: return;
+        case kChainPending:
+            mask_[x] &= m;
+            value_[x] = (m & value_[x]) | c;
+            break;
+        case kNone: Start(x); [[fallthrough]];
+        default:
+            state_[x] = kChainPending;
+            mask_[x] = m;
+            value_[x] = c;
+            break;
+        }
+        if ((mask_[x] & kRgb) == 0u) state_[x] = kOwn;
+    }
+    void Shade(size_t x, uint32_t level, int band) {
+        switch (state_[x]) {
+        case kOwn: return;
+        case kChainPending:
+            if ((mask_[x] & kRgb) != kRgb || (value_[x] & kRgb) != 0u)
+                Append(x, mask_[x], value_[x], CharmComposedLayer::kEdge);
+            break;
+        case kNone: Start(x); break;
+        default: break;
+        }
+        state_[x] = kChain;
+        Append(x, level, 0, static_cast<uint8_t>(CharmComposedLayer::kShade + band));
+    }
+
+    void TileRow(const CharmTileRuns& runs, const CharmLayPiece& p, int64_t y, int32_t viewW) {
+        const int64_t x = p.X;
+        const int64_t ox0 = std::max<int64_t>(0, -x);
+        const int64_t ox1 = std::min<int64_t>({p.W, int64_t(viewW) - x, runs.Width});
+        const int64_t k = y - p.Y;
+        if (ox0 >= ox1 || k < 0 || k >= std::min<int64_t>(p.H, runs.Height)) return;
+        const uint32_t* const data = runs.Data.data();
+        const uint32_t first = runs.RowFirst[static_cast<size_t>(k)], last = runs.RowFirst[static_cast<size_t>(k) + 1];
+        uint8_t* const state = state_.data() + x;
+        for (uint32_t i = first; i < last; ++i) {
+            const CharmTileRuns::Run& run = runs.Runs[i];
+            const int64_t a = std::max<int64_t>(run.X, ox0), b = std::min<int64_t>(int64_t(run.X) + run.Len, ox1);
+            if (a >= b) continue;
+            Touch(x + a, x + b);
+            if (!run.Blend) {
+                // Covered: colours of their own, whatever came before.
+                std::memset(state + a, kOwn, static_cast<size_t>(b - a));
+                continue;
+            }
+            const uint32_t* const pairs = data + run.Offset + 2 * static_cast<size_t>(a - run.X);
+            for (int64_t c = 0; c < b - a; ++c)
+                Edge(static_cast<size_t>(x + a + c), pairs[2 * c], pairs[2 * c + 1]);
+        }
+    }
+
+    void ShadowRow(const LumaLevelRuns& runs, const CharmLayPiece& p, int64_t y, int32_t viewW) {
+        const int64_t x0 = p.X;
+        const int64_t ox0 = std::max<int64_t>(0, -x0);
+        const int64_t ox1 = std::min<int64_t>(runs.Width, int64_t(viewW) - x0);
+        const int64_t k = y - p.Y;
+        if (ox0 >= ox1 || k < 0 || k >= runs.Height) return;
+        Touch(x0 + ox0, x0 + ox1);
+        // Made opaque: only a pixel that had nothing changes (a colour of
+        // its own, an edge's and a shadow's pixel are opaque; a pending
+        // edge that keeps the pixel and adds nothing stays as it is).
+        for (int64_t c = x0 + ox0; c < x0 + ox1; ++c) {
+            const size_t at = static_cast<size_t>(c);
+            if (state_[at] != kNone) continue;
+            Start(at);
+            state_[at] = kChainPending;
+            mask_[at] = 0xFFFFFFFFu;
+            value_[at] = 0u;
+        }
+        const int band = BandIndex(p.Band);
+        const auto from = std::lower_bound(runs.Runs.begin(), runs.Runs.end(), k,
+                                           [](const LumaLevelRuns::Run& r, int64_t row) { return r.Y < row; });
+        for (auto it = from; it != runs.Runs.end() && it->Y == k; ++it) {
+            const int64_t a = std::max<int64_t>(it->X, ox0), b = std::min<int64_t>(int64_t(it->X) + it->Len, ox1);
+            const uint8_t* const levels = runs.Levels.data() + it->Offset;
+            for (int64_t c = a; c < b; ++c) Shade(static_cast<size_t>(x0 + c), levels[c - it->X], band);
+        }
+    }
+
+    uint16_t ChainIndex(uint64_t key, size_t x) {
+        for (size_t i = 0; i < keys_.size(); ++i)
+            if (keys_[i] == key) return static_cast<uint16_t>(i);
+        CharmComposedLayer::Chain chain;
+        for (int32_t i = head_[x]; i >= 0; i = pool_[static_cast<size_t>(i)].Next) {
+            const uint8_t code = pool_[static_cast<size_t>(i)].Code;
+            chain.Steps.push_back(code);
+            chain.Words += code == CharmComposedLayer::kEdge ? 2u : 1u;
+        }
+        keys_.push_back(key);
+        out_.chains_.push_back(std::move(chain));
+        return static_cast<uint16_t>(keys_.size() - 1);
+    }
+    void Span(int32_t x, int32_t len, uint8_t kind, uint32_t offset, uint16_t chain = 0) {
+        CharmComposedLayer::Span s;
+        s.X = x;
+        s.Len = len;
+        s.Kind = kind;
+        s.Offset = offset;
+        s.Chain = chain;
+        out_.spans_.push_back(s);
+    }
+    // Colours of their own from x0 to x1, read from the laid row: the
+    // pieces of one colour of kLayerFillMin or more filled (as
+    // CharmLayerBuild finds them), the others copied. Such a piece holds
+    // two columns kHalf apart from x0 with one colour: only there is one
+    // looked for.
+    void EmitOwn(const uint32_t* laid, int32_t x0, int32_t x1) {
+        static_assert(kLayerFillMin % 2 == 0);
+        constexpr int32_t kHalf = kLayerFillMin / 2;
+        std::vector<uint32_t>& data = out_.data_;
+        const auto copy = [&](int32_t from, int32_t to) {
+            if (from >= to) return;
+            Span(from, to - from, CharmComposedLayer::kOwnCopy, static_cast<uint32_t>(data.size()));
+            data.insert(data.end(), laid + from, laid + to);
+        };
+        int32_t copied = x0;   // copied or filled up to here
+        for (int32_t j = x0; j + kHalf < x1; j += kHalf) {
+            const uint32_t v = laid[j];
+            if (laid[j + kHalf] != v || j < copied) continue;
+            int32_t a = j, b = j + 1;
+            while (a > copied && laid[a - 1] == v) --a;
+            while (b < x1 && laid[b] == v) ++b;
+            if (b - a < kLayerFillMin) continue;
+            copy(copied, a);
+            Span(a, b - a, CharmComposedLayer::kOwnFill, static_cast<uint32_t>(data.size()));
+            data.push_back(v);
+            copied = b;
+        }
+        copy(copied, x1);
+        out_.own_ += static_cast<size_t>(x1 - x0);
+    }
+    // A chained pixel's chain made whole: its pending edge laid last.
+    void Close(size_t x) {
+        if (state_[x] != kChainPending) return;
+        Append(x, mask_[x], value_[x], CharmComposedLayer::kEdge);
+        state_[x] = kChain;
+    }
+
+    bool Emit(const uint32_t* laid) {
+        std::vector<uint32_t>& data = out_.data_;
+        bool ok = true;
+        int32_t x = std::max(lo_, 0);
+        const int32_t hi = hi_;
+        const uint8_t* const state = state_.data();
+        while (x < hi) {
+            const size_t ux = static_cast<size_t>(x);
+            if (state[ux] == kNone) {
+                // Pixels with nothing, eight at a time.
+                ++x;
+                uint64_t eight = 0;
+                while (x + 8 <= hi && (std::memcpy(&eight, state + x, 8), eight == 0u)) x += 8;
+                continue;
+            }
+            int32_t end = x + 1;
+            if (state[ux] == kOwn) {
+                constexpr uint64_t kOwnEight = 0x0101010101010101ull * kOwn;
+                uint64_t eight = 0;
+                while (end + 8 <= hi && (std::memcpy(&eight, state + end, 8), eight == kOwnEight)) end += 8;
+                while (end < hi && state[end] == kOwn) ++end;
+                EmitOwn(laid, x, end);
+                x = end;
+                continue;
+            }
+            Close(ux);
+            const uint64_t key = key_[ux];
+            if (steps_[ux] > kMaxSteps) ok = false;
+            for (; end < hi; ++end) {
+                const size_t e = static_cast<size_t>(end);
+                if (state[e] < kChain) break;
+                Close(e);
+                if (key_[e] != key || steps_[e] != steps_[ux]) break;
+            }
+            if (ok) {
+                Span(x, end - x, CharmComposedLayer::kChained, static_cast<uint32_t>(data.size()), ChainIndex(key, ux));
+                for (int32_t i = x; i < end; ++i)
+                    for (int32_t s = head_[static_cast<size_t>(i)]; s >= 0; s = pool_[static_cast<size_t>(s)].Next) {
+                        const Step& step = pool_[static_cast<size_t>(s)];
+                        data.push_back(step.A);
+                        if (step.Code == CharmComposedLayer::kEdge) data.push_back(step.B);
+                    }
+                out_.chained_ += static_cast<size_t>(end - x);
+            }
+            x = end;
+        }
+        // The row left as nothing for the next one.
+        if (lo_ < hi_) std::memset(state_.data() + std::max(lo_, 0), kNone, static_cast<size_t>(hi_ - std::max(lo_, 0)));
+        return ok && keys_.size() <= UINT16_MAX;
+    }
+
+    CharmComposedLayer& out_;
+    size_t maxBytes_;
+    std::vector<uint8_t> state_;
+    std::vector<uint32_t> mask_, value_;
+    std::vector<int32_t> head_, tail_;
+    std::vector<uint64_t> key_;
+    std::vector<uint8_t> steps_;
+    std::vector<Step> pool_;
+    std::vector<uint64_t> keys_;
+    int32_t lo_ = 0, hi_ = 0;
+
+public:
+    bool WithinMemory() const { return out_.Bytes() <= maxBytes_; }
+};
+
+CharmComposedLayer CharmComposedLayer::LaidOf(QImage& view, const std::vector<CharmLayPiece>& pieces,
+                                              size_t maxBytes) {
+    CharmComposedLayer out;
+    if (view.isNull() || view.format() != QImage::Format_RGB32) return out;
+    bool compose = true;
+    for (const CharmLayPiece& p : pieces) {
+        if (p.Tile != nullptr ? p.Tile->Id == 0 || p.Tile->RowFirst.size() != static_cast<size_t>(p.Tile->Height) + 1
+                              : p.Shadow == nullptr || p.Shadow->Id == 0 || !p.Shadow->Valid)
+            compose = false;
+    }
+    const int32_t w = view.width(), h = view.height();
+    const auto [top, bottom] = PiecesRows(pieces, h);
+    out.w_ = w;
+    out.h_ = h;
+    out.top_ = static_cast<int32_t>(std::min<int64_t>(top, h));
+    out.bottom_ = static_cast<int32_t>(std::max<int64_t>(bottom, out.top_));
+    out.rowFirst_.reserve(static_cast<size_t>(out.bottom_ - out.top_) + 1);
+    // The words and spans worked out in buffers kept from one composing to
+    // the next (a layer's own are of the size they come to): no growing
+    // of fresh memory on the way.
+    thread_local std::vector<uint32_t> words;
+    thread_local std::vector<Span> spans;
+    words.clear();
+    spans.clear();
+    out.data_.swap(words);
+    out.spans_.swap(spans);
+    const auto giveBack = [&] {
+        out.data_.swap(words);
+        out.spans_.swap(spans);
+        // Not kept beyond a few full views' worth.
+        if (words.capacity() > (size_t(16) << 20)) std::vector<uint32_t>().swap(words);
+        if (spans.capacity() > (size_t(4) << 20)) std::vector<Span>().swap(spans);
+    };
+    CharmLaidBuild build(out, w, maxBytes);
+    std::vector<uint32_t> active;
+    active.reserve(pieces.size());
+    // Its own (the laying below writes to the same pixels).
+    const uchar* const base = view.bits();
+    const qsizetype stride = view.bytesPerLine();
+    for (int64_t b0 = top; b0 < bottom; b0 += kCharmLayBandRows) {
+        const int64_t b1 = std::min(bottom, b0 + kCharmLayBandRows);
+        const int32_t from = static_cast<int32_t>(b0), to = static_cast<int32_t>(b1);
+        active.clear();
+        // The band laid as CharmLayPiecesInBands lays it.
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const CharmLayPiece& p = pieces[i];
+            if (p.Bottom <= b0 || p.Top >= b1) continue;
+            active.push_back(static_cast<uint32_t>(i));
+            if (p.Tile != nullptr) CharmTileRunsLay(view, p.X, p.Y, p.W, p.H, *p.Tile, from, to);
+            else PictureScaleLumaRunsOnto(view, p.X, p.Y, *p.Shadow, p.Band, from, to);
+        }
+        if (!compose) continue;
+        for (int64_t y = b0; y < b1; ++y) {
+            out.rowFirst_.push_back(static_cast<uint32_t>(out.spans_.size()));
+            const uint32_t* const laid = reinterpret_cast<const uint32_t*>(base + stride * y);
+            if (!build.Row(pieces, active, y, w, laid)) compose = false;
+        }
+        if (compose && !build.WithinMemory()) compose = false;
+    }
+    if (!compose) {
+        giveBack();
+        return CharmComposedLayer{};
+    }
+    out.rowFirst_.push_back(static_cast<uint32_t>(out.spans_.size()));
+    std::vector<uint32_t> data(out.data_.begin(), out.data_.end());
+    std::vector<Span> kept(out.spans_.begin(), out.spans_.end());
+    giveBack();
+    out.data_.swap(data);
+    out.spans_.swap(kept);
+    out.valid_ = true;
+    return out;
+}
+
 CharmComposedLayer CharmComposedLayer::Of(const std::vector<CharmLayPiece>& pieces, int32_t w, int32_t h,
                                           size_t maxBytes) {
     CharmComposedLayer out;
@@ -467,16 +805,20 @@ bool CharmLayerStore::Lay(QImage& view, const std::vector<CharmLayPiece>& pieces
     Entry& e = lists_.front();
     if (e.Layer == nullptr) {
         if (e.Refused) return false;
-        auto layer = std::make_unique<CharmComposedLayer>(CharmComposedLayer::Of(pieces, w, h, limit_ / 2));
+        // Laid a second time: laid piece by piece once more, its layer
+        // composed on the way.
+        auto layer = std::make_unique<CharmComposedLayer>(CharmComposedLayer::LaidOf(view, pieces, limit_ / 2));
         ++Composed;
         if (!layer->Valid() || layer->Bytes() > limit_ / 2) {
             e.Refused = true;
             ++Refused;
-            return false;
+            return true;
         }
         bytes_ += layer->Bytes();
         e.Layer = std::move(layer);
+        ++Laid;
         Trim();
+        return true;
     }
     if (!e.Layer->Lay(view)) return false;
     ++Laid;

@@ -14,9 +14,9 @@
 // chain, with the arithmetic of laying the pieces one after the other.
 //
 // The store keeps the layers of the last lists of pieces laid, within a
-// memory limit: a list laid a second time is composed then and laid from
-// its layer from then on, a list met once (a view being scrolled) is laid
-// piece by piece. A list is known by its pieces' runs (their ids), places,
+// memory limit: a list laid a second time is composed then, while it is
+// laid piece by piece, and laid from its layer from then on; a list met
+// once (a view being scrolled) is laid piece by piece. A list is known by its pieces' runs (their ids), places,
 // sizes and band sets and by the view's size.
 #include <cstddef>
 #include <cstdint>
@@ -98,6 +98,14 @@ public:
     // piece's runs have no id, a pixel's chain is too long or the layer
     // would take more than maxBytes.
     static CharmComposedLayer Of(const std::vector<CharmLayPiece>& pieces, int32_t w, int32_t h, size_t maxBytes);
+    // Lays the pieces over a 32-bit colour view band by band (the pixels
+    // CharmLayPiecesInBands gives) and composes their layer while each
+    // band's rows are at hand, its colours of their own read from the laid
+    // rows: a layer that lays what Of's lays, for the fraction of the work
+    // (the pixels under a colour of their own keep no chain). Nothing laid
+    // and not Valid for a view of another format; laid and not Valid when
+    // Of's would not be.
+    static CharmComposedLayer LaidOf(QImage& view, const std::vector<CharmLayPiece>& pieces, size_t maxBytes);
 
     bool Valid() const { return valid_; }
     // Lays the layer over a 32-bit colour view of its size: the pixels that
@@ -136,13 +144,15 @@ private:
     size_t own_ = 0, chained_ = 0;
 
     friend class CharmLayerBuild;
+    friend class CharmLaidBuild;
 };
 
 class CharmLayerStore {
 public:
     // Lays the pieces over the 32-bit colour view from the layer kept of
-    // them, or from one composed now when the same list was laid before.
-    // False (nothing laid) when the list is laid piece by piece this time.
+    // them, or, when the same list was laid before, piece by piece while
+    // their layer is composed (kept unless refused). False (nothing laid)
+    // when the list is for the caller to lay piece by piece.
     bool Lay(QImage& view, const std::vector<CharmLayPiece>& pieces);
     void Clear();
     // The memory the kept layers may take (bytes): a layer larger than half
@@ -151,8 +161,9 @@ public:
     size_t Limit() const { return limit_; }
     size_t Bytes() const { return bytes_; }
     size_t Count() const;   // layers kept
-    // Layers composed, lists laid from a layer, lists whose layer was not
-    // kept (too large, or not to be composed).
+    // Layers composed, lists laid from a layer or while composing the layer
+    // kept, lists whose layer was not kept (too large, or not to be
+    // composed).
     uint64_t Composed = 0;
     uint64_t Laid = 0;
     uint64_t Refused = 0;

@@ -190,15 +190,28 @@ TEST(CharmComposedLayer, GivesWordForWordThePiecesLaidOneAfterTheOther) {
         own += layer.OwnPixels();
         chained += layer.ChainPixels();
         chainKinds = std::max(chainKinds, layer.ChainKinds());
-        // The view under the charms changes between two layings: another
-        // view, stitches changed under them.
+        // Composed while the pieces are laid over a view: that view gets
+        // the pieces laid in bands, the layer the same kinds of pixels.
         QImage view = LayerView(c.vw, c.vh, c.seed * 7, 0);
+        QImage composing = view.copy();
+        const CharmComposedLayer whileLaid = CharmComposedLayer::LaidOf(composing, scene.pieces, size_t(64) << 20);
+        ASSERT_TRUE(whileLaid.Valid());
+        EXPECT_EQ(LayerDiff(composing, LayerInBands(view, scene.pieces)), "");
+        EXPECT_EQ(whileLaid.OwnPixels(), layer.OwnPixels());
+        EXPECT_EQ(whileLaid.ChainPixels(), layer.ChainPixels());
+        // The view under the charms changes between two layings: another
+        // view, stitches changed under them. Both layers lay what the
+        // pieces give.
         for (int turn = 0; turn < 4; ++turn) {
             if (turn == 1) view = LayerView(c.vw, c.vh, c.seed * 7, 1);
             if (turn >= 2) LayerStitch(view, c.seed + static_cast<uint32_t>(turn));
+            const QImage inBands = LayerInBands(view, scene.pieces);
             QImage laid = view.copy();
             ASSERT_TRUE(layer.Lay(laid));
-            EXPECT_EQ(LayerDiff(laid, LayerInBands(view, scene.pieces)), "") << "turn " << turn;
+            EXPECT_EQ(LayerDiff(laid, inBands), "") << "turn " << turn;
+            QImage fromLaid = view.copy();
+            ASSERT_TRUE(whileLaid.Lay(fromLaid));
+            EXPECT_EQ(LayerDiff(fromLaid, inBands), "") << "composed while laid, turn " << turn;
         }
         // Another view is not laid on.
         QImage other = LayerView(c.vw + 1, c.vh, 3, 0);
@@ -223,6 +236,18 @@ TEST(CharmComposedLayer, IsNotMadeOfRunsWithoutAnIdOrBeyondItsMemory) {
     std::vector<CharmLayPiece> pieces = scene.pieces;
     pieces.push_back(CharmLayTilePiece(copy, 3, 3, copy.Width, copy.Height));
     EXPECT_FALSE(CharmComposedLayer::Of(pieces, 60, 40, size_t(64) << 20).Valid());
+    // Composed while laid: the pieces are laid all the same.
+    const QImage view = LayerView(60, 40, 4, 1);
+    for (const size_t maxBytes : {size_t(256), size_t(64) << 20}) {
+        const std::vector<CharmLayPiece>& list = maxBytes == 256 ? scene.pieces : pieces;
+        QImage laid = view.copy();
+        EXPECT_FALSE(CharmComposedLayer::LaidOf(laid, list, maxBytes).Valid()) << maxBytes;
+        EXPECT_EQ(LayerDiff(laid, LayerInBands(view, list)), "") << maxBytes;
+    }
+    QImage argb = view.convertToFormat(QImage::Format_ARGB32);
+    const QImage before = argb.copy();
+    EXPECT_FALSE(CharmComposedLayer::LaidOf(argb, scene.pieces, size_t(64) << 20).Valid());
+    EXPECT_TRUE(argb == before);
 }
 
 namespace {
@@ -327,4 +352,14 @@ TEST(CharmLayerStore, LaysAListFromItsLayerWhileTheListStaysTheSame) {
     CharmComposedOn = true;
     CharmLayers().Clear();
     EXPECT_EQ(CharmLayers().Bytes(), 0u);
+
+    // The tile store cleared: the layers of its tiles' runs go with it.
+    redraw("after the clear", 0, 0);
+    redraw("after the clear, second", 1, 1);
+    EXPECT_EQ(CharmLayers().Count(), 1u);
+    CharmTiles().Clear();
+    EXPECT_EQ(CharmLayers().Count(), 0u);
+    EXPECT_EQ(CharmLayers().Bytes(), 0u);
+    redraw("tile store cleared", 0, 0);
+    CharmLayers().Clear();
 }
