@@ -39,7 +39,7 @@ namespace {
 
 // The rows of a band: a few of the view's rows, kept at hand while every
 // piece over them is laid.
-constexpr int64_t kCharmLayBandRows = 16;
+constexpr int64_t kCharmLayBandRows = CharmLayBandRows;
 
 // The rows the pieces reach, within the view's.
 std::pair<int64_t, int64_t> PiecesRows(const std::vector<CharmLayPiece>& pieces, int64_t viewHeight) {
@@ -60,6 +60,11 @@ int BandIndex(int16_t bandSet) { return bandSet >= 1 && bandSet <= 3 ? bandSet :
 constexpr int32_t kLayerFillMin = 64;
 // How far below the row being laid its columns are asked for ahead.
 constexpr int32_t kPrefetchRows = 4;
+
+// The share of a layer's rows composed at a laying of its pieces: one of
+// this many, no fewer bands than the least.
+constexpr int32_t kComposeShares = 8;
+constexpr int32_t kComposeBandsLeast = 8;
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 constexpr uint32_t kRgb = 0x00FFFFFFu;
@@ -597,47 +602,64 @@ public:
     bool WithinMemory() const { return out_.Bytes() <= maxBytes_; }
 };
 
-CharmComposedLayer CharmComposedLayer::LaidOf(QImage& view, const std::vector<CharmLayPiece>& pieces,
-                                              size_t maxBytes) {
-    CharmComposedLayer out;
-    if (view.isNull() || view.format() != QImage::Format_RGB32) return out;
-    bool compose = true;
+struct CharmLayerComposing::Work {
+    CharmComposedLayer Out;
+    std::unique_ptr<CharmLaidBuild> Build;
+    int64_t Top = 0, Bottom = 0;   // the rows the pieces reach
+    int64_t Next = 0;              // the next row to compose
+    int32_t W = 0, H = 0;          // the view's size
+    bool Failed = false;
+    std::vector<uint32_t> Active;
+};
+
+CharmLayerComposing::CharmLayerComposing(const std::vector<CharmLayPiece>& pieces, int32_t w, int32_t h,
+                                         size_t maxBytes)
+    : work_(std::make_unique<Work>()) {
+    Work& k = *work_;
+    CharmComposedLayer& out = k.Out;
+    if (w < 1 || h < 1) k.Failed = true;
     for (const CharmLayPiece& p : pieces) {
         if (p.Tile != nullptr ? p.Tile->Id == 0 || p.Tile->RowFirst.size() != static_cast<size_t>(p.Tile->Height) + 1
                               : p.Shadow == nullptr || p.Shadow->Id == 0 || !p.Shadow->Valid)
-            compose = false;
+            k.Failed = true;
     }
-    const int32_t w = view.width(), h = view.height();
     const auto [top, bottom] = PiecesRows(pieces, h);
+    k.Top = top;
+    k.Bottom = bottom;
+    k.Next = top;
+    k.W = w;
+    k.H = h;
     out.w_ = w;
     out.h_ = h;
     out.top_ = static_cast<int32_t>(std::min<int64_t>(top, h));
     out.bottom_ = static_cast<int32_t>(std::max<int64_t>(bottom, out.top_));
     out.rowFirst_.reserve(static_cast<size_t>(out.bottom_ - out.top_) + 1);
-    // The words and spans worked out in buffers kept from one composing to
-    // the next (a layer's own are of the size they come to): no growing
-    // of fresh memory on the way.
-    thread_local std::vector<uint32_t> words;
-    thread_local std::vector<Span> spans;
-    words.clear();
-    spans.clear();
-    out.data_.swap(words);
-    out.spans_.swap(spans);
-    const auto giveBack = [&] {
-        out.data_.swap(words);
-        out.spans_.swap(spans);
-        // Not kept beyond a few full views' worth.
-        if (words.capacity() > (size_t(16) << 20)) std::vector<uint32_t>().swap(words);
-        if (spans.capacity() > (size_t(4) << 20)) std::vector<Span>().swap(spans);
-    };
-    CharmLaidBuild build(out, w, maxBytes);
-    std::vector<uint32_t> active;
-    active.reserve(pieces.size());
+    if (!k.Failed) k.Build = std::make_unique<CharmLaidBuild>(out, std::max(w, 1), maxBytes);
+}
+
+CharmLayerComposing::~CharmLayerComposing() = default;
+
+bool CharmLayerComposing::Done() const { return !work_->Failed && work_->Next >= work_->Bottom; }
+
+bool CharmLayerComposing::Failed() const { return work_->Failed; }
+
+int32_t CharmLayerComposing::Bands() const {
+    const int64_t rows = std::max<int64_t>(work_->Bottom - work_->Top, 0);
+    return static_cast<int32_t>((rows + kCharmLayBandRows - 1) / kCharmLayBandRows);
+}
+
+bool CharmLayerComposing::Lay(QImage& view, const std::vector<CharmLayPiece>& pieces, int32_t bands) {
+    Work& k = *work_;
+    if (view.isNull() || view.format() != QImage::Format_RGB32 || view.width() != k.W || view.height() != k.H)
+        return false;
+    const int32_t w = view.width();
     // Its own (the laying below writes to the same pixels).
     const uchar* const base = view.bits();
     const qsizetype stride = view.bytesPerLine();
-    for (int64_t b0 = top; b0 < bottom; b0 += kCharmLayBandRows) {
-        const int64_t b1 = std::min(bottom, b0 + kCharmLayBandRows);
+    std::vector<uint32_t>& active = k.Active;
+    int32_t composed = 0;
+    for (int64_t b0 = k.Top; b0 < k.Bottom; b0 += kCharmLayBandRows) {
+        const int64_t b1 = std::min(k.Bottom, b0 + kCharmLayBandRows);
         const int32_t from = static_cast<int32_t>(b0), to = static_cast<int32_t>(b1);
         active.clear();
         // The band laid as CharmLayPiecesInBands lays it.
@@ -648,26 +670,43 @@ CharmComposedLayer CharmComposedLayer::LaidOf(QImage& view, const std::vector<Ch
             if (p.Tile != nullptr) CharmTileRunsLay(view, p.X, p.Y, p.W, p.H, *p.Tile, from, to);
             else PictureScaleLumaRunsOnto(view, p.X, p.Y, *p.Shadow, p.Band, from, to);
         }
-        if (!compose) continue;
+        if (k.Failed || b0 != k.Next || composed >= bands) continue;
+        ++composed;
         for (int64_t y = b0; y < b1; ++y) {
-            out.rowFirst_.push_back(static_cast<uint32_t>(out.spans_.size()));
+            k.Out.rowFirst_.push_back(static_cast<uint32_t>(k.Out.spans_.size()));
             const uint32_t* const laid = reinterpret_cast<const uint32_t*>(base + stride * y);
-            if (!build.Row(pieces, active, y, w, laid)) compose = false;
+            if (!k.Build->Row(pieces, active, y, w, laid)) k.Failed = true;
         }
-        if (compose && !build.WithinMemory()) compose = false;
+        if (!k.Failed && !k.Build->WithinMemory()) k.Failed = true;
+        k.Next = b1;
     }
-    if (!compose) {
-        giveBack();
-        return CharmComposedLayer{};
+    if (k.Failed) {
+        k.Build.reset();
+        k.Out = CharmComposedLayer{};
     }
+    return true;
+}
+
+CharmComposedLayer CharmLayerComposing::Take() {
+    Work& k = *work_;
+    if (!Done()) return CharmComposedLayer{};
+    CharmComposedLayer out = std::move(k.Out);
+    k.Build.reset();
+    k.Failed = true;   // taken
     out.rowFirst_.push_back(static_cast<uint32_t>(out.spans_.size()));
-    std::vector<uint32_t> data(out.data_.begin(), out.data_.end());
-    std::vector<Span> kept(out.spans_.begin(), out.spans_.end());
-    giveBack();
-    out.data_.swap(data);
-    out.spans_.swap(kept);
+    // Grown on the way: given back when much is left over.
+    if (out.data_.capacity() > out.data_.size() + out.data_.size() / 4) out.data_.shrink_to_fit();
+    if (out.spans_.capacity() > out.spans_.size() + out.spans_.size() / 4) out.spans_.shrink_to_fit();
     out.valid_ = true;
     return out;
+}
+
+CharmComposedLayer CharmComposedLayer::LaidOf(QImage& view, const std::vector<CharmLayPiece>& pieces,
+                                              size_t maxBytes) {
+    if (view.isNull() || view.format() != QImage::Format_RGB32) return CharmComposedLayer{};
+    CharmLayerComposing composing(pieces, view.width(), view.height(), maxBytes);
+    composing.Lay(view, pieces, INT32_MAX);
+    return composing.Take();
 }
 
 CharmComposedLayer CharmComposedLayer::Of(const std::vector<CharmLayPiece>& pieces, int32_t w, int32_t h,
@@ -805,9 +844,15 @@ bool CharmLayerStore::Lay(QImage& view, const std::vector<CharmLayPiece>& pieces
     Entry& e = lists_.front();
     if (e.Layer == nullptr) {
         if (e.Refused) return false;
-        // Laid a second time: laid piece by piece once more, its layer
+        // Laid again: laid piece by piece once more, a share of its layer
         // composed on the way.
-        auto layer = std::make_unique<CharmComposedLayer>(CharmComposedLayer::LaidOf(view, pieces, limit_ / 2));
+        if (e.Composing == nullptr) e.Composing = std::make_unique<CharmLayerComposing>(pieces, w, h, limit_ / 2);
+        CharmLayerComposing& composing = *e.Composing;
+        const int32_t share = std::max(kComposeBandsLeast, (composing.Bands() + kComposeShares - 1) / kComposeShares);
+        if (!composing.Lay(view, pieces, share)) return false;
+        if (!composing.Done() && !composing.Failed()) return true;
+        auto layer = std::make_unique<CharmComposedLayer>(composing.Take());
+        e.Composing.reset();
         ++Composed;
         if (!layer->Valid() || layer->Bytes() > limit_ / 2) {
             e.Refused = true;

@@ -14,9 +14,10 @@
 // chain, with the arithmetic of laying the pieces one after the other.
 //
 // The store keeps the layers of the last lists of pieces laid, within a
-// memory limit: a list laid a second time is composed then, while it is
-// laid piece by piece, and laid from its layer from then on; a list met
-// once (a view being scrolled) is laid piece by piece. A list is known by its pieces' runs (their ids), places,
+// memory limit: from its second laying on, a list is laid piece by piece
+// while its layer is composed a share of its rows at a time, and from its
+// layer once whole; a list met once (a view being scrolled) is laid piece
+// by piece. A list is known by its pieces' runs (their ids), places,
 // sizes and band sets and by the view's size.
 #include <cstddef>
 #include <cstdint>
@@ -145,14 +146,49 @@ private:
 
     friend class CharmLayerBuild;
     friend class CharmLaidBuild;
+    friend class CharmLayerComposing;
 };
+
+// A layer composed while its pieces are laid, a share of its rows at each
+// laying (the view under the pieces may change from one to the next: the
+// rows composed do not depend on it), so that no drawing pays for all of
+// it at once.
+class CharmLayerComposing {
+public:
+    // Of the pieces over a view of w x h pixels, the layer taking no more
+    // than maxBytes.
+    CharmLayerComposing(const std::vector<CharmLayPiece>& pieces, int32_t w, int32_t h, size_t maxBytes);
+    ~CharmLayerComposing();
+    CharmLayerComposing(const CharmLayerComposing&) = delete;
+    CharmLayerComposing& operator=(const CharmLayerComposing&) = delete;
+    // Lays the pieces (the same list) over a 32-bit colour view of the size
+    // band by band, the pixels CharmLayPiecesInBands gives, and composes the
+    // next bands (of CharmLayBandRows rows) that the pieces reach, no more
+    // than the number given. False (nothing laid) for another view.
+    bool Lay(QImage& view, const std::vector<CharmLayPiece>& pieces, int32_t bands);
+    // Every row composed (Take gives the layer), or no layer to be had.
+    bool Done() const;
+    bool Failed() const;
+    // The bands of rows the pieces reach.
+    int32_t Bands() const;
+    CharmComposedLayer Take();
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+};
+
+// The rows of a band the pieces are laid by.
+constexpr int32_t CharmLayBandRows = 16;
 
 class CharmLayerStore {
 public:
     // Lays the pieces over the 32-bit colour view from the layer kept of
     // them, or, when the same list was laid before, piece by piece while
-    // their layer is composed (kept unless refused). False (nothing laid)
-    // when the list is for the caller to lay piece by piece.
+    // a share of their layer's rows is composed (kept when whole unless
+    // refused): an eighth of the rows at each laying, no less than eight
+    // bands. False (nothing laid) when the list is for the caller to lay
+    // piece by piece.
     bool Lay(QImage& view, const std::vector<CharmLayPiece>& pieces);
     void Clear();
     // The memory the kept layers may take (bytes): a layer larger than half
@@ -161,9 +197,9 @@ public:
     size_t Limit() const { return limit_; }
     size_t Bytes() const { return bytes_; }
     size_t Count() const;   // layers kept
-    // Layers composed, lists laid from a layer or while composing the layer
-    // kept, lists whose layer was not kept (too large, or not to be
-    // composed).
+    // Layers composed whole or given up, lists laid from a layer (or while
+    // composing the last rows of the layer kept), lists whose layer was not
+    // kept (too large, or not to be composed).
     uint64_t Composed = 0;
     uint64_t Laid = 0;
     uint64_t Refused = 0;
@@ -182,6 +218,7 @@ private:
         uint64_t Hash = 0;
         int32_t W = 0, H = 0;
         std::unique_ptr<CharmComposedLayer> Layer;
+        std::unique_ptr<CharmLayerComposing> Composing;   // while its layer is composed
         bool Refused = false;
     };
     void Trim();

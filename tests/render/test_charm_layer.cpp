@@ -363,3 +363,45 @@ TEST(CharmLayerStore, LaysAListFromItsLayerWhileTheListStaysTheSame) {
     redraw("tile store cleared", 0, 0);
     CharmLayers().Clear();
 }
+
+// A layer composed a few bands at each laying, the view under the pieces
+// changing from one laying to the next: every laying gives the pieces laid
+// in bands, and the layer once whole lays what the one composed apart lays.
+TEST(CharmLayerComposing, ComposesAShareAtEachLayingOverChangingViews) {
+    struct Case {
+        int vw, vh, count, bands;
+        uint32_t seed;
+    };
+    const Case cases[] = {{70, 200, 40, 3, 31}, {90, 130, 30, 1, 32}, {40, 250, 50, 5, 33}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("view " + std::to_string(c.vw) + "x" + std::to_string(c.vh) + " seed " + std::to_string(c.seed));
+        const LayerScene scene(c.vw, c.vh, c.count, c.seed);
+        const CharmComposedLayer apart = CharmComposedLayer::Of(scene.pieces, c.vw, c.vh, size_t(64) << 20);
+        ASSERT_TRUE(apart.Valid());
+        CharmLayerComposing composing(scene.pieces, c.vw, c.vh, size_t(64) << 20);
+        const int layings = (composing.Bands() + c.bands - 1) / c.bands;
+        ASSERT_GE(layings, 3);
+        for (int turn = 0; turn < layings; ++turn) {
+            EXPECT_FALSE(composing.Done()) << "turn " << turn;
+            QImage view = LayerView(c.vw, c.vh, c.seed + static_cast<uint32_t>(turn), turn % 2);
+            LayerStitch(view, c.seed * 3 + static_cast<uint32_t>(turn));
+            QImage laid = view.copy();
+            ASSERT_TRUE(composing.Lay(laid, scene.pieces, c.bands));
+            EXPECT_EQ(LayerDiff(laid, LayerInBands(view, scene.pieces)), "") << "turn " << turn;
+        }
+        ASSERT_TRUE(composing.Done());
+        QImage other = LayerView(c.vw, c.vh + 1, 1, 0);
+        EXPECT_FALSE(composing.Lay(other, scene.pieces, c.bands));
+        const CharmComposedLayer layer = composing.Take();
+        ASSERT_TRUE(layer.Valid());
+        EXPECT_EQ(layer.OwnPixels(), apart.OwnPixels());
+        EXPECT_EQ(layer.ChainPixels(), apart.ChainPixels());
+        for (int kind = 0; kind < 2; ++kind) {
+            QImage view = LayerView(c.vw, c.vh, c.seed * 11, kind);
+            const QImage inBands = LayerInBands(view, scene.pieces);
+            QImage laid = view.copy();
+            ASSERT_TRUE(layer.Lay(laid));
+            EXPECT_EQ(LayerDiff(laid, inBands), "") << "kind " << kind;
+        }
+    }
+}

@@ -518,15 +518,19 @@ TEST_F(ViewPixels, CharmsLaidTogetherGiveWordForWordTheViewLaidOneByOne) {
             CfgDispChOl = option;
             DrawView();   // the changed charms kept anew
             DrawView();   // their pieces laid together once
+            const bool hidden = (WindowTable[1].CharmHide & 1) != 0;
+            // Their layer composed a share of its rows at each drawing:
+            // drawn until it is whole.
+            const uint64_t composing = CharmLayers().Laid;
+            for (int n = 0; n < 32 && !hidden && CharmLayers().Laid == composing; ++n) Redraw(doc_, 0, 0);
             const uint64_t laid = CharmTiles().Laid;
             const uint64_t layered = CharmLayers().Laid;
             Redraw(doc_, 0, 0);
             const QImage together = view_->Image().copy();
             const auto togetherMasks = masks();
-            const bool hidden = (WindowTable[1].CharmHide & 1) != 0;
             if (!hidden) EXPECT_GE(CharmTiles().Laid - laid, 7u) << what << " " << option;
             else EXPECT_EQ(CharmTiles().Laid - laid, 0u) << what << " " << option;
-            // The second drawing of the same charms laid them from their
+            // A drawing of the same charms after it laid them from their
             // composed layer.
             if (!hidden) EXPECT_GE(CharmLayers().Laid - layered, 1u) << what << " " << option;
             {
