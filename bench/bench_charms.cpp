@@ -10,6 +10,7 @@
 // cases do the same redraw otherwise. The finished charm tiles are kept
 // between drawings: the first drawing of the view is reported on its own
 // (firstMs), the benchmark's time is a later drawing.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -234,14 +235,32 @@ void BM_CharmView(benchmark::State& state) {
         drawView();
         state.counters["firstMs"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
         if (withCharms) {
-            // The next drawing lays the charms' pieces one by one; the one
-            // after it composes their layer (and lays it), as the second
-            // redraw of an unchanged view does.
+            // The next drawing lays the charms' pieces one by one; the ones
+            // after it compose a share of their layer each (and lay the
+            // pieces), as the redraws of an unchanged view do from the
+            // second on: the first of them (composingMs), the longest
+            // (composingMaxMs) and how many there were until the layer was
+            // whole.
             drawView();
-            QElapsedTimer composing;
-            composing.start();
-            drawView();
-            state.counters["composingMs"] = static_cast<double>(composing.nsecsElapsed()) / 1e6;
+            const uint64_t composed = tme::CharmLayers().Composed;
+            double longest = 0;
+            int drawings = 0;
+            while (drawings < 64 && tme::CharmLayers().Composed == composed && !composedOff) {
+                QElapsedTimer composing;
+                composing.start();
+                drawView();
+                const double ms = static_cast<double>(composing.nsecsElapsed()) / 1e6;
+                if (drawings++ == 0) state.counters["composingMs"] = ms;
+                longest = std::max(longest, ms);
+            }
+            if (composedOff) {
+                QElapsedTimer composing;
+                composing.start();
+                drawView();
+                state.counters["composingMs"] = static_cast<double>(composing.nsecsElapsed()) / 1e6;
+            }
+            state.counters["composingMaxMs"] = longest;
+            state.counters["composingDrawings"] = drawings;
         }
         tme::CharmTiles().Hits = tme::CharmTiles().Misses = tme::CharmTiles().Laid = 0;
         const uint64_t layered = tme::CharmLayers().Laid;

@@ -63,8 +63,8 @@ constexpr int32_t kPrefetchRows = 4;
 
 // The share of a layer's rows composed at a laying of its pieces: one of
 // this many, no fewer bands than the least.
-constexpr int32_t kComposeShares = 8;
-constexpr int32_t kComposeBandsLeast = 8;
+constexpr int32_t kComposeShares = 16;
+constexpr int32_t kComposeBandsLeast = 6;
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 constexpr uint32_t kRgb = 0x00FFFFFFu;
@@ -609,6 +609,7 @@ struct CharmLayerComposing::Work {
     int64_t Next = 0;              // the next row to compose
     int32_t W = 0, H = 0;          // the view's size
     bool Failed = false;
+    bool Reserved = false;         // room made for the whole layer
     std::vector<uint32_t> Active;
 };
 
@@ -683,6 +684,13 @@ bool CharmLayerComposing::Lay(QImage& view, const std::vector<CharmLayPiece>& pi
     if (k.Failed) {
         k.Build.reset();
         k.Out = CharmComposedLayer{};
+    } else if (composed > 0 && k.Next < k.Bottom && !k.Reserved) {
+        // After the first share: room for the rest at the rows' pace so
+        // far, so that the layer is not grown (and copied) on the way.
+        k.Reserved = true;
+        const double whole = static_cast<double>(k.Bottom - k.Top) / static_cast<double>(k.Next - k.Top) * 1.125;
+        k.Out.data_.reserve(static_cast<size_t>(static_cast<double>(k.Out.data_.size()) * whole) + 64);
+        k.Out.spans_.reserve(static_cast<size_t>(static_cast<double>(k.Out.spans_.size()) * whole) + 64);
     }
     return true;
 }

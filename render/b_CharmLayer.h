@@ -186,7 +186,7 @@ public:
     // Lays the pieces over the 32-bit colour view from the layer kept of
     // them, or, when the same list was laid before, piece by piece while
     // a share of their layer's rows is composed (kept when whole unless
-    // refused): an eighth of the rows at each laying, no less than eight
+    // refused): a sixteenth of the rows at each laying, no less than six
     // bands. False (nothing laid) when the list is for the caller to lay
     // piece by piece.
     bool Lay(QImage& view, const std::vector<CharmLayPiece>& pieces);
