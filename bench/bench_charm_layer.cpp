@@ -140,9 +140,9 @@ BENCHMARK(BM_CharmLayPieces)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 namespace {
 
 // Composing the layer of the same pieces: Arg 0 apart from any laying (the
-// layer alone), Arg 1 while laying them band by band over the view (what
-// the drawing that composes a layer does), Arg 2 the laying alone as the
-// baseline of both.
+// layer alone), Arg 1 while laying them band by band over the view, all of
+// its rows at once (the drawings that compose a layer share this out), Arg
+// 2 the laying alone as the baseline of both.
 void BM_CharmLayCompose(benchmark::State& state) {
     static LayBenchScene scene;
     const int64_t how = state.range(0);
