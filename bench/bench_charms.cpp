@@ -3,12 +3,14 @@
 // on the pattern, drawn by the redraw as it draws its placements, before it
 // shows the finished view (Arg 1: the charms' pictures read from their file
 // on each drawing; Arg 2: "Bufferize charm pictures" on, so their pictures
-// stay in the records of the object table): figures with pens and flood
+// stay in the records of the object table; Arg 3: as Arg 1, without the
+// composed layer of the charms' pieces): figures with pens and flood
 // fills, text boxes with inline codes, number labels and picture charms
 // (colour styles, clipping, canvas texture, transparency and shadow). Both
 // cases do the same redraw otherwise. The finished charm tiles are kept
 // between drawings: the first drawing of the view is reported on its own
 // (firstMs), the benchmark's time is a later drawing.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -31,6 +33,7 @@
 #include "platform/PictureBox.h"
 #include "render/b_CellStitches.h"
 #include "render/b_CharmKeep.h"
+#include "render/b_CharmLayer.h"
 #include "render/b_CharmTiles.h"
 #include "render/b_Overlay.h"
 #include "render/b_Redraw.h"
@@ -167,6 +170,10 @@ void BM_CharmView(benchmark::State& state) {
     }
     const bool withCharms = state.range(0) != 0;
     const bool kept = state.range(0) == 2;
+    // Arg 3: as Arg 1, the pieces laid one by one at every drawing (no
+    // composed layer), the path before it as a check of its gain.
+    const bool composedOff = state.range(0) == 3;
+    tme::CharmComposedOn = !composedOff;
 
     tme::WindowTableReset();
     tme::WindowSlot& w = tme::WindowTable[1];
@@ -227,7 +234,36 @@ void BM_CharmView(benchmark::State& state) {
         first.start();
         drawView();
         state.counters["firstMs"] = static_cast<double>(first.nsecsElapsed()) / 1e6;
+        if (withCharms) {
+            // The next drawing lays the charms' pieces one by one; the ones
+            // after it compose a share of their layer each (and lay the
+            // pieces), as the redraws of an unchanged view do from the
+            // second on: the first of them (composingMs), the longest
+            // (composingMaxMs) and how many there were until the layer was
+            // whole.
+            drawView();
+            const uint64_t composed = tme::CharmLayers().Composed;
+            double longest = 0;
+            int drawings = 0;
+            while (drawings < 64 && tme::CharmLayers().Composed == composed && !composedOff) {
+                QElapsedTimer composing;
+                composing.start();
+                drawView();
+                const double ms = static_cast<double>(composing.nsecsElapsed()) / 1e6;
+                if (drawings++ == 0) state.counters["composingMs"] = ms;
+                longest = std::max(longest, ms);
+            }
+            if (composedOff) {
+                QElapsedTimer composing;
+                composing.start();
+                drawView();
+                state.counters["composingMs"] = static_cast<double>(composing.nsecsElapsed()) / 1e6;
+            }
+            state.counters["composingMaxMs"] = longest;
+            state.counters["composingDrawings"] = drawings;
+        }
         tme::CharmTiles().Hits = tme::CharmTiles().Misses = tme::CharmTiles().Laid = 0;
+        const uint64_t layered = tme::CharmLayers().Laid;
         for (auto _ : state) {
             drawView();
             benchmark::ClobberMemory();
@@ -238,9 +274,13 @@ void BM_CharmView(benchmark::State& state) {
             static_cast<double>(tme::CharmTiles().Misses) / static_cast<double>(state.iterations());
         // Of the kept tiles, those laid straight from their runs.
         state.counters["laidTiles"] = static_cast<double>(tme::CharmTiles().Laid) / static_cast<double>(state.iterations());
+        // Lists of pieces laid from a composed layer, per drawing.
+        state.counters["layered"] =
+            static_cast<double>(tme::CharmLayers().Laid - layered) / static_cast<double>(state.iterations());
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
+    tme::CharmComposedOn = true;
     tme::CharmBufferizeSet(false);
     tme::CfgBufferiz = savedBufferiz;
     tme::ObjectTableReset();
@@ -252,6 +292,6 @@ void BM_CharmView(benchmark::State& state) {
     tme::WindowTableReset();
     tme::FolderCharms = savedCharms;
 }
-BENCHMARK(BM_CharmView)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CharmView)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,59 +7,14 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/PictureBox.h"
+#include "render/b_CharmLayer.h"
 
 namespace tme {
 
 size_t CharmTileRuns::Bytes() const {
     return Runs.size() * sizeof(Run) + RowFirst.size() * sizeof(uint32_t) + Data.size() * sizeof(uint32_t);
 }
-
-namespace {
-
-// A run of pixels filled with one colour, four at a time (the compiler
-// leaves a loop of unknown length one pixel at a time), the rest one by one.
-inline void RunFill(uint32_t* d, size_t n, uint32_t colour) {
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
-    for (; i + 8 <= n; i += 8) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), c);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 4), c);
-    }
-    if (i + 4 <= n) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), c);
-        i += 4;
-    }
-#endif
-    for (; i < n; ++i) d[i] = colour;
-}
-
-// Edge pixels: view AND mask OR colour, made opaque; the pairs (mask,
-// colour) side by side.
-inline void RunBlend(uint32_t* d, const uint32_t* pairs, size_t n) {
-    size_t j = 0;
-#if defined(__SSE2__)
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    for (; j + 4 <= n; j += 4) {
-        // Four pairs: masks in the even words, colours in the odd ones.
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 2 * j));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 2 * j + 4));
-        const __m128 af = _mm_castsi128_ps(a), bf = _mm_castsi128_ps(b);
-        const __m128i m = _mm_castps_si128(_mm_shuffle_ps(af, bf, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128i c = _mm_castps_si128(_mm_shuffle_ps(af, bf, _MM_SHUFFLE(3, 1, 3, 1)));
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_or_si128(_mm_or_si128(_mm_and_si128(v, m), c), alpha));
-    }
-#endif
-    for (; j < n; ++j) d[j] = (pairs[2 * j] & d[j]) | pairs[2 * j + 1] | 0xFF000000u;
-}
-
-} // namespace
 
 CharmTileRuns CharmTileRunsOf(const QImage& mask, const QImage& colors) {
     CharmTileRuns out;
@@ -133,6 +88,7 @@ CharmTileRuns CharmTileRunsOf(const QImage& mask, const QImage& colors) {
     out.RowFirst.push_back(static_cast<uint32_t>(out.Runs.size()));
     out.Runs.shrink_to_fit();
     out.Data.shrink_to_fit();
+    out.Id = NewRunsId();
     return out;
 }
 
@@ -159,24 +115,15 @@ bool CharmTileRunsLay(QImage& view, int32_t x, int32_t y, int32_t w, int32_t h, 
             if (a >= b) continue;
             uint32_t* d = row + (x + a);
             const size_t skip = static_cast<size_t>(a - run.X), n = static_cast<size_t>(b - a);
-            if (run.Fill) RunFill(d, n, data[run.Offset]);
+            if (run.Fill) CharmRunFill(d, n, data[run.Offset]);
             else if (!run.Blend) std::memcpy(d, data + run.Offset + skip, n * sizeof(uint32_t));
-            else RunBlend(d, data + run.Offset + 2 * skip, n);
+            else CharmRunBlend(d, data + run.Offset + 2 * skip, n);
         }
     }
     return true;
 }
 
 namespace {
-
-// A piece noted for the view held: a tile's runs or a shadow.
-struct CharmLayPiece {
-    const CharmTileRuns* Tile = nullptr;
-    const LumaLevelRuns* Shadow = nullptr;
-    int32_t X = 0, Y = 0, W = 0, H = 0;
-    int16_t Band = 0;
-    int64_t Top = 0, Bottom = 0;   // the view's rows it reaches
-};
 
 struct CharmLayQueue {
     DrawSurface* View = nullptr;
@@ -187,29 +134,6 @@ struct CharmLayQueue {
 CharmLayQueue& LayQueue() {
     static CharmLayQueue queue;
     return queue;
-}
-
-// The rows of a band: a few of the view's rows, kept at hand while every
-// piece over them is laid.
-constexpr int64_t kCharmLayBandRows = 16;
-
-void LayPieces(QImage& view, const std::vector<CharmLayPiece>& pieces) {
-    int64_t top = INT64_MAX, bottom = INT64_MIN;
-    for (const CharmLayPiece& p : pieces) {
-        top = std::min(top, p.Top);
-        bottom = std::max(bottom, p.Bottom);
-    }
-    top = std::max<int64_t>(top, 0);
-    bottom = std::min<int64_t>(bottom, view.height());
-    for (int64_t b0 = top; b0 < bottom; b0 += kCharmLayBandRows) {
-        const int64_t b1 = std::min(bottom, b0 + kCharmLayBandRows);
-        const int32_t from = static_cast<int32_t>(b0), to = static_cast<int32_t>(b1);
-        for (const CharmLayPiece& p : pieces) {
-            if (p.Bottom <= b0 || p.Top >= b1) continue;
-            if (p.Tile != nullptr) CharmTileRunsLay(view, p.X, p.Y, p.W, p.H, *p.Tile, from, to);
-            else PictureScaleLumaRunsOnto(view, p.X, p.Y, *p.Shadow, p.Band, from, to);
-        }
-    }
 }
 
 bool LayNote(const DrawSurface& view, CharmLayPiece piece) {
@@ -248,27 +172,12 @@ bool CharmLayHeld(const DrawSurface& view) {
 bool CharmLayNoteTile(const DrawSurface& view, const CharmTileRuns& runs, int32_t x, int32_t y, int32_t w,
                       int32_t h) {
     if (runs.RowFirst.size() != static_cast<size_t>(runs.Height) + 1) return false;
-    CharmLayPiece p;
-    p.Tile = &runs;
-    p.X = x;
-    p.Y = y;
-    p.W = w;
-    p.H = h;
-    p.Top = y;
-    p.Bottom = int64_t(y) + std::min<int64_t>(h, runs.Height);
-    return LayNote(view, p);
+    return LayNote(view, CharmLayTilePiece(runs, x, y, w, h));
 }
 
 bool CharmLayNoteShadow(const DrawSurface& view, const LumaLevelRuns& runs, int32_t x, int32_t y, int16_t bandSet) {
     if (!runs.Valid) return false;
-    CharmLayPiece p;
-    p.Shadow = &runs;
-    p.X = x;
-    p.Y = y;
-    p.Band = bandSet;
-    p.Top = y;
-    p.Bottom = int64_t(y) + runs.Height;
-    return LayNote(view, p);
+    return LayNote(view, CharmLayShadowPiece(runs, x, y, bandSet));
 }
 
 void CharmLayFlush() {
@@ -278,7 +187,9 @@ void CharmLayFlush() {
     pieces.swap(q.Pieces);
     if (q.View != nullptr) {
         QImage& view = q.View->ImageRef();
-        if (!view.isNull() && view.format() == QImage::Format_RGB32) LayPieces(view, pieces);
+        if (!view.isNull() && view.format() == QImage::Format_RGB32 &&
+            !(CharmComposedOn && CharmLayers().Lay(view, pieces)))
+            CharmLayPiecesInBands(view, pieces);
     }
     pieces.clear();
     if (q.Pieces.empty()) q.Pieces.swap(pieces);   // its memory for the next drawing
@@ -323,6 +234,8 @@ void CharmTileStore::Trim() {
 
 void CharmTileStore::Clear() {
     CharmLayFlush();
+    // The layers know the tiles' runs by id: of no use once they are gone.
+    CharmLayers().Clear();
     map_.clear();
     order_.clear();
     bytes_ = 0;

@@ -52,6 +52,9 @@ struct CharmTileRuns {
     std::vector<uint32_t> Data;       // finished colours (0xFFRRGGBB) of copied runs, pairs of blended ones
     int32_t Width = 0;
     int32_t Height = 0;
+    // Given when the runs are made (NewRunsId), never again; 0: none. The
+    // runs are not changed once made.
+    uint64_t Id = 0;
 
     bool Empty() const { return RowFirst.empty(); }
     size_t Bytes() const;
@@ -98,6 +101,8 @@ public:
     // Keeps the tile under the key (replacing one kept before); a tile larger
     // than half the limit is not kept. Older tiles go while over the limit.
     void Keep(const std::string& key, CharmKeptTile tile);
+    // Empties the store, and the store of composed layers with it (they
+    // know the kept tiles' runs by id).
     void Clear();
     // The memory the kept tiles may take (bytes); a smaller limit drops the
     // oldest at once.
@@ -132,7 +137,8 @@ CharmTileStore& CharmTiles();
 // anything else is to be drawn (CharmLayFlush), band by band of the view's
 // rows, each band's pieces in the order they came. Every piece changes a
 // pixel by that pixel alone: each pixel gets the pieces it got laid one
-// after the other, while the band's rows stay at hand.
+// after the other, while the band's rows stay at hand. A list of pieces laid
+// before is laid from the layer composed of it (b_CharmLayer.h).
 class DrawSurface;
 class CharmLayHold {
 public:

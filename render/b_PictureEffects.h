@@ -266,11 +266,17 @@ struct LumaLevelRuns {
     int32_t Width = 0;
     int32_t Height = 0;
     bool Valid = false;           // made of a 32-bit colour picture
+    // Given when the runs are made, never again (0: none): what is worked
+    // out from the runs is known by it, which a later picture's runs made
+    // at the same address do not have. The runs are not changed once made.
+    uint64_t Id = 0;
 
     size_t Bytes() const { return Runs.size() * sizeof(Run) + Levels.size(); }
 };
 // The runs of a 32-bit colour mask; not Valid for a picture of another format.
 LumaLevelRuns LumaLevelRunsOf(const QImage& mask);
+// A new id for runs just made (1, 2, 3, ... in the program's run).
+uint64_t NewRunsId();
 // PictureScaleLumaOnto with the mask's runs: the same pixels; only those of
 // the view's rows rowFrom .. rowTo - 1.
 bool PictureScaleLumaRunsOnto(QImage& view, int32_t x0, int32_t y0, const LumaLevelRuns& runs, int16_t bandSet,

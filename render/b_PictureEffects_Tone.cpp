@@ -2,6 +2,7 @@
 // adjustments, colour counts and four-corner gradients.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 
 #include <QImage>
@@ -10,6 +11,7 @@
 #include "platform/PictureBox.h"
 #include "render/b_Bitmaps.h"
 #include "render/b_CellStitches.h"
+#include "render/b_LumaScale.h"
 #include "render/b_PictureEffects.h"
 #include "render/b_PictureEffects_Internal.h"
 
@@ -137,65 +139,6 @@ void PictureBrighten(DrawSurface& box, const PixelMaskGrid& mask, bool brighten,
 // ---------------------------------------------------------------------------
 // Tone adjustments and colour count
 
-namespace {
-
-// The luma scaling of one pixel by a grey of the mask (the red byte of a
-// mask pixel other than 255). A view has few colours: the results are kept
-// (the last pixel's, and a table of earlier ones for each set of bands,
-// which later scalings of the thread find again).
-class LumaScaler {
-public:
-    explicit LumaScaler(int16_t bandSet) : kept_(KeptOf(bandSet)) {
-        auto band = [&](int from, int to, int step) {
-            for (int v = from; v <= to; v += step) k_[v] = static_cast<float>(v / 255.0);
-        };
-        switch (bandSet) {
-        case 1: band(128, 224, 16); break;
-        case 2: band(120, 240, 12); break;
-        case 3: band(128, 240, 8); break;
-        default: band(1, 254, 1); break;
-        }
-    }
-    // level 0..254; red, green and blue 0..255: the scaled colour.
-    Color Scale(int level, uint8_t red, uint8_t green, uint8_t blue) {
-        const uint32_t in = (static_cast<uint32_t>(level) << 24) | (static_cast<uint32_t>(red) << 16) |
-                            (static_cast<uint32_t>(green) << 8) | blue;
-        if (in == lastIn_) return lastOut_;
-        Kept& kept = kept_[(in * 2654435761u) >> (32 - kKeptBits)];
-        if (kept.In != in) {
-            const double R = red, G = green, B = blue;
-            const int16_t Y = CInt((0.587 * G + 0.299 * R + 0.114 * B) * static_cast<double>(k_[level]));
-            const int16_t Cb = CInt(-0.168736 * R - 0.331264 * G + 0.5 * B + 128.0);
-            const int16_t Cr = CInt(0.5 * R - 0.418688 * G - 0.081312 * B + 128.0);
-            kept.Out = ColorFromYCbCr(Y, Cb, Cr, 0);
-            kept.In = in;
-        }
-        lastIn_ = in;
-        lastOut_ = kept.Out;
-        return lastOut_;
-    }
-
-private:
-    // No pixel has the key 0xFFFFFFFF (its level would be 255).
-    struct Kept {
-        uint32_t In = 0xFFFFFFFFu;
-        Color Out{0};
-    };
-    static constexpr int kKeptBits = 12;
-    using KeptTable = std::array<Kept, size_t(1) << kKeptBits>;
-    // The table of the band set (1, 2, 3, any other the bands of every level).
-    static KeptTable& KeptOf(int16_t bandSet) {
-        thread_local std::array<KeptTable, 4> tables{};
-        return tables[bandSet >= 1 && bandSet <= 3 ? static_cast<size_t>(bandSet) : 0];
-    }
-    float k_[256] = {};
-    uint32_t lastIn_ = 0xFFFFFFFFu;
-    Color lastOut_{0};
-    KeptTable& kept_;
-};
-
-} // namespace
-
 void PictureScaleLuma(DrawSurface& target, const DrawSurface& mask, int16_t bandSet) {
     RgbQuadArray m, t;
     int16_t wm = 0, hm = 0, w = 0, h = 0;
@@ -278,7 +221,13 @@ LumaLevelRuns LumaLevelRunsOf(const QImage& mask) {
     }
     out.Runs.shrink_to_fit();
     out.Levels.shrink_to_fit();
+    out.Id = NewRunsId();
     return out;
+}
+
+uint64_t NewRunsId() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 bool PictureScaleLumaRunsOnto(QImage& view, int32_t x0, int32_t y0, const LumaLevelRuns& runs, int16_t bandSet,
@@ -308,14 +257,7 @@ bool PictureScaleLumaRunsOnto(QImage& view, int32_t x0, int32_t y0, const LumaLe
         if (a >= b) continue;
         uint32_t* const vr = reinterpret_cast<uint32_t*>(base + stride * (y0 + run.Y));
         const uint8_t* const lv = levels + run.Offset;
-        for (int64_t x = a; x < b; ++x) {
-            uint32_t& p = vr[x0 + x];
-            const uint32_t v = p;
-            const Color out = scaler.Scale(lv[x - run.X], static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-                                           static_cast<uint8_t>(v));
-            p = 0xFF000000u | (static_cast<uint32_t>(out.Red()) << 16) | (static_cast<uint32_t>(out.Green()) << 8) |
-                    out.Blue();
-        }
+        scaler.Row(vr + x0 + a, lv + (a - run.X), static_cast<size_t>(b - a));
     }
     return true;
 }

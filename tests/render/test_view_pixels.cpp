@@ -43,6 +43,7 @@
 #include "render/FreeImageWrap.h"
 #include "render/b_CharmDraw.h"
 #include "render/b_CharmKeep.h"
+#include "render/b_CharmLayer.h"
 #include "render/b_CharmTiles.h"
 #include "render/b_GridLines.h"
 #include "render/b_Overlay.h"
@@ -477,8 +478,9 @@ std::string WordDiff(const QImage& a, const QImage& b) {
 
 // The placed charms' kept tiles and shadows laid together band by band of
 // the view's rows, the shadows laid from their runs of grey pixels and the
-// pixel masks not cleared before a kept tile covers them give, word for
-// word, the view and the masks that laying each piece at once from its
+// pixel masks not cleared before a kept tile covers them, and a redraw of
+// the same charms laid from their composed layer give, word for word, the
+// view and the masks that laying each piece at once from its
 // whole picture gives, and those of a drawing from the elements: charms
 // overlapping each other, cut by the view's edges, with shadows and
 // transparency among them, after a charm moved, was added or removed, its
@@ -515,13 +517,27 @@ TEST_F(ViewPixels, CharmsLaidTogetherGiveWordForWordTheViewLaidOneByOne) {
         for (const int16_t option : {0, 1 | 8, 1 | 4}) {
             CfgDispChOl = option;
             DrawView();   // the changed charms kept anew
+            DrawView();   // their pieces laid together once
+            const bool hidden = (WindowTable[1].CharmHide & 1) != 0;
+            // Their layer composed a share of its rows at each drawing:
+            // drawn until it is whole.
+            const uint64_t composing = CharmLayers().Laid;
+            for (int n = 0; n < 32 && !hidden && CharmLayers().Laid == composing; ++n) Redraw(doc_, 0, 0);
             const uint64_t laid = CharmTiles().Laid;
+            const uint64_t layered = CharmLayers().Laid;
             Redraw(doc_, 0, 0);
             const QImage together = view_->Image().copy();
             const auto togetherMasks = masks();
-            const bool hidden = (WindowTable[1].CharmHide & 1) != 0;
             if (!hidden) EXPECT_GE(CharmTiles().Laid - laid, 7u) << what << " " << option;
             else EXPECT_EQ(CharmTiles().Laid - laid, 0u) << what << " " << option;
+            // A drawing of the same charms after it laid them from their
+            // composed layer.
+            if (!hidden) EXPECT_GE(CharmLayers().Laid - layered, 1u) << what << " " << option;
+            {
+                SwitchOff composed(CharmComposedOn);
+                Redraw(doc_, 0, 0);
+                EXPECT_EQ(WordDiff(together, view_->Image()), "") << what << " " << option << ": laid piece by piece";
+            }
             QImage oneByOne, fresh;
             {
                 SwitchOff bands(CharmLayBandsOn);
