@@ -16,6 +16,7 @@
 
 #include "core/b_HandlerFonts.h"
 #include "core/b_Controls.h"
+#include "core/b_FormDressing.h"
 #include "core/b_ProgramState.h"
 #include "core/b_Text.h"
 #include "core/c_Config.h"
