@@ -251,6 +251,7 @@ enum class ViewDrawn {
     NoItems,   // the whole redraw of the pattern with no back stitches, knots or beads
     Items,     // the over-items alone, on the view as one whole redraw left it
     WholeAgainstLean,  // the whole redraw, each run followed by one lean tile copy
+    OwnPixelsAgainstLean,  // as WholeAgainstLean, in turn drawn in the view's own pixels and into fresh ones
 };
 
 // The whole redraw of the view (base layer, cells, grid, over-items with
@@ -328,6 +329,41 @@ void ViewFullRedraw(benchmark::State& state, ViewDrawn drawn) {
                 state.counters["leanMs"] = 1000.0 * leanSum / static_cast<double>(state.iterations());
                 state.counters["ratio"] = redrawSum / leanSum;
             }
+        } else if (drawn == ViewDrawn::OwnPixelsAgainstLean) {
+            // Each run: the redraw in the view's own pixels and a lean copy,
+            // then the redraw into a fresh picture beside the sparkles' kept
+            // background and a lean copy. The row's time is the first redraw;
+            // the counters give each redraw's and each lean copy's mean time
+            // and the two ratios.
+            LeanTileCopy lean(o);
+            double sums[4] = {0, 0, 0, 0};
+            const auto timed = [](double& sum, const auto& run) {
+                const auto t0 = std::chrono::steady_clock::now();
+                run();
+                benchmark::ClobberMemory();
+                const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                sum += s;
+                return s;
+            };
+            for (auto _ : state) {
+                tme::RedrawInOwnPixelsOn = true;
+                const double own = timed(sums[0], [&] { tme::Redraw(o, 0, 0); });
+                timed(sums[1], [&] { lean.Run(); });
+                tme::RedrawInOwnPixelsOn = false;
+                timed(sums[2], [&] { tme::Redraw(o, 0, 0); });
+                timed(sums[3], [&] { lean.Run(); });
+                state.SetIterationTime(own);
+            }
+            tme::RedrawInOwnPixelsOn = true;
+            const double n = static_cast<double>(state.iterations());
+            if (sums[1] > 0 && sums[3] > 0 && n > 0) {
+                state.counters["ownMs"] = 1000.0 * sums[0] / n;
+                state.counters["ownLeanMs"] = 1000.0 * sums[1] / n;
+                state.counters["freshMs"] = 1000.0 * sums[2] / n;
+                state.counters["freshLeanMs"] = 1000.0 * sums[3] / n;
+                state.counters["ownRatio"] = sums[0] / sums[1];
+                state.counters["freshRatio"] = sums[2] / sums[3];
+            }
         } else {
             for (auto _ : state) {
                 tme::Redraw(o, 0, 0);
@@ -359,6 +395,10 @@ BENCHMARK(BM_ViewFullRedraw)->Args({0, 1})->Args({3, 1})->Args({3, 0})->Unit(ben
 // copy (the ratio of the two under the same load).
 void BM_ViewFullRedrawAgainstLean(benchmark::State& state) { ViewFullRedraw(state, ViewDrawn::WholeAgainstLean); }
 BENCHMARK(BM_ViewFullRedrawAgainstLean)->Args({3, 1})->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The same, the redraws in the view's own pixels and into fresh ones in turn.
+void BM_ViewFullRedrawOwnPixels(benchmark::State& state) { ViewFullRedraw(state, ViewDrawn::OwnPixelsAgainstLean); }
+BENCHMARK(BM_ViewFullRedrawOwnPixels)->Args({3, 1})->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ViewFullRedrawNoItems(benchmark::State& state) { ViewFullRedraw(state, ViewDrawn::NoItems); }
 BENCHMARK(BM_ViewFullRedrawNoItems)->Args({3, 1})->Unit(benchmark::kMillisecond);

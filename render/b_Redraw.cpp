@@ -305,6 +305,22 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
         const bool stepping = changed && viewFlags == 0 && onScreen && !nested;
         bool rectStep = false, rulersDrawn = false;
         QRegion changedRect;
+        // A redraw that let the sparkles' background go and fails gives them
+        // the view as it stands.
+        struct BackDropped {
+            c_Sparkle* sparkle = nullptr;
+            DrawSurface* view = nullptr;
+            BackDropped() = default;
+            ~BackDropped() {
+                if (!sparkle) return;
+                try {
+                    sparkle->ClassUpdBack(*view);
+                } catch (...) {
+                }
+            }
+            BackDropped(const BackDropped&) = delete;
+            BackDropped& operator=(const BackDropped&) = delete;
+        } backDropped;
 
         if (overOnly == -1) {
             // 8. Over-only: the view as it was, from the saved background.
@@ -340,6 +356,13 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
             }
             if (!partial) {
                 if (kept.Valid) KeptLayersRelease();
+                // The background is taken again from the finished view: let
+                // go now, it would keep the view's pixels shared.
+                if (sparkle && RedrawInOwnPixelsOn) {
+                    sparkle->ClassDropBack();
+                    backDropped.sparkle = sparkle.get();
+                    backDropped.view = viewBox;
+                }
                 // 9. Base layer and stitches. The base layer's rows may be
                 // left to the window's own cells, which lay them band by band
                 // as they compose them; none is left past the cells.
@@ -510,6 +533,7 @@ void Redraw(c_Object& o, int16_t viewFlags, int16_t overOnly) {
         }
         if (sparkle) {
             RedrawStep("SparkleBackground");
+            backDropped.sparkle = nullptr;
             sparkle->ClassUpdBack(*viewBox);
         }
         // The previews go back over the finished view (the sparkles' saved

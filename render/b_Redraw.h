@@ -24,6 +24,13 @@ class c_Object;
 // everything. Keeps the time taken in DrawTime (not for a nested drawing).
 void Redraw(c_Object& object, int16_t viewFlags, int16_t overOnly);
 
+// A whole redraw of a window with a sparkle animator lets the animator's
+// background (the last finished view, taken again at the end) go before it
+// draws, so that the view is drawn over in its own pixels instead of into a
+// fresh picture beside the kept one (on by default; off, as a check: the same
+// pixels).
+inline bool RedrawInOwnPixelsOn = true;
+
 // The redraw after a stitching step changed the given cells (pattern column,
 // row) and nothing else. The first such redraw draws the whole view and keeps
 // its base layer and its layer under the over-items; the following ones (until

@@ -227,6 +227,13 @@ void c_Sparkle::ClassUpdBack(DrawSurface& view) {
     BackSize[1] = CLng(BackBox->Height()) / CLng(TwipsPerPixelY);
 }
 
+void c_Sparkle::ClassDropBack() {
+    if (!BackBox) return;
+    BackBox->SetPixelSize(0, 0);
+    BackBox->ClearPicture();
+    BackSize = {0, 0};
+}
+
 void c_Sparkle::ClassRstBack(DrawSurface& view) {
     if (!BackBox) RaiseError(ErrInvalidArgument, "the sparkle animation has no background picture");
     view.SetPicture(BackBox->Image());

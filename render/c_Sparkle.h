@@ -152,6 +152,10 @@ public:
     void ClassDrwAll(DrawSurface& target);
     // The finished view becomes the background.
     void ClassUpdBack(DrawSurface& view);
+    // Lets the background go (no pixels kept) until ClassUpdBack gives a new
+    // one: a redraw that draws the whole view drops it first, so that the
+    // view's pixels are not shared while it draws.
+    void ClassDropBack();
     // The view's picture becomes the background again.
     void ClassRstBack(DrawSurface& view);
     // Brightens (brighten -1) or restores (0) the background under the mask

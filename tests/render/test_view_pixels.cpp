@@ -1410,6 +1410,50 @@ TEST_F(ViewPixels, AViewWhoseBandsAreWrittenInOnePassIsTheViewLaidBandByBand) {
     ViewAsSetUp();
 }
 
+// A whole redraw of a window with sparkles draws the view over in its own
+// pixels (the sparkles' background let go first and taken again at the end):
+// the view's words (alpha too) are those of the redraw into a fresh picture
+// beside the kept background, and the background is the finished view, on a
+// coloured fabric, in box and symbol styles with and without grid lines.
+TEST_F(ViewPixels, AWholeRedrawWithSparklesIsDrawnInTheViewsOwnPixels) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    const int16_t savedStyle = CfgDispStyl, savedGrid = CfgDispGrdC, savedSparkles = CfgSparkles;
+    const PalEnt savedFabric = doc_.Pens[0];
+    for (int i = 0; i <= 4; ++i) doc_.Pens[0].Colors[i] = RGB(150, 120, 200);
+    CfgSparkles = static_cast<int16_t>(CfgSparkles | 4);
+    DrawSurface sparkleBack, sparkleSprites;
+    SparkleSpritesMake(sparkleSprites);
+    WindowTable[1].Sparkle = std::make_shared<c_Sparkle>();
+    WindowTable[1].Sparkle->ClassIni(sparkleBack, sparkleSprites);
+    const auto back = [&] { return sparkleBack.Image().convertToFormat(QImage::Format_RGB32); };
+    for (const int16_t grid : {1, 3})
+        for (const int16_t style : {0, 3}) {
+            CfgDispGrdC = grid;
+            CfgDispStyl = style;
+            const std::string what = "grid " + std::to_string(grid) + " style " + std::to_string(style);
+            DrawView();
+            const uchar* const pixels = view_->Image().constBits();
+            const QImage own = DrawView();
+            EXPECT_EQ(view_->Image().constBits(), pixels) << what << ": drawn into a fresh picture";
+            EXPECT_GT(WindowTable[1].Sparkle->ItemCount, 0) << what;
+            EXPECT_EQ(PixDiff(own, back()), "0 pixels differ;") << what << ": the sparkles' background";
+            QImage fresh;
+            {
+                const SwitchOff keptBeside(RedrawInOwnPixelsOn);
+                fresh = DrawView();
+            }
+            EXPECT_EQ(PixDiff(own, fresh), "0 pixels differ;") << what;
+            EXPECT_EQ(PixDiff(fresh, back()), "0 pixels differ;") << what << ": the sparkles' background, kept beside";
+        }
+    WindowTable[1].Sparkle.reset();
+    CfgDispStyl = savedStyle;
+    CfgDispGrdC = savedGrid;
+    CfgSparkles = savedSparkles;
+    doc_.Pens[0] = savedFabric;
+    ViewAsSetUp();
+}
+
 // The records a view of the window's own cells uses, found row by row of the
 // grid, are those the cell walk finds: the view's words (alpha too), its
 // tiles and its cells are the same, drawn from a fresh sheet and from the
