@@ -472,3 +472,45 @@ TEST_F(PlacementTest, GroupPosition) {
 }
 
 } // namespace
+
+// The place of a record (where the object lies, its kind, lock and layer) is
+// read as the whole record gives it: of an object in its table slot, of a
+// slot read by its number, and of an object outside the table (its own
+// record); slot 0 or one past the table gives none.
+TEST_F(ObjectTableTest, ThePlaceOfARecordIsWhatTheWholeRecordGives) {
+    const auto same = [](const ObjectTablePlace& p, const ObjectTableRecord& r) {
+        return p.PosX == r.PosX && p.PosY == r.PosY && p.SizeW == r.SizeW && p.SizeH == r.SizeH && p.Kind == r.Kind &&
+               p.Locked == r.Locked && p.Layer == r.Layer;
+    };
+    const int16_t s = Create("Placed", -1, 2);
+    ObjectSlot& slot = ObjectTable[s];
+    ASSERT_TRUE(slot.Obj);
+    slot.PosX = 6;
+    slot.PosY = 9;
+    slot.SizeW = 11;
+    slot.SizeH = 4;
+    for (const auto& [kind, state, layer] : {std::array<uint8_t, 3>{1, 1, 2}, {0, 0, 1}, {1, 0, 0}}) {
+        slot.FloatKind = kind;
+        slot.FloatState = state;
+        slot.Layer = layer;
+        const ObjectTableRecord whole = slot.Obj->TableRecordRead();
+        EXPECT_TRUE(same(slot.Obj->TablePlaceRead(), whole)) << int(kind) << int(state) << int(layer);
+        ObjectTablePlace byNumber;
+        ASSERT_TRUE(ObjectPlaceRead(s, byNumber));
+        EXPECT_TRUE(same(byNumber, whole)) << int(kind) << int(state) << int(layer);
+        EXPECT_EQ(byNumber.PosX, 6);
+        EXPECT_EQ(byNumber.Layer, layer);
+    }
+    c_Object outside;
+    outside.OwnRecord.PosX = 3;
+    outside.OwnRecord.PosY = 5;
+    outside.OwnRecord.SizeW = 7;
+    outside.OwnRecord.SizeH = 8;
+    outside.OwnRecord.Kind = 1;
+    outside.OwnRecord.Locked = 1;
+    outside.OwnRecord.Layer = 2;
+    EXPECT_TRUE(same(outside.TablePlaceRead(), outside.OwnRecord));
+    ObjectTablePlace none;
+    EXPECT_FALSE(ObjectPlaceRead(0, none));
+    EXPECT_FALSE(ObjectPlaceRead(static_cast<int16_t>(ObjectTableCount + 1), none));
+}

@@ -534,7 +534,7 @@ TEST(GdiBlt, HalftoneFromTheRowsIsTheGeneralWalk) {
 // enlarged, a target partly off the surface, one of the same size, one target
 // row; rows shared by many, rows used once, a top byte that is not opaque;
 // white runs of 256 whole pixels between a target's ends (the most its
-// plain middle sum takes) and of 298 (summed pixel by pixel), both ways of
+// plain middle sum takes), of 258 and of 298 (summed pixel by pixel), both ways of
 // the rows' copy (plain middle sums and exact reciprocal quotients, and
 // neither). Another stretch mode, a rectangle of no size or rows that do not make the
 // picture are refused with nothing written.
@@ -556,6 +556,7 @@ TEST(GdiBlt, HalftoneOfAPictureGivenByItsRowsIsTheCopyOfThePicture) {
         {333, 7, 2, 10, 1, 0, 0, 10, 1},          // one target row
         {60, 2000, 300, 75, 75, 36, 0, 2, 75},    // more rows than targets, each used once
         {774, 20, 3, 3, 3, 0, 0, 3, 3, true},     // white, 258 taps a target
+        {1040, 20, 3, 4, 3, 0, 0, 4, 3, true},    // white, 260 taps a target (258 whole between its ends)
         {1200, 20, 3, 4, 3, 0, 0, 4, 3, true},    // white, 300 taps a target
         {1031, 9, 2, 4, 2, 0, 0, 4, 2, true},     // white, broken steps
     };

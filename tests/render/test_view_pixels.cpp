@@ -1035,6 +1035,65 @@ TEST_F(ViewPixels, APixelMaskWrittenBetweenDrawingsGetsTheKeptTilesPixelsAgain) 
     check("zoomed and back");
 }
 
+// A charm drawn in turn in two states that its kept tiles tell apart by one
+// value alone gets each time the view and the pixel masks a drawing from its
+// elements gives that state: each state kept, laid from its kept tile, and
+// after the other state's tile was laid over the same mask. The two states
+// differ in the top byte of one value only (a figure's corner, the box's
+// width or height mirrored: the box's change the covered pixels too), a
+// byte the tile's key holds as it holds every other.
+TEST_F(ViewPixels, TwoStatesOfACharmDrawnInTurnAreEachTheDrawingFromItsElements) {
+    REQUIRE_LAYERS();
+    rtest::Tpp15 tpp;
+    // Charms of the top layer, drawn by the pass over the cells alone: their
+    // kept tiles cover their masks whole.
+    for (const int16_t slot : {2, 5, 6, 9}) {
+        tables_.Slot(slot).FloatKind = 1;
+        tables_.Slot(slot).Layer = 0;
+    }
+    c_Object& charm = *charms_[4];
+    const auto masks = [&] {
+        std::vector<std::vector<uint8_t>> all;
+        for (c_Object* c : charms_) all.push_back(c->PixelMask.Bytes);
+        return all;
+    };
+    struct Drawn {
+        QImage view;
+        std::vector<std::vector<uint8_t>> masks;
+    };
+    const struct {
+        const char* what;
+        float* value;
+    } changes[] = {
+        {"a figure's corner mirrored", &charm.CharmElements[5].X1},
+        {"the box's width mirrored", &charm.CharmElements[1].X2},
+        {"the box's height mirrored", &charm.CharmElements[1].Y2},
+    };
+    int masksDiffer = 0;
+    for (const auto& [what, value] : changes) {
+        const float first = *value;
+        ASSERT_NE(first, 0.0f) << what;
+        const auto set = [&](int state) { *value = state == 0 ? first : -first; };
+        Drawn fresh[2];
+        for (int state = 0; state < 2; ++state) {
+            set(state);
+            SwitchOff fromElements(CharmKeepOn);
+            fresh[state].view = DrawView();
+            fresh[state].masks = masks();
+        }
+        ASSERT_NE(WordDiff(fresh[0].view, fresh[1].view), "") << what;
+        masksDiffer += fresh[0].masks != fresh[1].masks;
+        for (const int state : {0, 0, 1, 1, 0, 1, 0, 0}) {
+            set(state);
+            const QImage view = DrawView();
+            EXPECT_EQ(WordDiff(view, fresh[state].view), "") << what << ", state " << state;
+            EXPECT_TRUE(masks() == fresh[state].masks) << what << ", state " << state;
+        }
+        set(0);
+    }
+    EXPECT_GE(masksDiffer, 1);
+}
+
 // The lean drawing of a view (items that cannot reach the view passed over,
 // beads laid from the sprites of the pens in sight, cells laid from their
 // tiles) gives the pixels of the plain drawing of every item and every cell:
