@@ -21,7 +21,6 @@ namespace {
 struct JpegLibrary {
     decltype(&jpeg_std_error) StdError = nullptr;
     decltype(&jpeg_CreateCompress) CreateCompress = nullptr;
-    decltype(&jpeg_mem_dest) MemDest = nullptr;
     decltype(&jpeg_set_defaults) SetDefaults = nullptr;
     decltype(&jpeg_set_quality) SetQuality = nullptr;
     decltype(&jpeg_start_compress) StartCompress = nullptr;
@@ -29,7 +28,7 @@ struct JpegLibrary {
     decltype(&jpeg_finish_compress) FinishCompress = nullptr;
     decltype(&jpeg_destroy_compress) DestroyCompress = nullptr;
     bool Complete() const {
-        return StdError && CreateCompress && MemDest && SetDefaults && SetQuality && StartCompress && WriteScanlines &&
+        return StdError && CreateCompress && SetDefaults && SetQuality && StartCompress && WriteScanlines &&
                FinishCompress && DestroyCompress;
     }
 };
@@ -42,7 +41,6 @@ const JpegLibrary& Jpeg() {
         JpegLibrary j;
         j.StdError = library.Function<decltype(&jpeg_std_error)>("jpeg_std_error");
         j.CreateCompress = library.Function<decltype(&jpeg_CreateCompress)>("jpeg_CreateCompress");
-        j.MemDest = library.Function<decltype(&jpeg_mem_dest)>("jpeg_mem_dest");
         j.SetDefaults = library.Function<decltype(&jpeg_set_defaults)>("jpeg_set_defaults");
         j.SetQuality = library.Function<decltype(&jpeg_set_quality)>("jpeg_set_quality");
         j.StartCompress = library.Function<decltype(&jpeg_start_compress)>("jpeg_start_compress");
@@ -65,10 +63,54 @@ struct JpegErrors {
 
 void JpegNoMessage(j_common_ptr) {}
 
+// The compressed bytes, in a buffer of its own that grows by doubling and
+// that the caller frees whatever the end (the library's memory destination
+// frees a buffer it has outgrown and names the new one only at the end, so
+// a write that fails after growing leaves the caller a freed pointer).
+struct JpegGrowingOutput {
+    jpeg_destination_mgr pub;
+    unsigned char* Buffer;
+    size_t Capacity;
+    size_t Size;
+};
+
+constexpr size_t kJpegOutputFirst = 16384;
+
+JpegGrowingOutput* GrowingOutputOf(j_compress_ptr cinfo) { return reinterpret_cast<JpegGrowingOutput*>(cinfo->dest); }
+
+void JpegOutputInit(j_compress_ptr cinfo) {
+    JpegGrowingOutput* d = GrowingOutputOf(cinfo);
+    if (d->Buffer == nullptr) {
+        d->Buffer = static_cast<unsigned char*>(std::malloc(kJpegOutputFirst));
+        if (d->Buffer == nullptr) JpegErrorExit(reinterpret_cast<j_common_ptr>(cinfo));
+        d->Capacity = kJpegOutputFirst;
+    }
+    d->pub.next_output_byte = d->Buffer;
+    d->pub.free_in_buffer = d->Capacity;
+}
+
+boolean JpegOutputGrow(j_compress_ptr cinfo) {
+    JpegGrowingOutput* d = GrowingOutputOf(cinfo);
+    // The whole buffer is full when the library asks for more.
+    const size_t next = d->Capacity * 2;
+    unsigned char* grown = next > d->Capacity ? static_cast<unsigned char*>(std::realloc(d->Buffer, next)) : nullptr;
+    if (grown == nullptr) JpegErrorExit(reinterpret_cast<j_common_ptr>(cinfo));   // the old buffer stays the caller's
+    d->pub.next_output_byte = grown + d->Capacity;
+    d->pub.free_in_buffer = next - d->Capacity;
+    d->Buffer = grown;
+    d->Capacity = next;
+    return TRUE;
+}
+
+void JpegOutputTerm(j_compress_ptr cinfo) {
+    JpegGrowingOutput* d = GrowingOutputOf(cinfo);
+    d->Size = d->Capacity - d->pub.free_in_buffer;
+}
+
 // The compression itself, with no object of the language's own lifetime
 // between the jump's two ends. rgb: the rows, 3 bytes a pixel, top first.
-bool JpegCompress(const JpegLibrary& j, const unsigned char* rgb, int w, int h, unsigned char** out,
-                  unsigned long* size) {
+// The output's buffer is the caller's to free, after a failure too.
+bool JpegCompress(const JpegLibrary& j, const unsigned char* rgb, int w, int h, JpegGrowingOutput& output) {
     jpeg_compress_struct cinfo;
     JpegErrors errors;
     cinfo.err = j.StdError(&errors.pub);
@@ -79,7 +121,10 @@ bool JpegCompress(const JpegLibrary& j, const unsigned char* rgb, int w, int h, 
         return false;
     }
     j.CreateCompress(&cinfo, JPEG_LIB_VERSION, sizeof(cinfo));
-    j.MemDest(&cinfo, out, size);
+    output.pub.init_destination = JpegOutputInit;
+    output.pub.empty_output_buffer = JpegOutputGrow;
+    output.pub.term_destination = JpegOutputTerm;
+    cinfo.dest = &output.pub;
     cinfo.image_width = static_cast<JDIMENSION>(w);
     cinfo.image_height = static_cast<JDIMENSION>(h);
     cinfo.in_color_space = JCS_RGB;
@@ -121,11 +166,11 @@ bool JpegEncodeDirect(const QImage& picture, std::string& bytes) {
             *o++ = static_cast<unsigned char>(qBlue(in[x]));
         }
     }
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    const bool ok = JpegCompress(j, rgb.data(), w, h, &out, &size);
-    if (ok && out && size > 0) bytes.assign(reinterpret_cast<const char*>(out), size);
-    std::free(out);
+    JpegGrowingOutput output{};
+    const bool ok = JpegCompress(j, rgb.data(), w, h, output);
+    if (ok && output.Buffer != nullptr && output.Size > 0)
+        bytes.assign(reinterpret_cast<const char*>(output.Buffer), output.Size);
+    std::free(output.Buffer);
     return !bytes.empty();
 }
 

@@ -62,6 +62,9 @@ TEST(JpegDirect, DefaultJpegFilesAreThePictureLibrarysBytes) {
         {1, 131, 67, QImage::Format_ARGB32, "alpha.jpe"},
         {2, 64, 48, QImage::Format_RGB32, "grey.jif"},
         {3, 300, 5, QImage::Format_ARGB32, "wide.jpg"},
+        // Larger than the writer's first buffer several times over: written
+        // through its growth.
+        {1, 320, 240, QImage::Format_RGB32, "large.jpg"},
     };
     const bool mappedBefore = JpegTestLibraryMapped();
     std::vector<std::string> direct;
@@ -72,6 +75,7 @@ TEST(JpegDirect, DefaultJpegFilesAreThePictureLibrarysBytes) {
         const QImage read = QImage::fromData(reinterpret_cast<const uchar*>(direct.back().data()),
                                              static_cast<int>(direct.back().size()), "JPG");
         EXPECT_EQ(read.size(), QSize(c.w, c.h));
+        if (c.w == 320) EXPECT_GT(direct.back().size(), 32768u);
     }
     if (!mappedBefore) EXPECT_FALSE(JpegTestLibraryMapped()) << "the picture library was opened";
     for (size_t i = 0; i < cases.size(); ++i) {
