@@ -97,12 +97,65 @@ void CharmLayPiecesInBands(QImage& view, const std::vector<CharmLayPiece>& piece
 // (made opaque) whatever lies under it; a shadow reads only red, green and
 // blue, so an edge pending before it that keeps them as they are is left
 // out. Laying the pieces over the view applies the same steps to it.
-class CharmLayerBuild {
+// What both builders of a layer keep: the row in hand, pixel by pixel (its
+// state, values, chains of steps in a pool), the columns it touched, and the
+// layer's chains and spans as they are made.
+class CharmLayerRows {
+protected:
+    static constexpr uint8_t kNone = 0, kOwn = 1, kChain = 2, kChainPending = 3;
+    // The longest chain a pixel may have (steps); a longer one is not composed.
+    static constexpr int kMaxSteps = 20;
+    struct Step {
+        uint32_t A = 0, B = 0;   // an edge: mask and colour; a shadow: the level
+        int32_t Next = -1;
+        uint8_t Code = 0;        // CharmComposedLayer::kEdge, or kShade + band index
+    };
+
+    CharmLayerRows(CharmComposedLayer& out, int32_t w, size_t maxBytes, int32_t headFirst)
+        : out_(out), maxBytes_(maxBytes), state_(static_cast<size_t>(w), kNone), mask_(static_cast<size_t>(w)),
+          value_(static_cast<size_t>(w)), head_(static_cast<size_t>(w), headFirst),
+          tail_(static_cast<size_t>(w), headFirst) {}
+
+    void Touch(int64_t x0, int64_t x1) {
+        lo_ = std::min<int32_t>(lo_, static_cast<int32_t>(x0));
+        hi_ = std::max<int32_t>(hi_, static_cast<int32_t>(x1));
+    }
+    uint16_t ChainIndex(uint64_t key, size_t x) {
+        for (size_t i = 0; i < keys_.size(); ++i)
+            if (keys_[i] == key) return static_cast<uint16_t>(i);
+        CharmComposedLayer::Chain chain;
+        for (int32_t i = head_[x]; i >= 0; i = pool_[static_cast<size_t>(i)].Next) {
+            const uint8_t code = pool_[static_cast<size_t>(i)].Code;
+            chain.Steps.push_back(code);
+        }
+        keys_.push_back(key);
+        out_.chains_.push_back(std::move(chain));
+        return static_cast<uint16_t>(keys_.size() - 1);
+    }
+    void Span(int32_t x, int32_t len, uint8_t kind, uint32_t offset, uint16_t chain = 0) {
+        CharmComposedLayer::Span s;
+        s.X = x;
+        s.Len = len;
+        s.Kind = kind;
+        s.Offset = offset;
+        s.Chain = chain;
+        out_.spans_.push_back(s);
+    }
+
+    CharmComposedLayer& out_;
+    size_t maxBytes_;
+    std::vector<uint8_t> state_;
+    std::vector<uint32_t> mask_, value_;
+    std::vector<int32_t> head_, tail_;
+    std::vector<Step> pool_;
+    std::vector<uint64_t> keys_;   // of out_.chains_
+    int32_t lo_ = 0, hi_ = 0;
+};
+
+class CharmLayerBuild : CharmLayerRows {
 public:
     CharmLayerBuild(CharmComposedLayer& out, int32_t w, size_t maxBytes)
-        : out_(out), maxBytes_(maxBytes), state_(static_cast<size_t>(w), kNone), value_(static_cast<size_t>(w)),
-          mask_(static_cast<size_t>(w)), head_(static_cast<size_t>(w), -1), tail_(static_cast<size_t>(w), -1),
-          scalers_{LumaScaler(0), LumaScaler(1), LumaScaler(2), LumaScaler(3)} {}
+        : CharmLayerRows(out, w, maxBytes, -1), scalers_{LumaScaler(0), LumaScaler(1), LumaScaler(2), LumaScaler(3)} {}
 
     // The row's pixels from the pieces that reach it, in their order.
     bool Row(const std::vector<CharmLayPiece>& pieces, int64_t y, int32_t viewW) {
@@ -118,19 +171,6 @@ public:
     }
 
 private:
-    static constexpr uint8_t kNone = 0, kOwn = 1, kChain = 2, kChainPending = 3;
-    // The longest chain a pixel may have (steps); a longer one is not composed.
-    static constexpr int kMaxSteps = 20;
-    struct Step {
-        uint32_t A = 0, B = 0;   // an edge: mask and colour; a shadow: the level
-        int32_t Next = -1;
-        uint8_t Code = 0;        // CharmComposedLayer::kEdge, or kShade + band index
-    };
-
-    void Touch(int64_t x0, int64_t x1) {
-        lo_ = std::min<int32_t>(lo_, static_cast<int32_t>(x0));
-        hi_ = std::max<int32_t>(hi_, static_cast<int32_t>(x1));
-    }
     void Append(size_t x, uint32_t a, uint32_t b, uint8_t code) {
         pool_.push_back(Step{a, b, -1, code});
         const int32_t i = static_cast<int32_t>(pool_.size() - 1);
@@ -226,28 +266,6 @@ private:
         }
         return key;
     }
-    uint16_t ChainIndex(uint64_t key, size_t x) {
-        for (size_t i = 0; i < keys_.size(); ++i)
-            if (keys_[i] == key) return static_cast<uint16_t>(i);
-        CharmComposedLayer::Chain chain;
-        for (int32_t i = head_[x]; i >= 0; i = pool_[static_cast<size_t>(i)].Next) {
-            const uint8_t code = pool_[static_cast<size_t>(i)].Code;
-            chain.Steps.push_back(code);
-            chain.Words += code == CharmComposedLayer::kEdge ? 2u : 1u;
-        }
-        keys_.push_back(key);
-        out_.chains_.push_back(std::move(chain));
-        return static_cast<uint16_t>(keys_.size() - 1);
-    }
-    void Span(int32_t x, int32_t len, uint8_t kind, uint32_t offset, uint16_t chain = 0) {
-        CharmComposedLayer::Span s;
-        s.X = x;
-        s.Len = len;
-        s.Kind = kind;
-        s.Offset = offset;
-        s.Chain = chain;
-        out_.spans_.push_back(s);
-    }
     // Colours of their own from x0 to x1: pieces of one colour long enough
     // filled, the others copied.
     void EmitOwn(int32_t x0, int32_t x1) {
@@ -326,15 +344,7 @@ private:
         return ok && out_.Bytes() <= maxBytes_ && keys_.size() <= UINT16_MAX;
     }
 
-    CharmComposedLayer& out_;
-    size_t maxBytes_;
-    std::vector<uint8_t> state_;
-    std::vector<uint32_t> value_, mask_;
-    std::vector<int32_t> head_, tail_;
-    std::vector<Step> pool_;
-    std::vector<uint64_t> keys_;   // of out_.chains_
     LumaScaler scalers_[4];
-    int32_t lo_ = 0, hi_ = 0;
 };
 
 // Works a layer out row by row while its band of rows is laid: as
@@ -343,12 +353,10 @@ private:
 // held), so that a run of covered pixels is one mark over its columns; a
 // pixel's chain is kept in a list of the row's pool with its kinds as one
 // number, made as its steps come.
-class CharmLaidBuild {
+class CharmLaidBuild : CharmLayerRows {
 public:
     CharmLaidBuild(CharmComposedLayer& out, int32_t w, size_t maxBytes)
-        : out_(out), maxBytes_(maxBytes), state_(static_cast<size_t>(w), kNone), mask_(static_cast<size_t>(w)),
-          value_(static_cast<size_t>(w)), head_(static_cast<size_t>(w)), tail_(static_cast<size_t>(w)),
-          key_(static_cast<size_t>(w)), steps_(static_cast<size_t>(w)) {}
+        : CharmLayerRows(out, w, maxBytes, 0), key_(static_cast<size_t>(w)), steps_(static_cast<size_t>(w)) {}
 
     // The row's pixels from the pieces (those of active) that reach it, in
     // their order; laid: the row with the pieces laid over it.
@@ -367,18 +375,6 @@ public:
     }
 
 private:
-    static constexpr uint8_t kNone = 0, kOwn = 1, kChain = 2, kChainPending = 3;
-    static constexpr int kMaxSteps = 20;
-    struct Step {
-        uint32_t A = 0, B = 0;
-        int32_t Next = -1;
-        uint8_t Code = 0;
-    };
-
-    void Touch(int64_t x0, int64_t x1) {
-        lo_ = std::min<int32_t>(lo_, static_cast<int32_t>(x0));
-        hi_ = std::max<int32_t>(hi_, static_cast<int32_t>(x1));
-    }
     // A pixel that had nothing gets an empty chain.
     void Start(size_t x) {
         head_[x] = tail_[x] = -1;
@@ -477,28 +473,6 @@ private:
         }
     }
 
-    uint16_t ChainIndex(uint64_t key, size_t x) {
-        for (size_t i = 0; i < keys_.size(); ++i)
-            if (keys_[i] == key) return static_cast<uint16_t>(i);
-        CharmComposedLayer::Chain chain;
-        for (int32_t i = head_[x]; i >= 0; i = pool_[static_cast<size_t>(i)].Next) {
-            const uint8_t code = pool_[static_cast<size_t>(i)].Code;
-            chain.Steps.push_back(code);
-            chain.Words += code == CharmComposedLayer::kEdge ? 2u : 1u;
-        }
-        keys_.push_back(key);
-        out_.chains_.push_back(std::move(chain));
-        return static_cast<uint16_t>(keys_.size() - 1);
-    }
-    void Span(int32_t x, int32_t len, uint8_t kind, uint32_t offset, uint16_t chain = 0) {
-        CharmComposedLayer::Span s;
-        s.X = x;
-        s.Len = len;
-        s.Kind = kind;
-        s.Offset = offset;
-        s.Chain = chain;
-        out_.spans_.push_back(s);
-    }
     // Colours of their own from x0 to x1, read from the laid row: the
     // pieces of one colour of kLayerFillMin or more filled (as
     // CharmLayerBuild finds them), the others copied. Such a piece holds
@@ -587,16 +561,8 @@ private:
         return ok && keys_.size() <= UINT16_MAX;
     }
 
-    CharmComposedLayer& out_;
-    size_t maxBytes_;
-    std::vector<uint8_t> state_;
-    std::vector<uint32_t> mask_, value_;
-    std::vector<int32_t> head_, tail_;
     std::vector<uint64_t> key_;
     std::vector<uint8_t> steps_;
-    std::vector<Step> pool_;
-    std::vector<uint64_t> keys_;
-    int32_t lo_ = 0, hi_ = 0;
 
 public:
     bool WithinMemory() const { return out_.Bytes() <= maxBytes_; }

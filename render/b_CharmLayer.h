@@ -133,7 +133,6 @@ private:
     static constexpr uint8_t kEdge = 0, kShade = 1;
     struct Chain {
         std::vector<uint8_t> Steps;
-        uint32_t Words = 0;   // a pixel's words in data_
     };
     bool valid_ = false;
     int32_t w_ = 0, h_ = 0;
@@ -144,6 +143,7 @@ private:
     std::vector<Chain> chains_;
     size_t own_ = 0, chained_ = 0;
 
+    friend class CharmLayerRows;
     friend class CharmLayerBuild;
     friend class CharmLaidBuild;
     friend class CharmLayerComposing;
