@@ -23,7 +23,10 @@ thumbnail, 65535 x 65535, is within reach), bmp, tiff, tiff-page2 (a small first
 a huge second one), tga, psd, psd-layer (a small canvas, a huge layer), pcx,
 ico (an icon entry holding a huge PNG), ppm.
 Small kinds: gif, png, bmp, tiff, tga, psd, pcx, ico, ppm, pgm, pbm, pcd
-(PhotoCD, always 768 x 512).
+(PhotoCD, always 768 x 512), tga-pcx (a Targa whose first bytes read as a
+PCX header of 1 x 4 too: an image id of ten bytes, a colour map, rows of
+colour indices, the version 2 footer; every index 0, colour 0 is
+0x102030).
 Hostile kinds (each of about 64 KB, the largest part the last one named):
 jpeg-exif-nest (Exif thumbnails three deep, every directory of a level
 naming the same inner JPEG; the innermost 300 x 200), jpeg-soi-run (Exif
@@ -226,6 +229,17 @@ def tga(w, h, data):
 def tga_small(w, h):
     return tga(w, h, b''.join(bytes([90, y * 255 // max(h - 1, 1), x * 255 // max(w - 1, 1)])
                               for y in reversed(range(h)) for x in range(w)))
+
+
+def tga_pcx(w, h):
+    """The id length 0x0A, the colour-map type 1 and the image type 1 are a
+    PCX maker, version and encoding; the PCX window's corners fall on the
+    colour map's length and entry size (0, 6145) and the Targa origin
+    (0, 6148)."""
+    head = struct.pack('<BBBHHBHHHHBB', 10, 1, 1, 0, 256, 24, 0, 6148, w, h, 8, 0)
+    colours = bytes([0x30, 0x20, 0x10]) + bytes(255 * 3)
+    rows = bytes(w * h) if w * h <= 1 << 24 else b''
+    return head + b'two kinds!' + colours + rows + struct.pack('<II', 0, 0) + b'TRUEVISION-XFILE.\x00'
 
 
 # --- PSD ---------------------------------------------------------------
@@ -539,6 +553,7 @@ SMALL = {
     'bmp': bmp_small,
     'tiff': tiff_small,
     'tga': tga_small,
+    'tga-pcx': tga_pcx,
     'psd': psd_small,
     'pcx': pcx_small,
     'ico': ico_small,
