@@ -66,6 +66,15 @@ private:
     bool out_ = false;
 };
 
+// Copies n bytes; the few bytes of a header field without a call.
+inline void CopyBytes(uint8_t* out, const uint8_t* in, size_t n) {
+    if (n > 16) {
+        std::memcpy(out, in, n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) out[i] = in[i];
+}
+
 // Bytes read at offsets; reads past the end fail.
 class Source {
 public:
@@ -82,7 +91,7 @@ public:
     uint64_t Size() const override { return size_; }
     bool Read(uint64_t offset, size_t n, uint8_t* out) override {
         if (offset > size_ || n > size_ - offset) return false;
-        std::memcpy(out, data_ + offset, n);
+        CopyBytes(out, data_ + offset, n);
         return true;
     }
 
@@ -124,7 +133,7 @@ public:
             }
             const size_t at = static_cast<size_t>(offset - start_);
             const size_t take = std::min(n, window_.size() - at);
-            std::memcpy(out, window_.data() + at, take);
+            CopyBytes(out, window_.data() + at, take);
             out += take;
             offset += take;
             n -= take;
@@ -180,6 +189,32 @@ private:
     Source& base_;
     uint64_t offset_;
     uint64_t size_;
+};
+
+// Reads a source byte after byte through a buffer of its own.
+class ByteCursor {
+public:
+    explicit ByteCursor(Source& s) : s_(s) {}
+    bool Get(uint64_t at, uint8_t& b) {
+        if (at < start_ || at - start_ >= have_) {
+            const uint64_t size = s_.Size();
+            if (at >= size) return false;
+            have_ = static_cast<size_t>(std::min<uint64_t>(sizeof buffer_, size - at));
+            if (!s_.Read(at, have_, buffer_)) {
+                have_ = 0;
+                return false;
+            }
+            start_ = at;
+        }
+        b = buffer_[at - start_];
+        return true;
+    }
+
+private:
+    Source& s_;
+    uint64_t start_ = 0;
+    size_t have_ = 0;
+    uint8_t buffer_[256];
 };
 
 // Reads numbers; a read that fails gives 0 and clears ok.
@@ -442,10 +477,11 @@ PictureExtent MeasureJpeg(Source& s, int depth, Work& work) {
     uint64_t pos = 2;
     bool frame = false;
     const uint64_t size = s.Size();
+    ByteCursor bytes(s);
     while (pos < size && work.Spend()) {
         // The next marker: stray bytes are passed over, as the decoder does.
         uint8_t b = 0;
-        if (!s.Read(pos, 1, &b)) break;
+        if (!bytes.Get(pos, b)) break;
         if (b != 0xFF) {
             ++pos;
             continue;
@@ -453,7 +489,7 @@ PictureExtent MeasureJpeg(Source& s, int depth, Work& work) {
         uint8_t m = 0xFF;
         while (m == 0xFF) {
             ++pos;
-            if (!work.Spend() || !s.Read(pos, 1, &m)) return e;
+            if (!work.Spend() || !bytes.Get(pos, m)) return e;
         }
         // pos is on the marker's code.
         if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {

@@ -391,7 +391,8 @@ TEST(FuzzCorpus, EveryDamagedFileIsRefusedWithAMessageOrReadByItsOwnReader) {
 // name the same parts over and over, loop or come in their thousands), is
 // measured from its headers as each kind a road may take it for in under
 // 50 ms of this thread's processor time (the best of three tries, so that
-// other work on the machine does not decide it), within the steps its bytes
+// other work on the machine does not decide it; 150 ms in the sanitizer
+// build), within the steps its bytes
 // allow; one that measures took at most a step for each of its bytes.
 TEST(FuzzCorpus, EveryPictureIsMeasuredAsEachKindInWorkOfItsBytesAndUnder50Ms) {
     const auto threadNs = [] {
@@ -402,6 +403,12 @@ TEST(FuzzCorpus, EveryPictureIsMeasuredAsEachKindInWorkOfItsBytesAndUnder50Ms) {
     const PictureKind kKinds[] = {PictureKind::Unknown, PictureKind::Bmp,  PictureKind::Ico,   PictureKind::Gif,
                                   PictureKind::Jpeg,    PictureKind::Png,  PictureKind::Tiff,  PictureKind::Targa,
                                   PictureKind::Psd,     PictureKind::Pcx,  PictureKind::Pnm,   PictureKind::Pcd};
+    // The sanitizers' checks make every read of a byte some times slower.
+#if defined(__SANITIZE_ADDRESS__)
+    const int64_t limitNs = 150'000'000;
+#else
+    const int64_t limitNs = 50'000'000;
+#endif
     int pictures = 0;
     int64_t slowestNs = 0;
     std::string slowest;
@@ -420,7 +427,7 @@ TEST(FuzzCorpus, EveryPictureIsMeasuredAsEachKindInWorkOfItsBytesAndUnder50Ms) {
                 EXPECT_LE(x.Work, PictureWorkAllowed(size));
                 if (x.Measured) EXPECT_LE(x.Work, size + 64);
             }
-            EXPECT_LT(best, 50'000'000);
+            EXPECT_LT(best, limitNs);
             if (best > slowestNs) {
                 slowestNs = best;
                 slowest = e.File;
