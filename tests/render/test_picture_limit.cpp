@@ -177,9 +177,10 @@ TEST_F(PictureLimit, WhatCannotBeMeasuredIsNotDecoded) {
 // file's bytes (the steps counted, not the time), and the largest part
 // still counts. Thumbnails that start two bytes apart in one run of markers
 // (followed by stray or fill bytes) would each read the whole run: such a
-// file runs out of the work its bytes allow and is not measured. So does, read from its file, a chain of
-// directories that jumps between the two ends of the file, each jump
-// bringing in the file's window anew (from memory it measures).
+// file runs out of the work its bytes allow and is not measured. So does,
+// read from its file, a chain of directories that jumps between the two
+// ends of the file, each jump bringing in the file's window anew (from
+// memory it measures).
 TEST_F(PictureLimit, HeadersThatNameTheirPartsOverAndOverAreMeasuredInWorkOfTheFilesBytes) {
     struct Case {
         const char* Kind;
