@@ -1,5 +1,6 @@
 // Picture sizes from the headers: every frame, layer, icon and thumbnail
-// that a decoder would allocate is counted, the largest wins.
+// that a decoder would allocate is counted, the largest wins. The work is
+// bounded by the file's bytes, whatever its headers name.
 #include "platform/PictureSize.h"
 
 #include <fcntl.h>
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "platform/Ansi.h"
@@ -18,12 +21,68 @@ namespace tme {
 
 namespace {
 
+// The work of one measure, shared by every picture nested in the file: each
+// header, directory, entry, block, segment and stray byte visited is a step,
+// and so is every 64 bytes brought in from the file. The steps allowed grow
+// with the file's bytes (an honest file takes far fewer) up to a bound of
+// their own (PictureWorkAllowed); a measure that runs out of them is no
+// measure. Each picture nested in the file (a thumbnail, an icon's picture,
+// an Exif block) is measured once, at the shallowest depth it is named from,
+// and its extent kept for every other place that names it.
+constexpr uint64_t kBytesPerStep = 64;
+
+class Work {
+public:
+    explicit Work(uint64_t bytes)
+        : left_(static_cast<uint64_t>(PictureWorkAllowed(
+              static_cast<int64_t>(std::min<uint64_t>(bytes, std::numeric_limits<int64_t>::max()))))) {}
+    // False (and from then on) once the steps run out.
+    bool Spend(uint64_t steps = 1) {
+        if (out_) return false;
+        if (steps > left_) {
+            spent_ += left_;
+            left_ = 0;
+            out_ = true;
+            return false;
+        }
+        left_ -= steps;
+        spent_ += steps;
+        return true;
+    }
+    bool Out() const { return out_; }
+    uint64_t Spent() const { return spent_; }
+
+    // A nested picture: its place in the file, its size and what it is read as.
+    using Key = std::tuple<uint64_t, uint64_t, int>;
+    struct Kept {
+        int Depth;
+        PictureExtent Extent;
+    };
+    std::map<Key, Kept> Nested;
+
+private:
+    uint64_t left_;
+    uint64_t spent_ = 0;
+    bool out_ = false;
+};
+
+// Copies n bytes; the few bytes of a header field without a call.
+inline void CopyBytes(uint8_t* out, const uint8_t* in, size_t n) {
+    if (n > 16) {
+        std::memcpy(out, in, n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) out[i] = in[i];
+}
+
 // Bytes read at offsets; reads past the end fail.
 class Source {
 public:
     virtual ~Source() = default;
     virtual uint64_t Size() const = 0;
     virtual bool Read(uint64_t offset, size_t n, uint8_t* out) = 0;
+    // Where offset 0 lies in the whole file.
+    virtual uint64_t At() const { return 0; }
 };
 
 class MemorySource final : public Source {
@@ -32,7 +91,7 @@ public:
     uint64_t Size() const override { return size_; }
     bool Read(uint64_t offset, size_t n, uint8_t* out) override {
         if (offset > size_ || n > size_ - offset) return false;
-        std::memcpy(out, data_ + offset, n);
+        CopyBytes(out, data_ + offset, n);
         return true;
     }
 
@@ -41,8 +100,10 @@ private:
     uint64_t size_;
 };
 
-// A regular file, read through a window of 64 KB so that walking many small
-// blocks costs few system calls.
+// A regular file, read through a window of 64 KB (from a little before the
+// place asked for, so that a walk backwards hits it too) so that walking
+// many small blocks costs few system calls. Each read from the file is paid
+// for from the work.
 class FileSource final : public Source {
 public:
     explicit FileSource(const std::string& path) {
@@ -62,6 +123,7 @@ public:
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
     bool Open() const { return fd_ >= 0; }
+    void PayFrom(Work& work) { work_ = &work; }
     uint64_t Size() const override { return size_; }
     bool Read(uint64_t offset, size_t n, uint8_t* out) override {
         if (fd_ < 0 || offset > size_ || n > size_ - offset) return false;
@@ -71,7 +133,7 @@ public:
             }
             const size_t at = static_cast<size_t>(offset - start_);
             const size_t take = std::min(n, window_.size() - at);
-            std::memcpy(out, window_.data() + at, take);
+            CopyBytes(out, window_.data() + at, take);
             out += take;
             offset += take;
             n -= take;
@@ -81,20 +143,28 @@ public:
 
 private:
     bool Fill(uint64_t offset) {
-        window_.resize(kWindow);
+        const uint64_t start = offset - std::min<uint64_t>(offset, kBehind);
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(kWindow, size_ - start));
+        if (work_ && !work_->Spend(1 + want / kBytesPerStep)) {
+            window_.clear();
+            return false;
+        }
+        window_.resize(want);
         ssize_t got;
         do {
-            got = ::pread(fd_, window_.data(), kWindow, static_cast<off_t>(offset));
+            got = ::pread(fd_, window_.data(), want, static_cast<off_t>(start));
         } while (got < 0 && errno == EINTR);
-        if (got <= 0) {
+        if (got <= 0 || start + static_cast<uint64_t>(got) <= offset) {
             window_.clear();
             return false;
         }
         window_.resize(static_cast<size_t>(got));
-        start_ = offset;
+        start_ = start;
         return true;
     }
     static constexpr size_t kWindow = 64 * 1024;
+    static constexpr uint64_t kBehind = 16 * 1024;
+    Work* work_ = nullptr;
     int fd_ = -1;
     uint64_t size_ = 0;
     uint64_t start_ = 0;
@@ -113,11 +183,38 @@ public:
         if (offset > size_ || n > size_ - offset) return false;
         return base_.Read(offset_ + offset, n, out);
     }
+    uint64_t At() const override { return base_.At() + offset_; }
 
 private:
     Source& base_;
     uint64_t offset_;
     uint64_t size_;
+};
+
+// Reads a source byte after byte through a buffer of its own.
+class ByteCursor {
+public:
+    explicit ByteCursor(Source& s) : s_(s) {}
+    bool Get(uint64_t at, uint8_t& b) {
+        if (at < start_ || at - start_ >= have_) {
+            const uint64_t size = s_.Size();
+            if (at >= size) return false;
+            have_ = static_cast<size_t>(std::min<uint64_t>(sizeof buffer_, size - at));
+            if (!s_.Read(at, have_, buffer_)) {
+                have_ = 0;
+                return false;
+            }
+            start_ = at;
+        }
+        b = buffer_[at - start_];
+        return true;
+    }
+
+private:
+    Source& s_;
+    uint64_t start_ = 0;
+    size_t have_ = 0;
+    uint8_t buffer_[256];
 };
 
 // Reads numbers; a read that fails gives 0 and clears ok.
@@ -169,10 +266,28 @@ void TakeNested(PictureExtent& e, const PictureExtent& inner) {
     if (inner.Measured) Take(e, static_cast<uint64_t>(inner.Width), static_cast<uint64_t>(inner.Height));
 }
 
-PictureExtent MeasureSource(Source& s, PictureKind kind, int depth);
+// What a nested part is read as, beside the kinds.
+constexpr int kNestedIconBitmap = 100;
+constexpr int kNestedExif = 101;
+
+// The extent of a part of the file read as `what` at `depth`: measured the
+// first time (and again only from a shallower depth, which reads deeper),
+// else the one kept.
+template <class F>
+PictureExtent Nested(Work& work, Source& part, int what, int depth, F measure) {
+    if (!work.Spend()) return {};
+    const Work::Key key{part.At(), part.Size(), what};
+    const auto found = work.Nested.find(key);
+    if (found != work.Nested.end() && found->second.Depth <= depth) return found->second.Extent;
+    const PictureExtent e = measure();
+    work.Nested[key] = Work::Kept{depth, e};
+    return e;
+}
+
+PictureExtent MeasureSource(Source& s, PictureKind kind, int depth, Work& work);
 
 // --- GIF: the logical screen and every image descriptor.
-PictureExtent MeasureGif(Source& s) {
+PictureExtent MeasureGif(Source& s, Work& work) {
     PictureExtent e;
     e.Kind = PictureKind::Gif;
     In in{s};
@@ -188,14 +303,14 @@ PictureExtent MeasureGif(Source& s) {
     auto skipBlocks = [&](uint64_t& p) {
         for (;;) {
             uint8_t len = 0;
-            if (!s.Read(p, 1, &len)) return false;
+            if (!work.Spend() || !s.Read(p, 1, &len)) return false;
             p += 1 + static_cast<uint64_t>(len);
             if (len == 0) return true;
         }
     };
     for (;;) {
         uint8_t block = 0;
-        if (!s.Read(pos, 1, &block) || block == 0x3B) break;
+        if (!work.Spend() || !s.Read(pos, 1, &block) || block == 0x3B) break;
         if (block == 0x21) {
             pos += 2;
             if (!skipBlocks(pos)) break;
@@ -264,17 +379,16 @@ struct TiffDir {
     uint64_t Next = 0;
 };
 
-// One directory; false when it cannot be read. entriesLeft bounds the work
-// over all directories.
-bool TiffDirRead(Source& s, const TiffHead& t, uint64_t at, uint64_t& entriesLeft, TiffDir& d) {
+// One directory; false when it cannot be read (or the work ran out). Each
+// entry read is a step.
+bool TiffDirRead(Source& s, const TiffHead& t, uint64_t at, Work& work, TiffDir& d) {
     In in{s};
     const uint64_t count = in.Un(at, t.big ? 8 : 2, t.little);
     if (!in.ok) return false;
     const uint64_t entrySize = t.big ? 20 : 12;
     const uint64_t first = at + (t.big ? 8 : 2);
-    const uint64_t n = std::min(count, entriesLeft);
-    entriesLeft -= n;
-    for (uint64_t i = 0; i < n; ++i) {
+    for (uint64_t i = 0; i < count; ++i) {
+        if (!work.Spend()) return false;
         const uint64_t e = first + i * entrySize;
         const uint32_t tag = static_cast<uint32_t>(in.Un(e, 2, t.little));
         const uint32_t type = static_cast<uint32_t>(in.Un(e + 2, 2, t.little));
@@ -297,35 +411,34 @@ bool TiffDirRead(Source& s, const TiffHead& t, uint64_t at, uint64_t& entriesLef
         default: break;
         }
     }
-    if (count > n) return true;  // the bound was reached: nothing follows
     d.Next = in.Un(first + count * entrySize, t.big ? 8 : 4, t.little);
     if (!in.ok) d.Next = 0;
     return true;
 }
 
-// Walks the chain of directories; calls take for each one read. False when
-// the first cannot be read.
+// Walks the chain of directories, each once (a chain that comes back to a
+// directory ends there); calls take for each one read. False when the first
+// cannot be read.
 template <class F>
-bool TiffWalk(Source& s, const TiffHead& t, F take) {
+bool TiffWalk(Source& s, const TiffHead& t, Work& work, F take) {
     std::set<uint64_t> seen;
-    uint64_t entriesLeft = 200000;
     uint64_t at = t.first;
-    for (int i = 0; at != 0 && i < 1024 && seen.insert(at).second; ++i) {
+    for (int i = 0; at != 0 && work.Spend() && seen.insert(at).second; ++i) {
         TiffDir d;
-        if (!TiffDirRead(s, t, at, entriesLeft, d)) return i > 0;
+        if (!TiffDirRead(s, t, at, work, d)) return i > 0;
         take(i, d);
         at = d.Next;
     }
     return !seen.empty();
 }
 
-PictureExtent MeasureTiff(Source& s) {
+PictureExtent MeasureTiff(Source& s, Work& work) {
     PictureExtent e;
     e.Kind = PictureKind::Tiff;
     const TiffHead t = TiffHeader(s);
     if (!t.ok) return e;
     bool firstHasSize = false;
-    const bool read = TiffWalk(s, t, [&](int index, const TiffDir& d) {
+    const bool read = TiffWalk(s, t, work, [&](int index, const TiffDir& d) {
         if (index == 0) firstHasSize = d.HasWidth && d.HasHeight && d.Width > 0 && d.Height > 0;
         if (d.HasWidth && d.HasHeight) Take(e, d.Width, d.Height);
         Take(e, d.TileWidth, d.TileHeight);
@@ -334,8 +447,29 @@ PictureExtent MeasureTiff(Source& s) {
     return e;
 }
 
-// --- JPEG: the frame header, and the thumbnail of an Exif block.
-PictureExtent MeasureJpeg(Source& s, int depth) {
+PictureExtent MeasureJpeg(Source& s, int depth, Work& work);
+
+// --- Exif: the thumbnail of every directory after the first, a JPEG picture
+// of its own. The extent of the largest (measured when one is).
+PictureExtent MeasureExif(Source& exif, int depth, Work& work) {
+    PictureExtent e;
+    const TiffHead t = TiffHeader(exif);
+    if (!t.ok || t.big) return e;
+    TiffWalk(exif, t, work, [&](int index, const TiffDir& d) {
+        if (index == 0 || d.JpegOffset == 0 || d.JpegLength == 0) return;
+        PartSource thumb(exif, d.JpegOffset, d.JpegLength);
+        const PictureExtent inner = Nested(work, thumb, static_cast<int>(PictureKind::Jpeg), depth + 1,
+                                           [&] { return MeasureJpeg(thumb, depth + 1, work); });
+        if (inner.Measured) {
+            e.Measured = true;
+            TakeNested(e, inner);
+        }
+    });
+    return e;
+}
+
+// --- JPEG: the frame header, and the thumbnails of its Exif blocks.
+PictureExtent MeasureJpeg(Source& s, int depth, Work& work) {
     PictureExtent e;
     e.Kind = PictureKind::Jpeg;
     In in{s};
@@ -343,10 +477,11 @@ PictureExtent MeasureJpeg(Source& s, int depth) {
     uint64_t pos = 2;
     bool frame = false;
     const uint64_t size = s.Size();
-    for (int guard = 0; guard < 100000 && pos < size; ++guard) {
+    ByteCursor bytes(s);
+    while (pos < size && work.Spend()) {
         // The next marker: stray bytes are passed over, as the decoder does.
         uint8_t b = 0;
-        if (!s.Read(pos, 1, &b)) break;
+        if (!bytes.Get(pos, b)) break;
         if (b != 0xFF) {
             ++pos;
             continue;
@@ -354,7 +489,7 @@ PictureExtent MeasureJpeg(Source& s, int depth) {
         uint8_t m = 0xFF;
         while (m == 0xFF) {
             ++pos;
-            if (!s.Read(pos, 1, &m)) return e;
+            if (!work.Spend() || !bytes.Get(pos, m)) return e;
         }
         // pos is on the marker's code.
         if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
@@ -375,14 +510,7 @@ PictureExtent MeasureJpeg(Source& s, int depth) {
             Take(e, w, h);
         } else if (m == 0xE1 && depth < kNestingMax && len >= 8 && In{s}.Bytes(data, "Exif\0\0", 6)) {
             PartSource exif(s, data + 6, len - 8);
-            const TiffHead t = TiffHeader(exif);
-            if (t.ok && !t.big) {
-                TiffWalk(exif, t, [&](int index, const TiffDir& d) {
-                    if (index == 0 || d.JpegOffset == 0 || d.JpegLength == 0) return;
-                    PartSource thumb(exif, d.JpegOffset, d.JpegLength);
-                    TakeNested(e, MeasureJpeg(thumb, depth + 1));
-                });
-            }
+            TakeNested(e, Nested(work, exif, kNestedExif, depth, [&] { return MeasureExif(exif, depth, work); }));
         }
         pos = pos + 1 + len;
     }
@@ -427,13 +555,14 @@ PictureExtent MeasureBmp(Source& s) {
 }
 
 // --- ICO and CUR: every entry of the directory and the picture it points to.
-PictureExtent MeasureIco(Source& s, int depth) {
+PictureExtent MeasureIco(Source& s, int depth, Work& work) {
     PictureExtent e;
     e.Kind = PictureKind::Ico;
     In in{s};
     const uint32_t reserved = in.Le16(0), type = in.Le16(2), count = in.Le16(4);
     if (!in.ok || reserved != 0 || (type != 1 && type != 2) || count == 0) return e;
     for (uint32_t i = 0; i < count; ++i) {
+        if (!work.Spend()) return e;
         const uint64_t at = 6 + 16 * static_cast<uint64_t>(i);
         const uint32_t bw = in.U8(at), bh = in.U8(at + 1);
         const uint32_t length = in.Le32(at + 8), offset = in.Le32(at + 12);
@@ -441,8 +570,10 @@ PictureExtent MeasureIco(Source& s, int depth) {
         Take(e, bw ? bw : 256, bh ? bh : 256);
         if (depth >= kNestingMax) continue;
         PartSource part(s, offset, length);
+        const bool png = In{part}.Bytes(0, "\x89PNG", 4);
         const PictureExtent inner =
-            In{part}.Bytes(0, "\x89PNG", 4) ? MeasurePng(part) : MeasureBmpHeader(part, 0, true);
+            Nested(work, part, png ? static_cast<int>(PictureKind::Png) : kNestedIconBitmap, depth + 1,
+                   [&] { return png ? MeasurePng(part) : MeasureBmpHeader(part, 0, true); });
         // An entry whose own header cannot be read would be decoded blind,
         // with whatever size its bytes happen to give.
         if (!inner.Measured) return e;
@@ -470,7 +601,7 @@ PictureExtent MeasureTarga(Source& s) {
 }
 
 // --- PSD and PSB: the canvas, the thumbnails and every layer.
-PictureExtent MeasurePsd(Source& s, int depth) {
+PictureExtent MeasurePsd(Source& s, int depth, Work& work) {
     PictureExtent e;
     e.Kind = PictureKind::Psd;
     In in{s};
@@ -487,7 +618,7 @@ PictureExtent MeasurePsd(Source& s, int depth) {
     const uint64_t resources = in.Be32(pos);
     if (!in.ok) return e;
     const uint64_t resEnd = pos + 4 + resources;
-    for (uint64_t p = pos + 4; p + 12 <= resEnd;) {
+    for (uint64_t p = pos + 4; p + 12 <= resEnd && work.Spend();) {
         In r{s};
         const uint32_t id = r.Be16(p + 4);
         const uint32_t nameLength = r.U8(p + 6);
@@ -499,7 +630,8 @@ PictureExtent MeasurePsd(Source& s, int depth) {
             Take(e, r.Be32(data + 4), r.Be32(data + 8));
             if (depth < kNestingMax) {
                 PartSource jpeg(s, data + 28, size - 28);
-                TakeNested(e, MeasureJpeg(jpeg, depth + 1));
+                TakeNested(e, Nested(work, jpeg, static_cast<int>(PictureKind::Jpeg), depth + 1,
+                                     [&] { return MeasureJpeg(jpeg, depth + 1, work); }));
             }
         }
         p = data + size + (size & 1);
@@ -515,7 +647,7 @@ PictureExtent MeasurePsd(Source& s, int depth) {
     if (!l.ok || layerLength == 0) return e;
     const int count = rawCount < 0 ? -static_cast<int>(rawCount) : rawCount;
     uint64_t p = layerInfo + (big ? 8 : 4) + 2;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && work.Spend(); ++i) {
         const int32_t top = static_cast<int32_t>(l.Be32(p)), left = static_cast<int32_t>(l.Be32(p + 4));
         const int32_t bottom = static_cast<int32_t>(l.Be32(p + 8)), right = static_cast<int32_t>(l.Be32(p + 12));
         const uint32_t channels = l.Be16(p + 16);
@@ -600,23 +732,31 @@ PictureKind KindOfSource(Source& s) {
     return PictureKind::Unknown;
 }
 
-PictureExtent MeasureSource(Source& s, PictureKind kind, int depth) {
+PictureExtent MeasureSource(Source& s, PictureKind kind, int depth, Work& work) {
     if (kind == PictureKind::Unknown) kind = KindOfSource(s);
     switch (kind) {
     case PictureKind::Bmp: return MeasureBmp(s);
-    case PictureKind::Ico: return MeasureIco(s, depth);
-    case PictureKind::Gif: return MeasureGif(s);
-    case PictureKind::Jpeg: return MeasureJpeg(s, depth);
+    case PictureKind::Ico: return MeasureIco(s, depth, work);
+    case PictureKind::Gif: return MeasureGif(s, work);
+    case PictureKind::Jpeg: return MeasureJpeg(s, depth, work);
     case PictureKind::Png: return MeasurePng(s);
-    case PictureKind::Tiff: return MeasureTiff(s);
+    case PictureKind::Tiff: return MeasureTiff(s, work);
     case PictureKind::Targa: return MeasureTarga(s);
-    case PictureKind::Psd: return MeasurePsd(s, depth);
+    case PictureKind::Psd: return MeasurePsd(s, depth, work);
     case PictureKind::Pcx: return MeasurePcx(s);
     case PictureKind::Pnm: return MeasurePnm(s);
     case PictureKind::Pcd: return MeasurePcd(s);
     case PictureKind::Unknown: break;
     }
     return {};
+}
+
+// The whole file: a measure whose work ran out measures nothing.
+PictureExtent MeasureWhole(Source& s, PictureKind kind, Work& work) {
+    PictureExtent e = MeasureSource(s, kind, 0, work);
+    if (work.Out()) e.Measured = false;
+    e.Work = static_cast<int64_t>(work.Spent());
+    return e;
 }
 
 } // namespace
@@ -659,13 +799,16 @@ PictureKind PictureKindOfExtension(const std::string& extension) {
 
 PictureExtent PictureMeasureBytes(const std::string& bytes, PictureKind kind) {
     MemorySource s(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    return MeasureSource(s, kind, 0);
+    Work work(s.Size());
+    return MeasureWhole(s, kind, work);
 }
 
 PictureExtent PictureMeasureFile(const std::string& path, PictureKind kind) {
     FileSource s(path);
     if (!s.Open()) return {};
-    return MeasureSource(s, kind, 0);
+    Work work(s.Size());
+    s.PayFrom(work);
+    return MeasureWhole(s, kind, work);
 }
 
 } // namespace tme

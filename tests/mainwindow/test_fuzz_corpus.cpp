@@ -11,11 +11,17 @@
 // program again, in a process of its own with a time limit; a damaged file
 // must be refused with a message or read by its own reader (the one that
 // reads the undamaged file), never taken by another reader, and nothing may
-// crash, hang or (in the sanitizer build) give a report.
+// crash, hang or (in the sanitizer build) give a report. Every picture is
+// also measured from its headers, as each kind, in work of its bytes and in
+// well under 50 ms.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -25,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -378,4 +385,56 @@ TEST(FuzzCorpus, EveryDamagedFileIsRefusedWithAMessageOrReadByItsOwnReader) {
                 "%lld ms\n",
                 entries.size(), refused, opened, entries[slowest].File.c_str(),
                 static_cast<long long>(results[slowest].Ms));
+}
+
+// Every picture of the corpus, its hostile files among them (headers that
+// name the same parts over and over, loop or come in their thousands), is
+// measured from its headers as each kind a road may take it for in under
+// 50 ms of this thread's processor time (the best of three tries, so that
+// other work on the machine does not decide it; 150 ms in the sanitizer
+// build), within the steps its bytes
+// allow; one that measures took at most a step for each of its bytes.
+TEST(FuzzCorpus, EveryPictureIsMeasuredAsEachKindInWorkOfItsBytesAndUnder50Ms) {
+    const auto threadNs = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    const PictureKind kKinds[] = {PictureKind::Unknown, PictureKind::Bmp,  PictureKind::Ico,   PictureKind::Gif,
+                                  PictureKind::Jpeg,    PictureKind::Png,  PictureKind::Tiff,  PictureKind::Targa,
+                                  PictureKind::Psd,     PictureKind::Pcx,  PictureKind::Pnm,   PictureKind::Pcd};
+    // The sanitizers' checks make every read of a byte some times slower.
+#if defined(__SANITIZE_ADDRESS__)
+    const int64_t limitNs = 150'000'000;
+#else
+    const int64_t limitNs = 50'000'000;
+#endif
+    int pictures = 0;
+    int64_t slowestNs = 0;
+    std::string slowest;
+    for (const FzEntry& e : FzManifest()) {
+        if (e.Role != "picture") continue;
+        ++pictures;
+        const std::string path = std::string(TM_TEST_DATA) + "/fuzz/" + e.File;
+        const int64_t size = QFileInfo(QString::fromStdString(path)).size();
+        for (const PictureKind kind : kKinds) {
+            SCOPED_TRACE(e.File + " as kind " + std::to_string(static_cast<int>(kind)));
+            int64_t best = std::numeric_limits<int64_t>::max();
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                const int64_t start = threadNs();
+                const PictureExtent x = PictureMeasureFile(path, kind);
+                best = std::min(best, threadNs() - start);
+                EXPECT_LE(x.Work, PictureWorkAllowed(size));
+                if (x.Measured) EXPECT_LE(x.Work, size + 64);
+            }
+            EXPECT_LT(best, limitNs);
+            if (best > slowestNs) {
+                slowestNs = best;
+                slowest = e.File;
+            }
+        }
+    }
+    EXPECT_GT(pictures, 300);
+    std::printf("[  NOTE    ] %d pictures measured; the slowest %s in %.2f ms\n", pictures, slowest.c_str(),
+                static_cast<double>(slowestNs) / 1e6);
 }

@@ -28,10 +28,12 @@ struct Sample {
 // Every kind the decoders read, and the ways a small file announces a huge
 // picture: a frame beyond its screen (also after a comment, and after a
 // small first frame of an animation with its extension blocks), a second
-// page, a layer beyond its canvas, a thumbnail, an icon's picture.
+// page, a layer beyond its canvas, a thumbnail (also one whose thumbnail is
+// named from the first level after it was met at the third), an icon's
+// picture.
 const Sample kBombs[] = {
     {"gif", "gif"},   {"gif-tall", "gif"}, {"gif-comment", "gif"}, {"gif-animated", "gif"},
-    {"png", "png"},   {"jpeg", "jpg"}, {"jpeg-thumb", "jpg"},
+    {"png", "png"},   {"jpeg", "jpg"}, {"jpeg-thumb", "jpg"}, {"jpeg-thumb-shared", "jpg"},
     {"bmp", "bmp"},   {"tiff", "tif"},     {"tiff-page2", "tif"}, {"tga", "tga"},  {"psd", "psd"},
     {"psd-layer", "psd"}, {"pcx", "pcx"},  {"ico", "ico"},        {"ppm", "ppm"},
 };
@@ -166,4 +168,62 @@ TEST_F(PictureLimit, WhatCannotBeMeasuredIsNotDecoded) {
     EXPECT_TRUE(PictureLoadAny(dir.file("absent.png")).isNull());
     EXPECT_EQ(PictureLastRefusal(), PictureRefusal::Missing);
     EXPECT_NE(PictureRefusalText(dir.file("absent.png")).find("absent.png"), std::string::npos);
+}
+
+// Headers that name the same parts over and over, loop or come in their
+// thousands (tests/tools/picture_bombs.py's hostile files, of about 64 KB
+// each): every directory, block, icon and layer is visited once and every
+// nested picture measured once, so that the work is a small share of the
+// file's bytes (the steps counted, not the time), and the largest part
+// still counts. Thumbnails that start two bytes apart in one run of markers
+// (followed by stray or fill bytes) would each read the whole run: such a
+// file runs out of the work its bytes allow and is not measured. So does,
+// read from its file, a chain of directories that jumps between the two
+// ends of the file, each jump bringing in the file's window anew (from
+// memory it measures).
+TEST_F(PictureLimit, HeadersThatNameTheirPartsOverAndOverAreMeasuredInWorkOfTheFilesBytes) {
+    struct Case {
+        const char* Kind;
+        const char* Extension;
+        bool FromFile, FromBytes;   // measured
+        int64_t Width, Height;
+        int64_t BytesPerStep;   // at least this many bytes of the file for each step
+    };
+    const Case kCases[] = {
+        {"jpeg-exif-nest", "jpg", true, true, 300, 200, 5},
+        {"tiff-loop", "tif", true, true, 8, 8, 4},
+        {"tiff-chain", "tif", true, true, 400, 300, 5},
+        {"gif-blocks", "gif", true, true, 300, 200, 2},
+        {"ico-entries", "ico", true, true, 48, 32, 5},
+        {"psd-layers", "psd", true, true, 300, 200, 5},
+        {"jpeg-soi-run", "jpg", false, false, 0, 0, 0},
+        {"jpeg-stray-run", "jpg", false, false, 0, 0, 0},
+        {"jpeg-fill-run", "jpg", false, false, 0, 0, 0},
+        {"tiff-scattered", "tif", false, true, 400, 300, 5},
+    };
+    TempDir dir;
+    const std::string body = ReadFile(std::string(TM_TEST_DATA) + "/fuzz/picture.jpg");
+    ASSERT_FALSE(body.empty());
+    WriteFile(dir.file("body.jpg"), body);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.Kind);
+        const std::string path = dir.file(std::string("hostile-") + c.Kind + "." + c.Extension);
+        ASSERT_TRUE(RunPython("picture_bombs.py", {"hostile", c.Kind, path, dir.file("body.jpg")}));
+        const std::string bytes = ReadFile(path);
+        const int64_t size = static_cast<int64_t>(bytes.size());
+        const PictureExtent fromFile = PictureMeasureFile(path);
+        const PictureExtent fromBytes = PictureMeasureBytes(bytes);
+        for (const auto& [e, measured] : {std::pair(fromFile, c.FromFile), std::pair(fromBytes, c.FromBytes)}) {
+            EXPECT_EQ(e.Kind, PictureKindOfExtension(c.Extension));
+            EXPECT_EQ(e.Measured, measured);
+            EXPECT_GT(e.Work, 0);
+            if (measured) {
+                EXPECT_EQ(e.Width, c.Width);
+                EXPECT_EQ(e.Height, c.Height);
+                EXPECT_LE(e.Work, size / c.BytesPerStep) << "of " << size << " bytes";
+            } else {
+                EXPECT_EQ(e.Work, PictureWorkAllowed(size));
+            }
+        }
+    }
 }

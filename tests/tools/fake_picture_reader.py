@@ -12,6 +12,9 @@ PICTURE.lie holds one line of fields, "name=value" separated by blanks:
   magic=good|bad   the block's magic (good)
   state=N          the block's state (1, every row written)
   width=N height=N indexed=0|1 entries=N
+  width=fit        the widest rows of that height that fit the memory file
+                   after the head (a byte a pixel indexed, else four),
+                   past=N pixels more
   table=0xRRGGBB   every colour of the table (0)
   fill=N           every byte of the rows written (0x40); rows=N how many
                    bytes of rows are written at most (those that fit)
@@ -46,7 +49,9 @@ def fields(path):
 def block(lie, room):
     num = lambda key, default: int(lie.get(key, str(default)), 0)  # noqa: E731
     magic = b"TMPIX01\0" if lie.get("magic", "good") == "good" else b"NOTAPIX\0"
-    head = magic + struct.pack("<6I", num("state", 1), num("width", 0), num("height", 0), num("indexed", 0),
+    width = num("width", 0) if lie.get("width") != "fit" else \
+        room // ((1 if num("indexed", 0) == 1 else 4) * max(num("height", 1), 1)) + num("past", 0)
+    head = magic + struct.pack("<6I", num("state", 1), width, num("height", 0), num("indexed", 0),
                                num("entries", 0), 0)
     head += struct.pack("<I", num("table", 0) | 0xFF000000) * 256
     head = head.ljust(ROWS_AT, b"\0")

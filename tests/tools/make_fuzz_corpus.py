@@ -18,7 +18,8 @@ per seed, so the corpus is the same every time): cut short (to a third, and by a
 few bytes), a bit flipped in the header, four bytes made 0xFF (a huge or
 negative count), bytes changed anywhere, bytes inserted; a picture also one
 copy for each edge value of each field of its header that the decoders trust
-(fields below).
+(fields below), and copies whose headers name their parts over and over,
+loop or come in their thousands (picture_bombs.py's hostile kinds).
 MANIFEST lists "role file damaged|seed seedfile", one file a line.
 """
 import json
@@ -279,6 +280,17 @@ def fields(name, data):
     return out
 
 
+def hostile(name, data):
+    """The hostile copies of a picture seed (a JPEG keeps the seed's own
+    frame and scan after its headers): (suffix, bytes)."""
+    sys.path.insert(0, TOOLS)
+    import picture_bombs
+    ext = name.rsplit('.', 1)[-1].lower()
+    kinds = {'jpg': ['jpeg-exif-nest', 'jpeg-soi-run', 'jpeg-stray-run', 'jpeg-fill-run'], 'tif': ['tiff-loop', 'tiff-chain', 'tiff-scattered'], 'gif': ['gif-blocks'],
+             'ico': ['ico-entries'], 'psd': ['psd-layers']}.get(ext, [])
+    return [(kind, picture_bombs.HOSTILE[kind](data)) for kind in kinds]
+
+
 def role_of(name):
     ext = name.rsplit('.', 1)[-1].lower()
     if ext in ('gif', 'png', 'bmp', 'tif', 'tga', 'psd', 'pcx', 'ico', 'ppm', 'pgm', 'pbm', 'pcd', 'jpg'):
@@ -312,7 +324,8 @@ def main():
             shutil.copy(os.path.join(seeds, name), os.path.join(out, name))
             manifest.append('%s %s seed %s' % (role, name, name))
             stem, ext = name.split('.', 1)
-            for suffix, bytes_ in damaged(name, data) + (fields(name, data) if role == 'picture' else []):
+            more = fields(name, data) + hostile(name, data) if role == 'picture' else []
+            for suffix, bytes_ in damaged(name, data) + more:
                 damaged_name = '%s.%s.%s' % (stem, suffix, ext)
                 with open(os.path.join(out, damaged_name), 'wb') as f:
                     f.write(bytes_)
