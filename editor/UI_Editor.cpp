@@ -991,6 +991,8 @@ void UI_Editor::CanvasMouseMove(int16_t button, int16_t shift, float x, float y)
 }
 
 void UI_Editor::HoverDisplay(float fx, float fy) {
+    hoverX_ = fx;
+    hoverY_ = fy;
     const std::string text = WinObject->ClassFindPenInfo(fx, fy, 0);
     const int16_t found = InfoPen;
     const WindowSlot& w = WindowTable[WinSlot];
@@ -1476,7 +1478,13 @@ void UI_Editor::PropertiesDialog() {
     try {
         // Accepted, the properties may hold a new fabric: the palette strip
         // and an open tool panel follow it on the window's next tick.
-        if (PatternPropertiesShow(WinSlot) == -1) WindowFlagsSet(WinSlot, 1, false);
+        if (PatternPropertiesShow(WinSlot) == -1) {
+            WindowFlagsSet(WinSlot, 1, false);
+            // The information line names what the changed pattern holds
+            // where it last looked (the new fabric), not what it held.
+            if (hoverX_ >= 0.0f && WinObject && WindowIfUsed(WinSlot))
+                EdGuard("information line", [this] { HoverDisplay(hoverX_, hoverY_); });
+        }
     } catch (const std::exception& e) {
         TellMe(-100, e.what());
     }
