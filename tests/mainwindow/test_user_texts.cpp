@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QCoreApplication>
 #include <QFileSystemModel>
 #include <QFile>
 #include <QGroupBox>
@@ -36,6 +38,7 @@
 #include "pattern/b_SaveExport.h"
 #include "render/b_Zoom.h"
 #include "platform/Ansi.h"
+#include "platform/Process.h"
 
 using namespace tme;
 
@@ -380,6 +383,69 @@ TEST(UserTextsPdf, ThePdfSheetsSaveDialogIsTitledForTheSheet) {
     SaveDialogLink = nullptr;
     EXPECT_EQ(title, LangText(TextId(0x2C01)));
     EXPECT_NE(title, LangText(0x2180));
+}
+
+// The texts as a user meets them in the built editor under an X server with
+// a window manager (tests/tools/xvfb_user_texts.py): a read-only copy of the
+// sample beside the sample, told apart in the titles and the Window menu;
+// Edit > Redo and Ctrl+Y after Ctrl+Z; Edit > Pattern properties... titled
+// so; the colour properties of a thread with a long name; a print to a full
+// disk told in a notice wide enough for its caption. The screenshots are in
+// build/shots (texts-*.png).
+TEST(UserTextsUnderX, TheTextsFromTheirMenusAndKeys) {
+    const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const QString program = build + QStringLiteral("/ThreadmoorEdt");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
+    if (FindProgram("7zz").empty()) GTEST_SKIP() << "no archiver";
+    tmtest::TempDir dir;
+    tmtest::LangStateGuard guard;
+    FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+    CfgLanguage = "English";
+    LangLoad();
+    const std::array<std::string, 2> kept{FolderTemp, FolderAppData};
+    FolderTemp = dir.file("temp");
+    FolderAppData = dir.path();
+    QDir().mkpath(QString::fromStdString(FolderTemp));
+    // A pattern whose first pen is a thread with a long name.
+    ObjectTableReset();
+    WindowTableReset();
+    PatWidth = 20;
+    PatHeight = 14;
+    PatternReset(true);
+    PatTitle = "Dusty rose";
+    PenCount = 1;
+    PalEnt& p = Pens[1];
+    p.MakerCode[1] = p.MakerName[1] = "DMC";
+    p.FlossNo[1] = "150";
+    p.FlossName[1] = "Dusty Rose Ultra Very Dark";
+    for (int k = -1; k <= 4; ++k) p.Colors[k] = Color(0x4A10AB);
+    p.Strands[1] = 2;
+    p.Wish = 47;
+    CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
+    for (int x = 3; x <= 17; ++x) CellGrid(x, 7) = 1;
+    const int16_t slot = WindowSlotNew(1);
+    CurrentWindow = slot;
+    WindowTable[slot].ObjIndex = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+    const std::string rose = dir.file("Dusty rose.kxpat");
+    SavePath = rose;
+    const bool saved = PatternSaveAs(slot, false, true);
+    ObjectTableReset();
+    WindowTableReset();
+    PatternReset(false);
+    FolderTemp = kept[0];
+    FolderAppData = kept[1];
+    ASSERT_TRUE(saved) << SaveFailReason;
+    std::string out;
+    const ProcessResult r = ProcessRun(
+        "python3",
+        {std::string(TM_TEST_TOOLS) + "/xvfb_user_texts.py", program.toStdString(),
+         std::string(TM_SOURCE_DIR) + "/resources/Designs/Strawberry.kxpat", rose, tmtest::ShotsDir()},
+        {}, 300000, &out);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << out;
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo or openbox is not installed";
+    EXPECT_EQ(r.exitCode, 0) << out;
+    std::printf("%s", out.c_str());
 }
 
 } // namespace
