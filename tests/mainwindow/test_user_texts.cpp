@@ -203,7 +203,9 @@ TEST(UserTextsBrowser, ALongHomeFolderIsShortenedInItsBoxWithTheWholePathAsToolt
 class UserTextsWindows : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = {FolderTemp, FolderProgram, FolderRecover, CfgFolderIN, FolderAppData};
+        saved_ = {FolderTemp, FolderProgram, FolderRecover, CfgFolderIN, FolderAppData, FolderSkins, FolderGUI};
+        FolderSkins = std::string(TM_SOURCE_DIR) + "/resources/Skins";
+        FolderGUI = std::string(TM_SOURCE_DIR) + "/resources/GUI";
         FolderTemp = dir_.file("temp");
         FolderProgram = dir_.file("program");
         FolderRecover = dir_.file("recover");
@@ -231,6 +233,8 @@ protected:
         FolderRecover = saved_[2];
         CfgFolderIN = saved_[3];
         FolderAppData = saved_[4];
+        FolderSkins = saved_[5];
+        FolderGUI = saved_[6];
     }
     static int16_t OpenFile(const std::string& path) {
         const int16_t before = CurrentWindow;
@@ -334,6 +338,7 @@ TEST_F(UserTextsWindows, TheZoomButtonsPictureHoverTextAndClickAgree) {
     e->show();
     QApplication::processEvents();
     const QImage icon = e->Zpc->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    icon.scaled(icon.size() * 8).save(QString::fromLatin1(tmtest::ShotsDir()) + QStringLiteral("/texts-zoom-button.png"));
     ASSERT_GE(icon.width(), 20);
     ASSERT_GE(icon.height(), 20);
     const double k = icon.width() / 20.0;
