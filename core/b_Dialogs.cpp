@@ -90,9 +90,10 @@ void FloatMsgShow(int16_t mode, const std::string& text, int16_t cursor, int16_t
     }
 }
 
-MessageLayout MessageLayoutFor(MessageRow row, int32_t tw, int32_t th) {
+MessageLayout MessageLayoutFor(MessageRow row, int32_t tw, int32_t th, int32_t captionTw) {
     MessageLayout l;
-    const int32_t minWidth = row == MessageRow::Question3 ? 4500 : 3000;
+    int32_t minWidth = row == MessageRow::Question3 ? 4500 : 3000;
+    if (captionTw > 0) minWidth = std::max(minWidth, CheckedAdd<int32_t>(captionTw, kMsgCaptionRoomTw));
     l.ClientW = std::max(CheckedAdd<int32_t>(tw, 1380), minWidth);
     l.ClientH = row == MessageRow::Notice ? CheckedAdd<int32_t>(th, 1050)
                                           : CheckedAdd<int32_t>(std::max(CheckedAdd<int32_t>(th, 150), 1020), 600);
@@ -181,7 +182,10 @@ QFont MessageButtonFont() {
 MessageLayout MessageFormFit(QWidget* form, QLabel* txt, MessageRow row) {
     const int32_t tw = TextWidthTw(form->font(), txt->text());
     const int32_t th = TextHeightTw(form->font(), txt->text());
-    const MessageLayout layout = MessageLayoutFor(row, tw, th);
+    // The caption as a title bar draws it (in bold, in the toolkit's font).
+    QFont caption = QApplication::font();
+    caption.setBold(true);
+    const MessageLayout layout = MessageLayoutFor(row, tw, th, TextWidthTw(caption, form->windowTitle()));
     form->setFixedSize(PixelsX(layout.ClientW), PixelsY(layout.ClientH));
     // The label is as high as its lines, so that no line is cut.
     MoveTw(txt, layout.TxtLeft, layout.TxtTop, layout.TxtWidth, std::max(th, 240));

@@ -92,7 +92,13 @@ struct MessageLayout {
 
 // The layout for a message text of width tw and height th (twips). The client
 // size read back is one pixel more each way than the size the window gets.
-MessageLayout MessageLayoutFor(MessageRow row, int32_t tw, int32_t th);
+// captionTw: the width of the window's caption; the window is wide enough
+// for it beside the buttons of the frame's title bar
+// (kMsgCaptionRoomTw).
+MessageLayout MessageLayoutFor(MessageRow row, int32_t tw, int32_t th, int32_t captionTw = 0);
+// The room a title bar takes beside its caption (the window manager's
+// buttons and margins), twips.
+constexpr int32_t kMsgCaptionRoomTw = 1800;
 
 // Button size of the message dialogs (twips).
 constexpr int32_t kMsgButtonWidth = 1200;
@@ -110,8 +116,8 @@ void MessageFormDesign(QWidget* form, const char* title, int picture, QLabel*& i
 QFont MessageButtonFont();
 
 // Fits form to the text of txt in the given row: the form gets the layout's
-// client size and the label its place, as high as its lines. The caller
-// places its buttons from the returned layout.
+// client size (wide enough for its caption too) and the label its place, as
+// high as its lines. The caller places its buttons from the returned layout.
 MessageLayout MessageFormFit(QWidget* form, QLabel* txt, MessageRow row);
 
 } // namespace tme

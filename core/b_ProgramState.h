@@ -105,7 +105,7 @@ inline SortedList* SortList = &XFerLS;
 // Open-window flags, kept by the dialogs and help-text windows themselves.
 
 // Twelve flags 0..11; 1, 2, 3 and 7 are help-text windows (2 the help
-// contents, 3 the About page, 7 the "I want more !" page).
+// contents, 3 the About page, 7 the "I want more!" page).
 inline std::array<int16_t, 12> DialogOpen{};
 // Number of open help-text windows of any kind.
 inline int16_t HelpWindowCount = 0;

@@ -57,6 +57,8 @@ namespace tme {
 namespace {
 
 constexpr int16_t kTxtCaptionNew = TextId(0x2000);
+// The caption of the dialog when it changes the current pattern.
+constexpr int16_t kTxtCaptionProperties = TextId(0x2C00);
 constexpr int16_t kTxtWidthNew = TextId(0x2001);
 constexpr int16_t kTxtHeightNew = TextId(0x2002);
 constexpr int16_t kTxtSquareNew = TextId(0x2003);
@@ -150,7 +152,7 @@ UI_New::UI_New() : ModalForm(true) {
     BuildControls();
 
     // Load.
-    setWindowTitle(AnsiToQString(LangText(kTxtCaptionNew)));
+    setWindowTitle(AnsiToQString(LangText(Mode != 0 ? kTxtCaptionProperties : kTxtCaptionNew)));
     FormSkinApply(this);
     IgnoreErrors([&] { PictureLoad(Image1, SkinFolder() + "img-new.png"); });
     IgnoreErrors([&] {

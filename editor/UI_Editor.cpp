@@ -91,26 +91,6 @@ void EditorMenuGroupState(int16_t code) {
     if (EditorHost.MenuGroupState) EditorHost.MenuGroupState(code);
 }
 
-// Why redo stops at a step: what the step undone last did (the first of its
-// entries that no redo gives back), and what redo does give back.
-std::string RedoStopNotice(int16_t code) {
-    std::string what = "the step undone last";
-    if (code == 2001 || code == 2000 || code == 3000)
-        what = "a placed object (a text, motif, charm or pasted area)";
-    else if ((code >= 2002 && code <= 2013) || (code >= 1011 && code <= 1013) || (code >= 22 && code <= 24) ||
-             (code >= 901 && code <= 909) || code == 7)
-        what = "a change of a placed object";
-    else if (code >= 200 && code <= 299)
-        what = "a change of back stitches";
-    else if (code >= 300 && code <= 499)
-        what = "a change of French knots or beads";
-    else if (code >= 4001 && code <= 4009)
-        what = "a change of the palette";
-    else if (code == 20 || code == 21)
-        what = "a change of the whole pattern";
-    return "Redo stops here: " + what + " cannot be given back. Redo gives back stitched cells, pen choices and views.";
-}
-
 // The shift keys of a wheel turn as the canvas's mouse events give them.
 int16_t WheelShift(Qt::KeyboardModifiers m) {
     return static_cast<int16_t>(((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) |
@@ -719,8 +699,15 @@ QWidget* UI_Editor::Frame() const {
 QMdiSubWindow* UI_Editor::SubFrame() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
 
 QString UI_Editor::TitleOfPattern() const {
+    if (!WinObject) return QStringLiteral("Pattern");
+    // A window opened read-only says so, so that it is told apart from
+    // another window of the same pattern (in its title and in the Window
+    // menu, which lists the titles).
+    const WindowSlot* w = WindowIfUsed(WinSlot);
+    const std::string title =
+        w && w->ReadOnly != 0 ? LangText(TextId(0x2C11), WinObject->ClassGetTitle(7)) : WinObject->ClassGetTitle(3);
     // "[*]" stands for the changed mark of the window's frame.
-    return WinObject ? AnsiToQString(WinObject->ClassGetTitle(3)) + QStringLiteral("[*]") : QStringLiteral("Pattern");
+    return AnsiToQString(title) + QStringLiteral("[*]");
 }
 
 void UI_Editor::TitleSet(const QString& title) {
@@ -1004,6 +991,8 @@ void UI_Editor::CanvasMouseMove(int16_t button, int16_t shift, float x, float y)
 }
 
 void UI_Editor::HoverDisplay(float fx, float fy) {
+    hoverX_ = fx;
+    hoverY_ = fy;
     const std::string text = WinObject->ClassFindPenInfo(fx, fy, 0);
     const int16_t found = InfoPen;
     const WindowSlot& w = WindowTable[WinSlot];
@@ -1226,14 +1215,10 @@ void UI_Editor::EditorKeyDown(int keyCode, int16_t shift) {
         }
         break;
     case 89:
-        // Ctrl+Y gives back what the last undo took back; where it can give
-        // nothing, the status line says why.
-        if (shift == 2 && w->QuiltMode == 0) {
-            const int16_t top = WinObject->UndoRedoTop();
-            const int16_t stop = WinObject->UndoRedoStopCode();
-            if (!WinObject->UndoRedo())
-                EditorNotice(top < 0 ? RedoStopNotice(stop) : "Nothing to redo: no step was undone since the last change.");
-        }
+        // Ctrl+Y gives back what the last undo took back (the Edit menu
+        // carries the same shortcut while it has a step to give back);
+        // where it can give nothing, the status line says why.
+        if (shift == 2 && w->QuiltMode == 0) PatternRedo(WinSlot);
         break;
     default: break;
     }
@@ -1493,7 +1478,13 @@ void UI_Editor::PropertiesDialog() {
     try {
         // Accepted, the properties may hold a new fabric: the palette strip
         // and an open tool panel follow it on the window's next tick.
-        if (PatternPropertiesShow(WinSlot) == -1) WindowFlagsSet(WinSlot, 1, false);
+        if (PatternPropertiesShow(WinSlot) == -1) {
+            WindowFlagsSet(WinSlot, 1, false);
+            // The information line names what the changed pattern holds
+            // where it last looked (the new fabric), not what it held.
+            if (hoverX_ >= 0.0f && WinObject && WindowIfUsed(WinSlot))
+                EdGuard("information line", [this] { HoverDisplay(hoverX_, hoverY_); });
+        }
     } catch (const std::exception& e) {
         TellMe(-100, e.what());
     }
@@ -1823,8 +1814,9 @@ void UI_Editor::TimTick() {
     const double now = EditorClock();
     if (RecoveryDue(CfgAuSv2Rec, now, RecoverTime, WinObject->ClassIsSrc(0) != 0, w->UpdateFlags)) {
         const QString caption = windowTitle();
-        TitleSet(QStringLiteral("A U T O S A V E"));
-        Prv->setToolTip(QStringLiteral("A U T O S A V E"));
+        const QString saving = AnsiToQString(LangText(TextId(0x2C12)));
+        TitleSet(saving);
+        Prv->setToolTip(saving);
         repaint();
         // Only into the recovery folder, which is made when it is missing.
         EdGuard("recovery copy", [this] {

@@ -269,6 +269,9 @@ private:
     void PicOKClick();
     void CursorMarkerPulse();
     void HoverDisplay(float fx, float fy);
+    // The canvas fractions the information line was last filled for
+    // (negative: none yet): a change of the pattern fills it again there.
+    float hoverX_ = -1.0f, hoverY_ = -1.0f;
     // The main window's palette cursor over the palette position of the
     // found pen (hidden when the pen is not shown in the strip).
     void PaletteCursorPlace(int16_t found);

@@ -265,6 +265,44 @@ void EditorNotice(const std::string& text) {
     MainStatusNotice(text);
 }
 
+std::string RedoRefusal(int16_t top, int16_t code) {
+    if (top >= 0) return LangText(TextId(0x2C0F));
+    int16_t what = TextId(0x2C08);
+    if (code == 2001 || code == 2000 || code == 3000)
+        what = TextId(0x2C09);
+    else if ((code >= 2002 && code <= 2013) || (code >= 1011 && code <= 1013) || (code >= 22 && code <= 24) ||
+             (code >= 901 && code <= 909) || code == 7)
+        what = TextId(0x2C0A);
+    else if (code >= 200 && code <= 299)
+        what = TextId(0x2C0B);
+    else if (code >= 300 && code <= 499)
+        what = TextId(0x2C0C);
+    else if (code >= 4001 && code <= 4009)
+        what = TextId(0x2C0D);
+    else if (code == 20 || code == 21)
+        what = TextId(0x2C0E);
+    return LangText(TextId(0x2C07), LangText(what));
+}
+
+bool PatternRedoAvailable(int16_t slot) {
+    const WindowSlot* w = WindowIfUsed(slot);
+    if (!w || w->QuiltMode != 0) return false;
+    std::shared_ptr<c_Object> obj = ObjectOfWindowIfAny(slot);
+    return obj && obj->UndoRedoAvailable();
+}
+
+bool PatternRedo(int16_t slot) {
+    const WindowSlot* w = WindowIfUsed(slot);
+    if (!w || w->QuiltMode != 0) return false;
+    std::shared_ptr<c_Object> obj = ObjectOfWindowIfAny(slot);
+    if (!obj) return false;
+    const int16_t top = obj->UndoRedoTop();
+    const int16_t stop = obj->UndoRedoStopCode();
+    if (obj->UndoRedo()) return true;
+    EditorNotice(RedoRefusal(top, stop));
+    return false;
+}
+
 bool PatternCloseQuery(int16_t slot, bool userClose) {
     WindowSlot* w = WindowIfUsed(slot);
     if (!w) return true;

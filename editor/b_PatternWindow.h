@@ -131,6 +131,17 @@ inline EditorHostLinks EditorHost;
 // A notice in the host's status line (the log while there is none).
 void EditorNotice(const std::string& text);
 
+// Redo of the pattern window in the slot (Edit > Redo, Ctrl+Y): gives back
+// what the last undo took back; where it can give nothing, the status line
+// says why. True when a step was given back.
+bool PatternRedo(int16_t slot);
+// Whether the window in the slot has a step that redo gives back.
+bool PatternRedoAvailable(int16_t slot);
+// Why redo gives nothing: the step on top cannot be given back (the code of
+// its first entry that no redo gives back), or nothing was undone
+// (top 0).
+std::string RedoRefusal(int16_t top, int16_t stopCode);
+
 // The save question of a window that is being closed: true when it may
 // close (saved, or the user chose not to save); false keeps it open (the
 // question was cancelled, or the save was cancelled or failed). userClose:

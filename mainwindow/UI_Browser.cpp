@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -307,9 +309,14 @@ UI_Browser::UI_Browser(QWidget* parent) : QDialog(parent) {
         if (!f.empty() && FolderExists(f)) roots << AnsiPath(f);
     roots << QDir::homePath() << QStringLiteral("/");
     roots.removeDuplicates();
-    Drive1->addItems(roots);
+    for (const QString& r : roots) {
+        Drive1->addItem(r, r);
+        Drive1->setItemData(Drive1->count() - 1, r, Qt::ToolTipRole);
+    }
+    DriveCaptionsFit();
 
-    connect(Drive1, &QComboBox::textActivated, this, [this](const QString& r) { DriveChange(r); });
+    connect(Drive1, &QComboBox::activated, this, [this](int i) { DriveChange(DrivePath(i)); });
+    connect(Drive1, &QComboBox::currentIndexChanged, this, [this](int i) { Drive1->setToolTip(DrivePath(i)); });
     connect(TreeView1, &QTreeView::clicked, this, [this](const QModelIndex& i) {
         if (!busy_) FolderShow(PathFromSys(TreeModel->filePath(TreeOrder->mapToSource(i)).toStdString()));
     });
@@ -328,9 +335,30 @@ UI_Browser::UI_Browser(QWidget* parent) : QDialog(parent) {
 
 UI_Browser::~UI_Browser() = default;
 
+QString UI_Browser::DrivePath(int index) const {
+    return index >= 0 && index < Drive1->count() ? Drive1->itemData(index).toString() : QString();
+}
+
+void UI_Browser::DriveCaptionsFit() {
+    QStyleOptionComboBox o;
+    o.initFrom(Drive1);
+    const int room =
+        Drive1->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, Drive1).width() - 2;
+    const QFontMetrics fm(Drive1->font());
+    for (int i = 0; i < Drive1->count(); ++i)
+        Drive1->setItemText(i, fm.elidedText(DrivePath(i), Qt::ElideMiddle, std::max(room, 0)));
+    Drive1->setToolTip(DrivePath(Drive1->currentIndex()));
+}
+
+void UI_Browser::showEvent(QShowEvent* event) {
+    // The box's font is the one it is drawn in from now on.
+    DriveCaptionsFit();
+    QDialog::showEvent(event);
+}
+
 void UI_Browser::DriveChange(const QString& root) {
-    if (!QDir(root).exists()) {
-        Drive1->setCurrentText(AnsiToQString(drive_));
+    if (root.isEmpty() || !QDir(root).exists()) {
+        Drive1->setCurrentIndex(Drive1->findData(AnsiPath(drive_)));
         return;
     }
     drive_ = PathFromSys(root.toStdString());
@@ -475,13 +503,13 @@ void UI_Browser::ShowModal() {
         if (start.empty() || !FolderExists(start)) start = PathFromSys(QDir::homePath().toStdString());
         QString root = QStringLiteral("/");
         for (int i = 0; i < Drive1->count(); ++i) {
-            const QString r = Drive1->itemText(i);
+            const QString r = DrivePath(i);
             if (AnsiPath(start).startsWith(r) && r.size() > (root == "/" ? 1 : root.size())) {
                 root = r;
                 break;
             }
         }
-        Drive1->setCurrentText(root);
+        Drive1->setCurrentIndex(std::max(0, Drive1->findData(root)));
         drive_ = PathFromSys(root.toStdString());
         TreeModel->setRootPath(root);
         TreeView1->setRootIndex(TreeOrder->mapFromSource(TreeModel->index(root)));

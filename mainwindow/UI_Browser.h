@@ -57,6 +57,11 @@ public:
 
     // Shows the window modally; DialogFile holds the chosen path ("" none).
     void ShowModal();
+    // The "drives": the folder each entry of Drive1 stands for (its item
+    // data); the entry shows it shortened in the middle where it is wider
+    // than the box, with the whole path as its tooltip.
+    QString DrivePath(int index) const;
+    void DriveCaptionsFit();
 
     QComboBox* Drive1 = nullptr;
     QTreeView* TreeView1 = nullptr;
@@ -83,6 +88,7 @@ public:
 protected:
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void DriveChange(const QString& root);

@@ -117,6 +117,31 @@ void CpCanvasFocus() {
     CtlSetFocus(prv ? prv : form);
 }
 
+// The thread frames as high as their descriptions need: a description
+// takes as many lines as its words wrap to (never fewer than the design's
+// room), its frame grows with it, and a frame below a grown one moves down
+// (the design's places stay where every description fits).
+void CpThreadFramesFit(MainPanels& m) {
+    constexpr int32_t kInfoTop = 630, kInfoLeft = 120, kInfoWidth = 1855, kInfoHeight = 555;
+    constexpr int32_t kFrameLeft = 150, kFrameWidth = 2100, kFrameBelowInfo = 60, kFrameGap = 45;
+    double below = 0;
+    for (int k = 0; k < 4; ++k) {
+        QGroupBox* f = m.CpFrm[static_cast<size_t>(k)];
+        QLabel* info = m.CpInf[static_cast<size_t>(k)];
+        const QFontMetrics fm(info->font());
+        const int widthPx = std::max(1, PixelsX(kInfoWidth));
+        const int needPx = fm.boundingRect(QRect(0, 0, widthPx, 1 << 20), static_cast<int>(info->alignment()) | Qt::TextWordWrap,
+                                           info->text())
+                               .height();
+        const int32_t infoH = std::max<int32_t>(kInfoHeight, TwipsY(needPx + 1));
+        MoveTw(info, kInfoLeft, kInfoTop, kInfoWidth, infoH);
+        const double top = std::max<double>(240 + 1290 * k, below);
+        const int32_t frameH = kInfoTop + infoH + kFrameBelowInfo;
+        MoveTw(f, kFrameLeft, top, kFrameWidth, frameH);
+        if (!f->isHidden()) below = top + frameH + kFrameGap;
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -165,6 +190,7 @@ void ColourPropsFill() {
         const QSignalBlocker quiet(m.LhCut);
         m.LhCut->setCurrentIndex(std::min<int>(p.LHCut, 5));
     }
+    CpThreadFramesFit(m);
     // The frames below the thread frames follow the last one shown.
     const int n = present + (floss ? 1 : 0);
     double bottom = 0;

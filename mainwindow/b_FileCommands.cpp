@@ -865,6 +865,7 @@ void FilePrintCommand() {
     }
     // 7. and 8.
     int16_t result = 0;
+    PrintJobFailure.clear();
     try {
         if (choice.InfoCard)
             result = PrintLinks.InfoCard ? PrintLinks.InfoCard(false) : InfoCardRender(false);
@@ -876,7 +877,12 @@ void FilePrintCommand() {
     } catch (const std::exception&) {
         result = -1;
     }
-    if (result != 0) TellMe(-8);
+    // The notice names what is known of the failure: the file the PDF
+    // printer did not write and why.
+    if (result != 0) {
+        if (PrintJobFailure.empty()) TellMe(-8);
+        else TellMe(-100, LangText(0x38F9) + "\n" + PrintJobFailure);
+    }
     StartLogoShow();
 }
 

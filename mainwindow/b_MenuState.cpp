@@ -391,6 +391,8 @@ void MenusTickState() {
         else if (auto qe = WindowQeditor(CurrentWindow)) undo = qe->ClassHasUndo();
     }
     MenuEnabled("m_Edit", 0, undo);
+    // Redo: while the pattern has a step that it gives back.
+    MenuEnabled("m_Edit", 3, t.HasWindow && t.QuiltFree && t.Obj && t.Obj->UndoRedoAvailable());
 
     {
         MenuTickPanels p;

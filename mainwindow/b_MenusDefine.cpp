@@ -104,9 +104,10 @@ void MenusDefFile(MenuBuilder& b) {
 
 void MenusDefEdit(MenuBuilder& b) {
     QMenu* edit = MenusDefTop(b, "m_Edition");
-    MenusDefAdd(b, edit, "m_Edit", {{0, "&Undo", TextId(0x4007), "Ctrl+Z"}, {1, nullptr, 0},
-                                    {2, "Select", TextId(0x101E)}});
+    MenusDefAdd(b, edit, "m_Edit", {{0, "&Undo", TextId(0x4007), "Ctrl+Z"}, {3, "&Redo", TextId(0x2C10), "Ctrl+Y"},
+                                    {1, nullptr, 0}, {2, "Select", TextId(0x101E)}});
     MenuEnabled("m_Edit", 0, false);
+    MenuEnabled("m_Edit", 3, false);
 
     QMenu* items = b.Title(edit, "m_SelItems", "<selection mode>", TextId(0x101F), "m_SelItemsOp");
     MenusDefAdd(b, items, "m_SelItemsOp",
@@ -127,7 +128,7 @@ void MenusDefEdit(MenuBuilder& b) {
                 {{0, "Rectangle", TextId(0x1414)}, {1, "Ellipse", TextId(0x1416)}, {2, "Diamond", TextId(0x1417)}});
     QMenu* vp = b.Sub(items, "m_SelItemsOp", 75, "Create window", TextId(0x154D), "m_SelItemsOpVP");
     for (int16_t i = 0; i <= 2; ++i) b.Item(vp, "m_SelItemsOpVP", i, "", 0);
-    MenusDefAdd(b, vp, "m_SelItemsOpVP", {{9, nullptr, 0}, {10, "Delete windo", TextId(0x154F)}});
+    MenusDefAdd(b, vp, "m_SelItemsOpVP", {{9, nullptr, 0}, {10, "Delete window", TextId(0x154F)}});
     b.CloseItems(items, "m_SelItemsOp");
 
     QMenu* sel = b.Title(edit, "m_Selection", "<selection>", TextId(0x1020), "m_SelOp");
@@ -135,7 +136,7 @@ void MenusDefEdit(MenuBuilder& b) {
                 {{0, "Cut", TextId(0x1401)}, {1, "Copy", TextId(0x1402)}, {2, "Clear area", TextId(0x1403)}});
     QMenu* change = b.Sub(sel, "m_SelOp", 3, "Change", TextId(0x139F), "m_SelOpOp");
     MenusDefAdd(b, change, "m_SelOpOp",
-                {{0, "Full crosses to petite", TextId(0x139E)}, {1, "Quaters to petite", TextId(0x139A)},
+                {{0, "Full crosses to petite", TextId(0x139E)}, {1, "Quarters to petite", TextId(0x139A)},
                  {2, "All stitches to petite", TextId(0x139D)}, {3, "All petite to stitches", TextId(0x139C)}});
     QMenu* beads = b.Sub(change, "m_SelOpOp", 4, "Crosses to beads", TextId(0x139B), "m_SelOpOpBd");
     MenusDefAdd(b, beads, "m_SelOpOpBd",
@@ -166,7 +167,7 @@ void MenusDefEdit(MenuBuilder& b) {
     MenusDefAdd(b, pal, "m_PaletteOp",
                 {{0, "Show available colours", TextId(0x1441)}, {1, "Show colour properties", TextId(0x1442)},
                  {3, nullptr, 0}, {4, "Delete this colour", TextId(0x1444)},
-                 {5, "Delete unused colours", TextId(0x1445)}, {6, "Remove dupplicates", TextId(0x1446)},
+                 {5, "Delete unused colours", TextId(0x1445)}, {6, "Remove duplicates", TextId(0x1446)},
                  {7, "Standardize palette", TextId(0x1447)}, {8, "Use colours in stock", TextId(0x1448)},
                  {50, nullptr, 0}});
     QMenu* high = b.Sub(pal, "m_PaletteOp", 51, "Highlight current colour", TextId(0x1488), "m_PalHigh");
@@ -312,7 +313,7 @@ void MenusDefView(MenuBuilder& b) {
     QMenu* ch = b.Title(view, "m_Charms", "<charms>", TextId(0x1067), "m_CharmsOp");
     MenusDefAdd(b, ch, "m_CharmsOp",
                 {{0, "Outline", TextId(0x105E)}, {9, nullptr, 0}, {10, "Original colours", TextId(0x1423)},
-                 {11, "White Inside", TextId(0x5B33)}, {12, "Greyscale inside", TextId(0x5B34)}, {20, nullptr, 0},
+                 {11, "White inside", TextId(0x5B33)}, {12, "Greyscale inside", TextId(0x5B34)}, {20, nullptr, 0},
                  {21, "Smoothen", TextId(0x5B35)}, {30, nullptr, 0}, {31, "Hide", TextId(0x5B36)}});
     QMenu* ob = b.Title(view, "m_Objects", "<objects>", TextId(0x1068), "m_ObjectsOp");
     b.Item(ob, "m_ObjectsOp", 0, "Outline", TextId(0x105E));
@@ -334,7 +335,7 @@ void MenusDefView(MenuBuilder& b) {
                  {3, "3D effect 3", TextId(0x5C11)}, {9, nullptr, 0}, {10, "Thin", TextId(0x5D11)},
                  {11, "Medium", TextId(0x5D12)}, {12, "Large", TextId(0x5D13)}, {13, "Huge", TextId(0x5D14)},
                  {19, nullptr, 0}, {20, "Stitches", TextId(0x5C23)}, {21, "Jumps", TextId(0x5C21)},
-                 {22, "Commands", TextId(0x5C22)}, {23, "Middlepoints", 0}, {24, "Centerpoints", 0},
+                 {22, "Commands", TextId(0x5C22)}, {23, "Middle points", 0}, {24, "Centre points", 0},
                  {25, "Tooltips", 0}, {26, "Numbers", 0}, {27, "Arrows", 0}});
     MenusDefHide("m_DspESOp", {23, 24, 25, 26, 27});
     // Until a pattern says its kind: the cross-stitch display lists, the
@@ -371,7 +372,7 @@ void MenusDefOptions(MenuBuilder& b, QMenu* options) {
     QMenu* lang = b.Title(options, "m_OptionsLangTitle", "Language", 0, "m_OptionsLang");
     b.Sep(lang, "m_OptionsLang", 98);
     b.Item(lang, "m_OptionsLang", 99, "&Fast loading", TextId(0x1611));
-    b.Item(lang, "m_OptionsLang", 101, "My language ?", TextId(0x1610));
+    b.Item(lang, "m_OptionsLang", 101, "My language?", TextId(0x1610));
     QMenu* units = b.Title(options, "m_UnitsTitle", "Units", TextId(0x1604), "m_Units");
     MenusDefAdd(b, units, "m_Units",
                 {{0, "Centimeters", TextId(0x5E01)}, {1, "Inches", TextId(0x5E02)}, {2, "Meters", TextId(0x5E03)},
@@ -438,12 +439,12 @@ void MenusDefTools(MenuBuilder& b) {
     QMenu* bs = b.Title(tools, "m_AutoBS", "Auto backstitch", TextId(0x102F), "m_BSmode");
     MenusDefAdd(b, bs, "m_BSmode",
                 {{0, "Auto backstitch single colour", TextId(0x17C0)}, {1, "Auto backstitch all colours", TextId(0x17C1)},
-                 {9, nullptr, 0}, {10, "Straignt backstitches", TextId(0x17C7)},
+                 {9, nullptr, 0}, {10, "Straight backstitches", TextId(0x17C7)},
                  {11, "Curved backstitches (convex)", TextId(0x17C3)},
                  {12, "Curved backstitches (concave)", TextId(0x17C4)},
                  {13, "Curved backstitches (&vertical join)", TextId(0x17C5)},
                  {14, "Curved backstitches (&horizontal join)", TextId(0x17C6)},
-                 {15, "Straignt backstitches - strict", TextId(0x17CD)}, {89, nullptr, 0},
+                 {15, "Straight backstitches - strict", TextId(0x17CD)}, {89, nullptr, 0},
                  {90, "Delete hidden backstitches", TextId(0x17C2)}, {91, "Join backstitches", TextId(0x17CF)},
                  {92, "Divide backstitches", TextId(0x17CE)}});
     b.Sub(bs, "m_BSmode", 93, "Change creation mode", TextId(0x17C8), "m_BSmodeCM");
@@ -486,14 +487,14 @@ void MenusDefWindowHelp(MenuBuilder& b) {
     QMenu* win = MenusDefTop(b, "m_Window");
     MenusDefAdd(b, win, "m_WindowOp",
                 {{0, "Cascade", TextId(0x1200)}, {1, "Tile &vertically", TextId(0x1201)},
-                 {2, "Tile &horizontally", TextId(0x1202)}, {3, "&Arrange window", TextId(0x1203)},
+                 {2, "Tile &horizontally", TextId(0x1202)}, {3, "&Arrange windows", TextId(0x1203)},
                  {4, "&Whole window", TextId(0x1204)}});
 
     QMenu* help = MenusDefTop(b, "m_Help");
     MenusDefAdd(b, help, "m_HelpOp",
                 {{0, "Content", TextId(0x1300)}, {1, "Full help", TextId(0x1301), "F1"},
                  {2, "Display instant help", TextId(0x1305)}, {3, "Display sites panel", TextId(0x1306)},
-                 {4, "I want more !", TextId(0x1307)}, {10, nullptr, 0}, {11, "&Check for update", TextId(0x1302)},
+                 {4, "I want more!", TextId(0x1307)}, {10, nullptr, 0}, {11, "&Check for update", TextId(0x1302)},
                  {12, "&Web site", TextId(0x1303)}, {13, "&Simple interface", TextId(0x1123)}, {49, nullptr, 0},
                  {50, "Threadmoor editor explained...", TextId(0x1308)},
                  {51, "Threadmoor bonus...", TextId(0x1309)}, {97, nullptr, 0}, {98, "History", TextId(0x130A)},

@@ -18,6 +18,7 @@
 #include "dialogs/UI_FillPat.h"
 #include "dialogs/UI_SelShp.h"
 #include "editor/b_EditorTools.h"
+#include "editor/b_PatternWindow.h"
 #include "formats/UI_Batch.h"
 #include "dialogs/b_ShapeLibrary.h"
 #include "mainwindow/b_MenuCommands.h"
@@ -237,6 +238,8 @@ void EditClick(int16_t index) {
         }
     } else if (index == 2) {
         ToolPaletteMouseDown(1, 0, ToolButtonCentre(kToolSelect), 150.0f);
+    } else if (index == 3) {
+        PatternRedo(CurrentWindow);
     }
 }
 

@@ -144,19 +144,13 @@ std::string TpToolName(int16_t variant, int16_t k) {
 // the status line says why, and which tool the window took instead.
 void TpSubstituteTell(const c_Object& obj, const WindowSlot& win, int16_t asked, int16_t given) {
     const int16_t variant = ToolPaletteVariant();
-    const std::string a = "\"" + TpToolName(variant, asked) + "\"", g = "\"" + TpToolName(variant, given) + "\"";
+    const std::string a = TpToolName(variant, asked), g = TpToolName(variant, given);
     const int16_t p = win.CurPen;
     const uint8_t penKind = p >= 0 && static_cast<size_t>(p) < obj.Pens.size() ? obj.Pens[static_cast<size_t>(p)].Kind[1] : 0;
-    std::string text;
-    if (asked == kTpBead && penKind == 0 && obj.ClassIsTyp(0) == 0)
-        text = a + " needs a bead as the current pen, and the current pen is a thread: " + g +
-               " is chosen instead. Pick a bead in the palette strip to place beads.";
-    else if (penKind == 1 && given == kTpBead)
-        text = a + " cannot be used with a bead as the current pen: " + g +
-               " is chosen instead. Pick a thread in the palette strip to stitch.";
-    else
-        text = a + " cannot be used on this pattern with the current pen: " + g + " is chosen instead.";
-    MainStatusNotice(text);
+    int16_t id = TextId(0x2C06);
+    if (asked == kTpBead && penKind == 0 && obj.ClassIsTyp(0) == 0) id = TextId(0x2C04);
+    else if (penKind == 1 && given == kTpBead) id = TextId(0x2C05);
+    MainStatusNotice(LangText(id, a, g));
 }
 
 } // namespace

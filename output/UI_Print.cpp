@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QCheckBox>
+#include <QPalette>
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
@@ -65,6 +66,21 @@ QImage PrnWarningIcon() {
 // A place on the form in twips, in pixels of the screen: the form grows with
 // the screen's scale as its fonts do.
 QRect PrnDlgPx(int l, int t, int w, int h) { return QRect(PixelsX(l), PixelsY(t), PixelsX(w), PixelsY(h)); }
+
+const QColor kPrnBoxEdge(96, 96, 96);
+const QColor kPrnBoxGreyed(232, 232, 232);
+
+// The boxes of the options on the dialog's light background: a box that
+// can be ticked has a dark edge, a greyed one keeps the pale edge and a grey
+// inside (the style draws a box's edge from the window colour of its
+// state's colours, its inside from the base colour).
+void PrnBoxLook(QCheckBox* box) {
+    QPalette p = box->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        p.setColor(g, QPalette::Window, kPrnBoxEdge);
+    p.setColor(QPalette::Disabled, QPalette::Base, kPrnBoxGreyed);
+    box->setPalette(p);
+}
 // The page map's place: right of the choices, wide enough for the longest.
 constexpr int kMapLeftPrn = 7050;
 constexpr int kFormWidthPrn = 12015;
@@ -325,6 +341,7 @@ UI_Print::UI_Print(int16_t window) : ModalForm(true), window_(window) {
         const OptPlace& p = places[i];
         QWidget* parent = p.inFrame ? static_cast<QWidget*>(Frame1) : this;
         Opt[size_t(i)] = new QCheckBox(parent);
+        PrnBoxLook(Opt[size_t(i)]);
         Opt[size_t(i)]->setGeometry(PrnDlgPx(p.x, p.y, 255, 285));
         Opt[size_t(i)]->setObjectName(QString("Opt%1").arg(i));
         // Labels left of their box end just before it.

@@ -825,6 +825,25 @@ void TextBlockPrint(PrintJobState& job, const std::string& text, int16_t labelId
     p.SetFontBold(false);
 }
 
+std::string PrintFailureText(const PrinterObject& printer, const std::exception& error) {
+    const auto* e = dynamic_cast<const RuntimeError*>(&error);
+    const int32_t code = e ? e->Number : 0;
+    if (!printer.IsPdf())
+        return code == ErrDeviceIO ? LangText(TextId(0x2C15), Quoted(printer.DeviceName(), true)) : std::string();
+    const std::string file = printer.OutputFile();
+    if (file.empty()) return {};
+    std::string text = LangText(TextId(0x2C13), Quoted(file, true));
+    const size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, std::max<size_t>(slash, 1));
+    switch (code) {
+    case ErrDiskFull: text += "\n" + LangText(0x384F) + " " + LangText(0x385A, Quoted(folder, true)); break;
+    case ErrPermissionDenied: text += "\n" + LangText(TextId(0x2C14), Quoted(folder, true)); break;
+    case ErrPathNotFound: text += "\n" + LangText(0x385C, Quoted(folder, true)); break;
+    default: break;
+    }
+    return text;
+}
+
 void PrintJobEndOnError(PrinterObject& printer) {
     // A printer prints the pages drawn before the error. The PDF printer
     // puts no file in place: an unfinished document would replace the one
@@ -836,6 +855,7 @@ void PrintJobEndOnError(PrinterObject& printer) {
 
 int16_t ChartPagesRenderOf(PrinterObject& printer, c_Object& object, int16_t window, int16_t pagesAcross,
                            int16_t pagesDown, int32_t options, const QImage& underlay) {
+    PrintJobFailure.clear();
     PrintJobState job;
     job.P = &printer;
     job.O = &object;
@@ -952,8 +972,9 @@ int16_t ChartPagesRenderOf(PrinterObject& printer, c_Object& object, int16_t win
             if (cards != 0) result = cards;
         }
         printer.EndDoc();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         result = -1;
+        PrintJobFailure = PrintFailureText(printer, e);
         PrintJobEndOnError(printer);
     }
     if (pushed) IgnoreErrors([&] { object.ClassPopControls(); });
@@ -1046,6 +1067,7 @@ std::string PrintPagesText(PrinterObject& printer) {
 
 int16_t InfoCardRender(PrinterObject& p, c_Object& object, int16_t window, bool appended) {
     int16_t result = 0;
+    if (!appended) PrintJobFailure.clear();
     if (!appended) IgnoreErrors([&] { object.ClassSetData(0, 0); });
     IgnoreErrors([&] { p.SetOrientation(static_cast<int16_t>(CardMeasure(p, 8))); });
     IgnoreErrors([&] { p.SetColorMode(true); });
@@ -1236,9 +1258,12 @@ int16_t InfoCardRender(PrinterObject& p, c_Object& object, int16_t window, bool 
             }
         }
         if (!appended) p.EndDoc();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         result = -1;
-        if (!appended) PrintJobEndOnError(p);
+        if (!appended) {
+            PrintJobFailure = PrintFailureText(p, e);
+            PrintJobEndOnError(p);
+        }
     }
     return result;
 }

@@ -57,6 +57,14 @@ struct PrintJobState {
 // The job of the last ChartPagesRender (kept for the tests).
 inline PrintJobState PrintJobLast;
 
+// Why the last print job ended in an error, in words for the user: the file
+// the PDF printer did not write and what kept it from being written (a full
+// disk and the folder on it, a folder that cannot be written or is gone), or
+// the printer that did not take the document. Empty after a job that
+// printed, and where nothing more is known than that it failed.
+inline std::string PrintJobFailure;
+std::string PrintFailureText(const PrinterObject& printer, const std::exception& error);
+
 // Prints the pattern of the current window: pages across and down 1..99, the
 // option word of the print request, and the underlay picture (null: none).
 // 0 when printed, -1 when an error ended the job (the document is then

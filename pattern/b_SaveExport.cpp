@@ -712,7 +712,7 @@ bool PdfSave(int16_t paperSize, int16_t style, int16_t options, bool askName) {
         req.Filter = FileFilter(9, true, 0);
         req.FilterIndex = 1;
         req.FileName = name;
-        req.Title = LangText(0x2180);
+        req.Title = LangText(0x2C01);
         BusyCounterAdd(true);
         std::string chosen;
         try {

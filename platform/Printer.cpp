@@ -2,8 +2,13 @@
 #include "platform/Printer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -203,6 +208,57 @@ QPaintDevice* PrinterObject::Device() const {
     return printer_.get();
 }
 
+namespace {
+
+// Why a PDF file could not be written into the folder of `work`: the
+// folder is tried with a small file of its own (removed again), and what
+// the system answers gives the error's number (a full disk, a folder that
+// cannot be written or is gone); a folder that takes it gives the device's.
+int32_t PrPdfFolderFault(const std::string& work) {
+    const std::string probe = SysPath(work + ".probe");
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int e = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        static const char zeros[4096] = {};
+        for (int i = 0; i < 16 && e == 0; ++i) {
+            const ssize_t n = ::write(fd, zeros, sizeof zeros);
+            if (n != static_cast<ssize_t>(sizeof zeros)) e = n < 0 ? errno : ENOSPC;
+        }
+        if (e == 0 && ::fsync(fd) != 0) e = errno;
+        if (::close(fd) != 0 && e == 0) e = errno;
+        ::unlink(probe.c_str());
+    }
+    switch (e) {
+    case 0: return ErrDeviceIO;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return ErrDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ErrPermissionDenied;
+    case ENOENT:
+    case ENOTDIR: return ErrPathNotFound;
+    default: return ErrDeviceIO;
+    }
+}
+
+// Whether a written PDF file is whole: it ends with its end-of-file mark
+// (a write that the disk cut short leaves it out).
+bool PrPdfWhole(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return false;
+    const std::streamoff tail = std::min<std::streamoff>(size, 1024);
+    in.seekg(size - tail);
+    std::string end(static_cast<size_t>(tail), '\0');
+    in.read(end.data(), tail);
+    return in.good() && end.find("%%EOF") != std::string::npos;
+}
+
+} // namespace
+
 void PrinterObject::Begin() {
     if (painter_) return;
     images_.clear();
@@ -248,7 +304,11 @@ void PrinterObject::Begin() {
         if (!painter_->begin(printer_.get())) {
             painter_.reset();
             printer_.reset();
-            if (!workFile_.empty()) std::filesystem::remove(std::filesystem::u8path(workFile_));
+            if (!workFile_.empty()) {
+                std::error_code ec;
+                std::filesystem::remove(std::filesystem::u8path(workFile_), ec);
+                RaiseError(PrPdfFolderFault(workFile_), "the PDF file cannot be made");
+            }
             RaiseError(ErrDeviceIO, "the printer cannot be opened");
         }
     }
@@ -438,9 +498,9 @@ void PrinterObject::EndDoc() {
     }
     const std::filesystem::path w = std::filesystem::u8path(work);
     std::error_code ec;
-    if (!ok || !std::filesystem::exists(w, ec) || std::filesystem::file_size(w, ec) == 0) {
+    if (!ok || !std::filesystem::exists(w, ec) || std::filesystem::file_size(w, ec) == 0 || !PrPdfWhole(w)) {
         std::filesystem::remove(w, ec);
-        RaiseError(ErrDeviceIO, "the PDF file could not be written");
+        RaiseError(PrPdfFolderFault(work), "the PDF file could not be written");
     }
     const std::string real = FileRealTarget(outputFile_);
     std::filesystem::rename(w, std::filesystem::u8path(real.empty() ? outputFile_ : real), ec);

@@ -155,6 +155,16 @@ def g_magnifier(plus=None):
     return layers
 
 
+def g_zoom_halves():
+    """The zoom button, split along its diagonal from the top-left to the
+    bottom-right corner as its clicks are: a lens with "+" in the upper-right
+    half (zoom in), a lens with "-" in the lower-left half (zoom out)."""
+    return [(dashed(1.5, 1.5, 18.5, 18.5, 0.7, 1.2), 3),
+            (ring(13.6, 6.4, 3.3, 4.4), 1), (capsule(12.2, 6.4, 15.0, 6.4, 0.6), 2),
+            (capsule(13.6, 5.0, 13.6, 7.8, 0.6), 2),
+            (ring(6.4, 13.6, 3.3, 4.4), 1), (capsule(5.0, 13.6, 7.8, 13.6, 0.6), 2)]
+
+
 GLYPHS = {
     # Buttons of the window, by icon number.
     "info": [(ring(10, 10, 6.2, 8), 1), (disk(10, 6.3, 1.3), 1), (capsule(10, 9, 10, 14, 1.1), 1)],
@@ -169,6 +179,7 @@ GLYPHS = {
     "symmetry": [(dashed(10, 1.5, 10, 18.5, 1.4), 1), (polygon([(8, 5), (8, 15), (2.5, 10)]), 2),
                  (polygon([(12, 5), (12, 15), (17.5, 10)]), 2)],
     "zoom": g_magnifier(True),
+    "zoomhalves": g_zoom_halves(),
     "paste0": [(box(4, 3, 16, 18), 3), (frame(4, 3, 16, 18, 1.4), 1), (box(7.5, 1.5, 12.5, 5), 1),
                (dashed(7, 9, 13, 9, 1.1, 1.5), 2), (dashed(7, 15, 13, 15, 1.1, 1.5), 2),
                (dashed(7, 9, 7, 15, 1.1, 1.5), 2), (dashed(13, 9, 13, 15, 1.1, 1.5), 2)],
@@ -246,7 +257,7 @@ GLYPHS = {
 }
 
 # Button icon rows, by icon number (the buttons' Tag).
-ICON_ROWS = ["", "info", "undo", "fullview", "properties", "underlay", "symmetry", "zoom", "paste0", "paste1",
+ICON_ROWS = ["", "info", "undo", "fullview", "properties", "underlay", "symmetry", "zoomhalves", "paste0", "paste1",
              "attach", "cube", "needle", "histogram", "sequence", "sequence-on", "slow", "scissors"]
 
 PICTURE_TOOLS = ["size", "rotate", "mirror", "despeckle", "colours", "colourize", "contrast", "brightness",

@@ -643,7 +643,7 @@ HELP_PIECES = {
     12: heading("Options") + para("The options menu keeps your settings; they are saved when the editor ends."),
     13: heading("Files") + para("Recent files and folders are listed in the File menu."),
     14: heading("Keys") + para("Most commands have keys; the menus show them."),
-    15: heading("More help") + para("Help > I want more ! shows what else the editor offers."),
+    15: heading("More help") + para("Help > I want more! shows what else the editor offers."),
 }
 
 ABOUT = rtf(
@@ -656,7 +656,7 @@ ABOUT = rtf(
 ABOUT_LOGO = "\\cf3\\b\\fs40 X X X\\b0\\fs20\\cf5\\par "
 
 MORE = rtf(
-    title("I want more !")
+    title("I want more!")
     + para("The web-sites panel at the bottom of the main window links to pattern sites and forums; switch it "
            "on in the Help menu.")
     + para("The libraries hold motifs and charms to reuse, and the online library fetches free patterns."))

@@ -87,6 +87,13 @@ struct Seen {
     Qt::Alignment alignment;
 };
 
+// The width of a caption as a title bar draws it (bold), twips.
+int32_t DialogCaptionTw(const QString& caption) {
+    QFont f = QApplication::font();
+    f.setBold(true);
+    return TextWidthTw(f, caption);
+}
+
 template <typename F>
 Seen Look(F& form, QWidget* target) {
     Seen s;
@@ -229,13 +236,15 @@ TEST_F(Dialogs, QuestionTwoAndThreeButtonLayouts) {
         });
         AskMe(-100, 0, "Sure?");
     }
-    // A short message: client area 3000 by 1620; buttons 1200 by 300 at
-    // M - 1350 and M + 150, 450 above the bottom of the client size read
-    // back; Ignore hidden.
-    EXPECT_EQ(twoLayout.ClientW, 3000);
+    // A short message: client area 3000 by 1620, or wider for the caption
+    // beside the title bar's buttons; buttons 1200 by 300 at M - 1350 and
+    // M + 150, 450 above the bottom of the client size read back; Ignore
+    // hidden.
+    const int32_t width = std::max(3000, DialogCaptionTw(two.title) + kMsgCaptionRoomTw);
+    EXPECT_EQ(twoLayout.ClientW, width);
     EXPECT_EQ(twoLayout.ClientH, 1620);
-    EXPECT_EQ(two.geometry.size(), QSize(200, 108));
-    const double mid = (201 * 15) / 2.0;
+    EXPECT_EQ(two.geometry.size(), QSize(Px(width), 108));
+    const double mid = ((Px(width) + 1) * 15) / 2.0;
     EXPECT_EQ(two.buttons[0], QRect(Px(CLng(mid - 1350)), Px(109 * 15 - 450), 80, 20));
     EXPECT_EQ(two.buttons[1], QRect(Px(CLng(mid + 150)), Px(109 * 15 - 450), 80, 20));
     EXPECT_FALSE(two.buttonVisible[2]);
@@ -277,7 +286,7 @@ TEST_F(Dialogs, QuestionSizeFollowsTheMessage) {
         EXPECT_EQ(AskMe(-100, 0, ""), 0);
     }
     EXPECT_EQ(empty.text, "");
-    EXPECT_EQ(empty.geometry.size(), QSize(200, 108));
+    EXPECT_EQ(empty.geometry.size(), QSize(Px(std::max(3000, DialogCaptionTw(empty.title) + kMsgCaptionRoomTw)), 108));
     const std::string line(60, 'W');
     {
         auto watch = WhenShown<UI_AskMe>([&](UI_AskMe& f) {
@@ -333,6 +342,12 @@ TEST_F(Dialogs, MessageLayoutRules) {
             EXPECT_NEAR(l.BtnTop, c.th + 600, 15);
         }
     }
+    // A caption wider than the short message's window: the window is as
+    // wide as the caption with the title bar's buttons beside it; a short
+    // caption leaves the window as the message makes it.
+    EXPECT_EQ(MessageLayoutFor(MessageRow::Notice, 1000, 225, 2400).ClientW, 2400 + kMsgCaptionRoomTw);
+    EXPECT_EQ(MessageLayoutFor(MessageRow::Notice, 1000, 225, 900).ClientW, 3000);
+    EXPECT_EQ(MessageLayoutFor(MessageRow::Notice, 6000, 225, 2400).ClientW, 7380);
 }
 
 TEST_F(Dialogs, QuestionMessageTable) {

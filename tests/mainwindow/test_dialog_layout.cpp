@@ -500,7 +500,16 @@ TEST_F(DialogLayout, EveryControlInsideItsWindowAndNoWordsOverOthers) {
          }},
         {"UI_DwnLoad", [] { return std::unique_ptr<QWidget>(new UI_DwnLoad(0)); }},
         {"UI_Vorudedudazove", Make<UI_Vorudedudazove>()},
-        {"UI_Browser", Make<UI_Browser>()},
+        {"UI_Browser",
+         [] {
+             // Its list of "drives" holds the user's home folder: a long
+             // one, whatever the tester's home is.
+             const QByteArray home = qgetenv("HOME");
+             qputenv("HOME", "/home/a-tester-whose-home-folder-has-a-name-much-longer-than-the-box-is-wide/and-deeper");
+             auto f = std::make_unique<UI_Browser>();
+             qputenv("HOME", home);
+             return std::unique_ptr<QWidget>(f.release());
+         }},
         {"UI_WholeView", Make<UI_WholeView>()},
         {"UI_ShowAll", [this] { return std::unique_ptr<QWidget>(new UI_ShowAll(slot_)); }},
         {"UI_QltPanel",

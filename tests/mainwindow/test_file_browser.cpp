@@ -358,12 +358,12 @@ TEST_F(FileBrowserTest, FolderTreeShowsDocumentsFirstAndTheSharedOverlay) {
             overlays.push_back(m->index(i, 0, r).data(kFolderOverlayRole).toInt());
         }
     };
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             read();
             return names == QStringList{"Docs", "Alpha", "beta", "Open"} && overlays == std::vector<int>{0, 0, 0, 1};
         },
-        10000);
+        10000));
     read();
     EXPECT_EQ(names, (QStringList{"Docs", "Alpha", "beta", "Open"}));
     EXPECT_EQ(overlays, (std::vector<int>{0, 0, 0, 1}));

@@ -186,14 +186,14 @@ TEST(MainStatusLine, ANoticeClearsAtTheNextActionOrByItself) {
     // Clicks until the notice has settled: the first click after it takes
     // it (and not the notice's own timeout).
     bool byClick = false;
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             if (main.statusBar()->currentMessage().isEmpty()) return true;
             QTest::mouseClick(&edit, Qt::LeftButton);
             byClick = main.statusBar()->currentMessage().isEmpty();
             return byClick;
         },
-        10000);
+        10000));
     EXPECT_TRUE(byClick);
     EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
     // Without any action it goes by itself after a few seconds (shortened

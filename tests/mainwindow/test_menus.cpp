@@ -661,7 +661,7 @@ TEST_F(MenusTest, SelectionModeSubmenusHoldTheirShapesAndWindowDeletion) {
     EXPECT_EQ(MenuCaptionOf("m_SelItemsOpDrw", 0), "Rectangle");
     EXPECT_EQ(MenuCaptionOf("m_SelItemsOpDrw", 1), "Ellipse");
     EXPECT_EQ(MenuCaptionOf("m_SelItemsOpDrw", 2), "Diamond");
-    EXPECT_EQ(MenuCaptionOf("m_SelItemsOpVP", 10), "Delete windo");
+    EXPECT_EQ(MenuCaptionOf("m_SelItemsOpVP", 10), "Delete window");
     ASSERT_NE(MenuItem("m_SelItemsOpVP", 9), nullptr);
     EXPECT_TRUE(MenuItem("m_SelItemsOpVP", 9)->isSeparator());
 }

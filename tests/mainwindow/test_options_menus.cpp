@@ -233,7 +233,7 @@ TEST_F(OptionsMenusTest, LanguagesLoadWithTheirUnitsAndTheFastLoadingCache) {
 
 // A language change builds the open pages again in the new language and
 // fills the panel of the current placing tool again as a press on its
-// button does; "My language ?" has its menu item and tells how to add one.
+// button does; "My language?" has its menu item and tells how to add one.
 TEST_F(OptionsMenusTest, ALanguageChangeRebuildsTheOpenPagesAndThePlacingPanel) {
     ConfigDefaults();
     const std::string langs = dir_.file("langs");
@@ -308,7 +308,7 @@ TEST_F(OptionsMenusTest, ALanguageChangeRebuildsTheOpenPagesAndThePlacingPanel) 
         if (v) v->close();
     QCoreApplication::processEvents();
 
-    // "My language ?" is an item of the menu and tells how to add a language.
+    // "My language?" is an item of the menu and tells how to add a language.
     ASSERT_NE(MenuItem("m_OptionsLang", 101), nullptr);
     EXPECT_EQ(MenuCaptionOf("m_OptionsLang", 101), LangText(0x1610));
     std::string told;

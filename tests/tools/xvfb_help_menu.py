@@ -8,7 +8,7 @@ first start with an empty home and without a network.
 The Help menu's title is found in the menu bar by its ink; its lines are
 found in the open menu. Each line in turn is clicked, and what it does is
 checked as a user sees it:
-  - the pages (Content, Full help, I want more !, History, About) open a
+  - the pages (Content, Full help, I want more!, History, About) open a
     window of their caption whose page holds text (many dark pixels), and
     the page the program wrote for it (Temp.rtf of its temporary folder,
     read by the independent RTF reader) holds paragraphs of text;
@@ -44,7 +44,7 @@ ITEMS = [
     ("Full help", "page", "Full help"),
     ("Display instant help", "switch", None),
     ("Display sites panel", "switch", None),
-    ("I want more !", "page", "I want more !"),
+    ("I want more!", "page", "I want more!"),
     ("Check for update", "message", None),
     ("Web site", "message?", None),
     ("Simple interface", "message", None),
@@ -54,7 +54,7 @@ ITEMS = [
     ("About", "page", "About Threadmoor editor"),
 ]
 # The pages the program writes from its templates, with the least text each holds.
-PAGES_WRITTEN = {"Content": 3000, "I want more !": 300, "About": 150}
+PAGES_WRITTEN = {"Content": 3000, "I want more!": 300, "About": 150}
 
 
 def title_offsets(main):

@@ -12,7 +12,7 @@ the menus are then enabled).
 
 From the palette strip's pop-up (a right click on the magenta pen): "Floss
 usage...", "Edit my stock...", "Order palette" > "Edit user defined
-order", "Save this palette...", "Remove dupplicates" (the question, then the
+order", "Save this palette...", "Remove duplicates" (the question, then the
 choice of the pen to keep) and "Use colours in stock" (the message that
 counts the changed pens); dragging the magenta pen onto the green one:
 "In between colours..."; the available-colours panel's palette-list menu:

@@ -59,7 +59,7 @@ TOOLS = ("xvfb-run", "xdotool", "xwd", "xwininfo", "openbox", "7zz")
 MENU_FILE, MENU_EDIT = 20, 56
 # Lines of the menus (separators are none): File > Save as; Edit > Palette
 # and Paste as selection; Palette > Show available colours.
-FILE_SAVE_AS, EDIT_PALETTE, EDIT_PASTE_SELECTION, PALETTE_AVAILABLE = 6, 6, 15, 0
+FILE_SAVE_AS, EDIT_PALETTE, EDIT_PASTE_SELECTION, PALETTE_AVAILABLE = 6, 7, 16, 0
 # The buttons of the tool palette.
 TOOL_SELECT, TOOL_CROSS, TOOL_HALF, TOOL_QUARTER, TOOL_BEAD = 0, 1, 3, 4, 8
 TOOL_SPECIALTY, TOOL_MOTIF, TOOL_CHARM, TOOL_TEXT = 9, 10, 11, 12

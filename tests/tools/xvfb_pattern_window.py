@@ -385,7 +385,7 @@ def journey(program, first, second, damaged, foreign, shots):
             xs.xdotool("windowfocus", "--sync", attach)
             xs.xdotool("key", "Escape")
             xs.wait_for("the attachments dialog to close", lambda: not xs.visible("Attachments"), 30)
-            menu_pick(main_id, 57, 14, shot("edit-menu.png"))
+            menu_pick(main_id, 57, 15, shot("edit-menu.png"))
             info = xs.wait_for("the information dialog", lambda: xs.visible("Information"), 30)[0]
             xs.settle()
             xs.screenshot_window(info, shot("info-dialog.png"))
