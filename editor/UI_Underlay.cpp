@@ -128,6 +128,7 @@ UI_Underlay::UI_Underlay() : ModalForm(true) {
     Siz[0]->setMaximum(109);
     Fin = new QCheckBox(QStringLiteral("Pixels"), this);
     Fin->setObjectName(QStringLiteral("Fin"));
+    SetTagId(Fin, TextId(0x2C49));
     MoveTw(Fin, 3840, 2190, 1680, 255);
     // The buttons: zoom, the move grid, mirrors and turns, the picture
     // commands and "All right".
@@ -430,7 +431,7 @@ bool UI_Underlay::PictureTake(const QImage& source, const std::string& sourceNam
     w->UnderlayPos = {0, 0};
     w->UnderlaySize = {0, 0};
     if (!ok) {
-        Failure = failure.empty() ? "The picture cannot be taken." : failure;
+        Failure = failure.empty() ? LangText(TextId(0x2C45)) : failure;
         w->PicNames[0].clear();
         PixelsPerStitch = 1;
         ValueLabel(1);
@@ -460,7 +461,7 @@ bool UI_Underlay::TextureTake(const std::string& name) {
     const std::string source = ShapeLibraryFolder(5) + "/" + name + ".png";
     const QImage picture = PictureLoadChecked(source, kUnderlayMaxPixels);
     if (picture.isNull()) {
-        Failure = "The paper cannot be read.";
+        Failure = LangText(TextId(0x2C46));
         return false;   // the previous picture and fields stay
     }
     std::string copy;
@@ -469,7 +470,7 @@ bool UI_Underlay::TextureTake(const std::string& name) {
         std::error_code ec;
         std::filesystem::copy_file(SysFsPath(source), SysFsPath(copy),
                                    std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) RaiseError(ErrDeviceIO, "the paper cannot be copied");
+        if (ec) RaiseError(ErrDeviceIO, LangText(TextId(0x2C47)));
     } catch (const RuntimeError& e) {
         Failure = e.what();
         return false;
@@ -505,7 +506,7 @@ void UI_Underlay::MirrorOrTurn(int16_t index) {
         after = box.Image();
     }
     if (after.isNull()) {
-        Failure = "The picture cannot be turned.";
+        Failure = LangText(TextId(0x2C48));
         return;
     }
     std::string file = w->PicNames[0];

@@ -78,6 +78,7 @@
 #include "render/b_ViewListener.h"
 #include "render/b_Zoom.h"
 #include "render/c_Sparkle.h"
+#include "core/c_Lang.h"
 
 namespace tme {
 
@@ -187,8 +188,8 @@ const std::vector<MissingRow>& MissingParts() {
 // and do nothing while there is none.
 void MainWindowLinksInstall() {
     MenuNotAvailableLink = [] {
-        if (MainWindowOf()) WiringNotice("This command is not available here.");
-        else TellMe(-100, "This command is not available here.");
+        if (MainWindowOf()) WiringNotice(LangText(TextId(0x2C20)));
+        else TellMe(-100, LangText(TextId(0x2C20)));
     };
     EditorParts.EmbBackgroundRefresh = [] { BackgroundPictureRefresh(); };
 }

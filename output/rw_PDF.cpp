@@ -702,7 +702,7 @@ PdfSheetResult PdfSheetWrite(c_Object& doc, const std::string& windowFile, int16
         pdf.SetPaperHeight(s.Paper.HeightCm);
         pdf.InitPDFFile(fileName);
         if (!pdf.AccessOK()) {
-            result.Error = pdf.LastError().empty() ? "The PDF file cannot be written" : pdf.LastError();
+            result.Error = pdf.LastError().empty() ? LangText(TextId(0x2C6B)) : pdf.LastError();
             return result;
         }
         pdf.LoadFont("Fnt1", "Arial", 0);
