@@ -421,7 +421,7 @@ void SaveWritersInstall() {
                                          kEmbExportPcs, kEmbExport10o, kEmbExportDxf};
         SaveWriteAnswer a;
         if (call.Code < 2 || call.Code > 8) {
-            a.Message = "This machine format is not part of the program.";
+            a.Message = LangText(TextId(0x2CA0));
             return a;
         }
         a.Written = MachineExport(kCodes[call.Code], 0);

@@ -14,7 +14,13 @@ literal holding a word that reaches the user directly:
     replace (the forms themselves are checked running, by the tests that read
     every form with its texts given accents);
   - assigned to a variable that holds what went wrong for a user to read
-    (...Failure, ...LastError, ...Problem, ...Refusal, ...Reason, ...Why).
+    (...Failure, ...Error, ...Problem, ...Refusal, ...Reason, ...Why,
+    ...Message), or returned by a function that says what is wrong with what
+    a user gave or fetched (...Check, ...Refusal, ...Problem ...).
+
+The platform layer lies below the language texts: what it says (a printer's
+papers, a file's cause) is named by the system or framed by a language text
+above it, so it is not read.
 
 Usage: user_text_scan.py ROOT [FOLDER ...]   (folders under ROOT; default the
 program's source folders). Prints "path:line: sink: text" for each finding
@@ -25,7 +31,7 @@ import os
 import re
 import sys
 
-FOLDERS = ["platform", "core", "pattern", "render", "editor", "mainwindow", "dialogs", "output", "formats",
+FOLDERS = ["core", "pattern", "render", "editor", "mainwindow", "dialogs", "output", "formats",
            "embroidery", "quilting", "wheelcontrol"]
 
 # Calls whose text argument the user reads as it is.
@@ -34,7 +40,9 @@ NOTICE_SINKS = {
     "FloatMsgShow", "MessageSet", "showMessage", "setToolTip", "setStatusTip", "setWhatsThis", "showText",
     "QMessageBox::warning", "QMessageBox::information", "QMessageBox::critical", "QMessageBox::question",
     "QMessageBox::about", "QInputDialog::getText", "QInputDialog::getItem", "QInputDialog::getInt",
-    "QInputDialog::getDouble", "DialogText", "InputText", "MenuCaption", "SetCaption",
+    "QInputDialog::getDouble", "DialogText", "InputText", "MenuCaption", "SetCaption", "SetToolText",
+    "WindowToolTip", "QpTip", "AvTip", "PsTip", "QltTargetTip", "EmbCountNotice",
+    "FcShowText", "SetDocumentTitle", "ClassSetTitle",
 }
 # Calls that set a control's caption: design captions inside a constructor.
 CAPTION_SINKS = {
@@ -47,7 +55,8 @@ WRAPPERS = {"QStringLiteral", "QString", "QString::fromLatin1", "QString::fromUt
             "tr", "AnsiToQString", "QStringToAnsi", "QCoreApplication::translate", "Quoted", "arg", "c_str"}
 # Functions that build a form's or a panel's controls at their design state.
 BUILDER = re.compile(r"(Create|Build|Design)")
-VARIABLE_SINK = re.compile(r"(Failure|Error|Problem|Refusal|Reason|Why)$")
+# (A local "error" holds a technical cause that goes into such a text.)
+VARIABLE_SINK = re.compile(r"(Failure|Error|Problem|Refusal|Reason|Why|Message)$|^(failure|reason|why|message)$")
 # Functions whose answer says what is wrong with what a user gave or fetched.
 ANSWER_SINK = re.compile(r"(Check|Refusal|Problem|Reason|Why|FailureText)$")
 
@@ -109,7 +118,7 @@ def tokens(src):
 def scan_text(path, src):
     """The findings of one source text: (line, sink, literal)."""
     found = []
-    braces = []           # per open brace: ('ns'|'fn'|'blk', function name)
+    braces = []           # per open brace: ('ns'|'fn'|'blk', function name, the parentheses outside it)
     parens = []           # per open parenthesis: the call's name or None
     statement = []        # the tokens since the statement began
     pending_func = None   # the function a ')' at scope level may open
@@ -119,13 +128,13 @@ def scan_text(path, src):
     literal_run = []      # adjacent literals, joined (C++ joins them)
 
     def function():
-        for kind, name in reversed(braces):
+        for kind, name, _ in reversed(braces):
             if kind == "fn":
                 return name
         return None
 
     def at_scope():
-        return all(k == "ns" for k, _ in braces)
+        return all(b[0] == "ns" for b in braces)
 
     def call():
         for name in reversed(parens):
@@ -194,22 +203,23 @@ def scan_text(path, src):
                 pending_func = None
             continue
         if tok == "{":
+            saved_parens = parens
+            parens = []
             words = set(statement)
-            if "namespace" in words or ("extern" in words and not parens):
-                braces.append(("ns", None))
+            if "namespace" in words or ("extern" in words and not saved_parens):
+                braces.append(("ns", None, saved_parens))
             elif at_scope() and ({"class", "struct", "union"} & words) and pending_func is None:
-                braces.append(("ns", None))
+                braces.append(("ns", None, saved_parens))
             elif at_scope() and pending_func:
-                braces.append(("fn", pending_func))
+                braces.append(("fn", pending_func, saved_parens))
             else:
-                braces.append(("blk", None))
+                braces.append(("blk", None, saved_parens))
+            statement, assign_target, returning = [], None, False
             pending_func = None
-            if braces[-1][0] != "blk":
-                statement, assign_target = [], None
             continue
         if tok == "}":
             if braces:
-                braces.pop()
+                parens = braces.pop()[2]
             if at_scope():
                 statement, assign_target, pending_func = [], None, None
             continue
