@@ -22,6 +22,8 @@
 #include <QWidget>
 
 #include "core/c_Lang.h"
+#include "core/c_ToolTip.h"
+#include "platform/Ansi.h"
 
 namespace tmtest {
 
@@ -89,9 +91,13 @@ inline QString PlainWords(const QString& text, const QStringList& names = {}) {
     return words.join(u' ');
 }
 
-// What a widget shows in words: its caption, title, entries and tooltip.
+// What a widget shows in words: its caption, title, entries and tooltip
+// (the program's own tip window: the texts of every control it serves).
 inline QStringList WidgetTexts(const QWidget* w) {
     QStringList t;
+    if (auto* tips = dynamic_cast<const tme::TipWindow*>(w))
+        for (const tme::TipWindow::Tool& tool : const_cast<tme::TipWindow*>(tips)->Tools())
+            t << tme::AnsiToQString(tool.Text);
     if (w->isWindow()) t << w->windowTitle();
     if (auto* l = qobject_cast<const QLabel*>(w)) {
         if (l->textFormat() == Qt::RichText || Qt::mightBeRichText(l->text())) {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
 
 #include "MainWindowRunSupport.h"
@@ -30,8 +31,22 @@ using namespace tme;
 
 namespace {
 
+// The pointer over each control of a window, with Ctrl held and without, so
+// that their hover texts are set.
+void NoticeTextsHoverAll(QWidget* window) {
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        if (!c->isVisible() || c->width() <= 0 || c->height() <= 0) continue;
+        for (const Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+            const QPointF at(c->rect().center());
+            QMouseEvent move(QEvent::MouseMove, at, c->mapToGlobal(at), Qt::NoButton, Qt::NoButton, keys);
+            QApplication::sendEvent(c, &move);
+        }
+    }
+}
+
 // What the main window and a pattern window show, every panel and menu
-// (hidden ones too), with the texts given accents before they were made.
+// (hidden ones too) and the hover texts of their controls, with the texts
+// given accents before they were made.
 TEST(NoticeTextsWindows, EveryWordOfTheMainAndPatternWindowsComesFromTheLanguageFile) {
     tmtest::TempDir dir;
     tmtest::MainWindowRun run(dir, [] { tmtest::LanguageAccentsOn(); });
@@ -49,9 +64,11 @@ TEST(NoticeTextsWindows, EveryWordOfTheMainAndPatternWindowsComesFromTheLanguage
                               QStringLiteral("m_GlobChgBd"),   QStringLiteral("m_SelOpOpBd")};
     // The program's name and the language's.
     const QStringList names = {QStringLiteral("Threadmoor editor"), QStringLiteral("English")};
+    NoticeTextsHoverAll(run.Main().get());
     const QStringList main = tmtest::PlainWordsOf(run.Main().get(), skip, names);
     EXPECT_TRUE(main.isEmpty()) << "the main window shows words that are not language texts:\n  "
                                 << main.join(QStringLiteral("\n  ")).toStdString();
+    NoticeTextsHoverAll(e);
     const QStringList pattern = tmtest::PlainWordsOf(e, skip, names);
     EXPECT_TRUE(pattern.isEmpty()) << "the pattern window shows words that are not language texts:\n  "
                                    << pattern.join(QStringLiteral("\n  ")).toStdString();
