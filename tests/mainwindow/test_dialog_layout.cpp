@@ -450,6 +450,13 @@ std::vector<FormCase> DialogLayout::Cases() {
     return {
         {"UI_AskMe", Make<UI_AskMe>([] { DialogKind = 0; DialogButtons = 2; })},
         {"UI_TellMe", Make<UI_TellMe>([] { DialogKind = 9; })},
+        {"UI_AskMe_LibraryCheck", Make<UI_AskMe>([] {
+             // The check of the online library's kept files: a question of
+             // five lines.
+             DialogKind = -100;
+             DialogButtons = 1;
+             DialogTexts[0] = LangText(TextId(0x2C4A));
+         })},
         {"UI_InpSiz", Make<UI_InpSiz>()},
         {"UI_InpPtr", Make<UI_InpPtr>()},
         {"UI_Report", Make<UI_Report>()},
