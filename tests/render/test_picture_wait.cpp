@@ -42,19 +42,6 @@ using namespace tmtest;
 
 namespace {
 
-// An RLE Targa of 24 bits that claims w x h pixels, `bytes` long: its body
-// runs of four pixels, far too few for the size.
-std::string PwSlowTarga(int w, int h, size_t bytes) {
-    Out o;
-    o.u8(0).u8(0).u8(10);               // no id, no colour map, RLE colour
-    o.raw(std::string(5, '\0'));        // colour map
-    o.i16(0).i16(0).i16(w).i16(h);      // origin, size
-    o.u8(24).u8(0x20);                  // bits, top-down
-    while (o.b.size() < bytes) o.raw(Bytes({0x83, 0x10, 0x20, 0x30}));
-    o.b.resize(bytes);
-    return o.b;
-}
-
 // A plain Targa of 6 x 4 grey pixels: read at once.
 std::string PwGoodTarga() {
     Out o;
@@ -85,34 +72,18 @@ QDialog* PwWaitWindow() {
     return nullptr;
 }
 
-// A timer of the window's thread that notes when it fires and what it saw.
-struct PwTicks {
-    QElapsedTimer Clock;
-    QTimer Timer;
-    std::vector<qint64> At;
+// A timer of the window's thread that notes when it fires, whether it saw
+// the wait window and the highest busy count.
+struct PwTicks : TimerTicks {
     bool WindowSeen = false;
     int BusyMost = 0;
-    std::function<void()> Each;
-
-    explicit PwTicks(int ms = 20) {
-        Clock.start();
-        Timer.setInterval(ms);
-        QObject::connect(&Timer, &QTimer::timeout, [this] {
-            At.push_back(Clock.elapsed());
+    std::function<void()> Then;
+    PwTicks() {
+        Each = [this] {
             if (PwWaitWindow()) WindowSeen = true;
             BusyMost = std::max<int>(BusyMost, BusyCounter);
-            if (Each) Each();
-        });
-        Timer.start();
-    }
-    // The longest time without a tick from the start to `end`.
-    qint64 LongestGap(qint64 end) const {
-        qint64 last = 0, gap = 0;
-        for (qint64 t : At) {
-            gap = std::max(gap, t - last);
-            last = t;
-        }
-        return std::max(gap, end - last);
+            if (Then) Then();
+        };
     }
 };
 
@@ -169,7 +140,7 @@ protected:
 
     std::string Slow(const char* name, int w, int h, size_t bytes) {
         const std::string path = outside_.file(name);
-        WriteFile(path, PwSlowTarga(w, h, bytes));
+        WriteFile(path, SlowTarga(w, h, bytes));
         return path;
     }
 
@@ -193,8 +164,7 @@ TEST_F(PictureWait, TheWindowsTimerFiresWhileATargaThatClaimsTooMuchIsRead) {
         const std::string slow = Slow("slow.tga", side, side, 138);
         PwTicks ticks;
         const QImage picture = PictureLoadAny(slow);
-        const qint64 took = ticks.Clock.elapsed();
-        ticks.Timer.stop();
+        const qint64 took = ticks.Stop();
         EXPECT_TRUE(picture.isNull());
         EXPECT_EQ(PictureLastRefusal(), PictureRefusal::Unreadable);
         EXPECT_EQ(PictureRefusalText(slow), "The picture \xAB" "slow.tga\xBB cannot be read.");
@@ -222,7 +192,7 @@ TEST_F(PictureWait, CancelEndsTheDecodingProcessAndNothingIsRead) {
         int decoder = 0;
         QString text;
         PwTicks ticks;
-        ticks.Each = [&] {
+        ticks.Then = [&] {
             QDialog* w = PwWaitWindow();
             if (!w || decoder != 0) return;
             decoder = PictureChildDecoderId();
@@ -234,8 +204,7 @@ TEST_F(PictureWait, CancelEndsTheDecodingProcessAndNothingIsRead) {
             }
         };
         const QImage picture = PictureLoadAny(slow);
-        const qint64 took = ticks.Clock.elapsed();
-        ticks.Timer.stop();
+        const qint64 took = ticks.Stop();
         EXPECT_TRUE(picture.isNull());
         EXPECT_EQ(PictureLastRefusal(), PictureRefusal::Cancelled);
         EXPECT_EQ(PictureRefusalText(slow), "Reading the picture \xAB" "slow.tga\xBB was cancelled.");
@@ -268,7 +237,7 @@ TEST_F(PictureWait, TheTimeAllowedFollowsTheFilesBytesNotItsClaims) {
         const std::string slow = Slow("claims.tga", 9999, 9999, c.Bytes);
         int64_t seconds = -3;
         PwTicks ticks;
-        ticks.Each = [&] {
+        ticks.Then = [&] {
             // The wait window shows while the decoding process works on it;
             // the rest of the wait is not this test's.
             QDialog* w = PwWaitWindow();
@@ -277,7 +246,7 @@ TEST_F(PictureWait, TheTimeAllowedFollowsTheFilesBytesNotItsClaims) {
             w->reject();
         };
         EXPECT_TRUE(PictureLoadAny(slow).isNull());
-        ticks.Timer.stop();
+        ticks.Stop();
         EXPECT_GE(seconds, PictureChildSeconds(int64_t(c.Bytes), claimed));
         EXPECT_LE(seconds, c.MostSeconds);
     }
@@ -325,7 +294,7 @@ TEST_F(PictureWait, APictureAskedForDuringTheWaitIsRefusedAsBusy) {
     std::string text;
     qint64 nestedMs = -1;
     PwTicks ticks;
-    ticks.Each = [&] {
+    ticks.Then = [&] {
         if (asked++ != 3) return;
         QElapsedTimer t;
         t.start();
@@ -337,7 +306,7 @@ TEST_F(PictureWait, APictureAskedForDuringTheWaitIsRefusedAsBusy) {
         nestedMs = t.elapsed();
     };
     EXPECT_TRUE(PictureLoadAny(slow).isNull());
-    ticks.Timer.stop();
+    ticks.Stop();
     EXPECT_EQ(PictureLastRefusal(), PictureRefusal::Unreadable);
     ASSERT_GE(nestedMs, 0);
     EXPECT_TRUE(nullFile);
@@ -371,8 +340,7 @@ TEST_F(PictureWait, AnotherThreadWaitsWithoutAWindowAndTheWindowsThreadWaitsForI
     const bool started = QTest::qWaitFor([] { return PwState(PictureChildDecoderId()) == 'R'; }, 5000);
     PwTicks ticks;
     const QImage good = started ? PictureLoadAny(good_) : QImage();
-    const qint64 took = ticks.Clock.elapsed();
-    ticks.Timer.stop();
+    const qint64 took = ticks.Stop();
     worker.join();
     ASSERT_TRUE(started);
     EXPECT_FALSE(good.isNull());
