@@ -1,20 +1,25 @@
 // A picture that keeps the picture library's loader busy (an RLE Targa of
 // 138 bytes that claims 9999 x 9999 pixels) on the program's roads of
-// outside pictures: File > Open of it, the underlay a pattern carries and the
-// underlay dialog's Select picture. Each ends within three seconds with its
-// message while the window's timer keeps firing; an underlay whose reading
-// the user cancels stays with the pattern.
+// outside pictures: File > Open of it, the underlay a pattern carries, the
+// underlay dialog's Select picture and the logo of the information dialog.
+// Each ends within three seconds with its message while the window's timer
+// keeps firing; an underlay whose reading the user cancels stays with the
+// pattern.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QTest>
 
 #include "FileRoadSupport.h"
 #include "TestSupport.h"
+#include "core/UI_TellMe.h"
 #include "core/b_Dialogs.h"
 #include "core/b_WaitWindow.h"
 #include "editor/UI_Editor.h"
+#include "editor/UI_Info.h"
 #include "editor/UI_Underlay.h"
 #include "editor/b_PatternWindow.h"
 #include "pattern/c_Object.h"
@@ -90,6 +95,27 @@ TEST_F(SlowPictureRoads, ATargaThatClaimsTooMuchEndsInTimeOnEveryRoad) {
              UI_Underlay d;
              EXPECT_FALSE(d.PictureFileTake(slow_));
              return d.Failure;
+         },
+         "The picture \xAB" "slow.tga\xBB cannot be read."},
+        {"the logo of the information dialog",
+         [this] {
+             ftest::FileRoadLive(12, 8, 2, "");
+             const int16_t slot = ftest::FileRoadWindow(false);
+             InfoLogoChooser = [this] { return slow_; };
+             std::string told;
+             auto watch = tmtest::WhenShown<UI_Info>([&told](UI_Info& f) {
+                 auto tell = tmtest::WhenShown<UI_TellMe>([&told](UI_TellMe& t) {
+                     told = QStringToAnsi(t.Txt->text());
+                     t.Btn[0]->click();
+                 });
+                 f.Opt[0]->click();
+                 EXPECT_FALSE(f.Opt[0]->isChecked());
+                 QTest::mouseClick(f.Btn[0], Qt::LeftButton);
+             });
+             InfoDialogForWindow(slot);
+             InfoLogoChooser = nullptr;
+             EXPECT_EQ(WindowTable[slot].InfoOption, 0);
+             return told;
          },
          "The picture \xAB" "slow.tga\xBB cannot be read."},
     };
