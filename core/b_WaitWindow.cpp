@@ -137,7 +137,13 @@ int WindowWait::Until(int fd, int64_t ms) {
         std::unique_ptr<QSocketNotifier> note;
         if (fd >= 0) {
             note = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-            QObject::connect(note.get(), &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+            // Once: events that run longer (a dialog of their own) would
+            // hear it again and again.
+            QSocketNotifier* n = note.get();
+            QObject::connect(n, &QSocketNotifier::activated, &loop, [n, &loop] {
+                n->setEnabled(false);
+                loop.quit();
+            });
         }
         if (window_) QObject::connect(window_, &QDialog::rejected, &loop, &QEventLoop::quit);
         // Before the wait window shows, the user's input waits; with it, it

@@ -319,6 +319,32 @@ TEST_F(PictureWait, APictureAskedForDuringTheWaitIsRefusedAsBusy) {
     EXPECT_FALSE(PictureLoadAny(good_).isNull());
 }
 
+// Events of the wait that run past its limit (a dialog of their own, here a
+// nested wait until the limit has passed and the decoding process is idle)
+// do not turn the answer that came meanwhile into a picture that was late.
+TEST_F(PictureWait, AnAnswerThatCameWhileTheWaitsEventsRanOnIsRead) {
+    // Slow, but done long before its limit.
+    const std::string path = Slow("late.tga", 400, 400, 138);
+    const int64_t limit = PictureChildWaitMs(138, 400 * 400);
+    const int before = PictureChildDecoderId();
+    bool ran = false, idle = false;
+    PwTicks ticks;
+    ticks.Then = [&] {
+        // Once the wait for the decoding's end has begun.
+        if (ran || PictureChildDecoderId() == before) return;
+        ran = true;
+        idle = QTest::qWaitFor([&] {
+            return ticks.Clock.elapsed() > limit + 200 && PwState(PictureChildDecoderId()) != 'R';
+        }, 30'000);
+    };
+    const QImage picture = PictureLoadAny(path);
+    ticks.Stop();
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(PictureLastRefusal(), PictureRefusal::None);
+    EXPECT_EQ(picture.size(), QSize(400, 400));
+}
+
 // Another thread's pictures go on without any window: it gets no wait, and
 // its picture blocks it alone. The window's thread that asks meanwhile waits
 // for the reader with its events running (the timer fires) and reads its
