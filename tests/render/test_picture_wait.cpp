@@ -73,15 +73,18 @@ QDialog* PwWaitWindow() {
 }
 
 // A timer of the window's thread that notes when it fires, whether it saw
-// the wait window and the highest busy count.
+// the wait window, the highest busy count and the most long jobs running
+// (a close of a window or of the program waits for their end).
 struct PwTicks : TimerTicks {
     bool WindowSeen = false;
     int BusyMost = 0;
+    int JobsMost = 0;
     std::function<void()> Then;
     PwTicks() {
         Each = [this] {
             if (PwWaitWindow()) WindowSeen = true;
             BusyMost = std::max<int>(BusyMost, BusyCounter);
+            JobsMost = std::max<int>(JobsMost, LongJobsRunning);
             if (Then) Then();
         };
     }
@@ -156,8 +159,8 @@ protected:
 
 // A Targa of 138 bytes that claims 9999 x 9999 pixels (or 2000 x 2000) ends
 // within three seconds as a picture that cannot be read; meanwhile the
-// window's timer keeps firing, the busy counter is raised and the wait
-// window shows.
+// window's timer keeps firing, the busy counter is raised, a close waits for
+// the end and the wait window shows.
 TEST_F(PictureWait, TheWindowsTimerFiresWhileATargaThatClaimsTooMuchIsRead) {
     for (const int side : {9999, 2000}) {
         SCOPED_TRACE(side);
@@ -175,6 +178,7 @@ TEST_F(PictureWait, TheWindowsTimerFiresWhileATargaThatClaimsTooMuchIsRead) {
         EXPECT_LT(ticks.LongestGap(took), 750) << took << " ms";
         EXPECT_TRUE(ticks.WindowSeen);
         EXPECT_EQ(ticks.BusyMost, busy_ + 1);
+        EXPECT_EQ(ticks.JobsMost, 1);
         EXPECT_FALSE(PictureLoadAny(good_).isNull());
         Fresh();
     }
