@@ -118,19 +118,23 @@ inline uint64_t PictureChildMemoryLimit(int64_t pixels) {
 // `scaled` pixels adds a second for each five million of them. What a file
 // holds bounds what a decoder has to do with it: the most compact pictures
 // of the largest size (a deflated PNG of one colour, 300 KB for 100 million
-// pixels of colour, 12 KB of one bit; a BMP or TIFF of runs, 1 KB) decode in
-// a third of that or less, and a file that only claims a large size (a Targa
-// of 138 bytes that promises 9999 x 9999 pixels, where the library's loader
-// works on for minutes) is ended after two seconds.
+// pixels of colour, 25 KB of one bit; a BMP or TIFF of runs, 1 KB) decode in
+// a third of that or less (bench/bench_picture_budget.cpp), and a file that
+// only claims a large size (a Targa of 138 bytes that promises 9999 x 9999
+// pixels, where the library's loader works on for minutes) is ended after
+// two seconds.
 inline int64_t PictureChildBudgetMs(int64_t bytes, int64_t pixels, int64_t scaled = 0) {
     const int64_t byBytes = 1000 + (bytes > 0 ? bytes : 0) / 50;
     const int64_t byPixels = 5000 + (pixels > 0 ? pixels : 0) / 5000;
     return (byBytes < byPixels ? byBytes : byPixels) + (scaled > 0 ? scaled : 0) / 5000;
 }
-// The processor time of that budget, in whole seconds (at least one).
+// The processor time of that budget in whole seconds, rounded up, and one
+// more: a decoding process that served pictures before counts what it used
+// in whole seconds, which may leave it up to a second less than it is given.
+// The program's wait below is what ends a picture in time.
 inline int32_t PictureChildSeconds(int64_t bytes, int64_t pixels, int64_t scaled = 0) {
-    const int64_t seconds = PictureChildBudgetMs(bytes, pixels, scaled) / 1000;
-    return static_cast<int32_t>(seconds < 1 ? 1 : seconds > 86'400 ? 86'400 : seconds);
+    const int64_t seconds = (PictureChildBudgetMs(bytes, pixels, scaled) + 999) / 1000 + 1;
+    return static_cast<int32_t>(seconds > 86'400 ? 86'400 : seconds);
 }
 // How long the program waits for the decoding to end (the wall clock): the
 // budget twice, for a machine that is busy with other work.

@@ -236,7 +236,7 @@ TEST_F(PictureWait, TheTimeAllowedFollowsTheFilesBytesNotItsClaims) {
         size_t Bytes;
         int64_t MostSeconds;
     };
-    for (const Case c : {Case{138, 3}, Case{300'000, 10}}) {
+    for (const Case c : {Case{138, 5}, Case{300'000, 12}}) {
         SCOPED_TRACE(c.Bytes);
         const std::string slow = Slow("claims.tga", 9999, 9999, c.Bytes);
         int64_t seconds = -3;
