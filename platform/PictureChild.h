@@ -17,8 +17,9 @@
 // that overruns the limit or whose wait was cancelled, and reads the pixels
 // only after the answer, checking every field of what it finds before it
 // copies anything; the memory file has a size the program fixed and sealed,
-// so that nothing the other side does can make a read of it fail. A decoder that crashes, runs out of memory or time, or leaves a
-// block that does not hold what it says, is a picture that cannot be read.
+// so that nothing the other side does can make a read of it fail. A decoder
+// that crashes, runs out of memory or time, or leaves a block that does not
+// hold what it says, is a picture that cannot be read.
 //
 // This header is shared with the reader: the messages between the two, the
 // layout of the memory file and the limits.
@@ -118,11 +119,11 @@ inline uint64_t PictureChildMemoryLimit(int64_t pixels) {
 // `scaled` pixels adds a second for each five million of them. What a file
 // holds bounds what a decoder has to do with it: the most compact pictures
 // of the largest size (a deflated PNG of one colour, 300 KB for 100 million
-// pixels of colour, 25 KB of one bit; a BMP or TIFF of runs, 1 KB) decode in
-// a third of that or less (bench/bench_picture_budget.cpp), and a file that
-// only claims a large size (a Targa of 138 bytes that promises 9999 x 9999
-// pixels, where the library's loader works on for minutes) is ended after
-// two seconds.
+// pixels of colour, 25 KB of one bit; a BMP of runs, 1 KB) decode in half
+// of it or less, a quarter of the program's wait below or less
+// (bench/bench_picture_budget.cpp), and a file that only claims a large size
+// (a Targa of 138 bytes that promises 9999 x 9999 pixels, where the library's
+// loader works on for minutes) is ended after two seconds.
 inline int64_t PictureChildBudgetMs(int64_t bytes, int64_t pixels, int64_t scaled = 0) {
     const int64_t byBytes = 1000 + (bytes > 0 ? bytes : 0) / 50;
     const int64_t byPixels = 5000 + (pixels > 0 ? pixels : 0) / 5000;
