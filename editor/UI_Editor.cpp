@@ -115,6 +115,13 @@ void EdGuard(const char* what, F&& fn) {
     }
 }
 
+// A picture the pattern carried that was not read for a reason that says
+// nothing of the file (no reader, a wait the user cancelled, another picture
+// being read) stays with the pattern.
+bool EdPictureKept(PictureRefusal why) {
+    return why == PictureRefusal::NoReader || why == PictureRefusal::Cancelled || why == PictureRefusal::Busy;
+}
+
 // The canvas's calls into the editor: a tool or command whose part of the
 // editor is missing says so in the status line instead of doing nothing.
 template <typename F>
@@ -546,8 +553,8 @@ void UI_Editor::Load() {
     // The logo it carried (the pattern's information card and print-outs
     // show it) is read the same way, and left out the same way. A picture
     // that only wants the program's reader of outside pictures (missing or
-    // unable to start) is told the same, but stays with the pattern, so
-    // that saving it keeps the picture.
+    // unable to start), or whose reading the user cancelled, is told the
+    // same, but stays with the pattern, so that saving it keeps the picture.
     {
         std::string told;
         if (!w->PicNames[0].empty()) {
@@ -556,7 +563,7 @@ void UI_Editor::Load() {
                 Unl->SetPicture(pic);
             } else if (PictureLastRefusal() != PictureRefusal::Missing) {
                 told = PictureRefusalText(w->PicNames[0]);
-                if (PictureLastRefusal() != PictureRefusal::NoReader) w->PicNames[0].clear();
+                if (!EdPictureKept(PictureLastRefusal())) w->PicNames[0].clear();
             }
         }
         if (w->InfoOption > 0) {
@@ -565,7 +572,7 @@ void UI_Editor::Load() {
                 // Named as the pattern file names it.
                 told += (told.empty() ? std::string() : std::string("\n")) +
                         PictureRefusalText(AddBackslash(FolderTemp) + "MyLogo.bmp");
-                if (PictureLastRefusal() != PictureRefusal::NoReader) w->InfoOption = 0;
+                if (!EdPictureKept(PictureLastRefusal())) w->InfoOption = 0;
             }
         }
         if (!told.empty()) TellMe(-100, told + " " + LangText(TextId(0x3856)));

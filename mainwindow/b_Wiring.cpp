@@ -16,6 +16,7 @@
 #include "core/b_Dialogs.h"
 #include "core/b_MenuItems.h"
 #include "core/b_ProgramState.h"
+#include "core/b_WaitWindow.h"
 #include "core/c_Config.h"
 #include "core/c_Files.h"
 #include "core/c_Paths.h"
@@ -67,6 +68,7 @@
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
+#include "platform/PictureChild.h"
 #include "platform/SafeFile.h"
 #include "quilting/b_Quilting.h"
 #include "quilting/UI_QltPanel.h"
@@ -266,6 +268,8 @@ const std::vector<LinkRow>& ProgramLinks() {
             // Text and fonts.
             TM_LINK_ROW(InputTextShow, LinkKind::Wired, ""),
             TM_LINK_ROW(FontCellDialogLink, LinkKind::Wired, ""),
+            // The reader of outside pictures.
+            TM_LINK_ROW(PictureChildWaitLink, LinkKind::Wired, ""),
             // The File menu.
             TM_LINK_ROW(SaveJobDoneLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuCommandLink, LinkKind::Wired, ""),
@@ -454,6 +458,9 @@ void ProgramWire() {
     MainWindowLinksInstall();
     // Text and fonts: every request for a text goes to the text input dialog.
     InputTextShow = InputTextDialogShow;
+    // The window's thread waits for an outside picture with its events
+    // running and a wait window that can cancel.
+    PictureChildWaitLink = PictureWaitMake;
     // The parts that are not built yet tell the user so.
     for (const MissingRow& m : MissingParts())
         if (m.Install) m.Install();

@@ -140,6 +140,21 @@ thread_local PictureExtent gRefusedExtent;
 thread_local int64_t gRefusedLimit = kPictureMaxPixels;
 thread_local PictureKind gLastKind = PictureKind::Unknown;
 
+// The notes of this thread's load, kept over a wait for the reader of
+// outside pictures: the events that run meanwhile may load other pictures.
+struct FiNotesKept {
+    PictureRefusal Refusal = gRefusal;
+    PictureExtent Extent = gRefusedExtent;
+    int64_t Limit = gRefusedLimit;
+    PictureKind Kind = gLastKind;
+    ~FiNotesKept() {
+        gRefusal = Refusal;
+        gRefusedExtent = Extent;
+        gRefusedLimit = Limit;
+        gLastKind = Kind;
+    }
+};
+
 // The measured kind of the library's format; Unknown for formats the
 // measurer does not read (those are never decoded).
 PictureKind FiKind(FREE_IMAGE_FORMAT fif) {
@@ -519,7 +534,12 @@ QImage FiLoadOutside(const std::string& fileName, const std::string* bytes, int 
         PictureChildPixels pixels;
         int64_t w = 0, h = 0;
         int32_t other = -1;
-        switch (PictureChildDecode(job, pixels, &w, &h, &other)) {
+        PictureChildOutcome outcome;
+        {
+            const FiNotesKept kept;
+            outcome = PictureChildDecode(job, pixels, &w, &h, &other);
+        }
+        switch (outcome) {
         case PictureChildOutcome::Read: {
             QImage picture = FiFromChild(pixels);
             if (!picture.isNull()) gRefusal = PictureRefusal::None;
@@ -537,6 +557,12 @@ QImage FiLoadOutside(const std::string& fileName, const std::string* bytes, int 
             return {};
         case PictureChildOutcome::NoReader:
             gRefusal = PictureRefusal::NoReader;
+            return {};
+        case PictureChildOutcome::Cancelled:
+            gRefusal = PictureRefusal::Cancelled;
+            return {};
+        case PictureChildOutcome::Busy:
+            gRefusal = PictureRefusal::Busy;
             return {};
         default: return {};
         }
@@ -742,6 +768,8 @@ std::string PictureRefusalText(const std::string& fileName) {
     case PictureRefusal::TooLarge: return PictureTooLargeText(name, gRefusedExtent, gRefusedLimit);
     case PictureRefusal::Missing: return LangText(TextId(0x3855), Quoted(name, true));
     case PictureRefusal::NoReader: return LangText(TextId(0x385F), Quoted(name, true));
+    case PictureRefusal::Cancelled: return LangText(TextId(0x3869), Quoted(name, true));
+    case PictureRefusal::Busy: return LangText(TextId(0x386A), Quoted(name, true));
     default: return LangText(TextId(0x3854), Quoted(name, true));
     }
 }

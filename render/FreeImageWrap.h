@@ -71,8 +71,11 @@ QImage PictureLoadChecked(const std::string& fileName, int64_t maxPixels, bool* 
 // kPictureMaxPixels counts) or cannot be decoded.
 QImage PictureLoadOutsideBytes(const std::string& bytes, const std::string& name, int64_t maxPixels);
 
-// Why the last load of this thread gave a null picture.
-enum class PictureRefusal { None, Missing, Unreadable, TooLarge, NoReader };
+// Why the last load of this thread gave a null picture. Cancelled: the user
+// ended the wait for the reader of outside pictures; Busy: asked for while
+// the window's thread waited for another picture (from its events). Neither
+// says anything of the file.
+enum class PictureRefusal { None, Missing, Unreadable, TooLarge, NoReader, Cancelled, Busy };
 PictureRefusal PictureLastRefusal();
 // The kind the last load of this thread read the file as (by its contents,
 // else by its extension); Unknown when it found none.

@@ -286,7 +286,8 @@ int64_t SoftLimit(int pid, const std::string& name) {
 // A decoding process decodes each picture under limits of its own, set for
 // that picture's size: an address space of what the picture needs (a small
 // picture's far below the reader's own ceiling), a few seconds of processor
-// time, and no core file; a larger picture gets more room.
+// time (as the file's bytes allow), and no core file; a larger picture gets
+// more room.
 TEST_F(OutsidePictures, ADecodingProcessRunsUnderLimitsSetForItsPicture) {
     struct Size {
         int W, H;
@@ -310,8 +311,9 @@ TEST_F(OutsidePictures, ADecodingProcessRunsUnderLimitsSetForItsPicture) {
         EXPECT_GT(space, lastSpace);
         lastSpace = space;
         const int64_t seconds = SoftLimit(decoder, "Max cpu time");
-        EXPECT_GE(seconds, PictureChildSeconds(pixels));
-        EXPECT_LE(seconds, PictureChildSeconds(pixels) + 10);
+        const int64_t bytes = static_cast<int64_t>(ReadFile(picture).size());
+        EXPECT_GE(seconds, PictureChildSeconds(bytes, pixels));
+        EXPECT_LE(seconds, PictureChildSeconds(bytes, pixels) + 10);
         EXPECT_EQ(SoftLimit(decoder, "Max core file size"), 0);
     }
 }
