@@ -19,9 +19,11 @@
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/b_ProgramState.h"
+#include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_FileDialogs.h"
 #include "core/c_Lang.h"
+#include "core/c_Paths.h"
 #include "dialogs/UI_SelShp.h"
 #include "dialogs/b_ShapeLibrary.h"
 #include "editor/UI_Editor.h"
@@ -48,12 +50,19 @@ std::string UnlFileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The name a working copy is made from: the name itself where the program
+// writes pictures of its kind, else the same name as a PNG: a picture of a
+// kind that is only read (PCX) is kept in one the program writes (without
+// loss), so that the pattern file, mirrors and turns keep it.
+std::string UnlWritableName(const std::string& name) {
+    return PictureKindWritable(name) ? name : FilePart(4, name) + ".png";
+}
+
 // Writes the picture as the working copy; false when it cannot be written.
-bool UnlSave(const QImage& picture, const std::string& path, std::string& failure) {
+bool UnlSave(const QImage& picture, const std::string& path) {
     try {
         PictureSaveAny(picture, path);
-    } catch (const RuntimeError& e) {
-        failure = e.what();
+    } catch (const RuntimeError&) {
         return false;
     }
     return true;
@@ -410,27 +419,29 @@ bool UI_Underlay::PictureTake(const QImage& source, const std::string& sourceNam
     WindowSlot* w = WindowIfUsed(Slot);
     auto obj = ObjectOfWindowIfAny(Slot);
     if (!w || !obj || !Unl) return false;
+    const std::string named = Quoted(UnlFileName(sourceName), true);
     std::string failure;
     std::string copy;
     bool ok = !source.isNull() && int64_t(source.width()) * source.height() <= kUnderlayMaxPixels;
+    if (!ok) failure = LangText(TextId(0x3854), named);
     QImage picture;
     if (ok) {
         picture = UnderlayHalved(source.convertToFormat(QImage::Format_RGB32));
         UnderlayRenamed = false;
         try {
-            copy = UniqueFileName(sourceName);
-        } catch (const RuntimeError& e) {
-            failure = e.what();
+            copy = UniqueFileName(UnlWritableName(sourceName));
+            ok = UnlSave(picture, copy);
+        } catch (const RuntimeError&) {
             ok = false;
         }
-        if (ok) ok = UnlSave(picture, copy, failure);
+        if (!ok) failure = LangText(TextId(0x3848), named);
     }
     w->UnderlayTexture().clear();
     w->UnderlayMode = 0;
     w->UnderlayPos = {0, 0};
     w->UnderlaySize = {0, 0};
     if (!ok) {
-        Failure = failure.empty() ? "The picture cannot be taken." : failure;
+        Failure = failure;
         w->PicNames[0].clear();
         PixelsPerStitch = 1;
         ValueLabel(1);
@@ -460,7 +471,7 @@ bool UI_Underlay::TextureTake(const std::string& name) {
     const std::string source = ShapeLibraryFolder(5) + "/" + name + ".png";
     const QImage picture = PictureLoadChecked(source, kUnderlayMaxPixels);
     if (picture.isNull()) {
-        Failure = "The paper cannot be read.";
+        Failure = LangText(TextId(0x3854), Quoted(name + ".png", true));
         return false;   // the previous picture and fields stay
     }
     std::string copy;
@@ -470,8 +481,8 @@ bool UI_Underlay::TextureTake(const std::string& name) {
         std::filesystem::copy_file(SysFsPath(source), SysFsPath(copy),
                                    std::filesystem::copy_options::overwrite_existing, ec);
         if (ec) RaiseError(ErrDeviceIO, "the paper cannot be copied");
-    } catch (const RuntimeError& e) {
-        Failure = e.what();
+    } catch (const RuntimeError&) {
+        Failure = LangText(TextId(0x3848), Quoted(name + ".png", true));
         return false;
     }
     UnderlayRenamed = false;
@@ -505,21 +516,22 @@ void UI_Underlay::MirrorOrTurn(int16_t index) {
         after = box.Image();
     }
     if (after.isNull()) {
-        Failure = "The picture cannot be turned.";
+        Failure = LangText(TextId(0x384B));
         return;
     }
+    // A working copy of a kind that is only read (of an older pattern) is
+    // written as a PNG from here on.
     std::string file = w->PicNames[0];
-    if (!UnderlayRenamed) {
+    if (!UnderlayRenamed || !PictureKindWritable(file)) {
         try {
-            file = UniqueFileName("_" + UnlFileName(w->PicNames[0]));
-        } catch (const RuntimeError& e) {
-            Failure = e.what();
+            file = UniqueFileName("_" + UnlWritableName(UnlFileName(w->PicNames[0])));
+        } catch (const RuntimeError&) {
+            Failure = LangText(TextId(0x384B));
             return;
         }
     }
-    std::string failure;
-    if (!UnlSave(after.convertToFormat(QImage::Format_RGB32), file, failure)) {
-        Failure = failure;   // the previous picture and fields stay
+    if (!UnlSave(after.convertToFormat(QImage::Format_RGB32), file)) {
+        Failure = LangText(TextId(0x384B));   // the previous picture and fields stay
         return;
     }
     UnderlayRenamed = true;

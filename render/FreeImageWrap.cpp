@@ -869,6 +869,11 @@ void PictureSaveAny(const QImage& picture, const std::string& fileName, int form
     if (rc != 0) RaiseError(rc, "the picture file could not be written");
 }
 
+bool PictureKindWritable(const std::string& fileName) {
+    const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(EncodedPath(fileName).constData());
+    return fif != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(fif) && FreeImage_FIFSupportsExportType(fif, FIT_BITMAP);
+}
+
 std::string PictureEncodeAny(const QImage& picture, const std::string& fileName, int format, int options) {
     if (picture.isNull()) RaiseError(ErrInvalidArgument, "no picture to save");
     // A colour picture as a JPEG file of the default options: the JPEG

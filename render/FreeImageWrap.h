@@ -115,6 +115,9 @@ QImage PictureColorQuantize(const QImage& picture, int quantizer, int colours);
 // the target only when complete.
 void PictureSaveAny(const QImage& picture, const std::string& fileName, int format = -1,
                     int options = 0);
+// True when PictureSaveAny writes pictures of the kind of the file name's
+// extension (a PCX or PhotoCD file is read, never written).
+bool PictureKindWritable(const std::string& fileName);
 // The bytes PictureSaveAny writes, for a caller that writes them itself.
 std::string PictureEncodeAny(const QImage& picture, const std::string& fileName, int format = -1,
                              int options = 0);
