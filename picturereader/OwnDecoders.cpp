@@ -1,6 +1,6 @@
 #include "picturereader/OwnDecoders.h"
 
-#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstring>
 #include <vector>
@@ -13,13 +13,17 @@ namespace {
 // it, and a failure sticks (ok turns false and every later read gives 0).
 class Bytes {
 public:
+    // The size is found by seeking (the decoding process may do little
+    // more than read and seek its picture).
     explicit Bytes(FILE* f) : f_(f) {
-        struct stat st {};
-        if (::fstat(::fileno(f), &st) != 0 || st.st_size < 0) ok = false;
-        size_ = static_cast<uint64_t>(st.st_size);
-        const long at = std::ftell(f);
-        if (at < 0) ok = false;
-        at_ = static_cast<uint64_t>(at < 0 ? 0 : at);
+        const off_t at = ::ftello(f);
+        const off_t end = ::fseeko(f, 0, SEEK_END) == 0 ? ::ftello(f) : -1;
+        if (at < 0 || end < at || ::fseeko(f, at, SEEK_SET) != 0) {
+            ok = false;
+            return;
+        }
+        size_ = static_cast<uint64_t>(end);
+        at_ = static_cast<uint64_t>(at);
     }
 
     bool ok = true;

@@ -1,8 +1,8 @@
 // Pictures from outside the program are decoded by the reader of outside
-// pictures, in a process of its own: a picture reads the same there as on
-// the program's own road (its shipped pictures), a damaged file that makes
-// the picture library write past its buffers is refused with a message while
-// the program goes on, and nothing is left behind (descriptors, processes).
+// pictures, in a process of its own: a picture reads the same there as the
+// picture library reads it, a damaged file that makes the picture library
+// write past its buffers is refused with a message while the program goes
+// on, and nothing is left behind (descriptors, processes).
 // The damaged files are PSD files varied from a small valid one in the
 // fields its loader trusts (bit depth, channels, compression, section
 // lengths); every picture comes from tests/tools/picture_bombs.py.
