@@ -522,7 +522,7 @@ void UI_Underlay::MirrorOrTurn(int16_t index) {
     // A working copy of a kind that is only read (of an older pattern) is
     // written as a PNG from here on.
     std::string file = w->PicNames[0];
-    if (!UnderlayRenamed || !PictureKindWritable(file)) {
+    if (!UnderlayRenamed) {
         try {
             file = UniqueFileName("_" + UnlWritableName(UnlFileName(w->PicNames[0])));
         } catch (const RuntimeError&) {

@@ -623,6 +623,19 @@ TEST_F(PictureExportTest, APcxUnderlayIsKeptInAKindTheProgramWrites) {
         EXPECT_TRUE(samePixels(PictureLoadAny(copy)));
         from = next;
     }
+    // A PCX working copy an older pattern left: its mirror is a PNG.
+    const std::string old = UniqueFileName("old.pcx");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(pcx), QString::fromStdString(old)));
+    WindowTable[slot].PicNames[0] = old;
+    {
+        DialogKind = slot;
+        UI_Underlay d;
+        d.Btn[15]->click();
+        EXPECT_EQ(d.Failure, "");
+        EXPECT_TRUE(isPng(WindowTable[slot].PicNames[0])) << WindowTable[slot].PicNames[0];
+        EXPECT_EQ(PictureLoadAny(WindowTable[slot].PicNames[0]).convertToFormat(QImage::Format_RGB32),
+                  source.mirrored(true, false));
+    }
     // No working copy can be written (the temporary folder is a file): the
     // program's sentence, naming the picture.
     const std::string keptTemp = FolderTemp;

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include <QDir>
@@ -215,6 +216,38 @@ TEST_F(PictureRoads, TheProgramsFolderChoosesNoRoadTheContentsDo) {
     EXPECT_TRUE(RoadsHolds(PictureLoadAny(program_.file("converter.bmp")), rle));
 }
 
+// The program has no way to decode a file with the picture library: none of
+// its sources (the reader of outside pictures apart) calls a loader of the
+// library or its test of a file's format, and its copy of the library's
+// functions defines none of them.
+TEST(PictureRoadsSources, NoSourceOfTheProgramCallsALoaderOfThePictureLibrary) {
+    namespace fs = std::filesystem;
+    const char* const kLoaders[] = {"FreeImage_Load",     "FreeImage_LoadU",         "FreeImage_LoadFromHandle",
+                                    "FreeImage_LoadFromMemory", "FreeImage_GetFileType", "FreeImage_GetFileTypeU",
+                                    "FreeImage_GetFileTypeFromHandle", "FreeImage_GetFileTypeFromMemory",
+                                    "FreeImage_OpenMultiBitmap", "FreeImage_LoadMultiBitmapFromMemory",
+                                    "FreeImage_Validate"};
+    int files = 0;
+    for (auto it = fs::recursive_directory_iterator(fs::path(TM_SOURCE_DIR)); it != fs::recursive_directory_iterator();
+         ++it) {
+        const std::string rel = fs::relative(it->path(), fs::path(TM_SOURCE_DIR)).string();
+        if (it->is_directory() && (rel == "picturereader" || rel == "tests" || rel == "bench" || rel == ".git" ||
+                                   rel.rfind("build", 0) == 0)) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        const std::string ext = it->path().extension().string();
+        if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        ++files;
+        const std::string text = ReadFile(it->path().string());
+        for (const char* loader : kLoaders) {
+            const std::string call = std::string(loader) + "(";
+            EXPECT_EQ(text.find(call), std::string::npos) << rel << " calls " << loader;
+        }
+    }
+    EXPECT_GT(files, 300);
+}
+
 // Every picture the program ships (PNG, BMP and JPEG of its skins, program
 // pictures, charms, papers, shapes and banners) is read in the program, by
 // the toolkit's readers, as the picture library reads it: colour table and
@@ -253,7 +286,7 @@ TEST_F(PictureRoads, BmpFormsOfCommonProgramsAreRead) {
         int Table;          // the colours of the picture's table; 0 for colour
         bool LibraryReads;  // the library reads the form as well
     };
-    const Case kCases[] = {{"bmp-v5-rle8", 256, false}, {"bmp-v4-rle8", 256, false}, {"bmp-v3-rle8", 256, true},
+    const Case kCases[] = {{"bmp-v5-rle8", 256, false}, {"bmp-v5-rle8-runs", 256, false}, {"bmp-v4-rle8", 256, false}, {"bmp-v3-rle8", 256, true},
                            {"bmp-v5-rle4", 16, false},  {"bmp-v5-8", 256, false},    {"bmp-v4-8-top", 256, false},
                            {"bmp-v5-24", 0, false},     {"bmp-v4-32", 0, false},     {"bmp-v5-1", 2, false},
                            {"bmp-v3-1", 2, true}};
@@ -271,20 +304,26 @@ TEST_F(PictureRoads, BmpFormsOfCommonProgramsAreRead) {
     }
     // Damaged run lengths.
     const std::string path = outside_.file("runs.bmp");
-    RoadsForm("bmp-v5-rle8", path, 37, 11);
+    RoadsForm("bmp-v5-rle8-runs", path, 37, 11);
     const std::string good = ReadFile(path);
     const size_t data = static_cast<uint8_t>(good[10]) | static_cast<size_t>(static_cast<uint8_t>(good[11])) << 8;
     struct Damage {
         const char* What;
         std::string Bytes;
     };
+    // The first run of the bottom row: its count, then its index.
+    const int first = static_cast<uint8_t>(good[data]);
+    ASSERT_GT(first, 1);
     std::string jump = good;
-    jump.replace(data, 4, Bytes({0, 2, 1, 0}));   // a jump one pixel right, where a run was
+    jump.replace(data, 2, Bytes({0, 2, first, 0}));  // a jump over the run's pixels instead
     std::string past = good;
-    past[data] = '\x40';                          // a first run of 64 pixels in a row of 37
+    past[data] = '\x40';                             // a first run of 64 pixels in a row of 37
+    std::string shortRow = good;
+    shortRow[data] = static_cast<char>(first - 1);   // the row ends a pixel short
     const Damage kDamage[] = {{"cut short", good.substr(0, good.size() - 40)},
                               {"a jump", jump},
                               {"a run past its row", past},
+                              {"a short row", shortRow},
                               {"no end", good.substr(0, good.size() - 2)}};
     for (const Damage& d : kDamage) {
         SCOPED_TRACE(d.What);
@@ -352,13 +391,20 @@ TEST_F(PictureRoads, WideGreyMapsAndIndexedPsdAreDecodedByTheReader) {
     table.replace(26, 4, Bytes({0, 0, 2, 0}));                     // a table of 512 bytes
     depth.replace(22, 2, Bytes({0, 16}));                          // 16 bits of index
     word.insert(word.size() - 1, "x");                             // a word among the samples
+    // A PSD of 4 x 2 written here: two rows of one repeated index each, the
+    // second of three pixels where the row has four.
+    std::string shortRow = "8BPS" + Bytes({0, 1}) + std::string(6, '\0') +
+                           Bytes({0, 1, 0, 0, 0, 2, 0, 0, 0, 4, 0, 8, 0, 2}) + Bytes({0, 0, 3, 0}) +
+                           std::string(768, '\x40') + std::string(8, '\0') + Bytes({0, 1, 0, 2, 0, 2}) +
+                           Bytes({0xFD, 5, 0xFE, 7});
     std::string above = ReadFile(outside_.file("pgm1000.pgm"));
     above.replace(above.size() - 2, 2, Bytes({0x03, 0xE9}));       // 1001 where 1000 is white
     const Damage kDamage[] = {
         {"psd cut short", psd.substr(0, psd.size() - 30), "psd"},
         {"psd zip", zip, "psd"},
         {"psd row count", count, "psd"},
-        {"psd short row", rows, "psd"},
+        {"psd row of one byte", rows, "psd"},
+        {"psd short row", shortRow, "psd"},
         {"psd table", table, "psd"},
         {"psd depth", depth, "psd"},
         {"psd raw cut short", raw.substr(0, raw.size() - 1), "psd"},
@@ -377,4 +423,13 @@ TEST_F(PictureRoads, WideGreyMapsAndIndexedPsdAreDecodedByTheReader) {
         EXPECT_FALSE(PictureLoadAny(outside_.file("psd-indexed-raw.psd")).isNull());
     }
     EXPECT_FALSE(PictureLoadAny(outside_.file("pgm16.pgm")).isNull());
+    // The same PSD with its second row whole reads: indices 5 and 7.
+    std::string whole = shortRow;
+    whole[whole.size() - 2] = '\xFD';
+    WriteFile(outside_.file("whole.psd"), whole);
+    const QImage four = PictureLoadAny(outside_.file("whole.psd"));
+    ASSERT_EQ(four.size(), QSize(4, 2));
+    EXPECT_EQ(four.pixelIndex(3, 0), 5);
+    EXPECT_EQ(four.pixelIndex(3, 1), 7);
+    EXPECT_EQ(four.pixel(3, 1), qRgb(0x40, 0x40, 0x40));
 }

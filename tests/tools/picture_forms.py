@@ -16,6 +16,8 @@ Forms:
                 converter's default for a picture of few colours
   bmp-v4-rle8   the same with BITMAPV4HEADER
   bmp-v3-rle8   the same with the 40-byte header
+  bmp-v5-rle8-runs  the same, of a picture in runs of five pixels (every
+                row starts with an encoded run)
   bmp-v5-rle4   BITMAPV5HEADER, 4 bits, run-length encoded
   bmp-v5-8      BITMAPV5HEADER, 8 bits, no compression, bottom-up
   bmp-v4-8-top  BITMAPV4HEADER, 8 bits, top-down
@@ -41,7 +43,9 @@ def palette(n):
     return [((i * 37) % 256, (i * 91) % 256, (i * 53 + 20) % 256) for i in range(n)]
 
 
-def index_grid(w, h, n):
+def index_grid(w, h, n, runs=False):
+    if runs:
+        return [[(x // 5 + y) % n for x in range(w)] for y in range(h)]
     return [[(x * 3 + y * 5 + (x // 4) * (y // 3)) % n for x in range(w)] for y in range(h)]
 
 
@@ -114,9 +118,9 @@ def bmp_file(w, h, bits, compression, header, rows_bottom_up, table=(), top_down
     return b'BM' + struct.pack('<IHHI', offset + len(data), 0, 0, offset) + info + colours + data
 
 
-def bmp_indexed(w, h, bits, compression, header, n, top_down=False):
+def bmp_indexed(w, h, bits, compression, header, n, top_down=False, runs=False):
     table = palette(n)
-    grid = index_grid(w, h, n)
+    grid = index_grid(w, h, n, runs)
     stored = grid if top_down else grid[::-1]
     if compression in (1, 2):
         data = rle_rows(stored, w, compression == 2)
@@ -141,7 +145,7 @@ def make_bmp(form, w, h):
     header = {'v3': 40, 'v4': 108, 'v5': 124}[parts[1]]
     kind = parts[2]
     if kind == 'rle8':
-        return bmp_indexed(w, h, 8, 1, header, 20)
+        return bmp_indexed(w, h, 8, 1, header, 20, runs=parts[-1] == 'runs')
     if kind == 'rle4':
         return bmp_indexed(w, h, 4, 2, header, 9)
     if kind == '8':
@@ -246,7 +250,7 @@ def make_psd(form, w, h):
     return out, [[table[v] for v in row] for row in grid], 256
 
 
-FORMS = ['bmp-v5-rle8', 'bmp-v4-rle8', 'bmp-v3-rle8', 'bmp-v5-rle4', 'bmp-v5-8', 'bmp-v4-8-top', 'bmp-v5-24',
+FORMS = ['bmp-v5-rle8', 'bmp-v5-rle8-runs', 'bmp-v4-rle8', 'bmp-v3-rle8', 'bmp-v5-rle4', 'bmp-v5-8', 'bmp-v4-8-top', 'bmp-v5-24',
          'bmp-v4-32', 'bmp-v5-1', 'bmp-v3-1', 'pgm16', 'pgm16-plain', 'pgm1000', 'psd-indexed', 'psd-indexed-raw',
          'psb-indexed']
 
