@@ -302,7 +302,8 @@ bool FiToolkitBmp(const QByteArray& bytes, FiBmpForm& form) {
         break;
     case 3:
         if (bits == 32 && !larger) {
-            if (size < 66 || Fi32(d + 54) != 0xFF0000u || Fi32(d + 58) != 0xFF00u || Fi32(d + 62) != 0xFFu) return false;
+            if (size < 66 || Fi32(d + 54) != 0xFF0000u || Fi32(d + 58) != 0xFF00u || Fi32(d + 62) != 0xFFu)
+                return false;
             tableAt += 12;
         } else if (!larger || (bits != 16 && bits != 32)) {
             return false;
@@ -574,7 +575,8 @@ QImage FiLoadOutside(const std::string& fileName, const std::string* bytes, int 
                 return {};
             }
             QImage picture = FiToolkitRead(data, form, bmp);
-            if (!picture.isNull() && width > 0 && height > 0 && (picture.width() != width || picture.height() != height))
+            const bool scale = width > 0 && height > 0;
+            if (!picture.isNull() && scale && (picture.width() != width || picture.height() != height))
                 picture = FiScaled(picture, width, height);
             if (!picture.isNull() && int64_t(picture.width()) * picture.height() <= gRefusedLimit) {
                 gRefusal = PictureRefusal::None;

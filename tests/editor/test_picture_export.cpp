@@ -612,7 +612,8 @@ TEST_F(PictureExportTest, APcxUnderlayIsKeptInAKindTheProgramWrites) {
         const std::string file = dir_.file("scan" + std::to_string(round) + ".kxpat");
         from->WinObject->ClassContentSave(file, 0, 0);
         // The pattern file holds the PNG's bytes.
-        EXPECT_NE(tmtest::ReadFile(file).find(tmtest::ReadFile(WindowTable[CurrentWindow].PicNames[0])), std::string::npos);
+        const std::string carried = tmtest::ReadFile(WindowTable[CurrentWindow].PicNames[0]);
+        EXPECT_NE(tmtest::ReadFile(file).find(carried), std::string::npos);
         etest::LivePattern(10, 10, 2);
         UI_Editor* next = OpenWindow();
         ASSERT_NE(next, nullptr);

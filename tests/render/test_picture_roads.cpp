@@ -286,10 +286,12 @@ TEST_F(PictureRoads, BmpFormsOfCommonProgramsAreRead) {
         int Table;          // the colours of the picture's table; 0 for colour
         bool LibraryReads;  // the library reads the form as well
     };
-    const Case kCases[] = {{"bmp-v5-rle8", 256, false}, {"bmp-v5-rle8-runs", 256, false}, {"bmp-v4-rle8", 256, false}, {"bmp-v3-rle8", 256, true},
-                           {"bmp-v5-rle4", 16, false},  {"bmp-v5-8", 256, false},    {"bmp-v4-8-top", 256, false},
-                           {"bmp-v5-24", 0, false},     {"bmp-v4-32", 0, false},     {"bmp-v5-1", 2, false},
-                           {"bmp-v3-1", 2, true}};
+    const Case kCases[] = {
+        {"bmp-v5-rle8", 256, false}, {"bmp-v5-rle8-runs", 256, false}, {"bmp-v4-rle8", 256, false},
+        {"bmp-v3-rle8", 256, true},  {"bmp-v5-rle4", 16, false},       {"bmp-v5-8", 256, false},
+        {"bmp-v4-8-top", 256, false}, {"bmp-v5-24", 0, false},         {"bmp-v4-32", 0, false},
+        {"bmp-v5-1", 2, false},      {"bmp-v3-1", 2, true},            {"bmp-v3-rle4", 16, true},
+        {"bmp-v3-8", 256, true}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.Form);
         const std::string path = outside_.file(std::string(c.Form) + ".bmp");
@@ -353,10 +355,12 @@ TEST_F(PictureRoads, WideGreyMapsAndIndexedPsdAreDecodedByTheReader) {
         EXPECT_TRUE(RoadsHolds(read, expected));
         EXPECT_EQ(read.format(), QImage::Format_Indexed8);
         EXPECT_EQ(read.colorTable().size(), 256);
-        EXPECT_TRUE(RoadsSamePicture(read, PictureLoadOutsideBytes(ReadFile(path), "x." + extension, kPictureMaxPixels)));
-        ASSERT_TRUE(QFile::copy(QString::fromStdString(path), QString::fromStdString(program_.file("own." + extension))));
-        EXPECT_TRUE(RoadsSamePicture(read, PictureLoadAny(program_.file("own." + extension))));
-        QFile::remove(QString::fromStdString(program_.file("own." + extension)));
+        EXPECT_TRUE(
+            RoadsSamePicture(read, PictureLoadOutsideBytes(ReadFile(path), "x." + extension, kPictureMaxPixels)));
+        const std::string own = program_.file("own." + extension);
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(path), QString::fromStdString(own)));
+        EXPECT_TRUE(RoadsSamePicture(read, PictureLoadAny(own)));
+        QFile::remove(QString::fromStdString(own));
     }
     {
         RoadsReaderGone gone;
@@ -419,7 +423,8 @@ TEST_F(PictureRoads, WideGreyMapsAndIndexedPsdAreDecodedByTheReader) {
         WriteFile(path, d.Bytes);
         EXPECT_TRUE(PictureLoadAny(path).isNull());
         EXPECT_EQ(PictureLastRefusal(), PictureRefusal::Unreadable);
-        EXPECT_EQ(PictureRefusalText(path), std::string("The picture \xAB" "damaged.") + d.Extension + "\xBB cannot be read.");
+        EXPECT_EQ(PictureRefusalText(path),
+                  std::string("The picture \xAB" "damaged.") + d.Extension + "\xBB cannot be read.");
         EXPECT_FALSE(PictureLoadAny(outside_.file("psd-indexed-raw.psd")).isNull());
     }
     EXPECT_FALSE(PictureLoadAny(outside_.file("pgm16.pgm")).isNull());

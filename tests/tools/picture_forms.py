@@ -26,6 +26,8 @@ Forms:
                 (the colours are the picture, whatever the alpha)
   bmp-v5-1      BITMAPV5HEADER, 1 bit, the darker colour first
   bmp-v3-1      the 40-byte header, 1 bit, the darker colour first
+  bmp-v3-rle4   the 40-byte header, 4 bits, run-length encoded
+  bmp-v3-8      the 40-byte header, 8 bits, no compression, 200 colours
   pgm16         binary PGM of maxval 65535 (two bytes a sample, big-endian)
   pgm16-plain   plain (text) PGM of maxval 1000
   pgm1000       binary PGM of maxval 1000
@@ -251,7 +253,7 @@ def make_psd(form, w, h):
 
 
 FORMS = ['bmp-v5-rle8', 'bmp-v5-rle8-runs', 'bmp-v4-rle8', 'bmp-v3-rle8', 'bmp-v5-rle4', 'bmp-v5-8', 'bmp-v4-8-top', 'bmp-v5-24',
-         'bmp-v4-32', 'bmp-v5-1', 'bmp-v3-1', 'pgm16', 'pgm16-plain', 'pgm1000', 'psd-indexed', 'psd-indexed-raw',
+         'bmp-v4-32', 'bmp-v5-1', 'bmp-v3-1', 'bmp-v3-rle4', 'bmp-v3-8', 'pgm16', 'pgm16-plain', 'pgm1000', 'psd-indexed', 'psd-indexed-raw',
          'psb-indexed']
 
 
