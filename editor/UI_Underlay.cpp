@@ -68,6 +68,21 @@ bool UnlSave(const QImage& picture, const std::string& path) {
     return true;
 }
 
+// Writes the picture as a new working copy made from name (UniqueFileName):
+// in the kind of name where the program writes it, else, or where that kind
+// cannot hold it (an icon has at most 256 pixels a side), as a PNG. The
+// copy's path; empty when none could be written.
+std::string UnlCopyWrite(const QImage& picture, const std::string& name) {
+    for (const std::string& made : {UnlWritableName(name), FilePart(4, name) + ".png"}) {
+        try {
+            const std::string copy = UniqueFileName(made);
+            if (UnlSave(picture, copy)) return copy;
+        } catch (const RuntimeError&) {
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 int16_t UnderlayFittedScale(int32_t pw, int32_t ph, int32_t sw, int32_t sh) {
@@ -428,12 +443,8 @@ bool UI_Underlay::PictureTake(const QImage& source, const std::string& sourceNam
     if (ok) {
         picture = UnderlayHalved(source.convertToFormat(QImage::Format_RGB32));
         UnderlayRenamed = false;
-        try {
-            copy = UniqueFileName(UnlWritableName(sourceName));
-            ok = UnlSave(picture, copy);
-        } catch (const RuntimeError&) {
-            ok = false;
-        }
+        copy = UnlCopyWrite(picture, sourceName);
+        ok = !copy.empty();
         if (!ok) failure = LangText(TextId(0x3848), named);
     }
     w->UnderlayTexture().clear();
@@ -519,18 +530,14 @@ void UI_Underlay::MirrorOrTurn(int16_t index) {
         Failure = LangText(TextId(0x384B));
         return;
     }
-    // A working copy of a kind that is only read (of an older pattern) is
-    // written as a PNG from here on.
-    std::string file = w->PicNames[0];
-    if (!UnderlayRenamed) {
-        try {
-            file = UniqueFileName("_" + UnlWritableName(UnlFileName(w->PicNames[0])));
-        } catch (const RuntimeError&) {
-            Failure = LangText(TextId(0x384B));
-            return;
-        }
-    }
-    if (!UnlSave(after.convertToFormat(QImage::Format_RGB32), file)) {
+    // The first change after the dialog opened goes to a fresh working copy
+    // (a PNG for a kind that is only read, of an older pattern); later ones
+    // to the same copy.
+    const QImage colour = after.convertToFormat(QImage::Format_RGB32);
+    std::string file;
+    if (UnderlayRenamed && UnlSave(colour, w->PicNames[0])) file = w->PicNames[0];
+    else file = UnlCopyWrite(colour, "_" + UnlFileName(w->PicNames[0]));
+    if (file.empty()) {
         Failure = LangText(TextId(0x384B));   // the previous picture and fields stay
         return;
     }

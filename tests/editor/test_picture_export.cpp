@@ -569,8 +569,9 @@ TEST_F(PictureExportTest, APaperUnderlayTravelsWithThePatternFile) {
 // A PCX (read, never written by the program) taken as underlay keeps its
 // working copy as a PNG: the window shows it, a mirror writes a PNG too, and
 // the pattern file carries the PNG, which three saves and opens in turn keep
-// pixel for pixel. A working copy that cannot be written is told with the
-// program's own sentence, never the picture library's words.
+// pixel for pixel; so does an icon too large to be written as one. A working
+// copy that cannot be written is told with the program's own sentence, never
+// the picture library's words.
 TEST_F(PictureExportTest, APcxUnderlayIsKeptInAKindTheProgramWrites) {
     etest::LivePattern(40, 30, 3);
     UI_Editor* f = OpenWindow();
@@ -636,6 +637,16 @@ TEST_F(PictureExportTest, APcxUnderlayIsKeptInAKindTheProgramWrites) {
         EXPECT_TRUE(isPng(WindowTable[slot].PicNames[0])) << WindowTable[slot].PicNames[0];
         EXPECT_EQ(PictureLoadAny(WindowTable[slot].PicNames[0]).convertToFormat(QImage::Format_RGB32),
                   source.mirrored(true, false));
+    }
+    // An icon larger than an icon may be kept (256 pixels a side): a PNG too.
+    const std::string icon = dir_.file("large.ico");
+    ASSERT_TRUE(tmtest::RunPython("picture_bombs.py", {"small", "ico", icon, "400", "300"}));
+    {
+        DialogKind = slot;
+        UI_Underlay d;
+        ASSERT_TRUE(d.PictureFileTake(icon)) << d.Failure;
+        EXPECT_TRUE(isPng(WindowTable[slot].PicNames[0])) << WindowTable[slot].PicNames[0];
+        EXPECT_EQ(PictureLoadAny(WindowTable[slot].PicNames[0]).size(), QSize(400, 300));
     }
     // No working copy can be written (the temporary folder is a file): the
     // program's sentence, naming the picture.
