@@ -55,6 +55,7 @@
 #include "core/b_MenuItems.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_OpenFiles.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_SaveExport.h"
 #include "core/b_Skins.h"
@@ -562,7 +563,8 @@ void UI_Editor::Load() {
             if (!pic.isNull()) {
                 Unl->SetPicture(pic);
             } else if (PictureLastRefusal() != PictureRefusal::Missing) {
-                told = PictureRefusalText(w->PicNames[0]);
+                // Named as the pattern file names it, not by its working copy.
+                told = PictureRefusalText(WorkingFileToldName(w->PicNames[0]));
                 if (!EdPictureKept(PictureLastRefusal())) w->PicNames[0].clear();
             }
         }

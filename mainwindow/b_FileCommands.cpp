@@ -693,7 +693,8 @@ void FcArchiveTakeOver(const std::string& path) {
         InsideArchive = 0;
         OpenFolderSet(false, std::string(), 1);
     } else {
-        TellMe(8, path);
+        // Named as the other messages of archives name them.
+        TellMe(8, FilePart(1, path));
     }
 }
 
