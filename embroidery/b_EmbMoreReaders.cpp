@@ -107,17 +107,18 @@ int16_t EmbReadStx() {
         const int32_t announced = in.I32();
         in.Seek(dataAt);
         // The stitch data ends at the colour table (or the end of the file).
-        // The header counts its units, the colour changes and jump marks
-        // among them. A count of 0 reads the units that are there; a count
-        // beyond the data reads them too and says so.
+        // The header counts the moves; colour changes and jump marks come
+        // between them uncounted. A count of 0 reads the moves that are
+        // there; data that ends before the count is reached is told.
         const size_t limit = tableAt > dataAt && static_cast<size_t>(tableAt) <= bytes.size()
                                  ? static_cast<size_t>(tableAt)
                                  : bytes.size();
         EmbReadStateReset(65536);
         PenCount = 1;
         bool jump = true;
+        int64_t moves = 0;
         int64_t units = 0;
-        while ((announced <= 0 || units < announced) && in.Pos() + 2 <= limit) {
+        while ((announced <= 0 || moves < announced) && in.Pos() + 2 <= limit) {
             const uint8_t b1 = in.U8();
             const uint8_t b2 = in.U8();
             if (b1 == 0x80) {
@@ -127,10 +128,11 @@ int16_t EmbReadStx() {
                 EmbMoveBy(static_cast<int8_t>(b1), static_cast<int8_t>(b2));
                 MoreStoreMove(PenCount, jump);
                 jump = false;
+                ++moves;
             }
             if ((++units & 0xFFFF) == 0) ImportProgress(0);
         }
-        if (announced > 0 && units < announced) EmbCountNotice(announced, units);
+        if (announced > 0 && moves < announced) EmbCountNotice(announced, moves);
         EmbDropEmptyLastPen();
         if (!EmbInfoFileRead()) {
             if (tableAt == 0) {

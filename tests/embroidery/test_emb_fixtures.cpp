@@ -222,29 +222,49 @@ TEST_F(EmbFixtures, StxWithoutAMoveCountReadsItsMoves) {
     EXPECT_EQ(Pens[2].FlossName[1], "B");
 }
 
-// The header counts the units of the stitch data, colour changes and jump
-// marks among them, as real files do: such a file is read without a notice,
-// to its last unit; one whose data is shorter than its count is told.
-TEST_F(EmbFixtures, StxCountsItsUnitsWithTheirCommands) {
-    const char* events = R"("events": [["stitch", 10, 0], ["stitch", 10, 0], ["color"], ["jump", 30, 5],)"
-                         R"( ["stitch", 0, 10], ["color"], ["stitch", 5, 5]])";
-    const std::string path = Encode("stx", "units.stx", std::string("{") + events + "}");
-    ASSERT_EQ(Import(path, EmbReadStx), kReaderTrue) << EmbReadMessage;
+// The header counts the moves of the stitch data; the colour changes and
+// jump marks between them are not counted. A file of other programs is read
+// to its last move, without a notice; one whose data ends before its count
+// is reached is read to its end and told; a count below the moves ends the
+// reading there.
+TEST_F(EmbFixtures, StxCountsItsMovesOnly) {
+    // The smallest case: five moves among six units.
+    const std::string smallest = Encode("stx", "five.stx",
+                                        R"({"count": 5, "events": [["raw", [10, 0, 10, 0, 128, 4, 0, 10, 10, 0, 10, 0]]]})");
+    ASSERT_EQ(Import(smallest, EmbReadStx), kReaderTrue) << EmbReadMessage;
     EXPECT_TRUE(EmbReadNotice.empty()) << EmbReadNotice;
-    const std::vector<Row4> want = {{0, 0, 1, 1},   {10, 0, 1, 0},  {40, -5, 2, 1},
-                                    {40, -15, 2, 0}, {45, -20, 3, 0}};
-    EXPECT_EQ(RunRows(), want) << ShowRows(RunRows());
-    EXPECT_EQ(DecodedRows("stx", path), want) << ShowRows(DecodedRows("stx", path));
-    // Eight units in the file; a count of 12 is short of data by four.
-    const std::string shortData = Encode("stx", "short.stx", std::string("{\"count\": 12, ") + events + "}");
+    const std::vector<Row4> five = {{0, 0, 1, 1}, {10, 0, 1, 0}, {10, -10, 1, 1}, {20, -10, 1, 0}, {30, -10, 1, 0}};
+    EXPECT_EQ(RunRows(), five) << ShowRows(RunRows());
+    EXPECT_EQ(DecodedRows("stx", smallest), five) << ShowRows(DecodedRows("stx", smallest));
+
+    // A satin column after colour changes and jumps: its last stitches are
+    // the file's last moves, and all of them are read.
+    std::string events = R"([["stitch", 10, 0], ["stitch", 10, 0], ["color"], ["jump", 30, 5], ["jump4", 20, 0],)"
+                         R"( ["stitch", 0, 10], ["color"])";
+    for (int k = 0; k < 16; ++k) events += k % 2 ? R"(, ["stitch", -4, 3])" : R"(, ["stitch", 4, 3])";
+    events += "]";
+    const std::string column = Encode("stx", "column.stx", "{\"events\": " + events + "}");
+    ASSERT_EQ(Import(column, EmbReadStx), kReaderTrue) << EmbReadMessage;
+    EXPECT_TRUE(EmbReadNotice.empty()) << EmbReadNotice;
+    EXPECT_EQ(EmbStitchCount, 21);
+    EXPECT_EQ(PenCount, 3);
+    EXPECT_EQ(RunRows(), DecodedRows("stx", column)) << ShowRows(RunRows());
+    const auto last = LiveRecords().back();
+    EXPECT_EQ(last.X - LiveRecords().front().X, 60);
+    EXPECT_EQ(last.Flag, 0);
+
+    // 21 moves in the file; a count of 25 is short of data by four.
+    const std::string shortData = Encode("stx", "short.stx", "{\"count\": 25, \"events\": " + events + "}");
     ASSERT_EQ(Import(shortData, EmbReadStx), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(EmbStitchCount, 5);
-    EXPECT_NE(EmbReadNotice.find("12"), std::string::npos) << EmbReadNotice;
-    EXPECT_NE(EmbReadNotice.find(" 8"), std::string::npos) << EmbReadNotice;
-    // A count of 7 ends the data before its last move.
-    const std::string longData = Encode("stx", "long.stx", std::string("{\"count\": 7, ") + events + "}");
-    ASSERT_EQ(Import(longData, EmbReadStx), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(EmbStitchCount, 21);
+    EXPECT_NE(EmbReadNotice.find("25"), std::string::npos) << EmbReadNotice;
+    EXPECT_NE(EmbReadNotice.find(" 21"), std::string::npos) << EmbReadNotice;
+    // A count of 4 ends the data after the fourth move (the commands after
+    // it are not read either).
+    const std::string fewer = Encode("stx", "fewer.stx", "{\"count\": 4, \"events\": " + events + "}");
+    ASSERT_EQ(Import(fewer, EmbReadStx), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(EmbStitchCount, 4);
+    EXPECT_EQ(PenCount, 2);
     EXPECT_TRUE(EmbReadNotice.empty()) << EmbReadNotice;
 }
 

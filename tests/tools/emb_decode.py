@@ -609,10 +609,10 @@ def xxx_records(data):
 
 def stx_records(data):
     """STX: "STX", the offsets of the stitch data (20) and of the colour table
-    (28, 0 without one), the count of 2-byte units of the stitch data (32,
-    colour changes and jump marks included); units dx dy (y up), 80 01 a
-    colour change, 80 02 or 80 04 the next move a jump; the first move made
-    without sewing."""
+    (28, 0 without one), the count of moves in the stitch data (32; the
+    command units between them are not counted, 0 for none: every move up to
+    the table); units dx dy (y up), 80 01 a colour change, 80 02 or 80 04 the
+    next move a jump; the first move made without sewing."""
     if data[:3] != b"STX":
         raise Bad("STX does not start with STX")
     start, = struct.unpack_from("<i", data, 20)
@@ -623,11 +623,10 @@ def stx_records(data):
     pen = 1
     jump = True
     pos = start
-    units = 0
-    while (count <= 0 or units < count) and pos + 2 <= end:
+    moves = 0
+    while (count <= 0 or moves < count) and pos + 2 <= end:
         b1, b2 = data[pos], data[pos + 1]
         pos += 2
-        units += 1
         if b1 == 0x80:
             if b2 == 0x01:
                 pen += 1
@@ -639,6 +638,7 @@ def stx_records(data):
         cy += dy
         out.append([cx, -cy, pen, 1 if jump else 0])
         jump = False
+        moves += 1
     return out
 
 

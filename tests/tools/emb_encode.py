@@ -36,14 +36,16 @@ The little-endian layouts end with 14 zero bytes, or with the picture name
 STX: {"version": 4 characters, "events": [...], "table": [[number, name,
 colour], ...] or absent, "count": n}: "STX", the version, offsets of the
 stitch data (20), of the colour table (28, 0 without one) and the count of
-2-byte units in the stitch data (32; command units included, as real files
-count them); stitches dx dy, jumps 80 02 then dx dy, colour changes 80 01.
+moves in the stitch data (32; the command units 80 xx between them are not
+counted); stitches dx dy, jumps 80 02 then dx dy (["jump4", dx, dy]: 80 04
+then dx dy), colour changes 80 01.
 VP3: {"blocks": [{"rgb": [r, g, b], "number", "name", "brand", "entries": n,
 "start": [x, y], "events": [...]}]}: big-endian, texts with a 2-byte length;
 each block begins with its tag, the distance to the next block and where its
 stitches start from the design's centre (x 100: thousandths of a millimetre;
-where the block before it ended unless "start" is given); a long move
-["long", dx, dy] is 80 01 dx dy (16 bits each) and 2 more bytes.
+where the block before it ended unless "start" is given); a long stitch
+["long", dx, dy] is 80 01 dx dy (16 bits each) and 80 02, as VP3 writers
+lay out their longer stitches (the format has no jump).
 XXX: {"events": [...], "colours": [...]}: 256 header bytes; ["long", dx, dy]
 is 7D dx dy (16 bits little-endian, a move without sewing), ["jumpnext"]
 7F 01 (the move after it is a jump), ["trim", dx, dy] 7F 03 dx dy (a trim and
@@ -469,14 +471,15 @@ def enc_stx(layout):
     for e in layout["events"]:
         if e[0] == "stitch":
             data += struct.pack("<bb", e[1], e[2])
-        elif e[0] == "jump":
-            data += b"\x80\x02" + struct.pack("<bb", e[1], e[2])
+        elif e[0] in ("jump", "jump4"):
+            data += (b"\x80\x02" if e[0] == "jump" else b"\x80\x04") + struct.pack("<bb", e[1], e[2])
         elif e[0] == "color":
             data += b"\x80\x01"
         elif e[0] == "raw":
             data += bytes(e[1])
-    # The count of the 2-byte units, colour changes and jump marks included.
-    moves = layout.get("count", len(data) // 2)
+    # The count of the moves: the 2-byte units other than the commands
+    # (80 xx), which come between them uncounted.
+    moves = layout.get("count", sum(1 for k in range(0, len(data) - 1, 2) if data[k] != 0x80))
     table = layout.get("table")
     t = 36 + len(data) if table else 0
     head = b"STX" + layout.get("version", "1.0 ").encode("latin-1")[:4].ljust(4, b" ") + b"\x00" * 13
