@@ -515,8 +515,9 @@ def pec_records(data, pec):
     stitch header (2 bytes, the 3-byte offset of the picture from byte 512 of
     the section, 3 bytes, four shorts), so from byte 528, up to the end mark
     FF, which stands before the picture. Per axis one byte of 7 bits, or two
-    bytes with the high bit set: flags 0x10 a jump, 0x20 a trim, 12 bits of
-    move. FE B0 xx a colour change. y points down."""
+    bytes with the high bit set: flags 0x10 a jump, 0x20 a trim (the thread
+    cut where the needle stands, then the move made without sewing), 12 bits
+    of move. FE B0 xx a colour change. y points down."""
     if data[pec:pec + 3] != b"LA:":
         raise Bad("PES without its PEC section")
     graphic = data[pec + 514] | (data[pec + 515] << 8) | (data[pec + 516] << 16)
@@ -554,11 +555,11 @@ def pec_records(data, pec):
         dy, p, f2 = value(p)
         pos = p
         flags = f1 | f2
+        if flags & 0x20:
+            out += [[cx, cy, pen, 2], [cx, cy, pen, 3]]
         cx += dx
         cy += dy
-        if flags & 0x20 and not (dx or dy):
-            out += [[cx, cy, pen, 2], [cx, cy, pen, 3]]
-        else:
+        if not (flags & 0x20) or dx or dy:
             out.append([cx, cy, pen, 1 if flags else 0])
     return out
 

@@ -68,8 +68,11 @@ PES: LAYOUT is
 The first block's kind is its "t" (default 1: a jump block, whose first point
 is where the needle starts and its second the jump target). Every later block
 is announced by the mark 0x8003 and a flag t (non-zero: a jump block), then
-its colour index and its point count. The block list ends with the mark 1,
-two bytes and a zero. A point ["object"] is an embedded object (it counts
+its colour index and its point count ("count" writes another count than the
+points the block holds). A block {"continue": [t, b, v], "points": [...]}
+is announced by the mark 1, the flag t, two bytes b and the non-zero v, then
+16 bytes, and holds no header of its own. The block list ends with the mark
+1, two bytes and a zero. A point ["object"] is an embedded object (it counts
 as one point): 0, 0x3F80, then 40 bytes; the point after it is a jump.
 "pec": {"colours": [index, ...], "events": [...]} writes the PEC section's
 stitch list (from offset 528 of the section, after its 512-byte header and the
@@ -243,7 +246,8 @@ def enc_pes_other(layout):
     kind (0 stitches, 1 jumps), colour index and point count, then absolute
     points (y down); 0x8003 before every block after the first; after the last
     block the colour list: its count, then the block index and colour index
-    of each colour. The PEC section holds the same design: the colour count
+    of each colour ("list_every_block": of every stitch block, as some
+    writers list them, whether or not its colour changes). The PEC section holds the same design: the colour count
     less one at 48 (0xFF for none) and the colour indexes from 49, the stitch
     list from byte 528 up to its end mark FF, and the picture."""
     version = layout.get("version", 1)
@@ -279,7 +283,7 @@ def enc_pes_other(layout):
             if k > 0:
                 out += struct.pack("<H", 0x8003)
             idx = colours[blk["colour"]] if blk["colour"] < len(colours) else 0
-            if blk["t"] == 0 and (not changes or changes[-1][1] != idx):
+            if blk["t"] == 0 and (not changes or changes[-1][1] != idx or layout.get("list_every_block")):
                 changes.append((k, idx))
             out += struct.pack("<hhH", blk["t"], idx, len(blk["points"]))
             for px, py in blk["points"]:
@@ -321,9 +325,15 @@ def enc_pes(layout):
         out += b"CSewSeg" + struct.pack("<h", blocks[0].get("t", 1) if blocks else 1)
         assert len(out) == sew + 9
         for k, blk in enumerate(blocks):
-            if k > 0:
-                out += struct.pack("<hh", -32765, blk["t"])
-            out += struct.pack("<hh", blk["colour"], len(blk["points"]))
+            if "continue" in blk:
+                # The mark 1, a flag, two bytes and a non-zero Integer, then
+                # 16 bytes: the points that follow, as many as the block
+                # before had, go on with that block.
+                out += struct.pack("<hhhh", 1, *blk["continue"]) + b"\x00" * 16
+            else:
+                if k > 0:
+                    out += struct.pack("<hh", -32765, blk["t"])
+                out += struct.pack("<hh", blk["colour"], blk.get("count", len(blk["points"])))
             for pt in blk["points"]:
                 if pt == ["object"]:
                     # An embedded object: 0 and the 16-bit pattern 0x3F80 in
