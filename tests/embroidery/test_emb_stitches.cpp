@@ -279,7 +279,7 @@ TEST_F(EmbCompanion, InfoFileWrittenAndReadBack) {
     ImportFileName = dir_.file("rose.dst");
     PenCount = 2;
     EXPECT_TRUE(EmbInfoFileRead());
-    EXPECT_EQ(Pens[1].FlossName[1], "Black ");
+    EXPECT_EQ(Pens[1].FlossName[1], "Black");
     EXPECT_EQ(Pens[1].MakerCode[1], "DMC");
     EXPECT_EQ(Pens[1].FlossNo[1], "310");
     EXPECT_EQ(Pens[2].FlossNo[1], "302");
