@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -500,8 +501,10 @@ struct PltReader {
         ImportIsEmb = -1;
         PatFormatVersion = 1.0f;
         std::string text = EmbImportBytes();
-        EmbMinX = EmbMinY = 65536;
-        EmbMaxX = EmbMaxY = 0;
+        // The box starts from the first point: a plot wholly left of or
+        // below the origin is measured by its own extent.
+        EmbMinX = EmbMinY = std::numeric_limits<int32_t>::max();
+        EmbMaxX = EmbMaxY = std::numeric_limits<int32_t>::min();
         PenCount = 1;
         for (char& ch : text)
             if (ch == '\x03') ch = ';';
@@ -514,9 +517,11 @@ struct PltReader {
             at = end + 1;
             if ((++n & 0x3FF) == 0) ImportProgress(0);
         }
-        // The lines keep the file's order: a change of pen starts a new
-        // colour run (the pens ordered by their runs after the fitting), so
-        // no stitch joins lines the plotter does not join.
+        // One pen per plotter pen, in the order the file first selects
+        // them, its lines together; each run that moves starts with a jump
+        // to its own start, so no stitch joins lines the plotter does not
+        // join.
+        EmbGroupByPen();
         EmbColourFileRead();
         for (int16_t i = 1; i <= PenCount; ++i) MoreCustomPen(i, false);
         EmbDesignFit(false);

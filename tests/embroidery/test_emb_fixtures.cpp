@@ -374,6 +374,48 @@ TEST_F(EmbFixtures, DxfWithoutMeasurementIsInMillimetres) {
     EXPECT_EQ(r[1].X - r[0].X, 254);
 }
 
+// A design that lies wholly left of and below the origin, 10 by 5 mm, in
+// the formats of absolute positions (a DXF drawing, an HPGL plot, the blocks
+// of a PES file): the pattern is the design's own extent (12 by 7 cells, the
+// margin included), its first record 20 units from the edges, and a DXF
+// drawing saved from it keeps that size.
+TEST_F(EmbFixtures, ADesignLeftOfAndBelowTheOriginIsItsOwnExtent) {
+    WriteFile(dir_.file("neg.dxf"), "0\nSECTION\n2\nHEADER\n9\n$MEASUREMENT\n70\n1\n0\nENDSEC\n"
+                                    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n10\n-20\n20\n-30\n11\n-10\n"
+                                    "21\n-25\n0\nENDSEC\n0\nEOF\n");
+    WriteFile(dir_.file("neg.plt.json"), R"({"commands": ["IN", "SP1", ["PU", [[-800, -1200]]],)"
+                                         R"( ["PD", [[-400, -1200], [-400, -1000]]], "PU"]})");
+    std::string out;
+    ASSERT_TRUE(RunPython("plt_encode.py", {dir_.file("neg.plt"), dir_.file("neg.plt.json")}, &out)) << out;
+    const std::string pes = Encode("pes", "neg.pes",
+                                   R"({"version": 1, "blocks": [{"t": 1, "colour": 20, "points": [[-300, -250],)"
+                                   R"( [-300, -250]]}, {"t": 0, "colour": 20, "points": [[-200, -250], [-200, -200]]}]})");
+    struct Row {
+        const char* name;
+        std::string path;
+        int16_t (*reader)();
+    } rows[] = {{"dxf", dir_.file("neg.dxf"), EmbReadDxf}, {"plt", dir_.file("neg.plt"), EmbReadPlt},
+                {"pes", pes, EmbReadPes}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(Import(r.path, r.reader), kReaderTrue) << EmbReadMessage;
+        EXPECT_EQ(PatWidth, 12);
+        EXPECT_EQ(PatHeight, 7);
+        int minX = 65536, minY = 65536;
+        for (const auto& rec : LiveRecords()) {
+            minX = std::min<int>(minX, rec.X);
+            minY = std::min<int>(minY, rec.Y);
+        }
+        EXPECT_EQ(minX, 20);
+        EXPECT_EQ(minY, 20);
+    }
+    ASSERT_EQ(Import(dir_.file("neg.dxf"), EmbReadDxf), kReaderTrue) << EmbReadMessage;
+    ASSERT_FALSE(Export(kEmbExportDxf, "saved.dxf").empty()) << EmbWriteMessage;
+    ASSERT_EQ(Import(ExportFileName, EmbReadDxf), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(PatWidth, 12);
+    EXPECT_EQ(PatHeight, 7);
+}
+
 // ---------------------------------------------------------------------------
 // Files that hold fewer or more records than their header says, or none
 
