@@ -254,21 +254,21 @@ int16_t EmbReadVp3() {
                 const uint8_t b1 = in.U8();
                 const uint8_t b2 = in.U8();
                 left -= 2;
-                bool jump = false;
                 int32_t dx = 0, dy = 0;
                 if (b1 == 0x80) {
                     if (b2 != 0x01) continue;   // 00 and 03 are markers; other codes carry no move
+                    // A long stitch: the format has no jump, and the same
+                    // design in other formats sews it.
                     dx = MoreBigI16(in);
                     dy = MoreBigI16(in);
                     in.Skip(2);
                     left -= 6;
-                    jump = true;
                 } else {
                     dx = static_cast<int8_t>(b1);
                     dy = static_cast<int8_t>(b2);
                 }
                 EmbMoveBy(dx, dy);
-                MoreStoreMove(i, jump);
+                MoreStoreMove(i, false);
                 if ((++n & 0xFFFF) == 0) ImportProgress(0);
             }
             in.Skip(1);

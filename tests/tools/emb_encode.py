@@ -532,7 +532,7 @@ def enc_vp3(layout):
             if e[0] == "stitch":
                 data += struct.pack(">bb", e[1], e[2])
             elif e[0] == "long":
-                data += b"\x80\x01" + struct.pack(">hh", e[1], e[2]) + b"\x00\x00"
+                data += b"\x80\x01" + struct.pack(">hh", e[1], e[2]) + b"\x80\x02"
             elif e[0] == "raw":
                 data += bytes(e[1])
         out += struct.pack(">i", len(data) + 3) + b"\x00" * 3 + data + b"\x00"
