@@ -376,31 +376,37 @@ TEST_F(EmbPes, ThePecStitchListEndsAtItsSingleEndMark) {
 
 // A block whose count leaves out its last point, and a block that goes on
 // after the mark 1 with as many points again: both are read as points of
-// their blocks. A left-out point whose x is the colour count, and a mark 1
-// followed by a zero, end the blocks.
+// their blocks. A left-out point whose x is the colour count (or one less),
+// and a mark 1 followed by a zero, end the blocks.
 TEST_F(EmbPes, PointsACountLeavesOutAndBlocksThatGoOnAfterTheMarkOne) {
     struct Case {
         const char* name;
+        int colourCount;
         const char* blocks;
         std::vector<Row4> want;
     } cases[] = {
-        {"a point left out",
+        {"a point left out", 2,
          R"([{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]},)"
          R"( {"t": 0, "colour": 20, "count": 2, "points": [[10, 0], [20, 0], [30, 5]]},)"
          R"( {"t": 0, "colour": 5, "points": [[40, 5], [50, 5]]}])",
          {{0, 0, 1, 1}, {0, 0, 1, 0}, {10, 0, 1, 0}, {20, 5, 1, 0}, {30, 5, 2, 0}, {40, 5, 2, 0}}},
-        {"a point left out whose x is the colour count",
+        {"a point left out whose x is the colour count", 6,
          R"([{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]},)"
-         R"( {"t": 0, "colour": 20, "count": 2, "points": [[10, 0], [20, 0], [2, 7]]},)"
+         R"( {"t": 0, "colour": 20, "count": 2, "points": [[10, 0], [20, 0], [6, 7]]},)"
          R"( {"t": 0, "colour": 5, "points": [[40, 5], [50, 5]]}])",
          {{0, 0, 1, 1}, {0, 0, 1, 0}, {10, 0, 1, 0}}},
-        {"a block going on after the mark 1",
+        {"a point left out whose x is the colour count less one", 6,
+         R"([{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]},)"
+         R"( {"t": 0, "colour": 20, "count": 2, "points": [[10, 0], [20, 0], [5, 7]]},)"
+         R"( {"t": 0, "colour": 5, "points": [[40, 5], [50, 5]]}])",
+         {{0, 0, 1, 1}, {0, 0, 1, 0}, {10, 0, 1, 0}}},
+        {"a block going on after the mark 1", 2,
          R"([{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]},)"
          R"( {"t": 0, "colour": 20, "points": [[10, 0], [20, 0]]},)"
          R"( {"continue": [0, 0, 7], "points": [[30, 0], [40, 5]]},)"
          R"( {"t": 0, "colour": 5, "points": [[50, 5]]}])",
          {{0, 0, 1, 1}, {0, 0, 1, 0}, {10, 0, 1, 0}, {20, 0, 1, 0}, {30, 5, 1, 0}, {40, 5, 2, 0}}},
-        {"the mark 1 and a zero",
+        {"the mark 1 and a zero", 2,
          R"([{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]},)"
          R"( {"t": 0, "colour": 20, "points": [[10, 0], [20, 0]]},)"
          R"( {"continue": [0, 0, 0], "points": [[30, 0], [40, 5]]}])",
@@ -408,8 +414,9 @@ TEST_F(EmbPes, PointsACountLeavesOutAndBlocksThatGoOnAfterTheMarkOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path =
-            Encode("pes", "part.pes", std::string(R"({"version": 1, "colour_count": 2, "blocks": )") + c.blocks + "}");
+        const std::string path = Encode("pes", "part.pes",
+                                        R"({"version": 1, "colour_count": )" + std::to_string(c.colourCount) +
+                                            R"(, "blocks": )" + c.blocks + "}");
         ASSERT_EQ(Import(path, EmbReadPes), kReaderTrue) << EmbReadMessage;
         EXPECT_EQ(RunRows(), c.want) << ShowRows(RunRows());
         EXPECT_TRUE(EmbReadNotice.empty()) << EmbReadNotice;
