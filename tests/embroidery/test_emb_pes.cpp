@@ -482,3 +482,19 @@ TEST_F(EmbPes, PecTrimsOnALongMoveAreTrims) {
     ASSERT_EQ(Import(ExportFileName, EmbReadDst), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(trims(), 20);
 }
+
+// A block of 32768 points or more: its count is taken unsigned, the first
+// block's too, and every point is read.
+TEST_F(EmbPes, BlocksOfFortyThousandPointsAreReadWhole) {
+    std::string points;
+    for (int i = 0; i < 40000; ++i) points += std::string(i ? ", " : "") + "[" + std::to_string(i % 200) + ", " + std::to_string((i / 200) % 2 * 9) + "]";
+    for (const char* first : {"", R"({"t": 1, "colour": 20, "points": [[0, 0], [5, 5]]}, )"}) {
+        SCOPED_TRACE(*first ? "after a jump block" : "the first block");
+        const std::string path = Encode("pes", "big.pes",
+                                        std::string(R"({"version": 1, "blocks": [)") + first +
+                                            R"({"t": 0, "colour": 20, "points": [)" + points + "]}]}");
+        ASSERT_EQ(Import(path, EmbReadPes), kReaderTrue) << EmbReadMessage;
+        EXPECT_EQ(EmbStitchCount - EmbJumpCount, 40000);
+        EXPECT_TRUE(EmbReadNotice.empty()) << EmbReadNotice;
+    }
+}

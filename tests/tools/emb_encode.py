@@ -333,7 +333,7 @@ def enc_pes(layout):
             else:
                 if k > 0:
                     out += struct.pack("<hh", -32765, blk["t"])
-                out += struct.pack("<hh", blk["colour"], blk.get("count", len(blk["points"])))
+                out += struct.pack("<hH", blk["colour"], blk.get("count", len(blk["points"])))
             for pt in blk["points"]:
                 if pt == ["object"]:
                     # An embedded object: 0 and the 16-bit pattern 0x3F80 in
