@@ -503,31 +503,6 @@ TEST_F(EmbDxf, ADrawingOfAnotherProgramKeepsItsExtentThroughSaves) {
     }
 }
 
-namespace {
-
-// A line of a drawing in stitch units (x, y of both ends, y down from the
-// highest point, x from the leftmost) and the pattern pen that draws it.
-using Segment = std::array<int, 5>;
-
-// The stitches of the live design as lines from the record before each,
-// positions from the leftmost and highest record.
-std::vector<Segment> StitchSegments() {
-    const auto r = LiveRecords();
-    int minX = 65536, minY = 65536;
-    for (const auto& p : r) {
-        minX = std::min<int>(minX, p.X);
-        minY = std::min<int>(minY, p.Y);
-    }
-    std::vector<Segment> v;
-    for (size_t i = 1; i < r.size(); ++i)
-        if (r[i].Flag == 0)
-            v.push_back({r[i - 1].X - minX, r[i - 1].Y - minY, r[i].X - minX, r[i].Y - minY, r[i].Pen});
-    std::sort(v.begin(), v.end());
-    return v;
-}
-
-} // namespace
-
 // One pen per layer, in the order of the layer table, its lines together: a
 // layer's later lines follow its first ones, each run that moves reached by
 // a jump to its own start, so that the stitches are exactly the drawing's
