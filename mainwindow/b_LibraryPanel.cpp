@@ -496,7 +496,7 @@ bool LibraryPanelOpen(int16_t tool, bool toggle) {
     if (Panels->AvPanel) PanelSlideClose(Panels->AvPanel, true);
     LibPanelTool = tool;
     Panels->LbCl->setToolTip(AnsiToQString(LangText(TextId(0x151F), {}, {}, {}, {}, false, true)));
-    Panels->LbFunSel->setToolTip(AnsiToQString(LangText(TextId(0x1550), {}, {}, {}, {}, false, true)));
+    PanelTipSet(Panels->LbFunSel, LangText(TextId(0x1550), {}, {}, {}, {}, false, true));
     QComboBox* c = LpanChooser();
     c->blockSignals(true);
     c->clear();
