@@ -66,8 +66,7 @@ TipWindow::TipWindow(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::Frameless
     // pointer has left since without a leave of its own (the program moved
     // it onto a panel), shows nothing.
     QObject::connect(&show_, &QTimer::timeout, this, [this] {
-        if (PointerOver(current_) && QGuiApplication::mouseButtons() == Qt::NoButton &&
-            !QApplication::activePopupWidget())
+        if (PointerOver(current_) && !QApplication::activePopupWidget())
             ShowFor(current_, QCursor::pos() + QPoint(0, kBelowPointer));
     });
     QObject::connect(&pop_, &QTimer::timeout, this, [this] { HideTip(); });
