@@ -199,6 +199,10 @@ void ListShowIndexNow(QListWidget* list, float itemHeight);
 
 void ViewScrollWhenReleased(QAbstractItemView* view, std::function<void()> scroll) {
     if (!view || !scroll) return;
+    // The view scrolls through here alone: its own scrolling while a held
+    // button moves near its edge would take the rows that come under the
+    // pointer for a row pressed at the edge.
+    view->setAutoScroll(false);
     if (QGuiApplication::mouseButtons() == Qt::NoButton) {
         scroll();
         return;

@@ -431,7 +431,6 @@ TEST_F(Forms, ARowPressedAtTheCutEdgeIsTheRowTaken) {
         }
         view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setAutoScroll(false);
         QObject::connect(&list, &QListWidget::currentRowChanged, &list,
                          [&list] { ListShowIndex(&list, ListRowTwips(&list)); });
         QObject::connect(&trunk, &QTreeWidget::itemSelectionChanged, &trunk, [&trunk] {
@@ -453,6 +452,9 @@ TEST_F(Forms, ARowPressedAtTheCutEdgeIsTheRowTaken) {
         const QPoint at = view->viewport()->mapTo(view, QPoint(cut.center().x(), cut.top() + 2));
         QTest::mousePress(window, Qt::LeftButton, {}, at);
         EXPECT_EQ(view->verticalScrollBar()->value(), 0);   // still while the button is down
+        // Nor does the view scroll by itself while the button is held near
+        // its edge (the rows coming under the pointer would be taken).
+        EXPECT_FALSE(view->hasAutoScroll());
         QTest::mouseMove(window, at + QPoint(1, 1));
         QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(1, 1));
         const auto whole = [&](int r) {

@@ -12,7 +12,8 @@ new user meets them.
         window's title has no mark of a change; the second file, read by
         the independent decoder, holds the one placed legend;
       - the fill tool's pop-up menu > With a motif...: Checkerboard clicked,
-        then the motif row the list shows cut at its bottom clicked; Enter
+        then the motif row the list shows cut at its bottom clicked (the
+        pointer moving a pixel while the button is down); Enter
         accepts and a click on the pattern fills it; saved and decoded, the
         filled cells follow the rule of the row clicked (the rules of the
         built-in motifs as the fill describes them);
@@ -90,6 +91,18 @@ def hints_away():
         for w in balloons:
             x, y, _, _ = xs.geometry(w)
             xs.click(x + 8, y + 8)
+
+
+def hand_click(x, y):
+    """A click as a hand makes it: the press, a move of one pixel with the
+    button held, the release there."""
+    xs.move(x, y)
+    xs.xdotool("mousedown", "1")
+    xs.taken()
+    xs.xdotool("mousemove", "--sync", str(x + 1), str(y + 1))
+    xs.taken()
+    xs.xdotool("mouseup", "1")
+    xs.settle()
 
 
 def new_pattern_from_menu(main, shot):
@@ -276,9 +289,10 @@ def legend_fill(program, shots):
             xs.screenshot_window(fp, shot("fill-checkerboard.png"))
             fx, fy, _, _ = xs.geometry(fp)
             lx, ly = fx + 150 // TWIPS, fy + 360 // TWIPS
-            # The cut row, in the middle of its shown part.
+            # The cut row, in the middle of its shown part, pressed as a hand
+            # does: the pointer moves a pixel while the button is down.
             cut_top = ly + 2 + centres[0] + (cut - 0.5) * pitch
-            xs.click(lx + 40, int((cut_top + ly + lh - 3) / 2))
+            hand_click(lx + 40, int((cut_top + ly + lh - 3) / 2))
             xs.screenshot_window(fp, shot("fill-cut-row.png"))
             xs.xdotool("key", "Return")
             xs.wait_for("the fill pattern dialog to close", lambda: not xs.visible("Fill pattern"), 30)
