@@ -124,7 +124,7 @@ void TipWindow::ShowFor(QWidget* control, const QPoint& at) {
     show();
     raise();
     pop_.start(std::max(Delays[kTipDelayAutoPop], 0));
-    if (PointerOver(control)) follow_.start();
+    follow_.start();
 }
 
 void TipWindow::HideTip() {

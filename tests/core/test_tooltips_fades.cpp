@@ -246,6 +246,14 @@ TEST(ToolTip, ATipShowsAndStaysOnlyWhileThePointerIsOverItsControl) {
     pen.installEventFilter(&lost);
     QCursor::setPos(list.mapToGlobal(QPoint(50, 50)));
     EXPECT_TRUE(QTest::qWaitFor([tip] { return !tip->isVisible(); }, 2000));
+    // A new text for the pen (its strip redrawn) while the pointer is on
+    // the list: the tip comes below the pointer for a moment at most.
+    QCursor::setPos(pen.mapToGlobal(QPoint(20, 20)));
+    Hover(&pen);
+    ASSERT_TRUE(QTest::qWaitFor([tip] { return tip->isVisible(); }, 2000));
+    QCursor::setPos(list.mapToGlobal(QPoint(60, 60)));
+    tips.SetToolText(&pen, "Pen A, 2 colours");
+    EXPECT_TRUE(QTest::qWaitFor([tip] { return !tip->isVisible(); }, 2000));
     pen.removeEventFilter(&lost);
 }
 
