@@ -469,6 +469,15 @@ TEST_F(Forms, ARowPressedAtTheCutEdgeIsTheRowTaken) {
         EXPECT_EQ(chosen[0].row(), 4);
         // The list gives its row of room below it.
         if (!tree) EXPECT_EQ(view->verticalScrollBar()->value(), 2);
+        // At once the row cut now (two rows further down): its press is
+        // waited out as well, and the list moves on with it.
+        const int next = view->verticalScrollBar()->value() + 4;
+        const QRect cutNext = view->visualRect(item(next));
+        const QPoint atNext = view->viewport()->mapTo(view, QPoint(cutNext.center().x(), cutNext.top() + 2));
+        QTest::mousePress(window, Qt::LeftButton, {}, atNext);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, atNext);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return whole(next); }, 2000)) << "the second row stays cut";
+        EXPECT_EQ(view->currentIndex().row(), next);
     }
 }
 

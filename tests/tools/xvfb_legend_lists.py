@@ -373,9 +373,16 @@ def panels(program, shots, size):
             bottom = y - 1
             if bottom - top < 60:
                 raise SystemExit("no motif list on the screen below the chooser (white from %d to %d)" % (top, bottom))
-            if bottom >= strip:
-                raise SystemExit("the motif list runs to y %d, under the strip of links at %d" % (bottom, strip))
-            print("the motif list from y %d to %d ends above the strip of links at %d" % (top, bottom, strip))
+            # Whole rows of 1140 twips show, the last one above the strip (a
+            # list that runs under the strip shows a part of a row there).
+            row = 1140 / TWIPS
+            shown = bottom - top + 1
+            whole = round(shown / row)
+            if bottom + 1 >= strip or abs(shown - whole * row) > 3:
+                raise SystemExit("the motif list shows %d pixels (%.2f rows) from y %d to %d, the strip of links "
+                                 "starts at %d" % (shown, shown / row, top, bottom, strip))
+            print("the motif list shows %d whole rows from y %d to %d, above the strip of links at %d"
+                  % (whole, top, bottom, strip))
             # The palette button right of the chooser (2250 twips in, 330
             # wide): an arrow darker than its face, and its tip.
             bx = px - 1140 // TWIPS + (2250 + 165) // TWIPS
