@@ -88,8 +88,8 @@ inline int16_t PdfSheetThreads = -1;
 struct PdfSheetResult {
     bool Ok = false;
     std::string Error;       // why it failed
-    int16_t Pages = 0;
-    int16_t ChartPages = 0;
+    int32_t Pages = 0;
+    int32_t ChartPages = 0;
     int16_t CharmCount = 0;
     int16_t LegendLines = 0;
     int32_t KeyRows = 0;
