@@ -149,13 +149,18 @@ struct PdfSheetState {
     float HeightCm() const { return Paper.HeightCm; }
 };
 
+} // namespace
+
 // The whole pattern for the cover, fitted into maxW x maxH twips with its
 // proportions kept, on back (the view's background and the placed
 // objects'). A pattern stitched from a chart is drawn by the view renderer
 // at the chart pages' resolution: the next whole number of page dots a
 // cell above the fit, then brought down to the fitted size as the pattern
 // picture routine brings its drawing (each dot the mean of what it covers),
-// so that the cover is as fine as the pages. A machine design (flags
+// so that the cover is as fine as the pages; a pattern whose cells would get
+// fewer dots than show a stitch, or too many dots for one drawing, is drawn
+// by blocks at kPicBlockCellPixels dots a cell and brought down the same
+// way (the largest pattern's cover too). A machine design (flags
 // 2: on white) comes from the program's one pattern-picture routine. Only
 // the part that holds the pattern is kept.
 PdfPicture PdfCoverPicture(c_Object& doc, float maxW, float maxH, Color back, uint8_t flags) {
@@ -169,20 +174,26 @@ PdfPicture PdfCoverPicture(c_Object& doc, float maxW, float maxH, Color back, ui
         const int32_t cell = std::max<int32_t>(1, int32_t(std::ceil(fit)));
         const int w = std::max(1, int(std::lround(doc.Width * fit)));
         const int h = std::max(1, int(std::lround(doc.Height * tall * fit)));
-        // A pattern whose cells would make a picture of more than 16 Mi
-        // pixels even at one dot a cell takes the pattern-picture routine.
-        if (double(cell) * doc.Width * double(cell) * doc.Height * tall <= double(16 << 20)) {
-            QImage drawn = PatternToPagePicture(doc, window, cell, kPdfChartDpi, back, 0, 0, 0, 0, 0, LangText(0x3A14));
-            if (!drawn.isNull() && drawn.size() != QSize(w, h))
-                drawn = drawn.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_RGB32);
-            if (!drawn.isNull()) {
-                pic.Image = std::move(drawn);
-                pic.WidthTw = float(pic.Image.width() * dot);
-                pic.HeightTw = float(pic.Image.height() * dot);
-            }
-            return pic;
+        // Cells of fewer dots than show a stitch, or a picture of more than
+        // 16 Mi pixels: the pattern drawn by blocks at the fewest dots that
+        // show one, each dot of the cover the mean of what it covers.
+        const bool byBlocks = cell < kPicBlockCellPixels ||
+                              double(cell) * doc.Width * double(cell) * doc.Height * tall > double(16 << 20);
+        QImage drawn = byBlocks ? PatternToFittedPicture(doc, window, kPicBlockCellPixels, kPdfChartDpi, back,
+                                                         int32_t(std::floor(maxW / dot)),
+                                                         int32_t(std::floor(maxH / dot)), 0, 0, 0, 0,
+                                                         LangText(0x3A14))
+                                : PatternToPagePicture(doc, window, cell, kPdfChartDpi, back, 0, 0, 0, 0, 0,
+                                                       LangText(0x3A14));
+        if (!drawn.isNull() && drawn.size() != QSize(w, h))
+            drawn = drawn.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_RGB32);
+        if (!drawn.isNull()) {
+            pic.Image = std::move(drawn);
+            pic.WidthTw = float(pic.Image.width() * dot);
+            pic.HeightTw = float(pic.Image.height() * dot);
         }
+        return pic;
     }
     float h = maxH;
     PictureBox& out = AnyObjDsp(0);
@@ -199,6 +210,8 @@ PdfPicture PdfCoverPicture(c_Object& doc, float maxW, float maxH, Color back, ui
     PictureClear(out);
     return pic;
 }
+
+namespace {
 
 // A chart page's piece through the view renderer at the chart pages'
 // resolution: the largest whole number of page dots a cell that fits

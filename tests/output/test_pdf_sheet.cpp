@@ -701,6 +701,56 @@ TEST_F(PdfSheetTest, TheCoverAndTheChartPagesShowThePatternOnTheStylesBackground
     }
 }
 
+// The cover of a pattern whose cells get less than a dot each (2400 x 600
+// cells into 2062 x 1186 dots) shows the pens of its two halves where they
+// lie, on the style's background (not the fabric). (The chart pages come from a plain
+// stand-in, so that hundreds of them cost nothing; the cover is the
+// program's own.)
+TEST_F(PdfSheetTest, TheCoverOfAPatternOfLessThanADotACellShowsItsColours) {
+    if (!SheetHave("pdftoppm")) GTEST_SKIP() << "poppler-utils is not installed";
+    SheetPattern pat(2400, 600, 2, [](int x, int) { return x < 1200 ? 1 : 2; });
+    const Color fabric(0x60A0D0);   // red 208, green 160, blue 96
+    for (int k = -1; k <= 4; ++k) pat.o.Pens[0].Colors[k] = fabric;
+    PdfSheet.PatternToPicture = [](c_Object& doc, float maxW, float maxH, Color back, uint8_t flags, int32_t c0,
+                                   int32_t r0, int32_t cols, int32_t rows) {
+        if ((flags & 4) == 0 && c0 == 0 && r0 == 0 && cols == 0 && rows == 0)
+            return PdfCoverPicture(doc, maxW, maxH, back, flags);
+        PdfPicture plain;
+        plain.Image = QImage(4, 4, QImage::Format_RGB32);
+        plain.Image.fill(Qt::white);
+        plain.WidthTw = plain.HeightTw = 100;
+        return plain;
+    };
+    std::string path = dir_.file("widest.pdf");
+    const int16_t style = 5;
+    const PdfSheetResult r = PdfSheetWrite(pat.o, "", 0, style, 0, path);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    const int dpi = 100;
+    const SheetPpm p1 = Render(path, 1, dpi, "widest-cover");
+    ASSERT_TRUE(p1.width);
+    // 2062 / 2400 dots a cell: 17.46 x 4.37 cm, its lower edge 0.25 cm
+    // above the middle of the page.
+    const float coverW = 17.46f, coverH = coverW * 600 / 2400, coverLeft = (21.0f - coverW) / 2;
+    const float middle = 14.85f + 0.25f + coverH / 2;
+    const uint32_t back = SheetRgb(Color(uint32_t(PdfStyleColours(style)[0])));
+    for (const int pen : {1, 2}) {
+        const auto [x, y] = SheetPx(coverLeft + coverW * (pen == 1 ? 0.25f : 0.75f), middle, 29.7f, dpi);
+        const uint32_t seen = p1.at(x, y), want = SheetRgb(pat.o.Pens[size_t(pen)].Colors[1]);
+        EXPECT_FALSE(SheetNear(seen, back, 24)) << "pen " << pen << ": " << std::hex << seen;
+        EXPECT_FALSE(SheetNear(seen, SheetRgb(fabric), 24)) << "pen " << pen << ": " << std::hex << seen;
+        // The stitches with the background between them: on every channel
+        // that tells the pen from the background, between the two and at
+        // least a quarter of the way to the pen.
+        for (int shift : {0, 8, 16}) {
+            const int f = int(back >> shift & 255), w = int(want >> shift & 255), v = int(seen >> shift & 255);
+            if (std::abs(f - w) < 60) continue;
+            EXPECT_GE(v, std::min(f, w) - 16) << "pen " << pen << std::hex << ": " << seen << " " << want;
+            EXPECT_LE(v, std::max(f, w) + 16) << "pen " << pen << std::hex << ": " << seen << " " << want;
+            EXPECT_GE(std::abs(v - f) * 4, std::abs(w - f)) << "pen " << pen << std::hex << ": " << seen << " " << want;
+        }
+    }
+}
+
 // The palette indexes of the sheet's pictures against a plain reading of the
 // rule: colours in the order they are met from the top row down, rows
 // stored bottom-up, 4 bits a pixel up to 16 colours, none above 256.
