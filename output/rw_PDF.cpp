@@ -43,6 +43,8 @@ namespace tme {
 namespace {
 
 constexpr float kPdfInset = 1.27f;
+// The room kept free after each text of a key row, cm.
+constexpr float kPdfKeyGap = 0.15f;
 
 // Puts the display settings the sheet changes back when it leaves, also
 // when a failure ends it.
@@ -370,6 +372,25 @@ void PdfLegend(PdfSheetState& s) {
     if (!s.LegendLine.empty()) PdfLegendLine(s);
 }
 
+// Draws text at (x, y) cm in font at size points, no wider than width cm:
+// a text too wide is drawn smaller, down to kPdfFitSmallest points, and one
+// still too wide is cut and ends in an ellipsis.
+constexpr float kPdfFitSmallest = 7.0f;
+
+void PdfDrawFitted(c_PDF& pdf, float x, float y, const std::string& text, const std::string& font, float size,
+                   float width) {
+    float at = size;
+    while (at > kPdfFitSmallest && pdf.Length(text, font, at) > width) at = std::max(kPdfFitSmallest, at - 0.5f);
+    std::string shown = text;
+    if (pdf.Length(shown, font, at) > width) {
+        const std::string ellipsis = "\x85";
+        while (!shown.empty() && pdf.Length(shown + ellipsis, font, at) > width) shown.pop_back();
+        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+        shown += ellipsis;
+    }
+    pdf.DrawText(x, y, shown, font, at, 0, 0);
+}
+
 void PdfColourKey(PdfSheetState& s) {
     c_PDF& pdf = *s.Pdf;
     c_Object& d = *s.Doc;
@@ -409,9 +430,13 @@ void PdfColourKey(PdfSheetState& s) {
             }
         }
         if (!bead) pdf.DrawText(x0 + 2.8f, b, std::to_string(pen.Strands[t]) + "x", "Fnt1", 10, 0, 0);
-        pdf.DrawText(x0 + 3.3f, b, pen.MakerCode[t], "Fnt1", 10, 0, 0);
-        pdf.DrawText(x0 + 4.3f, b, pen.FlossNo[t], "Fnt1", 10, 0, 0);
-        pdf.DrawText(x0 + 5.8f, b, pen.FlossName[t], "Fnt1", 10, 0, 0);
+        // Each text within its column: the code before the number, the
+        // number before the name, the name before the middle of the page,
+        // where the right column's swatches begin (or the page's inset edge).
+        const float nameEnd = right ? s.WidthCm() - kPdfInset : s.WidthCm() / 2;
+        PdfDrawFitted(pdf, x0 + 3.3f, b, pen.MakerCode[t], "Fnt1", 10, 1.0f - kPdfKeyGap);
+        PdfDrawFitted(pdf, x0 + 4.3f, b, pen.FlossNo[t], "Fnt1", 10, 1.5f - kPdfKeyGap);
+        PdfDrawFitted(pdf, x0 + 5.8f, b, pen.FlossName[t], "Fnt1", 10, nameEnd - kPdfKeyGap - (x0 + 5.8f));
         if (r >= s.KeyRowsLeft) {
             if (!right) {
                 x0 = s.WidthCm() / 2 - 0.5f;

@@ -560,6 +560,71 @@ TEST_F(PdfSheetTest, KeyRunsOverColumnsAndPagesWithoutAnEmptyPage) {
     }
 }
 
+// Every text of the key stays in its column as pdftotext places its words:
+// codes before the numbers, numbers before the names, and names before the
+// right column's swatches or the page's edge. A name a little too long is
+// drawn smaller and whole ("(R=93, G=255, B=162)" keeps its parenthesis);
+// one far too long is cut and ends in an ellipsis.
+TEST_F(PdfSheetTest, KeyTextsStayInTheirColumns) {
+    if (!SheetHave("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+    SheetPattern pat(4, 4, 30, [](int, int) { return 1; });
+    for (int p = 1; p <= 30; ++p) pat.o.Pens[size_t(p)].MakerName[1] = pat.o.Pens[size_t(p)].MakerCode[1];
+    const std::string endless = "An endless thread name that no column of any key could ever hold";
+    pat.o.Pens[3].FlossName[1] = "(R=93, G=255, B=162)";
+    pat.o.Pens[5].FlossName[1] = endless;
+    pat.o.Pens[7].FlossNo[1] = "RGB 93-255-162";
+    pat.o.Pens[9].MakerCode[1] = "MAKERCODE";
+    pat.o.Pens[9].MakerName[1] = "MAKERCODE";
+    pat.o.Pens[28].FlossName[1] = endless;   // the right column
+    pat.o.Pens[29].FlossName[1] = "(R=255, G=255, B=255)";
+    std::string path = dir_.file("columns.pdf");
+    const PdfSheetResult r = PdfSheetWrite(pat.o, "", 0, 0, 0, path);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    Render(path, 1, 100, "key-columns");
+    const SheetTool t = SheetRun("pdftotext", {"-f", "1", "-l", "1", "-bbox", QString::fromStdString(path), "-"});
+    ASSERT_EQ(t.code, 0) << t.err;
+    struct Word {
+        double x0, y0, x1;
+        std::string text;
+    };
+    std::vector<Word> words;
+    const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+    for (auto m = std::sregex_iterator(t.out.begin(), t.out.end(), word); m != std::sregex_iterator(); ++m)
+        words.push_back({std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3]), (*m)[4]});
+    ASSERT_GT(words.size(), 100u);
+    const double pt = 72 / 2.54;
+    // The key's rows lie below the middle of the page and above its footer.
+    std::string keyText;
+    int checked = 0;
+    for (const double x0 : {1.27, 10.0}) {
+        const double bounds[4] = {x0 + 3.3, x0 + 4.3, x0 + 5.8, x0 == 1.27 ? 10.5 : 21.0 - 1.27};
+        for (const Word& w : words) {
+            if (w.y0 < 14.85 * pt || w.y0 > 27.0 * pt) continue;
+            // The column the word begins in (a glyph may start a point
+            // before its text's place).
+            int c = -1;
+            for (int k = 0; k < 3; ++k)
+                if (w.x0 >= bounds[k] * pt - 1) c = k;
+            if (c < 0 || w.x0 >= bounds[3] * pt) continue;
+            EXPECT_LE(w.x1, bounds[c + 1] * pt) << "\"" << w.text << "\" of column " << c << " at x " << x0;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 90);
+    for (const Word& w : words) keyText += w.text + " ";
+    EXPECT_NE(keyText.find("B=162)"), std::string::npos) << keyText;
+    EXPECT_NE(keyText.find("B=255)"), std::string::npos) << keyText;
+    // The endless names, the long number and the long code, each cut with
+    // an ellipsis after what its column holds.
+    size_t cut = 0;
+    for (size_t at = keyText.find("\u2026"); at != std::string::npos; at = keyText.find("\u2026", at + 1)) ++cut;
+    EXPECT_EQ(cut, 4u) << keyText;
+    EXPECT_NE(keyText.find("RGB 93"), std::string::npos) << keyText;
+    EXPECT_NE(keyText.find("MAK"), std::string::npos) << keyText;
+    EXPECT_NE(keyText.find("An endless"), std::string::npos) << keyText;
+    EXPECT_EQ(keyText.find("ever hold"), std::string::npos);
+}
+
 TEST_F(PdfSheetTest, AFailedWriteLeavesNoFileAndSaysWhy) {
     SheetPattern pat(4, 4, 1, [](int, int) { return 1; });
     std::string path = dir_.file("missing/folder/x.pdf");
