@@ -6,6 +6,8 @@
 #include "ToolStripsSupport.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -24,6 +26,7 @@
 #include "output/rw_PDF.h"
 #include "pattern/b_SaveExport.h"
 #include "platform/Ansi.h"
+#include "platform/Process.h"
 
 using namespace tme;
 
@@ -177,6 +180,65 @@ TEST_F(MissingSymbolsTest, APrintInBlackSymbolsIsToldFirst) {
     CfgDispStyl = 0;
     FileMenuClick(kFilePrint);
     EXPECT_EQ(printed, 2);
+}
+
+// The same under a real X server, from the menu of the built editor: the
+// question comes after Accept and before the save dialog, Return confirms
+// it, and the sheet is written where the save dialog was told.
+TEST(MissingSymbolsX, ABlackAndWhiteSheetUnderXAsksBeforeItIsWritten) {
+    const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+    const QString program = build + QStringLiteral("/ThreadmoorEdt");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";
+    tmtest::TempDir dir;
+    ObjectTableReset();
+    WindowTableReset();
+    PatWidth = 30;
+    PatHeight = 20;
+    PatternReset(true);
+    PatFabricX = PatFabricY = 14;
+    PenCount = 2;
+    for (int16_t p = 1; p <= 2; ++p) {
+        PalEnt& pen = Pens[size_t(p)];
+        pen.MakerCode[1] = pen.MakerName[1] = "DMC";
+        pen.FlossNo[1] = p == 1 ? "321" : "820";
+        pen.FlossName[1] = p == 1 ? "(R=200, G=30, B=40)" : "(R=20, G=40, B=160)";
+        for (int k = -1; k <= 4; ++k) pen.Colors[k] = Color(p == 1 ? 0x281EC8 : 0xA02814);
+        pen.Strands[1] = 2;
+        pen.Symbol = 0;
+    }
+    CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}, CellRecord{2, 2, 2, 2, 0}};
+    for (int y = 1; y <= 20; ++y)
+        for (int x = 1; x <= 30; ++x) CellGrid(x, y) = int16_t(x <= 15 ? 1 : 2);
+    PatTitle = "From a picture";
+    const int16_t slot = WindowSlotNew(1);
+    CurrentWindow = slot;
+    const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
+    WindowTable[slot].ObjIndex = doc;
+    ObjectTable[doc].SizeW = PatWidth;
+    ObjectTable[doc].SizeH = PatHeight;
+    QDir().mkpath(QString::fromStdString(dir.file("work")));
+    QDir().mkpath(QString::fromStdString(dir.file("temp")));
+    QDir().mkpath(QString::fromStdString(dir.file("out")));
+    const std::string path = dir.file("work/From a picture.kxpat");
+    const std::string keptTemp = FolderTemp;
+    FolderTemp = dir.file("temp");
+    SavePath = path;
+    const bool saved = PatternSaveAs(slot, false, true);
+    FolderTemp = keptTemp;
+    ObjectTableReset();
+    WindowTableReset();
+    ASSERT_TRUE(saved) << SaveFailReason;
+    const std::string pdf = dir.file("out/sheet.pdf");
+    const std::string shots = (build + QStringLiteral("/shots")).toStdString();
+    std::string out;
+    const ProcessResult r = ProcessRun(
+        "python3", {std::string(TM_TEST_TOOLS) + "/xvfb_missing_symbols.py", program.toStdString(), path, pdf, shots}, {},
+        300000, &out);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << out;
+    if (r.exitCode == 77) GTEST_SKIP() << "xvfb-run, xdotool, xwd, xwininfo or openbox is not installed";
+    ASSERT_EQ(r.exitCode, 0) << out;
+    EXPECT_GT(QFileInfo(QString::fromStdString(pdf)).size(), 1000);
 }
 
 } // namespace
