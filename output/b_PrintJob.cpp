@@ -121,6 +121,16 @@ void PageFrameDrawPj(PrintJobState& job) {
     }
 }
 
+// Why a job ended: the PDF file stopped at its largest size in the
+// language's words, else the error's own.
+std::string PrintJobErrorText(const PrinterObject& printer, const std::exception& e) {
+    if (!printer.PdfLimitPassed()) return e.what();
+    const double bytes = double(PdfPrinterBytesMax);
+    const std::string size = bytes >= double(1 << 30) ? FormatDecimal(bytes / double(1 << 30), 1, false) + " GB"
+                                                      : std::to_string(int64_t(bytes) >> 10) + " KB";
+    return LangText(0x3A44, size);
+}
+
 void NewSectionPagePj(PrintJobState& job) {
     ++job.Page;
     job.P->NewPage();
@@ -846,6 +856,7 @@ int16_t ChartPagesRenderOf(PrinterObject& printer, c_Object& object, int16_t win
     const WindowSlot* ws = WindowIfUsed(window);
     job.LogoOwn = ws && ws->InfoOption != 0;
     int16_t result = 0;
+    PrintJobLastError.clear();
     const bool mirror = (options & kPrintOptMirror) != 0;
     FloatMsgShow(1, LangText(0x3A01) + "\n\n", -1, -1);
     RenderScope renderScope;
@@ -952,8 +963,9 @@ int16_t ChartPagesRenderOf(PrinterObject& printer, c_Object& object, int16_t win
             if (cards != 0) result = cards;
         }
         printer.EndDoc();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         result = -1;
+        PrintJobLastError = PrintJobErrorText(printer, e);
         PrintJobEndOnError(printer);
     }
     if (pushed) IgnoreErrors([&] { object.ClassPopControls(); });
@@ -1046,6 +1058,7 @@ std::string PrintPagesText(PrinterObject& printer) {
 
 int16_t InfoCardRender(PrinterObject& p, c_Object& object, int16_t window, bool appended) {
     int16_t result = 0;
+    if (!appended) PrintJobLastError.clear();
     if (!appended) IgnoreErrors([&] { object.ClassSetData(0, 0); });
     IgnoreErrors([&] { p.SetOrientation(static_cast<int16_t>(CardMeasure(p, 8))); });
     IgnoreErrors([&] { p.SetColorMode(true); });
@@ -1236,8 +1249,9 @@ int16_t InfoCardRender(PrinterObject& p, c_Object& object, int16_t window, bool 
             }
         }
         if (!appended) p.EndDoc();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         result = -1;
+        PrintJobLastError = PrintJobErrorText(p, e);
         if (!appended) PrintJobEndOnError(p);
     }
     return result;

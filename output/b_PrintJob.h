@@ -56,6 +56,10 @@ struct PrintJobState {
 
 // The job of the last ChartPagesRender (kept for the tests).
 inline PrintJobState PrintJobLast;
+// Why the last print job (ChartPagesRenderOf, InfoCardRender) ended with an
+// error; empty when it did not. A PDF file stopped at its largest size
+// (PdfPrinterBytesMax) says so in the language's words.
+inline std::string PrintJobLastError;
 
 // Prints the pattern of the current window: pages across and down 1..99, the
 // option word of the print request, and the underlay picture (null: none).
