@@ -103,8 +103,10 @@ TEST_F(PatternBlocksTest, TheBlocksBroughtDownAreTheMeanOfTheOneDrawing) {
         int16_t fabricY;
         int m;
     };
+    // (Bands of 682 rows are 2046 pixels: squares of 4 and 7 pixels reach
+    // across the bands' edges.)
     for (const Case& c : {Case{800, 20, 14, 1}, Case{800, 20, 14, 3}, Case{801, 23, 14, 7}, Case{20, 760, 14, 3},
-                          Case{700, 15, 10, 2}}) {
+                          Case{20, 760, 14, 4}, Case{25, 700, 14, 7}, Case{700, 15, 10, 2}}) {
         c_Object& o = Pattern(c.w, c.h, c.fabricY, pens);
         const QImage whole = PatternToPagePicture(o, slot_, 3, 96, Color(kBlocksFabric), 0, 0, 0, 0, 0);
         ASSERT_FALSE(whole.isNull());
