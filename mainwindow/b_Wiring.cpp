@@ -56,6 +56,7 @@
 #include "mainwindow/b_Startup.h"
 #include "mainwindow/b_ToolMenus.h"
 #include "mainwindow/b_ToolPalette.h"
+#include "output/c_PDF.h"
 #include "output/UI_Pdf.h"
 #include "output/UI_Print.h"
 #include "output/rw_PDF.h"
@@ -362,6 +363,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(PdfOpenDocument, LinkKind::Seam, "the desktop's PDF program"),
             TM_LINK_ROW(PdfSheet.PatternToPicture, LinkKind::Seam, "the pattern picture for the cover, the view renderer at the page resolution for the charts"),
             TM_LINK_ROW(PdfSheet.Progress, LinkKind::Seam, "the floating message"),
+            TM_LINK_ROW(PdfOutputOpen, LinkKind::Seam, "the safe replacement of the target file"),
             TM_LINK_ROW(PrintPdfTargetLink, LinkKind::Seam, "the system's save dialog"),
             TM_LINK_ROW(ReminderAskLink, LinkKind::Seam, "the question dialog"),
             TM_LINK_ROW(MainPlacementGet, LinkKind::Seam, "the place the main window stored on Exit"),

@@ -391,6 +391,45 @@ TEST_F(PictureExportTest, TheDialogShowsItsPathAndCreatesTheChosenPicture) {
     EXPECT_EQ(BusyCounter, busy);
 }
 
+// The whole picture of a pattern of 4000 cells across, from the dialog: a
+// picture of 500 pixels whose halves show the two pens of the pattern's
+// halves (as the independent reader sees the file), not its fabric.
+TEST_F(PictureExportTest, TheWholePictureOfTheWidestPatternShowsItsColours) {
+    etest::LivePattern(4000, 40, 2);
+    PatTitle = "Widest";
+    for (int k = -1; k <= 4; ++k) {
+        Pens[0].Colors[k] = Color(0xF4F0E8);
+        Pens[1].Colors[k] = Color(0x2020C0);
+        Pens[2].Colors[k] = Color(0xC03020);
+    }
+    for (int y = 1; y <= 40; ++y)
+        for (int x = 1; x <= 4000; ++x) CellGrid(x, y) = int16_t(x <= 2000 ? 1 : 2);
+    ASSERT_NE(OpenWindow(), nullptr);
+    auto timer = tmtest::WhenShown<UI_MkPic>([](UI_MkPic& form) {
+        form.Fmt[0]->setCurrentIndex(0);
+        form.Typ[2]->click();
+        form.Fmt[2]->setCurrentIndex(4);
+        QTest::mouseClick(form.Btn[1], Qt::LeftButton);
+    });
+    ToolsOpClick(1);
+    const std::string path = CfgFolderPT + "/Widest.bmp";
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(path))) << path;
+    const std::string size = Python({"size", path});
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(size.c_str(), "%d %d", &w, &h), 2) << size;
+    EXPECT_EQ(w, 500);
+    const std::string left = std::to_string(w / 4) + "," + std::to_string(h / 2);
+    const std::string right = std::to_string(3 * w / 4) + "," + std::to_string(h / 2);
+    const std::string out = Python({"pixels", path, left, right});
+    unsigned l = 0, r = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%*s %x\n%*s %x", &l, &r), 2) << out;
+    // Red and blue, each between the fabric and its pen, far from either.
+    EXPECT_GT(l >> 16 & 0xFF, 0xA0u) << std::hex << l;
+    EXPECT_LT(l >> 8 & 0xFF, 0xB0u) << std::hex << l;
+    EXPECT_LT(r >> 16 & 0xFF, 0xB0u) << std::hex << r;
+    EXPECT_GT(r & 0xFF, 0xA0u) << std::hex << r;
+}
+
 TEST_F(PictureExportTest, AnEmbroideryDesignOffersColourStepsWithSpeedsAndFading) {
     Design(3, true);
     ASSERT_NE(OpenWindow(), nullptr);
