@@ -5,6 +5,8 @@
 #include <vector>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QDir>
 
@@ -16,12 +18,11 @@
 
 namespace tmbench {
 
-// The large pattern object of the chart benchmarks (PDF sheet, printing):
-// 500 x 500 cells in blocks of 7 x 5 over 300 pens of distinct colours,
-// symbols and threads.
-inline void LargeChartObject(tme::c_Object& o) {
+// A pattern object of the chart benchmarks (PDF sheet, printing): w x h
+// cells in blocks of 7 x 5 over n pens of distinct colours, symbols and
+// threads.
+inline void ChartObjectOf(tme::c_Object& o, int w, int h, int n) {
     using namespace tme;
-    const int w = 500, h = 500, n = 300;
     o.Width = w;
     o.Height = h;
     o.CellGrid.Redim(w, h);
@@ -48,6 +49,9 @@ inline void LargeChartObject(tme::c_Object& o) {
     o.ObjectId = 1;
 }
 
+// The large pattern of the chart benchmarks: 500 x 500 cells over 300 pens.
+inline void LargeChartObject(tme::c_Object& o) { ChartObjectOf(o, 500, 500, 300); }
+
 // The large chart pattern as the document of window 1 (the sheet and the
 // print-out are made of a window's pattern, drawn through its view); the
 // window and object tables are emptied first.
@@ -63,13 +67,14 @@ inline void ObjectInTable(int16_t slot, tme::c_Object& o) {
     ObjectTable[slot].InUse = -1;
 }
 
-inline tme::c_Object& LargeChartWindow() {
+// The chart pattern of w x h cells over n pens as the document of a window.
+inline tme::c_Object& ChartWindowOf(int w, int h, int n) {
     using namespace tme;
     ObjectTableReset();
     WindowTableReset();
     PatternReset(false);
     c_Object o;
-    LargeChartObject(o);
+    ChartObjectOf(o, w, h, n);
     for (int k = -1; k <= 4; ++k) o.Pens[0].Colors[k] = Color(0xFFFFFF);   // white fabric
     o.FabricX = o.FabricY = 14;
     o.Title = "Large chart";
@@ -82,6 +87,23 @@ inline tme::c_Object& LargeChartWindow() {
     ObjectTable[doc].SizeH = PatHeight;
     return *ObjectTable[doc].Obj;
 }
+
+inline tme::c_Object& LargeChartWindow() { return ChartWindowOf(500, 500, 300); }
+
+// Benchmarks that take minutes: registered only when the filter of the run
+// names them (--benchmark_filter=LONG_...), so that a plain run leaves them
+// out. Each runs once, in real time.
+struct LongBenchmark {
+    const char* Name;
+    void (*Run)(benchmark::State&);
+};
+inline std::vector<LongBenchmark>& LongBenchmarks() {
+    static std::vector<LongBenchmark> all;
+    return all;
+}
+struct LongBenchmarkAdd {
+    LongBenchmarkAdd(const char* name, void (*run)(benchmark::State&)) { LongBenchmarks().push_back({name, run}); }
+};
 
 // The large live pattern of the file benchmarks: 1000 x 1000 cells in
 // stretches of 1 to 12 of one record out of 1200 over 400 pens, a fifth of

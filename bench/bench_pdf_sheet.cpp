@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 
 #include <QDir>
@@ -56,6 +57,38 @@ static void BM_PdfSheetLargePattern(benchmark::State& state) {
     WindowTableReset();
 }
 BENCHMARK(BM_PdfSheetLargePattern)->Arg(-1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The sheet of the largest pattern the program makes, 4000 x 4000 cells
+// over 400 pens: about 6,900 coloured chart pages at 300 dots to the inch
+// and some gigabytes, minutes of work; run only when the filter names it
+// (--benchmark_filter=LONG_PdfSheetLargestPattern). The pictures are made
+// ready on other threads, one a processor the run may use. Reports the
+// pages and the file size ("bytes"); the file is kept where
+// TM_BENCH_KEEP_PDF names, for the readers, else removed.
+static void LONG_PdfSheetLargestPattern(benchmark::State& state) {
+    using namespace tme;
+    c_Object& o = tmbench::ChartWindowOf(4000, 4000, 400);
+    const char* keep = std::getenv("TM_BENCH_KEEP_PDF");
+    const std::string path = keep ? std::string(keep) : (QDir::tempPath() + "/tm_bench_pdf_largest.pdf").toStdString();
+    int64_t bytes = 0;
+    int32_t pages = 0;
+    for (auto _ : state) {
+        std::string name = path;
+        const PdfSheetResult r = PdfSheetWrite(o, "", 0, 0, kPdfOptColoured, name);
+        if (!r.Ok) {
+            state.SkipWithError(r.Error.c_str());
+            break;
+        }
+        pages = r.Pages;
+        bytes = QFileInfo(QString::fromStdString(path)).size();
+    }
+    state.counters["pages"] = double(pages);
+    state.counters["bytes"] = double(bytes);
+    if (!keep) QFile::remove(QString::fromStdString(path));
+    ObjectTableReset();
+    WindowTableReset();
+}
+static const tmbench::LongBenchmarkAdd kLongPdfSheetLargest("LONG_PdfSheetLargestPattern", LONG_PdfSheetLargestPattern);
 
 static void BM_PdfPlainChartLargePattern(benchmark::State& state) {
     using namespace tme;

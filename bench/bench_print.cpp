@@ -4,6 +4,8 @@
 // pages and the information page. Reports the pages and the file size.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,3 +47,37 @@ static void BM_PrintLargePatternToPdf(benchmark::State& state) {
     WindowTableReset();
 }
 BENCHMARK(BM_PrintLargePatternToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The print-out of the largest pattern the program makes, 4000 x 4000 cells
+// over 400 pens, to the PDF printer in the most pages the print dialog
+// offers (99 x 99 chart pages) with the key column and the key pages:
+// minutes of work, run only when the filter names it
+// (--benchmark_filter=LONG_PrintLargestPatternToPdf). Reports the pages and
+// the file size; the file is kept where TM_BENCH_KEEP_PDF names, else
+// removed.
+static void LONG_PrintLargestPatternToPdf(benchmark::State& state) {
+    using namespace tme;
+    c_Object& o = tmbench::ChartWindowOf(4000, 4000, 400);
+    const char* keep = std::getenv("TM_BENCH_KEEP_PDF");
+    const std::string path = keep ? std::string(keep) : (QDir::tempPath() + "/tm_bench_print_largest.pdf").toStdString();
+    PrinterObject printer;
+    printer.Select(kPdfPrinterName);
+    printer.SetOutputFile(path);
+    PrintRul = -1;
+    PrintPal = 2;
+    PrintPageList = PrintPageListOf(1, 99 * 99);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        if (ChartPagesRenderOf(printer, o, CurrentWindow, 99, 99, kPrintOptKey, QImage()) != 0) {
+            state.SkipWithError("the print job failed");
+            break;
+        }
+        bytes = QFileInfo(QString::fromStdString(path)).size();
+    }
+    state.counters["bytes"] = double(bytes);
+    state.counters["pages"] = double(PrintJobLast.Page);
+    if (!keep) QFile::remove(QString::fromStdString(path));
+    ObjectTableReset();
+    WindowTableReset();
+}
+static const tmbench::LongBenchmarkAdd kLongPrintLargest("LONG_PrintLargestPatternToPdf", LONG_PrintLargestPatternToPdf);

@@ -1,10 +1,12 @@
 // A 1000 x 1000 underlay picture (PNG, JPEG, BMP, TIFF, Targa) read as the
 // pattern window reads the underlay a pattern file brought: outside input,
-// through the loader with the underlay's limit. Beside it the same file among
-// the program's own pictures (its folder), which the loader reads on its
-// fast road: the ratio of the two, in one run, is the cost of the road that
-// keeps outside pictures away from the program (the toolkit's readers for
-// the plain JPEG, PNG and BMP, the reader of outside pictures for the rest).
+// through the loader with the underlay's limit. Beside it the same file
+// decoded by the picture library in this process, as a road without a
+// reader of outside pictures would (the program itself no longer decodes
+// files with the library, its own pictures neither): the ratio of the two,
+// in one run, is the cost of the road that keeps decoders away from the
+// program (the toolkit's readers for the plain JPEG, PNG and BMP, the reader
+// of outside pictures for the rest).
 // The last benchmark reads a small outside picture right after the reader of
 // outside pictures was stopped: the cost of its start, paid on the first
 // outside picture of a run.
@@ -18,8 +20,8 @@
 #include <QTemporaryDir>
 
 #include "BenchSupport.h"
-#include "core/b_ProgramState.h"
 #include "editor/UI_Underlay.h"
+#include "platform/LibraryOnDemand.h"
 #include "platform/PictureChild.h"
 #include "render/FreeImageWrap.h"
 
@@ -41,27 +43,36 @@ std::string UnderlayPicture(const QString& folder, const char* kind) {
     return path;
 }
 
-// Arg 0..4: the kind; arg 1: 0 among the program's own pictures, 1 outside.
+// The picture as the picture library decodes it in this process.
+QImage LibraryHere(const std::string& path) {
+    static LibraryOnDemand library({"libfreeimage.so.3", "libfreeimage.so"});
+    static const auto type = library.Function<int (*)(const char*, int)>("FreeImage_GetFileType");
+    static const auto load = library.Function<FIBITMAP* (*)(int, const char*, int)>("FreeImage_Load");
+    if (!type || !load) return {};
+    FIBITMAP* dib = load(type(path.c_str(), 0), path.c_str(), 0);
+    QImage picture = ImageToPicture(dib);
+    PictureBitmapFree(dib);
+    return picture;
+}
+
+// Arg 0..4: the kind; arg 1: 0 the library in this process, 1 outside input.
 void BM_UnderlayOpen1000(benchmark::State& state) {
     tmbench::EnsureApplication();
-    QTemporaryDir program, outside;
-    const std::string before = FolderProgram;
-    FolderProgram = program.path().toStdString();
-    const bool own = state.range(1) == 0;
-    const std::string path =
-        UnderlayPicture(own ? program.path() : outside.path(), kUnderlayKinds[state.range(0)]);
+    QTemporaryDir outside;
+    const bool here = state.range(1) == 0;
+    const std::string path = UnderlayPicture(outside.path(), kUnderlayKinds[state.range(0)]);
+    const auto read = [&] { return here ? LibraryHere(path) : PictureLoadChecked(path, kUnderlayMaxPixels); };
     // The first read opens what the road needs; the runs measure the reads after it.
-    if (PictureLoadChecked(path, kUnderlayMaxPixels).isNull()) state.SkipWithError("the picture was not read");
+    if (read().isNull()) state.SkipWithError("the picture was not read");
     for (auto _ : state) {
-        const QImage picture = PictureLoadChecked(path, kUnderlayMaxPixels);
+        const QImage picture = read();
         if (picture.width() != 1000) {
             state.SkipWithError("the picture was not read");
             break;
         }
         benchmark::DoNotOptimize(picture.constBits());
     }
-    state.SetLabel(std::string(kUnderlayKinds[state.range(0)]) + (own ? " own" : " outside"));
-    FolderProgram = before;
+    state.SetLabel(std::string(kUnderlayKinds[state.range(0)]) + (here ? " library here" : " outside"));
 }
 BENCHMARK(BM_UnderlayOpen1000)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})

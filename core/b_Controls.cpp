@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QFontDatabase>
 #include <QCursor>
 #include <QFontMetrics>
@@ -158,8 +161,71 @@ int32_t ListShowIndexTop(int32_t listIndex, int32_t topIndex, int32_t listCount,
     return -1;
 }
 
+namespace {
+
+// Waits beside a view for the end of the press that holds its scroll, then
+// hands the scroll to the event loop, after the release has reached the view.
+class ScrollAfterRelease : public QObject {
+public:
+    ScrollAfterRelease(QAbstractItemView* view, std::function<void()> scroll)
+        : QObject(view), view_(view), scroll_(std::move(scroll)) {
+        setObjectName(QStringLiteral("ScrollAfterRelease"));
+        qApp->installEventFilter(this);
+    }
+    void Replace(std::function<void()> scroll) { scroll_ = std::move(scroll); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        (void)watched;
+        if (event->type() != QEvent::MouseButtonRelease) return false;
+        qApp->removeEventFilter(this);
+        setObjectName(QString());   // a scroll asked for from now on waits for the next press
+        QPointer<QAbstractItemView> view = view_;
+        std::function<void()> scroll = std::move(scroll_);
+        QMetaObject::invokeMethod(
+            view_, [view, scroll] { if (view && scroll) scroll(); }, Qt::QueuedConnection);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QAbstractItemView* view_;
+    std::function<void()> scroll_;
+};
+
+void ListShowIndexNow(QListWidget* list, float itemHeight);
+
+} // namespace
+
+void ViewScrollWhenReleased(QAbstractItemView* view, std::function<void()> scroll) {
+    if (!view || !scroll) return;
+    // The view scrolls through here alone: its own scrolling while a held
+    // button moves near its edge would take the rows that come under the
+    // pointer for a row pressed at the edge.
+    view->setAutoScroll(false);
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        scroll();
+        return;
+    }
+    if (auto* waiting = view->findChild<ScrollAfterRelease*>(QStringLiteral("ScrollAfterRelease"),
+                                                             Qt::FindDirectChildrenOnly)) {
+        waiting->Replace(std::move(scroll));
+        return;
+    }
+    new ScrollAfterRelease(view, std::move(scroll));
+}
+
 void ListShowIndex(QListWidget* list, float itemHeight) {
     if (!list) return;
+    QPointer<QListWidget> kept = list;
+    ViewScrollWhenReleased(list, [kept, itemHeight] {
+        if (kept) ListShowIndexNow(kept, itemHeight);
+    });
+}
+
+namespace {
+
+void ListShowIndexNow(QListWidget* list, float itemHeight) {
     QScrollBar* bar = list->verticalScrollBar();
     const bool perItem = list->verticalScrollMode() == QAbstractItemView::ScrollPerItem;
     int32_t top = perItem ? bar->value() : list->indexAt(QPoint(0, 0)).row();
@@ -178,6 +244,8 @@ void ListShowIndex(QListWidget* list, float itemHeight) {
     if (perItem) bar->setValue(top);
     else list->scrollToItem(list->item(top), QAbstractItemView::PositionAtTop);
 }
+
+} // namespace
 
 float ListRowTwips(const QListWidget* list) {
     const int px = list && list->count() > 0 ? list->sizeHintForRow(0) : 0;

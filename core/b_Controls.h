@@ -10,6 +10,7 @@
 // for a control, its place in its parent.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 #include "core/CodeName.h"
 
+class QAbstractItemView;
 class QFont;
 class QListWidget;
 class QWidget;
@@ -98,6 +100,13 @@ int32_t ListShowIndexTop(int32_t listIndex, int32_t topIndex, int32_t listCount,
 // shown only in part below them, is first scrolled to their edge, as a list
 // that shows whole rows only would show it, and then given its row of room.
 void ListShowIndex(QListWidget* list, float itemHeight);
+// Runs a scroll of a list or tree now, or, while a mouse button is held,
+// once every button is up again: a view that moved under the pressed
+// pointer would hand the press, the moves of the held button and the
+// release the row the move brought there. A later scroll asked for while
+// one waits takes its place. The view's own scrolling while a held button
+// moves near its edge is switched off. ListShowIndex scrolls through it.
+void ViewScrollWhenReleased(QAbstractItemView* view, std::function<void()> scroll);
 // The height of a row as the list draws it, in twips (195 for an empty list).
 float ListRowTwips(const QListWidget* list);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QFontMetrics>
@@ -23,7 +24,14 @@ constexpr int32_t kDefaultReshow = 100;
 constexpr int kPadding = 3;
 // How far below the pointer the tip appears (pixels).
 constexpr int kBelowPointer = 20;
+// How often a shown tip looks whether the pointer is still on its control (ms).
+constexpr int kFollowInterval = 150;
 
+
+// The pointer over the control itself, where a user hovers it.
+bool PointerOver(const QWidget* control) {
+    return control && control->isVisible() && control->rect().contains(control->mapFromGlobal(QCursor::pos()));
+}
 
 QString TipText(const std::string& text, bool multiLine) {
     std::string t = text;
@@ -53,10 +61,21 @@ TipWindow::TipWindow(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::Frameless
     Delays = {kDefaultInitial, kDefaultReshow, kDefaultAutoPop, kDefaultInitial};
     show_.setSingleShot(true);
     pop_.setSingleShot(true);
+    // The wait ends with the tip only where the pointer still is over the
+    // control: an entry the toolkit makes up after a menu closed, or one the
+    // pointer has left since without a leave of its own (the program moved
+    // it onto a panel), shows nothing.
     QObject::connect(&show_, &QTimer::timeout, this, [this] {
-        if (current_ && current_->isVisible()) ShowFor(current_, QCursor::pos() + QPoint(0, kBelowPointer));
+        if (PointerOver(current_) && !QApplication::activePopupWidget())
+            ShowFor(current_, QCursor::pos() + QPoint(0, kBelowPointer));
     });
     QObject::connect(&pop_, &QTimer::timeout, this, [this] { HideTip(); });
+    // A shown tip goes as soon as the pointer is off its control, whether
+    // or not the control heard it leave.
+    follow_.setInterval(kFollowInterval);
+    QObject::connect(&follow_, &QTimer::timeout, this, [this] {
+        if (!PointerOver(current_)) HideTip();
+    });
     hide();
 }
 
@@ -105,11 +124,13 @@ void TipWindow::ShowFor(QWidget* control, const QPoint& at) {
     show();
     raise();
     pop_.start(std::max(Delays[kTipDelayAutoPop], 0));
+    follow_.start();
 }
 
 void TipWindow::HideTip() {
     show_.stop();
     pop_.stop();
+    follow_.stop();
     if (isVisible()) {
         hide();
         hiddenAt_ = std::chrono::steady_clock::now();

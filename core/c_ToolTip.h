@@ -65,6 +65,7 @@ private:
     std::vector<Tool> tools_;
     QTimer show_;
     QTimer pop_;
+    QTimer follow_;
     QPointer<QWidget> current_;
     std::chrono::steady_clock::time_point hiddenAt_{};
 };
@@ -84,6 +85,8 @@ public:
     bool AddTool(QWidget* control, const std::string& text);
     // Removes the control's tool; true only when it was registered.
     bool RemoveTool(QWidget* control);
+    // True while the control is registered.
+    bool HasTool(QWidget* control) const { return TipToolInfo(control) != nullptr; }
 
     Color BackColor() const;
     void SetBackColor(Color c);

@@ -55,6 +55,7 @@
 #include "core/b_MenuItems.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
+#include "pattern/b_OpenFiles.h"
 #include "pattern/b_PatternDefinition.h"
 #include "pattern/b_SaveExport.h"
 #include "core/b_Skins.h"
@@ -113,6 +114,13 @@ void EdGuard(const char* what, F&& fn) {
     } catch (const std::exception& e) {
         qWarning("Pattern window, %s: %s", what, e.what());
     }
+}
+
+// A picture the pattern carried that was not read for a reason that says
+// nothing of the file (no reader, a wait the user cancelled, another picture
+// being read) stays with the pattern.
+bool EdPictureKept(PictureRefusal why) {
+    return why == PictureRefusal::NoReader || why == PictureRefusal::Cancelled || why == PictureRefusal::Busy;
 }
 
 // The canvas's calls into the editor: a tool or command whose part of the
@@ -546,8 +554,8 @@ void UI_Editor::Load() {
     // The logo it carried (the pattern's information card and print-outs
     // show it) is read the same way, and left out the same way. A picture
     // that only wants the program's reader of outside pictures (missing or
-    // unable to start) is told the same, but stays with the pattern, so
-    // that saving it keeps the picture.
+    // unable to start), or whose reading the user cancelled, is told the
+    // same, but stays with the pattern, so that saving it keeps the picture.
     {
         std::string told;
         if (!w->PicNames[0].empty()) {
@@ -555,8 +563,9 @@ void UI_Editor::Load() {
             if (!pic.isNull()) {
                 Unl->SetPicture(pic);
             } else if (PictureLastRefusal() != PictureRefusal::Missing) {
-                told = PictureRefusalText(w->PicNames[0]);
-                if (PictureLastRefusal() != PictureRefusal::NoReader) w->PicNames[0].clear();
+                // Named as the pattern file names it, not by its working copy.
+                told = PictureRefusalText(WorkingFileToldName(w->PicNames[0]));
+                if (!EdPictureKept(PictureLastRefusal())) w->PicNames[0].clear();
             }
         }
         if (w->InfoOption > 0) {
@@ -565,7 +574,7 @@ void UI_Editor::Load() {
                 // Named as the pattern file names it.
                 told += (told.empty() ? std::string() : std::string("\n")) +
                         PictureRefusalText(AddBackslash(FolderTemp) + "MyLogo.bmp");
-                if (PictureLastRefusal() != PictureRefusal::NoReader) w->InfoOption = 0;
+                if (!EdPictureKept(PictureLastRefusal())) w->InfoOption = 0;
             }
         }
         if (!told.empty()) TellMe(-100, told + " " + LangText(TextId(0x3856)));

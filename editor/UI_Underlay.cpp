@@ -19,9 +19,11 @@
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/b_ProgramState.h"
+#include "core/b_Text.h"
 #include "core/c_Config.h"
 #include "core/c_FileDialogs.h"
 #include "core/c_Lang.h"
+#include "core/c_Paths.h"
 #include "dialogs/UI_SelShp.h"
 #include "dialogs/b_ShapeLibrary.h"
 #include "editor/UI_Editor.h"
@@ -48,15 +50,37 @@ std::string UnlFileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The name a working copy is made from: the name itself where the program
+// writes pictures of its kind, else the same name as a PNG: a picture of a
+// kind that is only read (PCX) is kept in one the program writes (without
+// loss), so that the pattern file, mirrors and turns keep it.
+std::string UnlWritableName(const std::string& name) {
+    return PictureKindWritable(name) ? name : FilePart(4, name) + ".png";
+}
+
 // Writes the picture as the working copy; false when it cannot be written.
-bool UnlSave(const QImage& picture, const std::string& path, std::string& failure) {
+bool UnlSave(const QImage& picture, const std::string& path) {
     try {
         PictureSaveAny(picture, path);
-    } catch (const RuntimeError& e) {
-        failure = e.what();
+    } catch (const RuntimeError&) {
         return false;
     }
     return true;
+}
+
+// Writes the picture as a new working copy made from name (UniqueFileName):
+// in the kind of name where the program writes it, else, or where that kind
+// cannot hold it (an icon has at most 256 pixels a side), as a PNG. The
+// copy's path; empty when none could be written.
+std::string UnlCopyWrite(const QImage& picture, const std::string& name) {
+    for (const std::string& made : {UnlWritableName(name), FilePart(4, name) + ".png"}) {
+        try {
+            const std::string copy = UniqueFileName(made);
+            if (UnlSave(picture, copy)) return copy;
+        } catch (const RuntimeError&) {
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -411,27 +435,25 @@ bool UI_Underlay::PictureTake(const QImage& source, const std::string& sourceNam
     WindowSlot* w = WindowIfUsed(Slot);
     auto obj = ObjectOfWindowIfAny(Slot);
     if (!w || !obj || !Unl) return false;
+    const std::string named = Quoted(UnlFileName(sourceName), true);
     std::string failure;
     std::string copy;
     bool ok = !source.isNull() && int64_t(source.width()) * source.height() <= kUnderlayMaxPixels;
+    if (!ok) failure = LangText(TextId(0x3854), named);
     QImage picture;
     if (ok) {
         picture = UnderlayHalved(source.convertToFormat(QImage::Format_RGB32));
         UnderlayRenamed = false;
-        try {
-            copy = UniqueFileName(sourceName);
-        } catch (const RuntimeError& e) {
-            failure = e.what();
-            ok = false;
-        }
-        if (ok) ok = UnlSave(picture, copy, failure);
+        copy = UnlCopyWrite(picture, sourceName);
+        ok = !copy.empty();
+        if (!ok) failure = LangText(TextId(0x3848), named);
     }
     w->UnderlayTexture().clear();
     w->UnderlayMode = 0;
     w->UnderlayPos = {0, 0};
     w->UnderlaySize = {0, 0};
     if (!ok) {
-        Failure = failure.empty() ? LangText(TextId(0x2C45)) : failure;
+        Failure = failure;
         w->PicNames[0].clear();
         PixelsPerStitch = 1;
         ValueLabel(1);
@@ -461,7 +483,7 @@ bool UI_Underlay::TextureTake(const std::string& name) {
     const std::string source = ShapeLibraryFolder(5) + "/" + name + ".png";
     const QImage picture = PictureLoadChecked(source, kUnderlayMaxPixels);
     if (picture.isNull()) {
-        Failure = LangText(TextId(0x2C46));
+        Failure = LangText(TextId(0x3854), Quoted(name + ".png", true));
         return false;   // the previous picture and fields stay
     }
     std::string copy;
@@ -470,9 +492,9 @@ bool UI_Underlay::TextureTake(const std::string& name) {
         std::error_code ec;
         std::filesystem::copy_file(SysFsPath(source), SysFsPath(copy),
                                    std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) RaiseError(ErrDeviceIO, LangText(TextId(0x2C47)));
-    } catch (const RuntimeError& e) {
-        Failure = e.what();
+        if (ec) RaiseError(ErrDeviceIO, "the paper cannot be copied");
+    } catch (const RuntimeError&) {
+        Failure = LangText(TextId(0x3848), Quoted(name + ".png", true));
         return false;
     }
     UnderlayRenamed = false;
@@ -506,21 +528,18 @@ void UI_Underlay::MirrorOrTurn(int16_t index) {
         after = box.Image();
     }
     if (after.isNull()) {
-        Failure = LangText(TextId(0x2C48));
+        Failure = LangText(TextId(0x384B));
         return;
     }
-    std::string file = w->PicNames[0];
-    if (!UnderlayRenamed) {
-        try {
-            file = UniqueFileName("_" + UnlFileName(w->PicNames[0]));
-        } catch (const RuntimeError& e) {
-            Failure = e.what();
-            return;
-        }
-    }
-    std::string failure;
-    if (!UnlSave(after.convertToFormat(QImage::Format_RGB32), file, failure)) {
-        Failure = failure;   // the previous picture and fields stay
+    // The first change after the dialog opened goes to a fresh working copy
+    // (a PNG for a kind that is only read, of an older pattern); later ones
+    // to the same copy.
+    const QImage colour = after.convertToFormat(QImage::Format_RGB32);
+    std::string file;
+    if (UnderlayRenamed && UnlSave(colour, w->PicNames[0])) file = w->PicNames[0];
+    else file = UnlCopyWrite(colour, "_" + UnlFileName(w->PicNames[0]));
+    if (file.empty()) {
+        Failure = LangText(TextId(0x384B));   // the previous picture and fields stay
         return;
     }
     UnderlayRenamed = true;

@@ -409,6 +409,19 @@ void InsertRelease(c_Object& o, int16_t /*button*/, float /*x*/, float /*y*/, in
     if (tool < 9 || tool > 12 || !PlacedWaitingItem(o, tool)) return;
     SoundPlay(3, 0, false);
     ObjectInsert(o, static_cast<int16_t>(tool - 8), at[0], at[1]);
+    // A legend is placed once: its placing ends with it, as Escape ends it,
+    // and nothing is left waiting that a later re-selection of the charm
+    // tool could make again.
+    if (WindowSlot* w = WindowIfUsed(o.OwnerWindow); w && tool == 11 && w->PickOnce > 0) {
+        int16_t& waiting = InsertObjectTables[2][static_cast<size_t>(o.OwnerWindow)];
+        tme::ObjectDisplay(o, 0);
+        if (PlacedLiveSlot(waiting)) ObjectFree(waiting, true);
+        waiting = 0;
+        o.ClassSetData(0, 0);
+        w->PickOnce = 0;
+        w->Tool = 0;
+        WindowFlagsSet(o.OwnerWindow, 0x2000000, false);
+    }
     tme::Redraw(o, 0, 0);
 }
 

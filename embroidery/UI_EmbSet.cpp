@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -192,7 +193,9 @@ UI_EmbSet::UI_EmbSet() : ModalForm(true) {
 
 void UI_EmbSet::ShapeChosen(int row) {
     if (loading_ || row < 0) return;
-    cShp->scrollToItem(cShp->item(row));
+    ViewScrollWhenReleased(cShp, [list = QPointer<QListWidget>(cShp)] {
+        if (list && list->currentItem()) list->scrollToItem(list->currentItem());
+    });
     bool repeat = false;
     if (row >= 5) {
         const QListWidgetItem* item = cShp->item(row);

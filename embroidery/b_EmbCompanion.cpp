@@ -138,7 +138,12 @@ bool CompanionCcApply(int32_t n, const std::string& threadText, bool& tableColou
     PalEnt& pen = Pens[static_cast<size_t>(n)];
     pen.MakerName[1] = key.Name;
     pen.MakerCode[1] = key.Code;
-    pen.FlossName[1] = t.substr(0, pos);
+    // The name is the text before the maker, less the one blank that the
+    // line puts between them: a name written and read again is the same
+    // name.
+    std::string name = t.substr(0, pos);
+    if (!name.empty() && name.back() == ' ') name.pop_back();
+    pen.FlossName[1] = std::move(name);
     std::string number = TrimBlanks(t.substr(pos + matched.size()));
     const size_t q = number.find(" - ");
     if (q != std::string::npos) {

@@ -352,6 +352,26 @@ float EmbCellSizeFor(int16_t step, int32_t width, int32_t height) {
     return static_cast<float>(cell);
 }
 
+int64_t EmbConvertRecordsAtLeast(const c_Object& pattern) {
+    bool repeat = true;
+    const std::array<int16_t, 3> strands = EmbStrands;
+    if (EmbStrandsFromPens) EmbStrands[0] = 1;
+    EmbShapeLoad(EmbCrossShape, repeat);
+    EmbStrands = strands;
+    const int64_t perCross = std::max<int64_t>(1, int64_t(EmbShapePointCount) - 1);
+    int64_t full = 0, other = 0;
+    const int32_t w = pattern.Width, h = pattern.Height;
+    for (int32_t y = 1; y <= h; ++y)
+        for (int32_t x = 1; x <= w; ++x) {
+            const int16_t idx = pattern.CellGrid(x, y);
+            if (idx <= 0 || static_cast<size_t>(idx) >= pattern.CellRecords.size()) continue;
+            const CellRecord& r = pattern.CellRecords[static_cast<size_t>(idx)];
+            if (r.PenTL != 0 && r.PenTL == r.PenTR && r.PenTL == r.PenBL && r.PenTL == r.PenBR) ++full;
+            else if (r.PenTL != 0 || r.PenTR != 0 || r.PenBL != 0 || r.PenBR != 0) ++other;
+        }
+    return full * perCross + other;
+}
+
 // ---------------------------------------------------------------------------
 // Cross pass
 

@@ -129,6 +129,17 @@ void EmbKnotSew(int32_t x, int32_t y, bool isBead);
 // 2, 5 and more 3; 0 (no count) gives 1.
 int16_t EmbStrandsForPen(int32_t pen);
 
+// The most stitch records a conversion makes: every design it makes fits
+// the count of a DST file (seven digits), the largest count the machine
+// formats here hold.
+constexpr int32_t kEmbConvertRecordsMax = 9999999;
+
+// The fewest records that converting the cells of `pattern` with the
+// settings now chosen (shape, passes) can make: the points of the cross
+// shape but one for each full cross, one for any other stitched cell. It
+// loads the cross shape, as the conversion does; nothing is converted.
+int64_t EmbConvertRecordsAtLeast(const c_Object& pattern);
+
 // The cell size in units for size step n and a pattern of the given size:
 // 2n + 4, with n lowered until the whole pattern (plus a cell of margin and
 // the tie offset) fits the record range.

@@ -250,8 +250,14 @@ struct DxfReader {
             }
         }
         if (PatFormatVersion == 0) PatFormatVersion = 10;
-        EmbMinX = EmbMinY = 65536;
-        EmbMaxX = EmbMaxY = 0;
+        BoxClear();
+    }
+
+    // The box of the points read starts from the first of them: a drawing
+    // wholly left of or below the origin is measured by its own extent.
+    static void BoxClear() {
+        EmbMinX = EmbMinY = std::numeric_limits<int32_t>::max();
+        EmbMaxX = EmbMaxY = std::numeric_limits<int32_t>::min();
     }
 
     void Group0(const std::string& value) {
@@ -407,8 +413,7 @@ struct DxfReader {
         ImportIsEmb = -1;
         const std::string bytes = EmbImportBytes();
         DxfLines in(bytes);
-        EmbMinX = EmbMinY = 65536;
-        EmbMaxX = EmbMaxY = 0;
+        BoxClear();
         scale = 10.0f;
         int32_t pairs = 0;
         while (!in.AtEnd()) {
@@ -423,8 +428,10 @@ struct DxfReader {
                 ImportProgress(progressText);
             }
         }
-        // The lines keep the drawing's order: a change of layer starts a new
-        // colour run (the pens ordered by their runs after the fitting).
+        // One pen per layer, in the order of the layer table, its lines
+        // together (each run that moves starts with a jump to its own
+        // start).
+        EmbGroupByPen();
         FinishPens();
         return EmbReaderFinish(false);
     }
@@ -609,22 +616,45 @@ bool EmbWriteDxf() {
         DxfPut(out, 4, "");
         DxfPut(out, 0, "ENDTAB");
         DxfPut(out, 0, "ENDSEC");
-        // Entities: one line per stitch, on the layer of the stitch's thread.
+        // Entities: one line per stitch, on the layer of the stitch's thread;
+        // the lines of a layer together, the layers in the order of their
+        // first lines (the reader takes a drawing's layers so, one pen
+        // each), so that a drawing read and written again is the same file.
         DxfPut(out, 0, "SECTION");
         DxfPut(out, 2, "ENTITIES");
-        std::vector<std::string> layers(static_cast<size_t>(kPensMax) + 1);
-        for (int16_t k = 1; k <= ExportPenCount; ++k) {
-            const int16_t pen = ExportPenOrder[static_cast<size_t>(k)];
-            if (pen >= 0 && pen <= kPensMax) layers[static_cast<size_t>(pen)] = DxfLayerName(pen);
-        }
+        std::vector<int32_t> groupOfPen(static_cast<size_t>(kPensMax) + 1, -1);
+        std::vector<std::string> groups;
+        std::vector<int32_t> groupLines;
+        std::vector<int32_t> lineGroup(static_cast<size_t>(std::max(EmbStitchCount, 0)) + 1, -1);
         for (int32_t i = 2; i <= EmbStitchCount; ++i) {
-            const PointRecord& a = EmbStitches[static_cast<size_t>(i - 1)];
             const PointRecord& b = EmbStitches[static_cast<size_t>(i)];
             if (b.Flag != 0) continue;
             if (b.Pen < 0 || b.Pen > kPensMax) RaiseError(ErrSubscript, "stitch of a pen beyond the pens");
+            int32_t& g = groupOfPen[static_cast<size_t>(b.Pen)];
+            if (g < 0) {
+                const std::string name = DxfLayerName(b.Pen);
+                const auto at = std::find(groups.begin(), groups.end(), name);
+                g = static_cast<int32_t>(at - groups.begin());
+                if (at == groups.end()) {
+                    groups.push_back(name);
+                    groupLines.push_back(0);
+                }
+            }
+            lineGroup[static_cast<size_t>(i)] = g;
+            ++groupLines[static_cast<size_t>(g)];
+        }
+        std::vector<int32_t> next(groups.size() + 1, 0);
+        for (size_t g = 0; g < groups.size(); ++g) next[g + 1] = next[g] + groupLines[g];
+        std::vector<int32_t> lines(static_cast<size_t>(next.back()));
+        for (int32_t i = 2; i <= EmbStitchCount; ++i) {
+            const int32_t g = lineGroup[static_cast<size_t>(i)];
+            if (g >= 0) lines[static_cast<size_t>(next[static_cast<size_t>(g)]++)] = i;
+        }
+        for (const int32_t i : lines) {
+            const PointRecord& a = EmbStitches[static_cast<size_t>(i - 1)];
+            const PointRecord& b = EmbStitches[static_cast<size_t>(i)];
             DxfPut(out, 0, "LINE");
-            DxfPut(out, 8, layers[static_cast<size_t>(b.Pen)].empty() ? DxfLayerName(b.Pen)
-                                                                        : layers[static_cast<size_t>(b.Pen)]);
+            DxfPut(out, 8, groups[static_cast<size_t>(lineGroup[static_cast<size_t>(i)])]);
             DxfPutNumber(out, 10, dx(a.X));
             DxfPutNumber(out, 20, dy(a.Y));
             DxfPutNumber(out, 11, dx(b.X));

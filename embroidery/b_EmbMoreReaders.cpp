@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -107,17 +108,18 @@ int16_t EmbReadStx() {
         const int32_t announced = in.I32();
         in.Seek(dataAt);
         // The stitch data ends at the colour table (or the end of the file).
-        // The header counts its units, the colour changes and jump marks
-        // among them. A count of 0 reads the units that are there; a count
-        // beyond the data reads them too and says so.
+        // The header counts the moves; colour changes and jump marks come
+        // between them uncounted. A count of 0 reads the moves that are
+        // there; data that ends before the count is reached is told.
         const size_t limit = tableAt > dataAt && static_cast<size_t>(tableAt) <= bytes.size()
                                  ? static_cast<size_t>(tableAt)
                                  : bytes.size();
         EmbReadStateReset(65536);
         PenCount = 1;
         bool jump = true;
+        int64_t moves = 0;
         int64_t units = 0;
-        while ((announced <= 0 || units < announced) && in.Pos() + 2 <= limit) {
+        while ((announced <= 0 || moves < announced) && in.Pos() + 2 <= limit) {
             const uint8_t b1 = in.U8();
             const uint8_t b2 = in.U8();
             if (b1 == 0x80) {
@@ -127,10 +129,11 @@ int16_t EmbReadStx() {
                 EmbMoveBy(static_cast<int8_t>(b1), static_cast<int8_t>(b2));
                 MoreStoreMove(PenCount, jump);
                 jump = false;
+                ++moves;
             }
             if ((++units & 0xFFFF) == 0) ImportProgress(0);
         }
-        if (announced > 0 && units < announced) EmbCountNotice(announced, units);
+        if (announced > 0 && moves < announced) EmbCountNotice(announced, moves);
         EmbDropEmptyLastPen();
         if (!EmbInfoFileRead()) {
             if (tableAt == 0) {
@@ -251,21 +254,21 @@ int16_t EmbReadVp3() {
                 const uint8_t b1 = in.U8();
                 const uint8_t b2 = in.U8();
                 left -= 2;
-                bool jump = false;
                 int32_t dx = 0, dy = 0;
                 if (b1 == 0x80) {
                     if (b2 != 0x01) continue;   // 00 and 03 are markers; other codes carry no move
+                    // A long stitch: the format has no jump, and the same
+                    // design in other formats sews it.
                     dx = MoreBigI16(in);
                     dy = MoreBigI16(in);
                     in.Skip(2);
                     left -= 6;
-                    jump = true;
                 } else {
                     dx = static_cast<int8_t>(b1);
                     dy = static_cast<int8_t>(b2);
                 }
                 EmbMoveBy(dx, dy);
-                MoreStoreMove(i, jump);
+                MoreStoreMove(i, false);
                 if ((++n & 0xFFFF) == 0) ImportProgress(0);
             }
             in.Skip(1);
@@ -498,8 +501,10 @@ struct PltReader {
         ImportIsEmb = -1;
         PatFormatVersion = 1.0f;
         std::string text = EmbImportBytes();
-        EmbMinX = EmbMinY = 65536;
-        EmbMaxX = EmbMaxY = 0;
+        // The box starts from the first point: a plot wholly left of or
+        // below the origin is measured by its own extent.
+        EmbMinX = EmbMinY = std::numeric_limits<int32_t>::max();
+        EmbMaxX = EmbMaxY = std::numeric_limits<int32_t>::min();
         PenCount = 1;
         for (char& ch : text)
             if (ch == '\x03') ch = ';';
@@ -512,9 +517,11 @@ struct PltReader {
             at = end + 1;
             if ((++n & 0x3FF) == 0) ImportProgress(0);
         }
-        // The lines keep the file's order: a change of pen starts a new
-        // colour run (the pens ordered by their runs after the fitting), so
-        // no stitch joins lines the plotter does not join.
+        // One pen per plotter pen, in the order the file first selects
+        // them, its lines together; each run that moves starts with a jump
+        // to its own start, so no stitch joins lines the plotter does not
+        // join.
+        EmbGroupByPen();
         EmbColourFileRead();
         for (int16_t i = 1; i <= PenCount; ++i) MoreCustomPen(i, false);
         EmbDesignFit(false);

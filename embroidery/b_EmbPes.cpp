@@ -1,6 +1,7 @@
 // PES: reading the stitch blocks of the design's object section.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,38 @@ struct PesThread {
     std::string Description;
     std::string Brand;
 };
+
+// True when the colour list that follows the last block stands at the
+// reader's place: its count, then the block and the colour index of each
+// colour, every block one of those read, in their order, with the colour its
+// header gave. The reader's place does not change.
+bool PesColourListAt(EmbByteReader& in, const std::vector<int16_t>& blockColours) {
+    const size_t at = in.Pos();
+    bool list = false;
+    if (in.Left() >= 2) {
+        const int16_t n = in.I16();
+        if (n >= 0 && static_cast<size_t>(n) <= blockColours.size() && in.Left() >= 4 * static_cast<size_t>(n)) {
+            list = true;
+            int32_t previous = -1;
+            for (int16_t j = 0; j < n && list; ++j) {
+                const int16_t block = in.I16();
+                const int16_t colour = in.I16();
+                list = block > previous && static_cast<size_t>(block) < blockColours.size() &&
+                       colour == blockColours[static_cast<size_t>(block)];
+                previous = block;
+            }
+        }
+    }
+    in.Seek(static_cast<int64_t>(at));
+    return list;
+}
+
+// The box of the points read starts from the first of them: a design wholly
+// left of or below the origin is measured by its own extent.
+void PesBoxClear() {
+    EmbMinX = EmbMinY = std::numeric_limits<int32_t>::max();
+    EmbMaxX = EmbMaxY = std::numeric_limits<int32_t>::min();
+}
 
 void PesBoxTake(int32_t x, int32_t y) {
     EmbMinX = std::min(EmbMinX, x);
@@ -122,9 +155,11 @@ void PecStitchesRead(EmbByteReader& in, int64_t pecOffset) {
         const uint8_t b2 = in.U8();
         if ((b2 & 0x80) && in.Pos() >= end) break;
         const int32_t dy = PecCoordinate(in, b2, jump, trim);
+        // A trim cuts the thread where the needle stands; the move that
+        // carries it is made without sewing.
+        if (trim) EmbTrimAppend(PenCount);
         EmbMoveBy(dx, dy);
-        if (trim && dx == 0 && dy == 0) EmbTrimAppend(PenCount);
-        else EmbStoreMove(PenCount, (jump || trim) ? 1 : 0);
+        if (!trim || dx != 0 || dy != 0) EmbStoreMove(PenCount, (jump || trim) ? 1 : 0);
         if ((++n & 0xFFFF) == 0) ImportProgress(0);
     }
     // A list that runs into the picture lacks its end mark; one with nothing
@@ -180,13 +215,24 @@ int16_t EmbReadPes() {
             // point is where the needle stands), colour and point count.
             blocks.Seek(static_cast<int64_t>(sewSeg) + 7);
             const int16_t firstKind = blocks.I16();
-            int16_t c = PesColourIndex(blocks.I16());
+            // The colour index each block's header gives, as it stands.
+            std::vector<int16_t> blockColours{blocks.I16()};
+            int16_t c = PesColourIndex(blockColours.back());
             Pens[1].FlossNo[1] = std::to_string(c);
             // The thread-list entry of each pen: its block's colour index + 1.
             threadOfPen = {0, c + 1};
 
-            int64_t count = blocks.U16();
+            // The colour count of the PEC section's header, which tells a
+            // block's end from a point that its count left out.
+            int32_t colourCount = 0;
+            if (!threadList && pecOffset >= 0 && static_cast<uint64_t>(pecOffset) + 48 < bytes.size())
+                colourCount = static_cast<uint8_t>(bytes[static_cast<size_t>(pecOffset) + 48]) + 1;
+            // The point counts are taken unsigned: a block of 32768 points or
+            // more is read whole.
+            int64_t blockCount = blocks.U16();
+            int64_t count = blockCount;
             EmbReadStateReset(65536);
+            PesBoxClear();
             // A jump block's first point is where the needle stands and every
             // later point is a jump; every point of a stitch block is a stitch,
             // one at the place of the point before it too (the first stitch
@@ -238,23 +284,45 @@ int16_t EmbReadPes() {
                             PesBoxTake(x, y);
                         }
                     }
-                    // A block followed by 0x8003 has another block after
-                    // it; the last one is followed by the colour list (its
-                    // count, then the block and thread of each colour).
-                    if (!ended) m = blocks.I16();
                     ImportProgress(0);
-                    if (m != kPesBlockEnd) break;
-                    if (!ended) t = blocks.I16();
-                    jumpBlock = t != 0;
-                    blockStart = true;
-                    c = PesColourIndex(blocks.I16());
-                    if (!jumpBlock && std::to_string(c) != Pens[static_cast<size_t>(PenCount)].FlossNo[1]) {
-                        if (PenCount >= kPensMax) RaiseError(ErrSubscript, "more colours than the pen table holds");
-                        ++PenCount;
-                        Pens[static_cast<size_t>(PenCount)].FlossNo[1] = std::to_string(c);
-                        threadOfPen.push_back(c + 1);
+                    if (!ended) {
+                        // The last block is followed by the colour list (its
+                        // count, then the block and colour of each colour):
+                        // the blocks end there.
+                        if (PesColourListAt(blocks, blockColours)) break;
+                        m = blocks.I16();
+                        t = blocks.I16();
                     }
-                    count = blocks.U16();
+                    if (m == kPesBlockEnd) {
+                        // Another block: its kind, colour and point count.
+                        jumpBlock = t != 0;
+                        blockStart = true;
+                        blockColours.push_back(blocks.I16());
+                        c = PesColourIndex(blockColours.back());
+                        if (!jumpBlock && std::to_string(c) != Pens[static_cast<size_t>(PenCount)].FlossNo[1]) {
+                            if (PenCount >= kPensMax) RaiseError(ErrSubscript, "more colours than the pen table holds");
+                            ++PenCount;
+                            Pens[static_cast<size_t>(PenCount)].FlossNo[1] = std::to_string(c);
+                            threadOfPen.push_back(c + 1);
+                        }
+                        blockCount = blocks.U16();
+                        count = blockCount;
+                    } else if (m == 1) {
+                        // Two bytes, then a zero that ends the blocks, or
+                        // else 16 bytes and as many points again as the last
+                        // block had.
+                        blocks.Skip(2);
+                        if (blocks.I16() == 0) break;
+                        blocks.Skip(16);
+                        count = blockCount;
+                    } else if (m != colourCount - 1 && m != colourCount && m != PenCount && m != PenCount + 1) {
+                        // No mark: the four bytes were a point that the
+                        // block's count left out.
+                        blocks.Seek(static_cast<int64_t>(blocks.Pos()) - 4);
+                        count = 1;
+                    } else {
+                        break;
+                    }
                 }
             } catch (const RuntimeError& e) {
                 // Blocks that run into the PEC section end there; the points
@@ -263,8 +331,7 @@ int16_t EmbReadPes() {
                 EmbReadNotice = LangText(0x21EC, FilePart(1, ImportFileName));
             }
             if (rebuild) {
-                EmbMinX = EmbMinY = 65536;
-                EmbMaxX = EmbMaxY = 0;
+                PesBoxClear();
                 for (int32_t i = 1; i <= EmbStitchCount; ++i)
                     PesBoxTake(EmbStitches[static_cast<size_t>(i)].X, EmbStitches[static_cast<size_t>(i)].Y);
             }

@@ -123,12 +123,50 @@ void EmbCountNotice(int64_t announced, int64_t found) {
 void EmbGroupByPen() {
     if (EmbStitchCount < 0 || static_cast<size_t>(EmbStitchCount) >= EmbStitches.size())
         RaiseError(ErrSubscript, "stitch count beyond the list");
-    for (int32_t i = 1; i <= EmbStitchCount; ++i) {
-        const int16_t pen = EmbStitches[static_cast<size_t>(i)].Pen;
+    if (PenCount < 0 || PenCount > kPensMax) RaiseError(ErrSubscript, "pen count beyond the pen table");
+    const size_t n = static_cast<size_t>(EmbStitchCount);
+    // The records of each pen, in their order: a counting pass, then the
+    // place of every record in the new order.
+    std::vector<int32_t> first(static_cast<size_t>(PenCount) + 2, 0);
+    bool grouped = true;
+    int16_t last = 0;
+    for (size_t i = 1; i <= n; ++i) {
+        const int16_t pen = EmbStitches[i].Pen;
         if (pen < 1 || pen > PenCount) RaiseError(ErrSubscript, "stitch of a pen beyond the pens");
+        ++first[static_cast<size_t>(pen) + 1];
+        if (pen < last) grouped = false;
+        last = pen;
     }
-    std::stable_sort(EmbStitches.begin() + 1, EmbStitches.begin() + 1 + EmbStitchCount,
-                     [](const PointRecord& a, const PointRecord& b) { return a.Pen < b.Pen; });
+    if (grouped) return;
+    for (size_t p = 1; p < first.size(); ++p) first[p] += first[p - 1];
+    std::vector<int32_t> order(n);
+    for (size_t i = 1; i <= n; ++i) order[static_cast<size_t>(first[static_cast<size_t>(EmbStitches[i].Pen)]++)] = static_cast<int32_t>(i);
+
+    // A run that the new order moves away from the record before it in the
+    // file starts from where that record stood: when it starts with a
+    // stitch, a jump there comes first, so that no stitch joins two runs
+    // that the file does not join.
+    std::vector<PointRecord> out;
+    out.reserve(n + 1 + n / 8);
+    out.push_back(EmbStitches[0]);
+    int32_t before = 0;
+    int32_t jumps = 0;
+    for (const int32_t i : order) {
+        const PointRecord& r = EmbStitches[static_cast<size_t>(i)];
+        if (i - 1 != before && r.Flag != 1) {
+            const PointRecord& from = EmbStitches[static_cast<size_t>(i) - 1];
+            const PointRecord& now = out.back();
+            if (from.X != now.X || from.Y != now.Y) {
+                out.push_back(PointRecord{from.X, from.Y, r.Pen, 1});
+                ++jumps;
+            }
+        }
+        out.push_back(r);
+        before = i;
+    }
+    EmbStitchCount = CheckedAdd(EmbStitchCount, jumps);
+    EmbJumpCount = CheckedAdd(EmbJumpCount, jumps);
+    EmbStitches = std::move(out);
 }
 
 void EmbDesignFit(bool keepY) {

@@ -102,8 +102,12 @@ int32_t EmbColourRunCount();
 void EmbCountNotice(int64_t announced, int64_t found);
 
 // Reorders the records so that those of pen 1 come first, then pen 2 ... up
-// to PenCount, keeping their order within a pen. A record whose pen lies
-// outside 1..PenCount is ErrSubscript (nothing changes).
+// to PenCount, keeping their order within a pen. A run of records that the
+// new order takes away from the record before it in the list, and that
+// starts with a stitch, gets a jump to where that record stood first: no
+// stitch joins two runs that were not joined (EmbJumpCount and
+// EmbStitchCount count these jumps). A record whose pen lies outside
+// 1..PenCount is ErrSubscript (nothing changes).
 void EmbGroupByPen();
 
 // Fits the read design into the pattern: size in cells of 10 units (plus a

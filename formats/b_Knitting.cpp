@@ -45,8 +45,8 @@ void KnitStart() {
 void KnitSizeCheck(int64_t w, int64_t h, int32_t limit = kGridCellsMax, int16_t text = TextId(0x21EA)) {
     if (w < 1 || h < 1) RaiseError(ErrInvalidArgument, "design size out of range");
     if (w > limit || h > limit) {
-        EmbReadMessage = LangText(text, FilePart(1, ImportFileName), std::to_string(w) + " x " + std::to_string(h),
-                                  std::to_string(limit));
+        EmbReadMessage = LangText(text, Quoted(FilePart(1, ImportFileName), true),
+                                  std::to_string(w) + " x " + std::to_string(h), std::to_string(limit));
         RaiseError(ErrOverflow, "design size out of range");
     }
 }

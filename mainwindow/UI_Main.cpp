@@ -207,14 +207,17 @@ void StartupPrepare(const std::vector<std::string>& args, const FolderTreeRoots&
     }
     SkinColorsSet();
     SkinShadesMake();
-    FlossKeysLoad();
+    ThreadTablesDamaged.clear();
+    if (FlossKeysLoad() == TableStatus::Damaged) ThreadTablesDamaged.push_back("PalKeys.tbl");
     // The program's symbol fonts: those of the last run (and the fonts its
     // patterns embedded) go, then they are added anew.
     FontsSymbolInstall(0);
     FontsSymbolInstall(-1);
     PulseLevel = 255;
     PulseDirection = -1;
-    ThreadTablesLoad();
+    // A damaged table is left out (its maker has no threads) and told once
+    // the window is up.
+    for (std::string& name : ThreadTablesLoad()) ThreadTablesDamaged.push_back(std::move(name));
     PendingOpenPath = CommandLineNormalize(args);
 }
 
@@ -362,6 +365,11 @@ void UI_Main::FirstActivation() {
     RecentFilesMenuFill();
     cTim.start();
     FirstActivationDone = true;
+    if (!ThreadTablesDamaged.empty()) {
+        const std::string told = ThreadTablesDamagedText(ThreadTablesDamaged);
+        ThreadTablesDamaged.clear();
+        TellMe(-100, told);
+    }
     if (!PendingOpenPath.empty()) {
         OpenFolderSet(true, CfgFolderIN, 1);
         RunCommand("m_FileOp", 2);

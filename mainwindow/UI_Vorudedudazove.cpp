@@ -278,7 +278,9 @@ void UI_Vorudedudazove::ListFill() {
 void UI_Vorudedudazove::SelectionStep() {
     QTreeWidgetItem* item = Toc->currentItem();
     if (!item) return;
-    Toc->scrollToItem(item);
+    ViewScrollWhenReleased(Toc, [tree = QPointer<QTreeWidget>(Toc)] {
+        if (tree && tree->currentItem()) tree->scrollToItem(tree->currentItem());
+    });
     const int32_t i = item->data(0, Qt::UserRole).toInt();
     if (i < 1 || static_cast<size_t>(i) >= LibRecords.size()) return;
     const LibRecord& r = LibRecords[static_cast<size_t>(i)];

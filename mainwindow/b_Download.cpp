@@ -6,20 +6,18 @@
 #include <filesystem>
 #include <system_error>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
-#include <QPushButton>
 #include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "core/b_ProgramState.h"
 #include "core/b_Text.h"
+#include "core/b_WaitWindow.h"
 #include "core/c_Config.h"
 #include "core/c_NetHosts.h"
 #include "core/c_Files.h"
@@ -93,27 +91,11 @@ std::string DlTrim(const std::string& s) {
 
 // The end of the download that runs, while one runs.
 std::function<void()> DlCancelRunning;
-constexpr int kDlWaitAfterMs = 400;
 
 // The wait window of a download: the site, the bytes received and Cancel.
 QDialog* DlWaitWindow(const QUrl& url, QPointer<QLabel>& text) {
-    QWidget* over = QApplication::activeWindow();
-    auto* d = new QDialog(over);
-    d->setObjectName(kDownloadWaitName);
-    d->setWindowTitle(url.host());
-    d->setWindowModality(Qt::ApplicationModal);
-    d->setAttribute(Qt::WA_DeleteOnClose, false);
-    auto* layout = new QVBoxLayout(d);
-    text = new QLabel(AnsiToQString(LangText(TextId(0x38FA), std::string(), "0")), d);
-    text->setObjectName("Msg");
-    text->setMinimumWidth(280);
-    layout->addWidget(text);
-    auto* cancel = new QPushButton(AnsiToQString(LangText(TextId(0x360E))), d);
-    cancel->setObjectName("BtnCancel");
-    cancel->setAutoDefault(false);
-    layout->addWidget(cancel, 0, Qt::AlignHCenter);
-    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    return d;
+    return WaitWindowMake(kDownloadWaitName, url.host(),
+                          AnsiToQString(LangText(TextId(0x38FA), std::string(), "0")), &text);
 }
 
 } // namespace
@@ -239,7 +221,7 @@ bool InternetDownloadFile(const std::string& address, const std::string& localPa
         waitNow = true;
         loop.quit();
     });
-    if (!progress && !DownloadQuiet) waitTimer.start(kDlWaitAfterMs);
+    if (!progress && !DownloadQuiet) waitTimer.start(kWaitWindowAfterMs);
     if (!net->IsFinished(reply))
         loop.exec(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     if (waitNow && !net->IsFinished(reply)) {

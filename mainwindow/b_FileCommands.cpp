@@ -41,6 +41,7 @@
 #include "mainwindow/b_ReaderChoice.h"
 #include "mainwindow/b_SkinPictures.h"
 #include "mainwindow/b_Startup.h"
+#include "output/b_MissingSymbols.h"
 #include "output/UI_Pdf.h"
 #include "output/UI_Print.h"
 #include "output/b_PrintJob.h"
@@ -693,7 +694,8 @@ void FcArchiveTakeOver(const std::string& path) {
         InsideArchive = 0;
         OpenFolderSet(false, std::string(), 1);
     } else {
-        TellMe(8, path);
+        // Named as the other messages of archives name them.
+        TellMe(8, FilePart(1, path));
     }
 }
 
@@ -853,6 +855,11 @@ void FilePrintCommand() {
     }
     const int32_t pages = PrintPageCount(choice, infoPages);
     if (pages >= kPrintAskPages && AskMe(6, 0, std::to_string(pages)) != kAnswerConfirm) return;
+    // A chart in black symbols of pens without symbols is printed only when
+    // the user, told so, still wants it.
+    if (!choice.InfoCard && CfgDispStyl == 3)
+        if (const std::shared_ptr<c_Object> o = ObjectOfWindowIfAny(CurrentWindow); o && !MissingSymbolsGoOn(*o))
+            return;
     // 6. The window's underlay goes with the chart.
     QCoreApplication::processEvents();
     QImage underlay;

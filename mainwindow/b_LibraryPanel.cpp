@@ -474,7 +474,10 @@ bool LibraryPanelOpen(int16_t tool, bool toggle) {
     // the program goes on with it, made again with the current choices,
     // instead of opening the charm library over it.
     if (tool == kToolCharm && PressByCode != 0) {
-        const WindowSlot* win = WindowIfUsed(CurrentWindow);
+        WindowSlot* win = WindowIfUsed(CurrentWindow);
+        // Only a legend still waiting to be placed goes on: a placing whose
+        // object is gone is over, and the program starts no legend of its own.
+        if (win && win->PickOnce > 0 && WindowCharmObject[static_cast<size_t>(CurrentWindow)] == 0) win->PickOnce = 0;
         if (win && win->PickOnce > 0) {
             PanelSlideClose(Panels->LbPanel, true);
             LegendOpClick(12);
@@ -493,7 +496,7 @@ bool LibraryPanelOpen(int16_t tool, bool toggle) {
     if (Panels->AvPanel) PanelSlideClose(Panels->AvPanel, true);
     LibPanelTool = tool;
     Panels->LbCl->setToolTip(AnsiToQString(LangText(TextId(0x151F), {}, {}, {}, {}, false, true)));
-    Panels->LbFunSel->setToolTip(AnsiToQString(LangText(TextId(0x1550), {}, {}, {}, {}, false, true)));
+    PanelTipSet(Panels->LbFunSel, LangText(TextId(0x1550), {}, {}, {}, {}, false, true));
     QComboBox* c = LpanChooser();
     c->blockSignals(true);
     c->clear();

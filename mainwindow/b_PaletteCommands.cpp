@@ -75,7 +75,7 @@ void PcAvailableShow() {
         p.AvPrv->Move(p.AvPrv->Left(), p.AvPrv->Top(), p.AvPrv->Width(), static_cast<float>(height));
     }
     p.AvCl->setToolTip(AnsiToQString(LangText(0x151F)));
-    p.AvPalSel->setToolTip(AnsiToQString(LangText(0x1550)));
+    PanelTipSet(p.AvPalSel, LangText(0x1550));
     // The list and its command buttons in the panel's size.
     AvailPanelArrange();
     ShadeStripDraw();

@@ -519,7 +519,8 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
         for (QWidget* w : {static_cast<QWidget*>(p->pPal), static_cast<QWidget*>(p->cPal),
                            static_cast<QWidget*>(p->cPmv), static_cast<QWidget*>(p->AvPrv),
                            static_cast<QWidget*>(p->AvLst), static_cast<QWidget*>(p->sPal),
-                           static_cast<QWidget*>(p->sPic[1])})
+                           static_cast<QWidget*>(p->sPic[1]), static_cast<QWidget*>(p->AvPalSel),
+                           static_cast<QWidget*>(p->LbFunSel)})
             p->MainToolTip->AddTool(w, "");
     }
     // The clickable labels of the web-sites strip, the font choice of the
@@ -774,6 +775,16 @@ void MainResizeUpkeep() {
     StartLogoShow();
 }
 
+void PanelTipSet(QWidget* control, const std::string& text) {
+    if (!control) return;
+    c_ToolTip* tips = Panels ? Panels->MainToolTip : nullptr;
+    if (tips && tips->HasTool(control)) {
+        if (tips->ToolText(control) != text) tips->SetToolText(control, text);
+        return;
+    }
+    control->setToolTip(AnsiToQString(text));
+}
+
 // ---------------------------------------------------------------------------
 // Layouts
 
@@ -814,13 +825,14 @@ ListLayoutResult SpecialtyLayout(double clientHeight, double upHeight, double do
     return r;
 }
 
-ListLayoutResult LibraryLayout(double clientHeight, double upHeight, double frameTop, int16_t viewKind,
-                               int32_t count, double listTop) {
+ListLayoutResult LibraryLayout(double clientHeight, double upHeight, double frameTop, double downShare,
+                               int16_t viewKind, int32_t count, double listTop) {
     double width = 0;
     if (viewKind == 10) width = 2655;
     else if (viewKind == 11) width = 3255;
     else count = 0;
-    ListLayoutResult r = PanelListLayout(clientHeight - upHeight - frameTop, kPanelLibraryRow, count, listTop);
+    ListLayoutResult r =
+        PanelListLayout(clientHeight - upHeight - frameTop - downShare, kPanelLibraryRow, count, listTop);
     r.PanelWidth = width;
     return r;
 }
@@ -914,7 +926,8 @@ void LibraryPanelLayout() {
     if (kind == 10) count = LibraryCount;
     if (kind == 11) count = LibraryCharmCount();
     const ListLayoutResult r =
-        LibraryLayout(MainClientHeightTw(), PanelUpHeight(), p.LbFrm->Top(), kind, count, p.LbLst->Top());
+        LibraryLayout(MainClientHeightTw(), PanelUpHeight(), p.LbFrm->Top(), PanelDownShare(), kind, count,
+                      p.LbLst->Top());
     p.LbFrm->SetHeight(static_cast<float>(r.FrameHeight));
     p.LbLst->SetTop(static_cast<float>(r.ListTop));
     PanelSliderApply(p.VSldr[0], r.Slider, p.LbFrm);

@@ -64,6 +64,9 @@ private:
 MainPanels* MainPanelsCreate(QMainWindow* form);
 // Forgets Panels when it is this record (the widgets go with the window).
 void MainPanelsForget(MainPanels* panels);
+// The tip of a panel control: through the main window's tooltip object for
+// the controls it shows tips of, else the control's own tooltip.
+void PanelTipSet(QWidget* control, const std::string& text);
 
 // Files dropped on the main window: the first one, when the program opens
 // its kind, goes to the File menu's Open command and the current window is
@@ -133,9 +136,10 @@ struct ListLayoutResult {
 // The specialty panel: rows of 1800 twips.
 ListLayoutResult SpecialtyLayout(double clientHeight, double upHeight, double downShare, int16_t count,
                                  double listTop);
-// The library panel: view kind 10 (motifs) or 11 (charms), rows of 1140.
-ListLayoutResult LibraryLayout(double clientHeight, double upHeight, double frameTop, int16_t viewKind,
-                               int32_t count, double listTop);
+// The library panel: view kind 10 (motifs) or 11 (charms), rows of 1140, in
+// the room above the strip of links when it shows (downShare).
+ListLayoutResult LibraryLayout(double clientHeight, double upHeight, double frameTop, double downShare,
+                               int16_t viewKind, int32_t count, double listTop);
 
 struct SymbolsLayoutResult {
     double ViewportHeight;

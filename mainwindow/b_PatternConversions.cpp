@@ -186,7 +186,9 @@ bool ConvLiveToEmbroidery(bool fromCells) {
     }
     int32_t width = PatWidth, height = PatHeight;
     if (fromCells) {
-        const double d = EmbStepMillimetres(std::max<int16_t>(EmbCrossSize, 1));
+        // Whole millimetres of the cells as they were sewn: a pattern too
+        // large for the chosen step is sewn at a smaller one.
+        const double d = EmbCellSizeFor(std::max<int16_t>(EmbCrossSize, 1), PatWidth, PatHeight) / 10.0;
         width = static_cast<int32_t>(std::floor((width + 2) * d + 0.5)) - 2;
         height = static_cast<int32_t>(std::floor((height + 2) * d + 0.5)) - 2;
     }
@@ -258,6 +260,11 @@ int16_t ConvRun(int16_t index, int16_t slot, c_Object& source, ConvState& state)
             ExportPenOrder = {0, 1};
         } else {
             if (!EmbSettingsAsk()) return 0;
+            // A design past what a machine file holds is refused before any
+            // work, by the fewest stitches it could have.
+            const int64_t least = EmbConvertRecordsAtLeast(source);
+            if (least > kEmbConvertRecordsMax)
+                return ConvFail(LangText(0x3A42, std::to_string(least), std::to_string(kEmbConvertRecordsMax)));
             FloatMsgShow(1, LangText(0x3A06), 0, -1);
             ConvWindowRestore(slot);
             source.ClassSetData(0, 0);

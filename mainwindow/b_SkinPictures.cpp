@@ -28,6 +28,9 @@
 #include "core/c_Lang.h"
 
 #include <QFile>
+#include <QIcon>
+#include <QPixmap>
+#include <QPushButton>
 #include <QPainter>
 #include <QPolygon>
 
@@ -115,6 +118,13 @@ int SkinPicturesLoad(MainPanels& panels) {
         panels.AvPalSel->SetPicture(
             MenuButtonPicture(panels.AvPalSel->width(), panels.AvPalSel->height(), SkinColors[1], SkinColors[2]));
         panels.AvPalSel->Refresh();
+    }
+    // The motif panel's palette button, the same face inside its frame.
+    if (panels.LbFunSel) {
+        const QSize face(std::max(1, panels.LbFunSel->width() - 4), std::max(1, panels.LbFunSel->height() - 4));
+        panels.LbFunSel->setIcon(QIcon(QPixmap::fromImage(
+            MenuButtonPicture(face.width(), face.height(), SkinColors[1], SkinColors[2]))));
+        panels.LbFunSel->setIconSize(face);
     }
     // The grey search picture in the ramp of the light and the dark colour.
     if (panels.sPic[0] && panels.sPic[1]) {

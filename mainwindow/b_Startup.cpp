@@ -28,6 +28,7 @@
 #include "core/b_Dialogs.h"
 #include "core/b_Skins.h"
 #include "core/c_Config.h"
+#include "core/b_Text.h"
 #include "core/c_Lang.h"
 #include "platform/Memory.h"
 #include "core/c_Paths.h"
@@ -198,6 +199,12 @@ void FolderTreeBuild(const FolderTreeRoots& roots) {
         for (const std::string* folder : {&FolderArchive, &FolderAttachments, &FolderSparkles}) FolderCreate(*folder);
     }
     PrivateTempSweep();
+}
+
+std::string ThreadTablesDamagedText(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + Quoted(name, true);
+    return LangText(TextId(0x3844), std::to_string(names.size()), list);
 }
 
 std::string CommandLineNormalize(const std::vector<std::string>& args) {

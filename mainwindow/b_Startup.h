@@ -37,6 +37,12 @@ FolderTreeRoots FolderTreeRootsDefault();
 // Software\ThreadmoorFloss) and never created.
 void FolderTreeBuild(const FolderTreeRoots& roots);
 
+// The thread tables the start found damaged (file names): their makers'
+// threads are missing. Told once, when the main window is first activated.
+inline std::vector<std::string> ThreadTablesDamaged;
+// The notice that names them.
+std::string ThreadTablesDamagedText(const std::vector<std::string>& names);
+
 // The path that the File menu's Open command opens next without its dialog;
 // empty when there is nothing to open.
 inline std::string PendingOpenPath;

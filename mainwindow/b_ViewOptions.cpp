@@ -110,11 +110,12 @@ void DspCSOpClick(int16_t index) {
         auto obj = VoCurrentObject();
         const int16_t k = obj ? obj->ClassIsTyp(-1) : 0;
         const int16_t mode = k == 0 ? 6 : k == 2 ? 8 : k == 3 ? 9 : DialogKind;
+        // Closed without a tile, the texture stays the one in use; the
+        // look is set either way, and the views show it.
         const int16_t pick = VoChooseTexture(mode);
-        if (pick == 0) return;
-        if (k == 0) CfgDispTsxC = static_cast<int16_t>(pick - 1);
-        else if (k == 2) CfgDispTsxK = static_cast<int16_t>(pick - 1);
-        else if (k == 3) CfgDispTsxL = static_cast<int16_t>(pick - 1);
+        if (pick != 0 && k == 0) CfgDispTsxC = static_cast<int16_t>(pick - 1);
+        else if (pick != 0 && k == 2) CfgDispTsxK = static_cast<int16_t>(pick - 1);
+        else if (pick != 0 && k == 3) CfgDispTsxL = static_cast<int16_t>(pick - 1);
     }
     VoPaletteDraw();
     VoRedrawCross();
@@ -156,11 +157,12 @@ void GridCSOpClick(int16_t index) {
             auto obj = VoCurrentObject();
             const int16_t k = obj ? obj->ClassIsTyp(-1) : 0;
             if (k != 1) {
+                // Closed without a tile, the texture stays the one in use;
+                // the grid is set either way, and the views show it.
                 const int16_t pick = VoChooseTexture(k == 0 ? 5 : k == 2 ? 10 : 11);
-                if (pick == 0) return;
-                if (k == 0) CfgDispTexC = pick;
-                else if (k == 2) CfgDispTexK = pick;
-                else CfgDispTexL = pick;
+                if (pick != 0 && k == 0) CfgDispTexC = pick;
+                else if (pick != 0 && k == 2) CfgDispTexK = pick;
+                else if (pick != 0) CfgDispTexL = pick;
             }
         }
     } else if (index == 10) {

@@ -16,6 +16,7 @@
 #include "core/b_Dialogs.h"
 #include "core/b_MenuItems.h"
 #include "core/b_ProgramState.h"
+#include "core/b_WaitWindow.h"
 #include "core/c_Config.h"
 #include "core/c_Files.h"
 #include "core/c_Paths.h"
@@ -55,6 +56,7 @@
 #include "mainwindow/b_Startup.h"
 #include "mainwindow/b_ToolMenus.h"
 #include "mainwindow/b_ToolPalette.h"
+#include "output/c_PDF.h"
 #include "output/UI_Pdf.h"
 #include "output/UI_Print.h"
 #include "output/rw_PDF.h"
@@ -67,6 +69,7 @@
 #include "platform/Ansi.h"
 #include "platform/Errors.h"
 #include "platform/PictureBox.h"
+#include "platform/PictureChild.h"
 #include "platform/SafeFile.h"
 #include "quilting/b_Quilting.h"
 #include "quilting/UI_QltPanel.h"
@@ -267,6 +270,8 @@ const std::vector<LinkRow>& ProgramLinks() {
             // Text and fonts.
             TM_LINK_ROW(InputTextShow, LinkKind::Wired, ""),
             TM_LINK_ROW(FontCellDialogLink, LinkKind::Wired, ""),
+            // The reader of outside pictures.
+            TM_LINK_ROW(PictureChildWaitLink, LinkKind::Wired, ""),
             // The File menu.
             TM_LINK_ROW(SaveJobDoneLink, LinkKind::Wired, ""),
             TM_LINK_ROW(MenuCommandLink, LinkKind::Wired, ""),
@@ -359,6 +364,7 @@ const std::vector<LinkRow>& ProgramLinks() {
             TM_LINK_ROW(PdfOpenDocument, LinkKind::Seam, "the desktop's PDF program"),
             TM_LINK_ROW(PdfSheet.PatternToPicture, LinkKind::Seam, "the pattern picture for the cover, the view renderer at the page resolution for the charts"),
             TM_LINK_ROW(PdfSheet.Progress, LinkKind::Seam, "the floating message"),
+            TM_LINK_ROW(PdfOutputOpen, LinkKind::Seam, "the safe replacement of the target file"),
             TM_LINK_ROW(PrintPdfTargetLink, LinkKind::Seam, "the system's save dialog"),
             TM_LINK_ROW(ReminderAskLink, LinkKind::Seam, "the question dialog"),
             TM_LINK_ROW(MainPlacementGet, LinkKind::Seam, "the place the main window stored on Exit"),
@@ -455,6 +461,9 @@ void ProgramWire() {
     MainWindowLinksInstall();
     // Text and fonts: every request for a text goes to the text input dialog.
     InputTextShow = InputTextDialogShow;
+    // The window's thread waits for an outside picture with its events
+    // running and a wait window that can cancel.
+    PictureChildWaitLink = PictureWaitMake;
     // The parts that are not built yet tell the user so.
     for (const MissingRow& m : MissingParts())
         if (m.Install) m.Install();

@@ -18,7 +18,11 @@
 #include "core/b_Dialogs.h"
 #include "core/c_Lang.h"
 #include "core/c_Paths.h"
+#include "output/b_MissingSymbols.h"
 #include "output/rw_PDF.h"
+#include "pattern/b_HandlerObjects.h"
+#include "pattern/b_HandlerWindows.h"
+#include "pattern/c_Object.h"
 #include "pattern/b_SaveExport.h"
 #include "core/b_ProgramState.h"
 #include "core/b_Skins.h"
@@ -218,6 +222,11 @@ void PdfSheetCommand(bool plainPattern) {
         form.Run();
     }
     if (DialogKind == 0) return;
+    // A black-and-white chart of pens without symbols is written only when
+    // the user, told so, still wants it.
+    if ((PdfOptions & kPdfOptColoured) == 0)
+        if (const std::shared_ptr<c_Object> doc = ObjectOfWindowIfAny(CurrentWindow); doc && !MissingSymbolsGoOn(*doc))
+            return;
     PdfSave(PdfPaperIndex, PdfStyle, PdfOptions, true);
 }
 

@@ -833,6 +833,13 @@ std::string PrintFailureText(const PrinterObject& printer, const std::exception&
     const std::string file = printer.OutputFile();
     if (file.empty()) return {};
     std::string text = LangText(TextId(0x2C13), Quoted(file, true));
+    if (printer.PdfLimitPassed()) {
+        // Stopped at the largest file the PDF printer writes.
+        const double bytes = double(PdfPrinterBytesMax);
+        const std::string size = bytes >= double(1 << 30) ? FormatDecimal(bytes / double(1 << 30), 1, false) + " GB"
+                                                          : std::to_string(int64_t(bytes) >> 10) + " KB";
+        return text + "\n" + LangText(0x3A44, size);
+    }
     const size_t slash = file.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, std::max<size_t>(slash, 1));
     switch (code) {

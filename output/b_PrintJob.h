@@ -56,10 +56,10 @@ struct PrintJobState {
 
 // The job of the last ChartPagesRender (kept for the tests).
 inline PrintJobState PrintJobLast;
-
 // Why the last print job ended in an error, in words for the user: the file
 // the PDF printer did not write and what kept it from being written (a full
-// disk and the folder on it, a folder that cannot be written or is gone), or
+// disk and the folder on it, a folder that cannot be written or is gone, a
+// file stopped at the largest size the PDF printer writes), or
 // the printer that did not take the document. Empty after a job that
 // printed, and where nothing more is known than that it failed.
 inline std::string PrintJobFailure;

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "core/b_Text.h"
+#include "core/c_Lang.h"
 #include "core/c_Shifts.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
@@ -36,10 +37,27 @@ std::string PdfJoinCR(std::initializer_list<std::string> parts) {
     return s;
 }
 
-std::string PdfTenDigits(int64_t offset) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%010lld", static_cast<long long>(offset));
-    return buf;
+// The writer's own output: the safe replacement of the target.
+class PdfFileOutput final : public PdfOutput {
+public:
+    explicit PdfFileOutput(const std::string& path) : file_(path) {}
+    int32_t Open() { return file_.Open(); }
+    bool Write(const char* data, size_t n) override { return file_.Write(data, n); }
+    bool Commit() override { return file_.Commit(); }
+    std::string ErrorText() const override { return file_.ErrorText(); }
+
+private:
+    SafeFileWriter file_;
+};
+
+std::unique_ptr<PdfOutput> PdfOutputFor(const std::string& path, std::string& error) {
+    if (PdfOutputOpen) return PdfOutputOpen(path, error);
+    auto file = std::make_unique<PdfFileOutput>(path);
+    if (file->Open() != 0) {
+        error = file->ErrorText();
+        return nullptr;
+    }
+    return file;
 }
 
 // "D:" date of now in local time with its real offset from UTC.
@@ -177,12 +195,26 @@ void c_PDF::FailWrite(const std::string& why) {
 
 void c_PDF::FlushBuffer() {
     if (Buffer.empty()) return;
-    if (!File->Write(Buffer)) {
+    if (!File->Write(Buffer.data(), Buffer.size())) {
         const std::string reason = File->ErrorText();
         FailWrite("Cannot write " + DocumentPath + (reason.empty() ? std::string() : ": " + reason));
     }
     Written += static_cast<int64_t>(Buffer.size());
     Buffer.clear();
+}
+
+void c_PDF::PdfWriteData(const std::string& bytes) {
+    if (!File) RaiseError(ErrBadFileNumber, "the PDF document is not open");
+    if (bytes.size() < kPdfFlushSize) {
+        PdfWriteRaw(bytes);
+        return;
+    }
+    FlushBuffer();
+    if (!File->Write(bytes.data(), bytes.size())) {
+        const std::string reason = File->ErrorText();
+        FailWrite("Cannot write " + DocumentPath + (reason.empty() ? std::string() : ": " + reason));
+    }
+    Written += static_cast<int64_t>(bytes.size());
 }
 
 void c_PDF::PdfWriteRaw(const std::string& bytes) {
@@ -198,18 +230,32 @@ void c_PDF::PdfWriteLine(const std::string& text) {
     if (Buffer.size() >= kPdfFlushSize) FlushBuffer();
 }
 
-int16_t c_PDF::ObjStart(int16_t& Number) {
+std::string c_PDF::XrefEntry(int64_t offset) {
+    if (offset < 0 || offset > kPdfOffsetMax)
+        RaiseError(ErrOverflow, LangText(0x3A40, std::to_string(kPdfOffsetMax)));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%010lld 00000 n", static_cast<long long>(offset));
+    return buf;
+}
+
+int32_t c_PDF::ObjStart(int32_t& Number) {
     if (!File) RaiseError(ErrBadFileNumber, "the PDF document is not open");
-    if (Number == 0) Number = Narrow16(int64_t(LastObject) + 1);
+    const int64_t number = Number == 0 ? int64_t(LastObject) + 1 : int64_t(Number);
+    if (number < 1 || number > kPdfObjectsMax)
+        RaiseError(ErrOverflow, LangText(0x3A41, std::to_string(kPdfObjectsMax)));
+    // The entry first: an object that cannot be named leaves the numbering
+    // as it was.
+    std::string entry = XrefEntry(FilePosition() - 1);
+    Number = int32_t(number);
     if (Number > LastObject) LastObject = Number;
     XrefEntries.resize(static_cast<size_t>(LastObject));
-    XrefEntries[static_cast<size_t>(Number) - 1] = PdfTenDigits(FilePosition() - 1) + " 00000 n";
+    XrefEntries[static_cast<size_t>(Number) - 1] = std::move(entry);
     PdfWriteLine(std::to_string(Number) + " 0 obj");
     return Number;
 }
 
-int16_t c_PDF::ObjStartNew() {
-    int16_t number = 0;
+int32_t c_PDF::ObjStartNew() {
+    int32_t number = 0;
     return ObjStart(number);
 }
 
@@ -242,10 +288,10 @@ void c_PDF::InitPDFFile(std::string& FileName) {
     if (FileName.empty()) FileName = PdfMadeUpName();
     DocumentPath = FileName;
 
-    auto file = std::make_unique<SafeFileWriter>(FileName);
-    if (file->Open() != 0) {
-        LastErrorText = "Cannot create " + FileName +
-                        (file->ErrorText().empty() ? std::string() : ": " + file->ErrorText());
+    std::string why;
+    std::unique_ptr<PdfOutput> file = PdfOutputFor(FileName, why);
+    if (!file) {
+        LastErrorText = "Cannot create " + FileName + (why.empty() ? std::string() : ": " + why);
         return;
     }
     File = std::move(file);
@@ -255,7 +301,7 @@ void c_PDF::InitPDFFile(std::string& FileName) {
     PdfWriteLine("%PDF-1.3");
     LastObject = 0;
     XrefEntries.clear();
-    int16_t number = 1;
+    int32_t number = 1;
     ObjStart(number);
     PdfWriteLine(PdfJoinCR({"<<", "/Title (" + PdfEscape(Title) + ")", "/Author (" + PdfEscape(Author) + ")",
                             "/Subject (" + PdfEscape(Subject) + ")",
@@ -285,7 +331,7 @@ void c_PDF::ClosePDFFile() {
         EndPage();
     }
 
-    int16_t number = 4;
+    int32_t number = 4;
     ResourcesObject = ObjStart(number);
     std::string res = "<<";
     res.push_back(kPdfCR);
@@ -344,16 +390,15 @@ void c_PDF::ClosePDFFile() {
 // ---------------------------------------------------------------------------
 // Pages
 
-int16_t c_PDF::BeginPage() {
+int32_t c_PDF::BeginPage() {
     RequireBetweenStreams("A page");
-    const int16_t page = Narrow16(int64_t(Pages) + 1);
-    const int16_t p = ObjStartNew();
-    Pages = page;
+    const int32_t p = ObjStartNew();
+    ++Pages;
     PdfWriteLine(PdfJoinCR({"<<", "/Type /Page", "/Parent 3 0 R",
                             "/Contents " + std::to_string(p + 1) + " 0 R", ">>"}));
     ObjEnd();
     PageRefs += std::to_string(p) + " 0 R ";
-    int16_t contents = Narrow16(int64_t(p) + 1);
+    int32_t contents = p + 1;
     ObjStart(contents);
     PdfWriteLine("<< /Length " + std::to_string(p + 2) + " 0 R >>\rstream");
     StreamStart = FilePosition();
@@ -384,7 +429,7 @@ void c_PDF::StartObject(const std::string& ObjectName, int32_t PageFlags) {
     RequireBetweenStreams("A form object");
     RequireNewName(ObjectName, true);
     const int16_t formCount = Narrow16(int64_t(FormCount) + 1);
-    const int16_t n = ObjStartNew();
+    const int32_t n = ObjStartNew();
     const float right = PaperWidth - Margin;
     const float top = PaperHeight - Margin;
     // The form names the shared resources, so that what its content draws is
@@ -427,7 +472,7 @@ void c_PDF::DrawObject(const std::string& ObjectName) {
 }
 
 void c_PDF::PdfObjectDraw() {
-    const int16_t p = Pages;
+    const int32_t p = Pages;
     for (const PdfFormEntry& form : Forms) {
         const int32_t f = form.PageFlags;
         const bool all = (f & 7) == 7;

@@ -14,13 +14,12 @@
 // upwards from the lower edge of the page. Texts are Windows-1252 bytes.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace tme {
-
-class SafeFileWriter;
 
 // The program version written into the document information (1.47).
 constexpr int32_t kPdfProgramVersion = 14700;
@@ -47,6 +46,31 @@ struct PdfImageEncoded {
     int32_t Gray = 0;
     bool Compressed = true;
 };
+
+// The largest object number a document holds (the readers' own limit for
+// PDF 1.3) and the largest byte offset its cross-reference table can name
+// (ten decimal digits). A document that would pass either is refused with
+// ErrOverflow and a message naming the limit.
+constexpr int32_t kPdfObjectsMax = 8388607;
+constexpr int64_t kPdfOffsetMax = 9999999999LL;
+
+// Where the bytes of a document go. The writer's own output is the safe
+// replacement of the target (written beside it, renamed over it by Commit,
+// removed when dropped uncommitted); PdfOutputOpen may give another.
+class PdfOutput {
+public:
+    virtual ~PdfOutput() = default;
+    // False when not all n bytes were written.
+    virtual bool Write(const char* data, size_t n) = 0;
+    // Puts the complete document in place; false when that failed.
+    virtual bool Commit() = 0;
+    // Why the last write or commit failed (the system's words), else empty.
+    virtual std::string ErrorText() const = 0;
+};
+
+// Seam: the output of a document for path; nullptr (with why in error) when
+// it cannot be made. Unset: the safe replacement of path.
+inline std::function<std::unique_ptr<PdfOutput>(const std::string& path, std::string& error)> PdfOutputOpen;
 
 // A registered form object.
 struct PdfFormEntry {
@@ -88,9 +112,9 @@ public:
     const std::string& LastError() const { return LastErrorText; }
 
     // ---- Pages ----------------------------------------------------------------
-    int16_t BeginPage();
+    int32_t BeginPage();
     void EndPage();
-    int16_t GetPages() const { return Pages; }
+    int32_t GetPages() const { return Pages; }
 
     // ---- Text -----------------------------------------------------------------
     void SetWordSpacing(float value);
@@ -161,6 +185,10 @@ public:
     static PdfFontMetrics FontMetricsArial(int32_t style);
     // The file position (counted from 1) of the next byte to be written.
     int64_t FilePosition() const;
+    // The cross-reference entry of an object that starts at byte offset:
+    // the offset in ten digits, then " 00000 n". An offset past
+    // kPdfOffsetMax (or below 0) is ErrOverflow.
+    static std::string XrefEntry(int64_t offset);
 
     // ---- The writer's state ---------------------------------------------------
     int16_t FileNumber = 0;
@@ -170,7 +198,7 @@ public:
     float PaperHeight = 842.0f;  // points
     int32_t ScaleMode = 0;
     int32_t Orientation = 0;
-    int16_t Pages = 0;
+    int32_t Pages = 0;
     float Margin = 0.0f;         // points
     std::string DocumentPath;
     std::string PageRefs;
@@ -178,7 +206,7 @@ public:
     std::string FontIndex;
     std::string ImageResources;
     std::string FormResources;
-    int16_t ResourcesObject = 0;
+    int32_t ResourcesObject = 0;
     int16_t FormCount = 0;
     int32_t LastObject = 0;
     int64_t StreamStart = 0;
@@ -193,11 +221,14 @@ public:
 private:
     enum class StreamKind { None, Page, Form };
 
-    int16_t ObjStart(int16_t& Number);
-    int16_t ObjStartNew();
+    int32_t ObjStart(int32_t& Number);
+    int32_t ObjStartNew();
     void ObjEnd();
     void PdfWriteLine(const std::string& text);
     void PdfWriteRaw(const std::string& bytes);
+    // Stream data: a large block goes to the output as it is, without a
+    // copy in the buffer.
+    void PdfWriteData(const std::string& bytes);
     void FlushBuffer();
     void FailWrite(const std::string& why);
     void PathPaint(int32_t mode);
@@ -210,7 +241,7 @@ private:
     void RequireNewName(const std::string& name, bool xobject) const;
     static void RequirePdfName(const std::string& name);
 
-    std::unique_ptr<SafeFileWriter> File;
+    std::unique_ptr<PdfOutput> File;
     std::string Buffer;      // bytes not yet handed to the file
     int64_t Written = 0;     // bytes handed to the file
     StreamKind OpenStream = StreamKind::None;

@@ -108,7 +108,7 @@ void c_PDF::LoadFontStandard(const std::string& name, const std::string& baseFon
         if (c != ' ') base.push_back(c);
     const char* suffix = style == 1 ? ",Bold" : style == 3 ? ",BoldItalic" : style == 2 ? ",Italic" : "";
     RequirePdfName(base);  // the base font is a PDF name too
-    const int16_t n = ObjStartNew();
+    const int32_t n = ObjStartNew();
     PdfWriteLine("<< /Type /Font /Subtype /Type1 /Name /" + name + " /BaseFont /" + base + suffix +
                  " /Encoding /WinAnsiEncoding >>");
     ObjEnd();
@@ -129,7 +129,7 @@ void c_PDF::LoadFont(const std::string& name, const std::string& family, int32_t
                        : key == "SYMBOL"      ? FontMetricsSymbol(style)
                                               : FontMetricsArial(style);
 
-    const int16_t n = ObjStartNew();
+    const int32_t n = ObjStartNew();
     PdfWriteLine("<< /Type /Font \r/Subtype /TrueType\r/Name /" + name + "\r/BaseFont /" + m.BaseFontName +
                  "\r/FirstChar " + std::to_string(m.FirstChar) + "\r/LastChar " + std::to_string(m.LastChar) +
                  "\r/FontDescriptor " + std::to_string(n + 1) + " 0 R\r/Encoding /WinAnsiEncoding\r/Widths [");

@@ -179,7 +179,7 @@ void c_PDF::LoadEncodedImage(const std::string& ImageName, const PdfImageEncoded
         (image.Bits != 1 && image.Bits != 4 && image.Bits != 8 && image.Bits != 24))
         RaiseError(ErrInvalidArgument, "The picture was not made ready");
     const std::string base = image.Gray != 0 ? "DeviceGray" : "DeviceRGB";
-    const int16_t n = ObjStartNew();
+    const int32_t n = ObjStartNew();
     std::string head = "<<\r/Type /XObject\r/Subtype /Image\r/Name /" + ImageName + "\r/Width " +
                        std::to_string(image.Width) + "\r/Height " + std::to_string(image.Height);
     if (image.Compressed) head += "\r/Filter /FlateDecode";
@@ -191,7 +191,9 @@ void c_PDF::LoadEncodedImage(const std::string& ImageName, const PdfImageEncoded
                      std::to_string((1 << image.Bits) - 1) + " " + std::to_string(n + 2) + " 0 R]\r/Length " +
                      std::to_string(n + 1) + " 0 R");
     }
-    PdfWriteLine(">>\rstream\r\n" + image.Data + "\rendstream");
+    PdfWriteRaw(">>\rstream\r\n");
+    PdfWriteData(image.Data);
+    PdfWriteLine("\rendstream");
     ObjEnd();
     ImageResources += "/" + ImageName + " " + std::to_string(n) + " 0 R \r";
     ImageNames.push_back(ImageName);

@@ -43,6 +43,8 @@ namespace tme {
 namespace {
 
 constexpr float kPdfInset = 1.27f;
+// The room kept free after each text of a key row, cm.
+constexpr float kPdfKeyGap = 0.15f;
 
 // Puts the display settings the sheet changes back when it leaves, also
 // when a failure ends it.
@@ -149,13 +151,18 @@ struct PdfSheetState {
     float HeightCm() const { return Paper.HeightCm; }
 };
 
+} // namespace
+
 // The whole pattern for the cover, fitted into maxW x maxH twips with its
 // proportions kept, on back (the view's background and the placed
 // objects'). A pattern stitched from a chart is drawn by the view renderer
 // at the chart pages' resolution: the next whole number of page dots a
 // cell above the fit, then brought down to the fitted size as the pattern
 // picture routine brings its drawing (each dot the mean of what it covers),
-// so that the cover is as fine as the pages. A machine design (flags
+// so that the cover is as fine as the pages; a pattern whose cells would get
+// fewer dots than show a stitch, or too many dots for one drawing, is drawn
+// by blocks at kPicBlockCellPixels dots a cell and brought down the same
+// way (the largest pattern's cover too). A machine design (flags
 // 2: on white) comes from the program's one pattern-picture routine. Only
 // the part that holds the pattern is kept.
 PdfPicture PdfCoverPicture(c_Object& doc, float maxW, float maxH, Color back, uint8_t flags) {
@@ -169,20 +176,26 @@ PdfPicture PdfCoverPicture(c_Object& doc, float maxW, float maxH, Color back, ui
         const int32_t cell = std::max<int32_t>(1, int32_t(std::ceil(fit)));
         const int w = std::max(1, int(std::lround(doc.Width * fit)));
         const int h = std::max(1, int(std::lround(doc.Height * tall * fit)));
-        // A pattern whose cells would make a picture of more than 16 Mi
-        // pixels even at one dot a cell takes the pattern-picture routine.
-        if (double(cell) * doc.Width * double(cell) * doc.Height * tall <= double(16 << 20)) {
-            QImage drawn = PatternToPagePicture(doc, window, cell, kPdfChartDpi, back, 0, 0, 0, 0, 0, LangText(0x3A14));
-            if (!drawn.isNull() && drawn.size() != QSize(w, h))
-                drawn = drawn.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_RGB32);
-            if (!drawn.isNull()) {
-                pic.Image = std::move(drawn);
-                pic.WidthTw = float(pic.Image.width() * dot);
-                pic.HeightTw = float(pic.Image.height() * dot);
-            }
-            return pic;
+        // Cells of fewer dots than show a stitch, or a picture of more than
+        // 16 Mi pixels: the pattern drawn by blocks at the fewest dots that
+        // show one, each dot of the cover the mean of what it covers.
+        const bool byBlocks = cell < kPicBlockCellPixels ||
+                              double(cell) * doc.Width * double(cell) * doc.Height * tall > double(16 << 20);
+        QImage drawn = byBlocks ? PatternToFittedPicture(doc, window, kPicBlockCellPixels, kPdfChartDpi, back,
+                                                         int32_t(std::floor(maxW / dot)),
+                                                         int32_t(std::floor(maxH / dot)), 0, 0, 0, 0,
+                                                         LangText(0x3A14))
+                                : PatternToPagePicture(doc, window, cell, kPdfChartDpi, back, 0, 0, 0, 0, 0,
+                                                       LangText(0x3A14));
+        if (!drawn.isNull() && drawn.size() != QSize(w, h))
+            drawn = drawn.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_RGB32);
+        if (!drawn.isNull()) {
+            pic.Image = std::move(drawn);
+            pic.WidthTw = float(pic.Image.width() * dot);
+            pic.HeightTw = float(pic.Image.height() * dot);
         }
+        return pic;
     }
     float h = maxH;
     PictureBox& out = AnyObjDsp(0);
@@ -199,6 +212,8 @@ PdfPicture PdfCoverPicture(c_Object& doc, float maxW, float maxH, Color back, ui
     PictureClear(out);
     return pic;
 }
+
+namespace {
 
 // A chart page's piece through the view renderer at the chart pages'
 // resolution: the largest whole number of page dots a cell that fits
@@ -357,6 +372,25 @@ void PdfLegend(PdfSheetState& s) {
     if (!s.LegendLine.empty()) PdfLegendLine(s);
 }
 
+// Draws text at (x, y) cm in font at size points, no wider than width cm:
+// a text too wide is drawn smaller, down to kPdfFitSmallest points, and one
+// still too wide is cut and ends in an ellipsis.
+constexpr float kPdfFitSmallest = 7.0f;
+
+void PdfDrawFitted(c_PDF& pdf, float x, float y, const std::string& text, const std::string& font, float size,
+                   float width) {
+    float at = size;
+    while (at > kPdfFitSmallest && pdf.Length(text, font, at) > width) at = std::max(kPdfFitSmallest, at - 0.5f);
+    std::string shown = text;
+    if (pdf.Length(shown, font, at) > width) {
+        const std::string ellipsis = "\x85";
+        while (!shown.empty() && pdf.Length(shown + ellipsis, font, at) > width) shown.pop_back();
+        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+        shown += ellipsis;
+    }
+    pdf.DrawText(x, y, shown, font, at, 0, 0);
+}
+
 void PdfColourKey(PdfSheetState& s) {
     c_PDF& pdf = *s.Pdf;
     c_Object& d = *s.Doc;
@@ -396,9 +430,13 @@ void PdfColourKey(PdfSheetState& s) {
             }
         }
         if (!bead) pdf.DrawText(x0 + 2.8f, b, std::to_string(pen.Strands[t]) + "x", "Fnt1", 10, 0, 0);
-        pdf.DrawText(x0 + 3.3f, b, pen.MakerCode[t], "Fnt1", 10, 0, 0);
-        pdf.DrawText(x0 + 4.3f, b, pen.FlossNo[t], "Fnt1", 10, 0, 0);
-        pdf.DrawText(x0 + 5.8f, b, pen.FlossName[t], "Fnt1", 10, 0, 0);
+        // Each text within its column: the code before the number, the
+        // number before the name, the name before the middle of the page,
+        // where the right column's swatches begin (or the page's inset edge).
+        const float nameEnd = right ? s.WidthCm() - kPdfInset : s.WidthCm() / 2;
+        PdfDrawFitted(pdf, x0 + 3.3f, b, pen.MakerCode[t], "Fnt1", 10, 1.0f - kPdfKeyGap);
+        PdfDrawFitted(pdf, x0 + 4.3f, b, pen.FlossNo[t], "Fnt1", 10, 1.5f - kPdfKeyGap);
+        PdfDrawFitted(pdf, x0 + 5.8f, b, pen.FlossName[t], "Fnt1", 10, nameEnd - kPdfKeyGap - (x0 + 5.8f));
         if (r >= s.KeyRowsLeft) {
             if (!right) {
                 x0 = s.WidthCm() / 2 - 0.5f;

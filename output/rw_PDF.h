@@ -60,6 +60,11 @@ struct PdfPicture {
 // row down, each row from the left. False for a picture of more colours.
 bool PdfPictureIndexed(const QImage& image, std::string& pixels, std::string& palette, uint8_t& bits);
 
+// The whole pattern for the sheet's cover, fitted into maxW x maxH twips
+// with its proportions kept, on back; flags 2: a machine design on white.
+// The picture the sheet takes when PdfSheet.PatternToPicture is unset.
+PdfPicture PdfCoverPicture(c_Object& doc, float maxW, float maxH, Color back, uint8_t flags);
+
 // What the sheet uses of other parts of the program.
 struct PdfSheetLinks {
     // Renders cells firstCol, firstRow (from 0), cols x rows (0: the whole
@@ -88,8 +93,8 @@ inline int16_t PdfSheetThreads = -1;
 struct PdfSheetResult {
     bool Ok = false;
     std::string Error;       // why it failed
-    int16_t Pages = 0;
-    int16_t ChartPages = 0;
+    int32_t Pages = 0;
+    int32_t ChartPages = 0;
     int16_t CharmCount = 0;
     int16_t LegendLines = 0;
     int32_t KeyRows = 0;

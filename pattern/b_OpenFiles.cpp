@@ -3,6 +3,8 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <QDateTime>
@@ -191,6 +193,31 @@ std::string UniqueFileName(const std::string& name) {
         }
         while (Stamp() == stamp) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+namespace {
+
+std::mutex gToldNamesLock;
+std::unordered_map<std::string, std::string>& ToldNames() {
+    static std::unordered_map<std::string, std::string> names;
+    return names;
+}
+
+} // namespace
+
+void WorkingFileNameTell(const std::string& path, const std::string& name) {
+    const std::lock_guard<std::mutex> hold(gToldNamesLock);
+    if (name.empty()) ToldNames().erase(path);
+    else ToldNames()[path] = name;
+}
+
+std::string WorkingFileToldName(const std::string& path) {
+    {
+        const std::lock_guard<std::mutex> hold(gToldNamesLock);
+        const auto it = ToldNames().find(path);
+        if (it != ToldNames().end()) return it->second;
+    }
+    return FilePart(1, path);
 }
 
 } // namespace tme

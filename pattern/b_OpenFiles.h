@@ -71,4 +71,11 @@ int16_t FolderIsProtected(const std::string& path);
 // FolderTemp is ErrPathNotFound.
 std::string UniqueFileName(const std::string& name);
 
+// The name a working file of FolderTemp is told by in the notices about it:
+// the name of the file it was made from (the name a pattern file carries its
+// picture under, the picture the user took), as set when it was made; its
+// own file name when none was set.
+void WorkingFileNameTell(const std::string& path, const std::string& name);
+std::string WorkingFileToldName(const std::string& path);
+
 } // namespace tme

@@ -799,6 +799,9 @@ void c_Object::ContentLoadFrom(const std::string& data, size_t first, const std:
             ContentLoadFailed = true;
             return;
         }
+        // Told by the name the pattern file carries it under, as the notice
+        // of one too large tells it.
+        WorkingFileNameTell(underlayPath, s.underlayName);
     }
     int32_t logoNumber = 0;
     if (view && !s.logoBytes.empty()) {

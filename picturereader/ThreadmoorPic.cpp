@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "picturereader/OwnDecoders.h"
 #include "platform/PictureChild.h"
 #include "platform/PictureChildSend.h"
 #include "render/FreeImagePixels.h"
@@ -242,8 +243,10 @@ int Decode(const pc::Request& request, int file, int memory) {
         *block.Head() = head;
         return pc::kExitFormat;
     }
-    std::fseek(f, 0, SEEK_SET);
-    Dib dib(FreeImage_LoadFromHandle(fif, &io, f, request.Flags));
+    // The pictures the library reads wrongly have decoders of their own.
+    bool own = false;
+    FIBITMAP* decoded = tme::picturereader::OwnDecode(fif, f, request.MaxPixels, &own);
+    Dib dib(own ? decoded : FreeImage_LoadFromHandle(fif, &io, f, request.Flags));
     std::fclose(f);
     if (!dib.dib || !FreeImage_HasPixels(dib.dib)) return pc::kExitUnreadable;
     const int64_t w = FreeImage_GetWidth(dib.dib), h = FreeImage_GetHeight(dib.dib);

@@ -17,8 +17,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/Ansi.h"
 #include "platform/PictureSize.h"
@@ -84,27 +86,47 @@ std::string ReaderPath() {
     return {};
 }
 
-// Reads one answer of the reader before the deadline: 1 read, 0 the time
-// ran out, -1 the reader is gone or spoke wrongly.
-int ReceiveAnswer(int fd, uint32_t magic, int32_t& value, int64_t deadlineMs) {
+// True when fd can be read within ms milliseconds (0: now).
+bool Readable(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, ms);
+    } while (r < 0 && errno == EINTR);
+    return r > 0;
+}
+
+// The answer's outcomes.
+constexpr int kAnswerRead = 1;
+constexpr int kAnswerLate = 0;
+constexpr int kAnswerGone = -1;       // the reader is gone or spoke wrongly
+constexpr int kAnswerCancelled = -2;  // the user ended the wait
+
+// Reads one answer of the reader before the deadline, waiting through wait
+// where there is one (else blocking). An answer that came by the deadline is
+// read, however late the wait returned.
+int ReceiveAnswer(int fd, uint32_t magic, int32_t& value, int64_t deadlineMs, PictureChildWaiting* wait = nullptr) {
     pc::Answer a{};
     size_t got = 0;
     while (got < sizeof a) {
         const int64_t left = deadlineMs - NowMs();
-        if (left <= 0) return 0;
-        pollfd p{fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 60'000)));
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return -1;
-        if (r == 0) continue;
-        const ssize_t n = ::recv(fd, reinterpret_cast<char*>(&a) + got, sizeof a - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return -1;
+        if (left <= 0) {
+            if (!Readable(fd, 0)) return kAnswerLate;
+        } else if (wait) {
+            const int w = wait->Wait(fd, left);
+            if (w < 0) return kAnswerCancelled;
+            if (w == 0) continue;
+        } else if (!Readable(fd, static_cast<int>(std::min<int64_t>(left, 60'000)))) {
+            continue;
+        }
+        const ssize_t n = ::recv(fd, reinterpret_cast<char*>(&a) + got, sizeof a - got, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (n <= 0) return kAnswerGone;
         got += static_cast<size_t>(n);
     }
-    if (a.Magic != magic) return -1;
+    if (a.Magic != magic) return kAnswerGone;
     value = a.Value;
-    return 1;
+    return kAnswerRead;
 }
 
 // The memory file the decoding processes write into, kept from picture to
@@ -178,8 +200,10 @@ public:
     std::mutex& Lock() { return mutex_; }
     RowsFile& Rows() { return rows_; }
 
-    // With the lock held. Read: *status is the decoding's end.
-    PictureChildOutcome Decode(const pc::Request& request, int file, int memory, int64_t waitMs, int& status) {
+    // With the lock held. Read: *status is the decoding's end. The waits go
+    // through wait where there is one.
+    PictureChildOutcome Decode(const pc::Request& request, int file, int memory, int64_t waitMs, int& status,
+                               PictureChildWaiting* wait) {
         // A reader that went away since the last picture (it does not take the
         // request, or ends before it answers) is started again, once: nothing
         // was decoded yet.
@@ -189,38 +213,54 @@ public:
             ::lseek(file, 0, SEEK_SET);
             // The reader forks its decoding process at once; its first start
             // links the library first.
-            if (Send(request, file, memory) &&
-                ReceiveAnswer(sock_, pc::kStartedMagic, pid, NowMs() + 30'000) == 1)
-                break;
+            if (Send(request, file, memory)) {
+                const int r = ReceiveAnswer(sock_, pc::kStartedMagic, pid, NowMs() + 30'000, wait);
+                if (r == kAnswerRead) break;
+                if (r == kAnswerCancelled) {
+                    // The reader names its decoding process at once: that one
+                    // is ended as below.
+                    if (ReceiveAnswer(sock_, pc::kStartedMagic, pid, NowMs() + 2'000) != kAnswerRead) {
+                        Stop();
+                        return PictureChildOutcome::Cancelled;
+                    }
+                    if (pid <= 0) return PictureChildOutcome::Cancelled;
+                    lastDecoder_ = pid;
+                    End(pid, status);
+                    return PictureChildOutcome::Cancelled;
+                }
+            }
             Stop();
             if (attempt == 1) return PictureChildOutcome::NoReader;
         }
         if (pid <= 0) return PictureChildOutcome::Unreadable;
         lastDecoder_ = pid;
-        const int r = ReceiveAnswer(sock_, pc::kEndedMagic, status, NowMs() + waitMs);
-        if (r == 1) return PictureChildOutcome::Read;
-        if (r == 0) {
-            // Over time: the decoding process is stopped (the reader's child,
-            // not yet waited for while the reader waits for its answer, so the
-            // number is still its own).
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
-            if (ReceiveAnswer(sock_, pc::kEndedMagic, status, NowMs() + 10'000) != 1) Stop();
-        } else {
-            Stop();
+        const int r = ReceiveAnswer(sock_, pc::kEndedMagic, status, NowMs() + waitMs, wait);
+        if (r == kAnswerRead) return PictureChildOutcome::Read;
+        if (r == kAnswerLate || r == kAnswerCancelled) {
+            // Over time, or no longer wanted, unless its answer came meanwhile.
+            if (Readable(sock_, 0) && ReceiveAnswer(sock_, pc::kEndedMagic, status, NowMs() + 2'000) == kAnswerRead) {
+                return r == kAnswerCancelled ? PictureChildOutcome::Cancelled : PictureChildOutcome::Read;
+            }
+            End(pid, status);
+            return r == kAnswerCancelled ? PictureChildOutcome::Cancelled : PictureChildOutcome::Unreadable;
         }
+        Stop();
         return PictureChildOutcome::Unreadable;
     }
 
-    int Id() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return sock_ >= 0 ? static_cast<int>(pid_) : 0;
-    }
-    int DecoderId() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lastDecoder_;
-    }
+    // Without the lock: the events of a wait may ask.
+    int Id() const { return shownReader_.load(); }
+    int DecoderId() const { return lastDecoder_.load(); }
 
 private:
+    // The decoding process pid is stopped and its end read (the reader's
+    // child, not yet waited for while the reader waits for its answer, so the
+    // number is still its own); a reader that does not tell it is stopped too.
+    void End(int32_t pid, int& status) {
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        if (ReceiveAnswer(sock_, pc::kEndedMagic, status, NowMs() + 10'000) != kAnswerRead) Stop();
+    }
+
     bool Start() {
         const std::string path = ReaderPath();
         if (path.empty()) return false;
@@ -260,6 +300,7 @@ private:
         pid_ = pid;
         sock_ = mine.fd;
         mine.fd = -1;
+        shownReader_ = static_cast<int>(pid);
         return true;
     }
 
@@ -268,6 +309,7 @@ private:
     void Stop() {
         if (sock_ >= 0) ::close(sock_);
         sock_ = -1;
+        shownReader_ = 0;
         if (pid_ > 0) {
             int status = 0;
             pid_t r = 0;
@@ -293,7 +335,8 @@ private:
     RowsFile rows_;
     int sock_ = -1;
     pid_t pid_ = 0;
-    int lastDecoder_ = 0;
+    std::atomic<int> shownReader_{0};
+    std::atomic<int> lastDecoder_{0};
 };
 
 Reader& TheReader() {
@@ -334,13 +377,33 @@ public:
                                    int64_t* height, int32_t* format);
 };
 
+namespace {
+
+// Set while this thread waits for a picture through a PictureChildWaiting:
+// its events run meanwhile, and a picture asked for from them is Busy.
+thread_local bool tWaiting = false;
+
+struct WaitingMark {
+    WaitingMark() { tWaiting = true; }
+    ~WaitingMark() { tWaiting = false; }
+    WaitingMark(const WaitingMark&) = delete;
+    WaitingMark& operator=(const WaitingMark&) = delete;
+};
+
+} // namespace
+
 PictureChildOutcome PictureChildReader::Run(const PictureChildJob& job, PictureChildPixels& pixels, int64_t* width,
                                             int64_t* height, int32_t* format) {
     pixels.Release();
     const bool ask = job.Format < 0;
     if (!ask && job.MaxPixels <= 0) return PictureChildOutcome::Unreadable;
+    // Asked for from the events of a wait of this thread: the reader serves
+    // the picture waited for, which cannot end before this call does.
+    if (tWaiting) return PictureChildOutcome::Busy;
     Fd file;
+    int64_t fileBytes = 0;
     if (job.Bytes) {
+        fileBytes = static_cast<int64_t>(job.Bytes->size());
         file.fd = ::memfd_create("picture", MFD_CLOEXEC);
         if (file.fd < 0) return PictureChildOutcome::Unreadable;
         const char* p = job.Bytes->data();
@@ -357,6 +420,7 @@ PictureChildOutcome PictureChildReader::Run(const PictureChildJob& job, PictureC
         if (file.fd < 0) return PictureChildOutcome::Unreadable;
         struct stat st {};
         if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return PictureChildOutcome::Unreadable;
+        fileBytes = static_cast<int64_t>(st.st_size);
         // Reads block from here on, as the library expects of a file.
         ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
     }
@@ -370,12 +434,23 @@ PictureChildOutcome PictureChildReader::Run(const PictureChildJob& job, PictureC
     request.Flags = job.Flags;
     request.Width = job.Width;
     request.Height = job.Height;
-    request.Seconds = PictureChildSeconds(pixelsAt);
+    request.Seconds = PictureChildSeconds(fileBytes, pixelsAt, asked);
     request.MaxPixels = ask ? 0 : job.MaxPixels;
     request.MemoryBytes = PictureChildMemoryLimit(pixelsAt + asked);
 
+    // On the window's thread its events run while it waits, for the reader
+    // (another thread's picture) as for the answers.
+    std::unique_ptr<PictureChildWaiting> wait = PictureChildWaitLink ? PictureChildWaitLink(job.Path) : nullptr;
+    std::optional<WaitingMark> waiting;
+    if (wait) waiting.emplace();
     Reader& reader = TheReader();
-    std::unique_lock<std::mutex> lock(reader.Lock());
+    std::unique_lock<std::mutex> lock(reader.Lock(), std::defer_lock);
+    if (wait) {
+        while (!lock.try_lock())
+            if (wait->Wait(-1, 20) < 0) return PictureChildOutcome::Cancelled;
+    } else {
+        lock.lock();
+    }
     // Room for the rows of the largest picture the headers allow: the
     // decoder's own picture is never larger (the first frame, page, icon or
     // the canvas of what was measured), and a scale asked for fits as well.
@@ -383,10 +458,8 @@ PictureChildOutcome PictureChildReader::Run(const PictureChildJob& job, PictureC
     const int memory = reader.Rows().Ready(pc::kRowsAt + static_cast<size_t>(room) * 4);
     if (memory < 0) return PictureChildOutcome::Unreadable;
     int status = 0;
-    // The wall-clock limit: the processor limit and as much again for a
-    // machine that is busy with other work.
     const PictureChildOutcome ran =
-        reader.Decode(request, file.fd, memory, int64_t(request.Seconds) * 2000 + 2000, status);
+        reader.Decode(request, file.fd, memory, PictureChildWaitMs(fileBytes, pixelsAt, asked), status, wait.get());
     if (ran != PictureChildOutcome::Read) return ran;
     if (!WIFEXITED(status)) return PictureChildOutcome::Unreadable;
     const int code = WEXITSTATUS(status);

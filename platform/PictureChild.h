@@ -11,17 +11,22 @@
 // own, decodes it into a memory file the program handed it and answers. A
 // decoding process serves the next picture only after one that read well;
 // after any other end the next picture gets a fresh one. The program waits
-// with a time limit of its own, stops a decoding process that overruns it,
-// and reads the pixels only after the answer, checking every field of what
-// it finds before it copies anything; the memory file has a size the program
-// fixed and sealed, so that nothing the other side does can make a read of
-// it fail. A decoder that crashes, runs out of memory or time, or leaves a
-// block that does not hold what it says, is a picture that cannot be read.
+// with a time limit of its own, which the file's bytes bound (never the size
+// its headers claim), and on the window's thread with the window's events
+// running and a wait window that can cancel; it stops a decoding process
+// that overruns the limit or whose wait was cancelled, and reads the pixels
+// only after the answer, checking every field of what it finds before it
+// copies anything; the memory file has a size the program fixed and sealed,
+// so that nothing the other side does can make a read of it fail. A decoder
+// that crashes, runs out of memory or time, or leaves a block that does not
+// hold what it says, is a picture that cannot be read.
 //
 // This header is shared with the reader: the messages between the two, the
 // layout of the memory file and the limits.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -99,17 +104,43 @@ inline std::string PictureReaderName = picturechild::kReaderProgram;
 // limit of platform/PictureSize.h).
 constexpr int64_t kPictureChildMaxPixels = 100'000'000;
 
-// The limits a decoding process gets for a picture of that many pixels
-// (measured from its headers, or asked for by the scale): the address space
+// The address space a decoding process gets for a picture of that many
+// pixels (measured from its headers, or asked for by the scale): the room
 // the libraries and the decoder's own tables need, then the library's bitmap
-// (up to 16 bytes a pixel), its conversion and the rows handed back; five
-// seconds of processor time, and one more for each five million pixels (a
-// picture of the largest size decodes in a few seconds).
+// (up to 16 bytes a pixel), its conversion and the rows handed back.
 inline uint64_t PictureChildMemoryLimit(int64_t pixels) {
     return (512ull << 20) + static_cast<uint64_t>(pixels > 0 ? pixels : 0) * 28;
 }
-inline int32_t PictureChildSeconds(int64_t pixels) {
-    return static_cast<int32_t>(5 + (pixels > 0 ? pixels : 0) / 5'000'000);
+
+// The time a decoding process may take, in milliseconds, for a picture file
+// of `bytes` bytes whose headers announce `pixels` pixels: a second, and one
+// more for each 50 KB of the file, never more than the announced size allows
+// (five seconds, and one more for each five million pixels); a scale to
+// `scaled` pixels adds a second for each five million of them. What a file
+// holds bounds what a decoder has to do with it: the most compact pictures
+// of the largest size (a deflated PNG of one colour, 300 KB for 100 million
+// pixels of colour, 25 KB of one bit; a BMP of runs, 1 KB) decode in half
+// of it or less, a quarter of the program's wait below or less
+// (bench/bench_picture_budget.cpp), and a file that only claims a large size
+// (a Targa of 138 bytes that promises 9999 x 9999 pixels, where the library's
+// loader works on for minutes) is ended after two seconds.
+inline int64_t PictureChildBudgetMs(int64_t bytes, int64_t pixels, int64_t scaled = 0) {
+    const int64_t byBytes = 1000 + (bytes > 0 ? bytes : 0) / 50;
+    const int64_t byPixels = 5000 + (pixels > 0 ? pixels : 0) / 5000;
+    return (byBytes < byPixels ? byBytes : byPixels) + (scaled > 0 ? scaled : 0) / 5000;
+}
+// The processor time of that budget in whole seconds, rounded up, and one
+// more: a decoding process that served pictures before counts what it used
+// in whole seconds, which may leave it up to a second less than it is given.
+// The program's wait below is what ends a picture in time.
+inline int32_t PictureChildSeconds(int64_t bytes, int64_t pixels, int64_t scaled = 0) {
+    const int64_t seconds = (PictureChildBudgetMs(bytes, pixels, scaled) + 999) / 1000 + 1;
+    return static_cast<int32_t>(seconds > 86'400 ? 86'400 : seconds);
+}
+// How long the program waits for the decoding to end (the wall clock): the
+// budget twice, for a machine that is busy with other work.
+inline int64_t PictureChildWaitMs(int64_t bytes, int64_t pixels, int64_t scaled = 0) {
+    return 2 * PictureChildBudgetMs(bytes, pixels, scaled);
 }
 
 // A picture the reader decoded, as the program checked it: a view of the
@@ -149,6 +180,8 @@ enum class PictureChildOutcome {
     Unreadable,  // the decoder failed, crashed, overran its limits or left a wrong block
     TooLarge,    // decoded above the limit (width and height say how large)
     NoReader,    // the reader program could not be started
+    Cancelled,   // the user ended the wait (a decoding process that ran was ended)
+    Busy,        // this thread already waits for a picture (asked again from its events)
 };
 
 struct PictureChildJob {
@@ -161,14 +194,33 @@ struct PictureChildJob {
     int32_t Width = 0;    // scaled when both are above 0
     int32_t Height = 0;
     int64_t MaxPixels = 0;
-    // The size the headers announce: the decoder's memory and time limits
-    // grow with it.
+    // The size the headers announce: the decoder's memory grows with it, its
+    // time never beyond what the file's bytes allow.
     int64_t MeasuredPixels = 0;
 };
 
+// How the window's thread waits for the reader, made for each picture by
+// the link below (the name is the picture's path as the program holds it):
+// its events run meanwhile, so that the windows stay painted and their
+// timers fire, and after a moment the user may cancel the wait. Without the
+// link, and on every other thread (the link gives none there), the calling
+// thread blocks until the answer or the limit.
+class PictureChildWaiting {
+public:
+    virtual ~PictureChildWaiting() = default;
+    // Waits until fd can be read (fd -1: for the time alone), at most ms
+    // milliseconds: 1 fd can be read, 0 the time passed, -1 the user
+    // cancelled (then at once on every later call).
+    virtual int Wait(int fd, int64_t ms) = 0;
+};
+inline std::function<std::unique_ptr<PictureChildWaiting>(const std::string& name)> PictureChildWaitLink;
+
 // Decodes the picture in a process of its own. width and height are set
 // for TooLarge, format for OtherFormat (a job without a Format only asks for
-// it).
+// it). The time allowed follows the file's bytes (PictureChildWaitMs). On
+// the window's thread the wait lets events run (PictureChildWaitLink); a
+// picture asked for from those events while this thread waits for another
+// one is Busy at once, and Cancelled ends the decoding process that ran.
 PictureChildOutcome PictureChildDecode(const PictureChildJob& job, PictureChildPixels& pixels,
                                        int64_t* width = nullptr, int64_t* height = nullptr,
                                        int32_t* format = nullptr);

@@ -261,6 +261,7 @@ bool PrPdfWhole(const std::filesystem::path& file) {
 
 void PrinterObject::Begin() {
     if (painter_) return;
+    limitPassed_ = false;
     images_.clear();
     const QPageSize size(PaperSizeIdOfCode(paper_));
     const QPageLayout::Orientation turn = orientation_ == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
@@ -467,11 +468,22 @@ void PrinterObject::NewPage() {
         painter_->setRenderHint(QPainter::Antialiasing, true);
         painter_->setRenderHint(QPainter::TextAntialiasing, true);
         painter_->setRenderHint(QPainter::SmoothPixmapTransform, stretch_ == 4);
-    } else if (!printer_->newPage()) {
-        RaiseError(ErrDeviceIO, "the printer refused a new page");
+    } else {
+        if (kind_ == Kind::Pdf && PdfBytesWritten() > PdfPrinterBytesMax) {
+            limitPassed_ = true;
+            RaiseError(ErrOverflow, "the PDF file passes the largest size the printing writes");
+        }
+        if (!printer_->newPage()) RaiseError(ErrDeviceIO, "the printer refused a new page");
     }
     ++pages_;
     curX_ = curY_ = 0.0f;
+}
+
+int64_t PrinterObject::PdfBytesWritten() const {
+    if (kind_ != Kind::Pdf || workFile_.empty()) return 0;
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(std::filesystem::u8path(workFile_), ec);
+    return ec ? 0 : int64_t(size);
 }
 
 void PrinterObject::ResetJob() {
@@ -501,6 +513,13 @@ void PrinterObject::EndDoc() {
     if (!ok || !std::filesystem::exists(w, ec) || std::filesystem::file_size(w, ec) == 0 || !PrPdfWhole(w)) {
         std::filesystem::remove(w, ec);
         RaiseError(PrPdfFolderFault(work), "the PDF file could not be written");
+    }
+    // A file whose places passed 31 bits would be damaged.
+    const uintmax_t size = std::filesystem::file_size(w, ec);
+    if (!ec && size > uintmax_t(INT32_MAX)) {
+        std::filesystem::remove(w, ec);
+        limitPassed_ = true;
+        RaiseError(ErrOverflow, "the PDF file passes the largest size the printing writes");
     }
     const std::string real = FileRealTarget(outputFile_);
     std::filesystem::rename(w, std::filesystem::u8path(real.empty() ? outputFile_ : real), ec);

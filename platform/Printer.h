@@ -43,6 +43,13 @@ namespace tme {
 // The name of the printer that writes PDF files.
 inline const std::string kPdfPrinterName = "PDF file";
 
+// The most bytes a file of the PDF printer may reach. The toolkit's PDF
+// writer counts the places of its objects in 32-bit numbers, so that a file
+// past 2 GiB would name them wrongly: a job stops with ErrOverflow at the
+// first page it begins past this size (no page adds the half GiB left), and
+// its file is dropped.
+inline int64_t PdfPrinterBytesMax = int64_t(3) << 29;   // 1.5 GiB
+
 // The thirteen paper size codes of the print dialog (1..13) and their names;
 // another code gives QPageSize::Custom and an empty text.
 QPageSize::PageSizeId PaperSizeIdOfCode(int16_t code);
@@ -156,6 +163,12 @@ public:
     void KillDoc();
     // Pages of the running job (0 before the first drawing).
     int PagesStarted() const { return pages_; }
+    // The bytes the PDF printer's running job has written to its file so
+    // far (0 for another device or without a job).
+    int64_t PdfBytesWritten() const;
+    // The running or last job of the PDF printer stopped at
+    // PdfPrinterBytesMax (or its file passed what the writer can name).
+    bool PdfLimitPassed() const { return limitPassed_; }
     bool JobRunning() const { return painter_ != nullptr; }
 
 private:
@@ -193,6 +206,7 @@ private:
     int16_t drawStyle_ = 0;
     int stretch_ = 3;
     int pages_ = 0;
+    bool limitPassed_ = false;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     std::vector<QImage> images_;

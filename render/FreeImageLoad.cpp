@@ -5,6 +5,11 @@
 // library cannot be opened, each returns what the library returns on a
 // failure (no picture, FALSE, an unknown format, an empty version), and the
 // callers report that as they report a picture that cannot be read.
+//
+// None of the library's loaders is among them: the program decodes no file
+// with the library (the toolkit's readers read the kinds the program reads
+// itself, the reader of outside pictures every other), so that no fault of
+// a decoder can reach it.
 #include <FreeImage.h>
 
 #include "platform/LibraryOnDemand.h"
@@ -103,11 +108,6 @@ BOOL DLL_CALLCONV FreeImage_FIFSupportsExportType(FREE_IMAGE_FORMAT fif, FREE_IM
     return own ? own(fif, type) : FALSE;
 }
 
-BOOL DLL_CALLCONV FreeImage_FIFSupportsReading(FREE_IMAGE_FORMAT fif) {
-    static const auto own = PictureFunction<BOOL (*)(FREE_IMAGE_FORMAT)>("FreeImage_FIFSupportsReading");
-    return own ? own(fif) : FALSE;
-}
-
 BOOL DLL_CALLCONV FreeImage_FIFSupportsWriting(FREE_IMAGE_FORMAT fif) {
     static const auto own = PictureFunction<BOOL (*)(FREE_IMAGE_FORMAT)>("FreeImage_FIFSupportsWriting");
     return own ? own(fif) : FALSE;
@@ -136,11 +136,6 @@ unsigned DLL_CALLCONV FreeImage_GetColorsUsed(FIBITMAP *dib) {
 FREE_IMAGE_FORMAT DLL_CALLCONV FreeImage_GetFIFFromFilename(const char *filename) {
     static const auto own = PictureFunction<FREE_IMAGE_FORMAT (*)(const char *)>("FreeImage_GetFIFFromFilename");
     return own ? own(filename) : FIF_UNKNOWN;
-}
-
-FREE_IMAGE_FORMAT DLL_CALLCONV FreeImage_GetFileType(const char *filename, int size) {
-    static const auto own = PictureFunction<FREE_IMAGE_FORMAT (*)(const char *, int)>("FreeImage_GetFileType");
-    return own ? own(filename, size) : FIF_UNKNOWN;
 }
 
 unsigned DLL_CALLCONV FreeImage_GetHeight(FIBITMAP *dib) {
@@ -181,11 +176,6 @@ unsigned DLL_CALLCONV FreeImage_GetWidth(FIBITMAP *dib) {
 BOOL DLL_CALLCONV FreeImage_HasPixels(FIBITMAP *dib) {
     static const auto own = PictureFunction<BOOL (*)(FIBITMAP *)>("FreeImage_HasPixels");
     return own ? own(dib) : FALSE;
-}
-
-FIBITMAP* DLL_CALLCONV FreeImage_Load(FREE_IMAGE_FORMAT fif, const char *filename, int flags) {
-    static const auto own = PictureFunction<FIBITMAP* (*)(FREE_IMAGE_FORMAT, const char *, int)>("FreeImage_Load");
-    return own ? own(fif, filename, flags) : nullptr;
 }
 
 FIMEMORY* DLL_CALLCONV FreeImage_OpenMemory(BYTE *data, DWORD size_in_bytes) {

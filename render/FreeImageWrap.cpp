@@ -140,6 +140,21 @@ thread_local PictureExtent gRefusedExtent;
 thread_local int64_t gRefusedLimit = kPictureMaxPixels;
 thread_local PictureKind gLastKind = PictureKind::Unknown;
 
+// The notes of this thread's load, kept over a wait for the reader of
+// outside pictures: the events that run meanwhile may load other pictures.
+struct FiNotesKept {
+    PictureRefusal Refusal = gRefusal;
+    PictureExtent Extent = gRefusedExtent;
+    int64_t Limit = gRefusedLimit;
+    PictureKind Kind = gLastKind;
+    ~FiNotesKept() {
+        gRefusal = Refusal;
+        gRefusedExtent = Extent;
+        gRefusedLimit = Limit;
+        gLastKind = Kind;
+    }
+};
+
 // The measured kind of the library's format; Unknown for formats the
 // measurer does not read (those are never decoded).
 PictureKind FiKind(FREE_IMAGE_FORMAT fif) {
@@ -227,30 +242,113 @@ bool FiPlainJpeg(const QByteArray& bytes) {
     return false;
 }
 
-// True for a BMP of 24 or 32 bits a pixel without compression and with the
-// plain header of 40 bytes, whose rows lie whole in the file: both readers
-// read its colours as they stand.
-bool FiPlainBmp(const QByteArray& bytes) {
+// A BMP the toolkit's reader reads, as it was found in the file.
+struct FiBmpForm {
+    int Bits = 0;              // bits a pixel
+    int64_t Entries = 0;       // the colours of its table (1, 4 and 8 bits)
+    uint32_t Colours[2] = {};  // the first two of them, 0xRRGGBB (1 bit)
+};
+
+// True when the run lengths of a BMP of 8 (or 4) bits a pixel, at p, fill
+// every row of the picture to its end, in order, with runs of either kind
+// that lie in their row and in the file, and end within the file: no jump
+// leaves a pixel unwritten and no row is short.
+bool FiBmpRunsWhole(const char* p, qsizetype n, int64_t width, int64_t height, bool four) {
+    qsizetype at = 0;
+    int64_t x = 0, y = 0;
+    while (at + 2 <= n) {
+        const int count = static_cast<uint8_t>(p[at]), value = static_cast<uint8_t>(p[at + 1]);
+        at += 2;
+        if (count > 0) {
+            if (y >= height || x + count > width) return false;
+            x += count;
+        } else if (value == 0) {  // the end of a row
+            if (y >= height || x != width) return false;
+            x = 0;
+            ++y;
+        } else if (value == 1) {  // the end of the picture
+            return (y == height - 1 && x == width) || (y == height && x == 0);
+        } else if (value == 2) {  // a jump
+            return false;
+        } else {  // that many pixels as they stand, to a whole 16-bit word
+            if (y >= height || x + value > width) return false;
+            const qsizetype bytes = four ? (value + 1) / 2 : value;
+            at += bytes + (bytes & 1);
+            if (at > n) return false;
+            x += value;
+        }
+    }
+    return y == height && x == 0;
+}
+
+// True for a BMP that the toolkit's reader reads as the picture library reads
+// it, or that only the toolkit reads: the information header of 40 bytes or
+// one of the larger forms of 108 and 124 bytes (which the library does not
+// read); 1, 4 or 8 bits with a colour table of at most as many colours as
+// the bits name, 24 or 32 bits, without compression; 4 or 8 bits in run
+// lengths that fill every row; 32 bits in bit fields (the masks of 8 bits a
+// colour under the header of 40 bytes), and 16 bits under the larger headers
+// only (the library widens 16-bit colours its own way). The table, the masks
+// and every row lie whole in the file.
+bool FiToolkitBmp(const QByteArray& bytes, FiBmpForm& form) {
     const char* d = bytes.constData();
     const qsizetype size = bytes.size();
     if (size < 54 || d[0] != 'B' || d[1] != 'M') return false;
     const uint32_t offBits = Fi32(d + 10), header = Fi32(d + 14);
+    if (header != 40 && header != 108 && header != 124) return false;
+    if (size < 14 + int64_t(header)) return false;
+    const bool larger = header > 40;
     const int32_t width = static_cast<int32_t>(Fi32(d + 18)), height = static_cast<int32_t>(Fi32(d + 22));
     const int planes = Fi16(d + 26, false), bits = Fi16(d + 28, false);
-    const uint32_t compression = Fi32(d + 30);
-    if (header != 40 || planes != 1 || (bits != 24 && bits != 32) || compression != 0) return false;
-    if (width < 1 || height == 0 || height == INT32_MIN) return false;
+    const uint32_t compression = Fi32(d + 30), used = Fi32(d + 46);
+    if (planes != 1 || width < 1 || height == 0 || height == INT32_MIN) return false;
     const int64_t rows = height < 0 ? -static_cast<int64_t>(height) : height;
     if (int64_t(width) * rows > kPictureMaxPixels) return false;
+    const bool indexed = bits == 1 || bits == 4 || bits == 8;
+    int64_t tableAt = 14 + int64_t(header);
+    switch (compression) {
+    case 0:
+        if (!indexed && bits != 24 && bits != 32 && !(bits == 16 && larger)) return false;
+        break;
+    case 1:
+    case 2:
+        // Run lengths are stored from the bottom row.
+        if (bits != (compression == 1 ? 8 : 4) || height < 0) return false;
+        break;
+    case 3:
+        if (bits == 32 && !larger) {
+            if (size < 66 || Fi32(d + 54) != 0xFF0000u || Fi32(d + 58) != 0xFF00u || Fi32(d + 62) != 0xFFu)
+                return false;
+            tableAt += 12;
+        } else if (!larger || (bits != 16 && bits != 32)) {
+            return false;
+        }
+        break;
+    default: return false;
+    }
+    form = FiBmpForm{};
+    form.Bits = bits;
+    int64_t dataAt = tableAt;
+    if (indexed) {
+        form.Entries = used != 0 ? int64_t(used) : int64_t(1) << bits;
+        if (form.Entries > (int64_t(1) << bits)) return false;
+        dataAt += 4 * form.Entries;
+        if (dataAt > size) return false;
+        for (int i = 0; i < 2 && i < form.Entries; ++i)
+            form.Colours[i] = Fi32(d + tableAt + 4 * i) & 0xFFFFFFu;
+    }
+    if (int64_t(offBits) < dataAt || int64_t(offBits) >= size) return false;
+    if (compression == 1 || compression == 2)
+        return FiBmpRunsWhole(d + offBits, size - static_cast<qsizetype>(offBits), width, rows, compression == 2);
     const int64_t stride = ((int64_t(width) * bits + 31) / 32) * 4;
-    return offBits >= 54 && int64_t(offBits) + stride * rows <= size;
+    return int64_t(offBits) + stride * rows <= size;
 }
 
 // The form in which the toolkit's own readers give a picture the library
-// gives alike.
+// gives alike (or a BMP only the toolkit reads).
 enum class FiPlain { None, PngGrey, PngPalette, PngColour, Jpeg, Bmp };
 
-FiPlain FiPlainForm(const QByteArray& bytes) {
+FiPlain FiPlainForm(const QByteArray& bytes, FiBmpForm& bmp) {
     switch (PlainPngColorType(bytes, true)) {
     case 0: return FiPlain::PngGrey;
     case 3: return FiPlain::PngPalette;
@@ -259,15 +357,17 @@ FiPlain FiPlainForm(const QByteArray& bytes) {
     default: break;
     }
     if (FiPlainJpeg(bytes)) return FiPlain::Jpeg;
-    if (FiPlainBmp(bytes)) return FiPlain::Bmp;
+    if (FiToolkitBmp(bytes, bmp)) return FiPlain::Bmp;
     return FiPlain::None;
 }
 
 // The picture of a plain file read by the toolkit's reader, in the form the
 // library's road gives: grey as a palette of the 256 greys, a 256-colour
-// palette as it stands, colour as 32-bit colour without alpha. Null when the
-// reader fails or gives another form.
-QImage FiToolkitRead(const QByteArray& bytes, FiPlain form) {
+// palette as it stands, a BMP of 1, 4 or 8 bits with its table as the file
+// holds it, grown to the colours its bits name, colour as
+// 32-bit colour without alpha. Null when the reader fails or gives another
+// form.
+QImage FiToolkitRead(const QByteArray& bytes, FiPlain form, const FiBmpForm& bmp) {
     const char* format = form == FiPlain::Jpeg ? "JPEG" : form == FiPlain::Bmp ? "BMP" : "PNG";
     QBuffer buffer;
     buffer.setData(bytes);
@@ -282,6 +382,7 @@ QImage FiToolkitRead(const QByteArray& bytes, FiPlain form) {
     if (!reader.read(&read) || read.isNull()) return {};
     const int w = read.width(), h = read.height();
     const bool grey = form == FiPlain::PngGrey || (form == FiPlain::Jpeg && read.format() == QImage::Format_Grayscale8);
+    const bool bmpTable = form == FiPlain::Bmp && bmp.Bits <= 8;
     QImage out;
     if (grey) {
         if (read.format() != QImage::Format_Grayscale8) return {};
@@ -300,6 +401,36 @@ QImage FiToolkitRead(const QByteArray& bytes, FiPlain form) {
         for (QRgb& c : table) c |= 0xFF000000u;
         out.setColorTable(table);
         for (int y = 0; y < h; ++y) std::memcpy(out.scanLine(y), read.constScanLine(y), static_cast<size_t>(w));
+    } else if (bmpTable) {
+        // One bit comes as two colours, the lighter first: the reader swaps
+        // the colours and every pixel of a file whose darker colour is
+        // first, and the file's order is put back here.
+        const bool mono = read.format() == QImage::Format_Mono || read.format() == QImage::Format_MonoLSB;
+        if (mono) read = read.convertToFormat(QImage::Format_Indexed8);
+        if (read.format() != QImage::Format_Indexed8 || read.colorTable().size() != bmp.Entries) return {};
+        QList<QRgb> table = read.colorTable();
+        const bool swapped = bmp.Bits == 1 && table.size() == 2 && (table[0] & 0xFFFFFFu) != bmp.Colours[0] &&
+                             (table[0] & 0xFFFFFFu) == bmp.Colours[1];
+        if (swapped) std::swap(table[0], table[1]);
+        for (QRgb& c : table) c |= 0xFF000000u;
+        // The colours past the file's own, as the library's bitmap holds
+        // them: the greys of their index for 8 bits, black for fewer.
+        while (table.size() < (qsizetype(1) << bmp.Bits)) {
+            const int i = bmp.Bits == 8 ? static_cast<int>(table.size()) : 0;
+            table.push_back(qRgb(i, i, i));
+        }
+        out = QImage(w, h, QImage::Format_Indexed8);
+        if (out.isNull()) return {};
+        out.setColorTable(table);
+        for (int y = 0; y < h; ++y) {
+            const uchar* in = read.constScanLine(y);
+            uchar* o = out.scanLine(y);
+            if (swapped) {
+                for (int x = 0; x < w; ++x) o[x] = static_cast<uchar>(in[x] ^ 1);
+            } else {
+                std::memcpy(o, in, static_cast<size_t>(w));
+            }
+        }
     } else {
         if (read.format() != QImage::Format_RGB32 && read.format() != QImage::Format_ARGB32)
             read = read.convertToFormat(QImage::Format_ARGB32);
@@ -313,6 +444,20 @@ QImage FiToolkitRead(const QByteArray& bytes, FiPlain form) {
         }
     }
     return out;
+}
+
+// The picture scaled to width x height as the reader of outside pictures
+// scales one: the library's bilinear filter over its 32-bit colours (a
+// picture the program holds already, never a file: no decoder of the
+// library runs here). Null when it fails.
+QImage FiScaled(const QImage& picture, int width, int height) {
+    DibHolder dib(PictureToImage(picture));
+    if (!dib.dib) return {};
+    DibHolder colour(FreeImage_ConvertTo32Bits(dib.dib));
+    if (!colour.dib) return {};
+    DibHolder scaled(FreeImage_Rescale(colour.dib, width, height, FILTER_BILINEAR));
+    if (!scaled.dib) return {};
+    return ImageToPicture(scaled.dib);
 }
 
 // The library's format of a file name's extension, as the library's own
@@ -364,33 +509,6 @@ int FiFormatOfSignature(PictureKind kind, const std::string& head) {
     }
 }
 
-// The real path of a file or folder ("" when it has none).
-std::string FiRealPath(const std::string& path) {
-    if (path.empty()) return {};
-    char* real = ::realpath(SysPath(path).c_str(), nullptr);
-    if (!real) return {};
-    std::string out = real;
-    std::free(real);
-    return out;
-}
-
-bool FiInside(const std::string& real, const std::string& folder) {
-    return !folder.empty() && real.size() > folder.size() && real.compare(0, folder.size(), folder) == 0 &&
-           real[folder.size()] == '/';
-}
-
-// A file among the pictures the program ships: inside the program's folder,
-// and not in the user's or the temporary folder should one of them lie in it.
-bool FiProgramOwn(const std::string& fileName) {
-    const std::string program = FiRealPath(FolderProgram);
-    if (program.empty()) return false;
-    const std::string real = FiRealPath(fileName);
-    if (!FiInside(real, program)) return false;
-    for (const std::string* other : {&FolderTemp, &FolderUser, &FolderAppData, &FolderDocuments})
-        if (FiInside(real, FiRealPath(*other))) return false;
-    return true;
-}
-
 // The picture as the reader of outside pictures decoded it (the colour
 // table and every index checked again here).
 QImage FiFromChild(const PictureChildPixels& pixels) {
@@ -420,12 +538,13 @@ QImage FiFromChild(const PictureChildPixels& pixels) {
     return out;
 }
 
-// An outside picture (a file, or its bytes when bytes is set; name gives the
-// extension then), decoded by the reader of outside pictures in a process of
-// its own. Its format is the one the library finds in its contents (found in
-// such a process too), else the one of its extension, as on the own road;
-// it is measured here as that kind before it is decoded. The refusal is
-// noted as for every load.
+// A picture file (or its bytes when bytes is set; name gives the extension
+// then), whatever its folder: by the toolkit's readers in the program for the
+// kinds and forms they read (below), else by the reader of outside pictures
+// in a process of its own. Its format there is the one the library finds in
+// its contents (found in such a process too), else the one of its
+// extension; it is measured here as that kind before it is decoded. The
+// refusal is noted as for every load.
 QImage FiLoadOutside(const std::string& fileName, const std::string* bytes, int flags, int width, int height) {
     gRefusal = PictureRefusal::Unreadable;
     gLastKind = PictureKind::Unknown;
@@ -436,13 +555,17 @@ QImage FiLoadOutside(const std::string& fileName, const std::string* bytes, int 
         QFile file(QString::fromLocal8Bit(EncodedPath(fileName)));
         if (file.open(QIODevice::ReadOnly)) head = file.read(16).toStdString();
     }
-    // The plain forms of JPEG, PNG and BMP (nearly every picture a user
-    // takes) are read by the toolkit's readers, which give what the library
-    // gives, here and as fast; a scale asked for, or a file the toolkit
-    // cannot read after all, goes on to the reader of outside pictures.
+    // JPEG, PNG and BMP, by their contents (the program's own pictures and
+    // nearly every picture a user takes), are read by the toolkit's readers
+    // in the forms where they give what the library gives, here and as fast,
+    // and the BMP forms only the toolkit reads; a scale asked for is the
+    // library's scaling of the picture read. A file the toolkit cannot read
+    // after all goes on to the reader of outside pictures, as every other
+    // kind and form does: no file reaches a decoder of the library in the
+    // program.
     const PictureKind signature = PictureKindOf(head);
     constexpr qint64 kPlainMaxBytes = 256 << 20;
-    if (flags == 0 && width <= 0 && height <= 0 &&
+    if (flags == 0 &&
         (signature == PictureKind::Png || signature == PictureKind::Jpeg || signature == PictureKind::Bmp)) {
         QByteArray data;
         if (bytes) {
@@ -451,7 +574,8 @@ QImage FiLoadOutside(const std::string& fileName, const std::string* bytes, int 
             QFile file(QString::fromLocal8Bit(EncodedPath(fileName)));
             if (file.open(QIODevice::ReadOnly) && file.size() <= kPlainMaxBytes) data = file.readAll();
         }
-        const FiPlain form = FiPlainForm(data);
+        FiBmpForm bmp;
+        const FiPlain form = FiPlainForm(data, bmp);
         if (form != FiPlain::None) {
             const PictureKind kind = form == FiPlain::Jpeg ? PictureKind::Jpeg
                                      : form == FiPlain::Bmp ? PictureKind::Bmp
@@ -465,7 +589,10 @@ QImage FiLoadOutside(const std::string& fileName, const std::string* bytes, int 
                 gRefusal = PictureRefusal::TooLarge;
                 return {};
             }
-            QImage picture = FiToolkitRead(data, form);
+            QImage picture = FiToolkitRead(data, form, bmp);
+            const bool scale = width > 0 && height > 0;
+            if (!picture.isNull() && scale && (picture.width() != width || picture.height() != height))
+                picture = FiScaled(picture, width, height);
             if (!picture.isNull() && int64_t(picture.width()) * picture.height() <= gRefusedLimit) {
                 gRefusal = PictureRefusal::None;
                 return picture;
@@ -473,8 +600,8 @@ QImage FiLoadOutside(const std::string& fileName, const std::string* bytes, int 
         }
     }
     // The reader of outside pictures decodes the file as the format the
-    // library finds in its contents, else the one of its extension, as on
-    // the own road. The first try is the format its signature names (the
+    // library finds in its contents, else the one of its extension. The
+    // first try is the format its signature names (the
     // one of its extension without one); where the library finds another,
     // the file is measured as that one and sent again. Each try measures the
     // file as the kind it is to be decoded as.
@@ -519,7 +646,12 @@ QImage FiLoadOutside(const std::string& fileName, const std::string* bytes, int 
         PictureChildPixels pixels;
         int64_t w = 0, h = 0;
         int32_t other = -1;
-        switch (PictureChildDecode(job, pixels, &w, &h, &other)) {
+        PictureChildOutcome outcome;
+        {
+            const FiNotesKept kept;
+            outcome = PictureChildDecode(job, pixels, &w, &h, &other);
+        }
+        switch (outcome) {
         case PictureChildOutcome::Read: {
             QImage picture = FiFromChild(pixels);
             if (!picture.isNull()) gRefusal = PictureRefusal::None;
@@ -538,6 +670,12 @@ QImage FiLoadOutside(const std::string& fileName, const std::string* bytes, int 
         case PictureChildOutcome::NoReader:
             gRefusal = PictureRefusal::NoReader;
             return {};
+        case PictureChildOutcome::Cancelled:
+            gRefusal = PictureRefusal::Cancelled;
+            return {};
+        case PictureChildOutcome::Busy:
+            gRefusal = PictureRefusal::Busy;
+            return {};
         default: return {};
         }
     }
@@ -546,60 +684,19 @@ QImage FiLoadOutside(const std::string& fileName, const std::string* bytes, int 
 
 // Decodes the file after measuring it; null (with the refusal noted) when it
 // is missing, of a kind not measured, not measurable or above the limit.
-// The program's own pictures are decoded here; every other file goes to the
-// reader of outside pictures.
+// The program's own pictures take the same road as every other file: what
+// decides is the contents, never the folder (the program's folder may be
+// one the user writes to).
 QImage FiLoadMeasured(const std::string& fileName, int64_t maxPixels, int flags, int width, int height) {
     gRefusal = PictureRefusal::None;
     gLastKind = PictureKind::Unknown;
     gRefusedExtent = {};
     gRefusedLimit = std::min(maxPixels, kPictureMaxPixels);
-    if (fileName.empty()) {
+    if (fileName.empty() || !QFile::exists(QString::fromLocal8Bit(EncodedPath(fileName)))) {
         gRefusal = PictureRefusal::Missing;
         return {};
     }
-    const QByteArray path = EncodedPath(fileName);
-    if (!QFile::exists(QString::fromLocal8Bit(path))) {
-        gRefusal = PictureRefusal::Missing;
-        return {};
-    }
-    if (!FiProgramOwn(fileName)) return FiLoadOutside(fileName, nullptr, flags, width, height);
-    gRefusal = PictureRefusal::Unreadable;
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.constData(), 0);
-    if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(path.constData());
-    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return {};
-    const PictureKind kind = FiKind(fif);
-    gLastKind = kind;
-    if (kind == PictureKind::Unknown) return {};
-    const PictureExtent extent = PictureMeasureFile(fileName, kind);
-    gRefusedExtent = extent;
-    if (!extent.Measured || extent.Pixels <= 0) return {};
-    if (extent.Pixels > gRefusedLimit) {
-        gRefusal = PictureRefusal::TooLarge;
-        return {};
-    }
-    DibHolder dib(FreeImage_Load(fif, path.constData(), flags));
-    if (!dib.dib) return {};
-    // The decoder's own count, should it differ from the headers.
-    if (static_cast<int64_t>(FreeImage_GetWidth(dib.dib)) * FreeImage_GetHeight(dib.dib) > gRefusedLimit) {
-        gRefusal = PictureRefusal::TooLarge;
-        gRefusedExtent.Width = FreeImage_GetWidth(dib.dib);
-        gRefusedExtent.Height = FreeImage_GetHeight(dib.dib);
-        return {};
-    }
-    QImage picture;
-    if (width > 0 && height > 0 &&
-        (static_cast<int>(FreeImage_GetWidth(dib.dib)) != width ||
-         static_cast<int>(FreeImage_GetHeight(dib.dib)) != height)) {
-        DibHolder colour(FreeImage_ConvertTo32Bits(dib.dib));
-        if (!colour.dib) return {};
-        DibHolder scaled(FreeImage_Rescale(colour.dib, width, height, FILTER_BILINEAR));
-        if (!scaled.dib) return {};
-        picture = ImageToPicture(scaled.dib);
-    } else {
-        picture = ImageToPicture(dib.dib);
-    }
-    if (!picture.isNull()) gRefusal = PictureRefusal::None;
-    return picture;
+    return FiLoadOutside(fileName, nullptr, flags, width, height);
 }
 
 } // namespace
@@ -742,6 +839,8 @@ std::string PictureRefusalText(const std::string& fileName) {
     case PictureRefusal::TooLarge: return PictureTooLargeText(name, gRefusedExtent, gRefusedLimit);
     case PictureRefusal::Missing: return LangText(TextId(0x3855), Quoted(name, true));
     case PictureRefusal::NoReader: return LangText(TextId(0x385F), Quoted(name, true));
+    case PictureRefusal::Cancelled: return LangText(TextId(0x3869), Quoted(name, true));
+    case PictureRefusal::Busy: return LangText(TextId(0x386A), Quoted(name, true));
     default: return LangText(TextId(0x3854), Quoted(name, true));
     }
 }
@@ -798,6 +897,11 @@ void PictureSaveAny(const QImage& picture, const std::string& fileName, int form
     const std::string bytes = PictureEncodeAny(picture, fileName, format, options);
     const int32_t rc = ReplaceFileContents(fileName, bytes);
     if (rc != 0) RaiseError(rc, "the picture file could not be written");
+}
+
+bool PictureKindWritable(const std::string& fileName) {
+    const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(EncodedPath(fileName).constData());
+    return fif != FIF_UNKNOWN && FreeImage_FIFSupportsWriting(fif) && FreeImage_FIFSupportsExportType(fif, FIT_BITMAP);
 }
 
 std::string PictureEncodeAny(const QImage& picture, const std::string& fileName, int format, int options) {

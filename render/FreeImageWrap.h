@@ -38,14 +38,16 @@ void PictureBitmapFree(FIBITMAP* bitmap);
 // than kPictureMaxPixels pixels, or one whose size cannot be read, is not
 // decoded and gives a null picture.
 //
-// Only the pictures the program ships (the files inside its folder,
-// FolderProgram) are decoded in the program. Every other file is outside
-// input, whatever road brought it (a picture the user chose, the underlay or
-// logo a pattern file carried, a download): it is decoded by the reader of
-// outside pictures in a process of its own with limits of memory and time
-// (platform/PictureChild.h), so that no fault of a decoder reaches the
-// program; the picture comes back the same as the program's own road gives
-// it. A decoder that fails there is a picture that cannot be read.
+// Every file takes the same road, whatever its folder and whatever road
+// brought it (a picture the program ships, one the user chose, the underlay
+// or logo a pattern file carried, a download), chosen by its contents: the
+// kinds the program ships, PNG, JPEG and BMP, are read in the program by the
+// toolkit's readers in the forms where these give the picture the library
+// gives (and the BMP forms only they read); every other file is decoded by
+// the reader of outside pictures in a process of its own with limits of
+// memory and time (platform/PictureChild.h), so that no fault of a decoder
+// reaches the program. No file reaches a decoder of the picture library in
+// the program. A decoder that fails is a picture that cannot be read.
 QImage PictureLoadAny(const std::string& fileName, int flags = 0, int width = 0, int height = 0,
                       int options = 0);
 
@@ -71,8 +73,11 @@ QImage PictureLoadChecked(const std::string& fileName, int64_t maxPixels, bool* 
 // kPictureMaxPixels counts) or cannot be decoded.
 QImage PictureLoadOutsideBytes(const std::string& bytes, const std::string& name, int64_t maxPixels);
 
-// Why the last load of this thread gave a null picture.
-enum class PictureRefusal { None, Missing, Unreadable, TooLarge, NoReader };
+// Why the last load of this thread gave a null picture. Cancelled: the user
+// ended the wait for the reader of outside pictures; Busy: asked for while
+// the window's thread waited for another picture (from its events). Neither
+// says anything of the file.
+enum class PictureRefusal { None, Missing, Unreadable, TooLarge, NoReader, Cancelled, Busy };
 PictureRefusal PictureLastRefusal();
 // The kind the last load of this thread read the file as (by its contents,
 // else by its extension); Unknown when it found none.
@@ -113,6 +118,9 @@ QImage PictureColorQuantize(const QImage& picture, int quantizer, int colours);
 // the target only when complete.
 void PictureSaveAny(const QImage& picture, const std::string& fileName, int format = -1,
                     int options = 0);
+// True when PictureSaveAny writes pictures of the kind of the file name's
+// extension (a PCX or PhotoCD file is read, never written).
+bool PictureKindWritable(const std::string& fileName);
 // The bytes PictureSaveAny writes, for a caller that writes them itself.
 std::string PictureEncodeAny(const QImage& picture, const std::string& fileName, int format = -1,
                              int options = 0);

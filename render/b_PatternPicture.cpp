@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/b_Controls.h"
 #include "core/b_ProgramState.h"
@@ -19,6 +20,7 @@
 #include "render/FreeImageWrap.h"
 #include "render/b_GridCommands.h"
 #include "render/b_ViewContext.h"
+#include "render/b_Zoom.h"
 
 namespace tme {
 
@@ -198,7 +200,6 @@ bool PatternToPictureOf(c_Object& obj, int16_t window, const std::string& fileNa
         // 7.
         if ((flags & kPicSymbols) != 0) Render.PictureSymbols = -1;
         // 8, 9.
-        restore.Push();
         Render.OriginX = originX;
         Render.OriginY = originY;
         Render.CellsX = columns != 0 ? columns : obj.Width;
@@ -210,14 +211,38 @@ bool PatternToPictureOf(c_Object& obj, int16_t window, const std::string& fileNa
         PictureBox* underlay = nullptr;
         if ((flags & kPicUnderlay) != 0) underlay = UnderlayLoadPatPic(WindowIfUsed(CurrentWindow));
         canvas.SetBackColor(Render.BackColor);
-        fromRows = (flags & kPicFromRows) != 0 && (flags & kPicSymbols) == 0 && underlay == nullptr &&
-                   DrawGridRows(obj, canvas, second, viewRows);
-        if (!fromRows) DrawGrid(obj, &canvas, nullptr, nullptr, nullptr, &second, underlay, 1);
-        // 11.
-        Render.OriginX = Render.OriginY = 0;
-        Render.CellsX = Render.CellsY = 0;
-        if ((flags & kPicSymbols) != 0) ForceGrid(obj);
-        restore.Pop();
+        // A pattern whose cells the one drawing of about 2000 pixels would
+        // make too small to show a stitch is drawn by blocks and brought
+        // down (not the thumbnails' rows, nor a pen, an underlay, symbols or
+        // a machine design, which the one drawing shows as they are).
+        std::array<float, 2> cell{};
+        GridSetSizes(obj, Render.CellSize[0], Render, cell);
+        const bool byBlocks = pen == 0 && underlay == nullptr && (flags & (kPicFromRows | kPicSymbols)) == 0 &&
+                              obj.ClassIsTyp(0) == 0 &&
+                              std::min(cell[0] / tpx, cell[1] / tpy) < float(kPicBlockCellPixels);
+        if (byBlocks) {
+            const Color back = Render.BackColor;
+            Render.PictureSymbols = 0;
+            const int32_t cellsX = Render.CellsX, cellsY = Render.CellsY;
+            Render.OriginX = Render.OriginY = 0;
+            Render.CellsX = Render.CellsY = 0;
+            const QImage drawn = PatternToFittedPicture(
+                obj, window, kPicBlockCellPixels, int16_t(CLng(1440.0f / tpx)), back,
+                std::max<int32_t>(1, int32_t(CLng(a0))), std::max<int32_t>(1, int32_t(CLng(b0))), originX, originY,
+                cellsX, cellsY);
+            canvas.SetPixelSize(std::max(drawn.width(), 1), std::max(drawn.height(), 1));
+            if (!drawn.isNull()) canvas.SetPicture(drawn);
+        } else {
+            restore.Push();
+            fromRows = (flags & kPicFromRows) != 0 && (flags & kPicSymbols) == 0 && underlay == nullptr &&
+                       DrawGridRows(obj, canvas, second, viewRows);
+            if (!fromRows) DrawGrid(obj, &canvas, nullptr, nullptr, nullptr, &second, underlay, 1);
+            // 11.
+            Render.OriginX = Render.OriginY = 0;
+            Render.CellsX = Render.CellsY = 0;
+            if ((flags & kPicSymbols) != 0) ForceGrid(obj);
+            restore.Pop();
+        }
     }
 
     // 13. Fit.
@@ -350,6 +375,84 @@ QImage PatternToPagePicture(c_Object& obj, int16_t window, int32_t cellPixels, i
     }
     PictureClear(canvas);
     PictureClear(second);
+    return out;
+}
+
+QImage PatternToFittedPicture(c_Object& obj, int16_t window, int32_t cellPixels, int16_t dpi, Color backColor,
+                              int32_t maxW, int32_t maxH, int32_t originX, int32_t originY, int32_t columns,
+                              int32_t rows, const std::string& progress) {
+    if (obj.Width < 1 || obj.Height < 1) return QImage();
+    if (columns == 0) columns = obj.Width - originX;
+    if (rows == 0) rows = obj.Height - originY;
+    if (originX < 0 || originY < 0 || columns < 1 || rows < 1 || originX + columns > obj.Width ||
+        originY + rows > obj.Height)
+        RaiseError(ErrInvalidArgument, "the area lies outside the pattern");
+    if (cellPixels < 1 || obj.FabricX < 1 || obj.FabricY < 1 || maxW < 1 || maxH < 1)
+        RaiseError(ErrInvalidArgument, "no cell size");
+    const double cellDown = double(cellPixels) * obj.FabricX / obj.FabricY;
+    // The blocks: columns of at most about 2048 pixels, bands of rows as
+    // tall; each band as high as the page renderer draws its rows.
+    const int32_t blockCols = std::max<int32_t>(1, 2048 / cellPixels);
+    const int32_t bandRows = std::max<int32_t>(1, int32_t(2048 / std::max(cellDown, 1.0)));
+    const int64_t totalW = int64_t(columns) * cellPixels;
+    int64_t totalH = 0;
+    for (int32_t r = 0; r < rows; r += bandRows) totalH += std::llround(double(std::min(bandRows, rows - r)) * cellDown);
+    if (totalH < 1) return QImage();
+    const int64_t m = std::max<int64_t>({1, (totalW + maxW - 1) / maxW, (totalH + maxH - 1) / maxH});
+    const int64_t outW = (totalW + m - 1) / m, outH = (totalH + m - 1) / m;
+    if (outW * outH > kPictureMaxPixelsPatPic) RaiseError(ErrOverflow, "picture too large");
+    QImage out(int(outW), int(outH), QImage::Format_RGB32);
+    // The sums of red, green and blue of the drawing's pixels under each
+    // pixel of the rows of the picture that the band in hand reaches, from
+    // row `first` on; a row that the next band goes on filling is carried.
+    std::vector<uint64_t> sums;
+    int64_t first = 0;
+    const auto finish = [&](int64_t row) {
+        const int64_t under = std::min<int64_t>(m, totalH - row * m);
+        QRgb* to = reinterpret_cast<QRgb*>(out.scanLine(int(row)));
+        const uint64_t* at = sums.data() + size_t(row - first) * size_t(outW) * 3;
+        for (int64_t x = 0; x < outW; ++x, at += 3) {
+            const uint64_t n = uint64_t(under * std::min<int64_t>(m, totalW - x * m));
+            to[x] = qRgb(int((at[0] + n / 2) / n), int((at[1] + n / 2) / n), int((at[2] + n / 2) / n));
+        }
+    };
+    std::vector<int32_t> toColumn;
+    int64_t bandTop = 0;
+    for (int32_t r = 0; r < rows; r += bandRows) {
+        const int32_t bandHeight = std::min(bandRows, rows - r);
+        const int64_t bandEnd = std::min<int64_t>(totalH, bandTop + int64_t(std::llround(double(bandHeight) * cellDown)));
+        const int64_t last = (bandEnd - 1) / m;
+        sums.resize(size_t(last - first + 1) * size_t(outW) * 3, 0);
+        for (int32_t c = 0; c < columns; c += blockCols) {
+            const int32_t blockWidth = std::min(blockCols, columns - c);
+            const QImage block = PatternToPagePicture(obj, window, cellPixels, dpi, backColor, 0, originX + c,
+                                                      originY + r, blockWidth, bandHeight, progress);
+            if (block.isNull()) continue;
+            const int64_t left = int64_t(c) * cellPixels;
+            const int w = int(std::min<int64_t>(block.width(), totalW - left));
+            toColumn.resize(size_t(std::max(w, 0)));
+            for (int x = 0; x < w; ++x) toColumn[size_t(x)] = int32_t((left + x) / m) * 3;
+            for (int y = 0; y < block.height() && bandTop + y < bandEnd; ++y) {
+                const QRgb* from = reinterpret_cast<const QRgb*>(block.constScanLine(y));
+                uint64_t* row = sums.data() + size_t((bandTop + y) / m - first) * size_t(outW) * 3;
+                for (int x = 0; x < w; ++x) {
+                    uint64_t* at = row + toColumn[size_t(x)];
+                    at[0] += uint64_t(qRed(from[x]));
+                    at[1] += uint64_t(qGreen(from[x]));
+                    at[2] += uint64_t(qBlue(from[x]));
+                }
+            }
+        }
+        // The rows this band completed; the one it left unfilled goes on.
+        const int64_t done = bandEnd == totalH ? last + 1 : bandEnd / m;
+        for (int64_t y = first; y < done; ++y) finish(y);
+        if (done > first) {
+            sums.erase(sums.begin(), sums.begin() + std::ptrdiff_t(size_t(done - first) * size_t(outW) * 3));
+            first = done;
+        }
+        bandTop = bandEnd;
+    }
+    for (int64_t y = first; y < outH; ++y) finish(y);
     return out;
 }
 

@@ -95,6 +95,25 @@ QImage PatternToPagePicture(c_Object& object, int16_t window, int32_t cellPixels
                             int16_t flags, int32_t originX, int32_t originY, int32_t columns, int32_t rows,
                             const std::string& progress = {});
 
+// The area originX, originY, columns x rows (0: to the edge) of a pattern
+// too large for one drawing, drawn by the page renderer (as
+// PatternToPagePicture) block by block at cellPixels pixels a cell, and
+// brought down to at most maxW x maxH pixels: each pixel the mean of an
+// m x m square of the drawing, m the smallest whole number that fits (the
+// last column and row the mean of what is left). Every block is at most
+// about 2048 pixels a side, so that no picture of the whole drawing is ever
+// held. Empty for an object of no cells; the area as PatternToPagePicture
+// checks it.
+QImage PatternToFittedPicture(c_Object& object, int16_t window, int32_t cellPixels, int16_t dpi, Color backColor,
+                              int32_t maxW, int32_t maxH, int32_t originX = 0, int32_t originY = 0,
+                              int32_t columns = 0, int32_t rows = 0, const std::string& progress = {});
+
+// The pixels a cell takes below which PatternToPictureOf draws a pattern by
+// blocks (PatternToFittedPicture at this many pixels a cell) instead of its
+// one drawing of at most about 2000 pixels each way: a cell of fewer pixels
+// shows no stitch, only the fabric between the stitches.
+constexpr int32_t kPicBlockCellPixels = 3;
+
 // A pattern object of no window drawn whole by the view renderer at a fixed
 // cell size (twips per stitch across; down as the fabric counts give it,
 // both whole pixels) on backColor, as a preview shows it: every stitch kind,

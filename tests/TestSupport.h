@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -150,6 +151,8 @@ public:
             QWidget* w = QApplication::activeModalWidget();
             auto* dlg = qobject_cast<QDialog*>(w);
             if (!dlg || !dlg->isVisible() || state->left <= 0) return;
+            // The wait for an outside picture is no question: it ends by itself.
+            if (dlg->objectName() == QLatin1String("PictureWait")) return;
             Seen seen{dlg->windowTitle(), {}};
             for (QLabel* l : dlg->findChildren<QLabel*>())
                 if (!l->text().isEmpty()) seen.labels << l->text();
@@ -174,6 +177,54 @@ private:
     };
     std::shared_ptr<State> state_;
     QTimer timer_;
+};
+
+// An RLE Targa of 24 bits that claims w x h pixels and is `bytes` long, its
+// body runs of four pixels: far too few for the size it claims, and the
+// picture library's loader works on such a body for a time that grows with
+// the claim (minutes for 9999 x 9999).
+inline std::string SlowTarga(int w, int h, size_t bytes) {
+    Out o;
+    o.u8(0).u8(0).u8(10);               // no id, no colour map, RLE colour
+    o.raw(std::string(5, '\0'));        // the colour map
+    o.i16(0).i16(0).i16(w).i16(h);      // origin and size
+    o.u8(24).u8(0x20);                  // bits, top-down
+    while (o.b.size() < bytes) o.raw(Bytes({0x83, 0x10, 0x20, 0x30}));
+    o.b.resize(bytes);
+    return o.b;
+}
+
+// A timer of the window's thread that notes when it fires (milliseconds
+// from its start) and runs Each each time.
+struct TimerTicks {
+    QElapsedTimer Clock;
+    QTimer Timer;
+    std::vector<qint64> At;
+    std::function<void()> Each;
+
+    explicit TimerTicks(int ms = 20) {
+        Clock.start();
+        Timer.setInterval(ms);
+        QObject::connect(&Timer, &QTimer::timeout, [this] {
+            At.push_back(Clock.elapsed());
+            if (Each) Each();
+        });
+        Timer.start();
+    }
+    // Stops it; the milliseconds since its start.
+    qint64 Stop() {
+        Timer.stop();
+        return Clock.elapsed();
+    }
+    // The longest time without a tick from the start to `end`.
+    qint64 LongestGap(qint64 end) const {
+        qint64 last = 0, gap = 0;
+        for (qint64 t : At) {
+            gap = std::max(gap, t - last);
+            last = t;
+        }
+        return std::max(gap, end - last);
+    }
 };
 
 // Runs a python3 script of tests/tools with arguments; its output in *out.

@@ -64,6 +64,8 @@ const std::map<int, std::string> kTexts = {
     {0x3803, "The file %1 is damaged."},
     {0x3804, "The pattern %1 could not be saved."},
     {0x3807, "The format %1 cannot hold this pattern."},
+    {0x3808, "Cannot read %1 inside the archive."},
+    {0x3809, "The archive %1 holds no pattern to open."},
     {0x38F2, "Cannot open %1."},
 };
 
@@ -502,6 +504,9 @@ TEST_F(Dialogs, NoticeMessageTable) {
     // A path inside the program's own folders shows the folder's name.
     EXPECT_EQ(TellMeMessage(2, designs.file("Roses/a.kxpat")), "The file \xAB" "Designs/Roses/a.kxpat\xBB is damaged.");
     EXPECT_EQ(TellMeMessage(2, "/elsewhere/a.kxpat"), "The file \xAB/elsewhere/a.kxpat\xBB is damaged.");
+    // The messages of archives name the file in guillemets too.
+    EXPECT_EQ(TellMeMessage(8, "notes.bz2"), "The archive \xABnotes.bz2\xBB holds no pattern to open.");
+    EXPECT_EQ(TellMeMessage(7, "a.kxpat"), "Cannot read \xAB" "a.kxpat\xBB inside the archive.");
     EXPECT_EQ(TellMeMessage(0, "x"), "");
     EXPECT_EQ(TellMeMessage(39, "x"), "");
 }

@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
 
 #include "TestSupport.h"
 #include "core/b_Colors.h"
@@ -408,6 +410,75 @@ TEST_F(Forms, ListShowsARowCutAtTheBottomWhole) {
     EXPECT_FLOAT_EQ(ListRowTwips(&list), static_cast<float>(row) * TwipsPerPixelY);
     list.clear();
     EXPECT_FLOAT_EQ(ListRowTwips(&list), 195.0f);
+}
+
+// A press on the row cut at the bottom of a list that shows its chosen row
+// whole, and of a tree that scrolls its chosen row into view: the view holds
+// still under the held button, so the press, a move of the hand while it is
+// down and the release all stay on the row pressed; the row is brought whole
+// once the button is up. The press comes through the window as the system's
+// pointer brings it (the held button known).
+TEST_F(Forms, ARowPressedAtTheCutEdgeIsTheRowTaken) {
+    for (const bool tree : {false, true}) {
+        SCOPED_TRACE(tree ? "tree" : "list");
+        QListWidget list;
+        QTreeWidget trunk;
+        trunk.setHeaderHidden(true);
+        QAbstractItemView* view = tree ? static_cast<QAbstractItemView*>(&trunk) : &list;
+        for (int i = 0; i < 10; ++i) {
+            list.addItem(QString::number(i));
+            trunk.addTopLevelItem(new QTreeWidgetItem(QStringList{QString::number(i)}));
+        }
+        view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QObject::connect(&list, &QListWidget::currentRowChanged, &list,
+                         [&list] { ListShowIndex(&list, ListRowTwips(&list)); });
+        QObject::connect(&trunk, &QTreeWidget::itemSelectionChanged, &trunk, [&trunk] {
+            ViewScrollWhenReleased(&trunk, [&trunk] { trunk.scrollToItem(trunk.currentItem()); });
+        });
+        const auto item = [&](int r) { return view->model()->index(r, 0); };
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        const int row = view->visualRect(item(0)).height();
+        // Four whole rows and half of a fifth.
+        view->resize(100, view->height() - view->viewport()->height() + 4 * row + row / 2);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view->viewport()->height() / row, 4);
+        view->setCurrentIndex(item(1));
+        view->verticalScrollBar()->setValue(0);
+        QWindow* window = view->windowHandle();
+        ASSERT_NE(window, nullptr);
+        const QRect cut = view->visualRect(item(4));
+        const QPoint at = view->viewport()->mapTo(view, QPoint(cut.center().x(), cut.top() + 2));
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        EXPECT_EQ(view->verticalScrollBar()->value(), 0);   // still while the button is down
+        // Nor does the view scroll by itself while the button is held near
+        // its edge (the rows coming under the pointer would be taken).
+        EXPECT_FALSE(view->hasAutoScroll());
+        QTest::mouseMove(window, at + QPoint(1, 1));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(1, 1));
+        const auto whole = [&](int r) {
+            const QRect drawn = view->visualRect(item(r));
+            return drawn.top() >= 0 && drawn.bottom() < view->viewport()->height();
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return whole(4); }, 2000))
+            << "the scroll after the release: " << view->verticalScrollBar()->value();
+        EXPECT_EQ(view->currentIndex().row(), 4);
+        const QModelIndexList chosen = view->selectionModel()->selectedRows();
+        ASSERT_EQ(chosen.size(), 1);
+        EXPECT_EQ(chosen[0].row(), 4);
+        // The list gives its row of room below it.
+        if (!tree) EXPECT_EQ(view->verticalScrollBar()->value(), 2);
+        // At once the row cut now (two rows further down): its press is
+        // waited out as well, and the list moves on with it.
+        const int next = view->verticalScrollBar()->value() + 4;
+        const QRect cutNext = view->visualRect(item(next));
+        const QPoint atNext = view->viewport()->mapTo(view, QPoint(cutNext.center().x(), cutNext.top() + 2));
+        QTest::mousePress(window, Qt::LeftButton, {}, atNext);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, atNext);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return whole(next); }, 2000)) << "the second row stays cut";
+        EXPECT_EQ(view->currentIndex().row(), next);
+    }
 }
 
 TEST_F(Forms, PictureClearShrinksToOnePixel) {

@@ -166,6 +166,9 @@ TEST(ToolTip, HoverShowsAndHidesTheTip) {
     const auto shown = [tip] { return tip->isVisible(); };
     const auto gone = [tip] { return !tip->isVisible(); };
 
+    // The pointer comes over the control with its entry.
+    const auto over = [](QWidget* w) { QCursor::setPos(w->mapToGlobal(QPoint(2, 2))); };
+    over(&a);
     Hover(&a);
     QCoreApplication::processEvents();
     EXPECT_FALSE(tip->isVisible());  // not before the initial delay
@@ -182,6 +185,7 @@ TEST(ToolTip, HoverShowsAndHidesTheTip) {
 
     // No maximum width: one line; with one, the text wraps and breaks lines.
     tips.SetDelayTime(kTipDelayAutoPop, 60000);
+    over(&b);
     Hover(&b);
     ASSERT_TRUE(QTest::qWaitFor(shown, 5000));
     EXPECT_EQ(tip->text(), QStringLiteral("first line second line, which is rather long"));
@@ -196,9 +200,61 @@ TEST(ToolTip, HoverShowsAndHidesTheTip) {
     Leave(&b);
 
     tips.SetDelayTime(kTipDelayInitial, 0);
+    over(&quiet);
     Hover(&quiet);  // an empty text shows no tip
     QTest::qWait(100);
     EXPECT_FALSE(tip->isVisible());
+}
+
+// A tip belongs where the pointer is: an entry of a control that the pointer
+// is no longer over (one the toolkit makes up after a menu closed, the
+// pointer moved on by the program) brings no tip when its wait ends, and a
+// shown tip goes once the pointer is off its control even when the control
+// hears no leave.
+TEST(ToolTip, ATipShowsAndStaysOnlyWhileThePointerIsOverItsControl) {
+    QWidget form;
+    form.resize(300, 200);
+    QPushButton pen(QStringLiteral("A"), &form), list(QStringLiteral("list"), &form);
+    pen.setGeometry(0, 0, 100, 40);
+    list.setGeometry(0, 100, 300, 100);
+    form.move(300, 300);
+    QCursor::setPos(1, 1);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    c_ToolTip tips;
+    tips.Create(&form);
+    tips.AddTool(&pen, "Pen A");
+    tips.SetDelayTime(kTipDelayInitial, 0);
+    tips.SetDelayTime(kTipDelayAutoPop, 60000);
+    QWidget* tip = tips.hWnd();
+    // The entry with the pointer already on the list below: the wait of no
+    // time ends at the next events, and no tip comes.
+    QCursor::setPos(list.mapToGlobal(QPoint(50, 50)));
+    Hover(&pen);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tip->isVisible());
+    // The same with the pointer on the pen: the tip comes at once.
+    QCursor::setPos(pen.mapToGlobal(QPoint(20, 20)));
+    Hover(&pen);
+    ASSERT_TRUE(QTest::qWaitFor([tip] { return tip->isVisible(); }, 2000));
+    // The pointer taken onto the list, the pen told nothing (its leave is
+    // lost): the tip goes long before its time-out.
+    struct LeaveLost : QObject {
+        bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::Leave; }
+    } lost;
+    pen.installEventFilter(&lost);
+    QCursor::setPos(list.mapToGlobal(QPoint(50, 50)));
+    EXPECT_TRUE(QTest::qWaitFor([tip] { return !tip->isVisible(); }, 2000));
+    // A new text for the pen (its strip redrawn) while the pointer is on
+    // the list: the tip comes below the pointer for a moment at most.
+    QCursor::setPos(pen.mapToGlobal(QPoint(20, 20)));
+    Hover(&pen);
+    ASSERT_TRUE(QTest::qWaitFor([tip] { return tip->isVisible(); }, 2000));
+    QCursor::setPos(list.mapToGlobal(QPoint(60, 60)));
+    tips.SetToolText(&pen, "Pen A, 2 colours");
+    EXPECT_TRUE(QTest::qWaitFor([tip] { return !tip->isVisible(); }, 2000));
+    pen.removeEventFilter(&lost);
 }
 
 // A shown tip whose text changes while the pointer moves over its control

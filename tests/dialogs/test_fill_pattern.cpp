@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include <cmath>
 #include <span>
@@ -700,7 +701,8 @@ TEST_F(FillDialogTest, AClickedMotifRowShowsWhole) {
             // The row cut at the bottom, clicked in its visible part.
             QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(cut.center().x(), cut.top() + 2));
             if (list->currentRow() != partial) faults.push_back("the cut row was not chosen");
-            if (!whole(partial)) faults.push_back("the chosen row is still cut");
+            // The list moves once the press has ended.
+            if (!QTest::qWaitFor([&] { return whole(partial); }, 3000)) faults.push_back("the chosen row is still cut");
             if (partial + 1 < list->count() && !whole(partial + 1) && lastWhole() == partial)
                 faults.push_back("no room below the chosen row");
             if (FillMode != partial + 1) faults.push_back("fill mode " + std::to_string(FillMode));
@@ -709,6 +711,64 @@ TEST_F(FillDialogTest, AClickedMotifRowShowsWhole) {
         MenuClick("m_FillOp", 0);
     }
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+// The motif row cut at the bottom of the list, pressed through the window as
+// the system brings a press (the held button known): the row pressed is the
+// one the dialog takes, in the highlight, the preview's fill mode and the
+// fill accepted by Enter, although the hand moves a pixel while the button is
+// down; the list brings the row whole once the button is up. The colour
+// lists behave the same.
+TEST_F(FillDialogTest, APressedRowCutAtTheBottomIsTheRowTaken) {
+    const FillKeepFp keep;
+    FillSlot = 0;
+    FillMode = 8;   // a built-in motif: the narrow form
+    std::vector<std::string> faults;
+    int pressed = -1;
+    {
+        const auto shown = WhenShown<UI_FillPat>([&](UI_FillPat& f) {
+            QListWidget* list = f.cPat;
+            QWidget* rows = list->viewport();
+            const auto whole = [&](int r) { return rows->rect().contains(list->visualItemRect(list->item(r))); };
+            list->scrollToTop();
+            int last = ListTopIndex(list);
+            while (last + 1 < list->count() && whole(last + 1)) ++last;
+            pressed = last + 1;
+            const QRect cut = list->visualItemRect(list->item(pressed));
+            if (pressed >= list->count() || whole(pressed) || !cut.intersects(rows->rect())) {
+                faults.push_back("no row shown in part below row " + std::to_string(last));
+                f.cBtn[0]->click();
+                return;
+            }
+            QWindow* window = f.windowHandle();
+            const QPoint at = rows->mapTo(&f, QPoint(cut.center().x(), cut.top() + 2));
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            QTest::mouseMove(window, at + QPoint(1, 1));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(1, 1));
+            if (!QTest::qWaitFor([&] { return whole(pressed); }, 3000)) faults.push_back("the row stays cut");
+            if (list->currentRow() != pressed) faults.push_back("current row " + std::to_string(list->currentRow()));
+            const QList<QListWidgetItem*> lit = list->selectedItems();
+            if (lit.size() != 1 || list->row(lit[0]) != pressed) faults.push_back("another row highlighted");
+            if (FillMode != pressed + 1) faults.push_back("the preview's fill mode " + std::to_string(FillMode));
+            // A colour row cut at the bottom of the second colour list.
+            QListWidget* colours = f.cFls[1];
+            colours->scrollToTop();
+            const int colourRow = colours->count() - 1;
+            const QRect c = colours->visualItemRect(colours->item(colourRow));
+            if (c.intersects(colours->viewport()->rect()) && !colours->viewport()->rect().contains(c)) {
+                const QPoint p = colours->viewport()->mapTo(&f, QPoint(c.center().x(), c.top() + 2));
+                QTest::mousePress(window, Qt::LeftButton, {}, p);
+                QTest::mouseMove(window, p + QPoint(1, 1));
+                QTest::mouseRelease(window, Qt::LeftButton, {}, p + QPoint(1, 1));
+                if (colours->currentRow() != colourRow) faults.push_back("colour row " + std::to_string(colours->currentRow()));
+            }
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        MenuClick("m_FillOp", 0);
+    }
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+    EXPECT_EQ(FillMode % 16, pressed + 1);
 }
 
 // Long thread names: both colour lists are as wide as their widest row

@@ -391,6 +391,45 @@ TEST_F(PictureExportTest, TheDialogShowsItsPathAndCreatesTheChosenPicture) {
     EXPECT_EQ(BusyCounter, busy);
 }
 
+// The whole picture of a pattern of 4000 cells across, from the dialog: a
+// picture of 500 pixels whose halves show the two pens of the pattern's
+// halves (as the independent reader sees the file), not its fabric.
+TEST_F(PictureExportTest, TheWholePictureOfTheWidestPatternShowsItsColours) {
+    etest::LivePattern(4000, 40, 2);
+    PatTitle = "Widest";
+    for (int k = -1; k <= 4; ++k) {
+        Pens[0].Colors[k] = Color(0xF4F0E8);
+        Pens[1].Colors[k] = Color(0x2020C0);
+        Pens[2].Colors[k] = Color(0xC03020);
+    }
+    for (int y = 1; y <= 40; ++y)
+        for (int x = 1; x <= 4000; ++x) CellGrid(x, y) = int16_t(x <= 2000 ? 1 : 2);
+    ASSERT_NE(OpenWindow(), nullptr);
+    auto timer = tmtest::WhenShown<UI_MkPic>([](UI_MkPic& form) {
+        form.Fmt[0]->setCurrentIndex(0);
+        form.Typ[2]->click();
+        form.Fmt[2]->setCurrentIndex(4);
+        QTest::mouseClick(form.Btn[1], Qt::LeftButton);
+    });
+    ToolsOpClick(1);
+    const std::string path = CfgFolderPT + "/Widest.bmp";
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(path))) << path;
+    const std::string size = Python({"size", path});
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(size.c_str(), "%d %d", &w, &h), 2) << size;
+    EXPECT_EQ(w, 500);
+    const std::string left = std::to_string(w / 4) + "," + std::to_string(h / 2);
+    const std::string right = std::to_string(3 * w / 4) + "," + std::to_string(h / 2);
+    const std::string out = Python({"pixels", path, left, right});
+    unsigned l = 0, r = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%*s %x\n%*s %x", &l, &r), 2) << out;
+    // Red and blue, each between the fabric and its pen, far from either.
+    EXPECT_GT(l >> 16 & 0xFF, 0xA0u) << std::hex << l;
+    EXPECT_LT(l >> 8 & 0xFF, 0xB0u) << std::hex << l;
+    EXPECT_LT(r >> 16 & 0xFF, 0xB0u) << std::hex << r;
+    EXPECT_GT(r & 0xFF, 0xA0u) << std::hex << r;
+}
+
 TEST_F(PictureExportTest, AnEmbroideryDesignOffersColourStepsWithSpeedsAndFading) {
     Design(3, true);
     ASSERT_NE(OpenWindow(), nullptr);
@@ -564,6 +603,104 @@ TEST_F(PictureExportTest, APaperUnderlayTravelsWithThePatternFile) {
     EXPECT_EQ(WindowTable[slotA].UnderlayTexture(), "");
     EXPECT_TRUE(WindowTable[slotA].PicNames[0].empty());
     FolderPapers.clear();
+}
+
+// A PCX (read, never written by the program) taken as underlay keeps its
+// working copy as a PNG: the window shows it, a mirror writes a PNG too, and
+// the pattern file carries the PNG, which three saves and opens in turn keep
+// pixel for pixel; so does an icon too large to be written as one. A working
+// copy that cannot be written is told with the program's own sentence, never
+// the picture library's words.
+TEST_F(PictureExportTest, APcxUnderlayIsKeptInAKindTheProgramWrites) {
+    etest::LivePattern(40, 30, 3);
+    UI_Editor* f = OpenWindow();
+    ASSERT_NE(f, nullptr);
+    const int16_t slot = CurrentWindow;
+    const std::string pcx = dir_.file("scan.pcx");
+    ASSERT_TRUE(tmtest::RunPython("picture_bombs.py", {"small", "pcx", pcx, "24", "16"}));
+    const QImage source = PictureLoadAny(pcx).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(source.isNull());
+    const auto isPng = [](const std::string& path) {
+        return path.size() > 4 && path.substr(path.size() - 4) == ".png" &&
+               tmtest::ReadFile(path).compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+    };
+    const auto samePixels = [&](const QImage& picture) {
+        return picture.convertToFormat(QImage::Format_RGB32) == source;
+    };
+    {
+        DialogKind = slot;
+        UI_Underlay d;
+        ASSERT_TRUE(d.PictureFileTake(pcx)) << d.Failure;
+        EXPECT_EQ(d.Failure, "");
+        const std::string copy = WindowTable[slot].PicNames[0];
+        EXPECT_EQ(copy.substr(0, copy.find_last_of('/')), FolderTemp);
+        EXPECT_TRUE(isPng(copy)) << copy;
+        EXPECT_TRUE(samePixels(PictureLoadAny(copy)));
+        EXPECT_TRUE(samePixels(f->Unl->Picture()));
+        // Mirrored twice: a PNG of its own, the picture as it was.
+        d.Btn[15]->click();
+        d.Btn[15]->click();
+        EXPECT_EQ(d.Failure, "");
+        EXPECT_NE(WindowTable[slot].PicNames[0], copy);
+        EXPECT_TRUE(isPng(WindowTable[slot].PicNames[0]));
+        EXPECT_TRUE(samePixels(PictureLoadAny(WindowTable[slot].PicNames[0])));
+    }
+    // Saved and opened three times in turn, each time in a window of its own.
+    UI_Editor* from = f;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::string file = dir_.file("scan" + std::to_string(round) + ".kxpat");
+        from->WinObject->ClassContentSave(file, 0, 0);
+        // The pattern file holds the PNG's bytes.
+        const std::string carried = tmtest::ReadFile(WindowTable[CurrentWindow].PicNames[0]);
+        EXPECT_NE(tmtest::ReadFile(file).find(carried), std::string::npos);
+        etest::LivePattern(10, 10, 2);
+        UI_Editor* next = OpenWindow();
+        ASSERT_NE(next, nullptr);
+        next->WinObject->ClassContentLoad(file, 1, 0, 0, 0, 0);
+        ASSERT_FALSE(ContentLoadFailed);
+        const std::string copy = WindowTable[CurrentWindow].PicNames[0];
+        EXPECT_TRUE(isPng(copy)) << copy;
+        EXPECT_TRUE(samePixels(PictureLoadAny(copy)));
+        from = next;
+    }
+    // A PCX working copy an older pattern left: its mirror is a PNG.
+    const std::string old = UniqueFileName("old.pcx");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(pcx), QString::fromStdString(old)));
+    WindowTable[slot].PicNames[0] = old;
+    {
+        DialogKind = slot;
+        UI_Underlay d;
+        d.Btn[15]->click();
+        EXPECT_EQ(d.Failure, "");
+        EXPECT_TRUE(isPng(WindowTable[slot].PicNames[0])) << WindowTable[slot].PicNames[0];
+        EXPECT_EQ(PictureLoadAny(WindowTable[slot].PicNames[0]).convertToFormat(QImage::Format_RGB32),
+                  source.mirrored(true, false));
+    }
+    // An icon larger than an icon may be kept (256 pixels a side): a PNG too.
+    const std::string icon = dir_.file("large.ico");
+    ASSERT_TRUE(tmtest::RunPython("picture_bombs.py", {"small", "ico", icon, "400", "300"}));
+    {
+        DialogKind = slot;
+        UI_Underlay d;
+        ASSERT_TRUE(d.PictureFileTake(icon)) << d.Failure;
+        EXPECT_TRUE(isPng(WindowTable[slot].PicNames[0])) << WindowTable[slot].PicNames[0];
+        EXPECT_EQ(PictureLoadAny(WindowTable[slot].PicNames[0]).size(), QSize(400, 300));
+    }
+    // No working copy can be written (the temporary folder is a file): the
+    // program's sentence, naming the picture.
+    const std::string keptTemp = FolderTemp;
+    {
+        DialogKind = slot;
+        UI_Underlay d;
+        FolderTemp = dir_.file("scan.pcx");
+        EXPECT_FALSE(d.PictureFileTake(pcx));
+        FolderTemp = keptTemp;
+        EXPECT_EQ(d.Failure, "The picture \xABscan.pcx\xBB could not be taken as the underlay: its working copy "
+                             "could not be written.");
+        EXPECT_EQ(WindowTable[slot].PicNames[0], "");
+    }
+    FolderTemp = keptTemp;
 }
 
 // The picture tools of a window whose pattern was made from a picture:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCursor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
@@ -282,6 +283,8 @@ TEST_F(RegionTest, HoverShowsTheRegionTooltipAndAClickOnItsEdgeMovesIt) {
     // build/shots/region_tooltip.png is the canvas with the tip drawn where
     // it stands.
     {
+        // The pointer is there (a tip shows only where the pointer is).
+        QCursor::setPos(form_->Prv->mapToGlobal(At({7.5, 5.5})));
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(form_->Prv, &enter);
         QWidget* tipWindow = WindowToolTip(slot_)->hWnd();

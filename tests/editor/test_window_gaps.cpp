@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QMouseEvent>
 #include <QFileInfo>
 #include <QCheckBox>
 #include <QPainter>
@@ -24,6 +25,7 @@
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_FileCommands.h"
 #include "mainwindow/b_MainClock.h"
+#include "mainwindow/b_PaletteMenus.h"
 #include "mainwindow/b_ReaderChoice.h"
 #include "output/UI_Pdf.h"
 #include "pattern/b_SaveExport.h"
@@ -133,6 +135,72 @@ TEST_F(WindowGapsTest, EscapeOnTheCanvasReachesTheWindowsPattern) {
     EXPECT_EQ(WindowTable[slot_].Tool, 0);
     EXPECT_EQ(WindowTable[slot_].PickOnce, 0);
     EXPECT_NE(WindowTable[slot_].UpdateFlags & kLeftViewKind11, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Legend placing
+
+// A legend made from the colour strip's menu and placed with a click on the
+// canvas: the placing ends with the placement as Escape ends it (the
+// selection tool, nothing left waiting, the palette told), so that nothing
+// the program does afterwards (a save, the window activated again) finds a
+// legend to go on with. A charm picked from a library is no single pick: it
+// stays with the charm tool for the next click.
+TEST_F(WindowGapsTest, APlacedLegendEndsItsPlacing) {
+    UI_Editor* f = Window();
+    ASSERT_NE(f, nullptr);
+    PaletteMenusInstall();
+    std::shared_ptr<c_Object> doc = ObjectOfWindowIfAny(slot_);
+    ASSERT_NE(doc, nullptr);
+    WindowSlot& w = WindowTable[slot_];
+    CurrentWindow = slot_;
+    const auto click = [&](int column, int row) {
+        const double fx = (column - 1 - w.ViewFirst[0] + 0.5) / w.ViewCount[0];
+        const double fy = (row - 1 - w.ViewFirst[1] + 0.5) / w.ViewCount[1];
+        const QPoint p(static_cast<int>(fx * f->Prv->width()), static_cast<int>(fy * f->Prv->height()));
+        const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent e(type, QPointF(p), QPointF(f->Prv->mapToGlobal(p)), button, held, Qt::NoModifier);
+            QApplication::sendEvent(f->Prv, &e);
+        };
+        send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    };
+    const int16_t savedOptions = LegendOptions;
+    for (const bool legend : {true, false}) {
+        SCOPED_TRACE(legend ? "a legend" : "a library charm");
+        w.CurPen = 1;
+        w.Tool = 1;
+        w.PickOnce = 0;
+        w.UpdateFlags = 0;
+        LegendOptions = 7;
+        MenuClick("m_PaletteOpLgd", 12);
+        const int16_t waiting = InsertObjectTables[2][static_cast<size_t>(slot_)];
+        ASSERT_NE(waiting, 0);
+        ASSERT_EQ(w.Tool, 11);
+        ASSERT_EQ(w.PickOnce, 1);
+        if (!legend) w.PickOnce = 0;   // as a charm chosen in the library panel waits
+        const int32_t placed = doc->CharmPlaceCount;
+        click(20, 15);
+        EXPECT_EQ(doc->CharmPlaceCount, placed + 1);
+        if (legend) {
+            EXPECT_EQ(w.PickOnce, 0);
+            EXPECT_EQ(w.Tool, 0);
+            EXPECT_EQ(InsertObjectTables[2][static_cast<size_t>(slot_)], 0);
+            EXPECT_EQ(ObjectTable[waiting].InUse, 0);
+            EXPECT_NE(w.UpdateFlags & kLeftViewKind11, 0);
+            EXPECT_TRUE(doc->ObjectBox[0].isNull() || doc->ObjectBox[0]->isHidden());
+            // A further click places nothing.
+            click(10, 10);
+            EXPECT_EQ(doc->CharmPlaceCount, placed + 1);
+        } else {
+            EXPECT_EQ(w.Tool, 11);
+            EXPECT_EQ(InsertObjectTables[2][static_cast<size_t>(slot_)], waiting);
+            click(10, 10);
+            EXPECT_EQ(doc->CharmPlaceCount, placed + 2);
+        }
+    }
+    LegendOptions = savedOptions;
 }
 
 // ---------------------------------------------------------------------------

@@ -224,6 +224,28 @@ inline std::vector<Row4> DecodedRows(const std::string& format, const std::strin
     return v;
 }
 
+// A line of a drawing or plot in stitch units (x, y of both ends, y down
+// from the highest point, x from the leftmost) and the pattern pen that
+// draws it.
+using Segment = std::array<int, 5>;
+
+// The stitches of the live design as lines from the record before each,
+// positions from the leftmost and highest record, sorted.
+inline std::vector<Segment> StitchSegments() {
+    const auto r = LiveRecords();
+    int minX = 65536, minY = 65536;
+    for (const auto& p : r) {
+        minX = std::min<int>(minX, p.X);
+        minY = std::min<int>(minY, p.Y);
+    }
+    std::vector<Segment> v;
+    for (size_t i = 1; i < r.size(); ++i)
+        if (r[i].Flag == 0)
+            v.push_back({r[i - 1].X - minX, r[i - 1].Y - minY, r[i].X - minX, r[i].Y - minY, r[i].Pen});
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
 inline std::string ShowRows(const std::vector<Row4>& v) {
     std::string s;
     for (const Row4& r : v)

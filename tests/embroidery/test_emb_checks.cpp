@@ -10,6 +10,9 @@
 #include <QTest>
 
 #include "embroidery/EmbTestSupport.h"
+#include "core/c_Lang.h"
+#include "mainwindow/b_FileCommands.h"
+#include "core/UI_TellMe.h"
 #include "embroidery/UI_EmbHisto.h"
 #include "embroidery/UI_EmbSet.h"
 #include "embroidery/b_EmbConvert.h"
@@ -128,6 +131,79 @@ TEST_F(EmbChecks, AConvertedCrossStitchPatternCarriesTrimPairsIntoDst) {
     for (const auto& r : design) stitches += (r.Flag == 0 || r.Flag >= 4) ? 1 : 0;
     EXPECT_EQ(read, pairs);
     EXPECT_EQ(readStitches, stitches);
+}
+
+// File > Convert to embroidery on the largest pattern, 4000 x 4000 full
+// crosses: refused at once with the message that names the fewest stitches
+// and the limit, before any stitch is made, no window opened and the source
+// left as it was.
+TEST_F(EmbChecks, TheLargestPatternIsRefusedBeforeAnyWorkNamingTheLimit) {
+    PatWidth = kGridCellsMax;
+    PatHeight = kGridCellsMax;
+    PatternReset(true);
+    PenCount = 2;
+    for (int16_t p = 1; p <= 2; ++p) {
+        Pens[size_t(p)].FlossNo[1] = p == 1 ? "310" : "666";
+        Pens[size_t(p)].Colors[0] = Pens[size_t(p)].Colors[1] = Color(p == 1 ? 0x101010 : 0x2020E0);
+        Pens[size_t(p)].Strands[1] = 2;
+    }
+    CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}, CellRecord{2, 2, 2, 2, 0}};
+    for (int y = 1; y <= PatHeight; ++y)
+        for (int x = 1; x <= PatWidth; ++x) CellGrid(x, y) = int16_t(1 + (x / 50 + y / 50) % 2);
+    const int16_t source = WindowOfLive();
+    const int32_t before = ObjectOfWindow(source)->CellGrid(17, 4000);
+    EmbStitches.assign(1, PointRecord{});
+    EmbStitchCount = 0;
+    std::string told;
+    {
+        auto accept = WhenShown<UI_EmbSet>([](UI_EmbSet& f) { QTest::mouseClick(f.cBtn[1], Qt::LeftButton); });
+        auto notice = WhenShown<UI_TellMe>([&](UI_TellMe& f) {
+            told = f.Txt->text().toStdString();
+            f.Btn[0]->click();
+        });
+        FileMenuClick(91);
+    }
+    const int64_t least = int64_t(kGridCellsMax) * kGridCellsMax * (EmbShapePointCount - 1);
+    EXPECT_EQ(PatternConvertMessage, LangText(0x3A42, std::to_string(least), std::to_string(kEmbConvertRecordsMax)));
+    EXPECT_NE(told.find(std::to_string(kEmbConvertRecordsMax)), std::string::npos) << told;
+    EXPECT_NE(told.find(std::to_string(least)), std::string::npos) << told;
+    EXPECT_EQ(EmbStitchCount, 0);
+    EXPECT_EQ(CurrentWindow, source);
+    int windows = 0;
+    for (int16_t s = 1; s <= kWindowSlotMax; ++s) windows += WindowIfUsed(s) != nullptr;
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(ObjectOfWindow(source)->CellGrid(17, 4000), before);
+}
+
+// A pattern 4000 cells wide is sewn at a smaller step than the one chosen
+// (its cells at 0.8 mm): the design takes the size of its stitches, every
+// stitch inside it, and opens in a window of its own.
+TEST_F(EmbChecks, AWidePatternBecomesADesignOfTheSizeItWasSewnAt) {
+    PatWidth = 4000;
+    PatHeight = 30;
+    PatternReset(true);
+    PenCount = 1;
+    Pens[1].FlossNo[1] = "310";
+    Pens[1].Colors[0] = Pens[1].Colors[1] = Color(0x101010);
+    Pens[1].Strands[1] = 2;
+    CellRecords = {CellRecord{}, CellRecord{1, 1, 1, 1, 0}};
+    for (int x = 1; x <= 4000; x += 997) CellGrid(x, 1 + x % 30) = 1;
+    CellGrid(4000, 30) = 1;
+    const int16_t source = WindowOfLive();
+    {
+        auto accept = WhenShown<UI_EmbSet>([](UI_EmbSet& f) { QTest::mouseClick(f.cBtn[1], Qt::LeftButton); });
+        ASSERT_EQ(PatternConvert(91), 1) << PatternConvertMessage;
+    }
+    EXPECT_GE(EmbCrossSize, 2);   // the step chosen stays
+    ASSERT_NE(CurrentWindow, source);
+    ObjectOfWindow(CurrentWindow)->ClassSetData(0, 0);
+    // (4000 + 2) x 0.8 mm, less 2: 3200 mm, and one more for the ties of
+    // the last cross (3 units right of its corner at 32000).
+    EXPECT_EQ(PatWidth, 3201);
+    int16_t right = 0;
+    for (int32_t i = 1; i <= EmbStitchCount; ++i) right = std::max(right, EmbStitches[size_t(i)].X);
+    EXPECT_GT(right, 31990);
+    EXPECT_LE(right, PatWidth * 10);
 }
 
 // Jumps after the last stitch belong to the last pen that stitched: whether

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -335,6 +336,72 @@ TEST_F(EmbConvertTest, CellSizeFollowsTheStepAndShrinksForLargePatterns) {
     const std::vector<PointRecord> r = Convert(p);
     EXPECT_EQ(EmbCrossSize, 7);
     EXPECT_EQ(r[1].X, 32000);
+}
+
+// The fewest records a conversion can make, read before converting, is
+// never more than the conversion makes, for solid regions, checkerboards,
+// lone crosses and partial crosses, in every built-in shape with one to
+// three passes and with the passes taken from the pens; for regions of full
+// crosses it is at least half of what the conversion makes.
+TEST_F(EmbConvertTest, TheFewestRecordsAreNeverMoreThanTheConversionMakes) {
+    struct Layout {
+        const char* name;
+        int w, h;
+        std::function<std::array<int16_t, 4>(int, int)> quarters;   // TL, TR, BL, BR of cell (x, y)
+        bool regions;   // full crosses in regions
+    };
+    const std::vector<Layout> layouts = {
+        {"solid", 30, 20, [](int, int) { return std::array<int16_t, 4>{1, 1, 1, 1}; }, true},
+        {"checkerboard", 24, 24,
+         [](int x, int y) {
+             const int16_t p = int16_t((x + y) % 2 + 1);
+             return std::array<int16_t, 4>{p, p, p, p};
+         },
+         true},
+        {"lone", 30, 30,
+         [](int x, int y) {
+             const int16_t p = x % 3 == 0 && y % 3 == 0 ? int16_t(1 + (x / 3) % 2) : int16_t(0);
+             return std::array<int16_t, 4>{p, p, p, p};
+         },
+         false},   // each cross its own jumps, trims and ties
+        {"partial", 20, 20,
+         [](int x, int y) {
+             switch ((x + 2 * y) % 5) {
+             case 0: return std::array<int16_t, 4>{1, 0, 0, 1};
+             case 1: return std::array<int16_t, 4>{2, 0, 0, 0};
+             case 2: return std::array<int16_t, 4>{1, 1, 1, 0};
+             case 3: return std::array<int16_t, 4>{1, 2, 2, 1};
+             default: return std::array<int16_t, 4>{0, 0, 0, 0};
+             }
+         },
+         false},
+    };
+    for (const Layout& l : layouts)
+        for (int16_t shape = 0; shape <= 4; ++shape)
+            for (int16_t passes = 1; passes <= 4; ++passes) {
+                ConvPattern p;
+                p.Width = int16_t(l.w);
+                p.Height = int16_t(l.h);
+                p.Shape = shape;
+                p.Strands = {std::min<int16_t>(passes, 3), 1, 1};
+                p.PenList = {{1, 1, 2}, {2, 1, 6}};
+                for (int y = 1; y <= l.h; ++y)
+                    for (int x = 1; x <= l.w; ++x) {
+                        const auto q = l.quarters(x, y);
+                        if (q[0] || q[1] || q[2] || q[3]) p.Cells.push_back({x, y, q[0], q[1], q[2], q[3]});
+                    }
+                // Four passes: the passes of each pen from its strands (2 and 6).
+                EmbStrandsFromPens = passes == 4;
+                const int32_t made = int32_t(Convert(p).size());
+                c_Object o;
+                o.ClassGetData();
+                const int64_t least = EmbConvertRecordsAtLeast(o);
+                SCOPED_TRACE(std::string(l.name) + " shape " + std::to_string(shape) + " passes " + std::to_string(passes));
+                EXPECT_GT(least, 0);
+                EXPECT_LE(least, made);
+                if (l.regions && passes < 4) EXPECT_GE(least * 2, made);
+            }
+    EmbStrandsFromPens = false;
 }
 
 TEST_F(EmbConvertTest, StrandsFromPensSetTheCrossPasses) {

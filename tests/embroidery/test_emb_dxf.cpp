@@ -481,9 +481,11 @@ TEST_F(EmbDxf, ADrawingOfAnotherProgramKeepsItsExtentThroughSaves) {
     ASSERT_TRUE(RunPython("dxf_tool.py", {"make", dir_.file("other.dxf"), dir_.file("layout.json")}, &out)) << out;
     ASSERT_EQ(Import(dir_.file("other.dxf"), EmbReadDxf), kReaderTrue) << EmbReadMessage;
     const std::vector<Row4> rows = RunRows();
-    const std::vector<Row4> want = {{0, 0, 1, 1},     {120, 0, 1, 0},  {120, -120, 1, 0}, {0, -120, 2, 0},
-                                    {0, 0, 2, 0},     {30, -30, 3, 1}, {90, -90, 3, 0},   {90, -30, 4, 1},
-                                    {30, -90, 4, 0}};
+    // One pen per layer, its lines together: the green lines that the
+    // drawing draws on from the red square's corner start with a jump there.
+    const std::vector<Row4> want = {{0, 0, 1, 1},     {120, 0, 1, 0},  {120, -120, 1, 0}, {30, -30, 1, 1},
+                                    {90, -90, 1, 0},  {120, -120, 2, 1}, {0, -120, 2, 0}, {0, 0, 2, 0},
+                                    {90, -30, 2, 1},  {30, -90, 2, 0}};
     EXPECT_EQ(rows, want) << ShowRows(rows);
     EXPECT_EQ(PatWidth, 14);    // 120 units: 12 cells and the margin
     EXPECT_EQ(PatHeight, 14);
@@ -501,10 +503,11 @@ TEST_F(EmbDxf, ADrawingOfAnotherProgramKeepsItsExtentThroughSaves) {
     }
 }
 
-// The lines keep the drawing's order: a change of layer starts a new colour
-// run, a line that starts where the last one ended is a stitch of its own
-// layer, and no stitch joins lines the drawing does not join.
-TEST_F(EmbDxf, LinesKeepTheDrawingsOrder) {
+// One pen per layer, in the order of the layer table, its lines together: a
+// layer's later lines follow its first ones, each run that moves reached by
+// a jump to its own start, so that the stitches are exactly the drawing's
+// lines and no stitch joins lines the drawing does not join.
+TEST_F(EmbDxf, LinesAreGroupedByLayer) {
     const auto drawing = Join({{{0, "SECTION"}, {2, "HEADER"}, {9, "$MEASUREMENT"}, {70, "1"}, {0, "ENDSEC"},
                                 {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "A"},
                                 {62, "1"}, {0, "LAYER"}, {2, "B"}, {62, "3"}, {0, "ENDTAB"}, {0, "ENDSEC"},
@@ -515,28 +518,32 @@ TEST_F(EmbDxf, LinesKeepTheDrawingsOrder) {
                                Line("A", 40, 0, 45, 0),                            // A, after a move
                                {{0, "ENDSEC"}, {0, "EOF"}}});
     ASSERT_EQ(Import(Put("order.dxf", Drawing(drawing)), EmbReadDxf), kReaderTrue) << EmbReadMessage;
-    const std::vector<Row4> want = {{0, 0, 1, 1},    {50, 0, 1, 0},  {50, -50, 1, 0},  {200, 0, 2, 1},
-                                    {250, 0, 2, 0},  {250, -50, 2, 0}, {300, -50, 3, 0}, {400, 0, 3, 1},
-                                    {450, 0, 3, 0}};
+    const std::vector<Row4> want = {{0, 0, 1, 1},    {50, 0, 1, 0},   {50, -50, 1, 0}, {250, -50, 1, 1},
+                                    {300, -50, 1, 0}, {400, 0, 1, 1},  {450, 0, 1, 0},  {200, 0, 2, 1},
+                                    {250, 0, 2, 0},   {250, -50, 2, 0}};
     EXPECT_EQ(RunRows(), want) << ShowRows(RunRows());
-    ASSERT_EQ(PenCount, 3);
+    auto line = [](int x1, int y1, int x2, int y2, int pen) { return Segment{x1, 50 - y1, x2, 50 - y2, pen}; };
+    std::vector<Segment> lines = {line(0, 0, 50, 0, 1),     line(50, 0, 50, 50, 1),    line(250, 50, 300, 50, 1),
+                                  line(400, 0, 450, 0, 1),  line(200, 0, 250, 0, 2),   line(250, 0, 250, 50, 2)};
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(StitchSegments(), lines);
+    ASSERT_EQ(PenCount, 2);
     EXPECT_EQ(Pens[1].FlossNo[1], "A");
     EXPECT_EQ(Pens[2].FlossNo[1], "B");
-    EXPECT_EQ(Pens[3].FlossNo[1], "A");   // the layer's second run
-    EXPECT_EQ(Pens[3].Colors[1], Pens[1].Colors[1]);
-    EXPECT_EQ(EmbJumpCount, 3);
+    EXPECT_EQ(EmbJumpCount, 4);
 
-    // A design sewn pen 1, pen 2, pen 1 comes back in its order, with no
-    // stitch the design does not hold.
+    // A design sewn pen 1, pen 2, pen 1 is written with the lines of each
+    // layer together and comes back so, with no stitch the design does not
+    // hold.
     const std::vector<PointRecord> design = {Rec(20, 20, 1, 1), Rec(40, 20, 1), Rec(40, 50, 1), Rec(80, 50, 2, 1),
                                              Rec(80, 90, 2),    Rec(120, 90, 2), Rec(60, 30, 1, 1), Rec(60, 70, 1)};
     Design(design, 2);
+    const std::vector<Segment> sewn = StitchSegments();
     ASSERT_FALSE(Export(kEmbExportDxf, "sewn.dxf").empty()) << EmbWriteMessage;
-    const std::vector<Row4> sewn = RunRows();
     ASSERT_EQ(Import(ExportFileName, EmbReadDxf), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(RunRows(), (std::vector<Row4>{{0, 0, 1, 1}, {20, 0, 1, 0}, {20, 30, 1, 0}, {60, 30, 2, 1},
-                                            {60, 70, 2, 0}, {100, 70, 2, 0}, {40, 10, 3, 1}, {40, 50, 3, 0}}))
+    EXPECT_EQ(RunRows(), (std::vector<Row4>{{0, 0, 1, 1}, {20, 0, 1, 0}, {20, 30, 1, 0}, {40, 10, 1, 1},
+                                            {40, 50, 1, 0}, {60, 30, 2, 1}, {60, 70, 2, 0}, {100, 70, 2, 0}}))
         << ShowRows(RunRows());
-    EXPECT_EQ(RunRows(), sewn);
-    EXPECT_EQ(PenCount, 3);
+    EXPECT_EQ(StitchSegments(), sewn);
+    EXPECT_EQ(PenCount, 2);
 }

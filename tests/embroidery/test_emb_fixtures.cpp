@@ -222,29 +222,49 @@ TEST_F(EmbFixtures, StxWithoutAMoveCountReadsItsMoves) {
     EXPECT_EQ(Pens[2].FlossName[1], "B");
 }
 
-// The header counts the units of the stitch data, colour changes and jump
-// marks among them, as real files do: such a file is read without a notice,
-// to its last unit; one whose data is shorter than its count is told.
-TEST_F(EmbFixtures, StxCountsItsUnitsWithTheirCommands) {
-    const char* events = R"("events": [["stitch", 10, 0], ["stitch", 10, 0], ["color"], ["jump", 30, 5],)"
-                         R"( ["stitch", 0, 10], ["color"], ["stitch", 5, 5]])";
-    const std::string path = Encode("stx", "units.stx", std::string("{") + events + "}");
-    ASSERT_EQ(Import(path, EmbReadStx), kReaderTrue) << EmbReadMessage;
+// The header counts the moves of the stitch data; the colour changes and
+// jump marks between them are not counted. A file of other programs is read
+// to its last move, without a notice; one whose data ends before its count
+// is reached is read to its end and told; a count below the moves ends the
+// reading there.
+TEST_F(EmbFixtures, StxCountsItsMovesOnly) {
+    // The smallest case: five moves among six units.
+    const std::string smallest = Encode("stx", "five.stx",
+                                        R"({"count": 5, "events": [["raw", [10, 0, 10, 0, 128, 4, 0, 10, 10, 0, 10, 0]]]})");
+    ASSERT_EQ(Import(smallest, EmbReadStx), kReaderTrue) << EmbReadMessage;
     EXPECT_TRUE(EmbReadNotice.empty()) << EmbReadNotice;
-    const std::vector<Row4> want = {{0, 0, 1, 1},   {10, 0, 1, 0},  {40, -5, 2, 1},
-                                    {40, -15, 2, 0}, {45, -20, 3, 0}};
-    EXPECT_EQ(RunRows(), want) << ShowRows(RunRows());
-    EXPECT_EQ(DecodedRows("stx", path), want) << ShowRows(DecodedRows("stx", path));
-    // Eight units in the file; a count of 12 is short of data by four.
-    const std::string shortData = Encode("stx", "short.stx", std::string("{\"count\": 12, ") + events + "}");
+    const std::vector<Row4> five = {{0, 0, 1, 1}, {10, 0, 1, 0}, {10, -10, 1, 1}, {20, -10, 1, 0}, {30, -10, 1, 0}};
+    EXPECT_EQ(RunRows(), five) << ShowRows(RunRows());
+    EXPECT_EQ(DecodedRows("stx", smallest), five) << ShowRows(DecodedRows("stx", smallest));
+
+    // A satin column after colour changes and jumps: its last stitches are
+    // the file's last moves, and all of them are read.
+    std::string events = R"([["stitch", 10, 0], ["stitch", 10, 0], ["color"], ["jump", 30, 5], ["jump4", 20, 0],)"
+                         R"( ["stitch", 0, 10], ["color"])";
+    for (int k = 0; k < 16; ++k) events += k % 2 ? R"(, ["stitch", -4, 3])" : R"(, ["stitch", 4, 3])";
+    events += "]";
+    const std::string column = Encode("stx", "column.stx", "{\"events\": " + events + "}");
+    ASSERT_EQ(Import(column, EmbReadStx), kReaderTrue) << EmbReadMessage;
+    EXPECT_TRUE(EmbReadNotice.empty()) << EmbReadNotice;
+    EXPECT_EQ(EmbStitchCount, 21);
+    EXPECT_EQ(PenCount, 3);
+    EXPECT_EQ(RunRows(), DecodedRows("stx", column)) << ShowRows(RunRows());
+    const auto last = LiveRecords().back();
+    EXPECT_EQ(last.X - LiveRecords().front().X, 60);
+    EXPECT_EQ(last.Flag, 0);
+
+    // 21 moves in the file; a count of 25 is short of data by four.
+    const std::string shortData = Encode("stx", "short.stx", "{\"count\": 25, \"events\": " + events + "}");
     ASSERT_EQ(Import(shortData, EmbReadStx), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(EmbStitchCount, 5);
-    EXPECT_NE(EmbReadNotice.find("12"), std::string::npos) << EmbReadNotice;
-    EXPECT_NE(EmbReadNotice.find(" 8"), std::string::npos) << EmbReadNotice;
-    // A count of 7 ends the data before its last move.
-    const std::string longData = Encode("stx", "long.stx", std::string("{\"count\": 7, ") + events + "}");
-    ASSERT_EQ(Import(longData, EmbReadStx), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(EmbStitchCount, 21);
+    EXPECT_NE(EmbReadNotice.find("25"), std::string::npos) << EmbReadNotice;
+    EXPECT_NE(EmbReadNotice.find(" 21"), std::string::npos) << EmbReadNotice;
+    // A count of 4 ends the data after the fourth move (the commands after
+    // it are not read either).
+    const std::string fewer = Encode("stx", "fewer.stx", "{\"count\": 4, \"events\": " + events + "}");
+    ASSERT_EQ(Import(fewer, EmbReadStx), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(EmbStitchCount, 4);
+    EXPECT_EQ(PenCount, 2);
     EXPECT_TRUE(EmbReadNotice.empty()) << EmbReadNotice;
 }
 
@@ -352,6 +372,48 @@ TEST_F(EmbFixtures, DxfWithoutMeasurementIsInMillimetres) {
     r = LiveRecords();
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[1].X - r[0].X, 254);
+}
+
+// A design that lies wholly left of and below the origin, 10 by 5 mm, in
+// the formats of absolute positions (a DXF drawing, an HPGL plot, the blocks
+// of a PES file): the pattern is the design's own extent (12 by 7 cells, the
+// margin included), its first record 20 units from the edges, and a DXF
+// drawing saved from it keeps that size.
+TEST_F(EmbFixtures, ADesignLeftOfAndBelowTheOriginIsItsOwnExtent) {
+    WriteFile(dir_.file("neg.dxf"), "0\nSECTION\n2\nHEADER\n9\n$MEASUREMENT\n70\n1\n0\nENDSEC\n"
+                                    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n10\n-20\n20\n-30\n11\n-10\n"
+                                    "21\n-25\n0\nENDSEC\n0\nEOF\n");
+    WriteFile(dir_.file("neg.plt.json"), R"({"commands": ["IN", "SP1", ["PU", [[-800, -1200]]],)"
+                                         R"( ["PD", [[-400, -1200], [-400, -1000]]], "PU"]})");
+    std::string out;
+    ASSERT_TRUE(RunPython("plt_encode.py", {dir_.file("neg.plt"), dir_.file("neg.plt.json")}, &out)) << out;
+    const std::string pes = Encode("pes", "neg.pes",
+                                   R"({"version": 1, "blocks": [{"t": 1, "colour": 20, "points": [[-300, -250],)"
+                                   R"( [-300, -250]]}, {"t": 0, "colour": 20, "points": [[-200, -250], [-200, -200]]}]})");
+    struct Row {
+        const char* name;
+        std::string path;
+        int16_t (*reader)();
+    } rows[] = {{"dxf", dir_.file("neg.dxf"), EmbReadDxf}, {"plt", dir_.file("neg.plt"), EmbReadPlt},
+                {"pes", pes, EmbReadPes}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(Import(r.path, r.reader), kReaderTrue) << EmbReadMessage;
+        EXPECT_EQ(PatWidth, 12);
+        EXPECT_EQ(PatHeight, 7);
+        int minX = 65536, minY = 65536;
+        for (const auto& rec : LiveRecords()) {
+            minX = std::min<int>(minX, rec.X);
+            minY = std::min<int>(minY, rec.Y);
+        }
+        EXPECT_EQ(minX, 20);
+        EXPECT_EQ(minY, 20);
+    }
+    ASSERT_EQ(Import(dir_.file("neg.dxf"), EmbReadDxf), kReaderTrue) << EmbReadMessage;
+    ASSERT_FALSE(Export(kEmbExportDxf, "saved.dxf").empty()) << EmbWriteMessage;
+    ASSERT_EQ(Import(ExportFileName, EmbReadDxf), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(PatWidth, 12);
+    EXPECT_EQ(PatHeight, 7);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include "EmbTestSupport.h"
 #include "core/b_Dialogs.h"
@@ -81,6 +82,43 @@ TEST_F(EmbSetForm, LoadsTheSettingsAndWritesEveryChange) {
     EXPECT_TRUE(EmbRemoveHidden);
     QTest::mouseClick(form.Opl[1], Qt::LeftButton);
     EXPECT_FALSE(EmbConvertBeads);
+}
+
+// A cross shape pressed where the list cuts its row at the bottom, through
+// the window as the system brings a press: the list holds still while the
+// button is down (the hand moving a pixel), so the shape taken is the one
+// pressed; the row comes whole into view after the release.
+TEST_F(EmbSetForm, AShapePressedAtTheCutEdgeIsTheShapeTaken) {
+    PatWidth = 100;
+    PatHeight = 80;
+    PatFabricX = 14;
+    EmbCrossShape = 0;
+    UI_EmbSet form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QListWidget* list = form.cShp;
+    ASSERT_GE(list->count(), 5);
+    list->scrollToTop();
+    const int row = list->visualItemRect(list->item(0)).height();
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Three whole rows and half of the fourth.
+    list->resize(list->width(), list->height() - list->viewport()->height() + 3 * row + row / 2);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list->viewport()->height() / row, 3);
+    const auto whole = [&](int r) {
+        const QRect drawn = list->visualItemRect(list->item(r));
+        return drawn.top() >= 0 && drawn.bottom() < list->viewport()->height();
+    };
+    ASSERT_FALSE(whole(3));
+    const QRect cut = list->visualItemRect(list->item(3));
+    const QPoint at = list->viewport()->mapTo(&form, QPoint(cut.center().x(), cut.top() + 2));
+    QWindow* window = form.windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseMove(window, at + QPoint(1, 1));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(1, 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return whole(3); }, 2000));
+    EXPECT_EQ(list->currentRow(), 3);
+    EXPECT_EQ(EmbCrossShape, 3);
 }
 
 TEST_F(EmbSetForm, AcceptAndCancel) {

@@ -373,3 +373,128 @@ TEST_F(EmbPes, ThePecStitchListEndsAtItsSingleEndMark) {
         }
     }
 }
+
+// A block whose count leaves out its last point, and a block that goes on
+// after the mark 1 with as many points again: both are read as points of
+// their blocks. A left-out point whose x is the colour count (or one less),
+// and a mark 1 followed by a zero, end the blocks.
+TEST_F(EmbPes, PointsACountLeavesOutAndBlocksThatGoOnAfterTheMarkOne) {
+    struct Case {
+        const char* name;
+        int colourCount;
+        const char* blocks;
+        std::vector<Row4> want;
+    } cases[] = {
+        {"a point left out", 2,
+         R"([{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]},)"
+         R"( {"t": 0, "colour": 20, "count": 2, "points": [[10, 0], [20, 0], [30, 5]]},)"
+         R"( {"t": 0, "colour": 5, "points": [[40, 5], [50, 5]]}])",
+         {{0, 0, 1, 1}, {0, 0, 1, 0}, {10, 0, 1, 0}, {20, 5, 1, 0}, {30, 5, 2, 0}, {40, 5, 2, 0}}},
+        {"a point left out whose x is the colour count", 6,
+         R"([{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]},)"
+         R"( {"t": 0, "colour": 20, "count": 2, "points": [[10, 0], [20, 0], [6, 7]]},)"
+         R"( {"t": 0, "colour": 5, "points": [[40, 5], [50, 5]]}])",
+         {{0, 0, 1, 1}, {0, 0, 1, 0}, {10, 0, 1, 0}}},
+        {"a point left out whose x is the colour count less one", 6,
+         R"([{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]},)"
+         R"( {"t": 0, "colour": 20, "count": 2, "points": [[10, 0], [20, 0], [5, 7]]},)"
+         R"( {"t": 0, "colour": 5, "points": [[40, 5], [50, 5]]}])",
+         {{0, 0, 1, 1}, {0, 0, 1, 0}, {10, 0, 1, 0}}},
+        {"a block going on after the mark 1", 2,
+         R"([{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]},)"
+         R"( {"t": 0, "colour": 20, "points": [[10, 0], [20, 0]]},)"
+         R"( {"continue": [0, 0, 7], "points": [[30, 0], [40, 5]]},)"
+         R"( {"t": 0, "colour": 5, "points": [[50, 5]]}])",
+         {{0, 0, 1, 1}, {0, 0, 1, 0}, {10, 0, 1, 0}, {20, 0, 1, 0}, {30, 5, 1, 0}, {40, 5, 2, 0}}},
+        {"the mark 1 and a zero", 2,
+         R"([{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]},)"
+         R"( {"t": 0, "colour": 20, "points": [[10, 0], [20, 0]]},)"
+         R"( {"continue": [0, 0, 0], "points": [[30, 0], [40, 5]]}])",
+         {{0, 0, 1, 1}, {0, 0, 1, 0}, {10, 0, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Encode("pes", "part.pes",
+                                        R"({"version": 1, "colour_count": )" + std::to_string(c.colourCount) +
+                                            R"(, "blocks": )" + c.blocks + "}");
+        ASSERT_EQ(Import(path, EmbReadPes), kReaderTrue) << EmbReadMessage;
+        EXPECT_EQ(RunRows(), c.want) << ShowRows(RunRows());
+        EXPECT_TRUE(EmbReadNotice.empty()) << EmbReadNotice;
+    }
+}
+
+// Some writers list every stitch block in the colour list after the last
+// block, so that its count is no colour count and no pen count: the list is
+// still no points.
+TEST_F(EmbPes, AColourListOfEveryBlockIsNoPoints) {
+    for (int version : {1, 60}) {
+        SCOPED_TRACE(version);
+        int32_t colours = 1;
+        const std::string events = OtherProgramEvents(5000, colours);
+        const std::string layout = "{\"version\": " + std::to_string(version) +
+                                   ", \"list_every_block\": true, \"block_limit\": 100, \"threads\": "
+                                   "[[\"100\", [10, 20, 30], \"T\", \"Other\"], [\"101\", [10, 20, 31], \"T\", \"Other\"]], "
+                                   "\"design\": {\"colours\": [5, 20], \"events\": " + events + "}}";
+        const std::string path = Encode("pes", "every.pes", layout);
+        const std::vector<Row4> decoded = DecodedRows("pes", path);
+        ASSERT_EQ(decoded.size(), 5000u);
+        ASSERT_EQ(Import(path, EmbReadPes), kReaderTrue) << EmbReadMessage;
+        EXPECT_TRUE(EmbReadNotice.empty()) << EmbReadNotice;
+        EXPECT_EQ(EmbStitchCount, 5000);
+        EXPECT_EQ(PenCount, 2);
+        EXPECT_TRUE(RunRows() == decoded);
+    }
+}
+
+// A PEC trim is the flag 0x20 on a long move: the thread is cut where the
+// needle stands and the move is made without sewing. A design of other
+// programs with its trims keeps them, and so does the DST saved from it.
+TEST_F(EmbPes, PecTrimsOnALongMoveAreTrims) {
+    const std::string smallest = Encode("pes", "trim.pes",
+                                        R"({"version": 1, "pec_only": true, "pec": {"colours": [20], "events":)"
+                                        R"( [["raw", [0, 0, 20, 0, 0, 20, 160, 180, 160, 80, 0, 0, 20, 0]]]}})");
+    ASSERT_EQ(Import(smallest, EmbReadPes), kReaderTrue) << EmbReadMessage;
+    const std::vector<Row4> want = {{0, 0, 1, 0},  {20, 0, 1, 0},   {20, 20, 1, 0},  {20, 20, 1, 2},
+                                    {20, 20, 1, 3}, {200, 100, 1, 1}, {200, 100, 1, 0}, {220, 100, 1, 0}};
+    EXPECT_EQ(RunRows(), want) << ShowRows(RunRows());
+    EXPECT_EQ(DecodedRows("pes", smallest), want) << ShowRows(DecodedRows("pes", smallest));
+    EXPECT_EQ(EmbJumpCount, 1);
+
+    std::string events = "[";
+    for (int i = 0; i < 2000; ++i) {
+        if (i) events += ", ";
+        if (i % 100 == 50) events += "[\"trim\", " + std::to_string(150 + i % 7) + ", -90], ";
+        events += i % 2 ? R"(["stitch", 12, 5])" : R"(["stitch", -9, 4])";
+    }
+    events += "]";
+    const std::string design = Encode("pes", "trims.pes",
+                                      R"({"version": 1, "pec_only": true, "pec": {"colours": [20], "events": )" +
+                                          events + "}}");
+    auto trims = [] {
+        int n = 0;
+        for (const auto& r : LiveRecords()) n += r.Flag == 2 ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(Import(design, EmbReadPes), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(RunRows(), DecodedRows("pes", design));
+    EXPECT_EQ(trims(), 20);
+    ASSERT_FALSE(Export(kEmbExportDst, "trims.dst").empty()) << EmbWriteMessage;
+    ASSERT_EQ(Import(ExportFileName, EmbReadDst), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(trims(), 20);
+}
+
+// A block of 32768 points or more: its count is taken unsigned, the first
+// block's too, and every point is read.
+TEST_F(EmbPes, BlocksOfFortyThousandPointsAreReadWhole) {
+    std::string points;
+    for (int i = 0; i < 40000; ++i) points += std::string(i ? ", " : "") + "[" + std::to_string(i % 200) + ", " + std::to_string((i / 200) % 2 * 9) + "]";
+    for (const char* first : {"", R"({"t": 1, "colour": 20, "points": [[0, 0], [5, 5]]}, )"}) {
+        SCOPED_TRACE(*first ? "after a jump block" : "the first block");
+        const std::string path = Encode("pes", "big.pes",
+                                        std::string(R"({"version": 1, "blocks": [)") + first +
+                                            R"({"t": 0, "colour": 20, "points": [)" + points + "]}]}");
+        ASSERT_EQ(Import(path, EmbReadPes), kReaderTrue) << EmbReadMessage;
+        EXPECT_EQ(EmbStitchCount - EmbJumpCount, 40000);
+        EXPECT_TRUE(EmbReadNotice.empty()) << EmbReadNotice;
+    }
+}

@@ -2,6 +2,7 @@
 // rules for pens, pen states, arcs and command splitting, and damaged copies.
 #include "EmbTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tme;
@@ -50,16 +51,16 @@ TEST_F(EmbPlt, PenMovesAndPens) {
     EXPECT_EQ(Pens[1].SymbolFont, "TestSymbols");
 
     // Pens in the order the file selects them; SP0 is plotter pen 1; the
-    // lines keep the file's order, and the plotter pen that comes back is a
-    // run of its own with a copy of its pen.
+    // plotter pen that comes back takes its lines to its first ones, each
+    // moved run reached by a jump to where it starts in the file.
     const std::string pens = Encode("plt", "p.plt",
                                     R"({"commands": [["SP", 0], ["PD", [[40, 0]]], ["SP", 7], ["PD", [[80, 0]]],)"
                                     R"( ["SP", 1], ["PD", [[120, 0]]]]})");
     ASSERT_EQ(Import(pens, EmbReadPlt), kReaderTrue) << EmbReadMessage;
-    EXPECT_EQ(PltRelative(), (Rows{{0, 0, 1, 0}, {10, 0, 2, 0}, {20, 0, 3, 0}}));
-    EXPECT_EQ(PenCount, 3);
+    EXPECT_EQ(PltRelative(), (Rows{{0, 0, 1, 0}, {10, 0, 1, 1}, {20, 0, 1, 0}, {0, 0, 2, 1}, {10, 0, 2, 0}}));
+    EXPECT_EQ(PenCount, 2);
+    EXPECT_EQ(Pens[1].FlossNo[1], "1");
     EXPECT_EQ(Pens[2].FlossNo[1], "2");
-    EXPECT_EQ(Pens[3].FlossNo[1], "1");
 
     // Pen-up moves are jumps; a pen-down move back to the same point after
     // a pen change of state is stored again.
@@ -71,25 +72,50 @@ TEST_F(EmbPlt, PenMovesAndPens) {
 }
 
 // A file that draws with pen 1, pen 2 and pen 1 again, each run reached by
-// pen-up moves and by a pen change with the pen down: the records keep the
-// file's order (a new colour run at each change of pen), every stitch is a
-// line the file draws with the pen down, and every pen-up move stays a jump.
-TEST_F(EmbPlt, PenRunsKeepTheFilesOrder) {
+// pen-up moves and by a pen change with the pen down: one pen per plotter
+// pen, in the order the file first selects them, its runs together; the run
+// that the grouping moves and that the file draws on from the last point of
+// another pen starts with a jump to that point, and every pen-up move stays
+// a jump.
+TEST_F(EmbPlt, PenRunsAreGroupedByPen) {
     const std::string path = Encode("plt", "order.plt",
                                     R"({"commands": ["IN", "SP1", ["PU", [[0, 0]]], ["PD", [[400, 0]]],)"
                                     R"( ["PU", [[800, 0]]], ["PD", [[800, 400]]], "SP2", ["PD", [[1200, 400]]],)"
                                     R"( ["PU", [[1200, 0]]], ["PD", [[1600, 0]]], "SP1", ["PU", [[400, 800]]],)"
                                     R"( ["PD", [[800, 800]]], "PU"], "between": "\r\n"})");
     ASSERT_EQ(Import(path, EmbReadPlt), kReaderTrue) << EmbReadMessage;
-    const Rows want = {{0, 0, 1, 0},      {100, 0, 1, 1},   {100, -100, 1, 0}, {200, -100, 2, 0},
-                       {200, 0, 2, 1},    {300, 0, 2, 0},   {0, -200, 3, 1},   {100, -200, 3, 0}};
+    const Rows want = {{0, 0, 1, 0},     {100, 0, 1, 1},   {100, -100, 1, 0}, {0, -200, 1, 1},  {100, -200, 1, 0},
+                       {100, -100, 2, 1}, {200, -100, 2, 0}, {200, 0, 2, 1},   {300, 0, 2, 0}};
     EXPECT_EQ(PltRelative(), want);
-    EXPECT_EQ(EmbJumpCount, 3);
-    ASSERT_EQ(PenCount, 3);
+    EXPECT_EQ(EmbJumpCount, 4);
+    ASSERT_EQ(PenCount, 2);
     EXPECT_EQ(Pens[1].FlossNo[1], "1");
     EXPECT_EQ(Pens[2].FlossNo[1], "2");
-    EXPECT_EQ(Pens[3].FlossNo[1], "1");   // plotter pen 1's second run
-    EXPECT_EQ(Pens[3].Colors[1], Pens[1].Colors[1]);
+}
+
+// Pens that come back, pen changes with the pen down and pen-up moves: the
+// stitches of the design are exactly the lines the plot draws, each with the
+// pen of its plotter pen, and every pen is one run.
+TEST_F(EmbPlt, NoStitchJoinsRunsThePlotDoesNotJoin) {
+    const std::string path = Encode(
+        "plt", "back.plt",
+        R"({"commands": ["IN", "SP1", ["PU", [[400, 400]]], ["PD", [[800, 400], [800, 800]]], "SP2",)"
+        R"( ["PD", [[1200, 800]]], ["PU", [[1600, 400]]], ["PD", [[2000, 400]]], "SP1", ["PD", [[2000, 800]]],)"
+        R"( ["PU", [[400, 1600]]], ["PD", [[800, 1600]]], "SP3", ["PU", [[2400, 2400]]], ["PD", [[2800, 2400]]],)"
+        R"( "SP2", ["PD", [[2800, 2800]]], "PU"]})");
+    ASSERT_EQ(Import(path, EmbReadPlt), kReaderTrue) << EmbReadMessage;
+    // The plot's lines in stitch units (a quarter of a plotter unit), y
+    // turned: from x 100 and y 700 down.
+    auto line = [](int x1, int y1, int x2, int y2, int pen) { return Segment{x1 - 100, 700 - y1, x2 - 100, 700 - y2, pen}; };
+    std::vector<Segment> want = {line(100, 100, 200, 100, 1), line(200, 100, 200, 200, 1),
+                                 line(500, 100, 500, 200, 1), line(100, 400, 200, 400, 1),
+                                 line(200, 200, 300, 200, 2), line(400, 100, 500, 100, 2),
+                                 line(700, 600, 700, 700, 2), line(600, 600, 700, 600, 3)};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(StitchSegments(), want);
+    ASSERT_EQ(PenCount, 3);
+    for (int16_t p = 1; p <= 3; ++p) EXPECT_EQ(Pens[static_cast<size_t>(p)].FlossNo[1], std::to_string(p));
+    EXPECT_EQ(EmbColourRunCount(), 3);
 }
 
 TEST_F(EmbPlt, CommandText) {

@@ -66,8 +66,9 @@ TEST_F(EmbReaders, Vp3) {
     ASSERT_EQ(Import(path, EmbReadVp3), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(PatFormatVariant, 11);
     // y keeps the file's direction; the first stitch stays on (0, 0); the
-    // long move is one jump.
-    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {5, 6, 1, 0}, {-295, 26, 1, 1}, {-294, 27, 1, 0}, {-292, 27, 2, 0}}));
+    // long move is one long stitch.
+    EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {5, 6, 1, 0}, {-295, 26, 1, 0}, {-294, 27, 1, 0}, {-292, 27, 2, 0}}));
+    EXPECT_EQ(EmbJumpCount, 0);
     EXPECT_EQ(PenCount, 2);   // the block without stitches is dropped by the run order
     EXPECT_EQ(Pens[1].Colors[1], RGB(10, 20, 30));
     EXPECT_EQ(Pens[1].FlossNo[1], "1005");
@@ -103,6 +104,39 @@ TEST_F(EmbReaders, Vp3BlocksStartWhereTheirHeadersSay) {
     ASSERT_EQ(Import(path, EmbReadVp3), kReaderTrue) << EmbReadMessage;
     EXPECT_EQ(Relative(), (Rows{{0, 0, 1, 0}, {0, 5, 1, 0}, {55, 50, 2, 1}, {58, 53, 2, 0}, {54, 53, 3, 0}}));
     EXPECT_EQ(PenCount, 3);
+}
+
+// VP3 has no jump: its long moves (80 01, the move in 16 bits each way,
+// then 80 02) are stitches. The same design as a DST file, whose stitches
+// of 5 to 6 mm are plain stitches there, reads as the same stitches.
+TEST_F(EmbReaders, Vp3LongMovesAreTheStitchesOtherFormatsSew) {
+    std::string vp3 = "[";
+    std::string dst = "[";
+    uint32_t seed = 99;
+    int longs = 0;
+    for (int i = 0; i < 60; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const bool isLong = i % 5 == 2;
+        const int dx = isLong ? 50 + static_cast<int>((seed >> 8) % 11) : static_cast<int>((seed >> 8) % 21) - 10;
+        const int dy = isLong ? -static_cast<int>((seed >> 16) % 20) : static_cast<int>((seed >> 16) % 21) - 10;
+        longs += isLong ? 1 : 0;
+        const std::string sep = i ? ", " : "";
+        // VP3 keeps y down, DST y up.
+        vp3 += sep + "[\"" + (isLong ? "long" : "stitch") + "\", " + std::to_string(isLong && i % 2 ? -dx : dx) +
+               ", " + std::to_string(-dy) + "]";
+        dst += sep + "[\"stitch\", " + std::to_string(isLong && i % 2 ? -dx : dx) + ", " + std::to_string(dy) + "]";
+    }
+    ASSERT_EQ(longs, 12);
+    const std::string v = Encode("vp3", "long.vp3",
+                                 R"({"blocks": [{"rgb": [200, 30, 40], "number": "1800", "name": "Red",)"
+                                 R"( "brand": "Robison-Anton Rayon 40", "events": )" + vp3 + "]}]}");
+    const std::string d = Encode("dst", "long.dst", "{\"events\": " + dst + "]}");
+    ASSERT_EQ(Import(d, EmbReadDst), kReaderTrue) << EmbReadMessage;
+    const Rows fromDst = Relative();
+    ASSERT_EQ(fromDst.size(), 60u);
+    ASSERT_EQ(Import(v, EmbReadVp3), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(Relative(), fromDst);
+    EXPECT_EQ(EmbJumpCount, 0);
 }
 
 TEST_F(EmbReaders, Xxx) {

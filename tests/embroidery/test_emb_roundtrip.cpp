@@ -343,3 +343,52 @@ TEST_F(EmbRoundTrip, ThreadsOfMakersWithoutATableKeepTheirColours) {
     FolderPalettes = palettes;
     EXPECT_GE(untabled, 1);
 }
+
+// A thread name read from the info file and written again is the same name:
+// a design saved and reopened three times through DST, EXP, KSM and 10O
+// keeps its names byte for byte (inner blanks, a blank at the end, none at
+// all), and its info file is the same file from the first save on.
+TEST_F(EmbRoundTrip, ThreadNamesStayTheSameThroughThreeCycles) {
+    const std::string tables = FolderTables;
+    FolderTables = std::string(TM_SOURCE_DIR) + "/resources/Tables";
+    ASSERT_EQ(FlossKeysLoad(), TableStatus::Loaded);
+    FolderTables = tables;
+    std::string beads;
+    for (int16_t k = 1; k <= FlossKeyCount; ++k)
+        if (FlossKeys[static_cast<size_t>(k)].Name == "Mill Hill Beads") beads = FlossKeys[static_cast<size_t>(k)].Code;
+    ASSERT_FALSE(beads.empty());
+    const std::vector<std::array<std::string, 3>> threads = {{"DMC", "Black", "310"},
+                                                             {beads, "Gold", "00557"},
+                                                             {"DMC", "Light Blue", "3755"},
+                                                             {"DMC", "", "3865"},
+                                                             {"DMC", "Old Gold ", "729"}};
+    for (const Writer& w : {kWriters[0], kWriters[1], kWriters[3], kWriters[4]}) {
+        SCOPED_TRACE(w.ext);
+        Design({Rec(0, 0, 1), Rec(10, 0, 1), Rec(20, 5, 2), Rec(30, 5, 2), Rec(30, 25, 3), Rec(40, 25, 3),
+                Rec(50, 30, 4), Rec(60, 30, 4), Rec(60, 40, 5), Rec(70, 40, 5)},
+               5);
+        for (size_t p = 1; p <= threads.size(); ++p) {
+            EmbPenMakerSet(Pens[p], threads[p - 1][0]);
+            Pens[p].FlossName[1] = threads[p - 1][1];
+            Pens[p].FlossNo[1] = threads[p - 1][2];
+        }
+        std::string firstInfo;
+        for (int cycle = 1; cycle <= 3; ++cycle) {
+            SCOPED_TRACE(cycle);
+            ASSERT_NE(Export(w.code, std::string("names.") + w.ext), "") << EmbWriteMessage;
+            const std::string info = ReadFile(dir_.file("names.txt"));
+            if (cycle == 1) {
+                firstInfo = info;
+                EXPECT_NE(info.find("\r\nCC2: Gold Mill Hill Beads 00557\r\n"), std::string::npos) << info;
+            }
+            EXPECT_EQ(info, firstInfo);
+            ASSERT_EQ(Import(ExportFileName, w.reader), kReaderTrue) << EmbReadMessage;
+            ASSERT_EQ(PenCount, 5);
+            for (size_t p = 1; p <= threads.size(); ++p) {
+                EXPECT_EQ(Pens[p].FlossName[1], threads[p - 1][1]) << p;
+                EXPECT_EQ(Pens[p].MakerCode[1], threads[p - 1][0]) << p;
+                EXPECT_EQ(Pens[p].FlossNo[1], threads[p - 1][2]) << p;
+            }
+        }
+    }
+}

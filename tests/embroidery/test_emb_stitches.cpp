@@ -138,13 +138,37 @@ TEST_F(EmbStitchList, PensByUseFollowsTheRuns) {
     EXPECT_EQ(LiveRecords(), before);
 }
 
+// Grouping by pen keeps the order within a pen, and every run that it takes
+// away from the record before it starts from where that record stood: a
+// jump there, unless the run begins with a jump or the record now before it
+// stands there already.
 TEST_F(EmbStitchList, GroupingKeepsTheOrderWithinAPen) {
     Design({Rec(1, 0, 2), Rec(2, 0, 1), Rec(3, 0, 2)}, 2);
     EmbGroupByPen();
-    const auto r = LiveRecords();
-    EXPECT_EQ(r[0].X, 2);
-    EXPECT_EQ(r[1].X, 1);
-    EXPECT_EQ(r[2].X, 3);
+    EXPECT_EQ(LiveRecords(), (std::vector<PointRecord>{Rec(1, 0, 1, 1), Rec(2, 0, 1), Rec(0, 0, 2, 1), Rec(1, 0, 2),
+                                                       Rec(2, 0, 2, 1), Rec(3, 0, 2)}));
+    EXPECT_EQ(EmbStitchCount, 6);
+    EXPECT_EQ(EmbJumpCount, 3);
+
+    // A run that starts with a jump needs none; one whose new neighbour ends
+    // where its old one did needs none either.
+    Design({Rec(5, 0, 1), Rec(9, 9, 2, 1), Rec(9, 0, 2), Rec(5, 0, 1, 1), Rec(7, 0, 1), Rec(8, 1, 3), Rec(7, 0, 2)},
+           3);
+    EmbGroupByPen();
+    EXPECT_EQ(LiveRecords(), (std::vector<PointRecord>{Rec(5, 0, 1), Rec(5, 0, 1, 1), Rec(7, 0, 1), Rec(9, 9, 2, 1),
+                                                       Rec(9, 0, 2), Rec(8, 1, 2, 1), Rec(7, 0, 2), Rec(8, 1, 3)}));
+    EXPECT_EQ(EmbJumpCount, 3);
+
+    // Records already grouped stay as they are; a record of a pen beyond
+    // the pens fails before anything changes.
+    Design({Rec(1, 0, 1), Rec(2, 0, 1), Rec(3, 0, 2, 1), Rec(4, 0, 2)}, 2);
+    const auto grouped = LiveRecords();
+    EmbGroupByPen();
+    EXPECT_EQ(LiveRecords(), grouped);
+    Design({Rec(1, 0, 2), Rec(2, 0, 3)}, 2);
+    const auto before = LiveRecords();
+    EXPECT_NE(ErrorOf([] { EmbGroupByPen(); }), 0);
+    EXPECT_EQ(LiveRecords(), before);
 }
 
 TEST_F(EmbStitchList, ConvertToQuiltingKeepsEveryPointAndOneBlackPen) {
@@ -279,7 +303,7 @@ TEST_F(EmbCompanion, InfoFileWrittenAndReadBack) {
     ImportFileName = dir_.file("rose.dst");
     PenCount = 2;
     EXPECT_TRUE(EmbInfoFileRead());
-    EXPECT_EQ(Pens[1].FlossName[1], "Black ");
+    EXPECT_EQ(Pens[1].FlossName[1], "Black");
     EXPECT_EQ(Pens[1].MakerCode[1], "DMC");
     EXPECT_EQ(Pens[1].FlossNo[1], "310");
     EXPECT_EQ(Pens[2].FlossNo[1], "302");

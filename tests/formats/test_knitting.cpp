@@ -293,7 +293,7 @@ TEST_F(KnittingTest, BitmapDesigns) {
 }
 
 // A design wider or taller than the grid is refused by its size, naming the
-// grid's limit (not as more colours than a pattern holds): a bitmap of 4001
+// file in guillemets and the grid's limit (not as more colours than a pattern holds): a bitmap of 4001
 // columns or rows; a ".cut" design beyond its format's 999 cells.
 TEST_F(KnittingTest, ADesignBeyondTheGridIsRefusedNamingTheLimit) {
     struct Case {
@@ -320,7 +320,7 @@ TEST_F(KnittingTest, ADesignBeyondTheGridIsRefusedNamingTheLimit) {
         SCOPED_TRACE(c.File);
         WriteFile(dir_.file(c.File), c.Bytes);
         ExpectRefused(dir_.file(c.File), c.Reader, c.File);
-        EXPECT_EQ(EmbReadMessage, std::string(c.File) + " is a design of " + c.Size);
+        EXPECT_EQ(EmbReadMessage, "\xAB" + std::string(c.File) + "\xBB is a design of " + c.Size);
     }
     // At the limit itself a design is read: a white bitmap of 4000 columns
     // or 4000 rows, a ".cut" design of 999 cells.

@@ -44,6 +44,8 @@
 #include "mainwindow/b_PaletteCommands.h"
 #include "mainwindow/b_PaletteMenus.h"
 #include "mainwindow/b_PatternConversions.h"
+#include "mainwindow/b_TickRequests.h"
+#include "mainwindow/b_ToolPalette.h"
 #include "pattern/b_PaletteFile.h"
 #include "pattern/b_SaveExport.h"
 #include "platform/Ansi.h"
@@ -843,6 +845,33 @@ TEST_F(ColourPanelsTest, TheLegendObjectIsPreparedOnceAndFollowsTheChoices) {
     EXPECT_EQ(InsertObjectTables[2][static_cast<size_t>(slot_)], kept);
     EXPECT_NE(Win().Tool, 11);
     LegendOptions = 0;
+}
+
+// A re-selection of the charm tool by the program (a save that brings the
+// window back, a rebuilt panel) goes on only with a legend still waiting to
+// be placed: with the legend placed (its object gone) it makes none and the
+// placing is over.
+TEST_F(ColourPanelsTest, AReselectionAfterThePlacingMakesNoLegend) {
+    Open(Threads(2));
+    Win().Tool = 11;
+    Win().PickOnce = 1;
+    InsertObjectTables[2][static_cast<size_t>(slot_)] = 0;
+    const auto used = [] {
+        int n = 0;
+        for (int32_t i = 0; i <= ObjectTableCount; ++i) n += ObjectTable[i].InUse != 0;
+        return n;
+    };
+    const int before = used();
+    ToolReselect(11);
+    EXPECT_EQ(used(), before) << "the program made a legend of its own";
+    EXPECT_EQ(InsertObjectTables[2][static_cast<size_t>(slot_)], 0);
+    EXPECT_EQ(Win().PickOnce, 0);
+    // The window comes back after a save: the requests of the main timer
+    // make none either.
+    WindowFlagsSet(slot_, 4, false);
+    MainTickPanelRequests(true, 1);
+    EXPECT_EQ(used(), before);
+    EXPECT_EQ(InsertObjectTables[2][static_cast<size_t>(slot_)], 0);
 }
 
 // The built editor under a real X server: the available-colours panel opened

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -58,6 +59,7 @@
 #include "pattern/b_SaveExport.h"
 #include "pattern/b_SaveQueue.h"
 #include "pattern/c_Object.h"
+#include "platform/PictureChild.h"
 #include "platform/Ansi.h"
 #include "platform/FileLayer.h"
 #include "platform/PictureBox.h"
@@ -243,8 +245,9 @@ TEST_F(FileCommandsTest, TheErrorTrapTurnsAnyErrorIntoARefusalAndTextShowsAsText
 
 // A pattern whose underlay is a PSD that makes the picture library write
 // past its buffers (its bit depth 0x83), opened with File > Open: the window
-// opens without the picture and says so; the program goes on. So does File
-// > Open of the PSD itself as a picture.
+// opens without the picture and says so, naming the picture as the pattern
+// file names it (not by its working copy in the temporary folder); the
+// program goes on. So does File > Open of the PSD itself as a picture.
 TEST_F(FileCommandsTest, APatternWithADamagedPsdUnderlayOpensWithoutItAndSaysSo) {
     const std::string psd = dir_.file("work/under.psd");
     ASSERT_TRUE(tmtest::RunPython("picture_bombs.py", {"small", "psd", psd, "6", "4"}));
@@ -263,7 +266,7 @@ TEST_F(FileCommandsTest, APatternWithADamagedPsdUnderlayOpensWithoutItAndSaysSo)
         ModalCloser closer;
         ASSERT_EQ(Open(pattern), OpenOutcome::Opened) << closer.text().toStdString();
         const std::string told = QStringToAnsi(closer.text());
-        EXPECT_NE(told.find(" cannot be read. The pattern was opened without it."), std::string::npos) << told;
+        EXPECT_EQ(told, "The picture \xAB" "under.psd\xBB cannot be read. The pattern was opened without it.");
         EXPECT_EQ(WindowTable[CurrentWindow].PicNames[0], "");
     }
     {
@@ -272,6 +275,27 @@ TEST_F(FileCommandsTest, APatternWithADamagedPsdUnderlayOpensWithoutItAndSaysSo)
         EXPECT_EQ(QStringToAnsi(closer.text()),
                   "Cannot read the file \xAB" + psd + "\xBB.\nThe picture \xAB" "under.psd\xBB cannot be read.");
     }
+    // A sound Targa underlay while the program's reader of pictures is
+    // gone: told by its name in the pattern file too.
+    const std::string tga = dir_.file("work/sound.tga");
+    ASSERT_TRUE(tmtest::RunPython("picture_bombs.py", {"small", "tga", tga, "6", "4"}));
+    ftest::FileRoadLive(12, 8, 2);
+    const int16_t second = ftest::FileRoadWindow(false);
+    WindowTable[second].PicNames[0] = tga;
+    const std::string kept = dir_.file("work/Kept.kxpat");
+    ObjectOfWindow(second)->ClassContentSave(kept, 0, 0);
+    WindowSlotClear(second);
+    if (const int reader = PictureChildReaderId(); reader > 0) ::kill(reader, SIGKILL);
+    const std::string readerName = PictureReaderName;
+    PictureReaderName = "NoSuchPictureReader";
+    ModalCloser closer;
+    const OpenOutcome opened = Open(kept);
+    PictureReaderName = readerName;
+    ASSERT_EQ(opened, OpenOutcome::Opened);
+    const std::string told = QStringToAnsi(closer.text());
+    EXPECT_EQ(told.rfind("The picture \xAB" "sound.tga\xBB cannot be read: the program's reader of pictures", 0), 0u)
+        << told;
+    EXPECT_NE(WindowTable[CurrentWindow].PicNames[0], "");
 }
 
 // A file of an extracted archive that cannot be read is named in quotes,
@@ -437,10 +461,10 @@ TEST_F(FileCommandsTest, PlacedObjectsTravelAsBlocksAndComeBackInPlacementOrder)
     EXPECT_EQ(UsedObjects(), 0);
 }
 
-// Every message of the open road names the file and has each of its places
-// filled: damaged archives, an archive beyond what any pattern can be, names
-// without a reader or without an extension. A damaged archive offers no
-// empty choice of files.
+// Every message of the open road names the file, in guillemets, and has
+// each of its places filled: damaged archives, an archive beyond what any
+// pattern can be, one that holds no pattern, names without a reader or
+// without an extension. A damaged archive offers no empty choice of files.
 TEST_F(FileCommandsTest, OddAndDamagedFilesAreToldByNameWithEveryPlaceFilled) {
     if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
     const std::string work = dir_.file("work");
@@ -480,13 +504,19 @@ TEST_F(FileCommandsTest, OddAndDamagedFilesAreToldByNameWithEveryPlaceFilled) {
         ModalCloser closer;
         Open(work + "/" + name);
         const std::string told = closer.text().toStdString();
-        EXPECT_NE(told.find(name), std::string::npos) << told;
+        EXPECT_NE(told.find(std::string(name) + "\u00BB"), std::string::npos) << told;
+        EXPECT_NE(told.find("\u00AB"), std::string::npos) << told;
         for (size_t i = 0; i + 1 < told.size(); ++i)
             EXPECT_FALSE(told[i] == '%' && told[i + 1] >= '1' && told[i + 1] <= '9') << told;
         EXPECT_EQ(QDir(QString::fromStdString(FolderArchive)).entryList(QDir::Files).size(), 0);
     }
     // Damaged: never an empty choice of files.
     EXPECT_EQ(choices, 0);
+    {
+        ModalCloser closer;
+        Open(work + "/noext.bz2");
+        EXPECT_EQ(QStringToAnsi(closer.text()), "The archive \xABnoext.bz2\xBB holds no pattern to open.");
+    }
     ArchiveTotalMaxBytes = keepTotal;
     FolderArchive = keepArchive;
 }

@@ -343,6 +343,9 @@ TEST_F(FileCommandsMore, PrintAsksFromTenPagesAndReportsEveryWayItEnds) {
 // and writes the sheet there; Cancel writes nothing.
 TEST_F(FileCommandsMore, APdfSheetIsWrittenWhereTheUserChoseAfterAccept) {
     ftest::FileRoadLive(12, 10, 3);
+    // The pens with symbols, as the program gives them: the black-and-white
+    // sheet asks nothing.
+    for (int16_t p = 1; p <= PenCount; ++p) Pens[size_t(p)].Symbol = int16_t(64 + p);
     ftest::FileRoadWindow(false);
     Answer(dir_.file("work/Harebell sheet"));
     for (const bool accept : {false, true}) {

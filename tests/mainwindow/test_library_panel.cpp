@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
+#include "core/c_ToolTip.h"
 #include "CursorSupport.h"
 #include "FileRoadSupport.h"
 #include "ToolStripsSupport.h"
@@ -172,6 +174,46 @@ TEST_F(LibraryPanelTest, TheListAndItsFrameStandOnTheFabric) {
     EXPECT_EQ(other, 0);
     // The motif's row beside its preview is the fabric too.
     EXPECT_EQ(shot.pixelColor(frame.left() + 4, frame.top() + rowH / 2), fabric);
+}
+
+// The motif panel's palette button looks like a button that opens a menu
+// (an arrow darker than its face, as the available colours' one) and names
+// what it does through the panel's tips; with the strip of links shown, the
+// panel's rows and its scroll bar end above the strip.
+TEST_F(LibraryPanelTest, ThePaletteButtonShowsItsPictureAndTipAndTheRowsEndAboveTheLinks) {
+    ASSERT_TRUE(UserLibraryWithRose());
+    form_.resize(900, 520);
+    form_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form_));
+    panels_->DnPanel->show();
+    PanelsPlace();
+    Open(Threads(2));
+    Press(panels_->pPal, Qt::LeftButton, ToolButtonCentre(kToolMotif), 150);
+    ASSERT_FALSE(panels_->LbPanel->isHidden());
+    QPushButton* button = panels_->LbFunSel;
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_FALSE(button->icon().isNull());
+    const QImage face = button->grab().toImage();
+    int arrow = 0;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            if (qGray(face.pixel(x, y)) < 100) ++arrow;
+    EXPECT_GE(arrow, 6) << "the palette button shows no arrow";
+    EXPECT_EQ(panels_->MainToolTip->ToolText(button), LangText(TextId(0x1550), {}, {}, {}, {}, false, true));
+    panels_->LbPanel->grab().save(QString(tmtest::ShotsDir()) + "/library_panel_palette_button.png");
+    // The rows and the scroll bar beside them end above the strip of links,
+    // whatever the window's height.
+    const QWidget* frame = panels_->LbFrm;
+    for (int height = 420; height <= 640; height += 11) {
+        form_.resize(900, height);
+        QCoreApplication::processEvents();
+        PanelsPlace();
+        LibraryPanelLayout();
+        const int strip = panels_->DnPanel->mapTo(&form_, QPoint(0, 0)).y();
+        EXPECT_LE(frame->mapTo(&form_, QPoint(0, frame->height())).y(), strip) << height;
+        if (panels_->VSldr[0]->isVisible())
+            EXPECT_LE(panels_->VSldr[0]->mapTo(&form_, QPoint(0, panels_->VSldr[0]->height())).y(), strip) << height;
+    }
 }
 
 } // namespace

@@ -1003,6 +1003,43 @@ TEST_F(MenusTest, FadeAndMountRecordTheirUndo) {
     EXPECT_EQ(WindowTable[s].UnderlayFade, 0);
 }
 
+// The texture of the grid or of the stitches, closed with "All right" and no
+// tile clicked: the item's choice is set and the views are drawn with it at
+// once (the texture in use stays).
+TEST_F(MenusTest, ATextureChooserClosedWithoutATileShowsWhatIsSet) {
+    OpenWindow(Kind::Cross);
+    int redraws = 0;
+    ViewLayerTrace = [&](const char* layer) {
+        const std::string l(layer);
+        redraws += l == "Redraw" || l.rfind("DrawGrid", 0) == 0;
+    };
+    const struct Case {
+        const char* menu;
+        int16_t index;
+        std::function<bool()> set;
+    } cases[] = {
+        {"m_GridCSOp", 4, [] { return CfgDispGrdC == 4; }},
+        {"m_DspCSOp", 5, [] { return CfgDispStyl == 4; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        CfgDispGrdC = 1;
+        CfgDispStyl = 0;
+        CfgDispTexC = 23;
+        CfgDispTsxC = 8;
+        redraws = 0;
+        {
+            auto closed = tmtest::WhenShown<UI_SelShp>([](UI_SelShp& f) { f.Btn->click(); });
+            Click(c.menu, c.index);
+        }
+        EXPECT_TRUE(c.set());
+        EXPECT_GE(redraws, 1) << "the views were not drawn with the grid or look that is set";
+        EXPECT_EQ(CfgDispTexC, 23);
+        EXPECT_EQ(CfgDispTsxC, 8);
+    }
+    ViewLayerTrace = nullptr;
+}
+
 TEST_F(MenusTest, TextureChoosersAndSettingsDialog) {
     OpenWindow(Kind::Cross);
     // The texture items open the chooser in the mode of the pattern's kind;

@@ -759,6 +759,45 @@ TEST_F(OnlineTest, ASamplePictureIsCheckedBeforeItIsKeptOrShown) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderCyber + "/star100x100.psd")));
 }
 
+// A sample the server chose to keep the picture library's loader busy (an
+// RLE Targa of 138 bytes that claims 2000 x 2000 pixels, or 9999 x 9999)
+// ends within three seconds, not kept and not shown, while the window's
+// timer keeps firing.
+TEST_F(OnlineTest, ASampleThatKeepsTheDecoderBusyEndsInTimeWhileTheTimerFires) {
+    const std::string pattern = OnlinePatternBytes(dir_.path());
+    Site("formdata/patternlibrary/patterns/rose.kxpat", pattern);
+    FixtureServer server(dir_.path() + "/site");
+    ASSERT_NE(server.port(), 0);
+    CfgCyberHost = server.base();
+    struct Case {
+        int Side;
+        const char* Why;
+    };
+    for (const Case c : {Case{2000, "the answer is not a picture the program reads"},
+                         Case{9999, "the sample picture is too large"}}) {
+        SCOPED_TRACE(c.Side);
+        const std::string name = "slow" + std::to_string(c.Side) + "100x100.tga";
+        Site("formdata/patternlibrary/img/" + name, tmtest::SlowTarga(c.Side, c.Side, 138));
+        ASSERT_TRUE(LibTocParse("[ { Name:\"Rose\",DatePosted:\"03/25/2024\",FileName:\"rose.kxpat\",Width:\"6\","
+                                "Height:\"5\",SampleImage:\"" + name + "\",Category:\"Flowers\",Designer:\"Ann\"}]"));
+        UI_Vorudedudazove w;
+        Responder user;
+        tmtest::TimerTicks ticks;
+        w.Toc->setCurrentItem(w.Toc->topLevelItem(0));
+        const qint64 took = ticks.Stop();
+        EXPECT_TRUE(user.said.empty()) << user.all();
+        EXPECT_TRUE(w.BtnOpen->isEnabled());
+        EXPECT_TRUE(w.Prv->isHidden());
+        EXPECT_EQ(DownloadLastError, c.Why);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderCyber + "/" + name)));
+        EXPECT_LT(took, 3000);
+        if (c.Side == 2000) {
+            EXPECT_GE(ticks.At.size(), size_t(10)) << took << " ms";
+            EXPECT_LT(ticks.LongestGap(took), 750) << took << " ms";
+        }
+    }
+}
+
 TEST_F(OnlineTest, OnlyPatternsAndPicturesAreKeptInTheCacheAndPicturesAreNotEnlarged) {
     const std::string pattern = OnlinePatternBytes(dir_.path());
     Site("formdata/patternlibrary/patterns/rose.kxpat", pattern);

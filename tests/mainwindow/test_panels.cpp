@@ -410,16 +410,22 @@ TEST(PanelLayouts, SpecialtyAndLibraryListsGetRowsAndSliders) {
     EXPECT_EQ(s.Slider.Maximum, 4);
     EXPECT_DOUBLE_EQ(s.ListTop, -4 * 1800);
 
-    ListLayoutResult l = LibraryLayout(600 + 450 + 2 * 1140, 600, 450, 10, 7, 0);
+    ListLayoutResult l = LibraryLayout(600 + 450 + 2 * 1140, 600, 450, 0, 10, 7, 0);
     EXPECT_EQ(l.Rows, 2);
     EXPECT_EQ(l.Slider.Maximum, 5);
     EXPECT_DOUBLE_EQ(l.PanelWidth, 2655);
-    l = LibraryLayout(600 + 450 + 2 * 1140, 600, 450, 11, 1, 0);
+    l = LibraryLayout(600 + 450 + 2 * 1140, 600, 450, 0, 11, 1, 0);
     EXPECT_FALSE(l.Slider.Visible);
     EXPECT_DOUBLE_EQ(l.PanelWidth, 3255);
-    l = LibraryLayout(600 + 450 + 2 * 1140, 600, 450, 3, 99, -1140);
+    l = LibraryLayout(600 + 450 + 2 * 1140, 600, 450, 0, 3, 99, -1140);
     EXPECT_FALSE(l.Slider.Visible);  // another view kind lists nothing
     EXPECT_DOUBLE_EQ(l.PanelWidth, 0);
+    // The strip of links below takes its height from the room: one row
+    // less, the last row above the strip.
+    l = LibraryLayout(600 + 450 + 2 * 1140 + 100, 600, 450, 500, 10, 7, 0);
+    EXPECT_EQ(l.Rows, 1);
+    EXPECT_DOUBLE_EQ(l.FrameHeight, 1140);
+    EXPECT_EQ(l.Slider.Maximum, 6);
 }
 
 TEST(PanelLayouts, SymbolsSliderRangeAndItsEnd) {

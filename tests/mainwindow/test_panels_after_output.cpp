@@ -83,7 +83,11 @@ TEST(PanelsAfterOutput, TheDressedPanelsAfterASheetAndAPrintAreTheOnesTheProgram
         // run ends, so that what the panels meet afterwards is what the two
         // jobs themselves left.
         tmtest::MainWindowRun run(dir);
-        run.OpenPattern(40, 30, "Cornflower");
+        const int16_t slot = run.OpenPattern(40, 30, "Cornflower");
+        // The pens with symbols, as the program gives them: the
+        // black-and-white sheet asks nothing.
+        for (int16_t p = 1; p <= ObjectOfWindow(slot)->PenCount; ++p)
+            ObjectOfWindow(slot)->Pens[size_t(p)].Symbol = int16_t(64 + p);
         const std::string sheet = dir.file("work/sheet.pdf");
         SaveDialogLink = [&](const SaveDialogRequest&) {
             FilterIndexChosen = 1;

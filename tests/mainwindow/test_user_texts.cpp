@@ -6,6 +6,7 @@
 // properties and the information line after it.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QCoreApplication>

@@ -55,7 +55,14 @@ protected:
     }
     // A pattern window of 90 x 130 cells in two pens (a sheet of nine chart
     // pages), shown as File > New shows it, with no change to save.
-    int16_t OpenPattern() { return run_->OpenPattern(90, 130, "Meadowsweet"); }
+    // The pens with symbols, as the program gives them: the black-and-white
+    // sheet asks nothing.
+    int16_t OpenPattern() {
+        const int16_t slot = run_->OpenPattern(90, 130, "Meadowsweet");
+        c_Object& o = *ObjectOfWindow(slot);
+        for (int16_t p = 1; p <= o.PenCount; ++p) o.Pens[size_t(p)].Symbol = int16_t(64 + p);
+        return slot;
+    }
 
     tmtest::TempDir dir_;
     std::unique_ptr<tmtest::MainWindowRun> run_;

@@ -560,6 +560,71 @@ TEST_F(PdfSheetTest, KeyRunsOverColumnsAndPagesWithoutAnEmptyPage) {
     }
 }
 
+// Every text of the key stays in its column as pdftotext places its words:
+// codes before the numbers, numbers before the names, and names before the
+// right column's swatches or the page's edge. A name a little too long is
+// drawn smaller and whole ("(R=93, G=255, B=162)" keeps its parenthesis);
+// one far too long is cut and ends in an ellipsis.
+TEST_F(PdfSheetTest, KeyTextsStayInTheirColumns) {
+    if (!SheetHave("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+    SheetPattern pat(4, 4, 30, [](int, int) { return 1; });
+    for (int p = 1; p <= 30; ++p) pat.o.Pens[size_t(p)].MakerName[1] = pat.o.Pens[size_t(p)].MakerCode[1];
+    const std::string endless = "An endless thread name that no column of any key could ever hold";
+    pat.o.Pens[3].FlossName[1] = "(R=93, G=255, B=162)";
+    pat.o.Pens[5].FlossName[1] = endless;
+    pat.o.Pens[7].FlossNo[1] = "RGB 93-255-162";
+    pat.o.Pens[9].MakerCode[1] = "MAKERCODE";
+    pat.o.Pens[9].MakerName[1] = "MAKERCODE";
+    pat.o.Pens[28].FlossName[1] = endless;   // the right column
+    pat.o.Pens[29].FlossName[1] = "(R=255, G=255, B=255)";
+    std::string path = dir_.file("columns.pdf");
+    const PdfSheetResult r = PdfSheetWrite(pat.o, "", 0, 0, 0, path);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    Render(path, 1, 100, "key-columns");
+    const SheetTool t = SheetRun("pdftotext", {"-f", "1", "-l", "1", "-bbox", QString::fromStdString(path), "-"});
+    ASSERT_EQ(t.code, 0) << t.err;
+    struct Word {
+        double x0, y0, x1;
+        std::string text;
+    };
+    std::vector<Word> words;
+    const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+    for (auto m = std::sregex_iterator(t.out.begin(), t.out.end(), word); m != std::sregex_iterator(); ++m)
+        words.push_back({std::stod((*m)[1]), std::stod((*m)[2]), std::stod((*m)[3]), (*m)[4]});
+    ASSERT_GT(words.size(), 100u);
+    const double pt = 72 / 2.54;
+    // The key's rows lie below the middle of the page and above its footer.
+    std::string keyText;
+    int checked = 0;
+    for (const double x0 : {1.27, 10.0}) {
+        const double bounds[4] = {x0 + 3.3, x0 + 4.3, x0 + 5.8, x0 == 1.27 ? 10.5 : 21.0 - 1.27};
+        for (const Word& w : words) {
+            if (w.y0 < 14.85 * pt || w.y0 > 27.0 * pt) continue;
+            // The column the word begins in (a glyph may start a point
+            // before its text's place).
+            int c = -1;
+            for (int k = 0; k < 3; ++k)
+                if (w.x0 >= bounds[k] * pt - 1) c = k;
+            if (c < 0 || w.x0 >= bounds[3] * pt) continue;
+            EXPECT_LE(w.x1, bounds[c + 1] * pt) << "\"" << w.text << "\" of column " << c << " at x " << x0;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 90);
+    for (const Word& w : words) keyText += w.text + " ";
+    EXPECT_NE(keyText.find("B=162)"), std::string::npos) << keyText;
+    EXPECT_NE(keyText.find("B=255)"), std::string::npos) << keyText;
+    // The endless names, the long number and the long code, each cut with
+    // an ellipsis after what its column holds.
+    size_t cut = 0;
+    for (size_t at = keyText.find("\u2026"); at != std::string::npos; at = keyText.find("\u2026", at + 1)) ++cut;
+    EXPECT_EQ(cut, 4u) << keyText;
+    EXPECT_NE(keyText.find("RGB 93"), std::string::npos) << keyText;
+    EXPECT_NE(keyText.find("MAK"), std::string::npos) << keyText;
+    EXPECT_NE(keyText.find("An endless"), std::string::npos) << keyText;
+    EXPECT_EQ(keyText.find("ever hold"), std::string::npos);
+}
+
 TEST_F(PdfSheetTest, AFailedWriteLeavesNoFileAndSaysWhy) {
     SheetPattern pat(4, 4, 1, [](int, int) { return 1; });
     std::string path = dir_.file("missing/folder/x.pdf");
@@ -698,6 +763,56 @@ TEST_F(PdfSheetTest, TheCoverAndTheChartPagesShowThePatternOnTheStylesBackground
     for (int k : {2, 3}) {
         EXPECT_NEAR(cover[size_t(k)], 300, 1) << list.out;
         EXPECT_NEAR(chart[size_t(k)], 300, 1) << list.out;
+    }
+}
+
+// The cover of a pattern whose cells get less than a dot each (2400 x 600
+// cells into 2062 x 1186 dots) shows the pens of its two halves where they
+// lie, on the style's background (not the fabric). (The chart pages come from a plain
+// stand-in, so that hundreds of them cost nothing; the cover is the
+// program's own.)
+TEST_F(PdfSheetTest, TheCoverOfAPatternOfLessThanADotACellShowsItsColours) {
+    if (!SheetHave("pdftoppm")) GTEST_SKIP() << "poppler-utils is not installed";
+    SheetPattern pat(2400, 600, 2, [](int x, int) { return x < 1200 ? 1 : 2; });
+    const Color fabric(0x60A0D0);   // red 208, green 160, blue 96
+    for (int k = -1; k <= 4; ++k) pat.o.Pens[0].Colors[k] = fabric;
+    PdfSheet.PatternToPicture = [](c_Object& doc, float maxW, float maxH, Color back, uint8_t flags, int32_t c0,
+                                   int32_t r0, int32_t cols, int32_t rows) {
+        if ((flags & 4) == 0 && c0 == 0 && r0 == 0 && cols == 0 && rows == 0)
+            return PdfCoverPicture(doc, maxW, maxH, back, flags);
+        PdfPicture plain;
+        plain.Image = QImage(4, 4, QImage::Format_RGB32);
+        plain.Image.fill(Qt::white);
+        plain.WidthTw = plain.HeightTw = 100;
+        return plain;
+    };
+    std::string path = dir_.file("widest.pdf");
+    const int16_t style = 5;
+    const PdfSheetResult r = PdfSheetWrite(pat.o, "", 0, style, 0, path);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    const int dpi = 100;
+    const SheetPpm p1 = Render(path, 1, dpi, "widest-cover");
+    ASSERT_TRUE(p1.width);
+    // 2062 / 2400 dots a cell: 17.46 x 4.37 cm, its lower edge 0.25 cm
+    // above the middle of the page.
+    const float coverW = 17.46f, coverH = coverW * 600 / 2400, coverLeft = (21.0f - coverW) / 2;
+    const float middle = 14.85f + 0.25f + coverH / 2;
+    const uint32_t back = SheetRgb(Color(uint32_t(PdfStyleColours(style)[0])));
+    for (const int pen : {1, 2}) {
+        const auto [x, y] = SheetPx(coverLeft + coverW * (pen == 1 ? 0.25f : 0.75f), middle, 29.7f, dpi);
+        const uint32_t seen = p1.at(x, y), want = SheetRgb(pat.o.Pens[size_t(pen)].Colors[1]);
+        EXPECT_FALSE(SheetNear(seen, back, 24)) << "pen " << pen << ": " << std::hex << seen;
+        EXPECT_FALSE(SheetNear(seen, SheetRgb(fabric), 24)) << "pen " << pen << ": " << std::hex << seen;
+        // The stitches with the background between them: on every channel
+        // that tells the pen from the background, between the two and at
+        // least a quarter of the way to the pen.
+        for (int shift : {0, 8, 16}) {
+            const int f = int(back >> shift & 255), w = int(want >> shift & 255), v = int(seen >> shift & 255);
+            if (std::abs(f - w) < 60) continue;
+            EXPECT_GE(v, std::min(f, w) - 16) << "pen " << pen << std::hex << ": " << seen << " " << want;
+            EXPECT_LE(v, std::max(f, w) + 16) << "pen " << pen << std::hex << ": " << seen << " " << want;
+            EXPECT_GE(std::abs(v - f) * 4, std::abs(w - f)) << "pen " << pen << std::hex << ": " << seen << " " << want;
+        }
     }
 }
 

@@ -274,21 +274,6 @@ TEST(PdfStructure, AWriterDroppedBeforeClosingLeavesNothing) {
     EXPECT_TRUE(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-TEST(PdfStructure, ObjectNumbersStopAt32767WithAnOverflow) {
-    TempDir dir;
-    c_PDF pdf;
-    std::string name = dir.file("big.pdf");
-    pdf.InitPDFFile(name);
-    int32_t error = 0;
-    for (int i = 0; i < 20000 && error == 0; ++i)
-        error = ErrorOf([&] {
-            pdf.BeginPage();
-            pdf.EndPage();
-        });
-    EXPECT_EQ(error, ErrOverflow);
-    EXPECT_EQ(pdf.LastObject, 32767);
-}
-
 // ---------------------------------------------------------------------------
 // Page set-up, units, number text and compression
 

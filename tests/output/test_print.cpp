@@ -21,6 +21,7 @@
 #include "core/UI_FloatMsg.h"
 #include "core/b_Dialogs.h"
 #include "core/b_Misc.h"
+#include "core/b_Text.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
 #include "core/c_Lang.h"
@@ -464,6 +465,43 @@ TEST_F(PrintTest, ABadPatternEndsTheJobWithoutAFile) {
     EXPECT_EQ(ReadFile(target), "old chart");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(FileWorkName(target))));
     EXPECT_FALSE(printer_.JobRunning());
+}
+
+// A PDF file that passes the largest size the printing writes (here set to
+// 40 KB; 1.5 GiB in the program, below the 2 GiB past which the toolkit's
+// writer would name its objects' places wrongly) stops the job at the next
+// page: the file the user had stays as it was, no work file is left, and
+// the job says why, naming the size. The same job within the size writes a
+// file that qpdf takes.
+TEST_F(PrintTest, APdfFilePastTheLargestSizeStopsTheJobAndLeavesTheOldFile) {
+    const int64_t kept = PdfPrinterBytesMax;
+    const int16_t slot = Halves(60, 40);
+    printer_.Select(kPdfPrinterName);
+    const std::string target = dir_.file("chart.pdf");
+    WriteFile(target, "old chart");
+    printer_.SetOutputFile(target);
+    PrintPal = 2;
+    PdfPrinterBytesMax = 40 << 10;
+    EXPECT_EQ(Print(slot, 4, 4, kPrintOptKey | kPrintOptCover), -1);
+    PdfPrinterBytesMax = kept;
+    EXPECT_TRUE(printer_.PdfLimitPassed());
+    // The notice names the file and the size it stopped at.
+    EXPECT_NE(PrintJobFailure.find(LangText(TextId(0x2C13), Quoted(target, true))), std::string::npos)
+        << PrintJobFailure;
+    EXPECT_NE(PrintJobFailure.find(LangText(0x3A44, "40 KB")), std::string::npos) << PrintJobFailure;
+    EXPECT_EQ(ReadFile(target), "old chart");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(FileWorkName(target))));
+    EXPECT_EQ(QDir(QString::fromStdString(dir_.path())).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_FALSE(printer_.JobRunning());
+    // Within the size.
+    ASSERT_EQ(Print(slot, 4, 4, kPrintOptKey | kPrintOptCover), 0);
+    EXPECT_FALSE(printer_.PdfLimitPassed());
+    EXPECT_TRUE(PrintJobFailure.empty()) << PrintJobFailure;
+    EXPECT_GT(QFileInfo(QString::fromStdString(target)).size(), 40 << 10);
+    if (PrnHave("qpdf")) {
+        std::string out;
+        EXPECT_EQ(PrnRun("qpdf", {"--check", QString::fromStdString(target)}, &out), 0) << out;
+    }
 }
 
 // An error on the second chart page (the drawing runs out of memory there)

@@ -1,8 +1,8 @@
 // Pictures from outside the program are decoded by the reader of outside
-// pictures, in a process of its own: a picture reads the same there as on
-// the program's own road (its shipped pictures), a damaged file that makes
-// the picture library write past its buffers is refused with a message while
-// the program goes on, and nothing is left behind (descriptors, processes).
+// pictures, in a process of its own: a picture reads the same there as the
+// picture library reads it, a damaged file that makes the picture library
+// write past its buffers is refused with a message while the program goes
+// on, and nothing is left behind (descriptors, processes).
 // The damaged files are PSD files varied from a small valid one in the
 // fields its loader trusts (bit depth, channels, compression, section
 // lengths); every picture comes from tests/tools/picture_bombs.py.
@@ -21,6 +21,7 @@
 
 #include "../TestSupport.h"
 #include "../core/LangSupport.h"
+#include "LibraryPictureSupport.h"
 #include "core/b_PictureLimit.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
@@ -127,7 +128,8 @@ const Kind kKinds[] = {{"gif", "gif"}, {"png", "png"}, {"bmp", "bmp"}, {"tiff", 
 } // namespace
 
 // A picture outside the program's folder reads as the same picture as the
-// file among the program's own: format, colour table and every pixel, and
+// file among the program's own, and both as the picture library reads it
+// (in this test's process): format, colour table and every pixel, and
 // scaled to a size asked for; the reader of outside pictures runs for it.
 TEST_F(OutsidePictures, EveryKindReadsTheSameOnBothRoads) {
     for (const Kind& k : kKinds) {
@@ -135,13 +137,15 @@ TEST_F(OutsidePictures, EveryKindReadsTheSameOnBothRoads) {
         const std::string own = Small(program_.path(), k.Name, k.Extension, 7, 5);
         const std::string outside = outside_.file(std::string("copy.") + k.Extension);
         ASSERT_TRUE(QFile::copy(QString::fromStdString(own), QString::fromStdString(outside)));
-        const QImage a = PictureLoadAny(own);
+        const QImage a = LibraryPicture(own);
         ASSERT_FALSE(a.isNull());
+        EXPECT_TRUE(SamePicture(a, PictureLoadAny(own)));
         const QImage b = PictureLoadAny(outside);
         EXPECT_EQ(PictureLastRefusal(), PictureRefusal::None);
         EXPECT_TRUE(SamePicture(a, b));
         EXPECT_NE(PictureChildReaderId(), 0);
-        EXPECT_TRUE(SamePicture(PictureLoadAny(own, 0, 3, 9), PictureLoadAny(outside, 0, 3, 9)));
+        EXPECT_TRUE(SamePicture(LibraryPicture(own, 3, 9), PictureLoadAny(own, 0, 3, 9)));
+        EXPECT_TRUE(SamePicture(LibraryPicture(own, 3, 9), PictureLoadAny(outside, 0, 3, 9)));
         const std::string bytes = ReadFile(outside);
         EXPECT_TRUE(SamePicture(a, PictureLoadOutsideBytes(bytes, "sample." + std::string(k.Extension), kPictureMaxPixels)));
     }
@@ -151,7 +155,7 @@ TEST_F(OutsidePictures, EveryKindReadsTheSameOnBothRoads) {
     for (const char* name : {"named.png", "noextension"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(QFile::copy(QString::fromStdString(tga), QString::fromStdString(outside_.file(name))));
-        EXPECT_TRUE(SamePicture(PictureLoadAny(tga), PictureLoadAny(outside_.file(name))));
+        EXPECT_TRUE(SamePicture(LibraryPicture(tga), PictureLoadAny(outside_.file(name))));
         EXPECT_EQ(PictureLastKind(), PictureKind::Targa);
     }
     // A JPEG of the program's own writer, too.
@@ -160,7 +164,8 @@ TEST_F(OutsidePictures, EveryKindReadsTheSameOnBothRoads) {
         for (int x = 0; x < 9; ++x) colours.setPixel(x, y, qRgb(25 * x, 40 * y, 90));
     PictureSaveAny(colours, program_.file("own.jpg"));
     PictureSaveAny(colours, outside_.file("outside.jpg"));
-    EXPECT_TRUE(SamePicture(PictureLoadAny(program_.file("own.jpg")), PictureLoadAny(outside_.file("outside.jpg"))));
+    EXPECT_TRUE(SamePicture(LibraryPicture(program_.file("own.jpg")), PictureLoadAny(outside_.file("outside.jpg"))));
+    EXPECT_TRUE(SamePicture(LibraryPicture(program_.file("own.jpg")), PictureLoadAny(program_.file("own.jpg"))));
 }
 
 // The plain forms of JPEG, PNG and BMP are read outside the reader of
@@ -195,7 +200,9 @@ TEST_F(OutsidePictures, PlainJpegPngAndBmpReadAsTheLibraryReadsThem) {
         SCOPED_TRACE(c.File);
         PictureSaveAny(*c.Picture, program_.file(c.File), -1, c.Options);
         ASSERT_TRUE(QFile::copy(QString::fromStdString(program_.file(c.File)), QString::fromStdString(outside_.file(c.File))));
-        EXPECT_TRUE(SamePicture(PictureLoadAny(program_.file(c.File)), PictureLoadAny(outside_.file(c.File))));
+        const QImage library = LibraryPicture(program_.file(c.File));
+        EXPECT_TRUE(SamePicture(library, PictureLoadAny(program_.file(c.File))));
+        EXPECT_TRUE(SamePicture(library, PictureLoadAny(outside_.file(c.File))));
     }
     // A BMP of 32 bits, top-down, written by hand: its fourth byte is no colour.
     std::string bmp = "BM" + std::string(8, '\0') + Bytes({54, 0, 0, 0, 40, 0, 0, 0, 3, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF,
@@ -204,6 +211,7 @@ TEST_F(OutsidePictures, PlainJpegPngAndBmpReadAsTheLibraryReadsThem) {
     WriteFile(program_.file("top.bmp"), bmp);
     WriteFile(outside_.file("top.bmp"), bmp);
     const QImage top = PictureLoadAny(outside_.file("top.bmp"));
+    EXPECT_TRUE(SamePicture(LibraryPicture(program_.file("top.bmp")), top));
     EXPECT_TRUE(SamePicture(PictureLoadAny(program_.file("top.bmp")), top));
     EXPECT_EQ(top.pixel(0, 0), qRgb(200, 20, 0));
 }
@@ -286,7 +294,8 @@ int64_t SoftLimit(int pid, const std::string& name) {
 // A decoding process decodes each picture under limits of its own, set for
 // that picture's size: an address space of what the picture needs (a small
 // picture's far below the reader's own ceiling), a few seconds of processor
-// time, and no core file; a larger picture gets more room.
+// time (as the file's bytes allow), and no core file; a larger picture gets
+// more room.
 TEST_F(OutsidePictures, ADecodingProcessRunsUnderLimitsSetForItsPicture) {
     struct Size {
         int W, H;
@@ -310,8 +319,9 @@ TEST_F(OutsidePictures, ADecodingProcessRunsUnderLimitsSetForItsPicture) {
         EXPECT_GT(space, lastSpace);
         lastSpace = space;
         const int64_t seconds = SoftLimit(decoder, "Max cpu time");
-        EXPECT_GE(seconds, PictureChildSeconds(pixels));
-        EXPECT_LE(seconds, PictureChildSeconds(pixels) + 10);
+        const int64_t bytes = static_cast<int64_t>(ReadFile(picture).size());
+        EXPECT_GE(seconds, PictureChildSeconds(bytes, pixels));
+        EXPECT_LE(seconds, PictureChildSeconds(bytes, pixels) + 10);
         EXPECT_EQ(SoftLimit(decoder, "Max core file size"), 0);
     }
 }

@@ -24,7 +24,9 @@ Usage:
       hold layer "0" and one layer per pen with its colour number; hold one
       LINE per stitch record (flag 0) after the first, from the record
       before it to it, on the layer of the stitch's pen, in millimetres with
-      y up, all lines shifted by one common offset; declare in $EXTMIN and
+      y up, all lines shifted by one common offset, the lines of a layer
+      together (the layers in the order of their first stitch, each layer's
+      lines in the records' order); declare in $EXTMIN and
       $EXTMAX the extent of its lines; hold the credit TEXT below the
       drawing. Prints "ok" or the faults.
 """
@@ -117,10 +119,11 @@ def check(ezdxf, path, expect):
     msp = doc.modelspace()
     got = [e for e in msp if e.dxftype() == "LINE"]
     recs = expect["records"]
-    want = []
+    by_layer = {}
     for i in range(1, len(recs)):
         if recs[i][3] == 0:
-            want.append((recs[i - 1], recs[i]))
+            by_layer.setdefault(want_layers[recs[i][2] - 1], []).append((recs[i - 1], recs[i]))
+    want = [pair for pairs in by_layer.values() for pair in pairs]
     if len(got) != len(want):
         faults.append("%d lines, expected %d" % (len(got), len(want)))
     offset = None

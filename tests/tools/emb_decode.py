@@ -515,8 +515,9 @@ def pec_records(data, pec):
     stitch header (2 bytes, the 3-byte offset of the picture from byte 512 of
     the section, 3 bytes, four shorts), so from byte 528, up to the end mark
     FF, which stands before the picture. Per axis one byte of 7 bits, or two
-    bytes with the high bit set: flags 0x10 a jump, 0x20 a trim, 12 bits of
-    move. FE B0 xx a colour change. y points down."""
+    bytes with the high bit set: flags 0x10 a jump, 0x20 a trim (the thread
+    cut where the needle stands, then the move made without sewing), 12 bits
+    of move. FE B0 xx a colour change. y points down."""
     if data[pec:pec + 3] != b"LA:":
         raise Bad("PES without its PEC section")
     graphic = data[pec + 514] | (data[pec + 515] << 8) | (data[pec + 516] << 16)
@@ -554,11 +555,11 @@ def pec_records(data, pec):
         dy, p, f2 = value(p)
         pos = p
         flags = f1 | f2
+        if flags & 0x20:
+            out += [[cx, cy, pen, 2], [cx, cy, pen, 3]]
         cx += dx
         cy += dy
-        if flags & 0x20 and not (dx or dy):
-            out += [[cx, cy, pen, 2], [cx, cy, pen, 3]]
-        else:
+        if not (flags & 0x20) or dx or dy:
             out.append([cx, cy, pen, 1 if flags else 0])
     return out
 
@@ -609,10 +610,10 @@ def xxx_records(data):
 
 def stx_records(data):
     """STX: "STX", the offsets of the stitch data (20) and of the colour table
-    (28, 0 without one), the count of 2-byte units of the stitch data (32,
-    colour changes and jump marks included); units dx dy (y up), 80 01 a
-    colour change, 80 02 or 80 04 the next move a jump; the first move made
-    without sewing."""
+    (28, 0 without one), the count of moves in the stitch data (32; the
+    command units between them are not counted, 0 for none: every move up to
+    the table); units dx dy (y up), 80 01 a colour change, 80 02 or 80 04 the
+    next move a jump; the first move made without sewing."""
     if data[:3] != b"STX":
         raise Bad("STX does not start with STX")
     start, = struct.unpack_from("<i", data, 20)
@@ -623,11 +624,10 @@ def stx_records(data):
     pen = 1
     jump = True
     pos = start
-    units = 0
-    while (count <= 0 or units < count) and pos + 2 <= end:
+    moves = 0
+    while (count <= 0 or moves < count) and pos + 2 <= end:
         b1, b2 = data[pos], data[pos + 1]
         pos += 2
-        units += 1
         if b1 == 0x80:
             if b2 == 0x01:
                 pen += 1
@@ -639,6 +639,7 @@ def stx_records(data):
         cy += dy
         out.append([cx, -cy, pen, 1 if jump else 0])
         jump = False
+        moves += 1
     return out
 
 

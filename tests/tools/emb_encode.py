@@ -36,14 +36,16 @@ The little-endian layouts end with 14 zero bytes, or with the picture name
 STX: {"version": 4 characters, "events": [...], "table": [[number, name,
 colour], ...] or absent, "count": n}: "STX", the version, offsets of the
 stitch data (20), of the colour table (28, 0 without one) and the count of
-2-byte units in the stitch data (32; command units included, as real files
-count them); stitches dx dy, jumps 80 02 then dx dy, colour changes 80 01.
+moves in the stitch data (32; the command units 80 xx between them are not
+counted); stitches dx dy, jumps 80 02 then dx dy (["jump4", dx, dy]: 80 04
+then dx dy), colour changes 80 01.
 VP3: {"blocks": [{"rgb": [r, g, b], "number", "name", "brand", "entries": n,
 "start": [x, y], "events": [...]}]}: big-endian, texts with a 2-byte length;
 each block begins with its tag, the distance to the next block and where its
 stitches start from the design's centre (x 100: thousandths of a millimetre;
-where the block before it ended unless "start" is given); a long move
-["long", dx, dy] is 80 01 dx dy (16 bits each) and 2 more bytes.
+where the block before it ended unless "start" is given); a long stitch
+["long", dx, dy] is 80 01 dx dy (16 bits each) and 80 02, as VP3 writers
+lay out their longer stitches (the format has no jump).
 XXX: {"events": [...], "colours": [...]}: 256 header bytes; ["long", dx, dy]
 is 7D dx dy (16 bits little-endian, a move without sewing), ["jumpnext"]
 7F 01 (the move after it is a jump), ["trim", dx, dy] 7F 03 dx dy (a trim and
@@ -66,8 +68,11 @@ PES: LAYOUT is
 The first block's kind is its "t" (default 1: a jump block, whose first point
 is where the needle starts and its second the jump target). Every later block
 is announced by the mark 0x8003 and a flag t (non-zero: a jump block), then
-its colour index and its point count. The block list ends with the mark 1,
-two bytes and a zero. A point ["object"] is an embedded object (it counts
+its colour index and its point count ("count" writes another count than the
+points the block holds). A block {"continue": [t, b, v], "points": [...]}
+is announced by the mark 1, the flag t, two bytes b and the non-zero v, then
+16 bytes, and holds no header of its own. The block list ends with the mark
+1, two bytes and a zero. A point ["object"] is an embedded object (it counts
 as one point): 0, 0x3F80, then 40 bytes; the point after it is a jump.
 "pec": {"colours": [index, ...], "events": [...]} writes the PEC section's
 stitch list (from offset 528 of the section, after its 512-byte header and the
@@ -241,7 +246,8 @@ def enc_pes_other(layout):
     kind (0 stitches, 1 jumps), colour index and point count, then absolute
     points (y down); 0x8003 before every block after the first; after the last
     block the colour list: its count, then the block index and colour index
-    of each colour. The PEC section holds the same design: the colour count
+    of each colour ("list_every_block": of every stitch block, as some
+    writers list them, whether or not its colour changes). The PEC section holds the same design: the colour count
     less one at 48 (0xFF for none) and the colour indexes from 49, the stitch
     list from byte 528 up to its end mark FF, and the picture."""
     version = layout.get("version", 1)
@@ -277,7 +283,7 @@ def enc_pes_other(layout):
             if k > 0:
                 out += struct.pack("<H", 0x8003)
             idx = colours[blk["colour"]] if blk["colour"] < len(colours) else 0
-            if blk["t"] == 0 and (not changes or changes[-1][1] != idx):
+            if blk["t"] == 0 and (not changes or changes[-1][1] != idx or layout.get("list_every_block")):
                 changes.append((k, idx))
             out += struct.pack("<hhH", blk["t"], idx, len(blk["points"]))
             for px, py in blk["points"]:
@@ -319,9 +325,15 @@ def enc_pes(layout):
         out += b"CSewSeg" + struct.pack("<h", blocks[0].get("t", 1) if blocks else 1)
         assert len(out) == sew + 9
         for k, blk in enumerate(blocks):
-            if k > 0:
-                out += struct.pack("<hh", -32765, blk["t"])
-            out += struct.pack("<hh", blk["colour"], len(blk["points"]))
+            if "continue" in blk:
+                # The mark 1, a flag, two bytes and a non-zero Integer, then
+                # 16 bytes: the points that follow, as many as the block
+                # before had, go on with that block.
+                out += struct.pack("<hhhh", 1, *blk["continue"]) + b"\x00" * 16
+            else:
+                if k > 0:
+                    out += struct.pack("<hh", -32765, blk["t"])
+                out += struct.pack("<hH", blk["colour"], blk.get("count", len(blk["points"])))
             for pt in blk["points"]:
                 if pt == ["object"]:
                     # An embedded object: 0 and the 16-bit pattern 0x3F80 in
@@ -469,14 +481,15 @@ def enc_stx(layout):
     for e in layout["events"]:
         if e[0] == "stitch":
             data += struct.pack("<bb", e[1], e[2])
-        elif e[0] == "jump":
-            data += b"\x80\x02" + struct.pack("<bb", e[1], e[2])
+        elif e[0] in ("jump", "jump4"):
+            data += (b"\x80\x02" if e[0] == "jump" else b"\x80\x04") + struct.pack("<bb", e[1], e[2])
         elif e[0] == "color":
             data += b"\x80\x01"
         elif e[0] == "raw":
             data += bytes(e[1])
-    # The count of the 2-byte units, colour changes and jump marks included.
-    moves = layout.get("count", len(data) // 2)
+    # The count of the moves: the 2-byte units other than the commands
+    # (80 xx), which come between them uncounted.
+    moves = layout.get("count", sum(1 for k in range(0, len(data) - 1, 2) if data[k] != 0x80))
     table = layout.get("table")
     t = 36 + len(data) if table else 0
     head = b"STX" + layout.get("version", "1.0 ").encode("latin-1")[:4].ljust(4, b" ") + b"\x00" * 13
@@ -519,7 +532,7 @@ def enc_vp3(layout):
             if e[0] == "stitch":
                 data += struct.pack(">bb", e[1], e[2])
             elif e[0] == "long":
-                data += b"\x80\x01" + struct.pack(">hh", e[1], e[2]) + b"\x00\x00"
+                data += b"\x80\x01" + struct.pack(">hh", e[1], e[2]) + b"\x80\x02"
             elif e[0] == "raw":
                 data += bytes(e[1])
         out += struct.pack(">i", len(data) + 3) + b"\x00" * 3 + data + b"\x00"

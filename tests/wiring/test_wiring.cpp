@@ -33,7 +33,9 @@
 #include "core/b_MenuItems.h"
 #include "core/b_ProgramState.h"
 #include "core/c_Config.h"
+#include "core/b_TablesLoad.h"
 #include "core/c_Files.h"
+#include "core/c_Floss.h"
 #include "core/c_Lang.h"
 #include "mainwindow/UI_Main.h"
 #include "mainwindow/b_FileCommands.h"
@@ -227,6 +229,76 @@ TEST_F(StartupTree, MissingPartsTellTheUserWhatIsMissing) {
     });
     MenuClick("m_ToolsOp", 0);
     EXPECT_TRUE(batchShown);
+    ShuttingDown = -1;
+}
+
+// The shipped thread-maker tables beside the start's program, each of those
+// named cut to its first bytes.
+void StartTablesCopy(const std::string& program, const std::vector<std::pair<std::string, size_t>>& cuts) {
+    fs::remove_all(program + "/Tables");
+    fs::copy(fs::path(TM_SOURCE_DIR) / "resources" / "Tables", program + "/Tables", fs::copy_options::recursive);
+    for (const auto& [name, bytes] : cuts) {
+        const std::string path = program + "/Tables/" + name;
+        tmtest::WriteFile(path, tmtest::ReadFile(path).substr(0, bytes));
+    }
+}
+
+// A start with a damaged thread-maker table: the table is left out (its
+// maker has no threads), the other tables load, and the user is told once,
+// when the main window is first activated, which table is damaged and that
+// its threads are missing.
+TEST_F(StartupTree, ADamagedThreadTableIsToldOnceWhenTheWindowIsFirstActivated) {
+    // The Anchor table cut to 100 bytes: its count promises 442 entries.
+    StartTablesCopy(roots_.Program, {{"AncFls1.tbl", 100}});
+    ProgramWire();
+    StartupPrepare({}, roots_);
+    EXPECT_EQ(FlossCounts[4], 0);
+    EXPECT_GT(FlossDmcCount, 0);
+    EXPECT_GT(FlossKeyCount, 1);
+    CfgStartDlg = 8;   // the start opens the last pattern: there is none
+    FirstActivationDone = false;
+    {
+        UI_Main window;
+        tmtest::ModalCloser closer;
+        window.FirstActivation();
+        ASSERT_EQ(closer.seen().size(), 1u);
+        EXPECT_EQ(QStringToAnsi(closer.text()),
+                  "The thread table \xAB" "AncFls1.tbl\xBB is damaged, so the threads of its maker are missing.");
+    }
+    // Told once: a window after it does not tell it again.
+    FirstActivationDone = false;
+    {
+        UI_Main window;
+        tmtest::ModalCloser closer;
+        window.FirstActivation();
+        EXPECT_FALSE(closer.any()) << closer.text().toStdString();
+    }
+    ThreadTablesReset();
+    ShuttingDown = -1;
+}
+
+// Several damaged tables, the makers' table among them, are named in one
+// notice; the shipped tables whole give none.
+TEST_F(StartupTree, SeveralDamagedThreadTablesAreNamedInOneNoticeAndSoundOnesInNone) {
+    StartTablesCopy(roots_.Program, {{"DmcFls2.tbl", 7}, {"PalKeys.tbl", 30}});
+    ProgramWire();
+    StartupPrepare({}, roots_);
+    EXPECT_EQ(ThreadTablesDamagedText(ThreadTablesDamaged),
+              "The thread tables \xABPalKeys.tbl\xBB, \xAB" "DmcFls2.tbl\xBB are damaged, so the threads of their "
+              "makers are missing.");
+    StartTablesCopy(roots_.Program, {});
+    ThreadTablesReset();
+    StartupPrepare({}, roots_);
+    EXPECT_TRUE(ThreadTablesDamaged.empty());
+    CfgStartDlg = 8;
+    FirstActivationDone = false;
+    {
+        UI_Main window;
+        tmtest::ModalCloser closer;
+        window.FirstActivation();
+        EXPECT_FALSE(closer.any()) << closer.text().toStdString();
+    }
+    ThreadTablesReset();
     ShuttingDown = -1;
 }
 
