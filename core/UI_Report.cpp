@@ -35,7 +35,7 @@ std::string ReportCaption(const std::string& title) { return title + " - [" + La
 
 UI_Report::UI_Report(QWidget* parent) : QWidget(parent, Qt::Window) {
     // Design.
-    setWindowTitle(QStringLiteral("Report"));
+    setWindowTitle(AnsiToQString(LangText(kTxtReport)));
     SetBackColor(this, kDesignBack);
     resize(PixelsX(7200), PixelsY(6000));
 

@@ -245,7 +245,7 @@ bool MenuCommandRun(const std::string& name, int16_t index) {
 
 void MenuNotAvailable() {
     if (MenuNotAvailableLink) MenuNotAvailableLink();
-    else TellMe(-100, "This command is not available here.");
+    else TellMe(-100, LangText(TextId(0x2C20)));
 }
 
 void MenuClick(const std::string& name, int16_t index) {

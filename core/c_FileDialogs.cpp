@@ -346,10 +346,6 @@ void FileBufferFactorCheck(int32_t& bufferFactor) {
 
 namespace {
 
-QString DialogText(const char* text) {
-    return QCoreApplication::translate("QFileDialog", text);
-}
-
 // The program's file dialog: Qt's own (not the desktop's), the same on every
 // system. Besides Qt's checks it refuses a name whose folder does not exist
 // and names the program's texts cannot hold (outside Windows-1252).
@@ -365,9 +361,7 @@ public:
             if (AnsiToQString(QStringToAnsi(f)) != f) {
                 QMessageBox::warning(
                     this, windowTitle(),
-                    DialogText("%1\nThis name holds characters that cannot be used.\n"
-                               "Please choose another name.")
-                        .arg(QFileInfo(f).fileName()));
+                    AnsiToQString(LangText(TextId(0x2C69))).arg(QFileInfo(f).fileName()));
                 return;
             }
         }
@@ -376,9 +370,7 @@ public:
             if (!info.isDir() && !QFileInfo(info.absolutePath()).isDir()) {
                 QMessageBox::warning(
                     this, windowTitle(),
-                    DialogText("%1\nDirectory not found.\nPlease verify the correct directory "
-                               "name was given.")
-                        .arg(info.absolutePath()));
+                    AnsiToQString(LangText(TextId(0x2C6A))).arg(info.absolutePath()));
                 return;
             }
         }

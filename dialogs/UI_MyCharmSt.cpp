@@ -243,8 +243,8 @@ void UI_MyCharmSt::CharmStyleApply(int16_t mode) {
     for (size_t i = 0; i < 9; ++i) {
         if (!Lbl[i]) continue;
         if (i == 3) CfgShwHKeys = 0;
-        const std::string name = i == 8 ? std::string("Spot: ") : LangText(kLabelIdSt[i]) + ": ";
-        Lbl[i]->setText(AnsiToQString(name + StyleValueText(v[i], kLabelKindSt[i])));
+        const std::string value = StyleValueText(v[i], kLabelKindSt[i]);
+        Lbl[i]->setText(AnsiToQString(i == 8 ? LangText(TextId(0x2C83), value) : LangText(kLabelIdSt[i]) + ": " + value));
     }
     CfgShwHKeys = keys;
     update();

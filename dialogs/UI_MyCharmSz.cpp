@@ -227,7 +227,7 @@ QString UI_MyCharmSz::DpiTip() const { return Dpi->toolTip(); }
 void UI_MyCharmSz::DpiMarkerShow(int16_t k) {
     const float r = SelRatio[static_cast<size_t>(k)];
     DpiMrk->Move(r * 4500 + 90, 60, 240, 120);
-    Dpi->setToolTip(AnsiToQString(" DPI " + FormatDecimal(r * 100.0, 1, false) + "% "));
+    Dpi->setToolTip(AnsiToQString(" " + LangText(TextId(0x2C8F), FormatDecimal(r * 100.0, 1, false)) + " "));
 }
 
 void UI_MyCharmSz::WriteResults(int choice) {

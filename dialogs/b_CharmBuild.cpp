@@ -96,7 +96,7 @@ int16_t CharmDpiPercent(int16_t index) { return static_cast<int16_t>(100 - std::
 
 std::string CharmDpiItem(int16_t index) {
     const int16_t p = CharmDpiPercent(index);
-    return " " + std::to_string(p) + "% => " + FormatDecimal(9600.0 / p, 0, false) + " dpi";
+    return " " + std::to_string(p) + "% => " + LangText(TextId(0x2C84), FormatDecimal(9600.0 / p, 0, false));
 }
 
 std::string CharmAngleItem(int16_t index) {
@@ -114,7 +114,7 @@ PictureCharmTexts PictureCharmDescribe(int32_t widthPx, int32_t heightPx, int16_
     t.SizeLabel = mm + " - " +
                   LangText(0x5041, FormatDecimal(static_cast<double>(wi) * fabricX + 1, 0, false),
                            FormatDecimal(static_cast<double>(hi) * fabricY + 1, 0, false)) +
-                  " - " + FormatDecimal(dpi, 0, false) + " dpi";
+                  " - " + LangText(TextId(0x2C84), FormatDecimal(dpi, 0, false));
     t.HalfWidthMm = static_cast<float>(widthPx) / 2.0f * 25.4f / dpi;
     t.HalfHeightMm = static_cast<float>(heightPx) / 2.0f * 25.4f / dpi;
     const std::string hw = MmCb(t.HalfWidthMm), hh = MmCb(t.HalfHeightMm);

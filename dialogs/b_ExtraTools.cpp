@@ -195,7 +195,7 @@ void ExtendedToolRun(int16_t index) {
         const int32_t rc = ReplaceFileContents(path, text);
         FloatMsgShow(0, std::string());
         if (rc != 0) {
-            TellMe(-100, "The report could not be written to " + path + ".");
+            TellMe(-100, LangText(TextId(0x2C33), path));
             return;
         }
         QDesktopServices::openUrl(QUrl::fromLocalFile(AnsiPath(path)));

@@ -188,12 +188,12 @@ void SheetPaint(QImage& onto, int x, int y, const QImage& sheet, int mx, int my,
 float FreehandScaleDpi(int16_t step) { return kDpiFh[StepFh(step)]; }
 
 std::string FreehandScaleText(int16_t step) {
-    return std::to_string(kPercentFh[StepFh(step)]) + "%  (" + FormatDecimal(kDpiFh[StepFh(step)], 0, false) + " dpi)";
+    return LangText(TextId(0x2C90), std::to_string(kPercentFh[StepFh(step)]), FormatDecimal(kDpiFh[StepFh(step)], 0, false));
 }
 
 std::string FreehandSpacingText(int16_t spacing) {
     const int p = spacing == 1 ? 0 : static_cast<int>(std::floor(spacing * 100.0 / 27.0 + 0.5));
-    return std::to_string(p) + "%  (" + std::to_string(spacing) + " pixel" + (spacing > 1 ? "s" : "") + ")";
+    return LangText(TextId(0x2C85), std::to_string(p), std::to_string(spacing));
 }
 
 std::string FreehandColourRecord(int16_t index) {

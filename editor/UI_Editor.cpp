@@ -131,7 +131,7 @@ void EdTool(F&& fn) {
         fn();
     } catch (const std::exception& e) {
         qWarning("Pattern window, tool: %s", e.what());
-        EditorNotice("This tool or command is not available here.");
+        EditorNotice(LangText(TextId(0x2C21)));
     }
 }
 
@@ -1558,8 +1558,9 @@ void UI_Editor::ZpcMouseMove(int16_t shift, float x, float y) {
     if (!WinTips) return;
     std::string text = LangText(y <= x ? 0x4003 : 0x4004);
     if (shift == 2)
-        text += LineBreak + std::to_string(static_cast<int32_t>(Prv->Width()) / static_cast<int32_t>(TwipsPerPixelX)) + " x " +
-                std::to_string(static_cast<int32_t>(Prv->Height()) / static_cast<int32_t>(TwipsPerPixelY)) + " pixels";
+        text += LineBreak + LangText(TextId(0x2C66),
+                                     std::to_string(static_cast<int32_t>(Prv->Width()) / static_cast<int32_t>(TwipsPerPixelX)),
+                                     std::to_string(static_cast<int32_t>(Prv->Height()) / static_cast<int32_t>(TwipsPerPixelY)));
     text += LineBreak + LangText(0x1040);
     WinTips->SetToolText(Zpc, text);
 }

@@ -52,7 +52,7 @@ void PicGuard(F&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        EditorNotice(std::string("The picture tools: ") + e.what());
+        EditorNotice(LangText(TextId(0x2C41), e.what()));
     }
 }
 
@@ -150,8 +150,8 @@ void UI_Editor::PictureToolsApply() {
     if (!ok) {
         // The window keeps the pattern it showed.
         WinObject->ClassSetData(0, 0);
-        EditorNotice(PictureToPatternFailure.empty() ? "The picture could not be converted."
-                                                     : "The picture could not be converted: " + PictureToPatternFailure);
+        EditorNotice(PictureToPatternFailure.empty() ? LangText(TextId(0x2C42))
+                                                     : LangText(TextId(0x2C43), PictureToPatternFailure));
         return;
     }
     PatZoom = WinObject->Zoom;

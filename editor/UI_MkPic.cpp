@@ -33,7 +33,7 @@ namespace tme {
 
 namespace {
 
-QString MkPicText(int16_t id) { return AnsiToQString(LangText(id)); }
+QString MkPicText(int16_t id, const std::string& a1 = {}) { return AnsiToQString(LangText(id, a1)); }
 
 std::string MkPicFolder() {
     std::string f = CfgFolderPT.empty() ? FolderAppData : CfgFolderPT;
@@ -75,9 +75,9 @@ UI_MkPic::UI_MkPic() : ModalForm(true) {
         MoveTw(Fmt[size_t(k)], 2760, fmtTops[k], 1890, 315);
     }
     Fmt[0]->addItems({QStringLiteral(" BMP"), QStringLiteral(" GIF"), QStringLiteral(" JPG")});
-    for (const char* s : {" 100 pixels", " 150 pixels", " 200 pixels", " 250 pixels", " 500 pixels", " 640 pixels",
-                          " 800 pixels", "1000 pixels", "2000 pixels"})
-        Fmt[2]->addItem(QString::fromLatin1(s));
+    // The sizes right-aligned on four digits.
+    for (const char* s : {" 100", " 150", " 200", " 250", " 500", " 640", " 800", "1000", "2000"})
+        Fmt[2]->addItem(QString::fromLatin1(s[0] == ' ' ? " " : "") + MkPicText(TextId(0x2C86), s));
     Opt = new QCheckBox(QStringLiteral("Fading"), this);
     Opt->setObjectName(QStringLiteral("Opt"));
     SetTagId(Opt, TextId(0x5220));
@@ -119,7 +119,7 @@ UI_MkPic::UI_MkPic() : ModalForm(true) {
     if (Embroidery) {
         Fmt[1]->addItems({QStringLiteral(" 1 => 2"), QStringLiteral(" 1 => 1+2")});
     } else {
-        Fmt[1]->addItems({QStringLiteral(" 10 frames"), QStringLiteral(" 20 frames")});
+        Fmt[1]->addItems({QStringLiteral(" ") + MkPicText(TextId(0x2C87), "10"), QStringLiteral(" ") + MkPicText(TextId(0x2C87), "20")});
     }
     for (int i = 0; i < 4; ++i) Fmt[3]->addItem(QStringLiteral(" ") + MkPicText(int16_t(TextId(0x4049) + i)));
     Fmt[3]->setCurrentIndex(std::clamp<int>(MkPicChoices[3], 0, 3));
@@ -236,7 +236,7 @@ bool PictureExportCreate(const UI_MkPic& form) {
             PictureExportFailure = e.what();
             ok = false;
         }
-        if (!ok && PictureExportFailure.empty()) PictureExportFailure = "The picture of the pattern cannot be written.";
+        if (!ok && PictureExportFailure.empty()) PictureExportFailure = LangText(TextId(0x2C40));
         break;
     }
     }

@@ -73,7 +73,7 @@ std::array<int16_t, 2> FullViewCentre(float frameLeft, float frameTop, float fra
 // The form
 
 UI_ShowAll::UI_ShowAll(int16_t slot) : QWidget(MainForm, Qt::Window) {
-    setWindowTitle(QStringLiteral("Full view"));
+    setWindowTitle(AnsiToQString(LangText(TextId(0x2C82))));
     setAttribute(Qt::WA_DeleteOnClose, false);
     Lst = new PictureBox(this);
     Lst->setVisible(false);

@@ -152,6 +152,7 @@ UI_Underlay::UI_Underlay() : ModalForm(true) {
     Siz[0]->setMaximum(109);
     Fin = new QCheckBox(QStringLiteral("Pixels"), this);
     Fin->setObjectName(QStringLiteral("Fin"));
+    SetTagId(Fin, TextId(0x2C49));
     MoveTw(Fin, 3840, 2190, 1680, 255);
     // The buttons: zoom, the move grid, mirrors and turns, the picture
     // commands and "All right".

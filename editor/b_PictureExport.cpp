@@ -24,6 +24,7 @@
 #include "render/b_PictureEffects.h"
 #include "render/b_Redraw.h"
 #include "render/c_Sparkle.h"
+#include "core/c_Lang.h"
 
 namespace tme {
 
@@ -148,14 +149,14 @@ bool ViewSnapshotSave(const std::string& path) {
 
 bool PexSnapshot(const std::string& path) {
     auto obj = ObjectOfWindowIfAny(CurrentWindow);
-    if (!obj) return PexFail("There is no pattern window to take a picture of.");
+    if (!obj) return PexFail(LangText(TextId(0x2C35)));
     const QImage shot =
         PatternViewSnapshot(CurrentWindow, obj->ClassGetFrameCorner(0), obj->ClassGetFrameCorner(1));
-    if (shot.isNull()) return PexFail("The pattern view cannot be captured.");
+    if (shot.isNull()) return PexFail(LangText(TextId(0x2C36)));
     try {
         PictureSaveAny(shot, path);
     } catch (const RuntimeError& e) {
-        return PexFail(std::string("The picture cannot be written: ") + e.what());
+        return PexFail(LangText(TextId(0x2C37), e.what()));
     }
     return true;
 }
@@ -165,9 +166,9 @@ bool GifAnimate(const std::string& path, int16_t kind, int16_t speed, bool fadin
     const int16_t slot = CurrentWindow;
     auto obj = ObjectOfWindowIfAny(slot);
     WindowSlot* win = WindowIfUsed(slot);
-    if (!obj || !win) return PexFail("There is no pattern window to animate.");
+    if (!obj || !win) return PexFail(LangText(TextId(0x2C38)));
     const std::string gifsicle = FindProgram("gifsicle");
-    if (gifsicle.empty()) return PexFail("The program gifsicle is not installed: animated pictures cannot be made.");
+    if (gifsicle.empty()) return PexFail(LangText(TextId(0x2C39)));
     const std::string folder = PexFramesFolder();
     std::string command;
     if (obj->ClassIsTyp(1) != 0) {
@@ -194,7 +195,7 @@ bool GifAnimate(const std::string& path, int16_t kind, int16_t speed, bool fadin
                     PictureCrossFade(PexJoin(folder, std::to_string(st.BlendFrame - 1) + ".gif"), frame,
                                      PexJoin(folder, std::to_string(st.BlendFrame) + ".gif"), 0.5f);
                 } catch (const RuntimeError& e) {
-                    PictureExportFailure = std::string("A half-way frame cannot be made: ") + e.what();
+                    PictureExportFailure = LangText(TextId(0x2C3A), e.what());
                     ok = false;
                     break;
                 }
@@ -209,7 +210,7 @@ bool GifAnimate(const std::string& path, int16_t kind, int16_t speed, bool fadin
     } else {
         // Sparkles: the window's running animation grabs the frames.
         if (!win->Sparkle || win->Sparkle->ItemCount <= 0)
-            return PexFail("The pattern shows no sparkles to record.");
+            return PexFail(LangText(TextId(0x2C3B)));
         SparkleFrames.Folder = folder;
         SparkleFrames.GifCommand = "gifsicle -m -d12";
         SparkleFrames.FramesTotal = SparkleFrames.FramesLeft = kind;
@@ -221,7 +222,7 @@ bool GifAnimate(const std::string& path, int16_t kind, int16_t speed, bool fadin
         const bool complete = SparkleFrames.FramesLeft == 0 &&
                               SparkleFrames.GifCommand.find(" " + std::to_string(kind - 1) + ".gif") != std::string::npos;
         SparkleFrames.FramesLeft = 0;
-        if (!complete) return PexFail("The sparkle frames could not be recorded.");
+        if (!complete) return PexFail(LangText(TextId(0x2C3C)));
         command = SparkleFrames.GifCommand;
     }
     // gifsicle writes beside the target; the finished file is renamed over it.
@@ -232,14 +233,12 @@ bool GifAnimate(const std::string& path, int16_t kind, int16_t speed, bool fadin
     std::error_code ec;
     if (!r.ok() || !pefs::exists(part, ec)) {
         pefs::remove(part, ec);
-        return PexFail(r.started ? "gifsicle could not make the animated picture (exit status " +
-                                       std::to_string(r.exitCode) + ")."
-                                 : "gifsicle could not be started.");
+        return PexFail(r.started ? LangText(TextId(0x2C3D), std::to_string(r.exitCode)) : LangText(TextId(0x2C3E)));
     }
     pefs::rename(part, target, ec);
     if (ec) {
         pefs::remove(part, ec);
-        return PexFail("The animated picture cannot be written to " + path + ".");
+        return PexFail(LangText(TextId(0x2C3F), path));
     }
     return true;
 }

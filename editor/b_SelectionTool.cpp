@@ -632,7 +632,7 @@ void AreaObjectCommand(c_Object& o, int16_t id, const std::string& /*text*/, int
         if (name.empty()) return;
         const std::string base = ContentSafeBaseName(name);
         if (base.empty() || base != name) {
-            TellMe(-100, "This name cannot be used for a file: " + name);
+            TellMe(-100, LangText(TextId(0x2C26), name));
             return;
         }
         if (id == 22) {
@@ -646,9 +646,9 @@ void AreaObjectCommand(c_Object& o, int16_t id, const std::string& /*text*/, int
         const std::string library = category >= 0 && category <= 3 ? LibraryMotifSave(area, category, base) : "";
         o.ClassSetData(0, 0);
         if (library.empty()) {
-            TellMe(-100, "The motif could not be saved in a library: " + name);
+            TellMe(-100, LangText(TextId(0x2C27), name));
         } else {
-            MainStatusNotice("Saved as a motif in " + FilePart(5, library));
+            MainStatusNotice(LangText(TextId(0x2C28), FilePart(5, library)));
         }
         return;
     }

@@ -28,6 +28,7 @@
 #include "render/b_Redraw.h"
 #include "render/b_ViewContext.h"
 #include "render/c_Sparkle.h"
+#include "core/c_Lang.h"
 
 namespace tme {
 
@@ -517,13 +518,11 @@ void FillRelease(c_Object& o, int16_t button, float, float, int16_t) {
     // where its colours are chosen.
     if (laid && o.AreaFillChanged == 0) {
         if (FillMode == 0)
-            MainStatusNotice("The fill changed nothing: the region already holds that colour.");
+            MainStatusNotice(LangText(TextId(0x2C23)));
         else if (pen == 0 && second == 0)
-            MainStatusNotice("The fill changed nothing: both colours of the filling pattern are the fabric. "
-                             "Choose them in Tools > Fill > With a motif...");
+            MainStatusNotice(LangText(TextId(0x2C24)));
         else
-            MainStatusNotice("The fill changed nothing: the region already holds the filling pattern's "
-                             "colours. Choose others in Tools > Fill > With a motif...");
+            MainStatusNotice(LangText(TextId(0x2C25)));
     }
 }
 

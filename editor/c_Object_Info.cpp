@@ -29,9 +29,9 @@ std::string ObjInfoDecimal(double v, int16_t decimals) { return FormatDecimal(v,
 
 // A byte count as "1.37 MB,  1.440.040 bytes" (K below one megabyte).
 std::string ObjInfoSizeText(int64_t n) {
-    std::string s = n >= 1048576 ? ObjInfoDecimal(static_cast<double>(n) / 1048576.0, 2) + " M"
-                                 : ObjInfoDecimal(static_cast<double>(n) / 1024.0, 2) + " K";
-    return s + "B,  " + NumberWithSeparators(n, ".") + " bytes";
+    const std::string bytes = NumberWithSeparators(n, ".");
+    return n >= 1048576 ? LangText(TextId(0x2C98), ObjInfoDecimal(static_cast<double>(n) / 1048576.0, 2), bytes)
+                        : LangText(TextId(0x2C99), ObjInfoDecimal(static_cast<double>(n) / 1024.0, 2), bytes);
 }
 
 // A bitmap row: the bytes rounded up to a multiple of 4.
@@ -80,8 +80,8 @@ std::string ObjInfoSizeOf(const c_Object& o) {
 
 std::string c_Object::ClassMiscInfo() const {
     const bool millimetres = ClassIsTyp(0) != 0;
-    const std::string unitOne = millimetres ? "mm" : "stitch";
-    const std::string unitMany = millimetres ? "mm" : "stitches";
+    const std::string unitOne = millimetres ? "mm" : LangText(TextId(0x2C91));
+    const std::string unitMany = millimetres ? "mm" : LangText(TextId(0x2C92));
     const int64_t vw = IntDiv(ClassWorkspace(1), TwipsPerPixelX);
     const int64_t vh = IntDiv(ClassWorkspace(2), TwipsPerPixelY);
     const float cellW = ZoomX[0] / TwipsPerPixelX;
@@ -94,21 +94,21 @@ std::string c_Object::ClassMiscInfo() const {
     const int64_t size8 = vh * ObjInfoRowBytes(vw) + 40 + 1024;
 
     const std::string line = LineBreak + "   ";
-    std::string t = kObjInfoHeading + "C U R R E N T   V I E W";
-    t += line + "Drawn in " + ObjInfoNumber(DrawTime) + " ms";
+    std::string t = kObjInfoHeading + LangText(TextId(0x2C8A));
+    t += line + LangText(TextId(0x2C8C), ObjInfoNumber(DrawTime));
     t += line + ObjInfoNumber(Width) + "x" + ObjInfoNumber(Height) + " " + unitMany;
-    t += line + ObjInfoDecimal(cellW, 2) + "x" + ObjInfoDecimal(cellH, 2) + " pixels/" + unitOne;
-    t += line + ObjInfoNumber(vw) + "x" + ObjInfoNumber(vh) + " pixels";
-    t += line + NumberWithSeparators(colours, ".") + " unique colours";
-    t += line + ObjInfoSizeText(size24) + ",  24-bit .bmp";
-    if (colours <= 256) t += line + ObjInfoSizeText(size8) + ",  8-bit .bmp";
+    t += line + LangText(TextId(0x2C93), ObjInfoDecimal(cellW, 2), ObjInfoDecimal(cellH, 2), unitOne);
+    t += line + LangText(TextId(0x2C94), ObjInfoNumber(vw), ObjInfoNumber(vh));
+    t += line + LangText(TextId(0x2C95), NumberWithSeparators(colours, "."));
+    t += line + LangText(TextId(0x2C96), ObjInfoSizeText(size24));
+    if (colours <= 256) t += line + LangText(TextId(0x2C97), ObjInfoSizeText(size8));
 
     ObjectWindowRecord window;
     if (WindowRecordRead(window) && !window.FilePath.empty() && FileExists(window.FilePath, true)) {
         const QFileInfo file(AnsiPath(FileCheckedName));
-        t += LineBreak + kObjInfoHeading + "C U R R E N T   F I L E";
-        if (LoadTime != 0) t += line + "Loaded in " + ObjInfoNumber(LoadTime) + " ms";
-        t += line + "Created " + ObjInfoDateTime(file.lastModified());
+        t += LineBreak + kObjInfoHeading + LangText(TextId(0x2C8B));
+        if (LoadTime != 0) t += line + LangText(TextId(0x2C8D), ObjInfoNumber(LoadTime));
+        t += line + LangText(TextId(0x2C8E), ObjInfoDateTime(file.lastModified()));
         const std::string extension = QStringToAnsi(AnsiToQString(FilePart(8, window.FilePath)).toLower());
         t += line + ObjInfoSizeText(file.size()) + ",  ." + extension;
     }
@@ -153,7 +153,10 @@ std::string c_Object::ClassPropInfo() const {
 
 std::string c_Object::ClassInfoInfo(int16_t tripleAmpersands) const {
     std::string notes = Notes;
-    if (notes.size() > kObjInfoNotesShown) notes = notes.substr(0, kObjInfoNotesShown) + "...";
+    if (notes.size() > kObjInfoNotesShown) {
+        notes.resize(kObjInfoNotesShown);
+        notes += "...";
+    }
     const struct {
         const std::string& value;
         int16_t id;

@@ -30,7 +30,7 @@ namespace {
 
 constexpr int16_t kEmbSetTitle = TextId(0x4700);
 constexpr int16_t kEmbSetLabels[8] = {TextId(0x4701), TextId(0x4702), TextId(0x4705), TextId(0x4706),
-                                      TextId(0x4707), TextId(0x148F), TextId(0x470A), 0};
+                                      TextId(0x4707), TextId(0x148F), TextId(0x470A), TextId(0x2C80)};
 constexpr int16_t kEmbSetOptions[3] = {TextId(0x4708), TextId(0x4709), TextId(0x470B)};
 constexpr int16_t kEmbSetShapes[5] = {TextId(0x4710), TextId(0x4711), TextId(0x4712), TextId(0x4713),
                                       TextId(0x4714)};

@@ -30,7 +30,10 @@ UI_Batch::UI_Batch() : ModalForm(true) {
     auto* grid = new QGridLayout(this);
     for (size_t i = 0; i < Fld.size(); ++i) Fld[i] = new QLineEdit(this);
     for (size_t i = 0; i < Lgd.size(); ++i) Lgd[i] = new QLabel(this);
-    for (size_t i = 0; i < Typ.size(); ++i) Typ[i] = new QComboBox(this);
+    for (size_t i = 0; i < Typ.size(); ++i) {
+        Typ[i] = new QComboBox(this);
+        Typ[i]->setObjectName(QStringLiteral("Typ%1").arg(i));
+    }
     for (size_t i = 0; i < Opt.size(); ++i) Opt[i] = new QCheckBox(this);
     for (size_t i = 0; i < Btn.size(); ++i) Btn[i] = new QPushButton(this);
     Content = new QListWidget(this);

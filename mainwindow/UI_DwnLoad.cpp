@@ -203,7 +203,7 @@ void UI_DwnLoad::DownloadClick() {
     ListFill();
     if (!ok) {
         std::string why = error.empty() ? std::string("?") : error;
-        if (FileExists(AddBackslash(FolderLessons) + file)) why += " (the copy kept from before stays)";
+        if (FileExists(AddBackslash(FolderLessons) + file)) why = LangText(TextId(0x2C9F), why);
         TellMe(-100, LangText(TextId(0x7407), why));
     }
 }

@@ -1006,7 +1006,7 @@ void SettingsDialogShow() {
     }
     // What the dialog changed is kept at once, not only at the program's end.
     if (!ConfigFile.empty() && !ConfigWrite())
-        TellMe(-100, "The settings could not be written to " + ConfigFile + ".");
+        TellMe(-100, LangText(TextId(0x2C32), ConfigFile));
 }
 
 } // namespace tme

@@ -146,8 +146,7 @@ UI_Vorudedudazove::UI_Vorudedudazove(QWidget* parent) : QDialog(parent) {
     Label1 = new QLabel(this);
     Label1->setObjectName("Label1");
     Label1->setWordWrap(true);
-    Label1->setText("A free service for cross-stitchers worldwide since 2003. Provides free patterns, finishing "
-                    "techniques, message boards, charity listings, stitching tools.");
+    Label1->setText(AnsiToQString(LangText(TextId(0x2C51))));
     place(Label1, 240, 5745, 5670, 780);
     const QString tip = " " + AnsiToQString(LibSiteBase()) + " ";
     Image1->setToolTip(tip);
@@ -300,7 +299,7 @@ void UI_Vorudedudazove::SelectionStep() {
     // is open (a cancelled fetch was the user's own choice), and every time
     // for an answer that is no pattern file.
     std::string why;
-    if (!available && !there && !DialogFile.empty() && DownloadLastError != kDownloadCancelled &&
+    if (!available && !there && !DialogFile.empty() && DownloadLastError != DownloadCancelledText() &&
         !DownloadLastError.empty() && (refused || told_.insert(DownloadLastError).second))
         why = DownloadLastError;
     const QImage picture = LibSamplePicture(r.SampleImage, LibImageUrl(r.SampleImage));
@@ -415,15 +414,8 @@ bool UI_Vorudedudazove::CheckSpot(int xTwips, int yTwips) {
 
 void UI_Vorudedudazove::LibCacheCheck() {
     if (CheckRunning) return;
-    if (AskMe(-100, 1,
-              "This will reload the table of content and clear the cache.\r\n"
-              "Checking for invalid .kxpat files will then occur.\r\n"
-              "Errors will be reported as text to the clipboard.\r\n\r\n"
-              "Really want to continue ?") != kAnswerConfirm)
-        return;
-    const bool byTitle =
-        AskMe(-100, 0, "Checking will be made in the order added.\r\nWould you prefer ordered by pattern title ?") ==
-        kAnswerConfirm;
+    if (AskMe(-100, 1, LangText(TextId(0x2C4A))) != kAnswerConfirm) return;
+    const bool byTitle = AskMe(-100, 0, LangText(TextId(0x2C4B))) == kAnswerConfirm;
     for (QWidget* w : {static_cast<QWidget*>(BtnOpen), static_cast<QWidget*>(BtnReload),
                        static_cast<QWidget*>(BtnClear), static_cast<QWidget*>(Srt), static_cast<QWidget*>(Cat),
                        static_cast<QWidget*>(Aut)})
@@ -464,15 +456,15 @@ void UI_Vorudedudazove::LibCacheCheck() {
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         std::string line;
         if (ext != "kxpat") {
-            line = "No .kxpat - " + name;
+            line = LangText(TextId(0x2C4C), name);
         } else if (CheckRefused) {
-            line = "Invalid ! - " + name;
+            line = LangText(TextId(0x2C4E), name);
         } else if (!FileExists(DialogFile)) {
-            line = "Not found - " + name;
+            line = LangText(TextId(0x2C4D), name);
         } else {
             std::string bytes;
             if (!FileReadWhole(DialogFile, bytes) || bytes.compare(0, 17, "Threadmoor editor") != 0)
-                line = "Invalid ! - " + name;
+                line = LangText(TextId(0x2C4E), name);
         }
         if (!line.empty()) {
             CheckReport += line + "\r\n";
@@ -487,9 +479,9 @@ void UI_Vorudedudazove::LibCacheCheck() {
     if (CheckErrors > 0) {
         QGuiApplication::clipboard()->clear();
         QGuiApplication::clipboard()->setText(AnsiToQString(CheckReport));
-        TellMe(-100, "Reported error text to the clipboard (" + std::to_string(CheckErrors) + " errors).");
+        TellMe(-100, LangText(TextId(0x2C4F), std::to_string(CheckErrors)));
     } else {
-        TellMe(-100, "No problems found.");
+        TellMe(-100, LangText(TextId(0x2C50)));
     }
 }
 

@@ -439,7 +439,7 @@ void AvailRangeLoad() {
         CfgPalDeflt = code;
         AvailRangeMissing = true;
         AvailRangeTitle = QStringToAnsi(p.AvPal->currentText().trimmed());
-        AvNothing("The colours of " + AvailRangeTitle + " are not available here: the program has no colour list of this maker.");
+        AvNothing(LangText(TextId(0x2C34), AvailRangeTitle));
         return;
     }
     if (d < 1 || d > PaletteListFileCount) return;
@@ -449,7 +449,7 @@ void AvailRangeLoad() {
     if (!AvailListFileRead(path, list)) {
         AvailRangeMissing = true;
         AvailRangeTitle = CfgPalDeflt;
-        AvNothing("The palette list " + CfgPalDeflt + " cannot be read: it is missing or damaged.");
+        AvNothing(LangText(TextId(0x2C2D), CfgPalDeflt));
         return;
     }
     AvailRangeMissing = false;

@@ -130,6 +130,8 @@ void DownloadCancel() {
     if (DlCancelRunning) DlCancelRunning();
 }
 
+std::string DownloadCancelledText() { return LangText(TextId(0x2C65)); }
+
 bool InternetDownloadFile(const std::string& address, const std::string& localPath, bool progress,
                           int64_t maxBytes, const DownloadCheck& check) {
     DownloadLastError.clear();
@@ -137,28 +139,28 @@ bool InternetDownloadFile(const std::string& address, const std::string& localPa
     if (maxBytes <= 0) maxBytes = DownloadMaxBytes;
     const QUrl url(AnsiToQString(address));
     if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https")) {
-        DownloadLastError = "not a web address: " + address;
+        DownloadLastError = LangText(TextId(0x2C52), address);
         return false;
     }
     // Offline (the tests and the X sessions set it): the loopback only.
     const QString host = url.host();
     if (!qEnvironmentVariableIsEmpty("THREADMOOR_OFFLINE") && host != "127.0.0.1" && host != "localhost" &&
         host != "::1") {
-        DownloadLastError = "no network (offline)";
+        DownloadLastError = LangText(TextId(0x2C53));
         return false;
     }
     if (DlCancelRunning) {
-        DownloadLastError = "another download is running";
+        DownloadLastError = LangText(TextId(0x2C54));
         return false;
     }
     const NetCalls* const net = NetModule();
     if (!net) {
-        DownloadLastError = "the program's network library could not be opened";
+        DownloadLastError = LangText(TextId(0x2C55));
         return false;
     }
     QSaveFile out(AnsiPath(localPath));
     if (!out.open(QIODevice::WriteOnly)) {
-        DownloadLastError = "cannot write " + localPath;
+        DownloadLastError = LangText(TextId(0x2C56), localPath);
         return false;
     }
     QIODevice* reply = net->Get(url, DownloadTimeoutMs, QStringLiteral("ThreadmoorEdt"));
@@ -244,17 +246,17 @@ bool InternetDownloadFile(const std::string& address, const std::string& localPa
         received(reply->readAll());
     bool ok = false;
     if (tooLarge)
-        DownloadLastError = "the answer is larger than " + NumberGroups(static_cast<int32_t>(maxBytes)) + " bytes";
+        DownloadLastError = LangText(TextId(0x2C57), NumberGroups(static_cast<int32_t>(maxBytes)));
     else if (writeFailed)
-        DownloadLastError = "cannot write " + localPath;
+        DownloadLastError = LangText(TextId(0x2C56), localPath);
     else if (cancelled)
-        DownloadLastError = kDownloadCancelled;
+        DownloadLastError = DownloadCancelledText();
     else if (late || error == NetError::Cancelled || error == NetError::Timeout)
-        DownloadLastError = "the site did not answer in time";
+        DownloadLastError = LangText(TextId(0x2C58));
     else if (error != NetError::None)
         DownloadLastError = QStringToAnsi(reply->errorString());
     else if (status < 200 || status > 299 || status == 204 || status == 205)  // no content is no file
-        DownloadLastError = "the server answered " + std::to_string(status);
+        DownloadLastError = LangText(TextId(0x2C59), std::to_string(status));
     else {
         // Not what it must be: the file there stays.
         const std::string wrong = check ? check(body) : std::string();
@@ -267,7 +269,7 @@ bool InternetDownloadFile(const std::string& address, const std::string& localPa
     }
     if (!ok) {
         out.cancelWriting();
-        if (DownloadLastError.empty()) DownloadLastError = "cannot write " + localPath;
+        if (DownloadLastError.empty()) DownloadLastError = LangText(TextId(0x2C56), localPath);
     }
     reply->deleteLater();
     return ok;
@@ -328,14 +330,14 @@ bool UpdateReadList(bool quiet) {
     UpdateDigest.clear();
     SiteBaseSet();
     if (FolderTemp.empty()) {
-        DownloadLastError = "there is no temporary folder";
+        DownloadLastError = LangText(TextId(0x2C5A));
         return false;
     }
     const std::string local = AddBackslash(FolderTemp) + "_updates.dat";
     const DownloadCheck isList = [](const std::string& bytes) {
         bool damaged = false;
         UpdateListParse(bytes, &damaged);
-        return damaged ? std::string("the answer is not an update list") : std::string();
+        return damaged ? LangText(TextId(0x2C5B)) : std::string();
     };
     const bool kept = DownloadQuiet;
     DownloadQuiet = quiet;
@@ -346,7 +348,7 @@ bool UpdateReadList(bool quiet) {
     if (!fetched) return false;
     std::string bytes;
     if (!FileReadWhole(local, bytes)) {
-        DownloadLastError = "cannot read " + local;
+        DownloadLastError = LangText(TextId(0x2C5C), local);
         return false;
     }
     return UpdateListParse(bytes);
@@ -386,7 +388,7 @@ bool LessonListParse(const std::string& text) {
 }
 
 std::string LessonListCheck(const std::string& text) {
-    static const char* const kNoList = "the answer is not a list of lessons or bonus items";
+    const std::string kNoList = LangText(TextId(0x2C5D));
     size_t start = 0;
     bool any = false;
     while (start < text.size()) {
@@ -437,7 +439,7 @@ bool LessonsDownload(const std::string& stem, int16_t kind) {
             found = kept;
             break;
         }
-        if (DownloadLastError == kDownloadCancelled) break;
+        if (DownloadLastError == DownloadCancelledText()) break;
     }
     if (fetched) LessonListProblem.clear();
     LessonListFile = found;
@@ -445,7 +447,7 @@ bool LessonsDownload(const std::string& stem, int16_t kind) {
     LessonListFromKept = !fetched;
     std::string text;
     if (!FileReadWhole(found, text)) {
-        LessonListProblem = "cannot read " + found;
+        LessonListProblem = LangText(TextId(0x2C5C), found);
         return false;
     }
     if (!LessonListParse(text)) {
@@ -456,7 +458,7 @@ bool LessonsDownload(const std::string& stem, int16_t kind) {
 }
 
 std::string PdfCheck(const std::string& bytes) {
-    return bytes.compare(0, 4, "%PDF") == 0 ? std::string() : std::string("the file is not a PDF document");
+    return bytes.compare(0, 4, "%PDF") == 0 ? std::string() : LangText(TextId(0x2C5E));
 }
 
 bool PdfName(const std::string& name) {

@@ -68,8 +68,8 @@ void DownloadCancel();
 inline bool DownloadQuiet = false;
 // The object name of the wait window.
 constexpr const char* kDownloadWaitName = "DownloadWait";
-// The reason a cancelled download gives.
-constexpr const char* kDownloadCancelled = "the download was cancelled";
+// The reason a cancelled download gives (a language text).
+std::string DownloadCancelledText();
 
 // "http://" put before an address that has no "http://" or "https://", or a
 // leading "http://" removed.

@@ -151,19 +151,17 @@ bool LibTocParse(const std::string& text) {
 std::string LibTocCheck(const std::string& bytes) {
     std::vector<LibRecord> records;
     if (bytes.find("[ {") == std::string::npos || !HlinkParse(bytes, records))
-        return "the answer is not the table of contents of the library";
+        return LangText(TextId(0x2C5F));
     return {};
 }
 
 std::string LibPatternCheck(const std::string& bytes) {
-    return bytes.compare(0, 17, "Threadmoor editor") == 0 ? std::string()
-                                                            : std::string("the answer is not a pattern file of this program");
+    return bytes.compare(0, 17, "Threadmoor editor") == 0 ? std::string() : LangText(TextId(0x2C60));
 }
 
 std::string LibSampleCheck(const std::string& name, const std::string& bytes) {
     if (!PictureLoadOutsideBytes(bytes, name, kLibSampleMaxPixels).isNull()) return {};
-    return PictureLastRefusal() == PictureRefusal::TooLarge ? "the sample picture is too large"
-                                                           : "the answer is not a picture the program reads";
+    return LangText(PictureLastRefusal() == PictureRefusal::TooLarge ? TextId(0x2C61) : TextId(0x2C62));
 }
 
 bool LibLoadToc(bool fetch) {
@@ -178,23 +176,23 @@ bool LibLoadToc(bool fetch) {
         }
     }
     if (!FileExists(path)) {
-        LibLastError = "there is no table of contents";
+        LibLastError = LangText(TextId(0x2C63));
         return false;
     }
     std::string text;
     if (!FileReadWhole(path, text) || static_cast<int64_t>(text.size()) > kLibTocMaxBytes) {
-        LibLastError = "cannot read " + path;
+        LibLastError = LangText(TextId(0x2C5C), path);
         return false;
     }
     if (!LibTocParse(text)) {
-        LibLastError = "the kept table of contents is damaged";
+        LibLastError = LangText(TextId(0x2C64));
         return false;
     }
     return true;
 }
 
 std::string LibLoadFailureText() {
-    if (LibLastError == kDownloadCancelled) return LangText(TextId(0x4207));
+    if (LibLastError == DownloadCancelledText()) return LangText(TextId(0x4207));
     return LangText(TextId(0x4206), LibLastError.empty() ? std::string("?") : LibLastError);
 }
 

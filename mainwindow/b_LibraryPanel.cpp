@@ -670,7 +670,7 @@ void LibraryCharmsDraw() {
         if (!name.empty()) ShapeTextParse(CharmLibraryPathOf(name, d));
     } catch (const std::exception& e) {
         // The charms read until the fault stay in the list.
-        MainStatusNotice(std::string("The charm library could not be read completely: ") + e.what());
+        MainStatusNotice(LangText(TextId(0x2C29), e.what()));
     }
     LibCharmWebAddress = CharmLibSite.empty() ? std::string() : UrlHttpPrefix(CharmLibSite, true);
     Panels->LbInf->setVisible(!LibCharmWebAddress.empty());
@@ -871,7 +871,7 @@ void LibraryCharmPick(int16_t row) {
         rec.FloatKind = 1;
     } catch (const std::exception& ex) {
         ObjectNoSnapshot = 0;
-        MainStatusNotice(std::string("The charm could not be made: ") + ex.what());
+        MainStatusNotice(LangText(TextId(0x2C2A), ex.what()));
     }
     PendingCharmText.clear();
     win->ClassSetData(0, 0);

@@ -56,7 +56,7 @@ struct MenusDefTopItem {
 };
 
 constexpr MenusDefTopItem kMenusDefTops[] = {
-    {"m_File", "File", TextId(0x1000), "m_FileOp", true},    {"m_Edition", "Edit", 0, "", true},
+    {"m_File", "File", TextId(0x1000), "m_FileOp", true},    {"m_Edition", "Edit", TextId(0x2C70), "", true},
     {"m_Display", "View", TextId(0x104E), "", true},          {"m_Tools", "Tools", TextId(0x1004), "", true},
     {"m_Window", "Window", TextId(0x1001), "m_WindowOp", false}, {"m_Help", "Help", TextId(0x1002), "m_HelpOp", true},
     {"n_File", "File", TextId(0x1000), "n_FileOp", false},    {"n_View", "View", TextId(0x104E), "n_ViewOp", false},
@@ -210,7 +210,7 @@ void MenusDefEdit(MenuBuilder& b) {
                  {92, "Remove from my stock", 0}});
     MenusDefHide("m_AvailColOp", {1, 2});
     b.CloseItems(avail, "m_AvailColOp");
-    QMenu* ranges = b.Title(edit, "m_AvailPal", "Available palette", int16_t{0}, "m_AvailPalOp");
+    QMenu* ranges = b.Title(edit, "m_AvailPal", "Available palette", TextId(0x2C71), "m_AvailPalOp");
     MenusDefAdd(b, ranges, "m_AvailPalOp",
                 {{0, "From current floss", TextId(0x14A1)}, {1, "From blended floss 1", TextId(0x14A3)},
                  {2, "From blended floss 2", TextId(0x14A3)}, {3, "From blended floss 3", TextId(0x14A3)},
@@ -369,7 +369,7 @@ void MenusDefView(MenuBuilder& b) {
 }
 
 void MenusDefOptions(MenuBuilder& b, QMenu* options) {
-    QMenu* lang = b.Title(options, "m_OptionsLangTitle", "Language", 0, "m_OptionsLang");
+    QMenu* lang = b.Title(options, "m_OptionsLangTitle", "Language", TextId(0x2C78), "m_OptionsLang");
     b.Sep(lang, "m_OptionsLang", 98);
     b.Item(lang, "m_OptionsLang", 99, "&Fast loading", TextId(0x1611));
     b.Item(lang, "m_OptionsLang", 101, "My language?", TextId(0x1610));
@@ -377,7 +377,7 @@ void MenusDefOptions(MenuBuilder& b, QMenu* options) {
     MenusDefAdd(b, units, "m_Units",
                 {{0, "Centimeters", TextId(0x5E01)}, {1, "Inches", TextId(0x5E02)}, {2, "Meters", TextId(0x5E03)},
                  {3, "Feet", TextId(0x5E04)}, {4, "Yards", TextId(0x5E05)}});
-    QMenu* start = b.Title(options, "m_OptionsStartTitle", "Start-up", 0, "m_OptionsStart");
+    QMenu* start = b.Title(options, "m_OptionsStartTitle", "Start-up", TextId(0x2C79), "m_OptionsStart");
     MenusDefAdd(b, start, "m_OptionsStart",
                 {{0, "&Fade in", TextId(0x1680)}, {1, "&Show welcome window", TextId(0x1681)},
                  {2, "&Check for updates", TextId(0x1682)}});
@@ -388,7 +388,7 @@ void MenusDefOptions(MenuBuilder& b, QMenu* options) {
                  {4, "New pattern - cross stitch", TextId(0x1686)}, {5, "New pattern - knitting", TextId(0x1687)},
                  {6, "New pattern - latch hook", TextId(0x1688)}, {7, "New pattern - quilting", TextId(0x1689)},
                  {8, "Open &recent pattern", TextId(0x168B)}, {9, "Open recent files", TextId(0x168C)}});
-    QMenu* be = b.Title(options, "m_OptionsBehaveTitle", "Behaviours", 0, "m_OptionsBehave");
+    QMenu* be = b.Title(options, "m_OptionsBehaveTitle", "Behaviours", TextId(0x2C7A), "m_OptionsBehave");
     MenusDefAdd(b, be, "m_OptionsBehave",
                 {{0, "&Open properties and symbol panels on colour addition", TextId(0x1780)},
                  {1, "&Display new patterns with symbols", TextId(0x1781)},

@@ -113,7 +113,8 @@ void MdeCharm(MenuBuilder& b) {
     MdeAdd(b, ct, "m_CharmOpCt", {{50, nullptr, 0}, {51, "Texture...", TextId(0x1060)}});
     QMenu* sh = b.Sub(m, "m_CharmOp", 40, "Shadow", TextId(0x1075), "m_CharmOpSh");
     MdeAdd(b, sh, "m_CharmOpSh",
-           {{0, "Disabled", TextId(0x1495)}, {1, "8 pixels", 0}, {2, "16 pixels A", 0}, {3, "16 pixels B", 0}});
+           {{0, "Disabled", TextId(0x1495)}, {1, "8 pixels", TextId(0x2C72)}, {2, "16 pixels A", TextId(0x2C73)},
+            {3, "16 pixels B", TextId(0x2C74)}});
     QMenu* ed = b.Sub(m, "m_CharmOp", 41, "Edit", TextId(0x1079), "m_CharmOpEd");
     MdeAdd(b, ed, "m_CharmOpEd", {{1, "Flip horizontal", TextId(0x1407)}, {2, "Flip vertical", TextId(0x1408)}});
     MdeAdd(b, m, "m_CharmOp", {{88, nullptr, 0}, {89, "Website...", TextId(0x1071)}});

@@ -187,7 +187,7 @@ bool HelpPageBuild(int16_t kind) {
     try {
         FileWriteAll(text, out);
     } catch (const std::exception&) {
-        PageNotice("The page could not be written to the temporary folder.");
+        PageNotice(LangText(TextId(0x2C67)));
         return false;
     }
     std::string caption = LangText(k->CaptionId);
@@ -412,7 +412,7 @@ bool ClockTipUpdate() {
 
 void ClockClick() {
     if (!MenuList("m_ClockOp")) {
-        PageNotice("The alarm menu is not available here.");
+        PageNotice(LangText(TextId(0x2C68)));
         return;
     }
     MenuPopup("m_ClockOp", QCursor::pos());

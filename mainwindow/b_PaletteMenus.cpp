@@ -44,13 +44,13 @@ bool PmShown(const QWidget* w) { return w && !w->isHidden(); }
 std::string PmTarget(const std::string& name, int16_t patternKind) {
     const std::string path = PaletteUserFile(name, patternKind);
     if (path.empty())
-        TellMe(-100, "\"" + name + "\" cannot be the name of a palette: a name must not be empty or hold a \"/\".");
+        TellMe(-100, LangText(TextId(0x2C2B), name));
     return path;
 }
 
 void PmWrite(const std::string& path, const std::vector<PalEnt>& pens, int16_t count) {
     const int32_t rc = PaletteFileWrite(path, pens, count);
-    if (rc != 0) TellMe(-100, "The palette could not be written to " + path + " (error " + std::to_string(rc) + ").");
+    if (rc != 0) TellMe(-100, LangText(TextId(0x2C2C), path, std::to_string(rc)));
 }
 
 } // namespace
@@ -59,8 +59,8 @@ std::string PaletteNameAsk(const std::string& proposed) {
     // The text input dialog is not built yet (its link only says so): a
     // plain line dialog over the main window asks for the name.
     bool ok = false;
-    const QString answer = QInputDialog::getText(MainForm, QStringLiteral("Palette"),
-                                                 QStringLiteral("Name of the palette:"), QLineEdit::Normal,
+    const QString answer = QInputDialog::getText(MainForm, AnsiToQString(LangText(TextId(0x2C30))),
+                                                 AnsiToQString(LangText(TextId(0x2C31))), QLineEdit::Normal,
                                                  AnsiToQString(proposed), &ok);
     return ok ? QStringToAnsi(answer.trimmed()) : std::string();
 }
@@ -79,11 +79,11 @@ void PaletteSave() {
 void PaletteSaveFromRange(const std::string& code) {
     AvailListFile list;
     if (!AvailListFileRead(PaletteFilePath(code), list)) {
-        TellMe(-100, "The palette list " + code + " cannot be read: it is missing or damaged.");
+        TellMe(-100, LangText(TextId(0x2C2D), code));
         return;
     }
     if (list.Entries.size() > static_cast<size_t>(kPensMax)) {
-        TellMe(-100, "The palette list " + code + " holds more colours than a palette can.");
+        TellMe(-100, LangText(TextId(0x2C2E), code));
         return;
     }
     auto obj = ObjectOfWindowIfAny(CurrentWindow);
@@ -258,7 +258,7 @@ void LegendOpClick(int16_t index) {
     } catch (const RuntimeError& e) {
         PendingCharmText.clear();
         own->ClassSetData(0, 0);
-        TellMe(-100, std::string("The legend object could not be made: ") + e.what());
+        TellMe(-100, LangText(TextId(0x2C2F), e.what()));
         return;
     }
     own->ClassSetData(0, 0);

@@ -331,7 +331,7 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
     MoveTw(p->CpCl, 2085, 0, 165, 195);
     for (int k = 0; k < 4; ++k) {
         const auto i = static_cast<size_t>(k);
-        auto* f = new QGroupBox(QStringLiteral("Strands %1").arg(k + 1), p->CpPanel);
+        auto* f = new QGroupBox(AnsiToQString(LangText(TextId(0x1530), std::to_string(k + 1))), p->CpPanel);
         f->setObjectName(QStringLiteral("CpFrm"));
         MoveTw(f, 150, 240 + 1290 * k, 2100, 1245);
         p->CpFrm[i] = f;
@@ -361,8 +361,9 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
                    {3, "Backstitches", TextId(0x1510), 735},   {4, "French knots", TextId(0x1507), 975},
                    {6, "Specialty stitches", TextId(0x1509), 1230}};
     // The frame of the stitch kinds keeps the caption of the panel's design.
-    auto* frame4 = new QGroupBox(QStringLiteral("Frame1"), p->CpPanel);
+    auto* frame4 = new QGroupBox(AnsiToQString(LangText(TextId(0x2C88))), p->CpPanel);
     frame4->setObjectName(QStringLiteral("CpFrm"));
+    SetTagId(frame4, TextId(0x2C88));
     MoveTw(frame4, 150, 5520, 2100, 1515);
     p->CpFrm[4] = frame4;
     for (const auto& o : options) {
@@ -373,7 +374,7 @@ MainPanels* MainPanelsCreate(QMainWindow* form) {
         p->CpOpt[static_cast<size_t>(o.Index)] = box;
     }
     for (int k = 5; k <= 6; ++k) {
-        auto* f = new QGroupBox(k == 5 ? QStringLiteral("Backstitches") : QStringLiteral("Pre-cut"), p->CpPanel);
+        auto* f = new QGroupBox(AnsiToQString(LangText(k == 5 ? TextId(0x1533) : TextId(0x153F))), p->CpPanel);
         f->setObjectName(QStringLiteral("CpFrm"));
         MoveTw(f, 150, k == 5 ? 7200 : 8040, 2100, 735);
         p->CpFrm[static_cast<size_t>(k)] = f;
@@ -581,7 +582,7 @@ bool MainFilesDropped(const std::vector<std::string>& files) {
     if (files.empty() || FileKindByExt(files.front(), kFileKindOwnOrForeign) == 0) return false;
     PendingOpenPath = files.front();
     if (!MenuCommandLink || !MenuCommandLink("m_FileOp", 2)) {
-        MainStatusNotice("Opening files is not available here.");
+        MainStatusNotice(LangText(TextId(0x2C22)));
         PendingOpenPath.clear();
         return false;
     }

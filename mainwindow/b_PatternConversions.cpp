@@ -313,7 +313,7 @@ int16_t ConvRun(int16_t index, int16_t slot, c_Object& source, ConvState& state)
             made->ColorRemove(-1, 0, 0);
         }
     } else {
-        PatternConvertMessage = LangText(0x21F3, palette, "palette");
+        PatternConvertMessage = LangText(TextId(0x2C9A), palette);
     }
     ConvMerge(source, state, false);
     if (opened) ObjectOfWindow(CurrentWindow)->ClassSetData(0, 0);

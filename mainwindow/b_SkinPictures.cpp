@@ -25,6 +25,7 @@
 #include "render/b_WorkPictures.h"
 #include "platform/Ansi.h"
 #include "platform/SafeFile.h"
+#include "core/c_Lang.h"
 
 #include <QFile>
 #include <QIcon>
@@ -192,7 +193,7 @@ bool BackgroundPictureRefresh(std::string* message) {
     }
     if (!picture.isNull() && CfgDspEmbBB != 0 && !PictureAdjustColors(picture, CfgDspEmbBB, 0, 1.0, false)) {
         ok = false;
-        if (message) *message = "The brightness of the background could not be changed.";
+        if (message) *message = LangText(TextId(0x2C9E));
     }
     if (picture.isNull()) {
         target.ClearPicture();

@@ -355,7 +355,7 @@ void StartupIdleWork() {
     CursorsPrepare({2001, 2002, 2014, 2015});
     {
         QMdiArea area;
-        area.addSubWindow(new QWidget)->setWindowTitle(QStringLiteral("Pattern"));
+        area.addSubWindow(new QWidget)->setWindowTitle(AnsiToQString(LangText(TextId(0x4001), "1")));
     }
     // The archive library that reads the program's own compressed patterns,
     // and the skin pictures of a pattern window.

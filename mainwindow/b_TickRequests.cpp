@@ -16,6 +16,7 @@
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/c_Object.h"
+#include "core/c_Lang.h"
 
 namespace tme {
 
@@ -129,7 +130,7 @@ void MainTickPanelRequests(bool hasWindow, int16_t tickPhase) {
         GlobalFlagsClear(0x800);
     }
     if (UpdateFlagsAll & 0x8000) {
-        if (!TickMenu("m_FileOp", 2)) MainStatusNotice("Opening files is not available here.");
+        if (!TickMenu("m_FileOp", 2)) MainStatusNotice(LangText(TextId(0x2C22)));
         GlobalFlagsClear(0x8000);
     }
     // The clock's hands move once a second while a pattern window is open.

@@ -81,6 +81,7 @@
 #include "render/b_ViewListener.h"
 #include "render/b_Zoom.h"
 #include "render/c_Sparkle.h"
+#include "core/c_Lang.h"
 
 namespace tme {
 
@@ -190,8 +191,8 @@ const std::vector<MissingRow>& MissingParts() {
 // and do nothing while there is none.
 void MainWindowLinksInstall() {
     MenuNotAvailableLink = [] {
-        if (MainWindowOf()) WiringNotice("This command is not available here.");
-        else TellMe(-100, "This command is not available here.");
+        if (MainWindowOf()) WiringNotice(LangText(TextId(0x2C20)));
+        else TellMe(-100, LangText(TextId(0x2C20)));
     };
     EditorParts.EmbBackgroundRefresh = [] { BackgroundPictureRefresh(); };
 }
@@ -426,7 +427,7 @@ void SaveWritersInstall() {
                                          kEmbExportPcs, kEmbExport10o, kEmbExportDxf};
         SaveWriteAnswer a;
         if (call.Code < 2 || call.Code > 8) {
-            a.Message = "This machine format is not part of the program.";
+            a.Message = LangText(TextId(0x2CA0));
             return a;
         }
         a.Written = MachineExport(kCodes[call.Code], 0);

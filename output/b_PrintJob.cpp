@@ -1100,7 +1100,7 @@ int16_t InfoCardRender(PrinterObject& p, c_Object& object, int16_t window, bool 
         };
         header[1] = cut(notes);
         header[2] = cut(notes);
-        header[3] = "Card created by Threadmoor editor";
+        header[3] = LangText(TextId(0x2CA4), "Threadmoor editor");
         // The pens of the cells, placed objects merged in.
         std::vector<int16_t> snap(size_t(std::max<int16_t>(PatWidth, 0)) * size_t(std::max<int16_t>(PatHeight, 0)));
         bool used = false;

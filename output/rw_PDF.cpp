@@ -687,13 +687,13 @@ PdfSheetResult PdfSheetWrite(c_Object& doc, const std::string& windowFile, int16
         s.KeyRowsLeft = s.Paper.KeyRowsFirst;
         s.Colours = PdfStyleColours(style);
         switch (doc.ClassIsTyp(-1)) {
-        case 0: s.KindText = "Cross stitch"; break;
+        case 0: s.KindText = LangText(TextId(0x1F02)); break;
         case 1:
-            s.KindText = doc.ClassIsTyp(1) ? "Embroidery" : "Quilting";
+            s.KindText = LangText(doc.ClassIsTyp(1) ? TextId(0x2CA6) : TextId(0x1F07));
             s.MachineKind = true;
             break;
-        case 2: s.KindText = "Knitting"; break;
-        case 3: s.KindText = "Latch hook"; break;
+        case 2: s.KindText = LangText(TextId(0x1F05)); break;
+        case 3: s.KindText = LangText(TextId(0x1F0C)); break;
         default: break;
         }
         s.PatternTitle = doc.ClassGetTitle(3);
@@ -740,7 +740,7 @@ PdfSheetResult PdfSheetWrite(c_Object& doc, const std::string& windowFile, int16
         pdf.SetPaperHeight(s.Paper.HeightCm);
         pdf.InitPDFFile(fileName);
         if (!pdf.AccessOK()) {
-            result.Error = pdf.LastError().empty() ? "The PDF file cannot be written" : pdf.LastError();
+            result.Error = pdf.LastError().empty() ? LangText(TextId(0x2C6B)) : pdf.LastError();
             return result;
         }
         pdf.LoadFont("Fnt1", "Arial", 0);

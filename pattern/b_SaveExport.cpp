@@ -302,7 +302,7 @@ bool SaveWriterFilled(SaveWriterKind kind) { return SaveWriters().count(kind) !=
 SaveWriteAnswer SaveWriterRun(SaveWriterKind kind, const SaveWriteCall& call) {
     const auto it = SaveWriters().find(kind);
     if (it == SaveWriters().end())
-        throw RuntimeError(ErrInvalidArgument, "The writer of this format is not part of the program: nothing was written.");
+        throw RuntimeError(ErrInvalidArgument, LangText(TextId(0x2CA1)));
     return it->second(call);
 }
 

@@ -278,12 +278,12 @@ void c_Object::ClassRptUsage(std::string& text) {
     // Where the window's file comes from.
     ObjectWindowRecord win;
     if (!WindowRecordRead(win)) win = ObjectWindowRecord{};
-    const char* location = win.FolderKind == 1 ? "VorudEdudazove" : win.FolderKind == 2 ? "sample" : "folder";
+    const std::string location = win.FolderKind == 1   ? std::string("VorudEdudazove")
+                                 : win.FolderKind == 2 ? LangText(TextId(0x2CA3))
+                                                       : LangText(TextId(0x2C9D));
     r += kCrLf;
-    r += " Original file location : ";
-    r += location;
-    r += kCrLf;
-    r += " File : " + Quoted(win.FilePath, true) + kCrLf + kCrLf;
+    r += " " + LangText(TextId(0x2C9B), location) + kCrLf;
+    r += " " + LangText(TextId(0x2C9C), Quoted(win.FilePath, true)) + kCrLf + kCrLf;
 
     // The object table.
     ObjectTableRow row;

@@ -132,7 +132,7 @@ bool PictureToPattern(const std::string& path, int16_t levels, DrawSurface& sour
                 }
             } else {
                 if (!QFile::exists(AnsiPath(path))) {
-                    PictureToPatternFailure = "The picture file does not exist.";
+                    PictureToPatternFailure = LangText(TextId(0x2C44));
                     return false;
                 }
                 FloatMsgShow(1, LangText(TextId(0x3A07)), load == -1 ? -1 : 0, 0);

@@ -4,6 +4,7 @@
 // pattern window of two pens opened as File > New opens it. Everything it
 // set is put back when the run ends.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,9 @@ namespace tmtest {
 
 class MainWindowRun {
 public:
-    explicit MainWindowRun(TempDir& dir) : dir_(dir) {
+    // beforeWindow runs once the settings and texts are loaded, before the
+    // main window is made.
+    explicit MainWindowRun(TempDir& dir, const std::function<void()>& beforeWindow = {}) : dir_(dir) {
         using namespace tme;
         saved_ = {FolderTemp, FolderProgram, FolderAppData, FolderLanguages, ConfigFile, CfgFolderIN};
         for (const char* sub : {"temp", "program", "user", "work"})
@@ -59,6 +62,7 @@ public:
         ObjectTableReset();
         PatternReset(false);
         ShuttingDown = 0;
+        if (beforeWindow) beforeWindow();
         main_ = std::make_unique<UI_Main>();
         main_->show();
         QApplication::processEvents();

@@ -112,6 +112,18 @@ TEST_F(EnglishFile, HoldsEveryIdTheCodeLooksUp) {
     EXPECT_TRUE(missing.empty()) << "resources/Languages/English.lng lacks these text ids:\n" << missing;
 }
 
+// No text a user reads is written into the code: the sources are read for
+// literals passed to the notices, the message dialogs, tooltips and captions
+// set after a form's load, and for what-went-wrong texts
+// (tests/tools/user_text_scan.py, whose own samples are checked first).
+TEST(UserTextScan, NoNoticeOrMessageIsWrittenIntoTheCode) {
+    std::string out;
+    ASSERT_TRUE(tmtest::RunPython("user_text_scan.py", {"--self-test"}, &out)) << out;
+    out.clear();
+    EXPECT_TRUE(tmtest::RunPython("user_text_scan.py", {TM_SOURCE_DIR}, &out))
+        << "texts written into the code where a language text belongs:\n" << out;
+}
+
 TEST_F(EnglishFile, ReservedTextsAndReferences) {
     EXPECT_EQ(LangText(0x0FFF), "en");
     EXPECT_FALSE(LangText(0x0FFC).empty());

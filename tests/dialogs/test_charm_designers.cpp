@@ -46,6 +46,7 @@
 #include "platform/PictureBox.h"
 #include "render/FreeImageWrap.h"
 #include "render/b_GridCommands.h"
+#include "core/c_Config.h"
 
 using namespace tme;
 
@@ -150,7 +151,17 @@ TEST_F(CharmTest, PictureCharmTextsSizesNamesAndRecords) {
     EXPECT_EQ(u.ObjectName.substr(0, 11), "My charm 5 ");
 }
 
+// The program's English texts, which the items and labels are made of.
+void CharmTextsEnglish() {
+    FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+    FolderAppData.clear();
+    CfgLanguage = "English";
+    CfgLngCmpl = 0;
+    LangLoad();
+}
+
 TEST(PictureCharmTexts, ResolutionAndAngleItems) {
+    CharmTextsEnglish();
     const struct { int16_t index; const char* text; } cases[] = {
         {0, " 100% => 96 dpi"}, {1, " 99% => 97 dpi"}, {94, " 6% => 1600 dpi"}, {95, " 5% => 1920 dpi"}};
     for (const auto& c : cases) EXPECT_EQ(CharmDpiItem(c.index), c.text) << c.index;
@@ -779,6 +790,7 @@ TEST_F(CharmTest, TheEmptyCharmDialogLimitsAndHandsBack) {
 // Freehand drawing, work file and charm
 
 TEST(FreehandTexts, ScaleSpacingAndColours) {
+    CharmTextsEnglish();
     EXPECT_EQ(FreehandScaleText(3), "100%  (600 dpi)");
     EXPECT_EQ(FreehandScaleText(8), "175%  (343 dpi)");
     EXPECT_EQ(FreehandSpacingText(1), "0%  (1 pixel)");

@@ -475,6 +475,12 @@ TEST_F(ScreenGestureTest, AFillThatChangesNothingSaysWhatToDo) {
     EXPECT_EQ(notices_.back(), "The fill changed nothing: both colours of the filling pattern are the fabric. "
                                "Choose them in Tools > Fill > With a motif...");
     EXPECT_EQ(CellPen(22, 6), 0);
+    // The notice is the language's text: where it says otherwise, so does
+    // the notice.
+    LangTable[static_cast<size_t>(LangFind(TextId(0x2C23)))].Name = "[nothing to fill]";
+    Drag({{20.5, 4.5}});
+    ASSERT_EQ(notices_.size(), 3u);
+    EXPECT_EQ(notices_.back(), "[nothing to fill]");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 // on a screen of that resolution. Screenshots of each dialog in
 // build/shots/dialogs/ (dialogs-120/, dialogs-144/).
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include "PlainWordsSupport.h"
 #include "ToolStripsSupport.h"
 
 #include "core/UI_AskMe.h"
@@ -426,6 +428,7 @@ protected:
     std::array<std::string, 3> folders_;
     int dpi_ = 96;
     QString shots_;
+    std::vector<FormCase> Cases();
     void Check(const FormCase& c) {
         SCOPED_TRACE(c.name);
         DialogKind = 0;
@@ -442,10 +445,18 @@ protected:
     }
 };
 
-TEST_F(DialogLayout, EveryControlInsideItsWindowAndNoWordsOverOthers) {
-    const FormCase cases[] = {
+// Every form of the program, with what it needs before it opens.
+std::vector<FormCase> DialogLayout::Cases() {
+    return {
         {"UI_AskMe", Make<UI_AskMe>([] { DialogKind = 0; DialogButtons = 2; })},
         {"UI_TellMe", Make<UI_TellMe>([] { DialogKind = 9; })},
+        {"UI_AskMe_LibraryCheck", Make<UI_AskMe>([] {
+             // The check of the online library's kept files: a question of
+             // five lines.
+             DialogKind = -100;
+             DialogButtons = 1;
+             DialogTexts[0] = LangText(TextId(0x2C4A));
+         })},
         {"UI_InpSiz", Make<UI_InpSiz>()},
         {"UI_InpPtr", Make<UI_InpPtr>()},
         {"UI_Report", Make<UI_Report>()},
@@ -521,9 +532,56 @@ TEST_F(DialogLayout, EveryControlInsideItsWindowAndNoWordsOverOthers) {
              return std::unique_ptr<QWidget>(panel.release());
          }},
     };
+}
+
+TEST_F(DialogLayout, EveryControlInsideItsWindowAndNoWordsOverOthers) {
     const char* only = std::getenv("TM_DIALOG");
-    for (const FormCase& c : cases)
+    for (const FormCase& c : Cases())
         if (!only || std::string(only) == c.name) Check(c);
+    WindowTable[slot_].Qeditor.reset();
+}
+
+// Every word a form shows comes from the language file: with the language's
+// texts given accents, no caption, title, entry or tooltip of any form holds
+// a plain word. The controls passed over show the user's data.
+TEST_F(DialogLayout, EveryWordOfEveryFormComesFromTheLanguageFile) {
+    tmtest::LanguageAccentsOn();
+    // The pens' threads named without words.
+    for (const auto& o : {ObjectOfWindow(slot_)})
+        for (PalEnt& p : o->Pens) p.FlossName[1] = "Nr " + p.FlossNo[1];
+    ObjectOfWindow(slot_)->ClassSetData(0, 0);
+    // Controls that show data: the thread makers, the formats of other
+    // programs by their names, the system's fonts, the printers and their
+    // papers by the names the printing system gives, the test's own message.
+    const std::map<std::string, QStringList> data = {
+        {"UI_New", {QStringLiteral("AvPl2")}},
+        {"UI_Print", {QStringLiteral("Dev"), QStringLiteral("Qua")}},
+        {"UI_Batch", {QStringLiteral("Typ0"), QStringLiteral("Typ1")}},
+        {"UI_Fonter", {QStringLiteral("Fnt")}},
+        {"UI_FloatMsg", {QStringLiteral("Msg")}},
+    };
+    // Names: pictures' formats, paper sizes, a knitting machine, a font's
+    // sample letters.
+    const QStringList names = {QStringLiteral("GIF"),    QStringLiteral("EXE"),    QStringLiteral("Letter"),
+                               QStringLiteral("Legal"),  QStringLiteral("letter"), QStringLiteral("legal"),
+                               QStringLiteral("Passap"), QStringLiteral("AaBb")};
+    const char* only = std::getenv("TM_DIALOG");
+    for (const FormCase& c : Cases()) {
+        if (only && std::string(only) != c.name) continue;
+        SCOPED_TRACE(c.name);
+        DialogKind = 0;
+        DialogTexts = {};
+        std::unique_ptr<QWidget> form = c.make();
+        ASSERT_NE(form, nullptr);
+        form->show();
+        QApplication::processEvents();
+        const auto own = data.find(c.name);
+        const QStringList plain =
+            tmtest::PlainWordsOf(form.get(), own == data.end() ? QStringList() : own->second, names);
+        EXPECT_TRUE(plain.isEmpty()) << c.name << " shows words that are not language texts:\n  "
+                                     << plain.join(QStringLiteral("\n  ")).toStdString();
+        form->hide();
+    }
     WindowTable[slot_].Qeditor.reset();
 }
 

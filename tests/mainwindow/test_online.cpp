@@ -547,7 +547,7 @@ TEST_F(OnlineTest, HiddenCheckReloadsClearsAndReportsBadPatterns) {
     EXPECT_EQ(asked, 2);
     EXPECT_FALSE(w.CheckRunning);
     EXPECT_EQ(w.CheckErrors, 3);
-    EXPECT_EQ(w.CheckReport, "Invalid ! - fake.kxpat\r\nNot found - gone.kxpat\r\nNo .kxpat - notes.txt\r\n");
+    EXPECT_EQ(w.CheckReport, "Invalid! - fake.kxpat\r\nNot found - gone.kxpat\r\nNo .kxpat - notes.txt\r\n");
     EXPECT_EQ(QStringToAnsi(QGuiApplication::clipboard()->text()), w.CheckReport);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find("(3 errors)"), std::string::npos) << notices[0];
@@ -634,7 +634,7 @@ struct Answer {
 const Answer kBadAnswers[] = {
     {"junk", "/junk", "is not"},
     {"huge", "/huge", "larger than"},
-    {"slow", "/slow", kDownloadCancelled},
+    {"slow", "/slow", "the download was cancelled"},
 };
 
 TEST_F(OnlineTest, EveryAnswerForTheLibraryTableEndsWithAMessageAndKeepsTheKeptTable) {

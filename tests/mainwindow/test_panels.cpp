@@ -480,7 +480,7 @@ protected:
 // No caption, label or button of the panels shows a form designer's name
 // ("Frame1", "Label3", "Command2" ...), but the frame of the colour
 // properties' stitch kinds, whose caption the panel's design gives as
-// "Frame1".
+// "Frame1" (its language text).
 TEST_F(PanelWindowTest, NoControlShowsADesignersName) {
     static const QRegularExpression designer(
         QStringLiteral("^(Frame|Label|Command|Check|Option|Text|Combo|List|Picture|Image)\\d+$"));
@@ -496,7 +496,7 @@ TEST_F(PanelWindowTest, NoControlShowsADesignersName) {
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
     // The stitch kinds' frame of the colour properties.
     ASSERT_NE(p_->CpFrm[4], nullptr);
-    EXPECT_EQ(p_->CpFrm[4]->title(), QStringLiteral("Frame1"));
+    EXPECT_EQ(p_->CpFrm[4]->title(), AnsiToQString(LangText(TextId(0x2C88))));
 }
 
 TEST_F(PanelWindowTest, SlidesAnimateOnlyWithTheOptionAndRestoreTheSize) {
