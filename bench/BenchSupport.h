@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include "core/b_ProgramState.h"
+#include "core/c_Config.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -85,8 +86,10 @@ inline tme::c_Object& LargeChartWindow() {
 
 // The large live pattern of the file benchmarks: 1000 x 1000 cells in
 // stretches of 1 to 12 of one record out of 1200 over 400 pens, a fifth of
-// the stretches empty.
-inline void LargeLivePattern() {
+// the stretches empty. With symbols, every pen has one in the symbol font
+// of the settings, as the program gives them to a palette of new pens (the
+// codes from 33 up, then round again).
+inline void LargeLivePattern(bool symbols = false) {
     using namespace tme;
     std::mt19937 rng(11);
     PatternReset(false);
@@ -105,6 +108,12 @@ inline void LargeLivePattern() {
         p.Strands[1] = 2;
         p.Wish = 47;
     }
+    if (symbols)
+        for (int i = 1; i <= 400; ++i) {
+            PalEnt& p = Pens[size_t(i)];
+            p.SymbolFont = CfgSymbFont;
+            p.Symbol = SymbolUnused(i == 1 ? int16_t(-1) : int16_t(0));
+        }
     std::vector<CellRecord> records{CellRecord{}};
     for (int i = 1; i <= 1200; ++i) {
         const int16_t a = int16_t(1 + rng() % 400), b = int16_t(1 + rng() % 400);

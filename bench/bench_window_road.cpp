@@ -72,11 +72,17 @@ bool ScreenShowsPattern(QWidget& top) {
     return colours.size() > 50;
 }
 
+// The pattern file of the benchmarks: its pens without symbols, or each
+// with a symbol as the program gives them.
+const char* WinRoadFile(bool symbols) {
+    return symbols ? "tm_bench_winroad_symbols.kxpat" : "tm_bench_winroad.kxpat";
+}
+
 struct WinRoadSetUp {
     tmbench::BenchTempFolder temp{"tm_bench_winroad"};
-    std::string path = WinRoadPath("tm_bench_winroad.kxpat");
+    std::string path;
     // write: the pattern file is written first (else it is there already).
-    explicit WinRoadSetUp(bool write = true) {
+    explicit WinRoadSetUp(bool write = true, bool symbols = false) : path(WinRoadPath(WinRoadFile(symbols))) {
         tmbench::EnsureApplication();
         const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
         FolderProgram = exe.parent_path().parent_path().string();
@@ -99,7 +105,7 @@ struct WinRoadSetUp {
             return;
         }
         // The pattern file, written once through the object's own road.
-        tmbench::LargeLivePattern();
+        tmbench::LargeLivePattern(symbols);
         const int16_t slot = WindowSlotNew(1);
         CurrentWindow = slot;
         const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
@@ -295,10 +301,12 @@ BENCHMARK(BM_WindowRoadFirstOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 // start (with the idle main window's work), shows the main window's area
 // (1600 x 1000) and opens the file into it once, to the window drawn on the
 // screen (manual time); it then opens the file a second time in the same
-// process (the counter laterMs).
+// process (the counter laterMs). Argument 0: the pattern whose pens have no
+// symbols (the baseline), 1: each pen with a symbol, as users have them.
 void BM_WindowRoadFirstOpenInArea(benchmark::State& state) {
+    const bool symbols = state.range(0) != 0;
     {
-        WinRoadSetUp s;   // writes the file
+        WinRoadSetUp s(true, symbols);   // writes the file
         if (!s.ok) {
             state.SkipWithError("the pattern file could not be written");
             return;
@@ -308,7 +316,7 @@ void BM_WindowRoadFirstOpenInArea(benchmark::State& state) {
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TM_BENCH_FIRST_OPEN"), QString::fromStdString(WinRoadPath("tm_bench_winroad.kxpat")));
+        env.insert(QStringLiteral("TM_BENCH_FIRST_OPEN"), QString::fromStdString(WinRoadPath(WinRoadFile(symbols))));
         env.insert(QStringLiteral("TM_BENCH_FIRST_OPEN_AREA"), QStringLiteral("1"));
         child.setProcessEnvironment(env);
         child.start(QStringLiteral("/proc/self/exe"), {});
@@ -328,7 +336,7 @@ void BM_WindowRoadFirstOpenInArea(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["laterMs"] = later / n;
 }
-BENCHMARK(BM_WindowRoadFirstOpenInArea)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+BENCHMARK(BM_WindowRoadFirstOpenInArea)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
 void BM_WindowRoadSaveFromWindow(benchmark::State& state) {
     WinRoadSetUp s;
@@ -373,7 +381,7 @@ double OpenInAreaOnce(WinRoadSetUp& s, QMdiArea& area) {
 
 int FirstOpenChild(const char* path) {
     EnsureApplication();
-    WinRoadSetUp s(false);
+    WinRoadSetUp s(false, std::string(path) == WinRoadPath(WinRoadFile(true)));
     if (!s.ok || s.path != path) return 2;
     const char* inArea = std::getenv("TM_BENCH_FIRST_OPEN_AREA");
     if (inArea != nullptr && std::string(inArea) == "1") {
