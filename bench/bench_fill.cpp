@@ -204,12 +204,15 @@ void BM_FillTaken(benchmark::State& state) {
 }
 BENCHMARK(BM_FillTaken)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
+// Second argument 1: the undo as the program gives it back (a strip of
+// columns at a time), 0: walking up the grid's columns, for comparison.
 void BM_FillUndoTaken(benchmark::State& state) {
     tmbench::EnsureApplication();
     tmbench::BenchTempFolder tf("tm_bench_fill");
     AutoConfirm confirm;
     c_Object o;
     FillPatternTaken(o, int(state.range(0)));
+    c_Object::UndoBlockByStrips = state.range(1) != 0;
     for (auto _ : state) {
         state.PauseTiming();
         o.AreaFill(2, 2, 7, 0, 0);
@@ -220,8 +223,9 @@ void BM_FillUndoTaken(benchmark::State& state) {
         if (o.CellGrid(1, 1) != 0) state.SkipWithError("undo failed");
         state.ResumeTiming();
     }
+    c_Object::UndoBlockByStrips = true;
 }
-BENCHMARK(BM_FillUndoTaken)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillUndoTaken)->ArgsProduct({{1000, 2000, 4000}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 void BM_FillUndoWholeGrid(benchmark::State& state) {
     tmbench::EnsureApplication();

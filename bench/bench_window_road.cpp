@@ -13,6 +13,7 @@
 // benchmark's time is the first open's extra time over the warm one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -301,7 +302,7 @@ BENCHMARK(BM_WindowRoadFirstOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 // start (with the idle main window's work), shows the main window's area
 // (1600 x 1000) and opens the file into it once, to the window drawn on the
 // screen (manual time); it then opens the file a second time in the same
-// process (the counter laterMs). Argument 0: the pattern whose pens have no
+// process (the counter laterMs; slowestMs the slowest first open). Argument 0: the pattern whose pens have no
 // symbols (the baseline), 1: each pen with a symbol, as users have them.
 void BM_WindowRoadFirstOpenInArea(benchmark::State& state) {
     const bool symbols = state.range(0) != 0;
@@ -312,7 +313,7 @@ void BM_WindowRoadFirstOpenInArea(benchmark::State& state) {
             return;
         }
     }
-    double first = 0.0, later = 0.0;
+    double first = 0.0, later = 0.0, slowest = 0.0;
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -331,10 +332,13 @@ void BM_WindowRoadFirstOpenInArea(benchmark::State& state) {
         }
         first += f;
         later += l;
+        slowest = std::max(slowest, f);
         state.SetIterationTime(f / 1000.0);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["laterMs"] = later / n;
+    // The slowest first open of the processes.
+    state.counters["slowestMs"] = slowest;
 }
 BENCHMARK(BM_WindowRoadFirstOpenInArea)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
