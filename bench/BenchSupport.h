@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the benchmarks.
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <vector>
 #include <string>
@@ -18,11 +19,11 @@
 namespace tmbench {
 
 // The large pattern object of the chart benchmarks (PDF sheet, printing):
-// 500 x 500 cells in blocks of 7 x 5 over 300 pens of distinct colours,
-// symbols and threads.
-inline void LargeChartObject(tme::c_Object& o) {
+// 500 x 500 cells (or side x side) in blocks of 7 x 5 over 300 pens of
+// distinct colours, symbols and threads.
+inline void LargeChartObject(tme::c_Object& o, int side = 500) {
     using namespace tme;
-    const int w = 500, h = 500, n = 300;
+    const int w = side, h = side, n = 300;
     o.Width = w;
     o.Height = h;
     o.CellGrid.Redim(w, h);
@@ -64,13 +65,13 @@ inline void ObjectInTable(int16_t slot, tme::c_Object& o) {
     ObjectTable[slot].InUse = -1;
 }
 
-inline tme::c_Object& LargeChartWindow() {
+inline tme::c_Object& LargeChartWindow(int side = 500) {
     using namespace tme;
     ObjectTableReset();
     WindowTableReset();
     PatternReset(false);
     c_Object o;
-    LargeChartObject(o);
+    LargeChartObject(o, side);
     for (int k = -1; k <= 4; ++k) o.Pens[0].Colors[k] = Color(0xFFFFFF);   // white fabric
     o.FabricX = o.FabricY = 14;
     o.Title = "Large chart";
@@ -84,17 +85,17 @@ inline tme::c_Object& LargeChartWindow() {
     return *ObjectTable[doc].Obj;
 }
 
-// The large live pattern of the file benchmarks: 1000 x 1000 cells in
-// stretches of 1 to 12 of one record out of 1200 over 400 pens, a fifth of
-// the stretches empty. With symbols, every pen has one in the symbol font
-// of the settings, as the program gives them to a palette of new pens (the
-// codes from 33 up, then round again).
-inline void LargeLivePattern(bool symbols = false) {
+// The large live pattern of the file benchmarks: 1000 x 1000 cells (or
+// side x side) in stretches of 1 to 12 of one record out of 1200 over 400
+// pens, a fifth of the stretches empty. With symbols, every pen has one in
+// the symbol font of the settings, as the program gives them to a palette
+// of new pens (the codes from 33 up, then round again).
+inline void LargeLivePattern(bool symbols = false, int side = 1000) {
     using namespace tme;
     std::mt19937 rng(11);
     PatternReset(false);
-    PatWidth = 1000;
-    PatHeight = 1000;
+    PatWidth = int16_t(side);
+    PatHeight = int16_t(side);
     PatternReset(true);
     PatTitle = "Large";
     PenCount = 400;
@@ -123,8 +124,8 @@ inline void LargeLivePattern(bool symbols = false) {
     CellRecords = std::move(records);
     int16_t value = 0;
     int left = 0;
-    for (int y = 1; y <= 1000; ++y)
-        for (int x = 1; x <= 1000; ++x) {
+    for (int y = 1; y <= side; ++y)
+        for (int x = 1; x <= side; ++x) {
             if (left == 0) {
                 value = int16_t(rng() % 5 == 0 ? 0 : 1 + rng() % 1200);
                 left = 1 + int(rng() % 12);
@@ -161,6 +162,17 @@ public:
 
 private:
     std::string saved_ = tme::FolderTemp;
+};
+
+// Rows that take minutes (the PDF sheet of the largest patterns): each
+// adds its rows when the run's filter names its kind ("BM_Long" and more),
+// so that a run of every row leaves them out.
+inline std::vector<std::function<void()>>& LongRows() {
+    static std::vector<std::function<void()>> rows;
+    return rows;
+}
+struct LongRow {
+    explicit LongRow(std::function<void()> add) { LongRows().push_back(std::move(add)); }
 };
 
 // The child process of the first-open benchmark: opens the pattern file at

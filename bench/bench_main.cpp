@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     tmbench::EnsureApplication();
+    if (benchmark::GetBenchmarkFilter().find("BM_Long") != std::string::npos)
+        for (const auto& add : tmbench::LongRows()) add();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!own.empty()) {

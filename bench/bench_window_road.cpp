@@ -57,7 +57,9 @@ namespace {
 
 using namespace tme;
 
-std::string WinRoadPath(const char* name) { return (QDir::tempPath() + "/" + name).toStdString(); }
+std::string WinRoadPath(const std::string& name) {
+    return (QDir::tempPath() + "/" + QString::fromStdString(name)).toStdString();
+}
 
 // What the screen shows of a top-level widget, read back from the screen
 // itself (nothing is painted anew for it): true when its middle holds the
@@ -74,16 +76,19 @@ bool ScreenShowsPattern(QWidget& top) {
 }
 
 // The pattern file of the benchmarks: its pens without symbols, or each
-// with a symbol as the program gives them.
-const char* WinRoadFile(bool symbols) {
-    return symbols ? "tm_bench_winroad_symbols.kxpat" : "tm_bench_winroad.kxpat";
+// with a symbol as the program gives them; 1000 cells a side, or side.
+std::string WinRoadFile(bool symbols, int side = 1000) {
+    std::string name = symbols ? "tm_bench_winroad_symbols" : "tm_bench_winroad";
+    if (side != 1000) name += "_" + std::to_string(side);
+    return name + ".kxpat";
 }
 
 struct WinRoadSetUp {
     tmbench::BenchTempFolder temp{"tm_bench_winroad"};
     std::string path;
     // write: the pattern file is written first (else it is there already).
-    explicit WinRoadSetUp(bool write = true, bool symbols = false) : path(WinRoadPath(WinRoadFile(symbols))) {
+    explicit WinRoadSetUp(bool write = true, bool symbols = false, int side = 1000)
+        : path(WinRoadPath(WinRoadFile(symbols, side))) {
         tmbench::EnsureApplication();
         const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
         FolderProgram = exe.parent_path().parent_path().string();
@@ -106,7 +111,7 @@ struct WinRoadSetUp {
             return;
         }
         // The pattern file, written once through the object's own road.
-        tmbench::LargeLivePattern(symbols);
+        tmbench::LargeLivePattern(symbols, side);
         const int16_t slot = WindowSlotNew(1);
         CurrentWindow = slot;
         const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
@@ -182,9 +187,10 @@ void BM_WindowRoadOpenDrawn(benchmark::State& state) {
 BENCHMARK(BM_WindowRoadOpenDrawn)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same open as the program makes it: the window a framed child of the
-// main window's area (1600 x 1000), which it fills as it opens.
+// main window's area (1600 x 1000), which it fills as it opens. The
+// argument: the pattern's side (4000, the largest pattern).
 void BM_WindowRoadOpenDrawnInArea(benchmark::State& state) {
-    WinRoadSetUp s;
+    WinRoadSetUp s(true, false, int(state.range(0)));
     if (!s.ok) {
         state.SkipWithError("the pattern file could not be written");
         return;
@@ -213,7 +219,7 @@ void BM_WindowRoadOpenDrawnInArea(benchmark::State& state) {
     }
     EditorHost.Client = nullptr;
 }
-BENCHMARK(BM_WindowRoadOpenDrawnInArea)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowRoadOpenDrawnInArea)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The two floors of the open beside it, on the same file: its content
 // unpacked alone (read and unpacked in memory, as the open does), and the
@@ -267,7 +273,7 @@ void BM_WindowRoadFirstOpen(benchmark::State& state) {
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TM_BENCH_FIRST_OPEN"), QString::fromStdString(WinRoadPath("tm_bench_winroad.kxpat")));
+        env.insert(QStringLiteral("TM_BENCH_FIRST_OPEN"), QString::fromStdString(WinRoadPath(WinRoadFile(false))));
         env.insert(QStringLiteral("TM_BENCH_FIRST_OPEN_IDLE"), state.range(0) != 0 ? QStringLiteral("1") : QStringLiteral("0"));
         child.setProcessEnvironment(env);
         child.start(QStringLiteral("/proc/self/exe"), {});
