@@ -309,6 +309,10 @@ void c_Object::UndoCellBlockLay(const std::string& bytes) {
             return cells.data() + static_cast<size_t>(y0 - 1 + static_cast<int32_t>(row)) * width;
         };
         const bool redo = RedoCollect != nullptr;
+        // The redo's cells are about as many as the runs when the cells
+        // alike lie as much down the columns as along the rows (as after a
+        // fill); room for that many is made at once, and what is left over
+        // goes at the end.
         if (redo) RedoCollect->Cells.reserve(RedoCollect->Cells.size() + runs);
         for (size_t k = 0; k < strips; ++k) {
             const int32_t xe = x1 - static_cast<int32_t>(k) * kStrip, xs = std::max(x0, xe - kStrip + 1);
@@ -430,6 +434,8 @@ void c_Object::UndoCellBlockLay(const std::string& bytes) {
                 std::fill(line - q->Right, line - q->Left + 1, number[q->Slot]);
             }
         }
+        if (redo && RedoCollect->Cells.capacity() > RedoCollect->Cells.size() * 3 / 2 + 1024)
+            RedoCollect->Cells.shrink_to_fit();
         return;
     }
     // For each row its runs and the run that may hold the column the walk is
