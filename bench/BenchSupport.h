@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the benchmarks.
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <vector>
 #include <string>
@@ -11,6 +12,7 @@
 #include <QDir>
 
 #include "core/b_ProgramState.h"
+#include "core/c_Config.h"
 #include "pattern/b_HandlerObjects.h"
 #include "pattern/b_HandlerWindows.h"
 #include "pattern/b_PatternDefinition.h"
@@ -88,32 +90,22 @@ inline tme::c_Object& ChartWindowOf(int w, int h, int n) {
     return *ObjectTable[doc].Obj;
 }
 
-inline tme::c_Object& LargeChartWindow() { return ChartWindowOf(500, 500, 300); }
+// The large chart pattern of the PDF sheet and print benchmarks: 500 x 500
+// cells (or side x side) over 300 pens.
+inline void LargeChartObject(tme::c_Object& o, int side = 500) { ChartObjectOf(o, side, side, 300); }
+inline tme::c_Object& LargeChartWindow(int side = 500) { return ChartWindowOf(side, side, 300); }
 
-// Benchmarks that take minutes: registered only when the filter of the run
-// names them (--benchmark_filter=LONG_...), so that a plain run leaves them
-// out. Each runs once, in real time.
-struct LongBenchmark {
-    const char* Name;
-    void (*Run)(benchmark::State&);
-};
-inline std::vector<LongBenchmark>& LongBenchmarks() {
-    static std::vector<LongBenchmark> all;
-    return all;
-}
-struct LongBenchmarkAdd {
-    LongBenchmarkAdd(const char* name, void (*run)(benchmark::State&)) { LongBenchmarks().push_back({name, run}); }
-};
-
-// The large live pattern of the file benchmarks: 1000 x 1000 cells in
-// stretches of 1 to 12 of one record out of 1200 over 400 pens, a fifth of
-// the stretches empty.
-inline void LargeLivePattern() {
+// The large live pattern of the file benchmarks: 1000 x 1000 cells (or
+// side x side) in stretches of 1 to 12 of one record out of 1200 over 400
+// pens, a fifth of the stretches empty. With symbols, every pen has one in
+// the symbol font of the settings, as the program gives them to a palette
+// of new pens (the codes from 33 up, then round again).
+inline void LargeLivePattern(bool symbols = false, int side = 1000) {
     using namespace tme;
     std::mt19937 rng(11);
     PatternReset(false);
-    PatWidth = 1000;
-    PatHeight = 1000;
+    PatWidth = int16_t(side);
+    PatHeight = int16_t(side);
     PatternReset(true);
     PatTitle = "Large";
     PenCount = 400;
@@ -127,6 +119,12 @@ inline void LargeLivePattern() {
         p.Strands[1] = 2;
         p.Wish = 47;
     }
+    if (symbols)
+        for (int i = 1; i <= 400; ++i) {
+            PalEnt& p = Pens[size_t(i)];
+            p.SymbolFont = CfgSymbFont;
+            p.Symbol = SymbolUnused(i == 1 ? int16_t(-1) : int16_t(0));
+        }
     std::vector<CellRecord> records{CellRecord{}};
     for (int i = 1; i <= 1200; ++i) {
         const int16_t a = int16_t(1 + rng() % 400), b = int16_t(1 + rng() % 400);
@@ -136,8 +134,8 @@ inline void LargeLivePattern() {
     CellRecords = std::move(records);
     int16_t value = 0;
     int left = 0;
-    for (int y = 1; y <= 1000; ++y)
-        for (int x = 1; x <= 1000; ++x) {
+    for (int y = 1; y <= side; ++y)
+        for (int x = 1; x <= side; ++x) {
             if (left == 0) {
                 value = int16_t(rng() % 5 == 0 ? 0 : 1 + rng() % 1200);
                 left = 1 + int(rng() % 12);
@@ -174,6 +172,17 @@ public:
 
 private:
     std::string saved_ = tme::FolderTemp;
+};
+
+// Rows that take minutes (the PDF sheet of the largest patterns): each
+// adds its rows when the run's filter names its kind ("BM_Long" and more),
+// so that a run of every row leaves them out.
+inline std::vector<std::function<void()>>& LongRows() {
+    static std::vector<std::function<void()>> rows;
+    return rows;
+}
+struct LongRow {
+    explicit LongRow(std::function<void()> add) { LongRows().push_back(std::move(add)); }
 };
 
 // The child process of the first-open benchmark: opens the pattern file at

@@ -1,4 +1,5 @@
-// Opening and saving a 1000 x 1000-cell pattern with 400 pens through the
+// Opening and saving a 1000 x 1000-cell pattern with 400 pens (and the same
+// on 2000 and 4000 cells a side, the largest pattern, for the growth) through the
 // File menu's road (the Open command with its reader choice and take-over;
 // Save as with the working file, the compressed wrapper and the rename),
 // beside the pattern object's own content load and save of the same pattern.
@@ -48,7 +49,7 @@ std::string RoadPath(const char* name) { return (QDir::tempPath() + "/" + name).
 struct RoadSetUp {
     tmbench::BenchTempFolder temp{"tm_bench_road"};
     int16_t slot = 0;
-    RoadSetUp() {
+    explicit RoadSetUp(int side = 1000) {
         tmbench::EnsureApplication();
         ObjectTableReset();
         WindowTableReset();
@@ -56,7 +57,7 @@ struct RoadSetUp {
         CfgMkBackup = 0;
         SaveMinimumMs = 0;
         ConfigFile.clear();
-        tmbench::LargeLivePattern();
+        tmbench::LargeLivePattern(false, side);
         slot = WindowSlotNew(1);
         CurrentWindow = slot;
         const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
@@ -71,8 +72,9 @@ struct RoadSetUp {
     }
 };
 
+// The argument: the pattern's side.
 void BM_FileRoadSaveAs(benchmark::State& state) {
-    RoadSetUp s;
+    RoadSetUp s(int(state.range(0)));
     const std::string path = RoadPath("tm_bench_road.kxpat");
     SaveDialogLink = [path](const SaveDialogRequest&) {
         FilterIndexChosen = 1;
@@ -83,10 +85,10 @@ void BM_FileRoadSaveAs(benchmark::State& state) {
     }
     state.counters["bytes"] = double(QFile(QString::fromStdString(path)).size());
 }
-BENCHMARK(BM_FileRoadSaveAs)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FileRoadSaveAs)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FileRoadOpen(benchmark::State& state) {
-    RoadSetUp s;
+    RoadSetUp s(int(state.range(0)));
     const std::string path = RoadPath("tm_bench_road_open.kxpat");
     SaveDialogLink = [path](const SaveDialogRequest&) {
         FilterIndexChosen = 1;
@@ -103,20 +105,20 @@ void BM_FileRoadOpen(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FileRoadOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FileRoadOpen)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The pattern object alone: its content writer and reader on the
 // uncompressed file, no wrapper, no window record, no reader choice.
 void BM_FileRoadObjectSaveAlone(benchmark::State& state) {
-    RoadSetUp s;
+    RoadSetUp s(int(state.range(0)));
     const std::string path = RoadPath("tm_bench_road_alone.kxpat");
     std::shared_ptr<c_Object> obj = ObjectOfWindow(s.slot);
     for (auto _ : state) obj->ClassContentSave(path, 0, 0);
 }
-BENCHMARK(BM_FileRoadObjectSaveAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FileRoadObjectSaveAlone)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FileRoadObjectLoadAlone(benchmark::State& state) {
-    RoadSetUp s;
+    RoadSetUp s(int(state.range(0)));
     const std::string path = RoadPath("tm_bench_road_alone.kxpat");
     std::shared_ptr<c_Object> obj = ObjectOfWindow(s.slot);
     obj->ClassContentSave(path, 0, 0);
@@ -125,7 +127,7 @@ void BM_FileRoadObjectLoadAlone(benchmark::State& state) {
         if (ContentLoadFailed) state.SkipWithError("load failed");
     }
 }
-BENCHMARK(BM_FileRoadObjectLoadAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FileRoadObjectLoadAlone)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The compressed wrapper alone (the outside archiver packing and unpacking).
 void BM_FileRoadWrapperAlone(benchmark::State& state) {

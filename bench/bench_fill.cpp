@@ -4,9 +4,9 @@
 // beside a plain scanline fill of a bare grid of 16-bit values of the same
 // size; the undo of that fill, and the size question the fill asks on the
 // way, alone. The same with a quarter of the cells taken at random by
-// crosses of other pens: the fill of the empty cells around them and its
-// undo, beside the plain scanline fill of the same bare grid with the same
-// cells taken.
+// crosses of other pens, on 1000, 2000 and 4000 cells a side (the largest
+// pattern): the fill of the empty cells around them and its undo, beside the
+// plain scanline fill of the same bare grid with the same cells taken.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -162,7 +162,7 @@ void FillPatternTaken(c_Object& o, int side = kFillSide) {
 // The baseline of the fill among taken cells: the plain scanline fill of
 // the bare grid with the same cells taken.
 void BM_FillPlainFloodTaken(benchmark::State& state) {
-    const int side = kFillSide;
+    const int side = int(state.range(0));
     const std::vector<int16_t> taken = TakenCells(side);
     std::vector<int16_t> grid;
     std::vector<int32_t> seeds;
@@ -180,7 +180,7 @@ void BM_FillPlainFloodTaken(benchmark::State& state) {
     }
     state.counters["cells"] = double(filled);
 }
-BENCHMARK(BM_FillPlainFloodTaken)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillPlainFloodTaken)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 // The fill of the free cells from the first cell of the grid (four ways, as
 // the fill of empty quarters goes), and its undo.
@@ -188,8 +188,9 @@ void BM_FillTaken(benchmark::State& state) {
     tmbench::EnsureApplication();
     tmbench::BenchTempFolder tf("tm_bench_fill");
     AutoConfirm confirm;
+    const int side = int(state.range(0));
     c_Object o;
-    FillPatternTaken(o);
+    FillPatternTaken(o, side);
     int32_t changed = 0;
     for (auto _ : state) {
         const bool done = o.AreaFill(2, 2, 7, 0, 0);
@@ -201,14 +202,17 @@ void BM_FillTaken(benchmark::State& state) {
     }
     state.counters["cells"] = double(changed);
 }
-BENCHMARK(BM_FillTaken)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillTaken)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
+// Second argument 1: the undo as the program gives it back (a strip of
+// columns at a time), 0: walking up the grid's columns, for comparison.
 void BM_FillUndoTaken(benchmark::State& state) {
     tmbench::EnsureApplication();
     tmbench::BenchTempFolder tf("tm_bench_fill");
     AutoConfirm confirm;
     c_Object o;
-    FillPatternTaken(o);
+    FillPatternTaken(o, int(state.range(0)));
+    c_Object::UndoBlockByStrips = state.range(1) != 0;
     for (auto _ : state) {
         state.PauseTiming();
         o.AreaFill(2, 2, 7, 0, 0);
@@ -219,8 +223,9 @@ void BM_FillUndoTaken(benchmark::State& state) {
         if (o.CellGrid(1, 1) != 0) state.SkipWithError("undo failed");
         state.ResumeTiming();
     }
+    c_Object::UndoBlockByStrips = true;
 }
-BENCHMARK(BM_FillUndoTaken)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillUndoTaken)->ArgsProduct({{1000, 2000, 4000}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 void BM_FillUndoWholeGrid(benchmark::State& state) {
     tmbench::EnsureApplication();

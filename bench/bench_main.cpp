@@ -29,14 +29,6 @@ int main(int argc, char** argv) {
         ::setenv("TMPDIR", own.c_str(), 1);
     else
         own.clear();
-    // The benchmarks of minutes, when the filter names them.
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--benchmark_filter=", 0) != 0 || arg.find("LONG_") == std::string::npos) continue;
-        for (const tmbench::LongBenchmark& b : tmbench::LongBenchmarks())
-            benchmark::RegisterBenchmark(b.Name, b.Run)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-        break;
-    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         std::error_code ec;
@@ -44,6 +36,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     tmbench::EnsureApplication();
+    if (benchmark::GetBenchmarkFilter().find("BM_Long") != std::string::npos)
+        for (const auto& add : tmbench::LongRows()) add();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!own.empty()) {

@@ -1,6 +1,6 @@
 // The PDF sheet of a 500 x 500 pattern with 300 pens held by a window: the
 // first page with its key pages and 117 coloured chart pages at 300 dots to
-// the inch, written to a temporary file. Arg -1: the pictures made ready on
+// the inch, written to a temporary file; and the same for larger patterns. Arg -1: the pictures made ready on
 // other threads, one a processor the run may use (run it on several cores:
 // taskset -c 2,3); arg 0: each on the calling thread as it is written.
 // Reports the file size in bytes as the counter "bytes" and the threads.
@@ -31,9 +31,11 @@
 #include "pattern/c_Object.h"
 #include "platform/Workers.h"
 
-static void BM_PdfSheetLargePattern(benchmark::State& state) {
+// The sheet of a pattern side x side (the second argument; the first as
+// above).
+static void PdfSheetOf(benchmark::State& state, int side) {
     using namespace tme;
-    c_Object& o = tmbench::LargeChartWindow();
+    c_Object& o = tmbench::LargeChartWindow(side);
     const std::string path = (QDir::tempPath() + "/tm_bench_pdf_sheet.pdf").toStdString();
     int64_t bytes = 0;
     const int16_t kept = PdfSheetThreads;
@@ -56,16 +58,17 @@ static void BM_PdfSheetLargePattern(benchmark::State& state) {
     ObjectTableReset();
     WindowTableReset();
 }
+static void BM_PdfSheetLargePattern(benchmark::State& state) { PdfSheetOf(state, 500); }
 BENCHMARK(BM_PdfSheetLargePattern)->Arg(-1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The sheet of the largest pattern the program makes, 4000 x 4000 cells
 // over 400 pens: about 6,900 coloured chart pages at 300 dots to the inch
 // and some gigabytes, minutes of work; run only when the filter names it
-// (--benchmark_filter=LONG_PdfSheetLargestPattern). The pictures are made
+// (--benchmark_filter=BM_LongPdfSheetLargestPattern). The pictures are made
 // ready on other threads, one a processor the run may use. Reports the
 // pages and the file size ("bytes"); the file is kept where
 // TM_BENCH_KEEP_PDF names, for the readers, else removed.
-static void LONG_PdfSheetLargestPattern(benchmark::State& state) {
+static void BM_LongPdfSheetLargestPattern(benchmark::State& state) {
     using namespace tme;
     c_Object& o = tmbench::ChartWindowOf(4000, 4000, 400);
     const char* keep = std::getenv("TM_BENCH_KEEP_PDF");
@@ -88,7 +91,27 @@ static void LONG_PdfSheetLargestPattern(benchmark::State& state) {
     ObjectTableReset();
     WindowTableReset();
 }
-static const tmbench::LongBenchmarkAdd kLongPdfSheetLargest("LONG_PdfSheetLargestPattern", LONG_PdfSheetLargestPattern);
+static const tmbench::LongRow kPdfSheetLargest([] {
+    benchmark::RegisterBenchmark("BM_LongPdfSheetLargestPattern", BM_LongPdfSheetLargestPattern)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseRealTime();
+});
+
+// The growth with the pattern's side, the pictures made on the calling
+// thread: 1000 x 1000 in every run; 2000 x 2000 (some 1,750 chart pages)
+// and 4000 x 4000 (the largest pattern, some 7,000) take minutes and run
+// only when the filter names them (--benchmark_filter=BM_LongPdfSheet).
+static void BM_PdfSheetSide(benchmark::State& state) { PdfSheetOf(state, int(state.range(1))); }
+BENCHMARK(BM_PdfSheetSide)->Args({0, 1000})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+static const tmbench::LongRow kPdfSheetLongRows([] {
+    benchmark::RegisterBenchmark("BM_LongPdfSheetSide", BM_PdfSheetSide)
+        ->Args({0, 2000})
+        ->Args({0, 4000})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseRealTime();
+});
 
 static void BM_PdfPlainChartLargePattern(benchmark::State& state) {
     using namespace tme;

@@ -52,10 +52,10 @@ BENCHMARK(BM_PrintLargePatternToPdf)->Unit(benchmark::kMillisecond)->Iterations(
 // over 400 pens, to the PDF printer in the most pages the print dialog
 // offers (99 x 99 chart pages) with the key column and the key pages:
 // minutes of work, run only when the filter names it
-// (--benchmark_filter=LONG_PrintLargestPatternToPdf). Reports the pages and
+// (--benchmark_filter=BM_LongPrintLargestPatternToPdf). Reports the pages and
 // the file size; the file is kept where TM_BENCH_KEEP_PDF names, else
 // removed.
-static void LONG_PrintLargestPatternToPdf(benchmark::State& state) {
+static void BM_LongPrintLargestPatternToPdf(benchmark::State& state) {
     using namespace tme;
     c_Object& o = tmbench::ChartWindowOf(4000, 4000, 400);
     const char* keep = std::getenv("TM_BENCH_KEEP_PDF");
@@ -80,4 +80,9 @@ static void LONG_PrintLargestPatternToPdf(benchmark::State& state) {
     ObjectTableReset();
     WindowTableReset();
 }
-static const tmbench::LongBenchmarkAdd kLongPrintLargest("LONG_PrintLargestPatternToPdf", LONG_PrintLargestPatternToPdf);
+static const tmbench::LongRow kPrintLargest([] {
+    benchmark::RegisterBenchmark("BM_LongPrintLargestPatternToPdf", BM_LongPrintLargestPatternToPdf)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseRealTime();
+});

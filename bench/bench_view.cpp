@@ -1,5 +1,6 @@
 // A full-HD pattern view (1920 x 1080 pixels) of a 500 x 500 pattern with
-// symbols, at 10-pixel cells (zoom 1.5 on fabric 14): the cell layer as the
+// symbols (and of larger ones, for the growth), at 10-pixel cells (zoom 1.5
+// on fabric 14): the cell layer as the
 // view draws it, beside a baseline measured in the same run, in which each
 // pen's cell tile is drawn once with QPainter and copied to every cell.
 //
@@ -55,12 +56,15 @@ uint32_t ViewBenchRandom(uint32_t& seed) {
 // Mostly full crosses in regions of one pen (as a pattern made from a picture
 // has them) with half and quarter stitches mixed in; pens with distinct
 // colours and symbols 33..232, in "Arial" (so code 173 is the soft hyphen).
-tme::c_Object& ViewPattern() {
-    static std::unique_ptr<tme::c_Object> o;
+// 500 x 500 cells, or side x side with as many stitches, knots and beads
+// for each cell.
+tme::c_Object& ViewPattern(int side = kViewSide) {
+    static std::map<int, std::unique_ptr<tme::c_Object>> made;
+    std::unique_ptr<tme::c_Object>& o = made[side];
     if (o) return *o;
     o = std::make_unique<tme::c_Object>();
-    o->Width = kViewSide;
-    o->Height = kViewSide;
+    o->Width = static_cast<int16_t>(side);
+    o->Height = static_cast<int16_t>(side);
     o->ObjectId = 1;
     o->Pens.resize(kViewPens + 1);
     o->PenCount = kViewPens;
@@ -73,38 +77,46 @@ tme::c_Object& ViewPattern() {
         pen.Symbol = static_cast<int16_t>(33 + p % 200);
         pen.SymbolFont = "Arial";
     }
-    o->CellGrid.Redim(kViewSide, kViewSide);
+    o->CellGrid.Redim(side, side);
     uint32_t seed = 2024;
-    for (int y = 1; y <= kViewSide; ++y)
-        for (int x = 1; x <= kViewSide; ++x) {
+    for (int y = 1; y <= side; ++y)
+        for (int x = 1; x <= side; ++x) {
             const int16_t pen = static_cast<int16_t>(
                 1 + ((x / 7) * 31 + (y / 5) * 17 + ViewBenchRandom(seed) % 3) % kViewPens);
             tme::CellRecord r{pen, pen, pen, pen, 0};
             const uint32_t kind = ViewBenchRandom(seed) % 20;
             if (kind == 0) r = {pen, 0, 0, pen, 0};
-            else if (kind == 1) r = {0, static_cast<int16_t>(1 + ViewBenchRandom(seed) % kViewPens), pen, 0, 0};
+            else if (kind == 1)
+                // (A larger pattern keeps the pairs of pens to a few per pen,
+                // so that its records stay as many as the 500-cell one's.)
+                r = {0,
+                     static_cast<int16_t>(side == kViewSide ? 1 + ViewBenchRandom(seed) % kViewPens
+                                                            : 1 + (pen + ViewBenchRandom(seed) % 100) % kViewPens),
+                     pen, 0, 0};
             else if (kind == 2) r.Marks = 1;
             else if (kind == 3) continue;   // an empty cell
             o->CellGrid(x, y) = tme::CellRecordIntern(o->CellRecords, r);
         }
     // Back stitches, knots and beads (half-cell positions 2..2 x side).
-    const auto half = [&] { return static_cast<int16_t>(2 + ViewBenchRandom(seed) % (2 * kViewSide - 2)); };
+    const auto half = [&] { return static_cast<int16_t>(2 + ViewBenchRandom(seed) % (2 * side - 2)); };
     const auto pen = [&] { return static_cast<int16_t>(1 + ViewBenchRandom(seed) % kViewPens); };
-    o->BackStitches.resize(5001);
-    o->BackStitchCount = 5000;
-    for (int i = 1; i <= 5000; ++i) {
+    const int scale = (side / kViewSide) * (side / kViewSide);
+    const int stitches = 5000 * scale, points = 2000 * scale;
+    o->BackStitches.resize(size_t(stitches) + 1);
+    o->BackStitchCount = stitches;
+    for (int i = 1; i <= stitches; ++i) {
         tme::BSRecord& b = o->BackStitches[static_cast<size_t>(i)];
         b.X1 = half();
         b.Y1 = half();
-        b.X2 = static_cast<int16_t>(std::min<int>(b.X1 + 1 + ViewBenchRandom(seed) % 6, 2 * kViewSide));
-        b.Y2 = static_cast<int16_t>(std::min<int>(b.Y1 + ViewBenchRandom(seed) % 6, 2 * kViewSide));
+        b.X2 = static_cast<int16_t>(std::min<int>(b.X1 + 1 + ViewBenchRandom(seed) % 6, 2 * side));
+        b.Y2 = static_cast<int16_t>(std::min<int>(b.Y1 + ViewBenchRandom(seed) % 6, 2 * side));
         b.Pen = pen();
     }
-    o->PointRecords.resize(2001);
-    o->PointCount = 2000;
-    o->Beads.resize(2001);
-    o->BeadCount = 2000;
-    for (int i = 1; i <= 2000; ++i) {
+    o->PointRecords.resize(size_t(points) + 1);
+    o->PointCount = points;
+    o->Beads.resize(size_t(points) + 1);
+    o->BeadCount = points;
+    for (int i = 1; i <= points; ++i) {
         tme::PointRecord& k = o->PointRecords[static_cast<size_t>(i)];
         k.X = half();
         k.Y = half();
@@ -265,10 +277,10 @@ enum class ViewDrawn {
 // it. The rows the items write stay in the caches from one run to the next,
 // as they do not after the cell layer has written the whole view: the whole
 // redraw less NoItems is their cost with that traffic.
-void ViewFullRedraw(benchmark::State& state, ViewDrawn drawn) {
+void ViewFullRedraw(benchmark::State& state, ViewDrawn drawn, int side = kViewSide) {
     const bool items = drawn != ViewDrawn::NoItems;
     ViewBenchSetUp();
-    tme::c_Object& o = ViewPattern();
+    tme::c_Object& o = ViewPattern(side);
     const int32_t savedCounts[3] = {o.BackStitchCount, o.PointCount, o.BeadCount};
     if (!items) o.BackStitchCount = o.PointCount = o.BeadCount = 0;
     const int16_t savedStyle = tme::CfgDispStyl;
@@ -390,6 +402,18 @@ void BM_ViewFullRedraw(benchmark::State& state) { ViewFullRedraw(state, ViewDraw
 // sheet kept between redraws), and style 3 with every redraw drawing its
 // tile sheet anew (0).
 BENCHMARK(BM_ViewFullRedraw)->Args({0, 1})->Args({3, 1})->Args({3, 0})->Unit(benchmark::kMillisecond);
+
+// The same view (style 3, the sheet kept) of patterns of 1000, 2000 and 4000
+// cells a side (the third argument) with as many stitches, knots and beads
+// for each cell: the growth with the pattern, the view's size the same.
+void BM_ViewFullRedrawSide(benchmark::State& state) {
+    ViewFullRedraw(state, ViewDrawn::Whole, static_cast<int>(state.range(2)));
+}
+BENCHMARK(BM_ViewFullRedrawSide)
+    ->Args({3, 1, 1000})
+    ->Args({3, 1, 2000})
+    ->Args({3, 1, 4000})
+    ->Unit(benchmark::kMillisecond);
 
 // Style 3 with its kept tile sheet, each redraw timed beside the lean tile
 // copy (the ratio of the two under the same load).

@@ -13,6 +13,7 @@
 // benchmark's time is the first open's extra time over the warm one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +57,9 @@ namespace {
 
 using namespace tme;
 
-std::string WinRoadPath(const char* name) { return (QDir::tempPath() + "/" + name).toStdString(); }
+std::string WinRoadPath(const std::string& name) {
+    return (QDir::tempPath() + "/" + QString::fromStdString(name)).toStdString();
+}
 
 // What the screen shows of a top-level widget, read back from the screen
 // itself (nothing is painted anew for it): true when its middle holds the
@@ -72,11 +75,20 @@ bool ScreenShowsPattern(QWidget& top) {
     return colours.size() > 50;
 }
 
+// The pattern file of the benchmarks: its pens without symbols, or each
+// with a symbol as the program gives them; 1000 cells a side, or side.
+std::string WinRoadFile(bool symbols, int side = 1000) {
+    std::string name = symbols ? "tm_bench_winroad_symbols" : "tm_bench_winroad";
+    if (side != 1000) name += "_" + std::to_string(side);
+    return name + ".kxpat";
+}
+
 struct WinRoadSetUp {
     tmbench::BenchTempFolder temp{"tm_bench_winroad"};
-    std::string path = WinRoadPath("tm_bench_winroad.kxpat");
+    std::string path;
     // write: the pattern file is written first (else it is there already).
-    explicit WinRoadSetUp(bool write = true) {
+    explicit WinRoadSetUp(bool write = true, bool symbols = false, int side = 1000)
+        : path(WinRoadPath(WinRoadFile(symbols, side))) {
         tmbench::EnsureApplication();
         const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
         FolderProgram = exe.parent_path().parent_path().string();
@@ -99,7 +111,7 @@ struct WinRoadSetUp {
             return;
         }
         // The pattern file, written once through the object's own road.
-        tmbench::LargeLivePattern();
+        tmbench::LargeLivePattern(symbols, side);
         const int16_t slot = WindowSlotNew(1);
         CurrentWindow = slot;
         const int16_t doc = ObjectCreate(slot, "Pattern", -1, 0, 0, 0, 0, 0, 0);
@@ -175,9 +187,10 @@ void BM_WindowRoadOpenDrawn(benchmark::State& state) {
 BENCHMARK(BM_WindowRoadOpenDrawn)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same open as the program makes it: the window a framed child of the
-// main window's area (1600 x 1000), which it fills as it opens.
+// main window's area (1600 x 1000), which it fills as it opens. The
+// argument: the pattern's side (4000, the largest pattern).
 void BM_WindowRoadOpenDrawnInArea(benchmark::State& state) {
-    WinRoadSetUp s;
+    WinRoadSetUp s(true, false, int(state.range(0)));
     if (!s.ok) {
         state.SkipWithError("the pattern file could not be written");
         return;
@@ -206,7 +219,7 @@ void BM_WindowRoadOpenDrawnInArea(benchmark::State& state) {
     }
     EditorHost.Client = nullptr;
 }
-BENCHMARK(BM_WindowRoadOpenDrawnInArea)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowRoadOpenDrawnInArea)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The two floors of the open beside it, on the same file: its content
 // unpacked alone (read and unpacked in memory, as the open does), and the
@@ -260,7 +273,7 @@ void BM_WindowRoadFirstOpen(benchmark::State& state) {
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TM_BENCH_FIRST_OPEN"), QString::fromStdString(WinRoadPath("tm_bench_winroad.kxpat")));
+        env.insert(QStringLiteral("TM_BENCH_FIRST_OPEN"), QString::fromStdString(WinRoadPath(WinRoadFile(false))));
         env.insert(QStringLiteral("TM_BENCH_FIRST_OPEN_IDLE"), state.range(0) != 0 ? QStringLiteral("1") : QStringLiteral("0"));
         child.setProcessEnvironment(env);
         child.start(QStringLiteral("/proc/self/exe"), {});
@@ -295,20 +308,22 @@ BENCHMARK(BM_WindowRoadFirstOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 // start (with the idle main window's work), shows the main window's area
 // (1600 x 1000) and opens the file into it once, to the window drawn on the
 // screen (manual time); it then opens the file a second time in the same
-// process (the counter laterMs).
+// process (the counter laterMs; slowestMs the slowest first open). Argument 0: the pattern whose pens have no
+// symbols (the baseline), 1: each pen with a symbol, as users have them.
 void BM_WindowRoadFirstOpenInArea(benchmark::State& state) {
+    const bool symbols = state.range(0) != 0;
     {
-        WinRoadSetUp s;   // writes the file
+        WinRoadSetUp s(true, symbols);   // writes the file
         if (!s.ok) {
             state.SkipWithError("the pattern file could not be written");
             return;
         }
     }
-    double first = 0.0, later = 0.0;
+    double first = 0.0, later = 0.0, slowest = 0.0;
     for (auto _ : state) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TM_BENCH_FIRST_OPEN"), QString::fromStdString(WinRoadPath("tm_bench_winroad.kxpat")));
+        env.insert(QStringLiteral("TM_BENCH_FIRST_OPEN"), QString::fromStdString(WinRoadPath(WinRoadFile(symbols))));
         env.insert(QStringLiteral("TM_BENCH_FIRST_OPEN_AREA"), QStringLiteral("1"));
         child.setProcessEnvironment(env);
         child.start(QStringLiteral("/proc/self/exe"), {});
@@ -323,12 +338,15 @@ void BM_WindowRoadFirstOpenInArea(benchmark::State& state) {
         }
         first += f;
         later += l;
+        slowest = std::max(slowest, f);
         state.SetIterationTime(f / 1000.0);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["laterMs"] = later / n;
+    // The slowest first open of the processes.
+    state.counters["slowestMs"] = slowest;
 }
-BENCHMARK(BM_WindowRoadFirstOpenInArea)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+BENCHMARK(BM_WindowRoadFirstOpenInArea)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
 void BM_WindowRoadSaveFromWindow(benchmark::State& state) {
     WinRoadSetUp s;
@@ -373,7 +391,7 @@ double OpenInAreaOnce(WinRoadSetUp& s, QMdiArea& area) {
 
 int FirstOpenChild(const char* path) {
     EnsureApplication();
-    WinRoadSetUp s(false);
+    WinRoadSetUp s(false, std::string(path) == WinRoadPath(WinRoadFile(true)));
     if (!s.ok || s.path != path) return 2;
     const char* inArea = std::getenv("TM_BENCH_FIRST_OPEN_AREA");
     if (inArea != nullptr && std::string(inArea) == "1") {

@@ -42,9 +42,12 @@
 #include "pattern/b_Compress.h"
 #include "pattern/b_OpenFiles.h"
 #include "pattern/b_FileKinds.h"
+#include "pattern/c_Object.h"
 #include "platform/Ansi.h"
 #include "platform/Folders.h"
 #include "platform/Gdi.h"
+#include "render/b_CellSymbols.h"
+#include "render/b_Zoom.h"
 
 namespace tme {
 
@@ -329,6 +332,16 @@ namespace {
 constexpr size_t kStartupHeapWarmBytes = 48u * 1024u * 1024u;
 } // namespace
 
+void StartupSymbolsPrepare() {
+    c_Object blank;
+    blank.Zoom = KindFactor(1);
+    blank.FabricX = CfgPatDefHc[0] > 0 ? CfgPatDefHc[0] : int16_t(14);
+    blank.FabricY = CfgPatDefVc[0] > 0 ? CfgPatDefVc[0] : int16_t(14);
+    float w = 0.0f, h = 0.0f;
+    ZoomCellSize(blank, blank.Zoom, w, h);
+    CellSymbolsPrepare(CfgSymbFont, w, h);
+}
+
 void StartupIdleWork() {
     // A count waiting to be written is written by every call (a second call
     // finds none waiting); the rest is done once a start.
@@ -348,6 +361,7 @@ void StartupIdleWork() {
     // title of a pattern window in the main window's area.
     for (const bool bold : {false, true})
         (void)QFontMetrics(MakeFont("Small Fonts", 7.0, bold)).horizontalAdvance(QStringLiteral("0123456789"));
+    StartupSymbolsPrepare();
     // The toolkit's random numbers (the folder's write test names its probe
     // file with them) and the pointers of a pattern window's buttons and
     // rulers.

@@ -72,11 +72,18 @@ void InstanceLockRelease();
 // when the line was written.
 bool RequestFileAppend(const std::string& userFolder, const std::string& path, int waitMs = 2000);
 
+// The symbols new pens take (in the settings' symbol font) rendered ahead,
+// as a pattern window shows them at the zoom of a new cross-stitch pattern
+// on the settings' fabric, whole cells and quarters: a first view at that
+// zoom draws them without rendering one.
+void StartupSymbolsPrepare();
+
 // Work done once the main window is up and idle, so that the first pattern
 // opened does not wait for it: the font database and the fonts the views,
-// rulers, window titles and messages draw with, the built-in message
-// pictures, the floating message form's widgets and the archive library of
-// the compressed patterns. Safe to call more than once: it runs once a start
+// rulers, window titles and messages draw with, the symbols of new pens
+// (StartupSymbolsPrepare), the built-in message pictures, the floating
+// message form's widgets and the archive library of the compressed
+// patterns. Safe to call more than once: it runs once a start
 // (StartupIdleWorkDone, which the start's preparation clears).
 void StartupIdleWork();
 inline bool StartupIdleWorkDone = false;

@@ -1029,6 +1029,10 @@ public:
         std::vector<RedoCell> Cells;   // in the order they were taken back
         // Adds cell (x, y) holding index (record) as taken back after the others.
         void AddCell(int16_t x, int16_t y, int16_t index, const CellRecord& record);
+        // Adds cells (x, y), (x, y - 1) ... (x, y - n + 1), each holding index
+        // (record), as n calls of AddCell would; added counts the cells
+        // added, also when it fails part way.
+        void AddCellsUp(int16_t x, int16_t y, int32_t n, int16_t index, const CellRecord& record, int32_t& added);
         int16_t Pen = 0, Tool = 0;     // the pen choice taken back
         float ViewZoom = 0.0f;         // the view taken back: zoom and centre
         int16_t ViewCentreX = 0, ViewCentreY = 0;
@@ -1091,6 +1095,11 @@ private:
     // first.
     void UndoCellBlockLay(const std::string& bytes);
 public:
+    // Whether a block of runs along the rows that lies inside the grid is
+    // given back a strip of columns at a time, its cells read and written
+    // along the rows (on by default; off walks the grid up the columns, as
+    // a check of the faster road: the same cells, records and redo).
+    static inline bool UndoBlockByStrips = true;
     // --- end of Undo ---
 
     // --- Pens and palette ---

@@ -141,6 +141,28 @@ void c_Object::RedoStep::AddCell(int16_t x, int16_t y, int16_t index, const Cell
     Cells.push_back(RedoCell{x, y, index, record, 1});
 }
 
+void c_Object::RedoStep::AddCellsUp(int16_t x, int16_t y, int32_t n, int16_t index, const CellRecord& record,
+                                    int32_t& added) {
+    while (n > 0) {
+        if (!Cells.empty()) {
+            RedoCell& last = Cells.back();
+            if (last.X == x && int32_t(last.Y) - last.Count == y && last.Index == index && last.Count < 32767 &&
+                last.Record == record) {
+                const int32_t more = std::min(n, 32767 - int32_t(last.Count));
+                last.Count = static_cast<int16_t>(last.Count + more);
+                y = static_cast<int16_t>(y - more);
+                n -= more;
+                added += more;
+                continue;
+            }
+        }
+        Cells.push_back(RedoCell{x, y, index, record, 1});
+        ++added;
+        y = static_cast<int16_t>(y - 1);
+        --n;
+    }
+}
+
 void c_Object::UndoCellBlockLay(const std::string& bytes) {
     if (bytes.size() < kBlockHead) RaiseError(ErrInputPastEnd, "undo block damaged");
     const size_t records = GetLe(bytes, 0, 4), runs = GetLe(bytes, 4, 4);
@@ -226,6 +248,196 @@ void c_Object::UndoCellBlockLay(const std::string& bytes) {
             }
         return;
     }
+    const bool inside = CellGrid.InBounds(x0, y0) && CellGrid.InBounds(x1, y1);
+    std::vector<int16_t>& cells = GridCells(CellGrid);
+    const auto width = static_cast<size_t>(CellGrid.Width());
+    if (inside && UndoBlockByStrips) {
+        // The same walk, a strip of columns at a time, without walking up
+        // the grid's columns (which meets a new row, and a new page of
+        // memory, at every cell). The runs are first parted by strips, in
+        // the block's order. A strip's rows are then read from the bottom
+        // up, along the rows: each record not yet numbered notes where the
+        // walk first meets it, and the stretches up each column of cells of
+        // one value (for the redo: no cell outside the runs or of a
+        // negative record) are found where the value changes from the row
+        // below. In the walk's order the stretches are taken for the redo
+        // and the records numbered, each after its cell, as cell by cell
+        // would; the cells are written along the rows.
+        constexpr int32_t kStrip = 256;
+        constexpr auto across = static_cast<size_t>(kStrip);
+        const auto strips = static_cast<size_t>((x1 - x0) / kStrip + 1);
+        const auto stripOf = [&](int32_t x) { return static_cast<size_t>((x1 - x) / kStrip); };
+        struct Part {
+            uint32_t Row;
+            uint32_t Left, Right;   // columns from the strip's right: Left <= Right
+            uint32_t Slot;
+        };
+        std::vector<size_t> stripStart(strips + 1, 0);
+        for (const Run& r : all)
+            for (size_t k = stripOf(int32_t(r.X) + r.Count - 1); k <= stripOf(r.X); ++k) ++stripStart[k + 1];
+        for (size_t k = 0; k < strips; ++k) stripStart[k + 1] += stripStart[k];
+        std::vector<Part> parts(stripStart[strips]);
+        {
+            std::vector<size_t> put(stripStart.begin(), stripStart.end() - 1);
+            for (const Run& r : all) {
+                const int32_t right = int32_t(r.X) + r.Count - 1;
+                for (size_t k = stripOf(right); k <= stripOf(r.X); ++k) {
+                    const int32_t xe = x1 - static_cast<int32_t>(k) * kStrip, xs = std::max(x0, xe - kStrip + 1);
+                    parts[put[k]++] = Part{static_cast<uint32_t>(r.Y - y0), static_cast<uint32_t>(xe - std::min(right, xe)),
+                                           static_cast<uint32_t>(xe - std::max<int32_t>(r.X, xs)),
+                                           static_cast<uint32_t>(r.Slot)};
+                }
+            }
+            std::vector<Run>().swap(all);
+        }
+        struct Stretch {
+            uint32_t Column;
+            uint32_t Bottom, Top;   // rows, Top <= Bottom
+            int16_t Now;
+        };
+        std::vector<Stretch> found, ordered;
+        // The values of the row and of the row below (-1 none), the
+        // columns where they differ, where each open stretch began, and
+        // each column's first stretch in the walk's order.
+        std::vector<int16_t> row0(across), row1(across);
+        std::vector<uint32_t> changed(across), openBottom(across), columnStart(across + 1);
+        constexpr uint32_t kUnmet = 0xFFFFFFFFu;
+        std::vector<uint32_t> firstColumn(records, kUnmet), firstRow(records, 0), firstSlots;
+        // A cell's place in the walk's order within the strip.
+        const auto placeOf = [&](size_t column, size_t row) { return column * height + (height - 1 - row); };
+        const auto lineOf = [&](size_t row) {
+            return cells.data() + static_cast<size_t>(y0 - 1 + static_cast<int32_t>(row)) * width;
+        };
+        const bool redo = RedoCollect != nullptr;
+        // The redo's cells are about as many as the runs when the cells
+        // alike lie as much down the columns as along the rows (as after a
+        // fill); room for that many is made at once, and what is left over
+        // goes at the end.
+        if (redo) RedoCollect->Cells.reserve(RedoCollect->Cells.size() + runs);
+        for (size_t k = 0; k < strips; ++k) {
+            const int32_t xe = x1 - static_cast<int32_t>(k) * kStrip, xs = std::max(x0, xe - kStrip + 1);
+            const auto wide = static_cast<size_t>(xe - xs + 1);
+            const Part* const begin = parts.data() + stripStart[k];
+            const Part* const end = parts.data() + stripStart[k + 1];
+            found.clear();
+            firstSlots.clear();
+            int16_t* below = row1.data();
+            int16_t* here = row0.data();
+            std::fill(below, below + across, int16_t(-1));
+            // The strip's parts from the last: up the rows, each row's from
+            // the right.
+            const Part* p = end;
+            for (size_t row = height; row-- > 0;) {
+                const int16_t* line = lineOf(row) + (xe - 1);
+                if (redo) std::fill(here, here + wide, int16_t(-1));
+                for (; p != begin && p[-1].Row == row; --p) {
+                    const Part& q = p[-1];
+                    if (number[q.Slot] < 0 && q.Left < firstColumn[q.Slot]) {
+                        // The part's first cell in the walk is its rightmost;
+                        // up a column the lowest comes first.
+                        if (firstColumn[q.Slot] == kUnmet) firstSlots.push_back(q.Slot);
+                        firstColumn[q.Slot] = q.Left;
+                        firstRow[q.Slot] = static_cast<uint32_t>(row);
+                    }
+                    if (redo)
+                        for (size_t c = q.Left; c <= q.Right; ++c) {
+                            const int16_t v = line[-static_cast<ptrdiff_t>(c)];
+                            here[c] = static_cast<int16_t>(v | (v >> 15));   // a negative one as -1
+                        }
+                }
+                if (!redo) continue;
+                size_t n = 0;
+                for (size_t c = 0; c < wide; ++c) {
+                    changed[n] = static_cast<uint32_t>(c);
+                    n += here[c] != below[c] ? 1 : 0;
+                }
+                // A stretch open in a changed column ends with the row below;
+                // one begins here where there is a value.
+                found.resize(found.size() + n);
+                Stretch* out = found.data() + (found.size() - n);
+                size_t ended = 0;
+                for (size_t i = 0; i < n; ++i) {
+                    const uint32_t c = changed[i];
+                    out[ended] = Stretch{c, openBottom[c], static_cast<uint32_t>(row + 1), below[c]};
+                    ended += below[c] >= 0 ? 1 : 0;
+                    openBottom[c] = here[c] >= 0 ? static_cast<uint32_t>(row) : openBottom[c];
+                }
+                found.resize(found.size() - (n - ended));
+                std::swap(here, below);
+            }
+            if (redo)
+                for (size_t c = 0; c < wide; ++c)
+                    if (below[c] >= 0) found.push_back(Stretch{static_cast<uint32_t>(c), openBottom[c], 0, below[c]});
+            // The stretches in the walk's order: by column, each column's
+            // from the bottom up, as they were found.
+            std::fill(columnStart.begin(), columnStart.end(), 0u);
+            for (const Stretch& f : found) ++columnStart[f.Column + 1];
+            for (size_t c = 0; c < across; ++c) columnStart[c + 1] += columnStart[c];
+            ordered.resize(found.size());
+            for (const Stretch& f : found) ordered[columnStart[f.Column]++] = f;
+            std::sort(firstSlots.begin(), firstSlots.end(), [&](uint32_t a, uint32_t b) {
+                return placeOf(firstColumn[a], firstRow[a]) < placeOf(firstColumn[b], firstRow[b]);
+            });
+            // The cells before place `done` in the walk's order are given back.
+            size_t done = 0, next = 0;
+            int32_t taken = 0;
+            // The records first met up to place `place`, each after its cell.
+            const auto numberUpTo = [&](size_t place) {
+                for (; next < firstSlots.size(); ++next) {
+                    const uint32_t slot = firstSlots[next];
+                    const size_t first = placeOf(firstColumn[slot], firstRow[slot]);
+                    if (first > place) break;
+                    done = first;
+                    number[slot] = CellRecordIntern(CellRecords, was[slot]);
+                    firstColumn[slot] = kUnmet;
+                }
+            };
+            try {
+                for (const Stretch& f : ordered) {
+                    // Its places from .. to - 1, split where a record is
+                    // numbered.
+                    size_t from = placeOf(f.Column, f.Bottom);
+                    const size_t last = from + (f.Bottom - f.Top) + 1;
+                    if (from > 0) numberUpTo(from - 1);
+                    const auto x = static_cast<int16_t>(xe - static_cast<int32_t>(f.Column));
+                    while (from < last) {
+                        size_t to = last;
+                        if (next < firstSlots.size()) {
+                            const uint32_t slot = firstSlots[next];
+                            to = std::min(to, placeOf(firstColumn[slot], firstRow[slot]) + 1);
+                        }
+                        if (static_cast<size_t>(f.Now) < CellRecords.size()) {
+                            done = from;
+                            taken = 0;
+                            const auto row = static_cast<int32_t>(height - 1 - (from - f.Column * height));
+                            RedoCollect->AddCellsUp(x, static_cast<int16_t>(y0 + row), static_cast<int32_t>(to - from),
+                                                    f.Now, CellRecords[static_cast<size_t>(f.Now)], taken);
+                            taken = 0;
+                        }
+                        numberUpTo(to - 1);
+                        from = to;
+                    }
+                }
+                numberUpTo(SIZE_MAX);
+            } catch (...) {
+                // The cells before the one that failed are given back.
+                const size_t upTo = done + static_cast<size_t>(taken);
+                for (const Part* q = begin; q != end; ++q) {
+                    int16_t* line = lineOf(q->Row) + (xe - 1);
+                    for (size_t c = q->Left; c <= q->Right && placeOf(c, q->Row) < upTo; ++c)
+                        line[-static_cast<ptrdiff_t>(c)] = number[q->Slot];
+                }
+                throw;
+            }
+            for (const Part* q = begin; q != end; ++q) {
+                int16_t* line = lineOf(q->Row) + (xe - 1);
+                std::fill(line - q->Right, line - q->Left + 1, number[q->Slot]);
+            }
+        }
+        if (redo && RedoCollect->Cells.capacity() > RedoCollect->Cells.size() * 3 / 2 + 1024)
+            RedoCollect->Cells.shrink_to_fit();
+        return;
+    }
     // For each row its runs and the run that may hold the column the walk is
     // at (its first and last column and its record): the columns are walked
     // from the right, so it only moves left.
@@ -252,9 +464,6 @@ void c_Object::UndoCellBlockLay(const std::string& bytes) {
     // Within the grid the cells are read and written in place; a block that
     // reaches outside it gives its cells back one by one up to the one
     // outside.
-    const bool inside = CellGrid.InBounds(x0, y0) && CellGrid.InBounds(x1, y1);
-    std::vector<int16_t>& cells = GridCells(CellGrid);
-    const auto width = static_cast<size_t>(CellGrid.Width());
     for (int32_t x = x1; x >= x0; --x)
         for (int32_t y = y1; y >= y0; --y) {
             const auto row = static_cast<size_t>(y - y0);

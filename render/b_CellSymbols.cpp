@@ -101,6 +101,11 @@ std::unordered_map<GlyphKey, Glyphs, GlyphKeyHash>& GlyphCache() {
     return cache;
 }
 
+uint64_t& GlyphRenders() {
+    static uint64_t renders = 0;
+    return renders;
+}
+
 uint32_t GlyphFamilyNumber(const QString& family) {
     static std::vector<QString> families;
     static uint32_t last = 0;
@@ -170,6 +175,7 @@ const Glyphs& GlyphsOf(const QFont& font, const QString& text) {
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     if (cache.size() >= kGlyphCacheMax) cache.clear();
+    ++GlyphRenders();
     return cache.emplace(key, GlyphsRender(font, text)).first->second;
 }
 
@@ -305,5 +311,25 @@ void CellSymbolDraw(DrawSurface& surface, float x, float y, float w, float h, co
         // what was drawn stays
     }
 }
+
+void CellSymbolsPrepare(const std::string& fontName, float w, float h) {
+    if (!FontsUsable() || !(w >= 75.0f) || !(h >= 75.0f)) return;
+    // Drawn as the cell tiles draw them, into a surface of its own; the
+    // font size remembered program-wide is put back.
+    const int16_t stale = SymbolFontStale;
+    const float size = SymbolFontSize;
+    DrawSurface scratch;
+    scratch.SetSize(w, h);
+    const int16_t first = PenNumbersShown() ? 1 : 33;
+    for (const float part : {1.0f, 0.5f})
+        for (int16_t code = first; code <= 255; ++code)
+            CellSymbolDraw(scratch, 0.0f, 0.0f, w * part, h * part, fontName, code, Color(0), 0);
+    SymbolFontStale = stale;
+    SymbolFontSize = size;
+}
+
+uint64_t CellSymbolRenders() { return GlyphRenders(); }
+
+void CellSymbolsForget() { GlyphCache().clear(); }
 
 } // namespace tme

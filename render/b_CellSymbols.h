@@ -53,4 +53,14 @@ SymbolText CellSymbolText(const std::string& fontName, int16_t code);
 void CellSymbolDraw(DrawSurface& surface, float x, float y, float w, float h, const std::string& fontName,
                     int16_t code, Color textColor, int32_t penColor);
 
+// Renders ahead, drawing nothing anyone sees, what the cells of a view of
+// cells w x h twips draw in fontName: the symbol of each code new pens take
+// (33 to 255; the pen numbers 1 to 255 while those are shown) over a whole
+// cell and over a quarter of one. A view drawn after it finds them rendered.
+void CellSymbolsPrepare(const std::string& fontName, float w, float h);
+// How many symbols this run has rendered (each is rendered once and kept),
+// and forgetting those kept (each is rendered again when next drawn).
+uint64_t CellSymbolRenders();
+void CellSymbolsForget();
+
 } // namespace tme
