@@ -51,9 +51,6 @@ inline void ChartObjectOf(tme::c_Object& o, int w, int h, int n) {
     o.ObjectId = 1;
 }
 
-// The large pattern of the chart benchmarks: 500 x 500 cells over 300 pens.
-inline void LargeChartObject(tme::c_Object& o) { ChartObjectOf(o, 500, 500, 300); }
-
 // The large chart pattern as the document of window 1 (the sheet and the
 // print-out are made of a window's pattern, drawn through its view); the
 // window and object tables are emptied first.
