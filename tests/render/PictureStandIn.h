@@ -1,0 +1,111 @@
+#pragma once
+// The decoding step of the tests' reader of outside pictures
+// (ThreadmoorPicStandIn, beside the test programs): the reader's own program
+// and the decoding process's own confinement, with a step in place of the
+// picture library that does what the picture file says, one word and an
+// argument:
+//   answer          a 1 x 1 picture of colour 0x00C0DE
+//   open PATH       creates PATH
+//   socket PATH     connects to the local socket PATH
+//   fork            forks
+//   exec PATH       runs the program PATH
+//   kill            sends SIGKILL to the reader
+//   hold            waits in a lock for ever
+//   spawn           forks before the confinement a process that waits for
+//                   ever, then holds
+// Any other file is decoded as the reader decodes it. After a step that
+// returns, the answer is a 1 x 1 picture whose colour is
+// 0x10000 plus the error the call gave (0x10000 alone: it did what it was
+// asked).
+#include <linux/futex.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+pid_t gStandInReader = 0;
+
+// The command and its argument (after the first space).
+struct StandInCommand {
+    char Text[512] = {};
+    const char* Argument = "";
+};
+
+void StandInParse(StandInCommand& c, size_t n) {
+    c.Text[n] = '\0';
+    while (n > 0 && (c.Text[n - 1] == '\n' || c.Text[n - 1] == '\r')) c.Text[--n] = '\0';
+    if (char* space = std::strchr(c.Text, ' ')) {
+        *space = '\0';
+        c.Argument = space + 1;
+    }
+}
+
+[[noreturn]] void StandInHold() {
+    static int word = 0;
+    for (;;) ::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
+}
+
+void StandInBeforeSandbox(int file) {
+    gStandInReader = ::getppid();
+    StandInCommand c;
+    const ssize_t n = ::pread(file, c.Text, sizeof c.Text - 1, 0);
+    StandInParse(c, n > 0 ? static_cast<size_t>(n) : 0);
+    if (std::strcmp(c.Text, "spawn") == 0 && ::fork() == 0)
+        for (;;) ::pause();
+}
+
+int StandInAnswer(const Block& block, uint32_t colour) {
+    pc::Head* out = block.Head(4);
+    if (!out) return pc::kExitUnreadable;
+    pc::Head head{};
+    std::memcpy(head.Magic, pc::kHeadMagic, sizeof head.Magic);
+    head.Width = head.Height = 1;
+    *out = head;
+    const uint32_t pixel = 0xFF000000u | colour;
+    std::memcpy(block.Rows(), &pixel, sizeof pixel);
+    out->State = pc::kStateDone;
+    return pc::kExitRead;
+}
+
+int StandInDecode(const pc::Request& request, Source& source, const Block& block) {
+    StandInCommand c;
+    StandInParse(c, SourceRead(c.Text, 1, sizeof c.Text - 1, &source));
+    const char* what = c.Text;
+    if (std::strcmp(what, "answer") == 0) return StandInAnswer(block, 0x00C0DE);
+    if (std::strcmp(what, "hold") == 0 || std::strcmp(what, "spawn") == 0) StandInHold();
+    int result = -1;
+    if (std::strcmp(what, "open") == 0) {
+        result = ::open(c.Argument, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    } else if (std::strcmp(what, "socket") == 0) {
+        result = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (result >= 0) {
+            sockaddr_un to{};
+            to.sun_family = AF_UNIX;
+            std::strncpy(to.sun_path, c.Argument, sizeof to.sun_path - 1);
+            result = ::connect(result, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+    } else if (std::strcmp(what, "fork") == 0) {
+        result = ::fork();
+        if (result == 0) ::_exit(0);
+    } else if (std::strcmp(what, "exec") == 0) {
+        char* const argv[] = {const_cast<char*>(c.Argument), nullptr};
+        result = ::execv(c.Argument, argv);
+    } else if (std::strcmp(what, "kill") == 0) {
+        result = ::kill(gStandInReader, SIGKILL);
+    } else {
+        // Anything else is a picture.
+        source.At = 0;
+        return Decode(request, source, block);
+    }
+    return StandInAnswer(block, 0x10000u + (result < 0 ? static_cast<uint32_t>(errno) : 0u));
+}
+
+} // namespace
