@@ -9,6 +9,8 @@
 //   socket PATH     connects to the local socket PATH
 //   fork            forks
 //   exec PATH       runs the program PATH
+//   exec32 PATH     the same through the 32-bit calls (x86-64; elsewhere as
+//                   exec)
 //   kill            sends SIGKILL to the reader
 //   hold            waits in a lock for ever
 //   spawn           forks before the confinement a process that waits for
@@ -18,6 +20,7 @@
 // 0x10000 plus the error the call gave (0x10000 alone: it did what it was
 // asked).
 #include <linux/futex.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
@@ -98,6 +101,26 @@ int StandInDecode(const pc::Request& request, Source& source, const Block& block
     } else if (std::strcmp(what, "exec") == 0) {
         char* const argv[] = {const_cast<char*>(c.Argument), nullptr};
         result = ::execv(c.Argument, argv);
+    } else if (std::strcmp(what, "exec32") == 0) {
+#if defined(__x86_64__)
+        // The path and its argument list where 32-bit pointers reach them.
+        char* low = static_cast<char*>(
+            ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0));
+        if (low == MAP_FAILED) return pc::kExitUnreadable;
+        std::strncpy(low + 16, c.Argument, 4000);
+        const uint32_t list[2] = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(low + 16)), 0};
+        std::memcpy(low, list, sizeof list);
+        long r = 11;  // execve in the 32-bit numbering
+        asm volatile("int $0x80"
+                     : "+a"(r)
+                     : "b"(reinterpret_cast<uintptr_t>(low + 16)), "c"(reinterpret_cast<uintptr_t>(low)), "d"(0L)
+                     : "memory", "r8", "r9", "r10", "r11");
+        result = r < 0 ? -1 : 0;
+        if (r < 0) errno = static_cast<int>(-r);
+#else
+        char* const argv[] = {const_cast<char*>(c.Argument), nullptr};
+        result = ::execv(c.Argument, argv);
+#endif
     } else if (std::strcmp(what, "kill") == 0) {
         result = ::kill(gStandInReader, SIGKILL);
     } else {

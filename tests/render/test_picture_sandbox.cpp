@@ -12,9 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -26,6 +30,7 @@
 
 #include "../TestSupport.h"
 #include "platform/PictureChild.h"
+#include "platform/PictureChildSend.h"
 #include "platform/PictureSize.h"
 
 using namespace tme;
@@ -238,7 +243,7 @@ TEST_F(PictureSandbox, EveryStepBeyondDecodingIsRefusedOrEndsTheDecoder) {
     ASSERT_EQ(::listen(listening, 4), 0);
 
     for (const std::string step : {"open " + made, "socket " + socketPath, std::string("fork"), "exec " + program,
-                                   std::string("kill")}) {
+                                   "exec32 " + program, std::string("kill")}) {
         SCOPED_TRACE(step);
         const SbxRun run = SbxDecode(Command(step));
         // Ended, or the call failed (the colour tells its error).
@@ -333,7 +338,9 @@ TEST_F(PictureSandbox, WhatADecoderForkedEndsWithIt) {
     const int child = made[0];
     struct Kill {
         int Pid;
-        ~Kill() { ::kill(Pid, SIGKILL); }
+        ~Kill() {
+            if (Pid > 0) ::kill(Pid, SIGKILL);
+        }
     } cleanup{child};
     EXPECT_EQ(SbxStat(child).Group, decoder);
     ASSERT_EQ(::kill(decoder, SIGKILL), 0);
@@ -412,4 +419,61 @@ TEST_F(PictureSandbox, ADamagedPictureReadsTheSameWhateverCameBefore) {
     EXPECT_NE(fresh.Decoder, before.Decoder);
     EXPECT_NE(before.Decoder, after.Decoder);
     EXPECT_NE(after.Decoder, again.Decoder);
+}
+
+// A reader whose program goes away (its end of the connection closed) while
+// a picture is being decoded ends that decoding process and itself, without
+// waiting for the picture or for anyone to stop it.
+TEST_F(PictureSandbox, AReaderWhoseProgramLeavesEndsItsDecoderAndItself) {
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    std::string path(exe, static_cast<size_t>(n));
+    path = path.substr(0, path.rfind('/') + 1) + kSbxStandIn;
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+    std::string arg0 = path, arg1 = "--serve";
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    pid_t reader = 0;
+    ASSERT_EQ(::posix_spawn(&reader, path.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    struct Reap {
+        pid_t Pid;
+        ~Reap() {
+            if (Pid <= 0) return;
+            ::kill(Pid, SIGKILL);
+            ::waitpid(Pid, nullptr, 0);
+        }
+    } reap{reader};
+
+    const std::string picture = Command("hold");
+    const int file = ::open(picture.c_str(), O_RDONLY | O_CLOEXEC);
+    const int memory = ::memfd_create("picture-rows", MFD_CLOEXEC);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::ftruncate(memory, 1 << 20), 0);
+    picturechild::Request request{};
+    request.Magic = picturechild::kRequestMagic;
+    request.Format = request.FormatByName = kSbxTarga;
+    request.Seconds = 5;
+    request.MaxPixels = kPictureMaxPixels;
+    request.MemoryBytes = PictureChildMemoryLimit(1);
+    ASSERT_TRUE(picturechild::SendRequestWithFiles(ends[0], request, file, memory));
+    ::close(file);
+    ::close(memory);
+    picturechild::Answer started{};
+    ASSERT_EQ(::recv(ends[0], &started, sizeof started, MSG_WAITALL), static_cast<ssize_t>(sizeof started));
+    ASSERT_EQ(started.Magic, picturechild::kStartedMagic);
+    const int decoder = started.Value;
+    ASSERT_GT(decoder, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SbxStatus(decoder, "Seccomp:") == "2"; }, 10000));
+    ::close(ends[0]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return SbxEnded(decoder) && SbxEnded(reader); }, 2000));
+    int status = 0;
+    ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+    reap.Pid = 0;
+    EXPECT_TRUE(WIFEXITED(status));
 }
