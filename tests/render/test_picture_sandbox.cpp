@@ -1,6 +1,6 @@
 // The decoding process of the reader of outside pictures keeps only what
 // decoding needs: a decoder that tries anything else (a file, a socket, a
-// process, a signal to its reader) is refused or ended at that step; it holds
+// process, a signal to its reader) is ended at that step; it holds
 // its two descriptors alone, under no-new-privileges, a system-call filter
 // and limits set for its picture; it ends with its reader, and what it forked
 // ends with it. Each picture gets a fresh decoding process: a damaged file
@@ -215,11 +215,12 @@ protected:
 
 } // namespace
 
-// Each step beyond decoding is refused (the call fails) or ends the decoding
-// process at once, and nothing of it happens: no file made, no connection,
-// no other program run, the reader alive; the same reader serves the next
-// picture.
-TEST_F(PictureSandbox, EveryStepBeyondDecodingIsRefusedOrEndsTheDecoder) {
+// Each step beyond decoding ends the decoding process at once (a call that
+// failed would answer with its error instead), and nothing of it happens: no
+// file made, no connection, no program run (one that is not there: a call
+// that went through would fail with its own error), the reader alive; the
+// same reader serves the next picture.
+TEST_F(PictureSandbox, EveryStepBeyondDecodingEndsTheDecoder) {
     const SbxRun control = SbxDecode(Command("answer"));
     ASSERT_EQ(control.Outcome, PictureChildOutcome::Read);
     EXPECT_EQ(control.Colour, 0xFF00C0DEu);
@@ -227,10 +228,7 @@ TEST_F(PictureSandbox, EveryStepBeyondDecodingIsRefusedOrEndsTheDecoder) {
     ASSERT_GT(reader, 0);
 
     const std::string made = dir_.file("made");
-    const std::string ran = dir_.file("ran");
-    const std::string program = dir_.file("program.sh");
-    WriteFile(program, "#!/bin/sh\n: > '" + ran + "'\n");
-    QFile::setPermissions(QString::fromStdString(program), QFile::ReadOwner | QFile::ExeOwner);
+    const std::string missing = dir_.file("no-such-program");
     // A listening socket of this test.
     const std::string socketPath = dir_.file("s");
     const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -242,16 +240,12 @@ TEST_F(PictureSandbox, EveryStepBeyondDecodingIsRefusedOrEndsTheDecoder) {
     ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
     ASSERT_EQ(::listen(listening, 4), 0);
 
-    for (const std::string step : {"open " + made, "socket " + socketPath, std::string("fork"), "exec " + program,
-                                   "exec32 " + program, std::string("kill")}) {
+    for (const std::string step : {"open " + made, "socket " + socketPath, std::string("fork"), "exec " + missing,
+                                   "exec32 " + missing, std::string("kill")}) {
         SCOPED_TRACE(step);
         const SbxRun run = SbxDecode(Command(step));
-        // Ended, or the call failed (the colour tells its error).
-        const bool refused = run.Outcome == PictureChildOutcome::Read && run.Colour > 0xFF010000u;
-        EXPECT_TRUE(run.Outcome == PictureChildOutcome::Unreadable || refused)
-            << static_cast<int>(run.Outcome) << " " << std::hex << run.Colour;
+        EXPECT_EQ(run.Outcome, PictureChildOutcome::Unreadable) << std::hex << run.Colour;
         EXPECT_FALSE(QFile::exists(QString::fromStdString(made)));
-        EXPECT_FALSE(QFile::exists(QString::fromStdString(ran)));
         EXPECT_LT(::accept(listening, nullptr, nullptr), 0);
         EXPECT_EQ(PictureChildReaderId(), reader);
         EXPECT_FALSE(SbxEnded(reader));
