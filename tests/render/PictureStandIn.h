@@ -12,6 +12,8 @@
 //   exec32 PATH     the same through the 32-bit calls (x86-64; elsewhere as
 //                   exec)
 //   kill            sends SIGKILL to the reader
+//   mapcode         maps a page of code
+//   makecode        makes a page of its memory code
 //   hold            waits in a lock for ever
 //   spawn           forks before the confinement a process that waits for
 //                   ever, then holds
@@ -121,6 +123,13 @@ int StandInDecode(const pc::Request& request, Source& source, const Block& block
         char* const argv[] = {const_cast<char*>(c.Argument), nullptr};
         result = ::execv(c.Argument, argv);
 #endif
+    } else if (std::strcmp(what, "mapcode") == 0) {
+        void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        result = page == MAP_FAILED ? -1 : 0;
+    } else if (std::strcmp(what, "makecode") == 0) {
+        void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) return pc::kExitUnreadable;
+        result = ::mprotect(page, 4096, PROT_READ | PROT_EXEC);
     } else if (std::strcmp(what, "kill") == 0) {
         result = ::kill(gStandInReader, SIGKILL);
     } else {

@@ -218,8 +218,8 @@ protected:
 // Each step beyond decoding ends the decoding process at once (a call that
 // failed would answer with its error instead), and nothing of it happens: no
 // file made, no connection, no program run (one that is not there: a call
-// that went through would fail with its own error), the reader alive; the
-// same reader serves the next picture.
+// that went through would fail with its own error), the reader alive, no
+// memory made code; the same reader serves the next picture.
 TEST_F(PictureSandbox, EveryStepBeyondDecodingEndsTheDecoder) {
     const SbxRun control = SbxDecode(Command("answer"));
     ASSERT_EQ(control.Outcome, PictureChildOutcome::Read);
@@ -241,7 +241,8 @@ TEST_F(PictureSandbox, EveryStepBeyondDecodingEndsTheDecoder) {
     ASSERT_EQ(::listen(listening, 4), 0);
 
     for (const std::string step : {"open " + made, "socket " + socketPath, std::string("fork"), "exec " + missing,
-                                   "exec32 " + missing, std::string("kill")}) {
+                                   "exec32 " + missing, std::string("kill"), std::string("mapcode"),
+                                   std::string("makecode")}) {
         SCOPED_TRACE(step);
         const SbxRun run = SbxDecode(Command(step));
         EXPECT_EQ(run.Outcome, PictureChildOutcome::Unreadable) << std::hex << run.Colour;
