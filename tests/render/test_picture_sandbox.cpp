@@ -466,7 +466,7 @@ TEST_F(PictureSandbox, AReaderWhoseProgramLeavesEndsItsDecoderAndItself) {
     ASSERT_GT(decoder, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return SbxStatus(decoder, "Seccomp:") == "2"; }, 10000));
     ::close(ends[0]);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return SbxEnded(decoder) && SbxEnded(reader); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SbxEnded(decoder) && SbxEnded(reader); }, 2000));
     int status = 0;
     ASSERT_EQ(::waitpid(reader, &status, 0), reader);
     reap.Pid = 0;
