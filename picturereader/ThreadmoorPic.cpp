@@ -3,20 +3,24 @@
 // Started by the program with "--serve" and its end of a connection as
 // descriptor 3. The reader itself never reads a picture: it stays as it
 // started (the picture library linked and initialised, nothing decoded), and
-// ends when the program closes the connection. For each picture it forks a
-// fresh decoding process, tells the program that process's number, waits for
-// it to end and tells the program how it ended (its wait status). No picture
-// meets what another one left in memory, nor the processor time another one
-// used.
+// ends when the program closes the connection. Each picture gets a decoding
+// process of its own, forked from the reader before the picture came (while
+// the picture before it decoded) and made ready: confined, the pages of its
+// heap there. The reader hands it the picture, tells the program its
+// number, waits for it to end and tells the program how it ended (its wait
+// status). No picture meets what another one left in memory, nor the
+// processor time another one used.
 //
 // The decoding process keeps only what decoding needs: the picture file and
-// the memory file (every other descriptor is closed), limits of memory and
-// processor time set for its picture, no process of its own (a process limit
-// of zero, and the filter), and the system calls of picturereader/DecoderSandbox.h
-// alone. It is in a process group of its own, which the reader ends after it
-// ended, whatever it left there, and it is ended by the kernel when the
-// reader ends. It decodes with the picture library, writes the rows into the
-// memory file and ends with a code that says how the picture ended.
+// the memory file (every other descriptor is closed; while it waits, only
+// its end of the connection to the reader), limits of memory and processor
+// time set for its picture, no process of its own (a process limit of zero,
+// and the filter) and the system calls of DecoderSandbox.h alone. It is in a
+// process group of its own, which the reader ends once it ended (whatever it
+// left there), or when the program went away while it decoded; the kernel
+// ends it when the reader ends. It decodes with the picture library, writes
+// the rows into the memory file and ends with a code that says how the
+// picture ended.
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -33,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "picturereader/DecoderMemory.h"
 #include "picturereader/DecoderSandbox.h"
 #include "platform/PictureChild.h"
 #include "platform/PictureChildSend.h"
@@ -44,9 +49,8 @@ namespace pr = tme::picturereader;
 namespace {
 
 constexpr int kConnection = 3;
-// The decoding process's two descriptors.
-constexpr int kPictureFd = 3;
-constexpr int kMemoryFd = 4;
+// A ready decoding process without a picture for this long ends.
+constexpr int kIdleMs = 60'000;
 
 bool SendAll(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
@@ -65,11 +69,13 @@ bool SendAnswer(int fd, uint32_t magic, int32_t value) {
     return SendAll(fd, &a, sizeof a);
 }
 
-// One request and its two descriptors; false when the other end is gone or
-// spoke wrongly.
-bool ReceiveRequest(int fd, pc::Request& request, int& file, int& memory) {
+// One message of `size` bytes and its two descriptors; false when the other
+// end is gone or spoke wrongly. With MSG_DONTWAIT in flags, *waiting is set
+// (and false returned) when nothing has come yet.
+bool ReceiveWithFiles(int fd, void* message, size_t size, int& file, int& memory, int flags = MSG_WAITALL,
+                      bool* waiting = nullptr) {
     file = memory = -1;
-    iovec iov{&request, sizeof request};
+    iovec iov{message, size};
     alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
     msghdr msg{};
     msg.msg_iov = &iov;
@@ -78,8 +84,9 @@ bool ReceiveRequest(int fd, pc::Request& request, int& file, int& memory) {
     msg.msg_controllen = sizeof control;
     ssize_t n;
     do {
-        n = ::recvmsg(fd, &msg, MSG_CMSG_CLOEXEC | MSG_WAITALL);
+        n = ::recvmsg(fd, &msg, MSG_CMSG_CLOEXEC | flags);
     } while (n < 0 && errno == EINTR);
+    if (waiting) *waiting = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
         if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
         const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
@@ -91,8 +98,7 @@ bool ReceiveRequest(int fd, pc::Request& request, int& file, int& memory) {
             else ::close(one);
         }
     }
-    if (n != static_cast<ssize_t>(sizeof request) || request.Magic != pc::kRequestMagic || file < 0 || memory < 0 ||
-        (msg.msg_flags & MSG_CTRUNC) != 0) {
+    if (n != static_cast<ssize_t>(size) || file < 0 || memory < 0 || (msg.msg_flags & MSG_CTRUNC) != 0) {
         if (file >= 0) ::close(file);
         if (memory >= 0) ::close(memory);
         return false;
@@ -173,18 +179,33 @@ struct Dib {
     Dib& operator=(const Dib&) = delete;
 };
 
-// The memory file the program made (of a size it fixed), mapped to be
-// written before the filter; null when it could not be.
+// The memory file the program made (of a size it fixed, told by the
+// reader), written in place: the decoding process maps nothing of it.
 struct Block {
-    char* Map = nullptr;
-    size_t Size = 0;
-    pc::Head* Head(size_t rowsBytes) const {
-        if (!Map || Size < pc::kRowsAt || Size - pc::kRowsAt < rowsBytes) return nullptr;
-        return reinterpret_cast<pc::Head*>(Map);
+    int Fd = -1;
+    uint64_t Size = 0;
+    // True when the head and that many bytes of rows fit.
+    bool Fits(size_t rowsBytes) const { return Fd >= 0 && Size >= pc::kRowsAt && Size - pc::kRowsAt >= rowsBytes; }
+    bool Write(uint64_t at, const void* data, size_t size) const {
+        const char* p = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::pwrite(Fd, p, size, static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            p += n;
+            at += static_cast<uint64_t>(n);
+            size -= static_cast<size_t>(n);
+        }
+        return true;
     }
-    char* Rows() const { return Map + pc::kRowsAt; }
+    bool Head(const pc::Head& head) const { return Write(0, &head, sizeof head); }
+    bool Rows(size_t at, const void* data, size_t size) const { return Write(pc::kRowsAt + at, data, size); }
+    // Written last, once every row is there.
+    bool Done() const {
+        const uint32_t done = pc::kStateDone;
+        return Write(offsetof(pc::Head, State), &done, sizeof done);
+    }
 };
-
 
 int Decode(const pc::Request& request, Source& source, const Block& block) {
     FreeImageIO io{SourceRead, SourceWrite, SourceSeek, SourceTell};
@@ -197,10 +218,7 @@ int Decode(const pc::Request& request, Source& source, const Block& block) {
     if (request.Format == pc::kFormatAsk || fif != request.Format) {
         head.State = pc::kStateFormat;
         head.Width = static_cast<uint32_t>(static_cast<int32_t>(fif));
-        pc::Head* out = block.Head(0);
-        if (!out) return pc::kExitUnreadable;
-        *out = head;
-        return pc::kExitFormat;
+        return block.Fits(0) && block.Head(head) ? pc::kExitFormat : pc::kExitUnreadable;
     }
     source.At = 0;
     Dib dib(FreeImage_LoadFromHandle(fif, &io, &source, request.Flags));
@@ -211,10 +229,7 @@ int Decode(const pc::Request& request, Source& source, const Block& block) {
         head.State = pc::kStateTooLarge;
         head.Width = static_cast<uint32_t>(w);
         head.Height = static_cast<uint32_t>(h);
-        pc::Head* out = block.Head(0);
-        if (!out) return pc::kExitUnreadable;
-        *out = head;
-        return pc::kExitTooLarge;
+        return block.Fits(0) && block.Head(head) ? pc::kExitTooLarge : pc::kExitUnreadable;
     }
     Dib colour, scaled;
     FIBITMAP* shown = dib.dib;
@@ -228,21 +243,27 @@ int Decode(const pc::Request& request, Source& source, const Block& block) {
     tme::FiPixelRows rows;
     if (!tme::FiPixelRowsBegin(shown, rows)) return pc::kExitUnreadable;
     const size_t stride = static_cast<size_t>(rows.Width) * (rows.Indexed ? 1 : 4);
-    pc::Head* out = block.Head(stride * static_cast<size_t>(rows.Height));
-    if (!out) {
-        tme::FiPixelRowsEnd(rows);
-        return pc::kExitUnreadable;
-    }
+    // The rows go out a few at a time, through a buffer of about this size.
+    constexpr size_t kBatch = 256u << 10;
+    const size_t perBatch = std::max<size_t>(1, kBatch / stride);
+    char* batch = block.Fits(stride * static_cast<size_t>(rows.Height))
+                      ? static_cast<char*>(std::malloc(stride * std::min<size_t>(perBatch, rows.Height)))
+                      : nullptr;
     head.Width = static_cast<uint32_t>(rows.Width);
     head.Height = static_cast<uint32_t>(rows.Height);
     head.Indexed = rows.Indexed ? 1 : 0;
     head.Entries = rows.Entries;
     std::memcpy(head.Table, rows.Table, sizeof head.Table);
-    *out = head;
-    for (int y = 0; y < rows.Height; ++y) tme::FiPixelRow(rows, y, block.Rows() + stride * static_cast<size_t>(y));
+    bool written = batch && block.Head(head);
+    for (int y = 0; written && y < rows.Height;) {
+        const int n = static_cast<int>(std::min<size_t>(perBatch, static_cast<size_t>(rows.Height - y)));
+        for (int k = 0; k < n; ++k) tme::FiPixelRow(rows, y + k, batch + stride * static_cast<size_t>(k));
+        written = block.Rows(stride * static_cast<size_t>(y), batch, stride * static_cast<size_t>(n));
+        y += n;
+    }
+    std::free(batch);
     tme::FiPixelRowsEnd(rows);
-    // Done only once every row is there.
-    out->State = pc::kStateDone;
+    if (!written || !block.Done()) return pc::kExitUnreadable;
     return pc::kExitRead;
 }
 
@@ -260,8 +281,53 @@ bool LimitSet(int resource, rlim_t value) {
     return ::setrlimit(resource, &limit) == 0;
 }
 
-// The decoding process of one picture, from the fork to its end.
-[[noreturn]] void DecoderRun(pid_t reader, const pc::Request& request, int file, int memory) {
+// What the reader hands a decoding process with the picture file and the
+// memory file: the program's request and the two files' sizes, which the
+// decoding process may not ask the system for.
+struct Order {
+    pc::Request Request;
+    int64_t FileSize;
+    uint64_t MemorySize;
+};
+
+// The decoding process's end of its connection to the reader, as every
+// descriptor from 0 to this one until the order came: the picture file and
+// the memory file that come with it are the next two.
+constexpr int kOrderFd = 3;
+// A decoding process's memory: a first region of its own (DecoderMemory.h),
+// a part of it made ready while it waits for its picture, a part at a time
+// between looks for the picture; then the rest its picture may have, less
+// room for its stack.
+constexpr size_t kFirstRegion = 64u << 20;
+constexpr size_t kReadyBytes = 8u << 20;
+constexpr size_t kReadyPart = 2u << 20;
+constexpr uint64_t kStackRoom = 16u << 20;
+
+// The address space of this process, in bytes; 0 when unread.
+uint64_t AddressSpace() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long pages = 0;
+    if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+    std::fclose(f);
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The order, made ready for while it has not come; false when the reader is
+// gone or spoke wrongly.
+bool OrderAwait(void* order, size_t size, int& file, int& memory) {
+    for (size_t ready = 0;; ready += kReadyPart) {
+        const bool more = ready < kReadyBytes;
+        bool waiting = false;
+        if (ReceiveWithFiles(kOrderFd, order, size, file, memory, more ? MSG_DONTWAIT : 0, &waiting)) return true;
+        if (!waiting || !more) return false;
+        pr::DecoderMemoryPrepare(kReadyPart);
+    }
+}
+
+// The decoding process, from its fork to its end: made ready before its
+// picture comes, confined, then one picture.
+[[noreturn]] void DecoderRun(pid_t reader, int order) {
     // Ended with the reader; a reader already gone before this was set
     // would not end it.
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0 || ::getppid() != reader) ::_exit(pc::kExitUnreadable);
@@ -271,47 +337,89 @@ bool LimitSet(int resource, rlim_t value) {
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 #ifdef TM_PICTURE_STANDIN
-    StandInBeforeSandbox(file);
+    StandInBeforeSandbox();
 #endif
-    if (!pr::DescriptorsKeepOnly(file, memory, kPictureFd)) ::_exit(pc::kExitUnreadable);
-    Source* source = new Source;
-    source->Fd = kPictureFd;
-    struct stat st {};
-    if (::fstat(kPictureFd, &st) != 0 || st.st_size < 0) ::_exit(pc::kExitUnreadable);
-    source->Size = st.st_size;
-    // The memory asked for is the whole address space of this process (its
-    // share of the reader's as well); the processor time is its own from
-    // the fork; no process, no core file.
-    const rlim_t seconds = static_cast<rlim_t>(request.Seconds > 0 ? request.Seconds : 1) + 1;
-    rlimit cpu{seconds, seconds + 1};
-    if (!LimitSet(RLIMIT_AS, static_cast<rlim_t>(request.MemoryBytes)) || ::setrlimit(RLIMIT_CPU, &cpu) != 0 ||
-        !LimitSet(RLIMIT_NPROC, 0) || !LimitSet(RLIMIT_CORE, 0))
+    // No process, no core file; the reader sets the memory and processor
+    // time of the picture when it hands it over.
+    if (!pr::DescriptorsKeepOne(order, kOrderFd) || !LimitSet(RLIMIT_NPROC, 0) || !LimitSet(RLIMIT_CORE, 0))
         ::_exit(pc::kExitUnreadable);
-    Block block;
-    if (::fstat(kMemoryFd, &st) == 0 && st.st_size > 0) {
-        void* map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
-                           kMemoryFd, 0);
-        if (map != MAP_FAILED) {
-            block.Map = static_cast<char*>(map);
-            block.Size = static_cast<size_t>(st.st_size);
-        }
-    }
-    if (!pr::DecoderSandboxEnter()) ::_exit(pc::kExitUnreadable);
+    const uint64_t before = AddressSpace();
+    if (before == 0 || !pr::DecoderMemoryOwn(kFirstRegion)) ::_exit(pc::kExitUnreadable);
+    Source* source = new Source;
+    if (!pr::DecoderSandboxEnter(kOrderFd)) ::_exit(pc::kExitUnreadable);
+    Order o{};
+    int file = -1, memory = -1;
+    if (!OrderAwait(&o, sizeof o, file, memory) || o.Request.Magic != pc::kRequestMagic || o.FileSize < 0)
+        ::_exit(pc::kExitUnreadable);
+    for (int fd = 0; fd <= kOrderFd; ++fd) ::close(fd);
+    // The rest of the memory the picture may have (the reader set the limit).
+    const uint64_t held = before + kFirstRegion + kStackRoom;
+    if (o.Request.MemoryBytes > held) pr::DecoderMemoryGrow(static_cast<size_t>(o.Request.MemoryBytes - held));
+    source->Fd = file;
+    source->Size = o.FileSize;
+    const Block block{memory, o.MemorySize};
 #ifdef TM_PICTURE_STANDIN
-    ::_exit(StandInDecode(request, *source, block));
+    ::_exit(StandInDecode(o.Request, *source, block));
 #else
-    ::_exit(Decode(request, *source, block));
+    ::_exit(Decode(o.Request, *source, block));
 #endif
 }
 
-// Forks the decoding process of a picture; its number, or -1.
-pid_t DecoderStart(const pc::Request& request, int file, int memory) {
+// The decoding process of the next picture, forked and made ready before
+// the picture comes (none when Pid is 0).
+struct Ready {
+    pid_t Pid = 0;
+    int Fd = -1;
+};
+
+bool ReadyStart(Ready& r) {
+    int sv[2];
+    // Messages whole or not at all: the order is looked for without waiting.
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return false;
     const pid_t reader = ::getpid();
     const pid_t pid = ::fork();
-    if (pid == 0) DecoderRun(reader, request, file, memory);
+    if (pid == 0) DecoderRun(reader, sv[1]);
+    ::close(sv[1]);
+    if (pid < 0) {
+        ::close(sv[0]);
+        return false;
+    }
     // Its group before anything could signal it (it sets it too).
-    if (pid > 0) ::setpgid(pid, pid);
-    return pid;
+    ::setpgid(pid, pid);
+    r = Ready{pid, sv[0]};
+    return true;
+}
+
+// Ends a ready decoding process that took no picture.
+void ReadyEnd(Ready& r) {
+    if (r.Pid > 0) {
+        if (r.Fd >= 0) ::close(r.Fd);
+        ::kill(-r.Pid, SIGKILL);
+        ::kill(r.Pid, SIGKILL);
+        while (::waitpid(r.Pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    r = Ready{};
+}
+
+// Hands the picture to the ready decoding process with the limits of its
+// picture; false when it is gone.
+bool ReadyHand(Ready& r, const pc::Request& request, int file, int memory) {
+    struct stat fileStat {}, memoryStat {};
+    if (::fstat(file, &fileStat) != 0 || ::fstat(memory, &memoryStat) != 0) return false;
+    // The memory asked for is the whole address space of the process (its
+    // share of the reader's and its first region as well); the processor
+    // time counts from its fork (making its memory ready took a little).
+    const rlim_t bytes = static_cast<rlim_t>(request.MemoryBytes);
+    const rlim_t seconds = static_cast<rlim_t>(request.Seconds > 0 ? request.Seconds : 1) + 2;
+    const rlimit space{bytes, bytes}, cpu{seconds, seconds + 1};
+    if (::prlimit(r.Pid, RLIMIT_AS, &space, nullptr) != 0 || ::prlimit(r.Pid, RLIMIT_CPU, &cpu, nullptr) != 0)
+        return false;
+    const Order o{request, static_cast<int64_t>(fileStat.st_size), static_cast<uint64_t>(memoryStat.st_size)};
+    if (!pc::SendWithFiles(r.Fd, &o, sizeof o, file, memory)) return false;
+    ::close(r.Fd);
+    r.Fd = -1;
+    return true;
 }
 
 void ChildSignal(int) {}
@@ -343,6 +451,7 @@ int DecoderAwait(pid_t pid, const sigset_t& waiting) {
         const int r = ::ppoll(&p, 1, nullptr, &waiting);
         if (r > 0 && ProgramGone(p)) {
             ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
             int status = 0;
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
@@ -391,22 +500,58 @@ int main(int argc, char** argv) {
     sigaddset(&blocked, SIGCHLD);
     ::sigprocmask(SIG_BLOCK, &blocked, &waiting);
     sigdelset(&waiting, SIGCHLD);
+    Ready ready;
+    // No decoding process is kept ready after a minute without pictures.
+    bool idle = false;
     for (;;) {
-        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        // Processes that ended by themselves: what a decoder left, or the
+        // ready one.
+        for (pid_t ended; (ended = ::waitpid(-1, nullptr, WNOHANG)) > 0;)
+            if (ended == ready.Pid) {
+                ::close(ready.Fd);
+                ready = Ready{};
+            }
+        if (ready.Pid == 0 && !idle) ReadyStart(ready);
+        pollfd p{kConnection, POLLIN, 0};
+        int r;
+        do {
+            r = ::poll(&p, 1, ready.Pid > 0 ? kIdleMs : -1);
+        } while (r < 0 && errno == EINTR);
+        if (r == 0) {
+            ReadyEnd(ready);
+            idle = true;
+            continue;
         }
         pc::Request request{};
         int file = -1, memory = -1;
-        if (!ReceiveRequest(kConnection, request, file, memory)) break;
-        const pid_t pid = DecoderStart(request, file, memory);
+        if (!ReceiveWithFiles(kConnection, &request, sizeof request, file, memory)) break;
+        if (request.Magic != pc::kRequestMagic) {
+            ::close(file);
+            ::close(memory);
+            break;
+        }
+        idle = false;
+        // A ready process that is gone is replaced.
+        bool handed = false;
+        for (int attempt = 0; attempt < 2 && !handed; ++attempt) {
+            if (ready.Pid == 0 && !ReadyStart(ready)) break;
+            handed = ReadyHand(ready, request, file, memory);
+            if (!handed) ReadyEnd(ready);
+        }
         ::close(file);
         ::close(memory);
-        if (!SendAnswer(kConnection, pc::kStartedMagic, pid > 0 ? static_cast<int32_t>(pid) : -1)) {
+        const pid_t pid = handed ? ready.Pid : -1;
+        ready = Ready{};
+        if (!SendAnswer(kConnection, pc::kStartedMagic, static_cast<int32_t>(pid))) {
             if (pid > 0) DecoderAwait(pid, waiting);
             break;
         }
         if (pid <= 0) continue;
+        // The next picture's process is made while this one decodes.
+        ReadyStart(ready);
         const int status = DecoderAwait(pid, waiting);
         if (status < 0 || !SendAnswer(kConnection, pc::kEndedMagic, status)) break;
     }
+    ReadyEnd(ready);
     return 0;
 }

@@ -6,11 +6,12 @@
 //
 // The reader of outside pictures (the program ThreadmoorPic, picturereader/,
 // beside libThreadmoorMW.so) is started on the first outside picture and
-// serves the program while it runs. It forks a decoding process that takes
-// one picture at a time under limits of memory and processor time of its
-// own, decodes it into a memory file the program handed it and answers. A
-// decoding process serves the next picture only after one that read well;
-// after any other end the next picture gets a fresh one. The program waits
+// serves the program while it runs. For each picture it forks a fresh
+// decoding process that holds the picture file and the memory file the
+// program handed it and nothing else, under limits of memory and processor
+// time of its own and a filter of its system calls
+// (picturereader/DecoderSandbox.h), decodes the picture into the memory
+// file and ends; the reader answers how it ended. The program waits
 // with a time limit of its own, stops a decoding process that overruns it,
 // and reads the pixels only after the answer, checking every field of what
 // it finds before it copies anything; the memory file has a size the program

@@ -15,8 +15,6 @@
 //   mapcode         maps a page of code
 //   makecode        makes a page of its memory code
 //   hold            waits in a lock for ever
-//   spawn           forks before the confinement a process that waits for
-//                   ever, then holds
 // Any other file is decoded as the reader decodes it. After a step that
 // returns, the answer is a 1 x 1 picture whose colour is
 // 0x10000 plus the error the call gave (0x10000 alone: it did what it was
@@ -32,6 +30,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -58,26 +57,27 @@ void StandInParse(StandInCommand& c, size_t n) {
     for (;;) ::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
 }
 
-void StandInBeforeSandbox(int file) {
+// With THREADMOOR_STANDIN_SPAWN naming a file in its environment, the first
+// decoding process that makes the file forks, before its confinement, a
+// process that waits for ever.
+void StandInBeforeSandbox() {
     gStandInReader = ::getppid();
-    StandInCommand c;
-    const ssize_t n = ::pread(file, c.Text, sizeof c.Text - 1, 0);
-    StandInParse(c, n > 0 ? static_cast<size_t>(n) : 0);
-    if (std::strcmp(c.Text, "spawn") == 0 && ::fork() == 0)
+    const char* marker = std::getenv("THREADMOOR_STANDIN_SPAWN");
+    if (!marker) return;
+    const int made = ::open(marker, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made < 0) return;
+    ::close(made);
+    if (::fork() == 0)
         for (;;) ::pause();
 }
 
 int StandInAnswer(const Block& block, uint32_t colour) {
-    pc::Head* out = block.Head(4);
-    if (!out) return pc::kExitUnreadable;
     pc::Head head{};
     std::memcpy(head.Magic, pc::kHeadMagic, sizeof head.Magic);
     head.Width = head.Height = 1;
-    *out = head;
     const uint32_t pixel = 0xFF000000u | colour;
-    std::memcpy(block.Rows(), &pixel, sizeof pixel);
-    out->State = pc::kStateDone;
-    return pc::kExitRead;
+    return block.Fits(4) && block.Head(head) && block.Rows(0, &pixel, sizeof pixel) && block.Done() ? pc::kExitRead
+                                                                                                       : pc::kExitUnreadable;
 }
 
 int StandInDecode(const pc::Request& request, Source& source, const Block& block) {
@@ -85,7 +85,7 @@ int StandInDecode(const pc::Request& request, Source& source, const Block& block
     StandInParse(c, SourceRead(c.Text, 1, sizeof c.Text - 1, &source));
     const char* what = c.Text;
     if (std::strcmp(what, "answer") == 0) return StandInAnswer(block, 0x00C0DE);
-    if (std::strcmp(what, "hold") == 0 || std::strcmp(what, "spawn") == 0) StandInHold();
+    if (std::strcmp(what, "hold") == 0) StandInHold();
     int result = -1;
     if (std::strcmp(what, "open") == 0) {
         result = ::open(c.Argument, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);

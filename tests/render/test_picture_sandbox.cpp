@@ -17,6 +17,7 @@
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +112,14 @@ std::string SbxStatus(int pid, const std::string& field) {
     return {};
 }
 
+// True when the process waits in that system call.
+bool SbxWaitsIn(int pid, long call) {
+    std::istringstream now(ReadFile("/proc/" + std::to_string(pid) + "/syscall"));
+    long number = -1;
+    now >> number;
+    return number == call && SbxStat(pid).State == 'S';
+}
+
 // The soft limit of a resource as /proc/<pid>/limits shows it: -1 for
 // unlimited, -2 when it cannot be read.
 int64_t SbxLimit(int pid, const std::string& name) {
@@ -199,9 +208,11 @@ protected:
         const bool found = QTest::qWaitFor(
             [&] {
                 reader = StandInReader();
-                const std::vector<int> children = reader > 0 ? SbxChildrenOf(reader) : std::vector<int>();
-                // Waiting in its lock, past its start.
-                decoder = children.size() == 1 && SbxStatus(children[0], "Seccomp:") == "2" ? children[0] : 0;
+                // Waiting in its lock: past its start and its picture's order
+                // (the reader's other child waits for the next picture).
+                decoder = 0;
+                for (const int child : reader > 0 ? SbxChildrenOf(reader) : std::vector<int>())
+                    if (SbxWaitsIn(child, SYS_futex)) decoder = child;
                 return decoder > 0;
             },
             10000);
@@ -325,9 +336,16 @@ TEST_F(PictureSandbox, ADecoderDiesWithItsReader) {
 // but a stand-in can) is ended with it: the reader ends its decoder's whole
 // process group when the decoder ended, here by the program giving up on it.
 TEST_F(PictureSandbox, WhatADecoderForkedEndsWithIt) {
-    SbxHeld held(Command("spawn"), 1);
+    StopReader();
+    const std::string marker = dir_.file("spawned");
+    ::setenv("THREADMOOR_STANDIN_SPAWN", marker.c_str(), 1);
+    struct Unset {
+        ~Unset() { ::unsetenv("THREADMOOR_STANDIN_SPAWN"); }
+    } unset;
+    SbxHeld held(Command("hold"), 1);
     int reader = 0, decoder = 0;
     ASSERT_TRUE(HeldDecoder(reader, decoder));
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(marker)));
     const std::vector<int> made = SbxChildrenOf(decoder);
     ASSERT_EQ(made.size(), 1u);
     const int child = made[0];
