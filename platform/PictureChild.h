@@ -6,10 +6,10 @@
 //
 // The reader of outside pictures (the program ThreadmoorPic, picturereader/,
 // beside libThreadmoorMW.so) is started on the first outside picture and
-// serves the program while it runs. For each picture it forks a fresh
-// decoding process that holds the picture file and the memory file the
-// program handed it and nothing else, under limits of memory and processor
-// time of its own and a filter of its system calls
+// serves the program while it runs. Each picture gets a decoding process of
+// its own, forked from the reader, that holds the picture file and the
+// memory file the program handed it and nothing else, under limits of
+// memory and processor time of its own and a filter of its system calls
 // (picturereader/DecoderSandbox.h), decodes the picture into the memory
 // file and ends; the reader answers how it ended. The program waits
 // with a time limit of its own, stops a decoding process that overruns it,
