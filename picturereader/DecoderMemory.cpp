@@ -9,6 +9,7 @@
 #include "picturereader/DecoderMemory.h"
 
 #include <sys/mman.h>
+#include <sys/random.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -47,6 +48,9 @@ struct Heap {
     // A decoding process: no region is added but the two it asks for.
     bool Decoder = false;
     size_t Prepared = 0;
+    // The free lists' links are kept mixed with this, and checked when
+    // followed: a link a write past a block changed ends the process.
+    uintptr_t Key = 0;
 };
 
 Heap& TheHeap() {
@@ -119,7 +123,12 @@ void* Take(size_t n, size_t align) {
     char* start;
     if (h.Free[c]) {
         start = static_cast<char*>(h.Free[c]);
-        std::memcpy(&h.Free[c], start, sizeof(void*));
+        uintptr_t link = 0;
+        std::memcpy(&link, start, sizeof link);
+        link ^= h.Key;
+        char* next = reinterpret_cast<char*>(link);
+        if (next && ((link & (kAlign - 1)) != 0 || !Owns(h, next, h.Sizes[c]))) __builtin_trap();
+        h.Free[c] = next;
         h.Fresh = false;
     } else {
         start = Bump(h, h.Sizes[c]);
@@ -155,7 +164,8 @@ void Give(void* p) {
     if (!Owns(h, start, h.Sizes[head->Class])) return;
     const uint32_t c = head->Class;
     head->Mark = 0;
-    std::memcpy(start, &h.Free[c], sizeof(void*));
+    const uintptr_t link = reinterpret_cast<uintptr_t>(h.Free[c]) ^ h.Key;
+    std::memcpy(start, &link, sizeof link);
     h.Free[c] = start;
 }
 
@@ -172,6 +182,8 @@ bool DecoderMemoryOwn(size_t bytes) {
     ::madvise(base, bytes, MADV_HUGEPAGE);
     h.Count = 0;
     for (void*& f : h.Free) f = nullptr;
+    if (::getrandom(&h.Key, sizeof h.Key, GRND_NONBLOCK) != sizeof h.Key)
+        h.Key = reinterpret_cast<uintptr_t>(base) * 0x9E3779B97F4A7C15ull;
     h.Decoder = true;
     h.Prepared = 0;
     return RegionAdd(h, base, bytes);
