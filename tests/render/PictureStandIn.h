@@ -15,6 +15,8 @@
 //   mapcode         maps a page of code
 //   makecode        makes a page of its memory code
 //   hold            waits in a lock for ever
+//   memory          takes blocks of many sizes and answers how many of them
+//                   held anything but zeros (0x20000 plus that count)
 // Any other file is decoded as the reader decodes it. After a step that
 // returns, the answer is a 1 x 1 picture whose colour is
 // 0x10000 plus the error the call gave (0x10000 alone: it did what it was
@@ -86,6 +88,20 @@ int StandInDecode(const pc::Request& request, Source& source, const Block& block
     const char* what = c.Text;
     if (std::strcmp(what, "answer") == 0) return StandInAnswer(block, 0x00C0DE);
     if (std::strcmp(what, "hold") == 0) StandInHold();
+    if (std::strcmp(what, "memory") == 0) {
+        uint32_t used = 0;
+        for (size_t size = 8; size <= (4u << 20); size += size / 4 + 8) {
+            // Read as memory, whatever the compiler knows of a new block.
+            const volatile unsigned char* taken = static_cast<const volatile unsigned char*>(std::malloc(size));
+            if (!taken) return pc::kExitUnreadable;
+            for (size_t i = 0; i < size; ++i)
+                if (taken[i] != 0) {
+                    ++used;
+                    break;
+                }
+        }
+        return StandInAnswer(block, 0x20000u + used);
+    }
     int result = -1;
     if (std::strcmp(what, "open") == 0) {
         result = ::open(c.Argument, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);

@@ -434,6 +434,16 @@ TEST_F(PictureSandbox, ADamagedPictureReadsTheSameWhateverCameBefore) {
     EXPECT_NE(after.Decoder, again.Decoder);
 }
 
+// A decoding process is given, whatever its reader let go before it, only
+// memory the system cleared: blocks of every size hold zeros.
+TEST_F(PictureSandbox, ADecoderIsGivenOnlyClearedMemory) {
+    for (int round = 0; round < 2; ++round) {
+        const SbxRun run = SbxDecode(Command("memory"));
+        ASSERT_EQ(run.Outcome, PictureChildOutcome::Read);
+        EXPECT_EQ(run.Colour, 0xFF020000u) << std::hex << run.Colour;
+    }
+}
+
 // A reader whose program goes away (its end of the connection closed) while
 // a picture is being decoded ends that decoding process and itself, without
 // waiting for the picture or for anyone to stop it.
