@@ -5,13 +5,17 @@
 // system-call filter (picturereader/DecoderSandbox.h): the difference is
 // what the filter costs. They fork this benchmark program, which holds far
 // more than the reader does (the toolkit and the whole library), so they
-// are a bound from above for the reader's fork.
+// are a bound from above for the reader's fork. The reader forks and
+// confines the process of the next picture while the one before decodes,
+// so that neither is on a picture's way unless pictures come faster than
+// that.
 //
 // BM_OutsideTinyPicture reads a 1 x 1 Targa file outside the program's
-// folder: the whole road of one outside picture through the running reader
-// (the request, the fork, the confinement, the library's decoding of
-// nothing much, the answer and the checks), which is what every outside
-// picture pays on top of its decoding.
+// folder, one after another: the whole road of one outside picture through
+// the running reader (the request, the hand-over to a ready decoding
+// process, the library's decoding of nothing much, the process's end, the
+// answer and the checks), which is what every outside picture pays on top
+// of its decoding.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
