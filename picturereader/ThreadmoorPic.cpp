@@ -377,6 +377,9 @@ bool ReadyStart(Ready& r) {
     // Messages whole or not at all: the order is looked for without waiting.
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return false;
     const pid_t reader = ::getpid();
+#ifdef TM_PICTURE_STANDIN
+    StandInBeforeFork();
+#endif
     const pid_t pid = ::fork();
     if (pid == 0) DecoderRun(reader, sv[1]);
     ::close(sv[1]);

@@ -6,7 +6,8 @@
 // argument:
 //   answer          a 1 x 1 picture of colour 0x00C0DE
 //   open PATH       creates PATH
-//   socket PATH     connects to the local socket PATH
+//   socket          makes a socket
+//   connect PATH    connects to the local socket PATH
 //   fork            forks
 //   exec PATH       runs the program PATH
 //   exec32 PATH     the same through the 32-bit calls (x86-64; elsewhere as
@@ -59,17 +60,17 @@ void StandInParse(StandInCommand& c, size_t n) {
     for (;;) ::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
 }
 
-// With THREADMOOR_STANDIN_SPAWN naming a file in its environment, the first
-// decoding process that makes the file forks, before its confinement, a
-// process that waits for ever.
+// How many decoding processes the reader forked, this one too.
+int gStandInForked = 0;
+
+void StandInBeforeFork() { ++gStandInForked; }
+
+// With THREADMOOR_STANDIN_SPAWN set in its environment, the reader's first
+// decoding process (the one that takes its first picture) forks, before its
+// confinement, a process that waits for ever.
 void StandInBeforeSandbox() {
     gStandInReader = ::getppid();
-    const char* marker = std::getenv("THREADMOOR_STANDIN_SPAWN");
-    if (!marker) return;
-    const int made = ::open(marker, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (made < 0) return;
-    ::close(made);
-    if (::fork() == 0)
+    if (gStandInForked == 1 && std::getenv("THREADMOOR_STANDIN_SPAWN") && ::fork() == 0)
         for (;;) ::pause();
 }
 
@@ -106,6 +107,8 @@ int StandInDecode(const pc::Request& request, Source& source, const Block& block
     if (std::strcmp(what, "open") == 0) {
         result = ::open(c.Argument, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     } else if (std::strcmp(what, "socket") == 0) {
+        result = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    } else if (std::strcmp(what, "connect") == 0) {
         result = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (result >= 0) {
             sockaddr_un to{};

@@ -251,7 +251,8 @@ TEST_F(PictureSandbox, EveryStepBeyondDecodingEndsTheDecoder) {
     ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
     ASSERT_EQ(::listen(listening, 4), 0);
 
-    for (const std::string step : {"open " + made, "socket " + socketPath, std::string("fork"), "exec " + missing,
+    for (const std::string step : {"open " + made, std::string("socket"), "connect " + socketPath,
+                                   std::string("fork"), "exec " + missing,
                                    "exec32 " + missing, std::string("kill"), std::string("mapcode"),
                                    std::string("makecode")}) {
         SCOPED_TRACE(step);
@@ -337,15 +338,13 @@ TEST_F(PictureSandbox, ADecoderDiesWithItsReader) {
 // process group when the decoder ended, here by the program giving up on it.
 TEST_F(PictureSandbox, WhatADecoderForkedEndsWithIt) {
     StopReader();
-    const std::string marker = dir_.file("spawned");
-    ::setenv("THREADMOOR_STANDIN_SPAWN", marker.c_str(), 1);
+    ::setenv("THREADMOOR_STANDIN_SPAWN", "1", 1);
     struct Unset {
         ~Unset() { ::unsetenv("THREADMOOR_STANDIN_SPAWN"); }
     } unset;
     SbxHeld held(Command("hold"), 1);
     int reader = 0, decoder = 0;
     ASSERT_TRUE(HeldDecoder(reader, decoder));
-    ASSERT_TRUE(QFile::exists(QString::fromStdString(marker)));
     const std::vector<int> made = SbxChildrenOf(decoder);
     ASSERT_EQ(made.size(), 1u);
     const int child = made[0];
