@@ -42,11 +42,11 @@ namespace tme::picturereader {
 constexpr uint32_t kFilterArch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
 constexpr uint32_t kFilterArch = AUDIT_ARCH_AARCH64;
-#elif defined(__i386__)
-constexpr uint32_t kFilterArch = AUDIT_ARCH_I386;
 #elif defined(__riscv) && __riscv_xlen == 64
 constexpr uint32_t kFilterArch = AUDIT_ARCH_RISCV64;
 #else
+// Elsewhere (32-bit x86 reaches recvmsg through socketcall, for one) the
+// list below has not been seen to hold.
 #error "the decoding process's system-call filter does not know this architecture"
 #endif
 
