@@ -15,10 +15,10 @@ class Bytes {
 public:
     // The size is found by seeking (the decoding process may do little
     // more than read and seek its picture).
-    explicit Bytes(FILE* f) : f_(f) {
-        const off_t at = ::ftello(f);
-        const off_t end = ::fseeko(f, 0, SEEK_END) == 0 ? ::ftello(f) : -1;
-        if (at < 0 || end < at || ::fseeko(f, at, SEEK_SET) != 0) {
+    Bytes(FreeImageIO* io, fi_handle h) : io_(io), h_(h) {
+        const long at = io->tell_proc(h);
+        const long end = io->seek_proc(h, 0, SEEK_END) == 0 ? io->tell_proc(h) : -1;
+        if (at < 0 || end < at || io->seek_proc(h, at, SEEK_SET) != 0) {
             ok = false;
             return;
         }
@@ -29,7 +29,7 @@ public:
     bool ok = true;
 
     bool Read(void* out, uint64_t n) {
-        if (!ok || n > size_ - at_ || std::fread(out, 1, static_cast<size_t>(n), f_) != n) {
+        if (!ok || n > size_ - at_ || n > 0xFFFFFFFFu || (n > 0 && io_->read_proc(out, static_cast<unsigned>(n), 1, h_) != 1)) {
             ok = false;
             return false;
         }
@@ -42,7 +42,7 @@ public:
             return false;
         }
         at_ += n;
-        if (::fseeko(f_, static_cast<off_t>(at_), SEEK_SET) != 0) ok = false;
+        if (io_->seek_proc(h_, static_cast<long>(at_), SEEK_SET) != 0) ok = false;
         return ok;
     }
     uint64_t Be(int bytes) {
@@ -59,7 +59,8 @@ public:
     }
 
 private:
-    FILE* f_;
+    FreeImageIO* io_;
+    fi_handle h_;
     uint64_t size_ = 0;
     uint64_t at_ = 0;
 };
@@ -236,22 +237,22 @@ FIBITMAP* WideGreyMap(Bytes& in, int c, bool plain, int64_t width, int64_t heigh
 
 } // namespace
 
-FIBITMAP* OwnDecode(FREE_IMAGE_FORMAT fif, FILE* f, int64_t maxPixels, bool* taken) {
+FIBITMAP* OwnDecode(FREE_IMAGE_FORMAT fif, FreeImageIO* io, fi_handle f, int64_t maxPixels, bool* taken) {
     *taken = false;
-    if (std::fseek(f, 0, SEEK_SET) != 0) return nullptr;
+    if (io->seek_proc(f, 0, SEEK_SET) != 0) return nullptr;
     FIBITMAP* out = nullptr;
     if (fif == FIF_PSD) {
         uint8_t head[26];
-        if (std::fread(head, 1, sizeof head, f) == sizeof head && head[24] == 0 && head[25] == 2) {
+        if (io->read_proc(head, sizeof head, 1, f) == 1 && head[24] == 0 && head[25] == 2) {
             *taken = true;
-            std::fseek(f, 0, SEEK_SET);
-            Bytes in(f);
+            io->seek_proc(f, 0, SEEK_SET);
+            Bytes in(io, f);
             out = IndexedPsd(in, maxPixels);
         }
     } else if (fif == FIF_PBM || fif == FIF_PBMRAW || fif == FIF_PGM || fif == FIF_PGMRAW || fif == FIF_PPM ||
                fif == FIF_PPMRAW) {
         // The library takes every portable map for any of its formats.
-        Bytes in(f);
+        Bytes in(io, f);
         const int p = in.Next(), kind = in.Next();
         int c = in.Next();
         const int64_t width = Number(in, c);
@@ -265,7 +266,7 @@ FIBITMAP* OwnDecode(FREE_IMAGE_FORMAT fif, FILE* f, int64_t maxPixels, bool* tak
             if (width * height <= maxPixels) out = WideGreyMap(in, c, kind == '2', width, height, maxval);
         }
     }
-    if (!*taken) std::fseek(f, 0, SEEK_SET);
+    if (!*taken) io->seek_proc(f, 0, SEEK_SET);
     return out;
 }
 

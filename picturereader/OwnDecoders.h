@@ -8,10 +8,9 @@
 // - grey maps (PGM, binary and plain) of more than 8 bits a sample: the
 //   library reads them as 16-bit samples it cannot convert.
 // Each is written from the format's description and reads the file through
-// f, in time linear in the bytes it reads; what it allocates is bounded by
+// the library's reading functions (io over f), in time linear in the bytes it reads; what it allocates is bounded by
 // the picture's size, which the caller bounds.
 #include <cstdint>
-#include <cstdio>
 
 #include <FreeImage.h>
 
@@ -24,6 +23,6 @@ namespace tme::picturereader {
 // and rounded): null when it cannot be read, and the library never sees the
 // file. Otherwise *taken is cleared, nothing is decoded and f is back at
 // its start. A picture of more than maxPixels pixels is not read.
-FIBITMAP* OwnDecode(FREE_IMAGE_FORMAT fif, FILE* f, int64_t maxPixels, bool* taken);
+FIBITMAP* OwnDecode(FREE_IMAGE_FORMAT fif, FreeImageIO* io, fi_handle f, int64_t maxPixels, bool* taken);
 
 } // namespace tme::picturereader

@@ -2,33 +2,34 @@
 //
 // Started by the program with "--serve" and its end of a connection as
 // descriptor 3. The reader itself never reads a picture: it stays as it
-// started, and ends when the program closes the connection. For the
-// pictures it forks a decoding process, hands it each request (a picture
-// file and a memory file passed with it), tells the program the decoding
-// process's number, waits for its answer and tells the program how the
-// picture ended.
+// started (the picture library linked and initialised, nothing decoded), and
+// ends when the program closes the connection. Each picture gets a decoding
+// process of its own, forked from the reader before the picture came (while
+// the picture before it decoded) and made ready: confined, the pages of its
+// heap there. The reader hands it the picture, tells the program its
+// number, waits for it to end and tells the program how it ended (its wait
+// status). No picture meets what another one left in memory, nor the
+// processor time another one used.
 //
-// The decoding process limits its own memory and processor time for each
-// picture, decodes it with the picture library, writes the rows into the
-// memory file and answers. Whatever the library does with a damaged file
-// happens in that process alone. It serves the next picture only after one
-// that read well: after any other end (a picture it could not read, one too
-// large, a crash, a limit reached) the reader ends it and forks a fresh one
-// for the next picture, so that nothing a damaged file left in its memory
-// meets another picture. It ends by itself after a minute without pictures,
-// which gives its memory back.
-#include <fcntl.h>
-#include <malloc.h>
+// The decoding process keeps only what decoding needs: the picture file and
+// the memory file (every other descriptor is closed; while it waits, only
+// its end of the connection to the reader), limits of memory and processor
+// time set for its picture, no process of its own (a process limit of zero,
+// and the filter) and the system calls of DecoderSandbox.h alone. It is in a
+// process group of its own, which the reader ends once it ended (whatever it
+// left there), or when the program went away while it decoded; the kernel
+// ends it when the reader ends. It decodes with the picture library, writes
+// the rows into the memory file and ends with a code that says how the
+// picture ended.
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <dirent.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,21 +37,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "picturereader/DecoderMemory.h"
+#include "picturereader/DecoderSandbox.h"
 #include "picturereader/OwnDecoders.h"
 #include "platform/PictureChild.h"
 #include "platform/PictureChildSend.h"
 #include "render/FreeImagePixels.h"
 
 namespace pc = tme::picturechild;
+namespace pr = tme::picturereader;
 
 namespace {
 
 constexpr int kConnection = 3;
-// A decoding process without a picture for this long ends.
+// A ready decoding process without a picture for this long ends.
 constexpr int kIdleMs = 60'000;
-// A decoding process that holds more than this after a picture gives the
-// rest back to the system.
-constexpr long kKeptKb = 128 * 1024;
 
 bool SendAll(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
@@ -69,30 +70,13 @@ bool SendAnswer(int fd, uint32_t magic, int32_t value) {
     return SendAll(fd, &a, sizeof a);
 }
 
-// Reads one answer; false when the other end is gone or spoke wrongly.
-bool ReceiveAnswer(int fd, uint32_t magic, int32_t& value) {
-    pc::Answer a{};
-    size_t got = 0;
-    while (got < sizeof a) {
-        const ssize_t n = ::recv(fd, reinterpret_cast<char*>(&a) + got, sizeof a - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<size_t>(n);
-    }
-    if (a.Magic != magic) return false;
-    value = a.Value;
-    return true;
-}
-
-bool SendRequest(int fd, const pc::Request& request, int file, int memory) {
-    return pc::SendRequestWithFiles(fd, request, file, memory);
-}
-
-// One request and its two descriptors; false when the other end is gone or
-// spoke wrongly.
-bool ReceiveRequest(int fd, pc::Request& request, int& file, int& memory) {
+// One message of `size` bytes and its two descriptors; false when the other
+// end is gone or spoke wrongly. With MSG_DONTWAIT in flags, *waiting is set
+// (and false returned) when nothing has come yet.
+bool ReceiveWithFiles(int fd, void* message, size_t size, int& file, int& memory, int flags = MSG_WAITALL,
+                      bool* waiting = nullptr) {
     file = memory = -1;
-    iovec iov{&request, sizeof request};
+    iovec iov{message, size};
     alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
     msghdr msg{};
     msg.msg_iov = &iov;
@@ -101,8 +85,9 @@ bool ReceiveRequest(int fd, pc::Request& request, int& file, int& memory) {
     msg.msg_controllen = sizeof control;
     ssize_t n;
     do {
-        n = ::recvmsg(fd, &msg, MSG_CMSG_CLOEXEC | MSG_WAITALL);
+        n = ::recvmsg(fd, &msg, MSG_CMSG_CLOEXEC | flags);
     } while (n < 0 && errno == EINTR);
+    if (waiting) *waiting = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
         if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
         const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
@@ -114,8 +99,7 @@ bool ReceiveRequest(int fd, pc::Request& request, int& file, int& memory) {
             else ::close(one);
         }
     }
-    if (n != static_cast<ssize_t>(sizeof request) || request.Magic != pc::kRequestMagic || file < 0 || memory < 0 ||
-        (msg.msg_flags & MSG_CTRUNC) != 0) {
+    if (n != static_cast<ssize_t>(size) || file < 0 || memory < 0 || (msg.msg_flags & MSG_CTRUNC) != 0) {
         if (file >= 0) ::close(file);
         if (memory >= 0) ::close(memory);
         return false;
@@ -123,42 +107,67 @@ bool ReceiveRequest(int fd, pc::Request& request, int& file, int& memory) {
     return true;
 }
 
-// Descriptors the program may have left open in this process: none but the
-// standard three and the connection are kept.
-void CloseInherited() {
-    DIR* d = ::opendir("/proc/self/fd");
-    if (!d) return;
-    const int own = ::dirfd(d);
-    int fds[1024];
-    int n = 0;
-    while (dirent* e = ::readdir(d)) {
-        const int fd = std::atoi(e->d_name);
-        if (e->d_name[0] < '0' || e->d_name[0] > '9' || fd <= kConnection || fd == own) continue;
-        if (n < 1024) fds[n++] = fd;
+// The picture file as the library reads it: through a buffer of its own
+// filled with pread, from a size read before the filter (no stat, no seek
+// and no stdio stream in the decoding process).
+struct Source {
+    int Fd = -1;
+    int64_t Size = 0;
+    int64_t At = 0;       // the position the library sees
+    int64_t BufferAt = 0; // the file offset of Buffer[0]
+    size_t Held = 0;      // bytes of Buffer that hold the file
+    char Buffer[64 * 1024];
+};
+
+unsigned SourceRead(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    Source& s = *static_cast<Source*>(handle);
+    if (size == 0 || count == 0 || s.At >= s.Size) return 0;
+    const uint64_t asked = static_cast<uint64_t>(size) * count;
+    const uint64_t wanted = std::min<uint64_t>(asked, static_cast<uint64_t>(s.Size - s.At));
+    char* out = static_cast<char*>(buffer);
+    uint64_t done = 0;
+    while (done < wanted) {
+        const int64_t at = s.At + static_cast<int64_t>(done);
+        if (at >= s.BufferAt && at < s.BufferAt + static_cast<int64_t>(s.Held)) {
+            const size_t from = static_cast<size_t>(at - s.BufferAt);
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(s.Held - from, wanted - done));
+            std::memcpy(out + done, s.Buffer + from, n);
+            done += n;
+            continue;
+        }
+        ssize_t n;
+        if (wanted - done >= sizeof s.Buffer) {
+            // A large read goes straight to its place.
+            const size_t part = static_cast<size_t>(std::min<uint64_t>(wanted - done, 1u << 30));
+            do {
+                n = ::pread(s.Fd, out + done, part, at);
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0) break;
+            done += static_cast<uint64_t>(n);
+            continue;
+        }
+        do {
+            n = ::pread(s.Fd, s.Buffer, sizeof s.Buffer, at);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) break;
+        s.BufferAt = at;
+        s.Held = static_cast<size_t>(n);
     }
-    ::closedir(d);
-    for (int i = 0; i < n; ++i) ::close(fds[i]);
+    s.At += static_cast<int64_t>(done);
+    return static_cast<unsigned>(done / size);
 }
-
-// A field of /proc/self/status in kB ("VmSize:", "VmRSS:"); 0 when unread.
-long StatusKb(const char* field) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    long kb = 0;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, n) == 0) kb = std::atol(line + n);
-    std::fclose(f);
-    return kb;
+unsigned SourceWrite(void*, unsigned, unsigned, fi_handle) { return 0; }
+int SourceSeek(fi_handle handle, long offset, int origin) {
+    Source& s = *static_cast<Source*>(handle);
+    int64_t base = 0;
+    if (origin == SEEK_CUR) base = s.At;
+    else if (origin == SEEK_END) base = s.Size;
+    else if (origin != SEEK_SET) return -1;
+    if ((offset < 0 && base < -static_cast<int64_t>(offset)) || (offset > 0 && INT64_MAX - base < offset)) return -1;
+    s.At = base + offset;
+    return 0;
 }
-
-unsigned FileRead(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-    return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<FILE*>(handle)));
-}
-unsigned FileWrite(void*, unsigned, unsigned, fi_handle) { return 0; }
-int FileSeek(fi_handle handle, long offset, int origin) { return std::fseek(static_cast<FILE*>(handle), offset, origin); }
-long FileTell(fi_handle handle) { return std::ftell(static_cast<FILE*>(handle)); }
+long SourceTell(fi_handle handle) { return static_cast<long>(static_cast<Source*>(handle)->At); }
 
 // Owner of a library bitmap for the length of a scope.
 struct Dib {
@@ -171,83 +180,53 @@ struct Dib {
     Dib& operator=(const Dib&) = delete;
 };
 
-// The memory file the program made (of a size it fixed) mapped to be
-// written. The program keeps one file from picture to picture: its mapping
-// is kept too, unless the file is large (the program lets such a one go).
-class Block {
-public:
-    Block(int memory, size_t rowsBytes) {
-        struct stat st {};
-        if (::fstat(memory, &st) != 0 || st.st_size < 0) return;
-        const size_t size = static_cast<size_t>(st.st_size);
-        if (size < pc::kRowsAt || size - pc::kRowsAt < rowsBytes) return;
-        Kept& k = TheKept();
-        if (k.map && (k.dev != st.st_dev || k.ino != st.st_ino || k.size != size)) k.Drop();
-        if (!k.map) {
-            void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, memory, 0);
-            if (map == MAP_FAILED) return;
-            k.map = map;
-            k.size = size;
-            k.dev = st.st_dev;
-            k.ino = st.st_ino;
+// The memory file the program made (of a size it fixed, told by the
+// reader), written in place: the decoding process maps nothing of it.
+struct Block {
+    int Fd = -1;
+    uint64_t Size = 0;
+    // True when the head and that many bytes of rows fit.
+    bool Fits(size_t rowsBytes) const { return Fd >= 0 && Size >= pc::kRowsAt && Size - pc::kRowsAt >= rowsBytes; }
+    bool Write(uint64_t at, const void* data, size_t size) const {
+        const char* p = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::pwrite(Fd, p, size, static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            p += n;
+            at += static_cast<uint64_t>(n);
+            size -= static_cast<size_t>(n);
         }
-        head_ = static_cast<pc::Head*>(k.map);
+        return true;
     }
-    ~Block() {
-        if (TheKept().size > kKeptMapBytes) TheKept().Drop();
+    bool Head(const pc::Head& head) const { return Write(0, &head, sizeof head); }
+    bool Rows(size_t at, const void* data, size_t size) const { return Write(pc::kRowsAt + at, data, size); }
+    // Written last, once every row is there.
+    bool Done() const {
+        const uint32_t done = pc::kStateDone;
+        return Write(offsetof(pc::Head, State), &done, sizeof done);
     }
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    pc::Head* Head() const { return head_; }
-    char* Rows() const { return reinterpret_cast<char*>(head_) + pc::kRowsAt; }
-
-private:
-    static constexpr size_t kKeptMapBytes = 32u << 20;
-    struct Kept {
-        void* map = nullptr;
-        size_t size = 0;
-        dev_t dev = 0;
-        ino_t ino = 0;
-        void Drop() {
-            if (map) ::munmap(map, size);
-            map = nullptr;
-            size = 0;
-        }
-    };
-    static Kept& TheKept() {
-        static Kept kept;
-        return kept;
-    }
-    pc::Head* head_ = nullptr;
 };
 
-int Decode(const pc::Request& request, int file, int memory) {
-    FILE* f = ::fdopen(file, "rb");
-    if (!f) {
-        ::close(file);
-        return pc::kExitUnreadable;
-    }
-    FreeImageIO io{FileRead, FileWrite, FileSeek, FileTell};
+int Decode(const pc::Request& request, Source& source, const Block& block) {
+    FreeImageIO io{SourceRead, SourceWrite, SourceSeek, SourceTell};
     pc::Head head{};
     std::memcpy(head.Magic, pc::kHeadMagic, sizeof head.Magic);
     // The format of the contents, as the library finds it (else the one of
     // the file's name); only the one the program measured is decoded.
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, f, 0);
+    FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, &source, 0);
     if (fif == FIF_UNKNOWN) fif = static_cast<FREE_IMAGE_FORMAT>(request.FormatByName);
     if (request.Format == pc::kFormatAsk || fif != request.Format) {
-        std::fclose(f);
         head.State = pc::kStateFormat;
         head.Width = static_cast<uint32_t>(static_cast<int32_t>(fif));
-        Block block(memory, 0);
-        if (!block.Head()) return pc::kExitUnreadable;
-        *block.Head() = head;
-        return pc::kExitFormat;
+        return block.Fits(0) && block.Head(head) ? pc::kExitFormat : pc::kExitUnreadable;
     }
+    source.At = 0;
     // The pictures the library reads wrongly have decoders of their own.
     bool own = false;
-    FIBITMAP* decoded = tme::picturereader::OwnDecode(fif, f, request.MaxPixels, &own);
-    Dib dib(own ? decoded : FreeImage_LoadFromHandle(fif, &io, f, request.Flags));
-    std::fclose(f);
+    FIBITMAP* decoded = tme::picturereader::OwnDecode(fif, &io, &source, request.MaxPixels, &own);
+    if (!own) source.At = 0;
+    Dib dib(own ? decoded : FreeImage_LoadFromHandle(fif, &io, &source, request.Flags));
     if (!dib.dib || !FreeImage_HasPixels(dib.dib)) return pc::kExitUnreadable;
     const int64_t w = FreeImage_GetWidth(dib.dib), h = FreeImage_GetHeight(dib.dib);
     // The decoder's own count, should it differ from the headers.
@@ -255,10 +234,7 @@ int Decode(const pc::Request& request, int file, int memory) {
         head.State = pc::kStateTooLarge;
         head.Width = static_cast<uint32_t>(w);
         head.Height = static_cast<uint32_t>(h);
-        Block block(memory, 0);
-        if (!block.Head()) return pc::kExitUnreadable;
-        *block.Head() = head;
-        return pc::kExitTooLarge;
+        return block.Fits(0) && block.Head(head) ? pc::kExitTooLarge : pc::kExitUnreadable;
     }
     Dib colour, scaled;
     FIBITMAP* shown = dib.dib;
@@ -272,94 +248,234 @@ int Decode(const pc::Request& request, int file, int memory) {
     tme::FiPixelRows rows;
     if (!tme::FiPixelRowsBegin(shown, rows)) return pc::kExitUnreadable;
     const size_t stride = static_cast<size_t>(rows.Width) * (rows.Indexed ? 1 : 4);
-    Block block(memory, stride * static_cast<size_t>(rows.Height));
-    if (!block.Head()) {
-        tme::FiPixelRowsEnd(rows);
-        return pc::kExitUnreadable;
-    }
+    // The rows go out a few at a time, through a buffer of about this size.
+    constexpr size_t kBatch = 256u << 10;
+    const size_t perBatch = std::max<size_t>(1, kBatch / stride);
+    char* batch = block.Fits(stride * static_cast<size_t>(rows.Height))
+                      ? static_cast<char*>(std::malloc(stride * std::min<size_t>(perBatch, rows.Height)))
+                      : nullptr;
     head.Width = static_cast<uint32_t>(rows.Width);
     head.Height = static_cast<uint32_t>(rows.Height);
     head.Indexed = rows.Indexed ? 1 : 0;
     head.Entries = rows.Entries;
     std::memcpy(head.Table, rows.Table, sizeof head.Table);
-    *block.Head() = head;
-    for (int y = 0; y < rows.Height; ++y) tme::FiPixelRow(rows, y, block.Rows() + stride * static_cast<size_t>(y));
+    bool written = batch && block.Head(head);
+    for (int y = 0; written && y < rows.Height;) {
+        const int n = static_cast<int>(std::min<size_t>(perBatch, static_cast<size_t>(rows.Height - y)));
+        for (int k = 0; k < n; ++k) tme::FiPixelRow(rows, y + k, batch + stride * static_cast<size_t>(k));
+        written = block.Rows(stride * static_cast<size_t>(y), batch, stride * static_cast<size_t>(n));
+        y += n;
+    }
+    std::free(batch);
     tme::FiPixelRowsEnd(rows);
-    // Done only once every row is there.
-    block.Head()->State = pc::kStateDone;
+    if (!written || !block.Done()) return pc::kExitUnreadable;
     return pc::kExitRead;
 }
 
-// The decoding process: pictures from the reader, one at a time, each under
-// limits of its own, until the reader ends it or is gone.
-[[noreturn]] void DecoderLoop(int fd) {
-    // The memory of one picture stays with the process for the next one
-    // (up to kKeptKb, below): the pages a picture needs are there already.
-    ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    const long startKb = StatusKb("VmSize:");
-    for (;;) {
-        pc::Request request{};
-        int file = -1, memory = -1;
-        if (!ReceiveRequest(fd, request, file, memory)) ::_exit(0);
-        // The memory asked for comes on top of what this process holds
-        // beyond its start; the processor time on top of what it used.
-        const rlim_t held = static_cast<rlim_t>(std::max(0L, StatusKb("VmSize:") - startKb)) * 1024;
-        const rlim_t bytes = static_cast<rlim_t>(request.MemoryBytes) + held;
-        rlimit space{};
-        ::getrlimit(RLIMIT_AS, &space);
-        space.rlim_cur = std::min(bytes, space.rlim_max);
-        ::setrlimit(RLIMIT_AS, &space);
-        rusage used{};
-        ::getrusage(RUSAGE_SELF, &used);
-        const rlim_t seconds = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1) +
-                               static_cast<rlim_t>(request.Seconds > 0 ? request.Seconds : 1);
-        const rlimit cpu{seconds, RLIM_INFINITY};
-        ::setrlimit(RLIMIT_CPU, &cpu);
-        const int code = Decode(request, file, memory);
-        ::close(memory);
-        if (StatusKb("VmRSS:") > kKeptKb) ::malloc_trim(0);
-        if (!SendAnswer(fd, pc::kEndedMagic, code)) ::_exit(0);
-    }
+} // namespace
+
+#ifdef TM_PICTURE_STANDIN
+// The test programs' reader: a decoding step they command.
+#include "tests/render/PictureStandIn.h"
+#endif
+
+namespace {
+
+bool LimitSet(int resource, rlim_t value) {
+    const rlimit limit{value, value};
+    return ::setrlimit(resource, &limit) == 0;
 }
 
-// The reader's one decoding process (none when pid is 0).
-struct Decoder {
-    pid_t pid = 0;
-    int fd = -1;
+// What the reader hands a decoding process with the picture file and the
+// memory file: the program's request and the two files' sizes, which the
+// decoding process may not ask the system for.
+struct Order {
+    pc::Request Request;
+    int64_t FileSize;
+    uint64_t MemorySize;
 };
 
-// Ends the decoding process and waits for it; its wait status.
-int Retire(Decoder& d) {
-    int status = 0;
-    if (d.pid > 0) {
-        if (d.fd >= 0) ::close(d.fd);
-        ::kill(d.pid, SIGKILL);
-        while (::waitpid(d.pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    d = Decoder{};
-    return status;
+// The decoding process's end of its connection to the reader, as every
+// descriptor from 0 to this one until the order came: the picture file and
+// the memory file that come with it are the next two.
+constexpr int kOrderFd = 3;
+// A decoding process's memory: a first region of its own (DecoderMemory.h),
+// a part of it made ready while it waits for its picture, a part at a time
+// between looks for the picture; then the rest its picture may have, less
+// room for its stack.
+constexpr size_t kFirstRegion = 64u << 20;
+constexpr size_t kReadyBytes = 8u << 20;
+constexpr size_t kReadyPart = 2u << 20;
+constexpr uint64_t kStackRoom = 16u << 20;
+
+// The address space of this process, in bytes; 0 when unread.
+uint64_t AddressSpace() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long pages = 0;
+    if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+    std::fclose(f);
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
-bool Spawn(Decoder& d) {
-    int sv[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(kConnection);
-        ::close(sv[0]);
-        DecoderLoop(sv[1]);
+// The order, made ready for while it has not come; false when the reader is
+// gone or spoke wrongly.
+bool OrderAwait(void* order, size_t size, int& file, int& memory) {
+    for (size_t ready = 0;; ready += kReadyPart) {
+        const bool more = ready < kReadyBytes;
+        bool waiting = false;
+        if (ReceiveWithFiles(kOrderFd, order, size, file, memory, more ? MSG_DONTWAIT : 0, &waiting)) return true;
+        if (!waiting || !more) return false;
+        pr::DecoderMemoryPrepare(kReadyPart);
     }
+}
+
+// The decoding process, from its fork to its end: made ready before its
+// picture comes, confined, then one picture.
+[[noreturn]] void DecoderRun(pid_t reader, int order) {
+    // Ended with the reader; a reader already gone before this was set
+    // would not end it.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0 || ::getppid() != reader) ::_exit(pc::kExitUnreadable);
+    ::setpgid(0, 0);
+    ::signal(SIGCHLD, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+#ifdef TM_PICTURE_STANDIN
+    StandInBeforeSandbox();
+#endif
+    // No process, no core file; the reader sets the memory and processor
+    // time of the picture when it hands it over.
+    if (!pr::DescriptorsKeepOne(order, kOrderFd) || !LimitSet(RLIMIT_NPROC, 0) || !LimitSet(RLIMIT_CORE, 0))
+        ::_exit(pc::kExitUnreadable);
+    const uint64_t before = AddressSpace();
+    if (before == 0 || !pr::DecoderMemoryOwn(kFirstRegion)) ::_exit(pc::kExitUnreadable);
+    Source* source = new Source;
+    if (!pr::DecoderSandboxEnter(kOrderFd)) ::_exit(pc::kExitUnreadable);
+    Order o{};
+    int file = -1, memory = -1;
+    if (!OrderAwait(&o, sizeof o, file, memory) || o.Request.Magic != pc::kRequestMagic || o.FileSize < 0)
+        ::_exit(pc::kExitUnreadable);
+    for (int fd = 0; fd <= kOrderFd; ++fd) ::close(fd);
+    // The rest of the memory the picture may have (the reader set the limit).
+    const uint64_t held = before + kFirstRegion + kStackRoom;
+    if (o.Request.MemoryBytes > held) pr::DecoderMemoryGrow(static_cast<size_t>(o.Request.MemoryBytes - held));
+    source->Fd = file;
+    source->Size = o.FileSize;
+    const Block block{memory, o.MemorySize};
+#ifdef TM_PICTURE_STANDIN
+    ::_exit(StandInDecode(o.Request, *source, block));
+#else
+    ::_exit(Decode(o.Request, *source, block));
+#endif
+}
+
+// The decoding process of the next picture, forked and made ready before
+// the picture comes (none when Pid is 0).
+struct Ready {
+    pid_t Pid = 0;
+    int Fd = -1;
+};
+
+bool ReadyStart(Ready& r) {
+    int sv[2];
+    // Messages whole or not at all: the order is looked for without waiting.
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return false;
+    const pid_t reader = ::getpid();
+#ifdef TM_PICTURE_STANDIN
+    StandInBeforeFork();
+#endif
+    const pid_t pid = ::fork();
+    if (pid == 0) DecoderRun(reader, sv[1]);
     ::close(sv[1]);
     if (pid < 0) {
         ::close(sv[0]);
         return false;
     }
-    d.pid = pid;
-    d.fd = sv[0];
+    // Its group before anything could signal it (it sets it too).
+    ::setpgid(pid, pid);
+    r = Ready{pid, sv[0]};
     return true;
 }
+
+// Ends a ready decoding process that took no picture.
+void ReadyEnd(Ready& r) {
+    if (r.Pid > 0) {
+        if (r.Fd >= 0) ::close(r.Fd);
+        ::kill(-r.Pid, SIGKILL);
+        ::kill(r.Pid, SIGKILL);
+        while (::waitpid(r.Pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    r = Ready{};
+}
+
+// Hands the picture to the ready decoding process with the limits of its
+// picture; false when it is gone.
+bool ReadyHand(Ready& r, const pc::Request& request, int file, int memory) {
+    struct stat fileStat {}, memoryStat {};
+    if (::fstat(file, &fileStat) != 0 || ::fstat(memory, &memoryStat) != 0) return false;
+    // The memory asked for is the whole address space of the process (its
+    // share of the reader's and its first region as well); the processor
+    // time counts from its fork (making its memory ready took a little).
+    const rlim_t bytes = static_cast<rlim_t>(request.MemoryBytes);
+    const rlim_t seconds = static_cast<rlim_t>(request.Seconds > 0 ? request.Seconds : 1) + 2;
+    const rlimit space{bytes, bytes}, cpu{seconds, seconds + 1};
+    if (::prlimit(r.Pid, RLIMIT_AS, &space, nullptr) != 0 || ::prlimit(r.Pid, RLIMIT_CPU, &cpu, nullptr) != 0)
+        return false;
+    const Order o{request, static_cast<int64_t>(fileStat.st_size), static_cast<uint64_t>(memoryStat.st_size)};
+    if (!pc::SendWithFiles(r.Fd, &o, sizeof o, file, memory)) return false;
+    ::close(r.Fd);
+    r.Fd = -1;
+    return true;
+}
+
+void ChildSignal(int) {}
+
+// True when the program's end of the connection is gone.
+bool ProgramGone(pollfd& p) {
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+    if (p.revents & POLLIN) {
+        char c;
+        const ssize_t n = ::recv(p.fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return true;
+        // A request that came early waits for the next round.
+        p.events = 0;
+    }
+    return false;
+}
+
+// Waits for the decoding process to end and ends what it left in its
+// group; its wait status, or -1 when the program went away first (the
+// process is ended then).
+int DecoderAwait(pid_t pid, const sigset_t& waiting) {
+    pollfd p{kConnection, POLLIN, 0};
+    for (;;) {
+        siginfo_t info{};
+        // Seen ended but not yet waited for, its number stays its group's.
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            break;
+        p.revents = 0;
+        const int r = ::ppoll(&p, 1, nullptr, &waiting);
+        if (r > 0 && ProgramGone(p)) {
+            ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            return -1;
+        }
+    }
+    ::kill(-pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// Descriptors the program may have left open in this process: none but the
+// standard three and the connection are kept.
+void CloseInherited() { pr::DescriptorsCloseFrom(kConnection + 1); }
 
 } // namespace
 
@@ -377,49 +493,73 @@ int main(int argc, char** argv) {
     ::setrlimit(RLIMIT_AS, &space);
     ::signal(SIGPIPE, SIG_IGN);
     CloseInherited();
-    Decoder decoder;
+    // What a decoding process forked before its filter (and left behind)
+    // comes to the reader, which waits for it.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+    // The end of a decoding process is heard only while the reader waits for
+    // it.
+    struct sigaction child {};
+    child.sa_handler = ChildSignal;
+    sigemptyset(&child.sa_mask);
+    child.sa_flags = SA_NOCLDSTOP;
+    ::sigaction(SIGCHLD, &child, nullptr);
+    sigset_t blocked, waiting;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGCHLD);
+    ::sigprocmask(SIG_BLOCK, &blocked, &waiting);
+    sigdelset(&waiting, SIGCHLD);
+    Ready ready;
+    // No decoding process is kept ready after a minute without pictures.
+    bool idle = false;
     for (;;) {
-        // A decoding process a minute without pictures is ended: its memory
-        // goes back to the system.
+        // Processes that ended by themselves: what a decoder left, or the
+        // ready one.
+        for (pid_t ended; (ended = ::waitpid(-1, nullptr, WNOHANG)) > 0;)
+            if (ended == ready.Pid) {
+                ::close(ready.Fd);
+                ready = Ready{};
+            }
+        if (ready.Pid == 0 && !idle) ReadyStart(ready);
         pollfd p{kConnection, POLLIN, 0};
-        int ready;
+        int r;
         do {
-            ready = ::poll(&p, 1, decoder.pid > 0 ? kIdleMs : -1);
-        } while (ready < 0 && errno == EINTR);
-        if (ready == 0) {
-            Retire(decoder);
+            r = ::poll(&p, 1, ready.Pid > 0 ? kIdleMs : -1);
+        } while (r < 0 && errno == EINTR);
+        if (r == 0) {
+            ReadyEnd(ready);
+            idle = true;
             continue;
         }
         pc::Request request{};
         int file = -1, memory = -1;
-        if (!ReceiveRequest(kConnection, request, file, memory)) break;
-        // A decoding process that is gone is replaced.
-        bool sent = false;
-        for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
-            if (decoder.pid == 0 && !Spawn(decoder)) break;
-            sent = SendRequest(decoder.fd, request, file, memory);
-            if (!sent) Retire(decoder);
+        if (!ReceiveWithFiles(kConnection, &request, sizeof request, file, memory)) break;
+        if (request.Magic != pc::kRequestMagic) {
+            ::close(file);
+            ::close(memory);
+            break;
+        }
+        idle = false;
+        // A ready process that is gone is replaced.
+        bool handed = false;
+        for (int attempt = 0; attempt < 2 && !handed; ++attempt) {
+            if (ready.Pid == 0 && !ReadyStart(ready)) break;
+            handed = ReadyHand(ready, request, file, memory);
+            if (!handed) ReadyEnd(ready);
         }
         ::close(file);
         ::close(memory);
-        if (!SendAnswer(kConnection, pc::kStartedMagic, sent ? static_cast<int32_t>(decoder.pid) : -1)) break;
-        if (!sent) continue;
-        int32_t code = -1;
-        int status = 0;
-        if (ReceiveAnswer(decoder.fd, pc::kEndedMagic, code)) {
-            // As though it had ended with that code; only a process whose
-            // picture read well is kept.
-            status = (code & 0xFF) << 8;
-            if (code != pc::kExitRead && code != pc::kExitFormat) Retire(decoder);
-        } else {
-            // It crashed, reached a limit or was stopped by the program.
-            if (decoder.fd >= 0) ::close(decoder.fd);
-            while (::waitpid(decoder.pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            decoder = Decoder{};
+        const pid_t pid = handed ? ready.Pid : -1;
+        ready = Ready{};
+        if (!SendAnswer(kConnection, pc::kStartedMagic, static_cast<int32_t>(pid))) {
+            if (pid > 0) DecoderAwait(pid, waiting);
+            break;
         }
-        if (!SendAnswer(kConnection, pc::kEndedMagic, status)) break;
+        if (pid <= 0) continue;
+        // The next picture's process is made while this one decodes.
+        ReadyStart(ready);
+        const int status = DecoderAwait(pid, waiting);
+        if (status < 0 || !SendAnswer(kConnection, pc::kEndedMagic, status)) break;
     }
-    Retire(decoder);
+    ReadyEnd(ready);
     return 0;
 }

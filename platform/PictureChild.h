@@ -6,20 +6,21 @@
 //
 // The reader of outside pictures (the program ThreadmoorPic, picturereader/,
 // beside libThreadmoorMW.so) is started on the first outside picture and
-// serves the program while it runs. It forks a decoding process that takes
-// one picture at a time under limits of memory and processor time of its
-// own, decodes it into a memory file the program handed it and answers. A
-// decoding process serves the next picture only after one that read well;
-// after any other end the next picture gets a fresh one. The program waits
+// serves the program while it runs. Each picture gets a decoding process of
+// its own, forked from the reader, that holds the picture file and the
+// memory file the program handed it and nothing else, under limits of
+// memory and processor time of its own and a filter of its system calls
+// (picturereader/DecoderSandbox.h), decodes the picture into the memory
+// file and ends; the reader answers how it ended. The program waits
 // with a time limit of its own, which the file's bytes bound (never the size
 // its headers claim), and on the window's thread with the window's events
 // running and a wait window that can cancel; it stops a decoding process
-// that overruns the limit or whose wait was cancelled, and reads the pixels
-// only after the answer, checking every field of what it finds before it
-// copies anything; the memory file has a size the program fixed and sealed,
-// so that nothing the other side does can make a read of it fail. A decoder
-// that crashes, runs out of memory or time, or leaves a block that does not
-// hold what it says, is a picture that cannot be read.
+// that overruns the limit or whose wait was cancelled,
+// and reads the pixels only after the answer, checking every field of what
+// it finds before it copies anything; the memory file has a size the program
+// fixed and sealed, so that nothing the other side does can make a read of
+// it fail. A decoder that crashes, runs out of memory or time, or leaves a
+// block that does not hold what it says, is a picture that cannot be read.
 //
 // This header is shared with the reader: the messages between the two, the
 // layout of the memory file and the limits.

@@ -13,9 +13,10 @@
 
 namespace tme::picturechild {
 
-// True when the whole request went out with both descriptors.
-inline bool SendRequestWithFiles(int fd, const Request& request, int file, int memory) {
-    iovec iov{const_cast<Request*>(&request), sizeof request};
+// True when the whole message went out with both descriptors (the reader
+// hands its decoding process a message of its own).
+inline bool SendWithFiles(int fd, const void* message, size_t size, int file, int memory) {
+    iovec iov{const_cast<void*>(message), size};
     alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
     msghdr msg{};
     msg.msg_iov = &iov;
@@ -32,7 +33,12 @@ inline bool SendRequestWithFiles(int fd, const Request& request, int file, int m
     do {
         n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
     } while (n < 0 && errno == EINTR);
-    return n == static_cast<ssize_t>(sizeof request);
+    return n == static_cast<ssize_t>(size);
+}
+
+// True when the whole request went out with both descriptors.
+inline bool SendRequestWithFiles(int fd, const Request& request, int file, int memory) {
+    return SendWithFiles(fd, &request, sizeof request, file, memory);
 }
 
 } // namespace tme::picturechild
