@@ -141,11 +141,12 @@ TEST_F(EmbStitchList, PensByUseFollowsTheRuns) {
 // Grouping by pen keeps the order within a pen, and every run that it takes
 // away from the record before it starts from where that record stood: a
 // jump there, unless the run begins with a jump or the record now before it
-// stands there already.
+// stands there already. The run of the first record starts where that
+// record stands (nothing of the design stands before it).
 TEST_F(EmbStitchList, GroupingKeepsTheOrderWithinAPen) {
     Design({Rec(1, 0, 2), Rec(2, 0, 1), Rec(3, 0, 2)}, 2);
     EmbGroupByPen();
-    EXPECT_EQ(LiveRecords(), (std::vector<PointRecord>{Rec(1, 0, 1, 1), Rec(2, 0, 1), Rec(0, 0, 2, 1), Rec(1, 0, 2),
+    EXPECT_EQ(LiveRecords(), (std::vector<PointRecord>{Rec(1, 0, 1, 1), Rec(2, 0, 1), Rec(1, 0, 2, 1), Rec(1, 0, 2),
                                                        Rec(2, 0, 2, 1), Rec(3, 0, 2)}));
     EXPECT_EQ(EmbStitchCount, 6);
     EXPECT_EQ(EmbJumpCount, 3);
