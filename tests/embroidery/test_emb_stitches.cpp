@@ -330,6 +330,23 @@ TEST_F(EmbCompanion, InfoFileRemarksUnknownMakersAndOtherDesigns) {
     EXPECT_EQ(Pens[12].FlossNo[1], "");
 }
 
+// An info file as other programs lay it out: the thread name is the text
+// before the maker less the one blank between them (a second blank stays),
+// and a line without a name gives an empty one.
+TEST_F(EmbCompanion, AThreadNameIsTheTextBeforeTheMakerLessOneBlank) {
+    WriteFile(dir_.file("gold.txt"), "Product Name: gold\r\nCC1: Gold DMC 729\r\nCC2: Old Gold  DMC 680\r\n"
+                                     "CC3: DMC 310\r\nCC4: Light Blue DMC 3755 - soft\r\n");
+    ImportFileName = dir_.file("gold.exp");
+    PenCount = 4;
+    EXPECT_TRUE(EmbInfoFileRead());
+    EXPECT_EQ(Pens[1].FlossName[1], "Gold");
+    EXPECT_EQ(Pens[2].FlossName[1], "Old Gold ");
+    EXPECT_EQ(Pens[3].FlossName[1], "");
+    EXPECT_EQ(Pens[3].FlossNo[1], "310");
+    EXPECT_EQ(Pens[4].FlossName[1], "Light Blue");
+    EXPECT_EQ(Pens[4].FlossNo[1], "3755");
+}
+
 TEST_F(EmbCompanion, ColourFilesAndTheBuiltInPalette) {
     ImportFileName = dir_.file("d.exp");
     EmbColourFileRead();
