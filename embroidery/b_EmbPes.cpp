@@ -43,13 +43,15 @@ struct PesThread {
 // True when the colour list that follows the last block stands at the
 // reader's place: its count, then the block and the colour index of each
 // colour, every block one of those read, in their order, with the colour its
-// header gave. The reader's place does not change.
-bool PesColourListAt(EmbByteReader& in, const std::vector<int16_t>& blockColours) {
+// header gave. The reader's place does not change. A list after stitches
+// names at least their colour: there a zero is the x of a point.
+bool PesColourListAt(EmbByteReader& in, const std::vector<int16_t>& blockColours, bool stitched) {
     const size_t at = in.Pos();
     bool list = false;
     if (in.Left() >= 2) {
         const int16_t n = in.I16();
-        if (n >= 0 && static_cast<size_t>(n) <= blockColours.size() && in.Left() >= 4 * static_cast<size_t>(n)) {
+        if (n >= (stitched ? 1 : 0) && static_cast<size_t>(n) <= blockColours.size() &&
+            in.Left() >= 4 * static_cast<size_t>(n)) {
             list = true;
             int32_t previous = -1;
             for (int16_t j = 0; j < n && list; ++j) {
@@ -289,7 +291,7 @@ int16_t EmbReadPes() {
                         // The last block is followed by the colour list (its
                         // count, then the block and colour of each colour):
                         // the blocks end there.
-                        if (PesColourListAt(blocks, blockColours)) break;
+                        if (PesColourListAt(blocks, blockColours, EmbStitchCount > EmbJumpCount)) break;
                         m = blocks.I16();
                         t = blocks.I16();
                     }

@@ -145,7 +145,9 @@ void EmbGroupByPen() {
     // A run that the new order moves away from the record before it in the
     // file starts from where that record stood: when it starts with a
     // stitch, a jump there comes first, so that no stitch joins two runs
-    // that the file does not join.
+    // that the file does not join. The file's first record has none before
+    // it (the list's unused record 0 is no place of the design): its run
+    // starts where that record stands.
     std::vector<PointRecord> out;
     out.reserve(n + 1 + n / 8);
     out.push_back(EmbStitches[0]);
@@ -154,7 +156,7 @@ void EmbGroupByPen() {
     for (const int32_t i : order) {
         const PointRecord& r = EmbStitches[static_cast<size_t>(i)];
         if (i - 1 != before && r.Flag != 1) {
-            const PointRecord& from = EmbStitches[static_cast<size_t>(i) - 1];
+            const PointRecord& from = EmbStitches[static_cast<size_t>(i == 1 ? 1 : i - 1)];
             const PointRecord& now = out.back();
             if (from.X != now.X || from.Y != now.Y) {
                 out.push_back(PointRecord{from.X, from.Y, r.Pen, 1});

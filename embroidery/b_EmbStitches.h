@@ -104,7 +104,8 @@ void EmbCountNotice(int64_t announced, int64_t found);
 // Reorders the records so that those of pen 1 come first, then pen 2 ... up
 // to PenCount, keeping their order within a pen. A run of records that the
 // new order takes away from the record before it in the list, and that
-// starts with a stitch, gets a jump to where that record stood first: no
+// starts with a stitch, gets a jump to where that record stood first (the
+// run of the list's first record: to where it stands): no
 // stitch joins two runs that were not joined (EmbJumpCount and
 // EmbStitchCount count these jumps). A record whose pen lies outside
 // 1..PenCount is ErrSubscript (nothing changes).

@@ -376,8 +376,9 @@ TEST_F(EmbPes, ThePecStitchListEndsAtItsSingleEndMark) {
 
 // A block whose count leaves out its last point, and a block that goes on
 // after the mark 1 with as many points again: both are read as points of
-// their blocks. A left-out point whose x is the colour count (or one less),
-// and a mark 1 followed by a zero, end the blocks.
+// their blocks (a left-out point whose x is 0 too). A left-out point whose x
+// is the colour count (or one less), the pen count (or one more), and a
+// mark 1 followed by a zero, end the blocks.
 TEST_F(EmbPes, PointsACountLeavesOutAndBlocksThatGoOnAfterTheMarkOne) {
     struct Case {
         const char* name;
@@ -400,6 +401,33 @@ TEST_F(EmbPes, PointsACountLeavesOutAndBlocksThatGoOnAfterTheMarkOne) {
          R"( {"t": 0, "colour": 20, "count": 2, "points": [[10, 0], [20, 0], [5, 7]]},)"
          R"( {"t": 0, "colour": 5, "points": [[40, 5], [50, 5]]}])",
          {{0, 0, 1, 1}, {0, 0, 1, 0}, {10, 0, 1, 0}}},
+        {"a point left out whose x is 0", 2,
+         R"([{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]},)"
+         R"( {"t": 0, "colour": 20, "count": 2, "points": [[10, 0], [20, 0], [0, 5]]},)"
+         R"( {"t": 0, "colour": 5, "points": [[40, 5], [50, 5]]}])",
+         {{0, 0, 1, 1}, {0, 0, 1, 0}, {10, 0, 1, 0}, {-10, 5, 1, 0}, {30, 5, 2, 0}, {40, 5, 2, 0}}},
+        {"a point left out whose x is the pen count", 9,
+         R"([{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]}, {"t": 0, "colour": 20, "points": [[10, 0], [20, 0]]},)"
+         R"( {"t": 0, "colour": 5, "count": 1, "points": [[30, 0], [2, 7]]},)"
+         R"( {"t": 0, "colour": 6, "points": [[50, 5]]}])",
+         {{0, 0, 1, 1}, {0, 0, 1, 0}, {10, 0, 1, 0}, {20, 0, 2, 0}}},
+        {"a point left out whose x is the pen count and one", 9,
+         R"([{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]}, {"t": 0, "colour": 20, "points": [[10, 0], [20, 0]]},)"
+         R"( {"t": 0, "colour": 5, "count": 1, "points": [[30, 0], [3, 7]]},)"
+         R"( {"t": 0, "colour": 6, "points": [[50, 5]]}])",
+         {{0, 0, 1, 1}, {0, 0, 1, 0}, {10, 0, 1, 0}, {20, 0, 2, 0}}},
+        {"a point left out whose x is the pen count and two", 9,
+         R"([{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]}, {"t": 0, "colour": 20, "points": [[10, 0], [20, 0]]},)"
+         R"( {"t": 0, "colour": 5, "count": 1, "points": [[30, 0], [4, 7]]},)"
+         R"( {"t": 0, "colour": 6, "points": [[50, 5]]}])",
+         {{0, 0, 1, 1}, {0, 0, 1, 0}, {10, 0, 1, 0}, {20, 0, 2, 0}, {-6, 7, 2, 0}, {40, 5, 3, 0}}},
+        {"a block going on after the mark 1 with as many points as the block before", 2,
+         R"([{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]},)"
+         R"( {"t": 0, "colour": 20, "points": [[10, 0], [20, 0], [25, 0]]},)"
+         R"( {"continue": [0, 0, 7], "points": [[30, 0], [2, 5], [40, 5]]},)"
+         R"( {"t": 0, "colour": 5, "points": [[50, 5]]}])",
+         {{0, 0, 1, 1}, {0, 0, 1, 0}, {10, 0, 1, 0}, {15, 0, 1, 0}, {20, 0, 1, 0}, {-8, 5, 1, 0}, {30, 5, 1, 0},
+          {40, 5, 2, 0}}},
         {"a block going on after the mark 1", 2,
          R"([{"t": 1, "colour": 20, "points": [[0, 0], [10, 0]]},)"
          R"( {"t": 0, "colour": 20, "points": [[10, 0], [20, 0]]},)"

@@ -118,6 +118,27 @@ TEST_F(EmbPlt, NoStitchJoinsRunsThePlotDoesNotJoin) {
     EXPECT_EQ(EmbColourRunCount(), 3);
 }
 
+// A plot whose first lines are drawn with a pen that comes later in the
+// pen order: the grouping moves that run behind the others, and it starts
+// where the plot's first record stands (nothing of the design stands
+// before it), so that every record lies within the pattern.
+TEST_F(EmbPlt, TheFirstRunMovedByTheGroupingStartsAtItsOwnFirstRecord) {
+    const std::string path = Encode("plt", "first.plt",
+                                    R"({"commands": ["IN", "SP2", ["PD", [[4000, 4000], [4400, 4000]]], "SP1",)"
+                                    R"( ["PU", [[8000, 8000]]], ["PD", [[8400, 8000]]], "PU"]})");
+    ASSERT_EQ(Import(path, EmbReadPlt), kReaderTrue) << EmbReadMessage;
+    EXPECT_EQ(PltRelative(), (Rows{{0, 0, 1, 1}, {100, 0, 1, 0}, {-1000, 1000, 2, 1}, {-1000, 1000, 2, 0},
+                                   {-900, 1000, 2, 0}}));
+    EXPECT_EQ(PatWidth, 112);
+    EXPECT_EQ(PatHeight, 102);
+    for (const auto& r : LiveRecords()) {
+        EXPECT_GE(r.X, 20);
+        EXPECT_LE(r.X, PatWidth * 10);
+        EXPECT_GE(r.Y, 20);
+        EXPECT_LE(r.Y, PatHeight * 10);
+    }
+}
+
 TEST_F(EmbPlt, CommandText) {
     // "PA 100 200" and "PA 100, 200" are PA100,200; halves round to even
     // (2 -> 0, 6 -> 2, 10 -> 2); labels and other mnemonics are ignored; an

@@ -141,11 +141,12 @@ TEST_F(EmbStitchList, PensByUseFollowsTheRuns) {
 // Grouping by pen keeps the order within a pen, and every run that it takes
 // away from the record before it starts from where that record stood: a
 // jump there, unless the run begins with a jump or the record now before it
-// stands there already.
+// stands there already. The run of the first record starts where that
+// record stands (nothing of the design stands before it).
 TEST_F(EmbStitchList, GroupingKeepsTheOrderWithinAPen) {
     Design({Rec(1, 0, 2), Rec(2, 0, 1), Rec(3, 0, 2)}, 2);
     EmbGroupByPen();
-    EXPECT_EQ(LiveRecords(), (std::vector<PointRecord>{Rec(1, 0, 1, 1), Rec(2, 0, 1), Rec(0, 0, 2, 1), Rec(1, 0, 2),
+    EXPECT_EQ(LiveRecords(), (std::vector<PointRecord>{Rec(1, 0, 1, 1), Rec(2, 0, 1), Rec(1, 0, 2, 1), Rec(1, 0, 2),
                                                        Rec(2, 0, 2, 1), Rec(3, 0, 2)}));
     EXPECT_EQ(EmbStitchCount, 6);
     EXPECT_EQ(EmbJumpCount, 3);
@@ -327,6 +328,23 @@ TEST_F(EmbCompanion, InfoFileRemarksUnknownMakersAndOtherDesigns) {
     ImportFileName = dir_.file("LEAF.exp");
     EXPECT_FALSE(EmbInfoFileRead());
     EXPECT_EQ(Pens[12].FlossNo[1], "");
+}
+
+// An info file as other programs lay it out: the thread name is the text
+// before the maker less the one blank between them (a second blank stays),
+// and a line without a name gives an empty one.
+TEST_F(EmbCompanion, AThreadNameIsTheTextBeforeTheMakerLessOneBlank) {
+    WriteFile(dir_.file("gold.txt"), "Product Name: gold\r\nCC1: Gold DMC 729\r\nCC2: Old Gold  DMC 680\r\n"
+                                     "CC3: DMC 310\r\nCC4: Light Blue DMC 3755 - soft\r\n");
+    ImportFileName = dir_.file("gold.exp");
+    PenCount = 4;
+    EXPECT_TRUE(EmbInfoFileRead());
+    EXPECT_EQ(Pens[1].FlossName[1], "Gold");
+    EXPECT_EQ(Pens[2].FlossName[1], "Old Gold ");
+    EXPECT_EQ(Pens[3].FlossName[1], "");
+    EXPECT_EQ(Pens[3].FlossNo[1], "310");
+    EXPECT_EQ(Pens[4].FlossName[1], "Light Blue");
+    EXPECT_EQ(Pens[4].FlossNo[1], "3755");
 }
 
 TEST_F(EmbCompanion, ColourFilesAndTheBuiltInPalette) {
