@@ -2,7 +2,8 @@
 // New and the motif tool, whose library shows the floating message while it
 // loads, the pointer resting on the panel's close "X", on a row of its motif
 // list and on the pattern window's Full view button shows each one's
-// tooltip, with no click in the main window.
+// tooltip, and Ctrl+N opens the new-pattern dialog, with no click in the
+// main window.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -14,7 +15,7 @@
 
 using namespace tme;
 
-TEST(PanelTipsUnderX, ThePanelAndThePatternWindowShowTheirTipsWithoutAClick) {
+TEST(PanelTipsUnderX, ThePanelAndThePatternWindowShowTheirTipsAndTheKeysAnswerWithoutAClick) {
     const QString build = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
     const QString program = build + QStringLiteral("/ThreadmoorEdt");
     if (!QFileInfo::exists(program)) GTEST_SKIP() << "the editor is not built";

@@ -13,7 +13,8 @@ floating message.
       the panel's close "X", on the first row of its motif list and on the
       pattern window's "Full view" button: each time a tooltip window comes
       up just below the pointer, and goes when the pointer moves off onto
-      the menu bar.
+      the menu bar. Then Ctrl+N opens the new-pattern dialog (Escape closes
+      it): the main window's keys answer with no click either.
 
 Screenshots go to SHOTS_DIR (xvfb-tips-*.png). Exits 77 when xvfb-run,
 xdotool, xwd, xwininfo, xprop or openbox is missing (the caller skips). Runs
@@ -92,6 +93,15 @@ def tips(program, shots):
             found.append(rest_on(wx + FULL_VIEW[0], wy + FULL_VIEW[1], "the Full view button", shot("full-view.png")))
             gone("the Full view button")
             print("tips shown without a click: %s" % found)
+            # The window's keys answer too, still with no click: Ctrl+N.
+            xs.xdotool("key", "ctrl+n")
+            dialog = xs.wait_for("the new-pattern dialog from Ctrl+N", lambda: xs.visible("New pattern"), 20)[0]
+            xs.settle()
+            xs.screenshot(shot("ctrl-n.png"))
+            xs.xdotool("windowfocus", "--sync", dialog)
+            xs.key("Escape")
+            xs.wait_for("the new-pattern dialog to close", lambda: not xs.visible("New pattern"), 20)
+            print("Ctrl+N opened the new-pattern dialog")
 
 
 def main():
