@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "core/b_Activation.h"
 #include "core/b_Controls.h"
 #include "core/b_Dialogs.h"
 #include "core/b_FormDressing.h"
@@ -251,6 +252,8 @@ UI_Main::UI_Main(QWidget* parent) : QMainWindow(parent) {
             connect(windows, &QMenu::aboutToShow, this, [windows] { WindowListFill(windows); });
     });
     MainStatusFollowInput(this);
+    // A notice or wait window that goes hands the activation back.
+    ActivationReturnFollow();
     // The clock: its alarm menu on a click, the time as its tooltip.
     if (PanelSet && PanelSet->Clock) {
         connect(PanelSet->Clock, &PictureBox::Click, this, [] { ClockClick(); });

@@ -11,6 +11,7 @@
 
 #include <QColorSpace>
 #include <QGuiApplication>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -760,6 +761,13 @@ void PictureBox::mouseMoveEvent(QMouseEvent* event) {
     float x, y;
     MouseArgs(event, button, shift, x, y);
     emit MouseMove(button, shift, x, y);
+}
+
+void PictureBox::connectNotify(const QMetaMethod& signal) {
+    QWidget::connectNotify(signal);
+    // The toolkit hands a widget the moves without a button only while it
+    // tracks the mouse.
+    if (signal == QMetaMethod::fromSignal(&PictureBox::MouseMove)) setMouseTracking(true);
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {

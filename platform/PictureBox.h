@@ -27,7 +27,9 @@
 //
 // PictureBox is the widget: a DrawSurface whose image is what the widget
 // shows, with the mouse events of a picture box as signals (coordinates in
-// the scale unit). Hidden work pictures are PictureBoxes that are never shown.
+// the scale unit). A box whose MouseMove is connected hears every move of the
+// pointer over it, a button held or not (the hover that sets its tip, its
+// pointer or the place a click takes). Hidden work pictures are PictureBoxes that are never shown.
 // Size a box with SetWidth/SetHeight/SetSize/Move; a resize of the widget by
 // the toolkit (a layout, QWidget::resize while shown) resizes the image too.
 #include <cstdint>
@@ -324,6 +326,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void connectNotify(const QMetaMethod& signal) override;
     void SurfaceResized() override;
 
 private:

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -124,6 +126,16 @@ TEST_F(LibraryPanelTest, SavedMotifsAppearInThePanelAndArePicked) {
     // its three commands.
     LibraryListMouseMove(0, 1500.0f);
     EXPECT_EQ(panels_->LbLst->toolTip().toStdString(), " Rose  (" + LangText(TextId(0x5041), " 6", " 4") + ") ");
+    // So does the pointer itself over the list, no button held: from the
+    // first row to the second.
+    for (const int y : {10, 100}) {
+        const QPoint at(20, y);
+        QMouseEvent hover(QEvent::MouseMove, at, panels_->LbLst->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(panels_->LbLst, &hover);
+        EXPECT_EQ(panels_->LbLst->toolTip().toStdString(),
+                  std::string(y == 10 ? " Bud" : " Rose") + "  (" + LangText(TextId(0x5041), " 6", " 4") + ") ");
+    }
     EXPECT_EQ(MenuCaptionOf("m_LibPnlOp", 0), LangText(TextId(0x1430)));
     EXPECT_EQ(MenuCaptionOf("m_LibPnlOp", 51), LangText(TextId(0x1432)));
     // Deleting a motif from the user library's menu (asked first).

@@ -8,7 +8,9 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -707,3 +709,23 @@ TEST(PictureBoxCleared, AOnePixelSurfaceOfItsBackColourIsLeftAsItIsByClearingItA
     shown.hide();
     EXPECT_TRUE(shown.IsOnePixelOf(kBack));
 }
+
+// The pointer over a box that hears its moves, no button held: the move
+// reaches the box (as the toolkit delivers it, through the application)
+// with button 0 and the place in twips; a held button is still told.
+TEST_F(PictureBoxTest, ABoxThatHearsItsMovesHearsThePointerWithoutAButton) {
+    std::vector<std::pair<int16_t, QPointF>> heard;
+    QObject::connect(&box, &PictureBox::MouseMove, &box,
+                     [&](int16_t button, int16_t, float x, float y) { heard.push_back({button, QPointF(x, y)}); });
+    const auto moveTo = [&](QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent move(QEvent::MouseMove, at, box.mapToGlobal(at), Qt::NoButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&box, &move);
+    };
+    moveTo(QPoint(12, 7), Qt::NoButton);
+    moveTo(QPoint(20, 9), Qt::LeftButton);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].first, 0);
+    EXPECT_EQ(heard[0].second, QPointF(12 * 15, 7 * 15));
+    EXPECT_EQ(heard[1].first, 1);
+}
+
