@@ -128,6 +128,9 @@ struct DxfReader {
 
     // Appends a record and marks the pen as used by machine stitches.
     void Append(float ax, float ay, uint8_t flag) {
+        // An entity that names no layer, before any entity that names one,
+        // lies on the drawing's layer "0".
+        if (pen == 0) Layer("0");
         EmbStitchAppend(DxfRecordUnit(ax), DxfRecordUnit(ay), pen, flag);
         Pens[static_cast<size_t>(pen)].UsedBy = EmbMachineStitchBit;
     }

@@ -358,6 +358,21 @@ TEST_F(EmbDxf, ReaderRules) {
     EXPECT_EQ(PenCount, 1);
     EXPECT_EQ(Pens[1].FlossNo[1], "Ghost");
     EXPECT_EQ(EmbStitchCount, 4);
+    // Lines that name no layer (group 8 is left out) lie on layer "0": the
+    // drawing opens with its black pen, which a later line on a layer the
+    // drawing does not declare keeps.
+    auto bare = [](double x1, double y1, double x2, double y2) {
+        auto n = [](double v) { return FormatDecimal(v, 6, false); };
+        return std::vector<std::pair<int, std::string>>{
+            {0, "LINE"}, {10, n(x1)}, {20, n(y1)}, {11, n(x2)}, {21, n(y2)}};
+    };
+    const auto noLayer = Join({{{0, "SECTION"}, {2, "ENTITIES"}}, bare(0, 0, 1, 0), bare(1, 0, 1, 1),
+                               Line("DMC-310", 3, 0, 4, 0), {{0, "ENDSEC"}, {0, "EOF"}}});
+    ASSERT_EQ(Import(Put("nolayer.dxf", Drawing(noLayer)), EmbReadDxf), kReaderTrue) << EmbReadMessage;
+    ASSERT_EQ(PenCount, 1);
+    EXPECT_EQ(Pens[1].FlossNo[1], "0");
+    EXPECT_EQ(Pens[1].Colors[1], Color(0));
+    EXPECT_EQ(RelativeRows(), (Rows{{0, 0, 1, 1}, {10, 0, 1, 0}, {10, -10, 1, 0}, {30, 0, 1, 1}, {40, 0, 1, 0}}));
 }
 
 TEST_F(EmbDxf, DamagedDrawingsAreRefused) {
