@@ -299,3 +299,26 @@ TEST(PdfLarge, TheObjectPastTheLargestNumberIsRefusedByName) {
     EXPECT_EQ(pdf.LastObject, kPdfObjectsMax);
     EXPECT_EQ(pdf.GetPages(), 0);
 }
+
+// The largest number itself is given: a font started one below it gets it,
+// and its entry names where it starts; the object after it is refused, and
+// the writer dropped after the refusal leaves no file.
+TEST(PdfLarge, TheLargestObjectNumberItselfIsGiven) {
+    LargeEnglish();
+    TempDir dir;
+    {
+        c_PDF pdf;
+        std::string name = dir.file("last.pdf");
+        pdf.InitPDFFile(name);
+        ASSERT_TRUE(pdf.AccessOK());
+        pdf.LastObject = kPdfObjectsMax - 1;
+        const int64_t at = pdf.FilePosition() - 1;
+        EXPECT_EQ(ErrorOf([&] { pdf.LoadFontStandard("Fnt1", "Courier", 0); }), 0);
+        EXPECT_EQ(pdf.LastObject, kPdfObjectsMax);
+        ASSERT_EQ(pdf.XrefEntries.size(), size_t(kPdfObjectsMax));
+        EXPECT_EQ(pdf.XrefEntries.back(), c_PDF::XrefEntry(at));
+        EXPECT_EQ(ErrorOf([&] { pdf.LoadFontStandard("Fnt2", "Courier", 0); }), ErrOverflow);
+        EXPECT_EQ(pdf.LastObject, kPdfObjectsMax);
+    }
+    EXPECT_TRUE(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}

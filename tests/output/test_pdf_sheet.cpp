@@ -638,6 +638,38 @@ TEST_F(PdfSheetTest, AFailedWriteLeavesNoFileAndSaysWhy) {
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(other)));
 }
 
+// A disk that fills up among the chart pages: the sheet stops there and
+// says why, naming the file; the file the user had under that name stays as
+// it was and nothing else is left beside it. The progress was shown up to
+// the page that could not be written.
+TEST_F(PdfSheetTest, ADiskThatFillsAmongTheChartPagesLeavesTheOldFileAndNothingElse) {
+    SheetPattern pat(200, 200, 8, [](int x, int y) { return 1 + (x / 9 + y / 7) % 8; });
+    const std::string target = dir_.file("sheet.pdf");
+    const int16_t threads = PdfSheetThreads;
+    PdfSheetThreads = 0;
+    std::string path = target;
+    const PdfSheetResult whole = PdfSheetWrite(pat.o, "", 0, 0, kPdfOptColoured, path);
+    ASSERT_TRUE(whole.Ok) << whole.Error;
+    const int64_t size = QFileInfo(QString::fromStdString(target)).size();
+    ASSERT_GT(whole.ChartPages, 10);
+    tmtest::WriteFile(target, "old sheet");
+    PdfSheetResult r;
+    {
+        tmtest::FileSizeLimit limit(rlim_t(size / 2));
+        ASSERT_TRUE(limit.ok());
+        path = target;
+        r = PdfSheetWrite(pat.o, "", 0, 0, kPdfOptColoured, path);
+    }
+    PdfSheetThreads = threads;
+    EXPECT_FALSE(r.Ok);
+    EXPECT_NE(r.Error.find(target), std::string::npos) << r.Error;
+    EXPECT_EQ(ReadFile(target), "old sheet");
+    EXPECT_EQ(QDir(QString::fromStdString(dir_.path())).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("sheet.pdf")});
+    EXPECT_GT(r.Progress.size(), 1u);
+    EXPECT_LT(r.Progress.size(), whole.Progress.size());
+}
+
 TEST_F(PdfSheetTest, LargePatternWithThreeHundredPensPassesEveryReader) {
     SheetPattern pat(500, 500, 300, [](int x, int y) { return 1 + (x / 7 + (y / 5) * 3) % 300; });
     std::string path = dir_.file("large.pdf");

@@ -46,6 +46,7 @@
 #include "pattern/b_PatternDefinition.h"
 #include "platform/Ansi.h"
 #include "platform/RegistryStore.h"
+#include "render/b_CellSymbols.h"
 
 using namespace tme;
 namespace fs = std::filesystem;
@@ -204,6 +205,22 @@ TEST_F(StartupTree, TheIdleWorkOpensTheArchiveLibraryOfTheCompressedPatterns) {
     QFile maps(QStringLiteral("/proc/self/maps"));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     EXPECT_TRUE(maps.readAll().contains("libarchive"));
+    ShuttingDown = -1;
+}
+
+// The idle main window renders ahead the symbols of new pens: the work
+// renders them (whole cells and quarters of the codes new pens take), and
+// the same symbols asked for afterwards render none.
+TEST_F(StartupTree, TheIdleWorkRendersAheadTheSymbolsOfNewPens) {
+    ProgramWire();
+    StartupPrepare({}, roots_);
+    CellSymbolsForget();
+    const uint64_t before = CellSymbolRenders();
+    StartupIdleWork();
+    const uint64_t after = CellSymbolRenders();
+    EXPECT_GE(after - before, 2u * (255u - 33u + 1u));
+    StartupSymbolsPrepare();
+    EXPECT_EQ(CellSymbolRenders(), after);
     ShuttingDown = -1;
 }
 
