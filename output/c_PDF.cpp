@@ -184,6 +184,16 @@ std::string c_PDF::CompressStream(const std::string& data) {
 
 int64_t c_PDF::FilePosition() const { return Written + static_cast<int64_t>(Buffer.size()) + 1; }
 
+namespace {
+// "The PDF file «name» cannot be written/created." and the system's words
+// for the cause, where it gave them.
+std::string PdfFileFailText(int16_t textId, const std::string& path, const std::string& cause) {
+    std::string text = LangText(textId, Quoted(path, true));
+    if (!cause.empty()) text += " " + cause;
+    return text;
+}
+} // namespace
+
 void c_PDF::FailWrite(const std::string& why) {
     LastErrorText = why;
     Buffer.clear();
@@ -197,7 +207,7 @@ void c_PDF::FlushBuffer() {
     if (Buffer.empty()) return;
     if (!File->Write(Buffer.data(), Buffer.size())) {
         const std::string reason = File->ErrorText();
-        FailWrite("Cannot write " + DocumentPath + (reason.empty() ? std::string() : ": " + reason));
+        FailWrite(PdfFileFailText(TextId(0x3A45), DocumentPath, reason));
     }
     Written += static_cast<int64_t>(Buffer.size());
     Buffer.clear();
@@ -212,7 +222,7 @@ void c_PDF::PdfWriteData(const std::string& bytes) {
     FlushBuffer();
     if (!File->Write(bytes.data(), bytes.size())) {
         const std::string reason = File->ErrorText();
-        FailWrite("Cannot write " + DocumentPath + (reason.empty() ? std::string() : ": " + reason));
+        FailWrite(PdfFileFailText(TextId(0x3A45), DocumentPath, reason));
     }
     Written += static_cast<int64_t>(bytes.size());
 }
@@ -291,7 +301,7 @@ void c_PDF::InitPDFFile(std::string& FileName) {
     std::string why;
     std::unique_ptr<PdfOutput> file = PdfOutputFor(FileName, why);
     if (!file) {
-        LastErrorText = "Cannot create " + FileName + (why.empty() ? std::string() : ": " + why);
+        LastErrorText = PdfFileFailText(TextId(0x3A46), FileName, why);
         return;
     }
     File = std::move(file);
@@ -382,7 +392,7 @@ void c_PDF::ClosePDFFile() {
     FlushBuffer();
     if (!File->Commit()) {
         const std::string reason = File->ErrorText();
-        FailWrite("Cannot write " + DocumentPath + (reason.empty() ? std::string() : ": " + reason));
+        FailWrite(PdfFileFailText(TextId(0x3A45), DocumentPath, reason));
     }
     File.reset();
 }

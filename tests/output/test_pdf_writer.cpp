@@ -13,6 +13,10 @@
 #include <zlib.h>
 
 #include "PdfTestSupport.h"
+#include "core/b_ProgramState.h"
+#include "core/b_Text.h"
+#include "core/c_Config.h"
+#include "core/c_Lang.h"
 #include "platform/Errors.h"
 #include "platform/Folders.h"
 
@@ -223,12 +227,16 @@ TEST(PdfStructure, OrientationAndResourceDictionaries) {
 }
 
 TEST(PdfStructure, AFileThatCannotBeCreatedIsReportedWithItsReason) {
+    // The English texts (the test main puts the language back after each test).
+    FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
+    CfgLanguage = "English";
+    LangLoad();
     TempDir dir;
     c_PDF pdf;
     std::string name = dir.file("missing/folder/x.pdf");
     pdf.InitPDFFile(name);
     EXPECT_FALSE(pdf.AccessOK());
-    EXPECT_NE(pdf.LastError().find(name), std::string::npos);
+    EXPECT_EQ(pdf.LastError().rfind(LangText(0x3A46, Quoted(name, true)), 0), 0u) << pdf.LastError();
     EXPECT_EQ(ErrorOf([&] { pdf.BeginPage(); }), ErrBadFileNumber);
     EXPECT_EQ(ErrorOf([&] { pdf.ClosePDFFile(); }), ErrBadFileNumber);
 }
