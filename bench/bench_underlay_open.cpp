@@ -1,6 +1,6 @@
-// A 1000 x 1000 underlay picture (PNG, JPEG, BMP, TIFF, Targa) read as the
-// pattern window reads the underlay a pattern file brought: outside input,
-// through the loader with the underlay's limit. Beside it the same file
+// A 1000 x 1000 underlay picture (PNG, JPEG, BMP, TIFF, Targa of 32 and of
+// 24 bits) read as the pattern window reads the underlay a pattern file
+// brought: outside input, through the loader with the underlay's limit. Beside it the same file
 // decoded by the picture library in this process, as a road without a
 // reader of outside pictures would (the program itself no longer decodes
 // files with the library, its own pictures neither): the ratio of the two,
@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -29,7 +30,9 @@ namespace {
 
 using namespace tme;
 
-const char* const kUnderlayKinds[] = {"png", "jpg", "bmp", "tif", "tga"};
+// The program writes its Targa and TIFF files of 32 bits; the last kind is
+// a Targa of 24 bits, as most programs write one.
+const char* const kUnderlayKinds[] = {"png", "jpg", "bmp", "tif", "tga", "tga24"};
 
 // The picture as a file of that kind in folder; its path.
 std::string UnderlayPicture(const QString& folder, const char* kind) {
@@ -37,6 +40,21 @@ std::string UnderlayPicture(const QString& folder, const char* kind) {
     for (int y = 0; y < 1000; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < 1000; ++x) line[x] = qRgb((x * 255) / 999, (y * 255) / 999, (x ^ y) & 255);
+    }
+    if (std::string(kind) == "tga24") {
+        // Uncompressed, the rows from the bottom, blue, green and red.
+        std::string bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, char(1000 & 255), char(1000 >> 8),
+                             char(1000 & 255), char(1000 >> 8), 24, 0};
+        for (int y = 999; y >= 0; --y)
+            for (int x = 0; x < 1000; ++x) {
+                const QRgb c = img.pixel(x, y);
+                bytes += {char(qBlue(c)), char(qGreen(c)), char(qRed(c))};
+            }
+        const std::string path = (folder + "/underlay24.tga").toStdString();
+        QFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+            return {};
+        return path;
     }
     const std::string path = (folder + "/underlay." + kind).toStdString();
     PictureSaveAny(img, path);
@@ -55,7 +73,7 @@ QImage LibraryHere(const std::string& path) {
     return picture;
 }
 
-// Arg 0..4: the kind; arg 1: 0 the library in this process, 1 outside input.
+// Arg 0..5: the kind; arg 1: 0 the library in this process, 1 outside input.
 void BM_UnderlayOpen1000(benchmark::State& state) {
     tmbench::EnsureApplication();
     QTemporaryDir outside;
@@ -75,7 +93,7 @@ void BM_UnderlayOpen1000(benchmark::State& state) {
     state.SetLabel(std::string(kUnderlayKinds[state.range(0)]) + (here ? " library here" : " outside"));
 }
 BENCHMARK(BM_UnderlayOpen1000)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_OutsideReaderFirstPicture(benchmark::State& state) {

@@ -247,7 +247,14 @@ int Decode(const pc::Request& request, Source& source, const Block& block) {
     }
     tme::FiPixelRows rows;
     if (!tme::FiPixelRowsBegin(shown, rows)) return pc::kExitUnreadable;
-    const size_t stride = static_cast<size_t>(rows.Width) * (rows.Indexed ? 1 : 4);
+    // A bitmap of 24 or 32 bits goes out as the library holds its rows (the
+    // program makes the colours of a 24-bit one, and leaves alpha out, as it
+    // makes its picture); any other as the program's rows.
+    static_assert(FI_RGBA_BLUE == 0 && FI_RGBA_GREEN == 1 && FI_RGBA_RED == 2 && FI_RGBA_ALPHA == 3,
+                  "a pixel of 32 bits in memory is a colour 0xAARRGGBB");
+    const bool raw = !rows.Indexed && !rows.Converted;
+    const uint32_t form = rows.Indexed ? pc::kFormIndices : rows.Bits == 24 && raw ? pc::kFormBgr : pc::kFormColours;
+    const size_t stride = static_cast<size_t>(rows.Width) * (rows.Indexed ? 1 : form == pc::kFormBgr ? 3 : 4);
     // The rows go out a few at a time, through a buffer of about this size.
     constexpr size_t kBatch = 256u << 10;
     const size_t perBatch = std::max<size_t>(1, kBatch / stride);
@@ -256,13 +263,17 @@ int Decode(const pc::Request& request, Source& source, const Block& block) {
                       : nullptr;
     head.Width = static_cast<uint32_t>(rows.Width);
     head.Height = static_cast<uint32_t>(rows.Height);
-    head.Indexed = rows.Indexed ? 1 : 0;
+    head.Form = form;
     head.Entries = rows.Entries;
     std::memcpy(head.Table, rows.Table, sizeof head.Table);
     bool written = batch && block.Head(head);
     for (int y = 0; written && y < rows.Height;) {
         const int n = static_cast<int>(std::min<size_t>(perBatch, static_cast<size_t>(rows.Height - y)));
-        for (int k = 0; k < n; ++k) tme::FiPixelRow(rows, y + k, batch + stride * static_cast<size_t>(k));
+        for (int k = 0; k < n; ++k) {
+            char* out = batch + stride * static_cast<size_t>(k);
+            if (raw) std::memcpy(out, FreeImage_GetScanLine(rows.Source, rows.Height - 1 - (y + k)), stride);
+            else tme::FiPixelRow(rows, y + k, out);
+        }
         written = block.Rows(stride * static_cast<size_t>(y), batch, stride * static_cast<size_t>(n));
         y += n;
     }
@@ -301,10 +312,12 @@ struct Order {
 constexpr int kOrderFd = 3;
 // A decoding process's memory: a first region of its own (DecoderMemory.h),
 // a part of it made ready while it waits for its picture, a part at a time
-// between looks for the picture; then the rest its picture may have, less
-// room for its stack.
+// between looks for the picture (the first 4 MB: a picture of a million
+// pixels of 24 bits; more would be cleared memory that a smaller picture
+// never uses, paid for in full where the processes share one processor);
+// then the rest its picture may have, less room for its stack.
 constexpr size_t kFirstRegion = 64u << 20;
-constexpr size_t kReadyBytes = 8u << 20;
+constexpr size_t kReadyBytes = 4u << 20;
 constexpr size_t kReadyPart = 2u << 20;
 constexpr uint64_t kStackRoom = 16u << 20;
 

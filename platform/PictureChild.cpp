@@ -353,7 +353,7 @@ void PictureChildPixels::Release() {
     map_ = nullptr;
     mapSize_ = 0;
     width_ = height_ = 0;
-    indexed_ = false;
+    form_ = pc::kFormColours;
     table_.clear();
     if (lock_.owns_lock()) {
         TheReader().Rows().Used();
@@ -362,7 +362,7 @@ void PictureChildPixels::Release() {
 }
 
 const uint8_t* PictureChildPixels::Row(int y) const {
-    const size_t stride = static_cast<size_t>(width_) * (indexed_ ? 1 : 4);
+    const size_t stride = static_cast<size_t>(width_) * (Indexed() ? 1 : Bgr() ? 3 : 4);
     return static_cast<const uint8_t*>(map_) + pc::kRowsAt + stride * static_cast<size_t>(y);
 }
 
@@ -497,18 +497,20 @@ PictureChildOutcome PictureChildReader::Run(const PictureChildJob& job, PictureC
         return PictureChildOutcome::TooLarge;
     }
     const int64_t w = head.Width, h = head.Height;
-    const bool indexed = head.Indexed == 1;
-    const bool sane = head.State == pc::kStateDone && (head.Indexed == 0 || head.Indexed == 1) && w > 0 && h > 0 &&
+    const bool indexed = head.Form == pc::kFormIndices;
+    const uint64_t pixelBytes = indexed ? 1 : head.Form == pc::kFormBgr ? 3 : 4;
+    const bool sane = head.State == pc::kStateDone &&
+                      (head.Form == pc::kFormColours || indexed || head.Form == pc::kFormBgr) && w > 0 && h > 0 &&
                       w <= INT32_MAX && h <= INT32_MAX && w * h <= job.MaxPixels &&
                       (!indexed || (head.Entries >= 1 && head.Entries <= 256)) &&
-                      static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * (indexed ? 1u : 4u) <= size - pc::kRowsAt;
+                      static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * pixelBytes <= size - pc::kRowsAt;
     if (!sane) {
         pixels.Release();
         return PictureChildOutcome::Unreadable;
     }
     pixels.width_ = static_cast<int>(w);
     pixels.height_ = static_cast<int>(h);
-    pixels.indexed_ = indexed;
+    pixels.form_ = head.Form;
     if (indexed) {
         pixels.table_.assign(head.Table, head.Table + head.Entries);
         for (uint32_t& c : pixels.table_) c |= 0xFF000000u;

@@ -73,20 +73,25 @@ constexpr int kExitUnreadable = 2; // the library could not decode it
 constexpr int kExitTooLarge = 3;   // decoded above MaxPixels; Width and Height say how large
 constexpr int kExitFormat = 4;     // another format: the one found is in Width (as a signed number; -1 none)
 
-// The memory file: this head, then the rows from the top, each Width bytes
-// of colour-table indices (Indexed) or Width colours of 32 bits (0xAARRGGBB)
-// without padding.
+// The memory file: this head, then the rows from the top without padding,
+// each in the form of the head: Width colours of 32 bits (0xAARRGGBB, alpha
+// left out), Width bytes of colour-table indices, or Width pixels of three
+// bytes, blue, green and red (a bitmap of 24 bits as the library holds it,
+// turned into colours once, where the program makes its picture).
 struct Head {
     char Magic[8];
     uint32_t State;    // kStateDone once every row is written, kStateTooLarge, kStateFormat
     uint32_t Width;
     uint32_t Height;
-    uint32_t Indexed;  // 1: indices into Table, 0: colours
-    uint32_t Entries;  // the colours of Table used, 1..256 (Indexed)
+    uint32_t Form;     // kFormColours, kFormIndices or kFormBgr
+    uint32_t Entries;  // the colours of Table used, 1..256 (kFormIndices)
     uint32_t Reserved;
     uint32_t Table[256];
 };
 constexpr char kHeadMagic[8] = {'T', 'M', 'P', 'I', 'X', '0', '1', '\0'};
+constexpr uint32_t kFormColours = 0;
+constexpr uint32_t kFormIndices = 1;
+constexpr uint32_t kFormBgr = 2;
 constexpr uint32_t kStateDone = 1;
 constexpr uint32_t kStateTooLarge = 3;
 constexpr uint32_t kStateFormat = 4;
@@ -155,11 +160,14 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    bool Indexed() const { return indexed_; }
+    bool Indexed() const { return form_ == picturechild::kFormIndices; }
+    // Three bytes a pixel, blue, green and red (else four, or one indexed).
+    bool Bgr() const { return form_ == picturechild::kFormBgr; }
     // The colour table (Indexed): 1..256 entries, each 0xFFRRGGBB.
     const std::vector<uint32_t>& Table() const { return table_; }
     // Row y from the top: Width bytes (Indexed; an index may lie past the
-    // table, the caller clamps it) or Width 32-bit colours.
+    // table, the caller clamps it), Width pixels of three bytes (Bgr) or
+    // Width 32-bit colours (their alpha is no colour's).
     const uint8_t* Row(int y) const;
 
 private:
@@ -171,7 +179,7 @@ private:
     size_t mapSize_ = 0;
     int width_ = 0;
     int height_ = 0;
-    bool indexed_ = false;
+    uint32_t form_ = picturechild::kFormColours;
     std::vector<uint32_t> table_;
 };
 

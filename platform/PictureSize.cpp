@@ -595,6 +595,19 @@ PictureExtent MeasureTarga(Source& s) {
     if (std::find(std::begin(types), std::end(types), imageType) == std::end(types)) return e;
     if (bpp != 1 && bpp != 8 && bpp != 15 && bpp != 16 && bpp != 24 && bpp != 32) return e;
     if (w == 0 || h == 0) return e;
+    // A body that cannot hold the pixels the header claims is not there: each
+    // stored pixel takes its bytes, and a packet of a run-length body (a
+    // byte, then one pixel) gives at most 128 pixels. Such a file is damaged,
+    // whatever a loader would fill the rest with. (A claim above the largest
+    // picture is measured all the same: it is refused with its size.)
+    if (imageType <= 11 && uint64_t(w) * h <= uint64_t(kPictureMaxPixels)) {
+        const uint64_t id = in.U8(0), mapLength = in.Le16(5), mapBits = in.U8(7);
+        if (!in.ok) return e;
+        const uint64_t body = 18 + id + (mapType == 1 ? mapLength * ((mapBits + 7) / 8) : 0);
+        const uint64_t pixels = uint64_t(w) * h, pixelBytes = (uint64_t(bpp) + 7) / 8;
+        const uint64_t least = imageType >= 9 ? (pixels + 127) / 128 * (1 + pixelBytes) : (pixels * bpp + 7) / 8;
+        if (s.Size() < body || s.Size() - body < least) return e;
+    }
     e.Measured = true;
     Take(e, w, h);
     return e;

@@ -68,6 +68,14 @@ inline bool FiPixelRowsBegin(FIBITMAP* bitmap, FiPixelRows& rows) {
     return true;
 }
 
+// w pixels of three bytes (blue, green, red, as the library holds a bitmap
+// of 24 bits) as colours 0xFFRRGGBB.
+inline void FiColoursOfBgr(const uint8_t* in, uint32_t* out, int w) {
+    static_assert(FI_RGBA_BLUE == 0 && FI_RGBA_GREEN == 1 && FI_RGBA_RED == 2, "blue, green, red in memory");
+    for (int x = 0; x < w; ++x, in += 3)
+        out[x] = 0xFF000000u | (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[1]) << 8) | in[0];
+}
+
 // Row y from the top: Width indices (Indexed) or Width colours.
 inline void FiPixelRow(const FiPixelRows& rows, int y, void* out) {
     const BYTE* in = FreeImage_GetScanLine(rows.Source, rows.Height - 1 - y);
@@ -85,6 +93,10 @@ inline void FiPixelRow(const FiPixelRows& rows, int y, void* out) {
         return;
     }
     uint32_t* o = static_cast<uint32_t*>(out);
+    if (rows.Bits == 24) {
+        FiColoursOfBgr(in, o, w);
+        return;
+    }
     const unsigned bytes = rows.Bits / 8;
     for (int x = 0; x < w; ++x) {
         const BYTE* p = in + static_cast<size_t>(x) * bytes;

@@ -524,6 +524,8 @@ QImage FiFromChild(const PictureChildPixels& pixels) {
             uchar* o = out.scanLine(y);
             for (int x = 0; x < w; ++x) o[x] = std::min(in[x], last);
         }
+    } else if (pixels.Bgr()) {
+        for (int y = 0; y < h; ++y) FiColoursOfBgr(pixels.Row(y), reinterpret_cast<uint32_t*>(out.scanLine(y)), w);
     } else {
         for (int y = 0; y < h; ++y) {
             const uint8_t* in = pixels.Row(y);

@@ -180,9 +180,8 @@ private:
 };
 
 // An RLE Targa of 24 bits that claims w x h pixels and is `bytes` long, its
-// body runs of four pixels: far too few for the size it claims, and the
-// picture library's loader works on such a body for a time that grows with
-// the claim (minutes for 9999 x 9999).
+// body runs of four pixels: far too few for the size it claims (the picture
+// library's loader once worked on such a body for minutes).
 inline std::string SlowTarga(int w, int h, size_t bytes) {
     Out o;
     o.u8(0).u8(0).u8(10);               // no id, no colour map, RLE colour
@@ -192,6 +191,17 @@ inline std::string SlowTarga(int w, int h, size_t bytes) {
     while (o.b.size() < bytes) o.raw(Bytes({0x83, 0x10, 0x20, 0x30}));
     o.b.resize(bytes);
     return o.b;
+}
+
+// A portable pixel map that claims w x h pixels and is `bytes` long (at
+// least its header), with a command of the tests' reader of outside pictures
+// in its comment (render/PictureStandIn.h: "spin", "hold", "late 300" ...):
+// the program measures it as the picture its header describes, that reader
+// does what the command says.
+inline std::string StandInPicture(int w, int h, const std::string& command, size_t bytes = 0) {
+    std::string b = "P6\n# standin:" + command + "\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    if (b.size() < bytes) b.resize(bytes, '\x40');
+    return b;
 }
 
 // A timer of the window's thread that notes when it fires (milliseconds

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 
 #include "FileRoadSupport.h"
+#include "StandInReader.h"
 #include "TestSupport.h"
 #include "WindowSupport.h"
 
@@ -759,10 +760,13 @@ TEST_F(OnlineTest, ASamplePictureIsCheckedBeforeItIsKeptOrShown) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderCyber + "/star100x100.psd")));
 }
 
-// A sample the server chose to keep the picture library's loader busy (an
-// RLE Targa of 138 bytes that claims 2000 x 2000 pixels, or 9999 x 9999)
-// ends within three seconds, not kept and not shown, while the window's
-// timer keeps firing.
+// A sample whose decoding works on (the tests' reader of outside pictures,
+// render/PictureStandIn.h, given a picture of 138 bytes that claims 2000 x
+// 2000 pixels) is ended within three seconds by the time its bytes allow,
+// not kept and not shown, while the window's timer keeps firing; one that
+// claims 9999 x 9999 is refused before any decoder. The server's RLE Targa
+// of 138 bytes that claims either size (the body ends long before) is
+// refused at once by the program's own reader.
 TEST_F(OnlineTest, ASampleThatKeepsTheDecoderBusyEndsInTimeWhileTheTimerFires) {
     const std::string pattern = OnlinePatternBytes(dir_.path());
     Site("formdata/patternlibrary/patterns/rose.kxpat", pattern);
@@ -770,14 +774,20 @@ TEST_F(OnlineTest, ASampleThatKeepsTheDecoderBusyEndsInTimeWhileTheTimerFires) {
     ASSERT_NE(server.port(), 0);
     CfgCyberHost = server.base();
     struct Case {
+        bool StandIn;
         int Side;
         const char* Why;
     };
-    for (const Case c : {Case{2000, "the answer is not a picture the program reads"},
-                         Case{9999, "the sample picture is too large"}}) {
-        SCOPED_TRACE(c.Side);
-        const std::string name = "slow" + std::to_string(c.Side) + "100x100.tga";
-        Site("formdata/patternlibrary/img/" + name, tmtest::SlowTarga(c.Side, c.Side, 138));
+    tmtest::ReaderChoice reader;
+    for (const Case c : {Case{true, 2000, "the answer is not a picture the program reads"},
+                         Case{true, 9999, "the sample picture is too large"},
+                         Case{false, 2000, "the answer is not a picture the program reads"},
+                         Case{false, 9999, "the answer is not a picture the program reads"}}) {
+        SCOPED_TRACE(std::to_string(c.Side) + (c.StandIn ? " stand-in" : ""));
+        reader.Use(c.StandIn);
+        const std::string name = "slow" + std::to_string(c.Side) + "100x100" + (c.StandIn ? ".ppm" : ".tga");
+        Site("formdata/patternlibrary/img/" + name,
+             c.StandIn ? tmtest::StandInPicture(c.Side, c.Side, "spin", 138) : tmtest::SlowTarga(c.Side, c.Side, 138));
         ASSERT_TRUE(LibTocParse("[ { Name:\"Rose\",DatePosted:\"03/25/2024\",FileName:\"rose.kxpat\",Width:\"6\","
                                 "Height:\"5\",SampleImage:\"" + name + "\",Category:\"Flowers\",Designer:\"Ann\"}]"));
         UI_Vorudedudazove w;
@@ -791,7 +801,9 @@ TEST_F(OnlineTest, ASampleThatKeepsTheDecoderBusyEndsInTimeWhileTheTimerFires) {
         EXPECT_EQ(DownloadLastError, c.Why);
         EXPECT_FALSE(QFile::exists(QString::fromStdString(FolderCyber + "/" + name)));
         EXPECT_LT(took, 3000);
-        if (c.Side == 2000) {
+        if (c.StandIn && c.Side == 2000) {
+            // Ended by the limit of its bytes, the window's events running.
+            EXPECT_GE(took, PictureChildWaitMs(138, 2000 * 2000));
             EXPECT_GE(ticks.At.size(), size_t(10)) << took << " ms";
             EXPECT_LT(ticks.LongestGap(took), 750) << took << " ms";
         }

@@ -18,7 +18,13 @@
 //   hold            waits in a lock for ever
 //   memory          takes blocks of many sizes and answers how many of them
 //                   held anything but zeros (0x20000 plus that count)
-// Any other file is decoded as the reader decodes it. After a step that
+//   spin            works on for ever (processor time, never a call)
+//   late MS         answers the 1 x 1 picture after MS milliseconds
+// A picture file whose first 511 bytes hold "standin:" followed by one of
+// those (up to the end of its line: a comment of a portable map, say) does
+// the same, so that the program measures it as the picture its headers
+// describe and asks for it as such. Any other file is decoded as the reader
+// decodes it. After a step that
 // returns, the answer is a 1 x 1 picture whose colour is
 // 0x10000 plus the error the call gave (0x10000 alone: it did what it was
 // asked).
@@ -35,6 +41,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <time.h>
 
 namespace {
 
@@ -47,11 +54,41 @@ struct StandInCommand {
 };
 
 void StandInParse(StandInCommand& c, size_t n) {
+    // A command inside a picture file: from its mark to the end of its line.
+    static constexpr char kMark[] = "standin:";
+    if (const void* at = ::memmem(c.Text, n, kMark, sizeof kMark - 1)) {
+        const size_t from = static_cast<size_t>(static_cast<const char*>(at) - c.Text) + sizeof kMark - 1;
+        size_t end = from;
+        while (end < n && c.Text[end] != '\n' && c.Text[end] != '\r' && c.Text[end] != '\0') ++end;
+        std::memmove(c.Text, c.Text + from, end - from);
+        n = end - from;
+    }
     c.Text[n] = '\0';
     while (n > 0 && (c.Text[n - 1] == '\n' || c.Text[n - 1] == '\r')) c.Text[--n] = '\0';
     if (char* space = std::strchr(c.Text, ' ')) {
         *space = '\0';
         c.Argument = space + 1;
+    }
+}
+
+// Busy for ever: only the limits of time end it.
+[[noreturn]] void StandInSpin() {
+    volatile uint64_t turns = 0;
+    for (;;) turns = turns + 1;
+}
+
+// Waits ms milliseconds in a lock that nobody opens.
+void StandInSleep(long ms) {
+    int word = 0;
+    timespec left{ms / 1000, (ms % 1000) * 1'000'000};
+    timespec start{}, now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        ::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, 0, &left, nullptr, 0);
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long gone = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000;
+        if (gone >= ms) return;
+        left = timespec{(ms - gone) / 1000, ((ms - gone) % 1000) * 1'000'000};
     }
 }
 
@@ -89,6 +126,11 @@ int StandInDecode(const pc::Request& request, Source& source, const Block& block
     const char* what = c.Text;
     if (std::strcmp(what, "answer") == 0) return StandInAnswer(block, 0x00C0DE);
     if (std::strcmp(what, "hold") == 0) StandInHold();
+    if (std::strcmp(what, "spin") == 0) StandInSpin();
+    if (std::strcmp(what, "late") == 0) {
+        StandInSleep(std::atol(c.Argument));
+        return StandInAnswer(block, 0x00C0DE);
+    }
     if (std::strcmp(what, "memory") == 0) {
         uint32_t used = 0;
         for (size_t size = 8; size <= (4u << 20); size += size / 4 + 8) {

@@ -170,6 +170,57 @@ TEST_F(PictureLimit, WhatCannotBeMeasuredIsNotDecoded) {
     EXPECT_NE(PictureRefusalText(dir.file("absent.png")).find("absent.png"), std::string::npos);
 }
 
+// A Targa whose bytes cannot hold the pixels its header claims is damaged:
+// not measured, so not decoded (a loader would fill the missing body with
+// whatever it found, a picture of the claimed size from a few bytes), and the
+// user is told it cannot be read. The least body that holds the claim (a
+// packet of 128 pixels for each four bytes of an RLE body of 24 bits, every
+// pixel of a plain one, after an id and a colour map) is measured.
+TEST_F(PictureLimit, ATargaWhoseBytesCannotHoldItsPixelsIsNotMeasured) {
+    TempDir dir;
+    // type, bits, id bytes, colour-map entries (24 bits each), w, h, the
+    // least body in bytes
+    struct Case {
+        uint8_t Type, Bits, Id;
+        uint16_t Map;
+        uint16_t W, H;
+        size_t Least;
+    };
+    const Case cases[] = {
+        {10, 24, 0, 0, 9999, 9999, (9999u * 9999 + 127) / 128 * 4},
+        {10, 32, 5, 0, 300, 200, (300u * 200 + 127) / 128 * 5},
+        {2, 24, 0, 0, 300, 200, 300u * 200 * 3},
+        {1, 8, 3, 256, 300, 200, 300u * 200 + 256 * 3},
+        {9, 8, 0, 16, 257, 1, 3 * 2 + 16 * 3},
+        {3, 16, 0, 0, 7, 5, 7 * 5 * 2},
+    };
+    for (const Case& c : cases) {
+        for (const size_t body : {c.Least, c.Least - 1}) {
+            SCOPED_TRACE(std::to_string(c.Type) + "/" + std::to_string(c.Bits) + " " + std::to_string(body));
+            Out o;
+            o.u8(c.Id).u8(c.Map ? 1 : 0).u8(c.Type);
+            o.i16(0).i16(static_cast<int16_t>(c.Map)).u8(c.Map ? 24 : 0);
+            o.i16(0).i16(0).i16(static_cast<int16_t>(c.W)).i16(static_cast<int16_t>(c.H));
+            o.u8(c.Bits).u8(0x20);
+            o.raw(std::string(c.Id, 'i'));
+            o.raw(std::string(body, '\0'));
+            const std::string path = dir.file("claims.tga");
+            WriteFile(path, o.b);
+            const PictureExtent e = PictureMeasureFile(path, PictureKind::Targa);
+            EXPECT_EQ(e.Measured, body == c.Least);
+            if (body == c.Least) continue;
+            EXPECT_TRUE(PictureLoadAny(path).isNull());
+            EXPECT_EQ(PictureLastRefusal(), PictureRefusal::Unreadable);
+            EXPECT_EQ(PictureRefusalText(path), "The picture \xAB" "claims.tga\xBB cannot be read.");
+        }
+    }
+    // The file that claims 9999 x 9999 pixels in 138 bytes.
+    WriteFile(dir.file("short.tga"), SlowTarga(9999, 9999, 138));
+    EXPECT_FALSE(PictureMeasureFile(dir.file("short.tga")).Measured);
+    EXPECT_TRUE(PictureLoadAny(dir.file("short.tga")).isNull());
+    EXPECT_EQ(PictureLastRefusal(), PictureRefusal::Unreadable);
+}
+
 // Headers that name the same parts over and over, loop or come in their
 // thousands (tests/tools/picture_bombs.py's hostile files, of about 64 KB
 // each): every directory, block, icon and layer is visited once and every

@@ -362,7 +362,8 @@ TEST_F(OutsidePictures, WhatAReaderHandsBackIsCheckedBeforeItIsUsed) {
         {"width=0 height=4", PictureRefusal::Unreadable, 0},
         {"width=6 height=4 indexed=1 entries=0", PictureRefusal::Unreadable, 0},
         {"width=6 height=4 indexed=1 entries=300", PictureRefusal::Unreadable, 0},
-        {"width=6 height=4 indexed=2 entries=2", PictureRefusal::Unreadable, 0},
+        {"width=6 height=4 indexed=2 fill=0x40", PictureRefusal::None, qRgb(0x40, 0x40, 0x40)},  // three bytes a pixel
+        {"width=6 height=4 indexed=3 entries=2", PictureRefusal::Unreadable, 0},  // a form there is not
         {"width=6 height=4 state=0", PictureRefusal::Unreadable, 0},
         {"width=6 height=4 magic=bad", PictureRefusal::Unreadable, 0},
         {"width=6 height=4 exit=2", PictureRefusal::Unreadable, 0},

@@ -56,9 +56,9 @@ protected:
 
 // A reader that hands back rows as wide as the memory file holds after its
 // head (tests/tools/fake_picture_reader.py, started as the reader): rows of
-// indices and of colours that end exactly at the file's end are read; one
-// index or one colour more, and the rows would end past it: the picture
-// cannot be read.
+// indices, of colours and of pixels of three bytes that end exactly at the
+// file's end are read; one pixel more, and the rows would end past it: the
+// picture cannot be read.
 TEST_F(ReaderEdges, RowsThatEndAtTheMemoryFilesEndAreReadAndOneByteMoreIsNot) {
     const std::string picture = Small("tga", "tga", 6, 4);
     ASSERT_FALSE(PictureLoadAny(picture).isNull());
@@ -96,6 +96,8 @@ TEST_F(ReaderEdges, RowsThatEndAtTheMemoryFilesEndAreReadAndOneByteMoreIsNot) {
         {"width=fit past=1 height=1 indexed=1 entries=2 table=0x102030 fill=1", 1, 1, false, 0},
         {"width=fit height=4 fill=0x50", 4, 4, true, qRgb(0x50, 0x50, 0x50)},
         {"width=fit past=1 height=4 fill=0x50", 4, 4, false, 0},
+        {"width=fit height=1 indexed=2 fill=0x50", 1, 3, true, qRgb(0x50, 0x50, 0x50)},
+        {"width=fit past=1 height=1 indexed=2 fill=0x50", 1, 3, false, 0},
     };
     for (const Edge& edge : kEdges) {
         SCOPED_TRACE(edge.Fields);
@@ -105,10 +107,12 @@ TEST_F(ReaderEdges, RowsThatEndAtTheMemoryFilesEndAreReadAndOneByteMoreIsNot) {
         EXPECT_EQ(PictureLastRefusal(), edge.Read ? PictureRefusal::None : PictureRefusal::Unreadable);
         if (!edge.Read) continue;
         // The rows fill a memory file of whole megabytes after its head of
-        // 1,088 bytes to the last byte.
+        // 1,088 bytes to the last byte (pixels of three bytes to the last
+        // whole pixel: one more would end past it).
         EXPECT_EQ(read.height(), edge.Height);
         EXPECT_GT(read.width(), 60'000);
-        EXPECT_EQ((read.width() * edge.Height * edge.PixelBytes + 1088) % (1 << 20), 0);
+        const int64_t end = int64_t(read.width()) * edge.Height * edge.PixelBytes + 1088;
+        EXPECT_LT(((1 << 20) - end % (1 << 20)) % (1 << 20), edge.PixelBytes == 3 ? 3 : 1);
         EXPECT_EQ(read.pixel(read.width() - 1, edge.Height - 1), edge.Pixel);
         EXPECT_EQ(read.pixel(0, 0), edge.Pixel);
     }

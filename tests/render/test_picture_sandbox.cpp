@@ -152,8 +152,12 @@ SbxRun SbxDecode(const std::string& path, int64_t measured = 1, int32_t format =
     PictureChildPixels pixels;
     SbxRun run;
     run.Outcome = PictureChildDecode(job, pixels);
-    if (run.Outcome == PictureChildOutcome::Read && !pixels.Indexed())
+    if (run.Outcome == PictureChildOutcome::Read && pixels.Bgr()) {
+        const uint8_t* p = pixels.Row(0);
+        run.Colour = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    } else if (run.Outcome == PictureChildOutcome::Read && !pixels.Indexed()) {
         std::memcpy(&run.Colour, pixels.Row(0), sizeof run.Colour);
+    }
     return run;
 }
 
@@ -409,8 +413,15 @@ TEST_F(PictureSandbox, ADamagedPictureReadsTheSameWhateverCameBefore) {
             if (p.Outcome == PictureChildOutcome::Read) {
                 EXPECT_FALSE(pixels.Indexed());
                 for (int y = 0; y < pixels.Height(); ++y) {
-                    const auto* row = reinterpret_cast<const uint32_t*>(pixels.Row(y));
-                    p.Pixels.insert(p.Pixels.end(), row, row + pixels.Width());
+                    const uint8_t* row = pixels.Row(y);
+                    for (int x = 0; x < pixels.Width(); ++x) {
+                        uint32_t c;
+                        if (pixels.Bgr())
+                            c = 0xFF000000u | uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
+                        else
+                            std::memcpy(&c, row + 4 * x, 4);
+                        p.Pixels.push_back(c);
+                    }
                 }
             }
         }

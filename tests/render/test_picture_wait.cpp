@@ -3,9 +3,10 @@
 // wait window with Cancel comes after a moment, Cancel ends the decoding
 // process, and a picture asked for from the wait's own events is refused
 // cleanly. The time allowed follows the file's bytes, not the size its
-// headers claim. The slow picture is an RLE Targa whose body ends long
-// before the size it claims, on which the picture library's loader works
-// for minutes.
+// headers claim. The reader is the tests' own (render/PictureStandIn.h),
+// which decodes every picture as the reader does and does what a command in
+// the picture says: the slow pictures are portable maps of a few bytes that
+// claim a large size and whose decoding works on until a limit ends it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include "../TestSupport.h"
+#include "../StandInReader.h"
 #include "../core/LangSupport.h"
 #include "core/b_LongJobs.h"
 #include "core/b_ProgramState.h"
@@ -141,9 +143,11 @@ protected:
         EXPECT_EQ(PwWaitWindow(), nullptr);
     }
 
-    std::string Slow(const char* name, int w, int h, size_t bytes) {
+    // A picture of `bytes` bytes that claims w x h pixels and whose decoding
+    // works on for ever (or does what `command` says).
+    std::string Slow(const char* name, int w, int h, size_t bytes, const std::string& command = "spin") {
         const std::string path = outside_.file(name);
-        WriteFile(path, SlowTarga(w, h, bytes));
+        WriteFile(path, StandInPicture(w, h, command, bytes));
         return path;
     }
 
@@ -151,29 +155,33 @@ protected:
     TempDir program_;
     TempDir outside_;
     std::string keptProgram_;
+    ReaderChoice reader_;
     std::string good_, refused_;
     int busy_ = 0;
 };
 
 } // namespace
 
-// A Targa of 138 bytes that claims 9999 x 9999 pixels (or 2000 x 2000) ends
-// within three seconds as a picture that cannot be read; meanwhile the
-// window's timer keeps firing, the busy counter is raised, a close waits for
-// the end and the wait window shows.
-TEST_F(PictureWait, TheWindowsTimerFiresWhileATargaThatClaimsTooMuchIsRead) {
+// A picture of 138 bytes that claims 9999 x 9999 pixels (or 2000 x 2000)
+// whose decoding never ends is ended by the time its bytes allow (some two
+// seconds, where the claim alone would allow 50) as a picture
+// that cannot be read; meanwhile the window's timer keeps firing, the busy
+// counter is raised, a close waits for the end and the wait window shows.
+TEST_F(PictureWait, TheWindowsTimerFiresWhileAPictureThatClaimsTooMuchIsRead) {
     for (const int side : {9999, 2000}) {
         SCOPED_TRACE(side);
-        const std::string slow = Slow("slow.tga", side, side, 138);
+        const std::string slow = Slow("slow.ppm", side, side, 138);
+        const int64_t claimed = int64_t(side) * side;
         PwTicks ticks;
         const QImage picture = PictureLoadAny(slow);
         const qint64 took = ticks.Stop();
         EXPECT_TRUE(picture.isNull());
         EXPECT_EQ(PictureLastRefusal(), PictureRefusal::Unreadable);
-        EXPECT_EQ(PictureRefusalText(slow), "The picture \xAB" "slow.tga\xBB cannot be read.");
+        EXPECT_EQ(PictureRefusalText(slow), "The picture \xAB" "slow.ppm\xBB cannot be read.");
         EXPECT_LT(took, 3000);
-        // It was a wait, not a blocked thread.
-        EXPECT_GT(took, kWaitWindowAfterMs);
+        // It was the limit of the file's bytes that ended it, after a wait,
+        // not a blocked thread.
+        EXPECT_GE(took, PictureChildWaitMs(138, claimed));
         EXPECT_GE(ticks.At.size(), size_t(10)) << took << " ms";
         EXPECT_LT(ticks.LongestGap(took), 750) << took << " ms";
         EXPECT_TRUE(ticks.WindowSeen);
@@ -189,7 +197,7 @@ TEST_F(PictureWait, TheWindowsTimerFiresWhileATargaThatClaimsTooMuchIsRead) {
 // and the next picture reads.
 TEST_F(PictureWait, CancelEndsTheDecodingProcessAndNothingIsRead) {
     // 300 KB that claim 9999 x 9999: several seconds allowed.
-    const std::string slow = Slow("slow.tga", 9999, 9999, 300'000);
+    const std::string slow = Slow("slow.ppm", 9999, 9999, 300'000);
     ASSERT_GT(PictureChildWaitMs(300'000, 9999LL * 9999), 10'000);
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "Cancel");
@@ -211,8 +219,8 @@ TEST_F(PictureWait, CancelEndsTheDecodingProcessAndNothingIsRead) {
         const qint64 took = ticks.Stop();
         EXPECT_TRUE(picture.isNull());
         EXPECT_EQ(PictureLastRefusal(), PictureRefusal::Cancelled);
-        EXPECT_EQ(PictureRefusalText(slow), "Reading the picture \xAB" "slow.tga\xBB was cancelled.");
-        EXPECT_EQ(QStringToAnsi(text), "Reading the picture \xAB" "slow.tga\xBB ...");
+        EXPECT_EQ(PictureRefusalText(slow), "Reading the picture \xAB" "slow.ppm\xBB was cancelled.");
+        EXPECT_EQ(QStringToAnsi(text), "Reading the picture \xAB" "slow.ppm\xBB ...");
         EXPECT_LT(took, 6000);
         ASSERT_GT(decoder, 0);
         EXPECT_TRUE(PwGone(decoder)) << decoder;
@@ -238,7 +246,7 @@ TEST_F(PictureWait, TheTimeAllowedFollowsTheFilesBytesNotItsClaims) {
     };
     for (const Case c : {Case{138, 5}, Case{300'000, 12}}) {
         SCOPED_TRACE(c.Bytes);
-        const std::string slow = Slow("claims.tga", 9999, 9999, c.Bytes);
+        const std::string slow = Slow("claims.ppm", 9999, 9999, c.Bytes);
         int64_t seconds = -3;
         PwTicks ticks;
         ticks.Then = [&] {
@@ -290,7 +298,7 @@ TEST_F(PictureWait, TheTimeAllowedFollowsTheFilesBytesNotItsClaims) {
 // and by bytes, with a sentence that says so; the picture waited for keeps
 // its own refusal, and the same picture reads once the wait is over.
 TEST_F(PictureWait, APictureAskedForDuringTheWaitIsRefusedAsBusy) {
-    const std::string slow = Slow("slow.tga", 9999, 9999, 138);
+    const std::string slow = Slow("slow.ppm", 9999, 9999, 138);
     const std::string bytes = ReadFile(good_);
     int asked = 0;
     bool nullFile = false, nullBytes = false;
@@ -327,8 +335,8 @@ TEST_F(PictureWait, APictureAskedForDuringTheWaitIsRefusedAsBusy) {
 // nested wait until the limit has passed and the decoding process is idle)
 // do not turn the answer that came meanwhile into a picture that was late.
 TEST_F(PictureWait, AnAnswerThatCameWhileTheWaitsEventsRanOnIsRead) {
-    // Slow, but done long before its limit.
-    const std::string path = Slow("late.tga", 400, 400, 138);
+    // Slow (its decoder answers after 300 ms), but done long before its limit.
+    const std::string path = Slow("late.ppm", 400, 400, 138, "late 300");
     const int64_t limit = PictureChildWaitMs(138, 400 * 400);
     const int before = PictureChildDecoderId();
     bool ran = false, idle = false;
@@ -346,7 +354,8 @@ TEST_F(PictureWait, AnAnswerThatCameWhileTheWaitsEventsRanOnIsRead) {
     ASSERT_TRUE(ran);
     ASSERT_TRUE(idle);
     EXPECT_EQ(PictureLastRefusal(), PictureRefusal::None);
-    EXPECT_EQ(picture.size(), QSize(400, 400));
+    ASSERT_EQ(picture.size(), QSize(1, 1));
+    EXPECT_EQ(picture.pixel(0, 0), 0xFF00C0DEu);
 }
 
 // Another thread's pictures go on without any window: it gets no wait, and
@@ -359,7 +368,7 @@ TEST_F(PictureWait, AnotherThreadWaitsWithoutAWindowAndTheWindowsThreadWaitsForI
     std::thread([&none] { none = PictureWaitMake("x.png") == nullptr; }).join();
     EXPECT_TRUE(none);
 
-    const std::string slow = Slow("slow.tga", 9999, 9999, 138);
+    const std::string slow = Slow("slow.ppm", 9999, 9999, 138);
     bool workerNull = false;
     PictureRefusal workerRefusal = PictureRefusal::None;
     std::thread worker([&] {

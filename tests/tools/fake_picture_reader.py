@@ -11,10 +11,11 @@ decoding ended with the exit code asked for. It decodes nothing.
 PICTURE.lie holds one line of fields, "name=value" separated by blanks:
   magic=good|bad   the block's magic (good)
   state=N          the block's state (1, every row written)
-  width=N height=N indexed=0|1 entries=N
+  width=N height=N indexed=0|1|2 entries=N
+                   (the rows' form: colours of four bytes, indices of one,
+                   pixels of three bytes)
   width=fit        the widest rows of that height that fit the memory file
-                   after the head (a byte a pixel indexed, else four),
-                   past=N pixels more
+                   after the head (in bytes of the form), past=N pixels more
   table=0xRRGGBB   every colour of the table (0)
   fill=N           every byte of the rows written (0x40); rows=N how many
                    bytes of rows are written at most (those that fit)
@@ -24,7 +25,7 @@ The messages (all numbers little-endian): a request of 48 bytes (magic
 0x51434950, then seven 32-bit and two 64-bit fields) with two descriptors;
 the answers of 8 bytes, magic 0x53434950 (started, the process number) and
 0x45434950 (ended, the wait status). The block: 8 bytes of magic
-"TMPIX01\\0", six 32-bit fields (state, width, height, indexed, entries, a
+"TMPIX01\\0", six 32-bit fields (state, width, height, form, entries, a
 spare one), 256 colours of 32 bits, the rows from byte 1088.
 """
 import array
@@ -50,7 +51,7 @@ def block(lie, room):
     num = lambda key, default: int(lie.get(key, str(default)), 0)  # noqa: E731
     magic = b"TMPIX01\0" if lie.get("magic", "good") == "good" else b"NOTAPIX\0"
     width = num("width", 0) if lie.get("width") != "fit" else \
-        room // ((1 if num("indexed", 0) == 1 else 4) * max(num("height", 1), 1)) + num("past", 0)
+        room // ({1: 1, 2: 3}.get(num("indexed", 0), 4) * max(num("height", 1), 1)) + num("past", 0)
     head = magic + struct.pack("<6I", num("state", 1), width, num("height", 0), num("indexed", 0),
                                num("entries", 0), 0)
     head += struct.pack("<I", num("table", 0) | 0xFF000000) * 256

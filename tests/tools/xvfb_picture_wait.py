@@ -4,8 +4,8 @@ server (Xvfb) with a window manager (openbox).
 
   xvfb_picture_wait.py PROGRAM SHOTS_DIR SLOW_PICTURE
 
-SLOW_PICTURE is a picture on which the picture library's decoder works for
-many seconds (an RLE Targa whose body ends long before the size it claims).
+SLOW_PICTURE is a valid picture on which the picture library's decoder works
+for seconds (a TIFF of some 100 million pixels in planes, a strip a row).
 After the start-up dialog it is opened with File > Open... (the menu, then
 its path typed into the open dialog):
   - the wait window comes, named by the picture, with its text and its
