@@ -193,6 +193,43 @@ private:
     std::function<void()> scroll_;
 };
 
+// Waits for a view that is not on the screen yet to be shown: its rows and
+// its scroll range are laid out only then, and a scroll asked for while its
+// window is being built would be lost. The scroll runs once the view shows,
+// after its rows are laid out.
+class ScrollWhenShown : public QObject {
+public:
+    ScrollWhenShown(QAbstractItemView* view, std::function<void()> scroll)
+        : QObject(view), view_(view), scroll_(std::move(scroll)) {
+        setObjectName(QStringLiteral("ScrollWhenShown"));
+        view->installEventFilter(this);
+    }
+    void Replace(std::function<void()> scroll) { scroll_ = std::move(scroll); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != view_ || event->type() != QEvent::Show) return false;
+        view_->removeEventFilter(this);
+        setObjectName(QString());
+        QPointer<QAbstractItemView> view = view_;
+        std::function<void()> scroll = std::move(scroll_);
+        QMetaObject::invokeMethod(
+            view_,
+            [view, scroll] {
+                if (!view || !scroll) return;
+                view->doItemsLayout();
+                ViewScrollWhenReleased(view, scroll);
+            },
+            Qt::QueuedConnection);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QAbstractItemView* view_;
+    std::function<void()> scroll_;
+};
+
 void ListShowIndexNow(QListWidget* list, float itemHeight);
 
 } // namespace
@@ -203,6 +240,14 @@ void ViewScrollWhenReleased(QAbstractItemView* view, std::function<void()> scrol
     // button moves near its edge would take the rows that come under the
     // pointer for a row pressed at the edge.
     view->setAutoScroll(false);
+    if (!view->isVisible()) {
+        if (auto* waiting = view->findChild<ScrollWhenShown*>(QStringLiteral("ScrollWhenShown"),
+                                                              Qt::FindDirectChildrenOnly))
+            waiting->Replace(std::move(scroll));
+        else
+            new ScrollWhenShown(view, std::move(scroll));
+        return;
+    }
     if (QGuiApplication::mouseButtons() == Qt::NoButton) {
         scroll();
         return;
