@@ -193,10 +193,10 @@ private:
     std::function<void()> scroll_;
 };
 
-// Waits for a view that is not on the screen yet to be shown: its rows and
-// its scroll range are laid out only then, and a scroll asked for while its
-// window is being built would be lost. The scroll runs once the view shows,
-// after its rows are laid out.
+// Waits for a view that is not on the screen yet to be shown: its size and
+// its scroll range are set only then, and a scroll asked for while its
+// window is being built would be lost. The scroll runs from the event loop
+// once the view has shown.
 class ScrollWhenShown : public QObject {
 public:
     ScrollWhenShown(QAbstractItemView* view, std::function<void()> scroll)
@@ -216,9 +216,7 @@ protected:
         QMetaObject::invokeMethod(
             view_,
             [view, scroll] {
-                if (!view || !scroll) return;
-                view->doItemsLayout();
-                ViewScrollWhenReleased(view, scroll);
+                if (view && scroll) ViewScrollWhenReleased(view, scroll);
             },
             Qt::QueuedConnection);
         deleteLater();
