@@ -193,6 +193,41 @@ private:
     std::function<void()> scroll_;
 };
 
+// Waits for a view that is not on the screen yet to be shown: its size and
+// its scroll range are set only then, and a scroll asked for while its
+// window is being built would be lost. The scroll runs from the event loop
+// once the view has shown.
+class ScrollWhenShown : public QObject {
+public:
+    ScrollWhenShown(QAbstractItemView* view, std::function<void()> scroll)
+        : QObject(view), view_(view), scroll_(std::move(scroll)) {
+        setObjectName(QStringLiteral("ScrollWhenShown"));
+        view->installEventFilter(this);
+    }
+    void Replace(std::function<void()> scroll) { scroll_ = std::move(scroll); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != view_ || event->type() != QEvent::Show) return false;
+        view_->removeEventFilter(this);
+        setObjectName(QString());
+        QPointer<QAbstractItemView> view = view_;
+        std::function<void()> scroll = std::move(scroll_);
+        QMetaObject::invokeMethod(
+            view_,
+            [view, scroll] {
+                if (view && scroll) ViewScrollWhenReleased(view, scroll);
+            },
+            Qt::QueuedConnection);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QAbstractItemView* view_;
+    std::function<void()> scroll_;
+};
+
 void ListShowIndexNow(QListWidget* list, float itemHeight);
 
 } // namespace
@@ -203,6 +238,14 @@ void ViewScrollWhenReleased(QAbstractItemView* view, std::function<void()> scrol
     // button moves near its edge would take the rows that come under the
     // pointer for a row pressed at the edge.
     view->setAutoScroll(false);
+    if (!view->isVisible()) {
+        if (auto* waiting = view->findChild<ScrollWhenShown*>(QStringLiteral("ScrollWhenShown"),
+                                                              Qt::FindDirectChildrenOnly))
+            waiting->Replace(std::move(scroll));
+        else
+            new ScrollWhenShown(view, std::move(scroll));
+        return;
+    }
     if (QGuiApplication::mouseButtons() == Qt::NoButton) {
         scroll();
         return;

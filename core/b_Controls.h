@@ -103,9 +103,11 @@ void ListShowIndex(QListWidget* list, float itemHeight);
 // Runs a scroll of a list or tree now, or, while a mouse button is held,
 // once every button is up again: a view that moved under the pressed
 // pointer would hand the press, the moves of the held button and the
-// release the row the move brought there. A later scroll asked for while
-// one waits takes its place. The view's own scrolling while a held button
-// moves near its edge is switched off. ListShowIndex scrolls through it.
+// release the row the move brought there. A view that is not shown yet (its
+// form being loaded) scrolls once it has shown. A later scroll asked for
+// while one waits takes its place. The view's own scrolling while a held
+// button moves near its edge is switched off. ListShowIndex scrolls through
+// it.
 void ViewScrollWhenReleased(QAbstractItemView* view, std::function<void()> scroll);
 // The height of a row as the list draws it, in twips (195 for an empty list).
 float ListRowTwips(const QListWidget* list);

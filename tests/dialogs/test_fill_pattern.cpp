@@ -771,6 +771,37 @@ TEST_F(FillDialogTest, APressedRowCutAtTheBottomIsTheRowTaken) {
     EXPECT_EQ(FillMode % 16, pressed + 1);
 }
 
+// The dialog opened again shows the motif it holds whole, wherever its row
+// lies: below the rows the list shows at its top (the last motif), and the
+// one a list scrolled to its top would show cut at its bottom. The list is
+// laid out only once the form shows; the scroll of the chosen row waits for
+// it.
+TEST_F(FillDialogTest, TheMotifKeptShowsWholeWhenTheDialogOpensAgain) {
+    const FillKeepFp keep;
+    FillSlot = 0;
+    for (const int16_t mode : {16, 11, 16 + 32}) {
+        SCOPED_TRACE(mode);
+        FillMode = mode;
+        std::vector<std::string> faults;
+        {
+            const auto shown = WhenShown<UI_FillPat>([&](UI_FillPat& f) {
+                QListWidget* list = f.cPat;
+                const int row = (mode - 1) % 16;
+                if (list->currentRow() != row) faults.push_back("current row " + std::to_string(list->currentRow()));
+                const auto whole = [&] {
+                    return list->viewport()->rect().contains(list->visualItemRect(list->item(row)));
+                };
+                if (!QTest::qWaitFor(whole, 3000))
+                    faults.push_back("the chosen row lies at " + std::to_string(list->visualItemRect(list->item(row)).top()) +
+                                     " in a list " + std::to_string(list->viewport()->height()) + " pixels high");
+                f.cBtn[0]->click();
+            });
+            MenuClick("m_FillOp", 0);
+        }
+        for (const std::string& fault : faults) ADD_FAILURE() << fault;
+    }
+}
+
 // Long thread names: both colour lists are as wide as their widest row
 // needs, the columns above them and the motif editor move with them and
 // nothing overlaps. Names longer than the screen leaves room for make the
