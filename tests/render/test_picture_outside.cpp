@@ -265,7 +265,13 @@ TEST_F(OutsidePictures, DamagedPsdFilesAreRefusedAndTheProgramGoesOn) {
     // memory beyond what a heap keeps (the decoders' memory was theirs).
     EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_EQ(ZombieChildren(), 0);
-    EXPECT_LT(ResidentKb() - resident, 16 * 1024);
+#if defined(__SANITIZE_ADDRESS__)
+    // The address checker holds freed blocks back for a while before reuse.
+    constexpr int64_t kHeapKeepsKb = 48 * 1024;
+#else
+    constexpr int64_t kHeapKeepsKb = 16 * 1024;
+#endif
+    EXPECT_LT(ResidentKb() - resident, kHeapKeepsKb);
 }
 
 // The limits still hold on the outside road: a picture above the caller's
