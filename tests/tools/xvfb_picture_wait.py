@@ -9,7 +9,8 @@ for seconds (a TIFF of some 100 million pixels in planes, a strip a row).
 After the start-up dialog it is opened with File > Open... (the menu, then
 its path typed into the open dialog):
   - the wait window comes, named by the picture, with its text and its
-    Cancel button, while the main window stays painted;
+    Cancel button (on the screen as a monitor shows it, the server's screen
+    memory), while the main window stays painted;
   - a click on Cancel closes it at once, and the notice that the picture was
     not read comes (closed with Return); the editor keeps running and its
     File menu opens again.
@@ -74,11 +75,18 @@ def run(program, shots, slow):
                 bands = xp.ink_bands(w, h, rows)
                 return bands if len(bands) >= 2 else None
             bands = xs.wait_for("the wait window's text and button", xdu.settled(drawn), 30)
+
+            def on_screen():
+                # The wait window's place on the screen as a monitor shows it
+                # (the server's screen memory): its text and its button too.
+                x, y, w, h = xs.geometry(wait)
+                _, _, rows = xs.screen_picture()
+                part = [row[3 * x:3 * (x + w)] for row in rows[y:y + h]]
+                return len(xp.ink_bands(w, h, part)) >= 2
+            xs.wait_for("the wait window drawn on the screen", on_screen, 30)
             # The main window is painted meanwhile, not left blank.
             painted = xs.wait_for("the main window painted under the wait",
                                   lambda: colours(main) if colours(main) > 8 else 0, 30)
-            # (A dialog's place in the screen memory may stay dark under this
-            # server; the window holds its picture.)
             xs.screenshot(shot("screen.png"))
             xs.screenshot_window(wait, shot("window.png"))
             xs.screenshot_window(main, shot("main.png"))
@@ -116,7 +124,7 @@ def run(program, shots, slow):
 
 
 def main():
-    xs.drive(__file__, TOOLS, lambda a: run(*a[:3]))
+    xs.drive(__file__, TOOLS, lambda a: run(*a[:3]), screen_memory=True)
 
 
 if __name__ == "__main__":
