@@ -88,6 +88,17 @@ std::string SeReasonText(int16_t status, const std::string& detail, const std::s
     }
 }
 
+// Why a save job failed: a backup copy that could not be made is named with
+// its cause (the file itself was left as it was).
+std::string SeOutcomeReason(const SaveOutcome& o) {
+    if (o.BackupFailed.empty()) return SeReasonText(o.Status, o.Reason, o.FullFolder);
+    const std::string copy = Quoted(o.BackupFailed, true);
+    if (o.OldUnread) return LangText(TextId(0x3861), o.Reason);
+    if (o.Status == kCompressDiskFull || o.Reason.empty())
+        return TrimBlanks(LangText(TextId(0x3860), copy) + " " + SeReasonText(o.Status, o.Reason, o.FullFolder));
+    return LangText(TextId(0x3862), copy, o.Reason);
+}
+
 // A working file of this program for the content of one save.
 std::string SeContentFile() {
     static int64_t counter = 0;
@@ -572,7 +583,7 @@ bool PatternSaveAs(int16_t slot, bool askName, bool autosave) {
                     continue;
                 }
                 written = o.ok();
-                if (!written) failure = SeReasonText(o.Status, o.Reason, o.FullFolder);
+                if (!written) failure = SeOutcomeReason(o);
                 else writtenStamp = o.Written;
             }
             break;
@@ -754,7 +765,7 @@ void SaveOutcomeServe(const SaveOutcome& outcome) {
             if (w->OwnFile == outcome.Target) w->OwnFileStamp = outcome.Written;
         return;
     }
-    const std::string reason = SeReasonText(outcome.Status, outcome.Reason, outcome.FullFolder);
+    const std::string reason = SeOutcomeReason(outcome);
     if (outcome.Autosave) {
         qWarning("Recovery copy %s: %s", outcome.Target.c_str(), reason.c_str());
         return;

@@ -78,7 +78,7 @@ SqQueue& SqTheQueue() {
     return queue;
 }
 
-std::string SqReadOld(const std::string& path, bool& exists, int& mode) {
+std::string SqReadOld(const std::string& path, bool& exists, int& mode, std::string& why) {
     exists = false;
     mode = -1;
     const std::string native = SysPath(path);
@@ -89,6 +89,7 @@ std::string SqReadOld(const std::string& path, bool& exists, int& mode) {
     QFile f(AnsiPath(path));
     if (!f.open(QIODevice::ReadOnly)) {
         mode = -2;
+        why = f.errorString().toStdString();
         return {};
     }
     const QByteArray all = f.readAll();
@@ -119,17 +120,25 @@ SaveOutcome SaveJobRun(const SaveJob& job) {
     if (!job.Backup.empty()) {
         bool exists = false;
         int mode = -1;
-        const std::string old = SqReadOld(job.Target, exists, mode);
+        std::string why;
+        const std::string old = SqReadOld(job.Target, exists, mode, why);
         if (exists) {
-            if (mode == -2) return fail(kCompressFileError, "the old file could not be read for its backup copy");
+            // What failed is told in the language's words by the program's
+            // thread (SaveOutcome::BackupFailed); the reason is the system's.
+            if (mode == -2) {
+                out.BackupFailed = job.Backup;
+                out.OldUnread = true;
+                return fail(kCompressFileError, why);
+            }
             FileReplaceOptions keep;
             keep.Mode = mode;   // the copy is as private as the file
             std::string error;
             const int32_t code = FileReplaceKeeping(job.Backup, old, keep, &error);
             out.FullFolder = FilePart(2, job.Backup);
-            if (code != 0)
-                return fail(code == ErrDiskFull ? kCompressDiskFull : kCompressFileError,
-                            "its backup copy " + job.Backup + " could not be written: " + error);
+            if (code != 0) {
+                out.BackupFailed = job.Backup;
+                return fail(code == ErrDiskFull ? kCompressDiskFull : kCompressFileError, error);
+            }
         }
     }
     FileReplaceOptions options;

@@ -45,6 +45,11 @@ struct SaveOutcome {
     std::string Reason;             // why it failed, in the system's or the archiver's words
     FileStamp Written;              // the target as this job left it (after success)
     std::string FullFolder;         // with kCompressDiskFull: the folder whose disk is full
+    // The backup copy that could not be made (empty: none failed); the job
+    // stopped before the file. With OldUnread the old file could not be read
+    // for it, else the copy could not be written (Reason says why).
+    std::string BackupFailed;
+    bool OldUnread = false;
     bool ok() const { return Status == kCompressOk; }
 };
 

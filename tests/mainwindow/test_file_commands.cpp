@@ -865,6 +865,38 @@ TEST_F(FileCommandsTest, BackupCopyAndTheProgramFolderRefusal) {
     EXPECT_EQ(WindowTable[slot].FileName, path);
 }
 
+// A backup copy that cannot be written (a folder stands at its place) stops
+// the save before the file: the notice names the copy in the language's
+// words, the file keeps the pattern saved before and the window stays
+// changed.
+TEST_F(FileCommandsTest, ABackupCopyThatCannotBeWrittenIsToldAndTheFileIsKept) {
+    if (!HaveArchiver()) GTEST_SKIP() << "7zz is not installed";
+    LivePattern(4, 4, 2);
+    const int16_t slot = WindowOfLive();
+    const std::string path = dir_.file("work/C.kxpat");
+    ASSERT_TRUE(SaveAsOwn(slot, path));
+    const std::string first = ReadFile(path);
+    const std::string backup = dir_.file("work/C.kxbpt");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(backup + "/inside")));
+    CfgMkBackup = -1;
+    PatTitle = "Second";
+    ObjectOfWindow(slot)->ClassSetTitle("Second");
+    WindowFlagsSet(slot, 0x80, false);
+    {
+        ModalCloser closer;
+        FileMenuClick(kFileSave);
+        const QString told = closer.text();
+        // The language's text up to the system's words.
+        std::string copy = LangText(TextId(0x3862), Quoted(backup, true), "\x01");
+        ASSERT_NE(copy.find('\x01'), std::string::npos);
+        copy.resize(copy.find('\x01'));
+        EXPECT_TRUE(told.contains(AnsiToQString(copy))) << told.toStdString();
+    }
+    EXPECT_EQ(ReadFile(path), first);
+    EXPECT_NE(WindowTable[slot].UpdateFlags & 0x80, 0);
+    CfgMkBackup = 0;
+}
+
 // Save as opens in the folder of the last open or save while it is there and
 // is not the program's own; else in the documents folder, else the home
 // folder: never in the folder the program was started from.
