@@ -50,6 +50,16 @@ PictureBox& BoxInPatPic(std::unique_ptr<PictureBox>& slot) {
     return *slot;
 }
 
+// The cells a picture of the pattern shows: 0 columns or rows run to the
+// pattern's edge; an area outside the pattern is refused.
+void AreaOfPatPic(const c_Object& obj, int32_t originX, int32_t originY, int32_t& columns, int32_t& rows) {
+    if (columns == 0) columns = obj.Width - originX;
+    if (rows == 0) rows = obj.Height - originY;
+    if (originX < 0 || originY < 0 || columns < 1 || rows < 1 || originX + columns > obj.Width ||
+        originY + rows > obj.Height)
+        RaiseError(ErrInvalidArgument, "the area lies outside the pattern");
+}
+
 // v \ p: both whole (halves to even), then an integer quotient.
 int32_t PixelsOfPatPic(double twips, float perPixel) {
     const int64_t d = CLng(perPixel);
@@ -314,11 +324,7 @@ QImage PatternToPagePicture(c_Object& obj, int16_t window, int32_t cellPixels, i
                             int16_t flags, int32_t originX, int32_t originY, int32_t columns, int32_t rows,
                             const std::string& progress) {
     if (obj.Width < 1 || obj.Height < 1) return QImage();
-    if (columns == 0) columns = obj.Width - originX;
-    if (rows == 0) rows = obj.Height - originY;
-    if (originX < 0 || originY < 0 || columns < 1 || rows < 1 || originX + columns > obj.Width ||
-        originY + rows > obj.Height)
-        RaiseError(ErrInvalidArgument, "the area lies outside the pattern");
+    AreaOfPatPic(obj, originX, originY, columns, rows);
     if (cellPixels < 1 || obj.FabricX < 1 || obj.FabricY < 1) RaiseError(ErrInvalidArgument, "no cell size");
     // The size, checked before anything is drawn or allocated.
     const double cellDown = double(cellPixels) * obj.FabricX / obj.FabricY;
@@ -382,11 +388,7 @@ QImage PatternToFittedPicture(c_Object& obj, int16_t window, int32_t cellPixels,
                               int32_t maxW, int32_t maxH, int32_t originX, int32_t originY, int32_t columns,
                               int32_t rows, const std::string& progress) {
     if (obj.Width < 1 || obj.Height < 1) return QImage();
-    if (columns == 0) columns = obj.Width - originX;
-    if (rows == 0) rows = obj.Height - originY;
-    if (originX < 0 || originY < 0 || columns < 1 || rows < 1 || originX + columns > obj.Width ||
-        originY + rows > obj.Height)
-        RaiseError(ErrInvalidArgument, "the area lies outside the pattern");
+    AreaOfPatPic(obj, originX, originY, columns, rows);
     if (cellPixels < 1 || obj.FabricX < 1 || obj.FabricY < 1 || maxW < 1 || maxH < 1)
         RaiseError(ErrInvalidArgument, "no cell size");
     const double cellDown = double(cellPixels) * obj.FabricX / obj.FabricY;
