@@ -5,12 +5,38 @@
 #include <string>
 #include <vector>
 
+#include <QProcess>
+#include <QStringList>
+
 #include "TestSupport.h"
 #include "output/c_PDF.h"
 
 namespace tmpdf {
 
 using tme::c_PDF;
+
+// What a checking tool printed and its exit code (-1: it did not start,
+// crashed, or ran past waitMs, when it is ended).
+struct ToolResult {
+    int code = -1;
+    std::string out, err;
+};
+
+inline ToolResult RunTool(const std::string& program, const QStringList& args, int waitMs = 120000) {
+    QProcess p;
+    p.start(QString::fromStdString(program), args);
+    ToolResult r;
+    if (!p.waitForStarted(10000) || !p.waitForFinished(waitMs)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = "did not run";
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
 
 // Writes a document: setup runs before InitPDFFile, between runs after it
 // (fonts, pictures, forms), then each page body between BeginPage and EndPage.

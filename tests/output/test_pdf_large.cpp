@@ -29,26 +29,6 @@ using tmtest::TempDir;
 
 namespace {
 
-struct LargeTool {
-    int code = -1;
-    std::string out, err;
-};
-
-LargeTool LargeRun(const std::string& program, const QStringList& args) {
-    QProcess p;
-    p.start(QString::fromStdString(program), args);
-    LargeTool r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = "did not run";
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
-}
 
 // The English texts (the test main puts the language back after each test).
 void LargeEnglish() {
@@ -73,25 +53,25 @@ std::string LargeOwnErr(std::string err) {
 void LargeExpectReaders(const std::string& path, int pages, const std::string& lastPageText, bool streams = true) {
     const QString file = QString::fromStdString(path);
     if (LargeHave("qpdf")) {
-        const LargeTool r = streams ? LargeRun("qpdf", {"--check", file})
-                                    : LargeRun("qpdf", {"--json", "--json-stream-data=none", file});
+        const ToolResult r = streams ? RunTool("qpdf", {"--check", file})
+                                    : RunTool("qpdf", {"--json", "--json-stream-data=none", file});
         EXPECT_EQ(r.code, 0) << r.out << r.err;
         EXPECT_EQ(r.out.find("WARNING"), std::string::npos) << r.out;
         EXPECT_EQ(r.err, "");
     }
     if (LargeHave("pdfinfo")) {
-        const LargeTool r = LargeRun("pdfinfo", {file});
+        const ToolResult r = RunTool("pdfinfo", {file});
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_TRUE(std::regex_search(r.out, std::regex("Pages: +" + std::to_string(pages) + "\n"))) << r.out;
     }
     if (LargeHave("mutool")) {
-        const LargeTool r = LargeRun("mutool", {"info", file, QString::number(pages)});
+        const ToolResult r = RunTool("mutool", {"info", file, QString::number(pages)});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(LargeOwnErr(r.err), "");
     }
     if (LargeHave("pdftotext")) {
-        const LargeTool r = LargeRun("pdftotext", {"-f", QString::number(pages), "-l", QString::number(pages), file, "-"});
+        const ToolResult r = RunTool("pdftotext", {"-f", QString::number(pages), "-l", QString::number(pages), file, "-"});
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_NE(r.out.find(lastPageText), std::string::npos) << r.out;

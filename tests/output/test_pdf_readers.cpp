@@ -22,26 +22,6 @@ using tmtest::WriteFile;
 
 namespace {
 
-struct ToolResult {
-    int code = -1;
-    std::string out, err;
-};
-
-ToolResult RunTool(const std::string& program, const QStringList& args) {
-    QProcess p;
-    p.start(QString::fromStdString(program), args);
-    ToolResult r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = "did not run";
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
-}
 
 #define REQUIRE_TOOL(name)                                                           \
     if (FindProgram(name).empty()) GTEST_SKIP() << name << " is not installed"

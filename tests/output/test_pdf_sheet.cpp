@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "PdfTestSupport.h"
 #include "TestSupport.h"
 #include "core/b_Dialogs.h"
 #include "core/c_Config.h"
@@ -40,25 +41,9 @@ using tmtest::TempDir;
 
 namespace {
 
-struct SheetTool {
-    int code = -1;
-    std::string out, err;
-};
-
-SheetTool SheetRun(const std::string& program, const QStringList& args) {
-    QProcess p;
-    p.start(QString::fromStdString(program), args);
-    SheetTool r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(300000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = "did not run";
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
+// The sheet's files have many pages: their checks may take a while.
+tmpdf::ToolResult SheetRun(const std::string& program, const QStringList& args) {
+    return tmpdf::RunTool(program, args, 300000);
 }
 
 bool SheetHave(const char* tool) { return !FindProgram(tool).empty(); }
@@ -186,7 +171,7 @@ protected:
     // The text of page n as pdftotext reads it (empty when the tool is missing).
     std::string PageText(const std::string& path, int page) {
         if (!SheetHave("pdftotext")) return {};
-        const SheetTool r = SheetRun("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout",
+        const tmpdf::ToolResult r = SheetRun("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout",
                                                    QString::fromStdString(path), "-"});
         EXPECT_EQ(r.code, 0) << r.err;
         return r.out;
@@ -195,20 +180,20 @@ protected:
     void ExpectReadersAgree(const std::string& path, int pages, int images) {
         const QString file = QString::fromStdString(path);
         if (SheetHave("qpdf")) {
-            const SheetTool r = SheetRun("qpdf", {"--check", file});
+            const tmpdf::ToolResult r = SheetRun("qpdf", {"--check", file});
             EXPECT_EQ(r.code, 0) << r.out << r.err;
             EXPECT_EQ(r.out.find("WARNING"), std::string::npos) << r.out;
             EXPECT_EQ(r.err, "");
         }
         if (SheetHave("pdfinfo")) {
-            const SheetTool r = SheetRun("pdfinfo", {file});
+            const tmpdf::ToolResult r = SheetRun("pdfinfo", {file});
             EXPECT_EQ(r.code, 0);
             EXPECT_EQ(r.err, "");
             EXPECT_TRUE(std::regex_search(r.out, std::regex("Pages: +" + std::to_string(pages) + "\n"))) << r.out;
             EXPECT_TRUE(std::regex_search(r.out, std::regex("Title: +Sheet test\n"))) << r.out;
         }
         if (SheetHave("pdffonts")) {
-            const SheetTool r = SheetRun("pdffonts", {file});
+            const tmpdf::ToolResult r = SheetRun("pdffonts", {file});
             EXPECT_EQ(r.code, 0);
             EXPECT_EQ(r.err, "");
             for (const char* font : {"Arial", "Arial,Bold", "Arial,Italic"})
@@ -221,7 +206,7 @@ protected:
                 if (err.rfind(note, 0) == 0) err.erase(0, note.size());
                 return err;
             };
-            SheetTool r = SheetRun("mutool", {"info", file});
+            tmpdf::ToolResult r = SheetRun("mutool", {"info", file});
             EXPECT_EQ(r.code, 0);
             EXPECT_EQ(own(r.err), "");
             r = SheetRun("mutool", {"draw", "-q", "-r", "20", "-o", QString::fromStdString(dir_.file("m%d.png")), file});
@@ -230,7 +215,7 @@ protected:
         }
         const std::string python = "/usr/bin/python3";
         if (QFileInfo::exists(QString::fromStdString(python)) && SheetRun(python, {"-c", "import pypdf"}).code == 0) {
-            const SheetTool r =
+            const tmpdf::ToolResult r =
                 SheetRun(python, {QString::fromStdString(std::string(TM_TEST_TOOLS) + "/pdf_check.py"), file, "--pages",
                                   QString::number(pages), "--images", QString::number(images), "--fonts",
                                   "Arial;Arial,Bold;Arial,Italic"});
@@ -244,7 +229,7 @@ protected:
         SheetPpm out;
         if (!SheetHave("pdftoppm")) return out;
         const std::string base = dir_.file("p" + std::to_string(page));
-        const SheetTool r = SheetRun("pdftoppm", {"-r", QString::number(dpi), "-f", QString::number(page), "-l",
+        const tmpdf::ToolResult r = SheetRun("pdftoppm", {"-r", QString::number(dpi), "-f", QString::number(page), "-l",
                                                   QString::number(page), "-singlefile", QString::fromStdString(path),
                                                   QString::fromStdString(base)});
         EXPECT_EQ(r.code, 0) << r.err;
@@ -581,7 +566,7 @@ TEST_F(PdfSheetTest, KeyTextsStayInTheirColumns) {
     const PdfSheetResult r = PdfSheetWrite(pat.o, "", 0, 0, 0, path);
     ASSERT_TRUE(r.Ok) << r.Error;
     Render(path, 1, 100, "key-columns");
-    const SheetTool t = SheetRun("pdftotext", {"-f", "1", "-l", "1", "-bbox", QString::fromStdString(path), "-"});
+    const tmpdf::ToolResult t = SheetRun("pdftotext", {"-f", "1", "-l", "1", "-bbox", QString::fromStdString(path), "-"});
     ASSERT_EQ(t.code, 0) << t.err;
     struct Word {
         double x0, y0, x1;
@@ -781,7 +766,7 @@ TEST_F(PdfSheetTest, TheCoverAndTheChartPagesShowThePatternOnTheStylesBackground
         EXPECT_FALSE(SheetNear(chartAt(cx, cy, 0.5f, 0.5f), SheetRgb(fabric), 40));
     }
     // Both pictures hold 300 dots to the inch of the page.
-    const SheetTool list = SheetRun("pdfimages", {"-list", QString::fromStdString(path)});
+    const tmpdf::ToolResult list = SheetRun("pdfimages", {"-list", QString::fromStdString(path)});
     ASSERT_EQ(list.code, 0) << list.err;
     const std::regex row(R"(\n\s*(\d+)\s+(\d+)\s+image\s+(\d+)\s+(\d+)\s+(?:rgb|index)\s+\d+\s+\d+\s+\S+\s+\S+\s+\d+\s+\d+\s+(\d+)\s+(\d+))");
     std::vector<std::array<int, 4>> images;   // page, width, x ppi, y ppi
