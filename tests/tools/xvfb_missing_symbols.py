@@ -15,7 +15,6 @@ file and looks at the picture.
 Exits 77 when xvfb-run, xdotool, xwd, xwininfo or openbox is missing.
 """
 import os
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -26,18 +25,6 @@ import xvfb_pattern_window as xp  # noqa: E402
 TW = 15.0  # twips per pixel
 
 
-def dialog_titled(prefix, known, timeout=60):
-    def found():
-        out = []
-        for w in xs.ids_of_class() - known:
-            r = subprocess.run(["xdotool", "getwindowname", w], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                               text=True)
-            if r.stdout.strip().startswith(prefix) and xs.geometry(w)[2] > 200:
-                out.append(w)
-        return out
-    return xs.wait_for("the window " + prefix, found, timeout)[0]
-
-
 def session(program, pattern, out_pdf, shots):
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-missing-symbols-" + name)  # noqa: E731
@@ -46,17 +33,12 @@ def session(program, pattern, out_pdf, shots):
         with xs.editor([program, pattern], env, os.path.join(root, "editor.log"),
                        failed_shot=shot("failed.png")) as editor:
             main_id = xs.main_window()
-            title = xp.title_of(pattern)
-            xs.wait_for("the pattern window",
-                        lambda: [i for i in xp.visible_like(title) if i != main_id], 120)
-            xp.dismiss_hint()
-            xs.xdotool("windowsize", "--sync", main_id, "1100", "820")
-            xs.settle()
+            xp.pattern_window_up(main_id, pattern)
 
             # File > Create PDF sheet... (the tenth line of the File menu).
             known = xs.ids_of_class()
             xp.menu_pick(main_id, 19, 9, shot("file-menu.png"))
-            dlg = dialog_titled("Create PDF sheet", known)
+            dlg = xp.dialog_titled("Create PDF sheet", known)
             xs.settle()
             dx, dy, dw, dh = xs.geometry(dlg)
             # "Black and white", then Accept.
@@ -66,7 +48,7 @@ def session(program, pattern, out_pdf, shots):
             xs.click(dx + (5265 / 2 + 150) / TW + 40, dy + (5970 - 480) / TW + 11)
 
             # The question, before anything is written.
-            question = dialog_titled("Confirm action", known)
+            question = xp.dialog_titled("Confirm action", known)
             xs.settle()
             xs.screenshot_window(question, shot("question.png"))
             if os.path.exists(out_pdf):

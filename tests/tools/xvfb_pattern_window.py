@@ -143,6 +143,33 @@ def visible_like(stem):
     return xs.xdotool("search", "--onlyvisible", "--name", re.escape(stem))
 
 
+def pattern_window_up(main_id, pattern, width=1100, height=820):
+    """Waits for the window of the pattern opened from the command line,
+    closes the first-start hint and sizes the main window; the ids of the
+    pattern's windows."""
+    title = title_of(pattern)
+    windows = xs.wait_for("the pattern window",
+                          lambda: [i for i in visible_like(title) if i != main_id], 120)
+    dismiss_hint()
+    xs.xdotool("windowsize", "--sync", main_id, str(width), str(height))
+    xs.settle()
+    return windows
+
+
+def dialog_titled(prefix, known, timeout=60):
+    """The first new window (not in `known`) whose title starts with
+    `prefix` and which is wider than a message."""
+    def found():
+        out = []
+        for w in xs.ids_of_class() - known:
+            r = subprocess.run(["xdotool", "getwindowname", w], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               text=True)
+            if r.stdout.strip().startswith(prefix) and xs.geometry(w)[2] > 200:
+                out.append(w)
+        return out
+    return xs.wait_for("the window " + prefix, found, timeout)[0]
+
+
 def ink_bands(width, height, rows):
     """Runs of pixel rows of a picture that hold something else than its
     most common colour (the text lines of a menu; a separator is a thin

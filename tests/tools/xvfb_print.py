@@ -15,7 +15,6 @@ change go to SHOTS_DIR (xvfb-print-*.png). The caller checks the PDF.
 Exits 77 when xvfb-run, xdotool, xwd, xwininfo or openbox is missing.
 """
 import os
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -30,18 +29,6 @@ def click(x, y):
     xs.click(x, y)
 
 
-def dialog_titled(prefix, known):
-    def found():
-        out = []
-        for w in xs.ids_of_class() - known:
-            r = subprocess.run(["xdotool", "getwindowname", w], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                               text=True)
-            if r.stdout.strip().startswith(prefix) and xs.geometry(w)[2] > 200:
-                out.append(w)
-        return out
-    return xs.wait_for("the window " + prefix, found, 60)[0]
-
-
 def session(program, pattern, out_pdf, shots):
     os.makedirs(shots, exist_ok=True)
     shot = lambda name: os.path.join(shots, "xvfb-print-" + name)  # noqa: E731
@@ -50,17 +37,12 @@ def session(program, pattern, out_pdf, shots):
         with xs.editor([program, pattern], env, os.path.join(root, "editor.log"),
                        failed_shot=shot("failed.png")) as editor:
             main_id = xs.main_window()
-            title = xp.title_of(pattern)
-            xs.wait_for("the pattern window",
-                        lambda: [i for i in xp.visible_like(title) if i != main_id], 120)
-            xp.dismiss_hint()
-            xs.xdotool("windowsize", "--sync", main_id, "1100", "820")
-            xs.settle()
+            xp.pattern_window_up(main_id, pattern)
 
             # File > Print... (the eighth line of the File menu).
             known = xs.ids_of_class()
             xp.menu_pick(main_id, 19, 7, shot("file-menu.png"))
-            dlg = dialog_titled("Print - ", known)
+            dlg = xp.dialog_titled("Print - ", known)
             xs.settle()
             xs.screenshot_window(dlg, shot("dialog.png"))
             dx, dy, dw, dh = xs.geometry(dlg)

@@ -32,18 +32,13 @@ def session(program, pattern, out_pdf, shots):
         with xs.editor([program, pattern], env, os.path.join(root, "editor.log"),
                        failed_shot=shot("failed.png")) as editor:
             main_id = xs.main_window()
-            title = xp.title_of(pattern)
-            window = xs.wait_for("the pattern window",
-                                 lambda: [i for i in xp.visible_like(title) if i != main_id], 120)[0]
-            xp.dismiss_hint()
-            xs.xdotool("windowsize", "--sync", main_id, "1100", "820")
-            xs.settle()
+            window = xp.pattern_window_up(main_id, pattern)[0]
             xs.screenshot_window(window, shot("window.png"))
 
             # File > Print... (the eighth line of the File menu).
             known = xs.ids_of_class()
             xp.menu_pick(main_id, 19, 7, shot("file-menu.png"))
-            dlg = xpr.dialog_titled("Print - ", known)
+            dlg = xp.dialog_titled("Print - ", known)
             xs.settle()
             xs.screenshot_window(dlg, shot("dialog.png"))
             dx, dy, _dw, _dh = xs.geometry(dlg)

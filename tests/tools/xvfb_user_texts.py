@@ -33,7 +33,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import xvfb_session as xs  # noqa: E402
 import xvfb_pattern_window as xp  # noqa: E402
-import xvfb_print as xpr  # noqa: E402
 
 TW = 15.0  # twips per pixel
 MENU_FILE, MENU_EDIT = 19, 57
@@ -203,7 +202,7 @@ def session(program, sample, rose, shots):
                 target = os.path.join(disk, "Strawberry.pdf")
                 known = xs.ids_of_class()
                 xp.menu_pick(main_id, MENU_FILE, FILE_PRINT, shot("file-menu.png"))
-                dlg = xpr.dialog_titled("Print - ", known)
+                dlg = xp.dialog_titled("Print - ", known)
                 xs.settle()
                 dx, dy, _, _ = xs.geometry(dlg)
                 known = xs.ids_of_class()
