@@ -29,24 +29,15 @@
 #include "platform/PictureChild.h"
 #include "platform/PictureSize.h"
 #include "render/FreeImageWrap.h"
+#include "OutsidePictureTest.h"
 
 using namespace tme;
 using namespace tmtest;
 
 namespace {
 
-class OutsidePictures : public ::testing::Test {
+class OutsidePictures : public OutsidePictureTest {
 protected:
-    void SetUp() override {
-        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
-        CfgLanguage = "English";
-        CfgLngCmpl = 0;
-        LangLoad();
-        keptProgram_ = FolderProgram;
-        QDir().mkpath(QString::fromStdString(program_.path()));
-        FolderProgram = program_.path();
-    }
-    void TearDown() override { FolderProgram = keptProgram_; }
 
     // A small picture of the kind made by picture_bombs.py into folder.
     std::string Small(const std::string& folder, const char* kind, const char* extension, int w = 6, int h = 4) {
@@ -57,9 +48,6 @@ protected:
     }
 
     LangStateGuard lang_;
-    TempDir program_;   // the program's own folder
-    TempDir outside_;   // anywhere else
-    std::string keptProgram_;
 };
 
 // The descriptors this process holds.

@@ -21,24 +21,15 @@
 #include "platform/PictureChild.h"
 #include "platform/PictureSize.h"
 #include "render/FreeImageWrap.h"
+#include "OutsidePictureTest.h"
 
 using namespace tme;
 using namespace tmtest;
 
 namespace {
 
-class ReaderEdges : public ::testing::Test {
+class ReaderEdges : public OutsidePictureTest {
 protected:
-    void SetUp() override {
-        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
-        CfgLanguage = "English";
-        CfgLngCmpl = 0;
-        LangLoad();
-        keptProgram_ = FolderProgram;
-        QDir().mkpath(QString::fromStdString(program_.path()));
-        FolderProgram = program_.path();
-    }
-    void TearDown() override { FolderProgram = keptProgram_; }
 
     std::string Small(const char* kind, const char* extension, int w, int h) {
         const std::string path = outside_.file(std::string("small-") + kind + "-" + std::to_string(w) + "." + extension);
@@ -47,9 +38,6 @@ protected:
     }
 
     LangStateGuard lang_;
-    TempDir program_;   // the program's own folder
-    TempDir outside_;   // anywhere else
-    std::string keptProgram_;
 };
 
 } // namespace

@@ -30,28 +30,17 @@
 #include "core/c_Lang.h"
 #include "platform/PictureChild.h"
 #include "render/FreeImageWrap.h"
+#include "OutsidePictureTest.h"
 
 using namespace tme;
 using namespace tmtest;
 
 namespace {
 
-class PictureRoads : public ::testing::Test {
+class PictureRoads : public OutsidePictureTest {
 protected:
-    void SetUp() override {
-        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
-        CfgLanguage = "English";
-        CfgLngCmpl = 0;
-        LangLoad();
-        keptProgram_ = FolderProgram;
-        FolderProgram = program_.path();
-    }
-    void TearDown() override { FolderProgram = keptProgram_; }
 
     LangStateGuard lang_;
-    TempDir program_;   // the program's own folder
-    TempDir outside_;   // anywhere else
-    std::string keptProgram_;
 };
 
 ::testing::AssertionResult RoadsSamePicture(const QImage& a, const QImage& b) {

@@ -38,6 +38,7 @@
 #include "platform/Ansi.h"
 #include "platform/PictureChild.h"
 #include "render/FreeImageWrap.h"
+#include "OutsidePictureTest.h"
 
 using namespace tme;
 using namespace tmtest;
@@ -115,15 +116,10 @@ char PwState(int pid) {
 
 bool PwGone(int pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-class PictureWait : public ::testing::Test {
+class PictureWait : public OutsidePictureTest {
 protected:
     void SetUp() override {
-        FolderLanguages = std::string(TM_SOURCE_DIR) + "/resources/Languages";
-        CfgLanguage = "English";
-        CfgLngCmpl = 0;
-        LangLoad();
-        keptProgram_ = FolderProgram;
-        FolderProgram = program_.path();
+        OutsidePictureTest::SetUp();
         good_ = outside_.file("good.tga");
         WriteFile(good_, PwGoodTarga());
         refused_ = outside_.file("refused.tga");
@@ -137,7 +133,7 @@ protected:
     // The next picture gets a decoding process of its own.
     void Fresh() { ASSERT_TRUE(PictureLoadAny(refused_).isNull()); }
     void TearDown() override {
-        FolderProgram = keptProgram_;
+        OutsidePictureTest::TearDown();
         EXPECT_EQ(BusyCounter, busy_);
         EXPECT_EQ(LongJobsRunning, 0);
         EXPECT_EQ(PwWaitWindow(), nullptr);
@@ -152,9 +148,6 @@ protected:
     }
 
     LangStateGuard lang_;
-    TempDir program_;
-    TempDir outside_;
-    std::string keptProgram_;
     ReaderChoice reader_;
     std::string good_, refused_;
     int busy_ = 0;
